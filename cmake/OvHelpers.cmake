@@ -1,0 +1,91 @@
+# Helpers shared by the CMake files of the tree. Sources are gathered by
+# folder so that adding a file never means editing a shared list.
+
+# ov_glob_sources(<out-var> <dir> [RECURSE]): the .cpp/.c files of a folder.
+function(ov_glob_sources out dir)
+  cmake_parse_arguments(A "RECURSE" "" "" ${ARGN})
+  if(A_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# ov_static_library(<name> DIR <dir> [RECURSE] [LIBS <libs>...] [INCLUDES <dirs>...])
+# A static library of every source in DIR. A folder without sources yet still
+# yields an (empty) archive, so dependants can name it before it has code.
+function(ov_static_library name)
+  cmake_parse_arguments(A "RECURSE" "DIR" "LIBS;INCLUDES" ${ARGN})
+  if(A_RECURSE)
+    ov_glob_sources(srcs "${A_DIR}" RECURSE)
+  else()
+    ov_glob_sources(srcs "${A_DIR}")
+  endif()
+  if(NOT srcs)
+    set(srcs "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    if(NOT EXISTS "${srcs}")
+      file(WRITE "${srcs}" "// ${name} has no sources yet.\n")
+    endif()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  # The subsystems call each other; the linker sees each cycle often enough.
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+endfunction()
+
+# ov_link_cycle(<libs>...): every library of the list may call every other.
+function(ov_link_cycle)
+  foreach(a IN LISTS ARGN)
+    foreach(b IN LISTS ARGN)
+      if(NOT a STREQUAL b)
+        target_link_libraries(${a} PUBLIC ${b})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [LABELS <l>...])
+# One GoogleTest executable of every source in a test folder. GUI tests get
+# the label "gui" and run on Qt's offscreen platform; all others get "nongui"
+# (the sanitizer build runs those).
+function(ov_add_gtest name)
+  cmake_parse_arguments(A "GUI" "SOURCES_DIR" "LIBS;LABELS" ${ARGN})
+  if(A_GUI AND NOT OV_GUI_TESTS)
+    return()
+  endif()
+  ov_glob_sources(srcs "${A_SOURCES_DIR}" RECURSE)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    OV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    OV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    OV_BIN_DIR="${OV_BIN_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(A_GUI)
+    set(labels gui ${A_LABELS})
+    set(env "QT_QPA_PLATFORM=offscreen")
+  else()
+    set(labels nongui ${A_LABELS})
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
+
+# ov_add_subdirectories(): adds every direct subfolder that has a CMakeLists.txt.
+macro(ov_add_subdirectories)
+  file(GLOB _ov_children LIST_DIRECTORIES true CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  list(SORT _ov_children)
+  foreach(_ov_child IN LISTS _ov_children)
+    get_filename_component(_ov_dir "${_ov_child}" DIRECTORY)
+    add_subdirectory("${_ov_dir}")
+  endforeach()
+endmacro()

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs what Orvanel needs, builds everything and runs every test: the
+# release build with all tests, then the sanitizer build with the tests that
+# need no widgets. Run as root on Debian 12.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/fetch-test-data.sh || echo "warning: optional test data could not be fetched; those tests are skipped"
+
+jobs=$(nproc)
+status=0
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs" || status=1
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" || status=1
+
+exit $status
