@@ -1,0 +1,43 @@
+// Character set conversion through glibc's iconv: the four conversion loops
+// of the library and a cache of open converters, so that a document's text is
+// not decoded through a freshly opened converter on every call.
+#ifndef OVL_CORE_ICONVCONV_H
+#define OVL_CORE_ICONVCONV_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <iconv.h>
+
+#include "api/core/uwstring.h"
+
+// The value of a converter that could not be opened.
+inline iconv_t iconv_invalid() { return reinterpret_cast<iconv_t>(-1); }
+inline bool iconv_usable(iconv_t handle) { return handle != nullptr && handle != iconv_invalid(); }
+
+// The name under which glibc knows an encoding: names it lacks (MacRoman and
+// its relatives) map to glibc's own; all others pass unchanged.
+std::string iconv_charset_name(std::string_view name);
+
+// A converter from `fromCode` to `toCode` (names as documents give them),
+// opened on first use and kept; iconv_invalid() when glibc has no such
+// conversion. The cache owns the handle: never iconv_close it.
+iconv_t iconv_cached(std::string_view toCode, std::string_view fromCode);
+// Closes every cached converter (library unload).
+void iconv_cache_clear();
+
+// Bytes to UTF-16. Unconvertible input is skipped byte by byte; false when
+// there is no usable handle or iconv failed without producing anything.
+bool iconv_to_uwstring(iconv_t handle, std::string_view bytes, uwstring& out);
+// UTF-16 to bytes through a converter opened from "UTF-16LE".
+bool iconv_from_uwstring(iconv_t handle, const uwstring& text, std::string& out);
+// As iconv_from_uwstring; failurePos receives 1 + the input bytes consumed
+// before the first unconvertible unit (0xFFFFFFFF when none), consumed the
+// input bytes taken in passes that produced output.
+bool iconv_from_uwstring_counted(iconv_t handle, const uwstring& text, std::string& out, uint32_t& failurePos,
+                                 int& consumed);
+// Bytes to bytes.
+bool iconv_bytes(iconv_t handle, std::string_view in, std::string& out);
+
+#endif
