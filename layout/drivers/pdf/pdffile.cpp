@@ -1,0 +1,72 @@
+#include "drivers/pdf/pdffile.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "drivers/pdf/pdfobjects.h"
+
+int TPDFDocumentBase::AddObject(TPDFRef* reference)
+{
+    m_objects.Add(reference);
+    return m_objects.Count();
+}
+
+void TPDFDocumentBase::ForgetObject(int number, TPDFRef* reference)
+{
+    if (number >= 1 && number <= m_objects.Count() && m_objects[number - 1] == reference)
+        m_objects[number - 1] = nullptr;
+}
+
+void TPDFDocumentBase::WriteHeader(std::string& out, bool pdfa)
+{
+    out += "%PDF-1.4\n";
+    if (pdfa)
+        out += "%\xE2\xE3\xCF\xD3\n";
+}
+
+void TPDFDocumentBase::WriteObjects(std::string& out)
+{
+    for (TPDFRef* ref : m_objects) {
+        if (!ref)
+            continue;
+        ref->SetOffset(out.size());
+        out += ref->WriteObject();
+    }
+}
+
+void TPDFDocumentBase::WriteXref(std::string& out)
+{
+    m_xrefOffset = out.size();
+    out += "xref\n0 " + std::to_string(m_objects.Count() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (TPDFRef* ref : m_objects) {
+        if (ref) {
+            std::snprintf(line, sizeof line, "%010" PRIu64 " 00000 n \n", ref->Offset());
+            out += line;
+        } else {
+            // A reference destroyed before the file was written: a free entry
+            // keeps the numbers of the objects after it in place.
+            out += "0000000000 65535 f \n";
+        }
+    }
+}
+
+void TPDFDocumentBase::WriteTrailer(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa)
+{
+    out += "trailer\n<</Size " + std::to_string(m_objects.Count() + 1);
+    if (root)
+        out += "\n/Root " + root->Serialize();
+    if (pdfa)
+        out += "\n/ID [<0102030405060708><0102030405060708>]";
+    if (info)
+        out += "\n/Info " + info->Serialize();
+    out += "\n>>\nstartxref\n" + std::to_string(m_xrefOffset) + "\n%%EOF\n";
+}
+
+void TPDFDocumentBase::WritePdfFile(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa)
+{
+    WriteHeader(out, pdfa);
+    WriteObjects(out);
+    WriteXref(out);
+    WriteTrailer(out, root, info, pdfa);
+}

@@ -1,0 +1,54 @@
+// The file structure of a PDF document: the list of indirect objects in
+// numbering order and the byte layout of the file (header, objects,
+// cross-reference table, trailer).
+//
+// TPDFDocumentBase is what the object model and the fonts need of a PDF
+// document; the PDF document of the driver derives from it and adds the
+// catalog, the page tree, the resources and the information dictionary.
+#ifndef OVL_DRIVERS_PDF_PDFFILE_H
+#define OVL_DRIVERS_PDF_PDFFILE_H
+
+#include <cstdint>
+#include <string>
+
+#include "api/core/containers.h"
+#include "fonts/drvfont.h"
+
+class TPDFRef;
+
+class TPDFDocumentBase : public TDRV_Document {
+public:
+    TPDFDocumentBase() = default;
+    int GetDocumentKind() const override { return kindPdf; }
+
+    // Appends an owning reference to the object list and returns its object
+    // number (the length of the list: the first reference is number 1).
+    // The list never owns the references.
+    int AddObject(TPDFRef* reference);
+    // Called by a reference that is destroyed: its entry becomes free.
+    void ForgetObject(int number, TPDFRef* reference);
+    const TList<TPDFRef*>& Objects() const { return m_objects; }
+    int ObjectCount() const { return m_objects.Count(); }
+
+    // "%PDF-1.4\n"; in PDF/A mode followed by a comment of four bytes above
+    // 127, so that transfer programs treat the file as binary.
+    static void WriteHeader(std::string& out, bool pdfa);
+    // Every listed object in number order; each reference's offset is set to
+    // the position at which its object starts in out.
+    void WriteObjects(std::string& out);
+    // The cross-reference table; its offset is remembered for the trailer.
+    void WriteXref(std::string& out);
+    // The trailer with /Size, /Root, in PDF/A mode the fixed /ID, and /Info
+    // when an information dictionary is given.
+    void WriteTrailer(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa);
+    // Header, objects, cross-reference table and trailer in one go.
+    void WritePdfFile(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa);
+
+    uint64_t XrefOffset() const { return m_xrefOffset; }
+
+private:
+    TList<TPDFRef*> m_objects;
+    uint64_t m_xrefOffset = 0;
+};
+
+#endif

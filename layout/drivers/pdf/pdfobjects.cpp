@@ -1,0 +1,543 @@
+#include "drivers/pdf/pdfobjects.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <zlib.h>
+
+#include "api/core/strutil.h"
+#include "drivers/pdf/pdffile.h"
+
+// ---------------------------------------------------------------------------
+// Shared texts
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+bool is_pdf_name_escaped(unsigned char b)
+{
+    if (b <= 0x20 || b >= 0x7F)
+        return true;
+    switch (b) {
+    case '#': case '%': case '(': case ')': case '/':
+    case '<': case '>': case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string pdf_name_text(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size() + 1);
+    out += '/';
+    for (unsigned char b : name) {
+        if (b == 0)
+            continue;
+        if (is_pdf_name_escaped(b)) {
+            out += '#';
+            out += kHexDigits[b >> 4];
+            out += kHexDigits[b & 15];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+std::string pdf_escape_string(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (char c : bytes) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\\': out += "\\\\"; break;
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string pdf_fixed_text(int thousandths) { return fixed_to_text(thousandths, 3); }
+
+int pdf_round(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = value >= 0 ? value + 0.5 : value - 0.5;
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+std::string ascii85_encode(std::string_view bytes)
+{
+    static const uint32_t kDivisors[5] = {52200625u, 614125u, 7225u, 85u, 1u};
+    std::string out;
+    out.reserve(bytes.size() / 4 * 5 + bytes.size() / 64 + 8);
+    const size_t n = bytes.size();
+    size_t i = 0;
+    size_t groups = 0;
+    auto digits = [&](uint32_t value, int count) {
+        for (int d = 0; d < count; ++d) {
+            out += static_cast<char>(value / kDivisors[d] + 33);
+            value %= kDivisors[d];
+        }
+    };
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t value = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24) |
+                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16) |
+                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8) |
+                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+        if (value == 0)
+            out += 'z';
+        else
+            digits(value, 5);
+        if (++groups % 16 == 0)
+            out += '\n';
+    }
+    const size_t rest = n - i;
+    if (rest > 0) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            value <<= 8;
+            if (k < rest)
+                value |= static_cast<unsigned char>(bytes[i + k]);
+        }
+        digits(value, static_cast<int>(rest) + 1);
+    }
+    out += "~>";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Simple objects
+
+void TPDFBase::Set(std::string_view key, std::unique_ptr<TPDFBase> value)
+{
+    Set(std::make_unique<TPDFName>(std::string(key)), std::move(value));
+}
+
+std::string TPDFNumber::Serialize() { return std::to_string(m_value); }
+
+std::string TPDFFloat::Serialize() { return pdf_fixed_text(m_value); }
+
+bool TPDFColor::Equals(int kind, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4) const
+{
+    if (kind != m_kind)
+        return false;
+    switch (kind) {
+    case kindRgb: return m_c[0] == c1 && m_c[1] == c2 && m_c[2] == c3;
+    case kindCmyk: return m_c[0] == c1 && m_c[1] == c2 && m_c[2] == c3 && m_c[3] == c4;
+    default: return m_c[0] == c1;
+    }
+}
+
+std::string TPDFColor::Serialize()
+{
+    const int used = m_kind == kindRgb ? 3 : m_kind == kindCmyk ? 4 : 1;
+    std::string out;
+    for (int i = 0; i < used; ++i) {
+        if (i > 0)
+            out += ' ';
+        out += pdf_fixed_text(m_c[i] * 1000 / 255);
+    }
+    static const char* const kFill[3] = {" g", " rg", " k"};
+    static const char* const kStroke[3] = {" G", " RG", " K"};
+    const int k = m_kind == kindRgb ? 1 : m_kind == kindCmyk ? 2 : 0;
+    if (m_usage == usageFill)
+        out += kFill[k];
+    else if (m_usage == usageStroke)
+        out += kStroke[k];
+    return out;
+}
+
+TPDFArray::~TPDFArray()
+{
+    for (TPDFBase* e : m_elements)
+        delete e;
+}
+
+std::string TPDFArray::Serialize()
+{
+    std::string out = "[";
+    for (TPDFBase* e : m_elements) {
+        if (e) {
+            out += ' ';
+            out += e->Serialize();
+        }
+    }
+    out += " ]";
+    return out;
+}
+
+TPDFRect::TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals)
+{
+    for (int32_t v : {x0, y0, x1, y1}) {
+        if (reals)
+            Add(std::make_unique<TPDFFloat>(v));
+        else
+            Add(std::make_unique<TPDFNumber>(v));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dictionaries
+
+bool TPdfHashTable::Contains(std::string_view name) const
+{
+    TPDFName probe{std::string(name)};
+    return THashTable<TPDFName*, TPDFBase*>::Contains(&probe);
+}
+
+TPDFBase* TPdfHashTable::Find(std::string_view name) const
+{
+    TPDFName probe{std::string(name)};
+    return THashTable<TPDFName*, TPDFBase*>::Find(&probe, nullptr);
+}
+
+TPDFDictionary::TPDFDictionary(std::string_view type)
+{
+    Set("Type", std::make_unique<TPDFName>(std::string(type)));
+}
+
+TPDFDictionary::~TPDFDictionary()
+{
+    m_entries.ForEach([](TPDFName* key, TPDFBase* value) {
+        delete key;
+        delete value;
+    });
+    m_entries.Clear();
+}
+
+void TPDFDictionary::Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value)
+{
+    if (!key || !value)
+        return;
+    bool found = false;
+    TPDFBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
+    value.release();
+    if (found)
+        delete old;  // the stored key stays; the new key object dies with `key`
+    else
+        key.release();
+}
+
+bool TPDFDictionary::Remove(std::string_view key)
+{
+    TPDFName probe{std::string(key)};
+    TPDFName* stored = m_entries.FindKey(&probe, nullptr);
+    if (!stored)
+        return false;
+    TPDFBase* value = m_entries.THashTable<TPDFName*, TPDFBase*>::Remove(&probe, nullptr);
+    delete stored;
+    delete value;
+    return true;
+}
+
+std::string TPDFDictionary::Serialize()
+{
+    std::string out = "<<";
+    bool first = true;
+    m_entries.ForEach([&](TPDFName* key, TPDFBase* value) {
+        if (!key || !value)
+            return;
+        out += first ? " " : "   ";
+        out += key->Serialize();
+        out += ' ';
+        out += value->Serialize();
+        out += '\n';
+        first = false;
+    });
+    if (first)
+        out += '\n';
+    out += ">>";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+TPDFRef::TPDFRef(TPDFDocumentBase* document, TPDFBase* object, bool owns)
+    : m_document(document), m_object(object), m_owns(owns)
+{
+    if (document)
+        m_number = document->AddObject(this);
+}
+
+TPDFRef::~TPDFRef()
+{
+    if (m_document)
+        m_document->ForgetObject(m_number, this);
+    if (m_owns)
+        delete m_object;
+}
+
+void TPDFRef::Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value)
+{
+    if (m_object)
+        m_object->Set(std::move(key), std::move(value));
+}
+
+void TPDFRef::Append(std::string_view text)
+{
+    if (m_object)
+        m_object->Append(text);
+}
+
+std::string TPDFRef::Serialize()
+{
+    return std::to_string(m_number) + " " + std::to_string(m_generation) + " R";
+}
+
+std::string TPDFRef::WriteObject()
+{
+    std::string out = std::to_string(m_number) + " " + std::to_string(m_generation) + " obj\n";
+    if (m_object)
+        out += m_object->Serialize();
+    out += "\nendobj\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Filters and streams
+
+bool TPDFASCII85Filter::Encode(std::string& data)
+{
+    data = ascii85_encode(data);
+    return true;
+}
+
+bool flate_compress(std::string& data)
+{
+    if (data.empty())
+        return true;
+    z_stream zs{};
+    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    // zlib counts in 32-bit units; larger data goes through in slices.
+    constexpr size_t kSlice = 1u << 30;
+    const size_t n = data.size();
+    std::string out;
+    out.resize(std::max<size_t>(deflateBound(&zs, static_cast<uLong>(n)), n + n / 10 + 1024));
+    size_t inPos = 0;
+    size_t outPos = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && inPos < n) {
+            const size_t slice = std::min(n - inPos, kSlice);
+            zs.next_in = reinterpret_cast<Bytef*>(&data[inPos]);
+            zs.avail_in = static_cast<uInt>(slice);
+            inPos += slice;
+        }
+        if (outPos == out.size())
+            out.resize(out.size() * 2);
+        const size_t room = std::min(out.size() - outPos, kSlice);
+        zs.next_out = reinterpret_cast<Bytef*>(&out[outPos]);
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = deflate(&zs, inPos == n && zs.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
+        outPos += room - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
+            deflateEnd(&zs);
+            return false;
+        }
+    }
+    deflateEnd(&zs);
+    out.resize(outPos);
+    data.swap(out);
+    return true;
+}
+
+bool TPDFFlateFilter::Encode(std::string& data) { return flate_compress(data); }
+
+namespace {
+
+const char* stream_filter_names(int type, const char** second)
+{
+    *second = nullptr;
+    switch (type) {
+    case TPDFStream::typeASCII85: return "ASCII85Decode";
+    case TPDFStream::typeFlate: return "FlateDecode";
+    case TPDFStream::typeDCT: return "DCTDecode";
+    case TPDFStream::typeFlate85:
+        *second = "FlateDecode";
+        return "ASCII85Decode";
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<TPDFFilter> first_filter_of(int type)
+{
+    switch (type) {
+    case TPDFStream::typeASCII85: return std::make_unique<TPDFASCII85Filter>();
+    case TPDFStream::typeFlate:
+    case TPDFStream::typeFlate85: return std::make_unique<TPDFFlateFilter>();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+TPDFStream::TPDFStream(int type)
+    : TPDFStream(type, first_filter_of(type),
+                 type == typeFlate85 ? std::make_unique<TPDFASCII85Filter>() : nullptr)
+{
+}
+
+TPDFStream::TPDFStream(int type, std::unique_ptr<TPDFFilter> firstFilter, std::unique_ptr<TPDFFilter> secondFilter)
+    : m_firstFilter(std::move(firstFilter)), m_secondFilter(std::move(secondFilter))
+{
+    const char* second = nullptr;
+    const char* first = stream_filter_names(type, &second);
+    if (first) {
+        auto filters = std::make_unique<TPDFArray>();
+        filters->Add(std::make_unique<TPDFName>(first));
+        if (second)
+            filters->Add(std::make_unique<TPDFName>(second));
+        Set("Filter", std::move(filters));
+    }
+}
+
+std::string TPDFStream::Serialize()
+{
+    if (!m_encoded) {
+        bool failed = false;
+        if (m_firstFilter && !m_firstFilter->Encode(m_data)) {
+            m_firstFilter.reset();
+            failed = true;
+        }
+        if (m_secondFilter && !m_secondFilter->Encode(m_data)) {
+            m_secondFilter.reset();
+            failed = true;
+        }
+        if (failed) {
+            // The last encoding applied is the first to decode.
+            auto filters = std::make_unique<TPDFArray>();
+            for (TPDFFilter* f : {m_secondFilter.get(), m_firstFilter.get()})
+                if (f)
+                    filters->Add(std::make_unique<TPDFName>(f->DecodeName()));
+            if (filters->Count() > 0)
+                Set("Filter", std::move(filters));
+            else
+                Remove("Filter");
+        }
+        m_encoded = true;
+    }
+    Set("Length", std::make_unique<TPDFNumber>(static_cast<int64_t>(m_data.size())));
+    std::string out = TPDFDictionary::Serialize();
+    out.reserve(out.size() + m_data.size() + 20);
+    out += "\nstream\n";
+    out += m_data;
+    out += "\nendstream";
+    return out;
+}
+
+TPDFFontStream::TPDFFontStream(std::string_view data, std::string_view subtype) : TPDFStream(typeFlate)
+{
+    Append(data);
+    Set("Length", std::make_unique<TPDFNumber>(static_cast<int64_t>(data.size())));
+    if (!subtype.empty())
+        Set("Subtype", std::make_unique<TPDFName>(std::string(subtype)));
+}
+
+TPDFFontStream::TPDFFontStream(std::string_view data, const TList<int>& lengths) : TPDFStream(typeFlate)
+{
+    Append(data);
+    Set("Length", std::make_unique<TPDFNumber>(static_cast<int64_t>(data.size())));
+    for (int i = 0; i < lengths.Count(); ++i)
+        Set("Length" + std::to_string(i + 1), std::make_unique<TPDFNumber>(lengths[i]));
+}
+
+TPDFImageStream::TPDFImageStream(TPDFName* resourceName, std::unique_ptr<TDRV_Image> image, int type)
+    : TPDFStream(type), m_resourceName(resourceName), m_image(std::move(image))
+{
+    std::string data;
+    if (!m_image || !m_image->GetData(data))
+        return;
+    Append(data);
+    Set("Type", std::make_unique<TPDFName>("XObject"));
+    Set("Subtype", std::make_unique<TPDFName>("Image"));
+    Set("Width", std::make_unique<TPDFNumber>(m_image->GetWidth()));
+    Set("Height", std::make_unique<TPDFNumber>(m_image->GetHeight()));
+    const int kind = m_image->GetColorKind();
+    Set("ColorSpace", std::make_unique<TPDFName>(kind == 0 ? "DeviceCMYK" : kind == 1 ? "DeviceRGB" : "DeviceGray"));
+    if (kind == 0 && m_image->IsInverted()) {
+        auto decode = std::make_unique<TPDFArray>();
+        for (int i = 0; i < 8; ++i)
+            decode->Add(std::make_unique<TPDFNumber>(i % 2 == 0 ? 1 : 0));
+        Set("Decode", std::move(decode));
+    }
+    Set("BitsPerComponent", std::make_unique<TPDFNumber>(m_image->GetBitsPerComponent()));
+}
+
+// ---------------------------------------------------------------------------
+// Fonts, pages, catalog
+
+TPDFFont::TPDFFont(TDRV_Document* document, TPRT_BaseFont* font, bool subset)
+    : TDRV_Font(document, font, subset), TPDFDictionary("Font")
+{
+}
+
+void TPDFPage::Append(std::string_view text)
+{
+    if (m_contents)
+        m_contents->Append(text);
+}
+
+void TPDFPage::SetContents(std::unique_ptr<TPDFRef> contents)
+{
+    m_contents = contents.get();
+    Set("Contents", std::move(contents));
+}
+
+TPDFPages::TPDFPages(TPDFDocumentBase* document, TPDFPages* parent)
+    : TPDFDictionary("Pages"), m_document(document), m_parent(parent)
+{
+    Set("Count", std::make_unique<TPDFNumber>(0));
+}
+
+int TPDFPages::PageCount() const
+{
+    int count = 0;
+    if (m_kids)
+        for (int i = 0; i < m_kids->Count(); ++i)
+            if (TPDFBase* kid = m_kids->At(i))
+                count += kid->PageCount();
+    return count;
+}
+
+TPDFRef* TPDFPages::AddKid(std::unique_ptr<TPDFBase> kid)
+{
+    if (!m_kids) {
+        auto kids = std::make_unique<TPDFArray>();
+        m_kids = kids.get();
+        Set("Kids", std::move(kids));
+    }
+    auto ref = std::make_unique<TPDFRef>(m_document, kid.release(), true);
+    TPDFRef* result = ref.get();
+    m_kids->Add(std::move(ref));
+    Set("Count", std::make_unique<TPDFNumber>(m_kids->Count()));
+    return result;
+}
+
+void TPDFCatalog::SetPageTree(TPDFPages* root, std::unique_ptr<TPDFRef> reference)
+{
+    m_root = root;
+    m_rootRef = reference.get();
+    Set("Pages", std::move(reference));
+}

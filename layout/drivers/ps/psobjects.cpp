@@ -1,0 +1,162 @@
+#include "drivers/ps/psobjects.h"
+
+#include "drivers/pdf/pdfobjects.h"
+
+void TPSBase::Set(std::string_view key, std::unique_ptr<TPSBase> value)
+{
+    Set(std::make_unique<TPSName>(std::string(key)), std::move(value));
+}
+
+std::string TPSNumber::Serialize() { return std::to_string(m_value); }
+
+TPSFloat::TPSFloat(double thousandths) : m_value(pdf_round(thousandths)) {}
+
+std::string TPSFloat::Serialize() { return pdf_fixed_text(m_value); }
+
+std::string TPSName::Serialize() { return pdf_name_text(m_text); }
+
+TPSArray::TPSArray(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
+{
+    for (int32_t v : {a, b, c, d, e, f})
+        Add(std::make_unique<TPSNumber>(v));
+}
+
+TPSArray::TPSArray(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    for (int32_t v : {a, b, c, d})
+        Add(std::make_unique<TPSNumber>(v));
+}
+
+TPSArray::~TPSArray()
+{
+    for (TPSBase* e : m_elements)
+        delete e;
+}
+
+std::string TPSArray::Serialize()
+{
+    std::string out = "[";
+    for (int i = 0; i < m_elements.Count(); ++i) {
+        if (TPSBase* e = m_elements[i]) {
+            out += ' ';
+            out += e->Serialize();
+        }
+        if (i > 0 && i % 8 == 0)
+            out += '\n';
+    }
+    out += " ]";
+    return out;
+}
+
+TPSDictionary::TPSDictionary(std::string_view type)
+{
+    Set("Type", std::make_unique<TPSName>(std::string(type)));
+}
+
+TPSDictionary::~TPSDictionary()
+{
+    m_entries.ForEach([](TPSName* key, TPSBase* value) {
+        delete key;
+        delete value;
+    });
+    m_entries.Clear();
+}
+
+void TPSDictionary::Set(std::unique_ptr<TPSName> key, std::unique_ptr<TPSBase> value)
+{
+    if (!key || !value)
+        return;
+    bool found = false;
+    TPSBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
+    value.release();
+    if (found)
+        delete old;
+    else
+        key.release();
+}
+
+std::string TPSDictionary::Serialize()
+{
+    if (m_entries.Count() == 0)
+        return std::string();
+    std::string out = "<<";
+    bool first = true;
+    m_entries.ForEach([&](TPSName* key, TPSBase* value) {
+        if (!key || !value)
+            return;
+        out += first ? " " : "   ";
+        out += key->Serialize();
+        out += ' ';
+        out += value->Serialize();
+        out += '\n';
+        first = false;
+    });
+    if (first)
+        out += '\n';
+    out += ">>";
+    return out;
+}
+
+namespace {
+
+// Writes the hexadecimal strings of the sfnts array: 72 digits a line, a new
+// string at each offset of a part and after 30000 bytes past the last one.
+class TSfntsWriter {
+public:
+    explicit TSfntsWriter(std::string& out) : m_out(out) {}
+
+    void WritePart(const TPSFontPart& part)
+    {
+        static const char kHex[] = "0123456789ABCDEF";
+        constexpr uint64_t kStringLimit = 30000;
+        size_t nextOffset = 0;
+        auto boundaryAfter = [&](uint64_t position) {
+            while (nextOffset < part.offsets.size() && part.offsets[nextOffset] <= position)
+                ++nextOffset;
+            if (nextOffset < part.offsets.size())
+                return static_cast<uint64_t>(part.offsets[nextOffset]);
+            return position + kStringLimit;
+        };
+        m_out += '<';
+        uint64_t boundary = boundaryAfter(0);
+        const uint64_t n = part.bytes.size();
+        for (uint64_t i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(part.bytes[i]);
+            m_line += kHex[b >> 4];
+            m_line += kHex[b & 15];
+            if (m_line.size() == 72) {
+                m_out += m_line;
+                m_out += '\n';
+                m_line.clear();
+            }
+            if (i + 1 == boundary) {
+                Flush();
+                m_out += ">\n<";
+                boundary = boundaryAfter(i + 1);
+            }
+        }
+        Flush();
+        m_out += ">\n";
+    }
+
+private:
+    void Flush()
+    {
+        m_out += m_line;
+        m_line.clear();
+    }
+
+    std::string& m_out;
+    std::string m_line;
+};
+
+}  // namespace
+
+TPSFontStream::TPSFontStream(const std::vector<TPSFontPart>& parts)
+{
+    m_text.assign(1, '[');
+    TSfntsWriter writer(m_text);
+    for (const TPSFontPart& part : parts)
+        writer.WritePart(part);
+    m_text += "]\n";
+}

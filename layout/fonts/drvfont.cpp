@@ -1,0 +1,96 @@
+#include "fonts/drvfont.h"
+
+#include <cstring>
+#include <vector>
+
+#include "fonts/basefont.h"
+
+namespace {
+
+// Serial numbers of output documents; 0 is never used.
+int g_lastDocumentId = 0;
+
+int next_document_id()
+{
+    if (++g_lastDocumentId <= 0)
+        g_lastDocumentId = 1;
+    return g_lastDocumentId;
+}
+
+}  // namespace
+
+TDRV_Document::TDRV_Document() : m_id(next_document_id()) {}
+
+TDRV_Document::~TDRV_Document()
+{
+    // Each font detaches itself from m_fonts while it is destroyed.
+    std::vector<TDRV_Font*> fonts(m_fonts.begin(), m_fonts.end());
+    for (TDRV_Font* font : fonts)
+        delete font;
+}
+
+void TDRV_Document::AdoptFont(TDRV_Font* font)
+{
+    if (font && font->m_document == this && !HasAdopted(font))
+        m_adopted.Add(font);
+}
+
+bool TDRV_Document::HasAdopted(const TDRV_Font* font) const
+{
+    for (const TDRV_Font* f : m_adopted)
+        if (f == font)
+            return true;
+    return false;
+}
+
+void TDRV_Document::Detach(TDRV_Font* font)
+{
+    m_fonts.Remove(font);
+    m_adopted.Remove(font);
+}
+
+TDRV_Font::TDRV_Font(TDRV_Document* document, TPRT_BaseFont* font, bool subset)
+    : m_document(document),
+      m_documentId(document ? document->GetDocumentId() : 0),
+      m_font(font),
+      m_usedCodes(500, 75),
+      m_usedGlyphs(500, 75)
+{
+    std::memset(m_usedCodeFlags, subset ? 0 : 1, sizeof m_usedCodeFlags);
+    if (m_document)
+        m_document->Attach(this);
+    if (m_font && m_document) {
+        // A stale entry under this identity cannot exist (identities are
+        // serial numbers), but never leave one behind unowned.
+        TDRV_Font* old = m_font->m_documentFonts.Put(m_documentId, this, nullptr);
+        if (old && old != this) {
+            old->m_font = nullptr;
+            delete old;
+        }
+    }
+}
+
+TDRV_Font::~TDRV_Font()
+{
+    if (m_font && m_font->m_documentFonts.Find(m_documentId, nullptr) == this)
+        m_font->m_documentFonts.Remove(m_documentId, nullptr);
+    if (m_document)
+        m_document->Detach(this);
+    m_usedGlyphs.ForEach([](int, TGlyph* g) { delete g; });
+    m_usedGlyphs.Clear();
+}
+
+void TDRV_Font::AddGlyph(int glyphId, int width, int character)
+{
+    TGlyph* glyph = new TGlyph{glyphId, width, character, nullptr};
+    TGlyph* old = m_usedGlyphs.Put(glyphId, glyph, nullptr);
+    delete old;
+    if (glyphId < 0xFFFE && glyphId > m_highestGlyphId)
+        m_highestGlyphId = glyphId;
+}
+
+void TDRV_Font::AddGlyphIfAbsent(int glyphId, int width, int character)
+{
+    if (!m_usedGlyphs.Contains(glyphId))
+        AddGlyph(glyphId, width, character);
+}

@@ -1,0 +1,112 @@
+// A font as one output document uses it, and the base of the output documents
+// as far as fonts are concerned.
+//
+// Each registry font keeps one per-document font (TDRV_Font) for every output
+// document that showed text in it: the used codes of an 8-bit font, the used
+// glyphs of a two-byte TrueType font, the used codes of a CJK font. The PDF
+// and PostScript object models derive their font objects from it (TPDFFont,
+// TPSFont).
+//
+// Ownership: a per-document font is listed with its document and with its
+// registry font from construction on. Whichever of the two goes first destroys
+// it, and its destructor unlinks it from the other, so it dies exactly once.
+#ifndef OVL_FONTS_DRVFONT_H
+#define OVL_FONTS_DRVFONT_H
+
+#include <cstdint>
+
+#include "api/core/containers.h"
+
+class TPRT_BaseFont;
+class TDRV_Font;
+
+// One glyph of a two-byte TrueType font used in a document.
+struct TGlyph {
+    int glyphId = 0;
+    int width = 0;      // thousandths of an em
+    int character = 0;  // the Unicode character it shows (a code point)
+    TGlyph* link = nullptr;
+};
+
+// Base of the output documents (PDF, PostScript, PGX).
+class TDRV_Document {
+public:
+    enum Kind { kindPdf = 1, kindPostScript = 2, kindPgx = 3 };
+
+    TDRV_Document();
+    TDRV_Document(const TDRV_Document&) = delete;
+    TDRV_Document& operator=(const TDRV_Document&) = delete;
+    // Destroys every per-document font made for this document.
+    virtual ~TDRV_Document();
+    virtual int GetDocumentKind() const = 0;
+
+    // The document's identity for the fonts' per-document tables: a serial
+    // number, so that a later document at the same address never finds the
+    // per-document fonts of an earlier one.
+    int GetDocumentId() const { return m_id; }
+
+    // Hands a per-document font over at the end of the document (the font
+    // registry does this before the fonts write themselves).
+    void AdoptFont(TDRV_Font* font);
+    bool HasAdopted(const TDRV_Font* font) const;
+    int FontCount() const { return m_fonts.Count(); }
+
+private:
+    friend class TDRV_Font;
+    void Attach(TDRV_Font* font) { m_fonts.Add(font); }
+    void Detach(TDRV_Font* font);
+
+    int m_id;
+    TList<TDRV_Font*> m_fonts;    // every live per-document font of this document
+    TList<TDRV_Font*> m_adopted;  // the ones handed over at the end
+};
+
+class TDRV_Font {
+public:
+    // Registers itself with the document and under the document's identity
+    // with the registry font. All used-code flags are set when subset is
+    // false, all clear when it is true.
+    TDRV_Font(TDRV_Document* document, TPRT_BaseFont* font, bool subset);
+    TDRV_Font(const TDRV_Font&) = delete;
+    TDRV_Font& operator=(const TDRV_Font&) = delete;
+    virtual ~TDRV_Font();
+    // 1 for a PDF font, 2 for a PostScript font.
+    virtual int GetDocumentKind() const = 0;
+
+    TDRV_Document* GetDocument() const { return m_document; }
+    int GetDocumentId() const { return m_documentId; }
+    TPRT_BaseFont* GetFont() const { return m_font; }
+
+    bool IsCodeUsed(int code) const { return code >= 0 && code < 256 && m_usedCodeFlags[code] != 0; }
+    void SetCodeUsed(int code)
+    {
+        if (code >= 0 && code < 256)
+            m_usedCodeFlags[code] = 1;
+    }
+
+    // CJK fonts: the codes shown (keys only).
+    void AddUsedCode(int code) { m_usedCodes.Put(code, nullptr); }
+    const TInt32HashTable<void*>& UsedCodes() const { return m_usedCodes; }
+
+    // Two-byte TrueType fonts: the glyphs shown, by glyph id.
+    void AddGlyph(int glyphId, int width, int character);
+    void AddGlyphIfAbsent(int glyphId, int width, int character);
+    bool HasGlyph(int glyphId) const { return m_usedGlyphs.Contains(glyphId); }
+    const TInt32HashTable<TGlyph*>& UsedGlyphs() const { return m_usedGlyphs; }
+    // The largest glyph id added that is below 0xFFFE; 0 at first.
+    int GetHighestGlyphId() const { return m_highestGlyphId; }
+
+private:
+    friend class TPRT_BaseFont;
+    friend class TDRV_Document;
+
+    TDRV_Document* m_document;
+    int m_documentId;
+    TPRT_BaseFont* m_font;
+    uint8_t m_usedCodeFlags[256];
+    TInt32HashTable<void*> m_usedCodes;
+    TInt32HashTable<TGlyph*> m_usedGlyphs;
+    int m_highestGlyphId = 0;
+};
+
+#endif
