@@ -100,7 +100,7 @@ void TXmlParser::ParseDocType()
         m_handler->OnDocType(name, publicId, systemId);
 }
 
-void TXmlParser::ParseExternalId(std::string& publicId, std::string& systemId, bool systemRequired)
+bool TXmlParser::ParseExternalId(std::string& publicId, std::string& systemId, bool systemRequired)
 {
     QuoteOptions literal;
     if (TryMatch("PUBLIC")) {
@@ -120,12 +120,29 @@ void TXmlParser::ParseExternalId(std::string& publicId, std::string& systemId, b
     } else if (TryMatch("SYSTEM")) {
         RequireWhitespace();
         systemId = ReadQuotedValue(literal);
+    } else {
+        return false;
     }
+    return true;
 }
 
 void TXmlParser::ParseMarkupDeclaration()
 {
     DepthGuard guard(*this);
+    if (Peek() == '%') {
+        // A parameter-entity reference between declarations: an internal
+        // entity's text is read as declarations; an external one is never read.
+        Advance();
+        const std::string name = ReadName();
+        Expect(";");
+        const std::string key = "%" + name;
+        const TEntityInfo* entity = FindEntity(key);
+        if (!entity)
+            Fail("Reference to undeclared entity " + key);
+        if (entity->kind == xekInternal)
+            ExpandEntity(key, " " + entity->replacement + " ");
+        return;
+    }
     if (TryMatch("<!ELEMENT"))
         ParseElementDecl();
     else if (TryMatch("<!ATTLIST"))
@@ -341,8 +358,8 @@ void TXmlParser::ParseEntityDecl()
         entity->kind = xekInternal;
         entity->replacement = ReadQuotedValue(value);
     } else {
-        ParseExternalId(entity->publicId, entity->systemId, true);
-        if (entity->systemId.empty())
+        // An empty system literal is legal; only a missing one is an error.
+        if (!ParseExternalId(entity->publicId, entity->systemId, true))
             Fail("System identifier missing " + key);
         SkipWhitespace();
         if (TryMatch("NDATA")) {

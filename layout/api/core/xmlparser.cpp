@@ -304,6 +304,16 @@ void TXmlParser::PushSource(std::string text, std::string entity, bool barrier)
     m_sources.push_back(Source{std::move(text), 0, std::move(entity), barrier});
 }
 
+void TXmlParser::ExpandEntity(const std::string& key, std::string text)
+{
+    // Finished sources are popped lazily, so an entity whose text ends in a
+    // reference to itself is still on the stack here.
+    for (const Source& s : m_sources)
+        if (!s.entity.empty() && ascii_equal_nocase(s.entity, key))
+            Fail("Recursive reference to entity " + key);
+    PushSource(std::move(text), key, false);
+}
+
 std::string TXmlParser::ReadQuotedValue(const QuoteOptions& options)
 {
     const int quote = Peek();
@@ -424,10 +434,7 @@ void TXmlParser::ReadEntityReference()
         Fail("Reference to undeclared entity " + name);
     switch (entity->kind) {
     case xekInternal:
-        for (const Source& s : m_sources)
-            if (!s.entity.empty() && ascii_equal_nocase(s.entity, name))
-                Fail("Recursive reference to entity " + name);
-        PushSource(entity->replacement, name, false);
+        ExpandEntity(name, entity->replacement);
         break;
     case xekUnparsed:
         if (m_handler)

@@ -168,6 +168,7 @@ private:
     void AppendCodePoint(std::string& out, uint32_t cp);
     void ReadEntityReference();
     void PushSource(std::string text, std::string entity, bool barrier);
+    void ExpandEntity(const std::string& key, std::string text);
 
     // Document
     void ParseMisc();
@@ -181,7 +182,7 @@ private:
 
     // DTD
     void ParseDocType();
-    void ParseExternalId(std::string& publicId, std::string& systemId, bool systemRequired);
+    bool ParseExternalId(std::string& publicId, std::string& systemId, bool systemRequired);
     void ParseMarkupDeclaration();
     void ParseElementDecl();
     void ParseMixedContent();

@@ -186,7 +186,7 @@ TEST(XmlDtd, ContentModelsAndIgnorableWhitespace)
     EXPECT_EQ(parse_error_of("<!DOCTYPE x [<!ATTLIST p a CDATA #BAD>]><x/>").Message(),
               "Illegal keyword for attribute default value");
     EXPECT_EQ(parse_error_of("<!DOCTYPE x [<!NOTATION n>]><x/>").Message(), "External modifier missing n");
-    EXPECT_EQ(parse_error_of("<!DOCTYPE x [<!ENTITY e SYSTEM ''>]><x/>").Message(), "System identifier missing e");
+    EXPECT_EQ(parse_error_of("<!DOCTYPE x [<!ENTITY e junk>]><x/>").Message(), "System identifier missing e");
     EXPECT_EQ(parse_error_of("<!DOCTYPE x [<![FOO[]]>]><x/>").Message(),
               "Conditional section must begin with INCLUDE or IGNORE");
     EXPECT_EQ(parse_error_of("<!DOCTYPE x [junk]><x/>").Message(), "Expected markup declaration");
@@ -238,6 +238,20 @@ TEST(XmlLimits, HostileEntitiesAndNesting)
     // Entities referencing a default value are bounded too.
     EXPECT_EQ(parse_error_of("<!DOCTYPE a [<!ENTITY e 'x&e;'><!ATTLIST a v CDATA '&e;'>]><a/>").Message(),
               "Recursive reference to entity e");
+}
+
+} // namespace
+
+namespace {
+
+TEST(XmlDtd, ParameterEntitiesBetweenDeclarations)
+{
+    EXPECT_EQ(content("<!DOCTYPE r [<!ENTITY % pe '<!ATTLIST r a CDATA \"&g;\">'><!ENTITY g 'v'>%pe;"
+                      "<!ENTITY % ext SYSTEM 'ext.dtd'>%ext;<!ENTITY u SYSTEM ''>]><r/>"),
+              (Events{"ENTITY %ext  ext.dtd ", "ENTITY u   ", "DOCTYPE r  ", "A a=v (default)", "S r", "E r"}));
+    EXPECT_EQ(parse_error_of("<!DOCTYPE r [%none;]><r/>").Message(), "Reference to undeclared entity %none");
+    EXPECT_EQ(parse_error_of("<!DOCTYPE r [<!ENTITY % p '%p;'>%p;]><r/>").Message(),
+              "Recursive reference to entity %p");
 }
 
 } // namespace
