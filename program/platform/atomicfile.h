@@ -1,0 +1,64 @@
+#pragma once
+// The one atomic file writer of the program.
+//
+// Every file written over an existing one goes through here: the new content
+// is written to a temporary file in the target's folder, flushed to disk and
+// renamed over the target, so a reader never sees a half-written file and a
+// failure (full disk, missing folder, no permission) leaves the old file as
+// it was. Where a backup is asked for (".bak" names), the old file is kept
+// under that name; an older backup of that name is replaced.
+//
+//   ov::AtomicFileWriter w(path, ov::ReplaceExtension(path, ".ove.bak"));
+//   if (!w.open()) report(w.errorString());
+//   w.device()->write(bytes);
+//   if (!w.commit()) report(w.errorString());   // old file untouched
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QSaveFile;
+
+namespace ov {
+
+class AtomicFileWriter {
+public:
+    // backupPath empty: no backup is kept.
+    explicit AtomicFileWriter(QString targetPath, QString backupPath = {});
+    ~AtomicFileWriter(); // discards the temporary file unless committed
+
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool open();
+    QIODevice* device(); // valid after a successful open()
+    bool write(const QByteArray& data);
+
+    // Flushes, syncs, keeps the backup and renames into place. False with
+    // errorString() set when anything failed; the target is then unchanged.
+    bool commit();
+    void cancel();
+
+    const QString& targetPath() const { return target_; }
+    QString errorString() const { return error_; }
+
+private:
+    QString target_;
+    QString backup_;
+    QString error_;
+    std::unique_ptr<QSaveFile> file_;
+    bool failed_ = false;
+};
+
+// Writes `data` to `path` atomically. False with *error set on failure.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         const QString& backupPath = {});
+
+// `path` with its extension (from the last "." of the file name) replaced by
+// `newExtension` (which brings its own dot, e.g. ".ove.bak"); a name without
+// extension gets it appended.
+QString ReplaceExtension(const QString& path, const QString& newExtension);
+
+} // namespace ov

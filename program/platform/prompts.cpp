@@ -1,0 +1,286 @@
+#include "platform/prompts.h"
+
+#include "platform/messageform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLoggingCategory>
+
+namespace ov {
+namespace {
+
+Q_LOGGING_CATEGORY(lcPrompts, "ov.prompts")
+
+PromptService* g_installed = nullptr;
+QtPromptService::FormRunner g_formRunner;
+
+bool canShowDialogs()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Answers without asking anyone: the default button for messages, cancel for
+// everything else. Used where no dialog can or may be shown.
+class UnattendedPromptService : public PromptService {
+public:
+    MessageAnswer message(const MessageRequest& r) override
+    {
+        qCWarning(lcPrompts) << "message not shown:" << r.caption << r.text;
+        return MessageAnswer{MessageButtonResult(r.defaultButton), false};
+    }
+    std::optional<QString> promptText(const TextPromptRequest& r) override
+    {
+        qCWarning(lcPrompts) << "prompt not shown:" << r.caption;
+        return std::nullopt;
+    }
+    bool promptForm(FormPromptRequest& r) override
+    {
+        qCWarning(lcPrompts) << "form prompt not shown:" << r.formId;
+        return false;
+    }
+    std::optional<QStringList> chooseFiles(const FileChooserRequest& r) override
+    {
+        qCWarning(lcPrompts) << "file chooser not shown:" << r.caption;
+        return std::nullopt;
+    }
+    std::optional<QString> chooseFolder(const FolderChooserRequest& r) override
+    {
+        qCWarning(lcPrompts) << "folder chooser not shown:" << r.caption;
+        return std::nullopt;
+    }
+};
+
+template <class T>
+T popFront(std::deque<T>& queue)
+{
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+QWidget* dialogParent()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops) {
+        if (w->isVisible() && w->isWindow() && !qobject_cast<QDialog*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString MessageButtonName(int bit)
+{
+    static const char* const names[] = {"Yes", "No",       "OK",       "Cancel", "Abort",         "Retry",         "Ignore",
+                                        "All", "NoToAll", "YesToAll", "Help",   "DoNotAskAgain", "DoNotShowAgain"};
+    return bit >= 0 && bit < 13 ? QString::fromLatin1(names[bit]) : QString();
+}
+
+int MessageButtonResult(int bit)
+{
+    static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    return bit >= 0 && bit < kMessageButtonCount ? results[bit] : mrNone;
+}
+
+PromptService::~PromptService() = default;
+
+PromptService& Prompts()
+{
+    if (g_installed)
+        return *g_installed;
+    static QtPromptService real;
+    static UnattendedPromptService unattended;
+    if (canShowDialogs())
+        return real;
+    return unattended;
+}
+
+void InstallPromptService(PromptService* service) { g_installed = service; }
+
+// ---- QtPromptService ---------------------------------------------------------
+
+MessageAnswer QtPromptService::message(const MessageRequest& request)
+{
+    if (!canShowDialogs()) {
+        UnattendedPromptService u;
+        return u.message(request);
+    }
+    TMessageForm dlg(request, dialogParent());
+    dlg.exec();
+    return dlg.answer();
+}
+
+std::optional<QString> QtPromptService::promptText(const TextPromptRequest& request)
+{
+    if (!canShowDialogs())
+        return std::nullopt;
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(dialogParent(), request.caption, request.label, QLineEdit::Normal, request.value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+bool QtPromptService::promptForm(FormPromptRequest& request)
+{
+    if (!canShowDialogs() || !g_formRunner) {
+        UnattendedPromptService u;
+        return u.promptForm(request);
+    }
+    return g_formRunner(request);
+}
+
+std::optional<QStringList> QtPromptService::chooseFiles(const FileChooserRequest& r)
+{
+    if (!canShowDialogs())
+        return std::nullopt;
+    QFileDialog dlg(dialogParent(), r.caption, r.folder, r.filter);
+    switch (r.mode) {
+    case FileChooserRequest::Mode::Open:
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileChooserRequest::Mode::OpenMany:
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileChooserRequest::Mode::Save:
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        break;
+    }
+    if (!r.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.defaultSuffix);
+    if (!r.fileName.isEmpty())
+        dlg.selectFile(r.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles();
+}
+
+std::optional<QString> QtPromptService::chooseFolder(const FolderChooserRequest& r)
+{
+    if (!canShowDialogs())
+        return std::nullopt;
+    QFileDialog dlg(dialogParent(), r.caption, r.startFolder);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    // A read-only model offers no "new folder" command.
+    dlg.setOption(QFileDialog::ReadOnly, !r.allowNewFolders);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+void QtPromptService::SetFormRunner(FormRunner runner) { g_formRunner = std::move(runner); }
+
+// ---- ScriptedPromptService ---------------------------------------------------
+
+ScriptedPromptService::ScriptedPromptService() : previous_(g_installed) { InstallPromptService(this); }
+
+ScriptedPromptService::~ScriptedPromptService()
+{
+    if (g_installed == this)
+        InstallPromptService(previous_);
+}
+
+void ScriptedPromptService::queueMessage(int result, bool checked) { messageAnswers_.push_back({result, checked}); }
+void ScriptedPromptService::queueText(std::optional<QString> answer) { textAnswers_.push_back(std::move(answer)); }
+void ScriptedPromptService::queueForm(bool ok, QList<QPair<QString, QString>> values)
+{
+    formAnswers_.emplace_back(ok, std::move(values));
+}
+void ScriptedPromptService::queueFiles(std::optional<QStringList> answer) { fileAnswers_.push_back(std::move(answer)); }
+void ScriptedPromptService::queueFolder(std::optional<QString> answer) { folderAnswers_.push_back(std::move(answer)); }
+
+MessageAnswer ScriptedPromptService::message(const MessageRequest& request)
+{
+    messages_.append(request);
+    if (messageAnswers_.empty()) {
+        ++unanswered_;
+        return MessageAnswer{MessageButtonResult(request.defaultButton), false};
+    }
+    const MessageAnswer a = messageAnswers_.front();
+    messageAnswers_.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedPromptService::promptText(const TextPromptRequest& request)
+{
+    texts_.append(request);
+    if (textAnswers_.empty()) {
+        ++unanswered_;
+        return std::nullopt;
+    }
+    return popFront(textAnswers_);
+}
+
+bool ScriptedPromptService::promptForm(FormPromptRequest& request)
+{
+    forms_.append(request);
+    if (formAnswers_.empty()) {
+        ++unanswered_;
+        return false;
+    }
+    auto [ok, values] = formAnswers_.front();
+    formAnswers_.pop_front();
+    if (!ok)
+        return false;
+    for (const auto& v : values) {
+        bool found = false;
+        for (auto& have : request.values) {
+            if (have.first.compare(v.first, Qt::CaseInsensitive) == 0) {
+                have.second = v.second;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            request.values.append(v);
+    }
+    return true;
+}
+
+std::optional<QStringList> ScriptedPromptService::chooseFiles(const FileChooserRequest& request)
+{
+    files_.append(request);
+    if (fileAnswers_.empty()) {
+        ++unanswered_;
+        return std::nullopt;
+    }
+    return popFront(fileAnswers_);
+}
+
+std::optional<QString> ScriptedPromptService::chooseFolder(const FolderChooserRequest& request)
+{
+    folders_.append(request);
+    if (folderAnswers_.empty()) {
+        ++unanswered_;
+        return std::nullopt;
+    }
+    return popFront(folderAnswers_);
+}
+
+int ScriptedPromptService::totalAsked() const
+{
+    return static_cast<int>(messages_.size() + texts_.size() + forms_.size() + files_.size() + folders_.size());
+}
+
+void ScriptedPromptService::clearRecord()
+{
+    messages_.clear();
+    texts_.clear();
+    forms_.clear();
+    files_.clear();
+    folders_.clear();
+    unanswered_ = 0;
+}
+
+} // namespace ov

@@ -1,0 +1,215 @@
+#pragma once
+// The prompt and chooser service: every modal message, question, prompt
+// dialog and file or folder chooser of the program goes through the one
+// installed PromptService.
+//
+// The program runs on QtPromptService (real dialogs). Tests install a
+// ScriptedPromptService: they queue answers beforehand and read afterwards
+// what was asked, so no test ever waits for a dialog.
+//
+//   ov::ScriptedPromptService prompts;          // installs itself
+//   prompts.queueMessage(ov::mrYes);
+//   runCodeThatAsks();
+//   EXPECT_EQ(prompts.messages().at(0).caption, "...");
+//
+// The texts in a request are final (already looked up in the language
+// files); the service only shows them.
+
+#include "platform/colour.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QObject;
+
+namespace ov {
+
+// Kinds of message dialogs, in the order of the message dialog's table.
+enum class MessageKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
+
+// Buttons of a message dialog: a bit set. The bit number of a button is its
+// position in this list (Yes 0, No 1, OK 2, ...); the default button is given
+// as such a bit number.
+enum MessageButton : unsigned {
+    mbYes = 0x1,
+    mbNo = 0x2,
+    mbOK = 0x4,
+    mbCancel = 0x8,
+    mbAbort = 0x10,
+    mbRetry = 0x20,
+    mbIgnore = 0x40,
+    mbAll = 0x80,
+    mbNoToAll = 0x100,
+    mbYesToAll = 0x200,
+    mbHelp = 0x400,
+    mbDoNotAskAgain = 0x800,   // check box, no button
+    mbDoNotShowAgain = 0x1000, // check box, no button
+};
+inline constexpr int kMessageButtonCount = 11; // bits 0..10 are buttons
+
+// Modal results of dialogs.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
+};
+
+// The internal name of button bit `bit` ("Yes", "No", "OK", ...,
+// "DoNotAskAgain", "DoNotShowAgain") and its modal result.
+QString MessageButtonName(int bit);
+int MessageButtonResult(int bit);
+
+struct MessageRequest {
+    MessageKind kind = MessageKind::Custom;
+    QString caption;
+    QString text;
+    unsigned buttons = mbOK;
+    int defaultButton = 2;   // bit number
+    int helpContext = 0;
+    QStringList buttonCaptions;  // by bit number 0..10; a missing entry shows the button's name
+    QString checkBoxCaption;     // for mbDoNotAskAgain / mbDoNotShowAgain
+    TColor background = clDefault;
+};
+
+// The button pressed and the state of the check box. The check box is not
+// folded into the result here; the message dialog routines do that.
+struct MessageAnswer {
+    int result = mrCancel;
+    bool checked = false;
+};
+
+struct TextPromptRequest {
+    QString caption;
+    QString label;
+    QString value;
+};
+
+// A dialog built from a form definition over named values (a dynamic prompt).
+struct FormPromptRequest {
+    QString formId;
+    QList<QPair<QString, QString>> values; // in: the values shown; out: the edited values
+    QAction* validateAction = nullptr;     // must accept the values before OK closes
+    QList<QAction*> extraActions;          // further actions the form may bind
+    QObject* renderProvider = nullptr;     // supplies paint routines to the form
+};
+
+struct FileChooserRequest {
+    enum class Mode { Open, OpenMany, Save };
+    Mode mode = Mode::Open;
+    QString caption;
+    QString folder;        // start folder
+    QString fileName;      // proposed name
+    QString filter;        // Qt form: "Event files (*.ove);;All files (*)"
+    QString defaultSuffix; // added to a saved name without extension
+    bool confirmOverwrite = true;
+};
+
+struct FolderChooserRequest {
+    QString caption;
+    QString startFolder;
+    bool allowNewFolders = true;
+};
+
+class PromptService {
+public:
+    virtual ~PromptService();
+
+    virtual MessageAnswer message(const MessageRequest& request) = 0;
+    // The edited text, or nothing when cancelled.
+    virtual std::optional<QString> promptText(const TextPromptRequest& request) = 0;
+    // True when confirmed; request.values then hold the edited values.
+    virtual bool promptForm(FormPromptRequest& request) = 0;
+    // The chosen files (one for Open and Save), or nothing when cancelled.
+    virtual std::optional<QStringList> chooseFiles(const FileChooserRequest& request) = 0;
+    // The chosen folder, or nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(const FolderChooserRequest& request) = 0;
+};
+
+// The installed service. Without an installed one: real dialogs when a widget
+// application runs on a real display; otherwise (no application, or the
+// offscreen platform of tests) every request is answered as if the user
+// pressed the default button or cancelled, with a warning on the log, so
+// nothing ever waits.
+PromptService& Prompts();
+// Installs `service` (not owned); nullptr goes back to the default.
+void InstallPromptService(PromptService* service);
+
+// The real dialogs.
+class QtPromptService : public PromptService {
+public:
+    using FormRunner = std::function<bool(FormPromptRequest&)>;
+
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<QString> promptText(const TextPromptRequest& request) override;
+    bool promptForm(FormPromptRequest& request) override;
+    std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
+    std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
+
+    // The dynamic forms install the builder of form dialogs here; until one
+    // is installed, form prompts are answered as cancelled.
+    static void SetFormRunner(FormRunner runner);
+};
+
+// The test implementation: answers from queues, records every request.
+// Constructing one installs it; destroying it restores the previous service.
+// An empty queue answers a message with its default button and anything
+// else as cancelled; unanswered() counts those.
+class ScriptedPromptService : public PromptService {
+public:
+    ScriptedPromptService();
+    ~ScriptedPromptService() override;
+
+    void queueMessage(int result, bool checked = false);
+    void queueText(std::optional<QString> answer);
+    // ok false: cancelled. Values given are set into the form's values.
+    void queueForm(bool ok, QList<QPair<QString, QString>> values = {});
+    void queueFiles(std::optional<QStringList> answer);
+    void queueFolder(std::optional<QString> answer);
+
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<QString> promptText(const TextPromptRequest& request) override;
+    bool promptForm(FormPromptRequest& request) override;
+    std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
+    std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
+
+    const QList<MessageRequest>& messages() const { return messages_; }
+    const QList<TextPromptRequest>& textPrompts() const { return texts_; }
+    const QList<FormPromptRequest>& formPrompts() const { return forms_; }
+    const QList<FileChooserRequest>& fileChoosers() const { return files_; }
+    const QList<FolderChooserRequest>& folderChoosers() const { return folders_; }
+    int unanswered() const { return unanswered_; }
+    int totalAsked() const;
+    void clearRecord();
+
+private:
+    PromptService* previous_ = nullptr;
+    std::deque<MessageAnswer> messageAnswers_;
+    std::deque<std::optional<QString>> textAnswers_;
+    std::deque<std::pair<bool, QList<QPair<QString, QString>>>> formAnswers_;
+    std::deque<std::optional<QStringList>> fileAnswers_;
+    std::deque<std::optional<QString>> folderAnswers_;
+    QList<MessageRequest> messages_;
+    QList<TextPromptRequest> texts_;
+    QList<FormPromptRequest> forms_;
+    QList<FileChooserRequest> files_;
+    QList<FolderChooserRequest> folders_;
+    int unanswered_ = 0;
+};
+
+} // namespace ov

@@ -1,0 +1,89 @@
+#pragma once
+// The program's one XML reader: event style, over QXmlStreamReader.
+//
+// A reader walks one text and calls a handler, in document order:
+//   startDocument()
+//   for each element: attribute(name, value) once per attribute, in document
+//     order, THEN startElement(name); characters(text) once per text run
+//     (entities decoded, blanks and line ends kept, whitespace-only runs
+//     included); endElement(name)
+//   endDocument()   (always, also after an error, so handlers can close
+//                    brackets they opened in startDocument)
+// Names are the qualified names as written ("xml:space", "ov:x"); namespace
+// declarations arrive as ordinary attributes.
+//
+// Errors are never thrown: a syntax error ends the parse and is recorded with
+// its message, line and column (errors(), firstError()). A handler may throw
+// its own exception; it passes through parse() unchanged.
+//
+// Safety: no DTD or external entity is ever loaded; a reference to an entity
+// that is not declared in the text itself is an error; entity expansion and
+// element nesting are bounded (XmlLimits).
+//
+//   class MyParser : public ov::XmlHandler { ... };
+//   MyParser h;
+//   ov::XmlReader r;
+//   if (!r.parse(bytes, h))
+//       refuse(fileName, r.firstError());
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QXmlStreamReader;
+
+namespace ov {
+
+struct XmlError {
+    QString message;
+    qint64 line = 0;   // 1-based
+    qint64 column = 0; // 1-based
+    // "message (line L, col C)"
+    QString toString() const;
+};
+
+struct XmlLimits {
+    int maxDepth = 256;               // deepest element nesting accepted
+    int maxEntityExpansion = 4096;    // characters one entity may expand to
+};
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void startDocument() {}
+    virtual void attribute(const QString& name, const QString& value) {}
+    virtual void startElement(const QString& name) {}
+    virtual void characters(const QString& text) {}
+    virtual void endElement(const QString& name) {}
+    virtual void endDocument() {}
+};
+
+class XmlReader {
+public:
+    explicit XmlReader(XmlLimits limits = {});
+    ~XmlReader();
+
+    // Bytes as read from a file: the encoding comes from the byte-order mark
+    // or the XML declaration (UTF-8 when neither says). Trailing zero bytes,
+    // which some callers append, are ignored. True when the whole text was read.
+    bool parse(const QByteArray& data, XmlHandler& handler);
+    // A text already decoded (an encoding declaration in it is ignored).
+    bool parse(const QString& text, XmlHandler& handler);
+
+    bool hasError() const { return !errors_.isEmpty(); }
+    const QList<XmlError>& errors() const { return errors_; }
+    XmlError firstError() const { return errors_.isEmpty() ? XmlError{} : errors_.first(); }
+
+    // Position of the reader while a handler runs (1-based).
+    qint64 lineNumber() const;
+    qint64 columnNumber() const;
+
+private:
+    bool run(QXmlStreamReader& xml, XmlHandler& handler);
+
+    XmlLimits limits_;
+    QList<XmlError> errors_;
+    QXmlStreamReader* current_ = nullptr;
+};
+
+} // namespace ov
