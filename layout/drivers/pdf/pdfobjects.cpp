@@ -279,6 +279,14 @@ TPDFRef::TPDFRef(TPDFDocumentBase* document, TPDFBase* object, bool owns)
         m_number = document->AddObject(this);
 }
 
+std::unique_ptr<TPDFRef> TPDFRef::Alias(const TPDFRef& owner)
+{
+    auto alias = std::make_unique<TPDFRef>(nullptr, owner.m_object, false);
+    alias->m_number = owner.m_number;
+    alias->m_generation = owner.m_generation;
+    return alias;
+}
+
 TPDFRef::~TPDFRef()
 {
     if (m_document)

@@ -210,8 +210,12 @@ class TPDFRef : public TPDFBase {
 public:
     TPDFRef(TPDFDocumentBase* document, TPDFBase* object, bool owns);
     ~TPDFRef() override;
+    // Another reference to the object of an owning reference: the same
+    // object and number, owning nothing and not listed again.
+    static std::unique_ptr<TPDFRef> Alias(const TPDFRef& owner);
 
     TPDFBase* Resolve() override { return m_object; }
+    using TPDFBase::Set;
     void Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value) override;
     void Append(std::string_view text) override;
     int PageCount() const override { return m_object ? m_object->PageCount() : 0; }
