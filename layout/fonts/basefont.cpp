@@ -1,7 +1,5 @@
 #include "fonts/basefont.h"
 
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "drivers/pdf/pdfobjects.h"
@@ -53,18 +51,6 @@ std::string pdf_string_text(std::string_view bytes)
 }  // namespace
 
 bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
-
-int round_half_away(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double r = value >= 0 ? value + 0.5 : value - 0.5;
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
 
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
 

@@ -19,6 +19,7 @@
 #include "api/core/containers.h"
 #include "api/core/uwstring.h"
 #include "fonts/drvfont.h"
+#include "fonts/rounding.h"
 
 class TPRT_BaseFont;
 class TPDFDocumentBase;
@@ -46,9 +47,6 @@ using TTextFragmentList = std::vector<std::unique_ptr<TTextFragment>>;
 // True for tab, line feed, carriage return and space (where the line layout
 // may break an overflowing line); false for every other unit.
 bool is_space16(char16_t unit);
-
-// Rounds half away from zero (saturating at the int range).
-int round_half_away(double value);
 
 // Random numbers 0..32767 for the tags of subset fonts. The default draws
 // from the C library's generator; tests install a fixed sequence. Null

@@ -72,18 +72,6 @@ std::string pdf_escape_string(std::string_view bytes)
 
 std::string pdf_fixed_text(int thousandths) { return fixed_to_text(thousandths, 3); }
 
-int pdf_round(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double r = value >= 0 ? value + 0.5 : value - 0.5;
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
-
 std::string ascii85_encode(std::string_view bytes)
 {
     static const uint32_t kDivisors[5] = {52200625u, 614125u, 7225u, 85u, 1u};
@@ -133,6 +121,14 @@ void TPDFBase::Set(std::string_view key, std::unique_ptr<TPDFBase> value)
 }
 
 std::string TPDFNumber::Serialize() { return std::to_string(m_value); }
+
+std::string TPDFString::Serialize()
+{
+    std::string out(1, '(');
+    out += pdf_escape_string(m_text);
+    out += ')';
+    return out;
+}
 
 std::string TPDFFloat::Serialize() { return pdf_fixed_text(m_value); }
 

@@ -17,6 +17,7 @@
 
 #include "api/core/containers.h"
 #include "fonts/drvfont.h"
+#include "fonts/rounding.h"
 
 class TPDFDocumentBase;
 class TPDFName;
@@ -30,8 +31,6 @@ std::string pdf_name_text(std::string_view name);
 std::string pdf_escape_string(std::string_view bytes);
 // The value in thousandths written with three decimals.
 std::string pdf_fixed_text(int thousandths);
-// Rounds half away from zero to an int (saturating at the int range).
-int pdf_round(double value);
 // ASCII85 of the bytes with a line feed after every 16 groups and the end
 // mark "~>"; no "<~" in front.
 std::string ascii85_encode(std::string_view bytes);
@@ -71,7 +70,7 @@ private:
 class TPDFFloat : public TPDFBase {
 public:
     // The argument is already in thousandths; it is rounded, not scaled.
-    explicit TPDFFloat(double thousandths) : m_value(pdf_round(thousandths)) {}
+    explicit TPDFFloat(double thousandths) : m_value(round_half_away(thousandths)) {}
     int32_t Value() const { return m_value; }
     std::string Serialize() override;
 
@@ -140,7 +139,7 @@ class TPDFString : public TPDFBase {
 public:
     explicit TPDFString(std::string text) : m_text(std::move(text)) {}
     const std::string& Text() const { return m_text; }
-    std::string Serialize() override { return "(" + pdf_escape_string(m_text) + ")"; }
+    std::string Serialize() override;
 
 private:
     std::string m_text;

@@ -9,11 +9,13 @@ void TPSBase::Set(std::string_view key, std::unique_ptr<TPSBase> value)
 
 std::string TPSNumber::Serialize() { return std::to_string(m_value); }
 
-TPSFloat::TPSFloat(double thousandths) : m_value(pdf_round(thousandths)) {}
+TPSFloat::TPSFloat(double thousandths) : m_value(round_half_away(thousandths)) {}
 
 std::string TPSFloat::Serialize() { return pdf_fixed_text(m_value); }
 
-std::string TPSName::Serialize() { return pdf_name_text(m_text); }
+std::string ps_name_text(std::string_view name) { return pdf_name_text(name); }
+
+std::string TPSName::Serialize() { return ps_name_text(m_text); }
 
 TPSArray::TPSArray(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
 {

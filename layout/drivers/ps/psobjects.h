@@ -21,6 +21,11 @@
 class TPSName;
 class TDRV_Image;
 
+// "/" and the name with blanks, controls, bytes above 126 and every PostScript
+// delimiter written as #XX (the PDF name form, which PostScript reads as one
+// plain name token), so a name can never end early or start a procedure.
+std::string ps_name_text(std::string_view name);
+
 class TPSDocumentBase : public TDRV_Document {
 public:
     int GetDocumentKind() const override { return kindPostScript; }

@@ -113,13 +113,13 @@ TEST(PdfObjects, DictionaryGrowsAtTheFortySecondKey)
 {
     TPDFDictionary dict;
     for (int i = 0; i < 41; ++i)
-        dict.Set("K" + std::to_string(i), obj<TPDFNumber>(i));
+        dict.Set(std::string(1, 'K').append(std::to_string(i)), obj<TPDFNumber>(i));
     EXPECT_EQ(dict.Entries().BucketCount(), 60);
     dict.Set("K41", obj<TPDFNumber>(41));
     EXPECT_EQ(dict.Entries().BucketCount(), 121);
     EXPECT_EQ(dict.EntryCount(), 42);
     for (int i = 0; i < 42; ++i)
-        EXPECT_TRUE(dict.Contains("K" + std::to_string(i)));
+        EXPECT_TRUE(dict.Contains(std::string(1, 'K').append(std::to_string(i))));
 }
 
 TEST(PdfObjects, ReferencesNumberAndForward)
