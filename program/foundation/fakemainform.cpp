@@ -1,0 +1,67 @@
+#include "foundation/fakemainform.h"
+
+#include "foundation/ovutils.h"
+
+#include <QAction>
+
+TFakeMainForm::TFakeMainForm() : previous_(MainForm()) { InstallMainForm(this); }
+
+TFakeMainForm::~TFakeMainForm()
+{
+    if (MainForm() == this)
+        InstallMainForm(previous_);
+}
+
+void TFakeMainForm::SetEModified(bool value)
+{
+    if (loading)
+        return;
+    modifiedWrites.append(value);
+}
+
+void TFakeMainForm::DestroyRole(TOV_Role* role)
+{
+    if (loading)
+        return;
+    destroyedRoles.append(role);
+}
+
+QAction* TFakeMainForm::FindAction(const QString& actname)
+{
+    for (const auto& a : actions_)
+        if (a->objectName() == actname)
+            return a.get();
+    return nullptr;
+}
+
+void TFakeMainForm::AddAction(QAction* action) { actions_.emplace_back(action); }
+
+void TFakeMainForm::LanguageChangeExecute(TUILAction* action)
+{
+    calls << QStringLiteral("LanguageChangeExecute");
+    languageExecuted.append(action);
+}
+
+void TFakeMainForm::LanguageChangeUpdate(TUILAction*) { calls << QStringLiteral("LanguageChangeUpdate"); }
+
+QAction* TFakeMainForm::NEWGROUPNAME_VALIDATE()
+{
+    if (!validateAction_) {
+        validateAction_ = std::make_unique<QAction>();
+        validateAction_->setObjectName(QStringLiteral("NEWGROUPNAME_VALIDATE"));
+    }
+    return validateAction_.get();
+}
+
+int TFakeMainForm::RoleImageIndexById(const QString& id) { return StrToIntZero(id); }
+
+int TFakeMainForm::GroupRoleImageIndexById(const QString& id) { return StrToIntZero(id); }
+
+bool TFakeMainForm::SelectImagePath(QString& path)
+{
+    calls << QStringLiteral("SelectImagePath");
+    if (imagePathAnswer.isEmpty())
+        return false;
+    path = imagePathAnswer;
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A main window for tests: owns its own SYSTEMDATA, IMPORTDATA, LOCAL and
+// EXPORTDATA data sets, lets a test set the rest, and records the calls that
+// would change windows. Constructing one installs it (MainForm()), destroying
+// it restores the previously installed one.
+//
+//   TFakeMainForm fake;
+//   fake.FSystemData()->SetField("LANGUAGE", "EN");
+//   fake.loading = true;                    // an event file is being read
+//   ... code under test ...
+//   EXPECT_EQ(fake.modifiedWrites, QList<bool>{true});
+
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TFakeMainForm : public TOVMainForm {
+public:
+    TFakeMainForm();
+    ~TFakeMainForm() override;
+
+    // What tests set.
+    bool loading = false;
+    int colorMapColor = 0x00F0E2E2;
+    int blinkCounter = 0;
+    TEventDataset* event = nullptr;
+    TGenericDataSet* eventDataSet = nullptr; // the event as a generic data set
+    TGenericDataSet* eventPlan = nullptr;
+    TGenericDataSet* eventBudget = nullptr;
+    TRoleConfig* roleConfig = nullptr;
+    TOV_Filter* currentRoomFilter = nullptr;
+    TOV_Defaulter* defaulter = nullptr;
+    TTableView* tableView = nullptr;
+    TNamedImageList* roleImages = nullptr;
+    TNamedImageList* smallRoleImages = nullptr;
+    TNamedImageList* largeRoleImages = nullptr;
+    TNamedImageList* tinyRoleImages = nullptr;
+    TGPImageList* gpRoleImages = nullptr;
+    TNamedImageList* actionImages = nullptr;
+    TNamedImageList* dbDragImages = nullptr;
+    TVerInfo* verInfo = nullptr;
+    QString imagePathAnswer; // empty: the picture dialog is cancelled
+
+    // What tests read.
+    QList<bool> modifiedWrites;
+    QList<TOV_Role*> destroyedRoles;
+    QStringList calls; // names of window operations called, in order
+    QList<TUILAction*> languageExecuted;
+
+    TGenericDataSet* FSystemData() override { return &system_; }
+    TGenericDataSet* FImportData() override { return &import_; }
+    TGenericDataSet* FLocalData() override { return &local_; }
+    TGenericDataSet* FExportData() override { return &export_; }
+    TEventDataset* FEventData() override { return event; }
+    TGenericDataSet* EventDataSet() override { return eventDataSet; }
+    TGenericDataSet* EventPlanData() override { return eventPlan; }
+    TGenericDataSet* EventBudgetData() override { return eventBudget; }
+
+    bool FLoading() const override { return loading; }
+    void SetEModified(bool value) override;
+
+    TRoleConfig* RoleConfig() override { return roleConfig; }
+    void DestroyRole(TOV_Role* role) override;
+    TOV_Filter* FCurrentRoomFilter() override { return currentRoomFilter; }
+    TOV_Defaulter* FDefaulter() override { return defaulter; }
+    int OV_ColorMapColor() const override { return colorMapColor; }
+    TVerInfo* VerInfo1() override { return verInfo; }
+
+    QAction* FindAction(const QString& actname) override;
+    void AddAction(QAction* action) override;
+    void LanguageChangeExecute(TUILAction* action) override;
+    void LanguageChangeUpdate(TUILAction* action) override;
+    QAction* NEWGROUPNAME_VALIDATE() override;
+    void ROOMVIEW_FILTERExecute(QAction*) override { calls << QStringLiteral("ROOMVIEW_FILTERExecute"); }
+    void ROOMVIEW_FILTERUpdate(QAction*) override { calls << QStringLiteral("ROOMVIEW_FILTERUpdate"); }
+    void RELMATRIX_H_FILTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_H_FILTERExecute"); }
+    void RELMATRIX_H_FILTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_H_FILTERUpdate"); }
+    void RELMATRIX_V_FILTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_V_FILTERExecute"); }
+    void RELMATRIX_V_FILTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_V_FILTERUpdate"); }
+    void RELMATRIX_H_SORTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_H_SORTERExecute"); }
+    void RELMATRIX_H_SORTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_H_SORTERUpdate"); }
+    void RELMATRIX_V_SORTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_V_SORTERExecute"); }
+    void RELMATRIX_V_SORTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_V_SORTERUpdate"); }
+    void REMOVEROOMExecute(QAction*) override { calls << QStringLiteral("REMOVEROOMExecute"); }
+    void RENAMEROOMExecute(QAction*) override { calls << QStringLiteral("RENAMEROOMExecute"); }
+    void EXPORTROOMExecute(QAction*) override { calls << QStringLiteral("EXPORTROOMExecute"); }
+    void EDITROOMExecute(QAction*) override { calls << QStringLiteral("EDITROOMExecute"); }
+    void SEATGUESTExecute(QAction*) override { calls << QStringLiteral("SEATGUESTExecute"); }
+    void SEATROLESELECT(QAction*) override { calls << QStringLiteral("SEATROLESELECT"); }
+    void SEATROLECLEAR(QAction*) override { calls << QStringLiteral("SEATROLECLEAR"); }
+    void UNSEATGUESTExecute(QAction*) override { calls << QStringLiteral("UNSEATGUESTExecute"); }
+    void UNSEATGUESTUpdate(QAction*) override { calls << QStringLiteral("UNSEATGUESTUpdate"); }
+
+    TNamedImageList* RoleImages() override { return roleImages; }
+    TNamedImageList* SmallRoleImages() override { return smallRoleImages; }
+    TNamedImageList* LargeRoleImages() override { return largeRoleImages; }
+    TNamedImageList* TinyRoleImages() override { return tinyRoleImages; }
+    TGPImageList* GPRoleImages() override { return gpRoleImages; }
+    TNamedImageList* ActionImages() override { return actionImages; }
+    TNamedImageList* DBDragImages() override { return dbDragImages; }
+    // The id's number (0 when the text is not a number); tests needing a
+    // real role image list override these.
+    int RoleImageIndexById(const QString& id) override;
+    int GroupRoleImageIndexById(const QString& id) override;
+
+    TTableView* GetTableView() override { calls << QStringLiteral("GetTableView"); return tableView; }
+    void UpdateRoomLists() override { calls << QStringLiteral("UpdateRoomLists"); }
+    void UpdateGuestScores() override { calls << QStringLiteral("UpdateGuestScores"); }
+    bool SelectImagePath(QString& path) override;
+    void ShowDockPanel(QWidget*, bool, QWidget*) override { calls << QStringLiteral("ShowDockPanel"); }
+    int BlinkCounter() const override { return blinkCounter; }
+
+    const std::vector<std::unique_ptr<QAction>>& actions() const { return actions_; }
+
+private:
+    TOVMainForm* previous_ = nullptr;
+    TGenericDataSet system_;
+    TGenericDataSet import_;
+    TGenericDataSet local_;
+    TGenericDataSet export_;
+    std::vector<std::unique_ptr<QAction>> actions_;
+    std::unique_ptr<QAction> validateAction_;
+};

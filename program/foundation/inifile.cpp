@@ -1,0 +1,575 @@
+#include "foundation/inifile.h"
+
+#include "foundation/ovexceptions.h"
+#include "foundation/ovutils.h"
+#include "platform/atomicfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+// ---- TCustomIniFile -------------------------------------------------------
+
+int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int def)
+{
+    const QString s = ReadString(section, ident, QString());
+    return s.isEmpty() ? def : StrToIntDefault(s, def);
+}
+
+void TCustomIniFile::WriteInteger(const QString& section, const QString& ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool def)
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const QString& section, const QString& ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TCustomIniFile::ReadFloat(const QString& section, const QString& ident, double def)
+{
+    const QString s = ReadString(section, ident, QString());
+    return s.isEmpty() ? def : StrToFloatDefault(s, def);
+}
+
+void TCustomIniFile::WriteFloat(const QString& section, const QString& ident, double value)
+{
+    WriteString(section, ident, QLocale::c().toString(value, 'g', 15));
+}
+
+QDate TCustomIniFile::ReadDate(const QString& section, const QString& ident, const QDate& def)
+{
+    const QDate d = StrToDateDefault(ReadString(section, ident, QString()));
+    return d.isValid() ? d : def;
+}
+
+void TCustomIniFile::WriteDate(const QString& section, const QString& ident, const QDate& value)
+{
+    WriteString(section, ident, value.toString(Qt::ISODate));
+}
+
+QDateTime TCustomIniFile::ReadDateTime(const QString& section, const QString& ident, const QDateTime& def)
+{
+    const QString s = ReadString(section, ident, QString());
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = StrToDateDefault(s);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt.isValid() ? dt : def;
+}
+
+void TCustomIniFile::WriteDateTime(const QString& section, const QString& ident, const QDateTime& value)
+{
+    WriteString(section, ident, value.toString(Qt::ISODate));
+}
+
+bool TCustomIniFile::SectionExists(const QString& section)
+{
+    QStringList keys;
+    ReadSection(section, keys);
+    return !keys.isEmpty();
+}
+
+bool TCustomIniFile::ValueExists(const QString& section, const QString& ident)
+{
+    QStringList keys;
+    ReadSection(section, keys);
+    for (const QString& k : keys)
+        if (k.compare(ident, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- The shared in-memory copy of one ini file ----------------------------
+
+namespace ov::detail {
+
+class IniDocument {
+public:
+    explicit IniDocument(QString path) : path_(std::move(path)) {}
+
+    const QString& path() const { return path_; }
+
+    QString read(const QString& section, const QString& key, const QString& def)
+    {
+        refresh();
+        const auto [first, end] = sectionRange(section);
+        if (first < 0)
+            return def;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            QString k, v;
+            if (splitKey(lines_[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
+                return v;
+        }
+        return def;
+    }
+
+    QStringList keys(const QString& section)
+    {
+        refresh();
+        QStringList out;
+        const auto [first, end] = sectionRange(section);
+        if (first < 0)
+            return out;
+        QSet<QString> seen;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            QString k, v;
+            if (splitKey(lines_[i], k, v) && !seen.contains(k.toCaseFolded())) {
+                seen.insert(k.toCaseFolded());
+                out.append(k);
+            }
+        }
+        return out;
+    }
+
+    QStringList sections()
+    {
+        refresh();
+        QStringList out;
+        QSet<QString> seen;
+        for (const QString& line : lines_) {
+            QString name;
+            if (sectionName(line, name) && !seen.contains(name.toCaseFolded())) {
+                seen.insert(name.toCaseFolded());
+                out.append(name);
+            }
+        }
+        return out;
+    }
+
+    // Returns false when the file could not be written; the copy in memory
+    // then goes back to what the disk holds.
+    bool write(const QString& section, const QString& key, const QString& value)
+    {
+        refresh();
+        const QString line = key + u'=' + value;
+        auto [first, end] = sectionRange(section);
+        if (first < 0) {
+            if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty())
+                lines_.append(QString());
+            lines_.append(u'[' + section + u']');
+            lines_.append(line);
+            return save();
+        }
+        qsizetype lastKey = first;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            QString k, v;
+            if (splitKey(lines_[i], k, v)) {
+                lastKey = i;
+                if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                    if (v == value)
+                        return true; // nothing changes on disk
+                    lines_[i] = line;
+                    return save();
+                }
+            }
+        }
+        lines_.insert(lastKey + 1, line);
+        return save();
+    }
+
+    bool eraseSection(const QString& section)
+    {
+        refresh();
+        auto [first, end] = sectionRange(section);
+        if (first < 0)
+            return true;
+        lines_.remove(first, end - first);
+        return save();
+    }
+
+    bool deleteKey(const QString& section, const QString& key)
+    {
+        refresh();
+        auto [first, end] = sectionRange(section);
+        if (first < 0)
+            return true;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            QString k, v;
+            if (splitKey(lines_[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+                lines_.remove(i);
+                return save();
+            }
+        }
+        return true;
+    }
+
+    void invalidate()
+    {
+        if (!dirty_)
+            loaded_ = false;
+    }
+
+    void beginUpdate() { ++batch_; }
+
+    // False when the collected writes could not be saved.
+    bool endUpdate()
+    {
+        if (batch_ > 0)
+            --batch_;
+        if (batch_ == 0 && dirty_)
+            return save();
+        return true;
+    }
+
+private:
+    static bool sectionName(const QString& line, QString& name)
+    {
+        const QString t = line.trimmed();
+        if (t.size() < 2 || !t.startsWith(u'['))
+            return false;
+        const qsizetype close = t.indexOf(u']');
+        if (close < 0)
+            return false;
+        name = t.mid(1, close - 1).trimmed();
+        return true;
+    }
+
+    static bool splitKey(const QString& line, QString& key, QString& value)
+    {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            return false;
+        key = line.left(eq).trimmed();
+        if (key.isEmpty() || key.startsWith(u';') || key.startsWith(u'['))
+            return false;
+        value = line.mid(eq + 1).trimmed();
+        return true;
+    }
+
+    // The index of the first section header with that name and the index of
+    // the line after its last line; (-1, -1) when there is none.
+    std::pair<qsizetype, qsizetype> sectionRange(const QString& section) const
+    {
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            QString name;
+            if (!sectionName(lines_[i], name))
+                continue;
+            if (first >= 0)
+                return {first, i};
+            if (name.compare(section, Qt::CaseInsensitive) == 0)
+                first = i;
+        }
+        return {first, first < 0 ? -1 : lines_.size()};
+    }
+
+    void refresh()
+    {
+        const QFileInfo fi(path_);
+        const bool exists = fi.exists();
+        const qint64 size = exists ? fi.size() : -1;
+        const QDateTime mtime = exists ? fi.lastModified() : QDateTime();
+        if (dirty_ || (loaded_ && size == size_ && mtime == mtime_))
+            return;
+        lines_.clear();
+        bom_ = false;
+        eol_ = QStringLiteral("\r\n");
+        if (exists) {
+            QFile f(path_);
+            if (f.open(QIODevice::ReadOnly)) {
+                QByteArray bytes = f.readAll();
+                if (bytes.startsWith("\xEF\xBB\xBF")) {
+                    bom_ = true;
+                    bytes.remove(0, 3);
+                }
+                const qsizetype nl = bytes.indexOf('\n');
+                if (nl >= 0)
+                    eol_ = (nl > 0 && bytes.at(nl - 1) == '\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+                QString text = QString::fromUtf8(bytes);
+                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                text.replace(u'\r', u'\n');
+                lines_ = text.split(u'\n');
+                if (!lines_.isEmpty() && lines_.last().isEmpty())
+                    lines_.removeLast();
+            }
+        }
+        size_ = size;
+        mtime_ = mtime;
+        loaded_ = true;
+    }
+
+    bool save()
+    {
+        if (batch_ > 0) {
+            dirty_ = true;
+            return true;
+        }
+        dirty_ = false;
+        QByteArray bytes;
+        if (bom_)
+            bytes = "\xEF\xBB\xBF";
+        for (const QString& line : lines_) {
+            bytes += line.toUtf8();
+            bytes += eol_.toLatin1();
+        }
+        if (!ov::WriteFileAtomically(path_, bytes)) {
+            loaded_ = false; // go back to what the disk holds
+            return false;
+        }
+        const QFileInfo fi(path_);
+        size_ = fi.size();
+        mtime_ = fi.lastModified();
+        return true;
+    }
+
+    QString path_;
+    QStringList lines_;
+    bool loaded_ = false;
+    bool bom_ = false;
+    QString eol_ = QStringLiteral("\r\n");
+    qint64 size_ = -1;
+    QDateTime mtime_;
+    int batch_ = 0;
+    bool dirty_ = false;
+};
+
+namespace {
+
+std::shared_ptr<IniDocument> openDocument(const QString& fileName)
+{
+    static QHash<QString, std::weak_ptr<IniDocument>> open;
+    const QString key = QFileInfo(fileName).absoluteFilePath();
+    if (auto doc = open.value(key).lock())
+        return doc;
+    auto doc = std::make_shared<IniDocument>(key);
+    open.insert(key, doc);
+    return doc;
+}
+
+} // namespace
+} // namespace ov::detail
+
+// ---- TUTF8IniFile -----------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void raiseCannotWrite(const QString& fileName)
+{
+    throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+}
+
+} // namespace
+
+TUTF8IniFile::TUTF8IniFile(const QString& fileName) : TCustomIniFile(fileName), doc_(ov::detail::openDocument(fileName))
+{
+}
+
+TUTF8IniFile::~TUTF8IniFile() = default;
+
+QString TUTF8IniFile::ReadString(const QString& section, const QString& ident, const QString& def)
+{
+    return doc_->read(section, ident, def);
+}
+
+void TUTF8IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
+{
+    if (!doc_->write(section, ident, value))
+        raiseCannotWrite(FileName());
+}
+
+void TUTF8IniFile::ReadSection(const QString& section, QStringList& strings) { strings = doc_->keys(section); }
+
+void TUTF8IniFile::ReadSections(QStringList& strings) { strings = doc_->sections(); }
+
+void TUTF8IniFile::ReadSectionValues(const QString& section, QStringList& strings)
+{
+    QStringList keys;
+    ReadSection(section, keys);
+    strings.clear();
+    for (const QString& k : keys)
+        strings.append(k + u'=' + ReadString(section, k, QString()));
+}
+
+void TUTF8IniFile::EraseSection(const QString& section)
+{
+    if (!doc_->eraseSection(section))
+        raiseCannotWrite(FileName());
+}
+
+void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident) { doc_->deleteKey(section, ident); }
+
+// Every write is on disk already; reading again picks up changes made by
+// other programs.
+void TUTF8IniFile::UpdateFile() { doc_->invalidate(); }
+
+void TUTF8IniFile::BeginUpdate() { doc_->beginUpdate(); }
+
+void TUTF8IniFile::EndUpdate()
+{
+    if (!doc_->endUpdate())
+        raiseCannotWrite(FileName());
+}
+
+// ---- TUTF8ConfigFile ---------------------------------------------------------
+
+namespace {
+
+const QString kNoValue = QStringLiteral("NO_VALUE");
+
+// The fallback's names, then the top file's names the list lacks.
+QStringList mergeNames(const QStringList& fallback, const QStringList& top)
+{
+    if (fallback.isEmpty())
+        return top;
+    QStringList out = fallback;
+    QSet<QString> seen;
+    for (const QString& s : fallback)
+        seen.insert(s.toCaseFolded());
+    for (const QString& s : top) {
+        if (!seen.contains(s.toCaseFolded())) {
+            seen.insert(s.toCaseFolded());
+            out.append(s);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TUTF8ConfigFile::TUTF8ConfigFile(const QString& iniName, TCustomIniFile* fallback)
+    : TUTF8IniFile(iniName), FFallbackIni(fallback)
+{
+}
+
+TUTF8ConfigFile::~TUTF8ConfigFile() = default;
+
+QString TUTF8ConfigFile::ReadString(const QString& section, const QString& ident, const QString& def)
+{
+    const QString top = TUTF8IniFile::ReadString(section, ident, kNoValue);
+    if (top.compare(kNoValue, Qt::CaseInsensitive) != 0)
+        return top;
+    return FFallbackIni ? FFallbackIni->ReadString(section, ident, def) : def;
+}
+
+void TUTF8ConfigFile::WriteString(const QString& section, const QString& ident, const QString& value)
+{
+    TUTF8IniFile::WriteString(section, ident, value);
+}
+
+void TUTF8ConfigFile::ReadSection(const QString& section, QStringList& strings)
+{
+    QStringList fallback, top;
+    if (FFallbackIni)
+        FFallbackIni->ReadSection(section, fallback);
+    TUTF8IniFile::ReadSection(section, top);
+    strings = mergeNames(fallback, top);
+}
+
+void TUTF8ConfigFile::ReadSections(QStringList& strings)
+{
+    QStringList fallback, top;
+    if (FFallbackIni)
+        FFallbackIni->ReadSections(fallback);
+    TUTF8IniFile::ReadSections(top);
+    strings = mergeNames(fallback, top);
+}
+
+void TUTF8ConfigFile::ReadSectionValues(const QString& section, QStringList& strings)
+{
+    QStringList keys;
+    ReadSection(section, keys);
+    strings.clear();
+    for (const QString& k : keys)
+        strings.append(k + u'=' + ReadString(section, k, QString()));
+}
+
+void TUTF8ConfigFile::EraseSection(const QString& section) { TUTF8IniFile::EraseSection(section); }
+
+void TUTF8ConfigFile::DeleteKey(const QString& section, const QString& ident) { TUTF8IniFile::DeleteKey(section, ident); }
+
+void TUTF8ConfigFile::UpdateFile() { TUTF8IniFile::UpdateFile(); }
+
+// ---- TMemIniFile -------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const QString& fileName) : fileName_(fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    Section* current = nullptr;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.mid(1, line.size() - 2);
+            current = nullptr;
+            for (Section& s : sections_) {
+                if (s.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    current = &s;
+                    break;
+                }
+            }
+            if (!current) {
+                sections_.append(Section{name, {}});
+                current = &sections_.last();
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        bool replaced = false;
+        for (auto& e : current->entries) {
+            if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
+                e.second = value;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            current->entries.append({key, value});
+    }
+}
+
+const TMemIniFile::Section* TMemIniFile::find(const QString& section) const
+{
+    for (const Section& s : sections_)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+void TMemIniFile::ReadSections(QStringList& strings) const
+{
+    strings.clear();
+    for (const Section& s : sections_)
+        strings.append(s.name);
+}
+
+void TMemIniFile::ReadSection(const QString& section, QStringList& strings) const
+{
+    strings.clear();
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            strings.append(e.first);
+}
+
+QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
+{
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            if (e.first.compare(ident, Qt::CaseInsensitive) == 0)
+                return e.second;
+    return def;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The program's ini engine: every settings file is read and written here.
+//
+// TUTF8IniFile reads and writes an ini file (section lines in square
+// brackets, key=value lines) whose text is UTF-8. Section and key names are
+// matched without regard to case; blanks around keys and values are dropped;
+// values of any length are kept whole. Every write reaches the disk at once
+// through the atomic file writer (the old file stays when a write fails, and
+// EIniFileException "In <file> kann nicht geschrieben werden" is raised).
+// All objects on the same file share one in-memory copy, so a write through
+// one is seen by the others at once; a file changed on disk by someone else
+// is read again.
+//
+// TUTF8ConfigFile layers one file over a fallback: reads fall back key by
+// key (a top-file value "NO_VALUE", any case, counts as absent), writes go to
+// the top file only.
+//
+// TMemIniFile reads a whole ini file once into memory (the language files).
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCustomIniFile {
+public:
+    explicit TCustomIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+    virtual ~TCustomIniFile() = default;
+    TCustomIniFile(const TCustomIniFile&) = delete;
+    TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+    const QString& FileName() const { return fileName_; }
+
+    virtual QString ReadString(const QString& section, const QString& ident, const QString& def) = 0;
+    virtual void WriteString(const QString& section, const QString& ident, const QString& value) = 0;
+    // Key names of a section, in file order.
+    virtual void ReadSection(const QString& section, QStringList& strings) = 0;
+    // Section names, in file order.
+    virtual void ReadSections(QStringList& strings) = 0;
+    // key=value lines of a section.
+    virtual void ReadSectionValues(const QString& section, QStringList& strings) = 0;
+    virtual void EraseSection(const QString& section) = 0;
+    virtual void DeleteKey(const QString& section, const QString& ident) = 0;
+    virtual void UpdateFile() = 0;
+    // Between BeginUpdate and EndUpdate writes are collected and reach the
+    // disk together at the last EndUpdate (which then raises the write
+    // error, if any). Nested pairs are allowed.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
+
+    // Typed values, all through ReadString / WriteString.
+    int ReadInteger(const QString& section, const QString& ident, int def);
+    void WriteInteger(const QString& section, const QString& ident, int value);
+    bool ReadBool(const QString& section, const QString& ident, bool def); // an integer, not 0 = true
+    void WriteBool(const QString& section, const QString& ident, bool value); // "1" / "0"
+    double ReadFloat(const QString& section, const QString& ident, double def);
+    void WriteFloat(const QString& section, const QString& ident, double value);
+    QDate ReadDate(const QString& section, const QString& ident, const QDate& def); // ISO, older forms read too
+    void WriteDate(const QString& section, const QString& ident, const QDate& value);
+    QDateTime ReadDateTime(const QString& section, const QString& ident, const QDateTime& def);
+    void WriteDateTime(const QString& section, const QString& ident, const QDateTime& value);
+    bool SectionExists(const QString& section);
+    bool ValueExists(const QString& section, const QString& ident);
+
+private:
+    QString fileName_;
+};
+
+namespace ov::detail {
+class IniDocument;
+}
+
+class TUTF8IniFile : public TCustomIniFile {
+public:
+    explicit TUTF8IniFile(const QString& fileName); // the file need not exist
+    ~TUTF8IniFile() override;
+
+    QString ReadString(const QString& section, const QString& ident, const QString& def) override;
+    void WriteString(const QString& section, const QString& ident, const QString& value) override;
+    void ReadSection(const QString& section, QStringList& strings) override;
+    void ReadSections(QStringList& strings) override;
+    void ReadSectionValues(const QString& section, QStringList& strings) override;
+    void EraseSection(const QString& section) override;
+    void DeleteKey(const QString& section, const QString& ident) override;
+    void UpdateFile() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+
+private:
+    std::shared_ptr<ov::detail::IniDocument> doc_;
+};
+
+class TUTF8ConfigFile : public TUTF8IniFile {
+public:
+    // Takes ownership of `fallback` (any ini class; may be null).
+    TUTF8ConfigFile(const QString& iniName, TCustomIniFile* fallback);
+    ~TUTF8ConfigFile() override;
+
+    QString ReadString(const QString& section, const QString& ident, const QString& def) override;
+    void WriteString(const QString& section, const QString& ident, const QString& value) override;
+    void ReadSection(const QString& section, QStringList& strings) override;
+    void ReadSections(QStringList& strings) override;
+    void ReadSectionValues(const QString& section, QStringList& strings) override;
+    void EraseSection(const QString& section) override;
+    void DeleteKey(const QString& section, const QString& ident) override;
+    void UpdateFile() override;
+    void BeginUpdate() override { TUTF8IniFile::BeginUpdate(); }
+    void EndUpdate() override { TUTF8IniFile::EndUpdate(); }
+
+    TCustomIniFile* Fallback() const { return FFallbackIni.get(); }
+
+private:
+    std::unique_ptr<TCustomIniFile> FFallbackIni;
+};
+
+// A whole ini file read once into memory (UTF-8, a byte-order mark allowed):
+// "[name]" opens a section; other lines are KEY=text split at the first "=",
+// blanks around key and text dropped; empty lines, lines beginning with ";"
+// and lines before the first section are ignored. Look-ups here are without
+// regard to case; sections and keys keep file order. A missing file is empty.
+class TMemIniFile {
+public:
+    explicit TMemIniFile(const QString& fileName);
+    const QString& FileName() const { return fileName_; }
+
+    void ReadSections(QStringList& strings) const;
+    void ReadSection(const QString& section, QStringList& strings) const;
+    QString ReadString(const QString& section, const QString& ident, const QString& def) const;
+
+private:
+    struct Section {
+        QString name;
+        QList<QPair<QString, QString>> entries;
+    };
+    const Section* find(const QString& section) const;
+
+    QString fileName_;
+    QList<Section> sections_;
+};

@@ -1,0 +1,198 @@
+#pragma once
+// The main window's services, as the foundation, the room model and the event
+// model use them. TOVMainForm is the interface; the real main window (shell)
+// implements it, TFakeMainForm (foundation/fakemainform.h) implements it for
+// tests. Exactly one instance is installed at a time and reached through
+// MainForm(); code must cope with none being installed (MainForm() == nullptr)
+// where it says so.
+//
+// Qualified field access (GetFieldValue / SetFieldValue), the listener lists
+// and their messages are implemented here once, over the data-set accessors
+// that implementations provide.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QEvent;
+class QObject;
+class QWidget;
+
+class TGenericDataSet;
+class TEventDataset;
+class TRoleConfig;
+class TOV_Role;
+class TOV_Filter;
+class TOV_Defaulter;
+class TTableView;
+class TNamedImageList;
+class TGPImageList;
+class TVerInfo;
+class TUILAction;
+
+// Observer message numbers sent to registered listeners.
+enum : int {
+    OV_MSG_GUESTLIST_CHANGED = 1044,
+    OV_MSG_GROUPLIST_CHANGED = 1046,
+    OV_MSG_GUESTLIST_CLEARING = 1047,
+    OV_MSG_GROUPLIST_CLEARING = 1048,
+    OV_MSG_ROLELIST_CHANGED = 1050,
+    OV_MSG_ROLEIMAGES_CHANGED = 1054,
+    OV_MSG_SEATLIST_CHANGED = 1055,
+};
+
+// The event a listener receives: QObject::event() / customEvent() sees an
+// event of type ListChangeEvent::type() whose message() is the number above.
+class ListChangeEvent;
+
+// Listeners without duplicates, in registration order. A listener that is
+// destroyed drops out by itself.
+class TListenerList {
+public:
+    void Add(QObject* listener);
+    void Remove(QObject* listener);
+    bool Contains(const QObject* listener) const;
+    int Count() const;
+    // Delivers `message` to every listener, in list order, synchronously.
+    void Send(int message) const;
+
+private:
+    QList<QPointer<QObject>> items_;
+};
+
+class TOVMainForm {
+public:
+    TOVMainForm();
+    virtual ~TOVMainForm();
+
+    // ---- Named data sets -------------------------------------------------
+    // The data set of a qualifier, compared without regard to case: SYSTEM
+    // and SYSTEMDATA, EVENTDATA, EVENTPLAN, EVENTBUDGET, LOCAL, IMPORTDATA,
+    // EXPORTDATA; nullptr for any other name (GUESTDATA included) or when the
+    // data set does not exist.
+    TGenericDataSet* DataSetByName(const QString& name);
+
+    // "DATASET.FIELD" (a "." at the second character or later) reads from the
+    // named data set, a plain name from `defaultDataSet`. value is emptied
+    // and found set false first.
+    void GetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, QString& value, bool& found);
+    // The same addressing; stores through SetField. False when the qualifier
+    // names no data set.
+    bool SetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, const QString& value);
+
+    virtual TGenericDataSet* FSystemData() = 0;
+    virtual TGenericDataSet* FImportData() = 0;
+    virtual TGenericDataSet* FLocalData() = 0;
+    virtual TGenericDataSet* FExportData() = 0;
+    // The open event (nullptr when none) and, as generic data sets, the event
+    // itself, its plan and its budget.
+    virtual TEventDataset* FEventData() = 0;
+    virtual TGenericDataSet* EventDataSet() = 0;
+    virtual TGenericDataSet* EventPlanData() = 0;
+    virtual TGenericDataSet* EventBudgetData() = 0;
+
+    // ---- The open event's state ------------------------------------------
+    // True while an event file is being read.
+    virtual bool FLoading() const = 0;
+    // Write access to the event's modified flag (see the shell for the rules).
+    virtual void SetEModified(bool value) = 0;
+
+    // ---- Program-wide services ---------------------------------------------
+    virtual TRoleConfig* RoleConfig() = 0;
+    TRoleConfig* GetRoleConfig() { return RoleConfig(); }
+    virtual void DestroyRole(TOV_Role* role) = 0;
+    virtual TOV_Filter* FCurrentRoomFilter() = 0;
+    virtual TOV_Defaulter* FDefaulter() = 0;
+    // The colour of the colour scheme (platform colour value).
+    virtual int OV_ColorMapColor() const = 0;
+    virtual TVerInfo* VerInfo1() = 0;
+    // Always true.
+    virtual bool UseNewShapes() const { return true; }
+
+    // ---- Actions ---------------------------------------------------------
+    // The action of that name, or nullptr.
+    virtual QAction* FindAction(const QString& actname) = 0;
+    // Adds an action to the main window's action manager; the main window
+    // owns it from then on.
+    virtual void AddAction(QAction* action) = 0;
+    virtual void LanguageChangeExecute(TUILAction* action) = 0;
+    virtual void LanguageChangeUpdate(TUILAction* action) = 0;
+    // The validation action of the group-properties prompt.
+    virtual QAction* NEWGROUPNAME_VALIDATE() = 0;
+    // Handlers that room and seat context actions and filter actions bind to.
+    virtual void ROOMVIEW_FILTERExecute(QAction* sender) = 0;
+    virtual void ROOMVIEW_FILTERUpdate(QAction* sender) = 0;
+    virtual void RELMATRIX_H_FILTERExecute(QAction* sender) = 0;
+    virtual void RELMATRIX_H_FILTERUpdate(QAction* sender) = 0;
+    virtual void RELMATRIX_V_FILTERExecute(QAction* sender) = 0;
+    virtual void RELMATRIX_V_FILTERUpdate(QAction* sender) = 0;
+    virtual void RELMATRIX_H_SORTERExecute(QAction* sender) = 0;
+    virtual void RELMATRIX_H_SORTERUpdate(QAction* sender) = 0;
+    virtual void RELMATRIX_V_SORTERExecute(QAction* sender) = 0;
+    virtual void RELMATRIX_V_SORTERUpdate(QAction* sender) = 0;
+    virtual void REMOVEROOMExecute(QAction* sender) = 0;
+    virtual void RENAMEROOMExecute(QAction* sender) = 0;
+    virtual void EXPORTROOMExecute(QAction* sender) = 0;
+    virtual void EDITROOMExecute(QAction* sender) = 0;
+    virtual void SEATGUESTExecute(QAction* sender) = 0;
+    virtual void SEATROLESELECT(QAction* sender) = 0;
+    virtual void SEATROLECLEAR(QAction* sender) = 0;
+    virtual void UNSEATGUESTExecute(QAction* sender) = 0;
+    virtual void UNSEATGUESTUpdate(QAction* sender) = 0;
+
+    // ---- Role images -------------------------------------------------------
+    virtual TNamedImageList* RoleImages() = 0;
+    virtual TNamedImageList* SmallRoleImages() = 0;
+    virtual TNamedImageList* LargeRoleImages() = 0;
+    virtual TNamedImageList* TinyRoleImages() = 0;
+    virtual TGPImageList* GPRoleImages() = 0;
+    virtual TNamedImageList* ActionImages() = 0;
+    virtual TNamedImageList* DBDragImages() = 0;
+    // The role image list index of the image whose id is given as text (not a
+    // number: 0).
+    virtual int RoleImageIndexById(const QString& id) = 0;
+    // The same, first marking the image as a group image.
+    virtual int GroupRoleImageIndexById(const QString& id) = 0;
+
+    // ---- Windows -----------------------------------------------------------
+    virtual TTableView* GetTableView() = 0;
+    virtual void UpdateRoomLists() = 0;
+    virtual void UpdateGuestScores() = 0;
+    // The picture open dialog; false when cancelled.
+    virtual bool SelectImagePath(QString& path) = 0;
+    virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
+    // Incremented by the blink timer; blinking marks show on even counts.
+    virtual int BlinkCounter() const = 0;
+
+    // ---- Listeners ---------------------------------------------------------
+    void AddGuestListChangeListener(QObject* o) { guestListeners_.Add(o); }
+    void RemoveGuestListChangeListener(QObject* o) { guestListeners_.Remove(o); }
+    void AddGroupListChangeListener(QObject* o) { groupListeners_.Add(o); }
+    void RemoveGroupListChangeListener(QObject* o) { groupListeners_.Remove(o); }
+    void AddRoleListChangeListener(QObject* o) { roleListeners_.Add(o); }
+    void RemoveRoleListChangeListener(QObject* o) { roleListeners_.Remove(o); }
+    void AddRoleImageListChangeListener(QObject* o) { roleImageListeners_.Add(o); }
+    void RemoveRoleImageListChangeListener(QObject* o) { roleImageListeners_.Remove(o); }
+    void AddSeatListChangeListener(QObject* o) { seatListeners_.Add(o); }
+    void RemoveSeatListChangeListener(QObject* o) { seatListeners_.Remove(o); }
+    const TListenerList& GuestListChangeListeners() const { return guestListeners_; }
+    const TListenerList& GroupListChangeListeners() const { return groupListeners_; }
+    const TListenerList& RoleListChangeListeners() const { return roleListeners_; }
+    const TListenerList& RoleImageListChangeListeners() const { return roleImageListeners_; }
+    const TListenerList& SeatListChangeListeners() const { return seatListeners_; }
+    // Unless an event file is being read, sends 1055 to every seat-list listener.
+    void NotifySeatListChange();
+
+private:
+    TListenerList guestListeners_;
+    TListenerList groupListeners_;
+    TListenerList roleListeners_;
+    TListenerList roleImageListeners_;
+    TListenerList seatListeners_;
+};
+
+// The installed main window services, or nullptr.
+TOVMainForm* MainForm();
+// Installs `form` (not owned); nullptr uninstalls.
+void InstallMainForm(TOVMainForm* form);

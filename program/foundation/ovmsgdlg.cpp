@@ -1,0 +1,64 @@
+#include "foundation/ovmsgdlg.h"
+
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+
+namespace {
+
+const QString kButtonCaptions = QStringLiteral("BUTTON_CAPTIONS");
+
+} // namespace
+
+int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKind kind, int helpContext,
+                      int defaultButton, unsigned buttons)
+{
+    ov::MessageRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    r.helpContext = helpContext;
+    for (int bit = 0; bit < ov::kMessageButtonCount; ++bit) {
+        QString c;
+        if (buttons & (1u << bit)) {
+            const QString name = ov::MessageButtonName(bit);
+            c = LocalizedText(kButtonCaptions, name + QStringLiteral("_BUTTON"), name);
+        }
+        r.buttonCaptions.append(c);
+    }
+    if (buttons & ov::mbDoNotAskAgain)
+        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotAskAgain_BUTTON"), QStringLiteral("Do not ask again"));
+    else if (buttons & ov::mbDoNotShowAgain)
+        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotShowAgain_BUTTON"), QStringLiteral("Do not show again"));
+    if (TOVMainForm* mf = MainForm())
+        r.background = mf->OV_ColorMapColor();
+
+    const ov::MessageAnswer a = ov::Prompts().message(r);
+    if (a.checked) {
+        if (buttons & ov::mbDoNotAskAgain) {
+            if (a.result == ov::mrYes)
+                return ov::mrYesToAll;
+            if (a.result == ov::mrNo)
+                return ov::mrNoToAll;
+        } else if ((buttons & ov::mbDoNotShowAgain) && a.result == ov::mrOk) {
+            return ov::mrClose;
+        }
+    }
+    return a.result;
+}
+
+void ShowPrompt(const QString& key)
+{
+    const QString text = ExpandNewlines(LocalizedText(QStringLiteral("PROMPT_TEXTS"), key, key));
+    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
+    ShowMessageDialog(text, caption, ov::MessageKind::Custom, 0, 2, ov::mbOK);
+}
+
+void ShowPromptFmt(const QString& key, ov::MessageKind kind, std::initializer_list<ov::FormatArg> args)
+{
+    const QString text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, key, args);
+    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
+    ShowMessageDialog(text, caption, kind, 0, 2, ov::mbOK);
+}

@@ -1,0 +1,99 @@
+#include "foundation/ovprompts.h"
+
+#include "foundation/dataset.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+
+#include "platform/prompts.h"
+
+namespace {
+
+int promptMessage(const QString& key, std::initializer_list<ov::FormatArg> args, ov::MessageKind kind, unsigned buttons,
+                  int defaultButton)
+{
+    const QString text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, key, args);
+    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
+    return ShowMessageDialog(text, caption, kind, 0, defaultButton, buttons);
+}
+
+bool runForm(ov::FormPromptRequest& r) { return ov::Prompts().promptForm(r); }
+
+QString valueOf(const ov::FormPromptRequest& r, const QString& name)
+{
+    for (const auto& v : r.values)
+        if (v.first.compare(name, Qt::CaseInsensitive) == 0)
+            return v.second;
+    return QString();
+}
+
+} // namespace
+
+int AskYesNo(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
+{
+    return promptMessage(key, args, ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo, defaultButton);
+}
+
+int AskYesNoToAll(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
+{
+    return promptMessage(key, args, ov::MessageKind::Confirmation,
+                         ov::mbYes | ov::mbNo | ov::mbCancel | ov::mbNoToAll | ov::mbYesToAll, defaultButton);
+}
+
+void ShowInfoMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    promptMessage(key, args, ov::MessageKind::Information, ov::mbOK, 2);
+}
+
+void ShowWarningMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    promptMessage(key, args, ov::MessageKind::Warning, ov::mbOK, 2);
+}
+
+bool ShowQueryDialog(const QString& formId, QString& value, QAction* validateAction)
+{
+    ov::FormPromptRequest r;
+    r.formId = formId;
+    r.validateAction = validateAction;
+    r.values = {{QStringLiteral("QUERYRESULT"), value}};
+    if (!runForm(r))
+        return false;
+    value = valueOf(r, QStringLiteral("QUERYRESULT"));
+    return true;
+}
+
+bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, QAction* validateAction, QString& value3)
+{
+    ov::FormPromptRequest r;
+    r.formId = formId;
+    r.validateAction = validateAction;
+    r.values = {{QStringLiteral("QUERYRESULT1"), value1},
+                {QStringLiteral("QUERYRESULT2"), value2},
+                {QStringLiteral("QUERYRESULT3"), value3}};
+    if (!runForm(r))
+        return false;
+    value1 = valueOf(r, QStringLiteral("QUERYRESULT1"));
+    value2 = valueOf(r, QStringLiteral("QUERYRESULT2"));
+    value3 = valueOf(r, QStringLiteral("QUERYRESULT3"));
+    return true;
+}
+
+bool ShowDynamicPrompt(const QString& formId, TGenericDataSet*& dataset, QAction* validateAction,
+                       const QList<QAction*>& extraActions, QObject* renderProvider)
+{
+    if (!dataset)
+        dataset = new TGenericDataSet;
+    ov::FormPromptRequest r;
+    r.formId = formId;
+    r.validateAction = validateAction;
+    r.extraActions = extraActions;
+    r.renderProvider = renderProvider;
+    for (int i = 0; i < dataset->Count(); ++i)
+        r.values.append({dataset->NameAt(i), dataset->ValueAt(i)});
+    if (!runForm(r))
+        return false;
+    TGenericDataSet edited;
+    for (const auto& v : r.values)
+        edited.SetFieldInternal(v.first, v.second);
+    dataset->Assign(&edited);
+    return true;
+}

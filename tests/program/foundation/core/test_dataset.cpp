@@ -1,0 +1,307 @@
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/ovexceptions.h"
+
+#include "testenv.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DataSetTest : ::testing::Test {
+    FoundationTestEnv env;
+    TGenericDataSet ds;
+    QStringList changes;
+    void SetUp() override
+    {
+        ds.OnDataChange = [this](const QString& f, const QString& o, QString& n) { changes << f + ":" + o + ">" + n; };
+    }
+};
+
+} // namespace
+
+TEST_F(DataSetTest, EmptyValueRemovesAndEventsFireOnlyOnChange)
+{
+    EXPECT_FALSE(ds.SetField("ABSENT", ""));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(ds.SetField("Name", "Anna"));
+    EXPECT_FALSE(ds.SetField("NAME", "Anna")); // one field regardless of case
+    EXPECT_TRUE(ds.SetField("name", ""));
+    EXPECT_EQ(changes, (QStringList{"Name:>Anna", "name:Anna>"}));
+    bool found = true;
+    EXPECT_EQ(ds.GetField("NAME", found), "");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(ds.GetField("NAME", QString("dflt")), "dflt");
+    EXPECT_TRUE(ds.IsEmpty());
+}
+
+TEST_F(DataSetTest, FieldsKeepTheirOrder)
+{
+    ds.SetField("A", "1");
+    ds.SetField("B", "2");
+    ds.SetField("C", "3");
+    ds.SetField("a", "10"); // keeps its place
+    ds.SetField("B", "");
+    ds.SetField("B", "20"); // appended again
+    EXPECT_EQ(ds.ToLines(), (QStringList{"A=10", "C=3", "B=20"}));
+    ds.SetField("X", "a=b");
+    EXPECT_EQ(ds.GetField("X"), "a=b");
+}
+
+TEST_F(DataSetTest, TypedReads)
+{
+    ds.SetField("N", "12 Gäste");
+    ds.SetField("W", "keine");
+    ds.SetField("F", "12.5");
+    ds.SetField("C", "1,25");
+    ds.SetField("B", "True");
+    EXPECT_EQ(ds.GetFieldAsInteger("N", -1), 12);
+    EXPECT_EQ(ds.GetFieldAsInteger("W", -1), -1);
+    EXPECT_EQ(ds.GetFieldAsInteger("F", -1), -1); // a decimal fraction is no integer
+    EXPECT_EQ(ds.GetFieldAsInteger("missing", 4), 4);
+    EXPECT_DOUBLE_EQ(ds.GetFieldAsFloat("C", 0), 1.25);
+    EXPECT_DOUBLE_EQ(ds.GetFieldAsFloat("N", 0), 12);
+    EXPECT_TRUE(ds.GetFieldAsBoolean("B", false));
+    EXPECT_TRUE(ds.GetFieldAsBoolean("missing", true));
+}
+
+TEST_F(DataSetTest, AssignAndUpdateFrom)
+{
+    TGenericDataSet other;
+    other.SetField("SYS_A", "1");
+    other.SetField("X", "2");
+    ds.SetField("OLD", "o");
+    ds.Assign(&other);
+    EXPECT_EQ(ds.ToLines(), (QStringList{"SYS_A=1", "X=2"}));
+    EXPECT_EQ(changes.last(), "X:>2"); // events fire with an empty old value
+    ds.Assign(nullptr);
+    EXPECT_EQ(ds.Count(), 2);
+
+    TGenericDataSet target;
+    target.SetField("KEEP", "k");
+    other.SetField("sys_b", "3");
+    target.UpdateFrom(&other, "SYS_");
+    EXPECT_EQ(target.ToLines(), (QStringList{"KEEP=k", "SYS_A=1", "sys_b=3"}));
+    target.UpdateFrom(&other, "");
+    EXPECT_EQ(target.GetField("X"), "2");
+}
+
+TEST_F(DataSetTest, WritesXmlLinesAndSkipsPrivateFields)
+{
+    ds.SetField("NAME", "Meier & Söhne <GmbH>");
+    ds.SetField("_TEMP", "x");
+    ds.SetField("SYS_A", "1");
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    ds.writexml(buf);
+    EXPECT_EQ(buf.data(), QString::fromUtf8("<NAME>Meier &amp; Söhne &lt;GmbH&gt;</NAME>\r\n<SYS_A>1</SYS_A>\r\n").toUtf8());
+    QBuffer filtered;
+    filtered.open(QIODevice::WriteOnly);
+    ds.writexmlFilter(filtered, "sys_");
+    EXPECT_EQ(filtered.data(), "<SYS_A>1</SYS_A>\r\n");
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_THROW(ds.writexml(readOnly), EInOutError);
+}
+
+TEST_F(DataSetTest, CommaListsInAndOut)
+{
+    ds.SetDataSet("A,B,C", "1,\"two words\"");
+    EXPECT_EQ(ds.ToLines(), (QStringList{"A=1", "B=two words"}));
+    EXPECT_EQ(ds.GetDataSet("B,MISSING,A"), "\"two words\",,1");
+    EXPECT_EQ(ds.MakeKeyFromFields({"A", "B"}), "1,\"two words\"");
+}
+
+TEST_F(DataSetTest, DefaultsFromTheDefaultsFileWithTranslatedValueLists)
+{
+    FoundationTestEnv::write(env.program("config/ovdefaults.ini"), "[SYSTEMDATA]\nSYS_SEATWIDTH=60cm\nGENDERS$=MALE,FEMALE\n$=x\n");
+    FoundationTestEnv::write(env.program("config/ovlang_DE.ini"), "[DATA_TEXT]\nMALE=Mann\n");
+    SwitchLanguage("DE");
+    OpenProgramSettingsFiles();
+    ds.LoadDefaults("SYSTEMDATA");
+    EXPECT_EQ(ds.ToLines(), (QStringList{"SYS_SEATWIDTH=60cm", "GENDERS=Mann,FEMALE", "$=x"}));
+}
+
+TEST_F(DataSetTest, MappedEntriesFollowTheSaveMaps)
+{
+    FoundationTestEnv::write(env.program("config/ovconfig.ini"),
+                             "[Save Maps]\nSettings=\"SYS_AUTOSAVE=AutoSave\",SYS_SEATWIDTH=,=skipped,noequals,SYS_GONE=Gone\n");
+    OpenProgramSettingsFiles();
+    TUTF8IniFile ini(env.user("config/test.ini"));
+    ds.SetField("SYS_AUTOSAVE", "1");
+    ds.SetField("SYS_SEATWIDTH", "55cm");
+    ds.SaveMappedEntries(&ini, "Settings");
+    EXPECT_EQ(ini.ReadString("Settings", "AutoSave", ""), "1");
+    EXPECT_EQ(ini.ReadString("Settings", "SYS_SEATWIDTH", ""), "55cm");
+    EXPECT_TRUE(ini.ValueExists("Settings", "Gone")); // absent field written empty
+
+    TGenericDataSet loaded;
+    loaded.SetField("SYS_GONE", "present");
+    loaded.SetField("SYS_AUTOSAVE", "0");
+    ini.DeleteKey("Settings", "SYS_SEATWIDTH");
+    loaded.SetField("SYS_SEATWIDTH", "untouched");
+    loaded.LoadMappedEntries(&ini, "Settings");
+    EXPECT_EQ(loaded.GetField("SYS_AUTOSAVE"), "1");
+    EXPECT_EQ(loaded.GetField("SYS_SEATWIDTH"), "untouched"); // key missing: left alone
+    EXPECT_EQ(loaded.GetField("SYS_GONE"), "");               // key empty: removed
+}
+
+TEST_F(DataSetTest, ValueExpressions)
+{
+    FoundationTestEnv::write(env.program("config/ovlang_DE.ini"), "[DATA_TEXT]\nMALE=Mann\n");
+    SwitchLanguage("DE");
+    ds.SetField("LIST", "a,b,c");
+    ds.SetField("IDX", "2");
+    ds.SetField("G", "MALE");
+    env.mainForm.FSystemData()->SetField("SYS_X", "system");
+    struct Case {
+        const char* expr;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"# comment", ""},
+        {"plain", "plain"},
+        {"$MALE", "Mann"},
+        {"$UNKNOWN", "UNKNOWN"},
+        {"$@G", "Mann"},
+        {"@LIST", "a,b,c"},
+        {"@LIST[2]", "b"},
+        {"@LIST[@IDX]", "b"},
+        {"@LIST[5]", ""},
+        {"@LIST[0]", ""},
+        {"@SYSTEM.SYS_X", "system"},
+        {"@GUESTDATA.X", ""},
+        {"=count(LIST)", "3"},
+        {"=count(EXPORTDATA.LIST)", "3"},
+        {"=count(MISSING)", "0"},
+        {"=concat(Hallo ,Welt)", "Hallo Welt"},
+        {"=concat(nocomma)", "ERROR: =concat(nocomma)"},
+        {"=other(x)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ds.Evaluate(QString::fromUtf8(c.expr)), QString::fromUtf8(c.result)) << c.expr;
+}
+
+TEST_F(DataSetTest, ImportLinesSplitNamesAndApplyValueMaps)
+{
+    SetDataSetNameSplitter([](const QString& n, QString& first, QString& last) {
+        const qsizetype p = n.trimmed().lastIndexOf(' ');
+        first = p > 0 ? n.trimmed().left(p) : QString();
+        last = p > 0 ? n.trimmed().mid(p + 1) : n;
+    });
+    env.mainForm.FImportData()->SetField("IMP_IMPORTMAP_GENDER", "m=MALE,w=FEMALE");
+    ds.SetDataSet("\"Anna; Maria Schmidt\";w;Bonn;extra", {"NAME", "GENDER", " ", "CITY", "MISSINGCOL"}, u';');
+    EXPECT_EQ(ds.GetField("FIRSTNAME"), "Anna; Maria");
+    EXPECT_EQ(ds.GetField("SURNAME"), "Schmidt");
+    EXPECT_EQ(ds.GetField("GENDER"), "FEMALE");
+    EXPECT_EQ(ds.GetField("CITY"), "extra");
+    EXPECT_EQ(ds.GetField("NAME"), "");
+
+    TGenericDataSet d2;
+    d2.SetField_Import("GENDER", "M");
+    d2.SetField_Import("CITY", "m");
+    d2.SetField_Import("NAME", "Pieter Dam");
+    EXPECT_EQ(d2.ToLines(), (QStringList{"GENDER=MALE", "CITY=m", "FIRSTNAME=Pieter", "SURNAME=Dam"}));
+    SetDataSetNameSplitter(nullptr);
+    d2.SetField_Import("NAME", "Einwort Name");
+    EXPECT_EQ(d2.GetField("FIRSTNAME"), "");
+    EXPECT_EQ(d2.GetField("SURNAME"), "Einwort Name");
+
+    EXPECT_EQ(GuestFieldType("GUESTDATA", "AGE"), ovUndefined);
+    SetGuestFieldTypeProvider([](const QString& f) { return f == "AGE" ? ovInteger : ovUndefined; });
+    EXPECT_EQ(GuestFieldType("GUESTDATA", "AGE"), ovInteger);
+    EXPECT_EQ(GuestFieldType("guestdata", "AGE"), ovUndefined);
+    SetGuestFieldTypeProvider(nullptr);
+}
+
+namespace {
+
+class Listener : public QObject {
+public:
+    QList<int> got;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ListChangeEvent::type())
+            got << static_cast<ListChangeEvent*>(e)->message();
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+TEST(MainForm, QualifiedFieldAccess)
+{
+    TFakeMainForm mf;
+    TGenericDataSet event, plan, own;
+    mf.eventDataSet = &event;
+    mf.eventPlan = &plan;
+    event.SetField("TITLE", "Hochzeit");
+    own.SetField("F", "own");
+    QString v;
+    bool found = false;
+    mf.GetFieldValue("eventdata.TITLE", &own, v, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(v, "Hochzeit");
+    mf.GetFieldValue("F", &own, v, found);
+    EXPECT_EQ(v, "own");
+    mf.GetFieldValue("GUESTDATA.F", &own, v, found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(v, "");
+    mf.GetFieldValue(".F", &own, v, found); // a "." at the first character is no qualifier
+    EXPECT_FALSE(found);
+    mf.GetFieldValue("EVENTBUDGET.X", &own, v, found); // no budget set
+    EXPECT_FALSE(found);
+
+    EXPECT_TRUE(mf.SetFieldValue("EVENTPLAN.DATE", &own, "2026-06-01"));
+    EXPECT_EQ(plan.GetField("DATE"), "2026-06-01");
+    EXPECT_TRUE(mf.SetFieldValue("system.SYS_X", nullptr, "1"));
+    EXPECT_EQ(mf.FSystemData()->GetField("SYS_X"), "1");
+    EXPECT_FALSE(mf.SetFieldValue("NOPE.X", &own, "1"));
+    EXPECT_EQ(MainForm(), &mf);
+}
+
+TEST(MainForm, ListenersReceiveMessagesInOrderWithoutDuplicates)
+{
+    TFakeMainForm mf;
+    Listener a, b;
+    mf.AddGuestListChangeListener(&a);
+    mf.AddGuestListChangeListener(&b);
+    mf.AddGuestListChangeListener(&a);
+    EXPECT_EQ(mf.GuestListChangeListeners().Count(), 2);
+    mf.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    EXPECT_EQ(a.got, QList<int>{1044});
+    {
+        Listener gone;
+        mf.AddSeatListChangeListener(&gone);
+        mf.AddSeatListChangeListener(&b);
+    }
+    mf.NotifySeatListChange(); // the destroyed listener dropped out
+    EXPECT_EQ(b.got, (QList<int>{1044, 1055}));
+    mf.loading = true;
+    mf.NotifySeatListChange();
+    EXPECT_EQ(b.got.size(), 2); // nothing while an event file is read
+    mf.RemoveGuestListChangeListener(&a);
+    EXPECT_FALSE(mf.GuestListChangeListeners().Contains(&a));
+}
+
+TEST(MainForm, FakeRecordsWritesAndRestoresThePreviousForm)
+{
+    TFakeMainForm outer;
+    {
+        TFakeMainForm inner;
+        EXPECT_EQ(MainForm(), &inner);
+        inner.SetEModified(true);
+        inner.loading = true;
+        inner.SetEModified(false);
+        EXPECT_EQ(inner.modifiedWrites, QList<bool>{true});
+    }
+    EXPECT_EQ(MainForm(), &outer);
+    EXPECT_TRUE(outer.UseNewShapes());
+    EXPECT_EQ(outer.RoleImageIndexById("7"), 7);
+    EXPECT_EQ(outer.RoleImageIndexById("x"), 0);
+}

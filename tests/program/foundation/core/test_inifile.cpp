@@ -1,0 +1,163 @@
+#include "foundation/inifile.h"
+#include "foundation/ovexceptions.h"
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IniTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(IniTest, ValuesOutsideLatinRoundTripAndLongValuesStayWhole)
+{
+    const QString cyr = QString::fromUtf8("Свадьба в Москве");
+    const QString zh = QString::fromUtf8("婚礼座位");
+    const QString longValue = QString("x").repeated(8995) + QString::fromUtf8("äöü€"); // > 9000 bytes
+    {
+        TUTF8IniFile ini(path("ovuser.ini"));
+        ini.WriteString("Settings", "Name", cyr);
+        ini.WriteString("Settings", "Chinese", zh);
+        ini.WriteString("Settings", "Long", longValue);
+    }
+    TUTF8IniFile ini(path("ovuser.ini"));
+    EXPECT_EQ(ini.ReadString("settings", "NAME", ""), cyr);
+    EXPECT_EQ(ini.ReadString("Settings", "Chinese", ""), zh);
+    EXPECT_GT(longValue.toUtf8().size(), 9000);
+    EXPECT_EQ(ini.ReadString("Settings", "Long", ""), longValue);
+    EXPECT_EQ(ini.ReadString("Settings", "Absent", "def"), "def");
+    EXPECT_EQ(ini.ReadString("NoSection", "Name", "def"), "def");
+    EXPECT_FALSE(FoundationTestEnv::read(path("ovuser.ini")).startsWith("\xEF\xBB\xBF")); // no byte-order mark
+}
+
+TEST_F(IniTest, WritesKeepOtherLinesAndAreSeenByEveryObjectOnTheFile)
+{
+    FoundationTestEnv::write(path("a.ini"), "; comment\r\n[One]\r\nk1 = v1\r\n\r\n[Two]\r\nk2=v2\r\n");
+    TUTF8IniFile first(path("a.ini"));
+    TUTF8IniFile second(path("a.ini"));
+    first.WriteString("One", "K1", "neu");
+    first.WriteString("One", "k3", "drei");
+    first.WriteString("Three", "k4", "vier");
+    EXPECT_EQ(second.ReadString("one", "k1", ""), "neu");
+    EXPECT_EQ(FoundationTestEnv::read(path("a.ini")),
+              "; comment\r\n[One]\r\nK1=neu\r\nk3=drei\r\n\r\n[Two]\r\nk2=v2\r\n\r\n[Three]\r\nk4=vier\r\n");
+
+    QStringList l;
+    second.ReadSections(l);
+    EXPECT_EQ(l, (QStringList{"One", "Two", "Three"}));
+    second.ReadSection("ONE", l);
+    EXPECT_EQ(l, (QStringList{"K1", "k3"}));
+    second.ReadSectionValues("One", l);
+    EXPECT_EQ(l, (QStringList{"K1=neu", "k3=drei"}));
+
+    second.DeleteKey("One", "k3");
+    second.EraseSection("Two");
+    first.ReadSections(l);
+    EXPECT_EQ(l, (QStringList{"One", "Three"}));
+    EXPECT_FALSE(first.ValueExists("One", "k3"));
+    EXPECT_TRUE(first.SectionExists("three"));
+}
+
+TEST_F(IniTest, FileChangedOnDiskIsReadAgain)
+{
+    TUTF8IniFile ini(path("b.ini"));
+    ini.WriteString("S", "k", "1");
+    FoundationTestEnv::write(path("b.ini"), "[S]\nk=22222\n");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "22222");
+    ini.WriteString("S", "j", "x");
+    EXPECT_EQ(FoundationTestEnv::read(path("b.ini")), "[S]\nk=22222\nj=x\n"); // line ends kept
+}
+
+TEST_F(IniTest, TypedValues)
+{
+    TUTF8IniFile ini(path("c.ini"));
+    ini.WriteInteger("S", "i", -12);
+    ini.WriteBool("S", "b", true);
+    ini.WriteFloat("S", "f", 2.5);
+    ini.WriteDate("S", "d", QDate(2026, 3, 1));
+    EXPECT_EQ(ini.ReadString("S", "d", ""), "2026-03-01");
+    EXPECT_EQ(ini.ReadInteger("S", "i", 0), -12);
+    EXPECT_TRUE(ini.ReadBool("S", "b", false));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "f", 0), 2.5);
+    EXPECT_EQ(ini.ReadDate("S", "d", {}), QDate(2026, 3, 1));
+    ini.WriteString("S", "d2", "01.03.2026");
+    EXPECT_EQ(ini.ReadDate("S", "d2", {}), QDate(2026, 3, 1));
+    EXPECT_EQ(ini.ReadInteger("S", "missing", 7), 7);
+    EXPECT_TRUE(ini.ReadBool("S", "missing", true));
+}
+
+TEST_F(IniTest, WriteIntoMissingFolderRaisesWithTheFileName)
+{
+    const QString p = path("nofolder/ovuser.ini");
+    TUTF8IniFile ini(p);
+    try {
+        ini.WriteString("S", "k", "v");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.message(), "In " + p + " kann nicht geschrieben werden");
+    }
+    EXPECT_NO_THROW(ini.DeleteKey("S", "k")); // a failed deletion is silent
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
+}
+
+TEST_F(IniTest, BatchedWritesReachTheDiskTogether)
+{
+    TUTF8IniFile ini(path("d.ini"));
+    ini.BeginUpdate();
+    for (int i = 0; i < 200; ++i)
+        ini.WriteString("S", QString("k%1").arg(i), QString::number(i));
+    EXPECT_EQ(FoundationTestEnv::read(path("d.ini")), "<missing>");
+    EXPECT_EQ(ini.ReadString("S", "k10", ""), "10");
+    ini.EndUpdate();
+    EXPECT_TRUE(FoundationTestEnv::read(path("d.ini")).contains("k199=199"));
+
+    TUTF8IniFile bad(path("none/x.ini"));
+    bad.BeginUpdate();
+    EXPECT_NO_THROW(bad.WriteString("S", "k", "v"));
+    EXPECT_THROW(bad.EndUpdate(), EIniFileException);
+}
+
+TEST_F(IniTest, ConfigFileLayersOverItsFallback)
+{
+    FoundationTestEnv::write(path("ovconfig.ini"), "[S]\nonlyFallback=fb\nboth=fb\nsentinel=fb\nempty=fb\n[F]\nx=1\n");
+    FoundationTestEnv::write(path("ovproconfig.ini"), "[S]\nboth=top\nsentinel=no_value\nempty=\nonlyTop=t\n[T]\ny=2\n");
+    TUTF8ConfigFile cfg(path("ovproconfig.ini"), new TUTF8IniFile(path("ovconfig.ini")));
+    EXPECT_EQ(cfg.ReadString("S", "onlyFallback", ""), "fb");
+    EXPECT_EQ(cfg.ReadString("S", "both", ""), "top");
+    EXPECT_EQ(cfg.ReadString("S", "sentinel", ""), "fb");
+    EXPECT_EQ(cfg.ReadString("S", "empty", "def"), ""); // present but empty: the fallback is not asked
+    EXPECT_EQ(cfg.ReadString("S", "nowhere", "def"), "def");
+
+    QStringList l;
+    cfg.ReadSectionValues("S", l);
+    EXPECT_EQ(l, (QStringList{"onlyFallback=fb", "both=top", "sentinel=fb", "empty=", "onlyTop=t"}));
+    cfg.ReadSections(l);
+    EXPECT_EQ(l, (QStringList{"S", "F", "T"}));
+
+    cfg.WriteString("S", "onlyFallback", "mine");
+    EXPECT_EQ(cfg.ReadString("S", "onlyFallback", ""), "mine");
+    EXPECT_FALSE(FoundationTestEnv::read(path("ovconfig.ini")).contains("mine")); // never written
+    cfg.EraseSection("T");
+    cfg.ReadSections(l);
+    EXPECT_EQ(l, (QStringList{"S", "F"}));
+}
+
+TEST_F(IniTest, MemIniFileReadsLanguageFileForm)
+{
+    FoundationTestEnv::write(path("lang.ini"), "\xEF\xBB\xBF" "before=ignored\n[UI]\n; comment\n KEY = a = b \n\n[ui]\nOTHER=x\n");
+    TMemIniFile ini(path("lang.ini"));
+    QStringList l;
+    ini.ReadSections(l);
+    EXPECT_EQ(l, QStringList{"UI"});
+    EXPECT_EQ(ini.ReadString("UI", "key", ""), "a = b");
+    EXPECT_EQ(ini.ReadString("UI", "OTHER", ""), "x");
+    EXPECT_EQ(ini.ReadString("UI", "before", "none"), "none");
+    TMemIniFile missing(path("missing.ini"));
+    missing.ReadSections(l);
+    EXPECT_TRUE(l.isEmpty());
+}

@@ -1,0 +1,190 @@
+#include "foundation/ovutils.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+TEST(OvUtils, LengthsWithUnitsToMillimetres)
+{
+    struct Case {
+        const char* text;
+        float mm;
+    };
+    const Case cases[] = {{"2,5cm", 25.0f}, {"72pt", 25.4f}, {"1in", 25.4f}, {"1440tw", 25.4f}, {" 12.5 MM ", 12.5f},
+                          {"10", 0.0f},     {"50%", 0.0f},   {"", 0.0f},     {"abcm", 0.0f},   {"3px", 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(LengthToMillimetres(c.text), c.mm, 1e-4) << c.text;
+    EXPECT_EQ(FormatMillimetres(3.14159), "3.14mm");
+    EXPECT_EQ(FormatMillimetres(12.5), "12.50mm");
+}
+
+TEST(OvUtils, NumbersBooleansAndDatesNeverThrow)
+{
+    EXPECT_EQ(StrToIntHashHex("#FF", 0), 255);
+    EXPECT_EQ(StrToIntHashHex("#FF000080", 0), static_cast<int>(0xFF000080u)); // ARGB colours
+    EXPECT_EQ(StrToIntHashHex("", 7), 7);
+    EXPECT_EQ(StrToIntDefault("$10", 0), 16);
+    EXPECT_EQ(StrToIntDefault("-42", 0), -42);
+    EXPECT_EQ(StrToIntDefault("2147483648", -1), -1); // overflow gives the default
+    EXPECT_EQ(StrToIntDefault("12a", -1), -1);
+    EXPECT_EQ(StrToIntZero("x"), 0);
+    EXPECT_DOUBLE_EQ(StrToFloatDefault("1,5", 0), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloatDefault("nan", 2), 2);
+    EXPECT_TRUE(StrToBoolDefault("TRUE", false));
+    EXPECT_TRUE(StrToBoolDefault("-1", false));
+    EXPECT_FALSE(StrToBoolDefault("0", true));
+    EXPECT_TRUE(StrToBoolDefault("ja", true));
+
+    QString t = "12 Gäste";
+    CutAfterLastDigit(t);
+    EXPECT_EQ(t, "12");
+    t = "keine";
+    CutAfterLastDigit(t);
+    EXPECT_EQ(t, "keine");
+
+    // Dates are read year-month-day whatever the user's locale.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(StrToDateDefault("2014-05-31"), QDate(2014, 5, 31));
+    EXPECT_EQ(StrToDateDefault("31.05.2014"), QDate(2014, 5, 31));
+    EXPECT_FALSE(StrToDateDefault("2014-13-01").isValid());
+    EXPECT_FALSE(StrToDateDefault("morgen").isValid());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(StrToDateDefault("2014-05-31"), QDate(2014, 5, 31));
+    EXPECT_DOUBLE_EQ(StrToAmountDefault("12.34567", 0), 12.3457);
+    QLocale::setDefault(saved);
+}
+
+TEST(OvUtils, AlignmentsAndSides)
+{
+    EXPECT_EQ(TextToAlignment("Center", taLeftJustify), taCenter);
+    EXPECT_EQ(TextToAlignment("centre", taRightJustify), taRightJustify);
+    EXPECT_EQ(ParseSideFlags("left,bottom", 0), 9);
+    EXPECT_EQ(ParseSideFlags("TopLeft", 0), 3);
+    EXPECT_EQ(ParseSideFlags("", 15), 15);
+    EXPECT_EQ(ParseSideFlags("none", 15), 0);
+    EXPECT_EQ(BevelStyleFromText("raised", bsLowered), bsLowered);
+}
+
+TEST(OvUtils, QuotedLinesSplitAndJoin)
+{
+    QStringList l;
+    SplitQuotedLine("\"Meier; \"\"Hans\"\"\";Bonn;;x;", l, u'"', u';');
+    EXPECT_EQ(l, (QStringList{"Meier; \"Hans\"", "Bonn", "", "x", ""}));
+    SplitQuotedLine("a", l, u'"', u';');
+    EXPECT_EQ(l, QStringList{"a"});
+    SplitQuotedLine("\"ab\"c\";d", l, u'"', u';');
+    EXPECT_EQ(l, (QStringList{"ab\"c", "d"})); // a quote followed by something else is text
+    SplitQuotedLine("", l, u'"', u';');
+    EXPECT_TRUE(l.isEmpty());
+
+    EXPECT_EQ(JoinQuotedLine({"a;b"}, u'"', u';'), "\"a;b\"");
+    EXPECT_EQ(JoinQuotedLine({"plain", "say \"hi\""}, u'"', u';'), "plain;\"say \"\"hi\"\"\"");
+    EXPECT_EQ(JoinQuotedLine({}, u'"', u';'), "");
+}
+
+TEST(OvUtils, CommaListsFollowTheStringListRules)
+{
+    EXPECT_EQ(CommaTextToList("a,\"b c\",,\"d,\"\"e\"\"\""), (QStringList{"a", "b c", "", "d,\"e\""}));
+    EXPECT_EQ(CommaTextToList("a b,c"), (QStringList{"a", "b", "c"})); // blanks separate too
+    EXPECT_EQ(CommaTextToList("a,"), (QStringList{"a", ""}));
+    EXPECT_TRUE(CommaTextToList("").isEmpty());
+    const QStringList items{"x", "y z", "", "q\"u", "k=v"};
+    EXPECT_EQ(ListToCommaText(items), "x,\"y z\",,\"q\"\"u\",k=v");
+    EXPECT_EQ(CommaTextToList(ListToCommaText(items)), items);
+    EXPECT_EQ(*SplitAtBar("a|\"b c\"|d"), (QStringList{"a", "b c", "d"}));
+    EXPECT_FALSE(SplitAtBar("").has_value());
+    EXPECT_EQ(ListValue({"Left=10", "WIDTH=5"}, "width"), "5");
+}
+
+TEST(OvUtils, ShortcutNames)
+{
+    EXPECT_EQ(TextToShortCutKey("Ctrl+S"), 0x4000 + 83);
+    EXPECT_EQ(TextToShortCutKey("^F5"), 0x4000 + 116);
+    EXPECT_EQ(TextToShortCutKey("alt+shift+Del"), 0x8000 + 0x2000 + 46);
+    EXPECT_EQ(TextToShortCutKey("Strg+S"), 0);
+    EXPECT_EQ(TextToShortCutKey("Ctrl+"), 0);
+    EXPECT_EQ(ShortCutKeyText(0x2000 + 112), "Shift+F1");
+    EXPECT_EQ(ShortCutKeyText(0x4000 + 0x8000 + 'A'), "Ctrl+Alt+A");
+    EXPECT_EQ(ShortCutKeyText(98), "2"); // numeric pad
+    EXPECT_EQ(ShortCutKeyText(0x4000 + 255), ""); // no name, no modifiers
+}
+
+TEST(OvUtils, RectanglesAnglesAndOverflow)
+{
+    TRect r{10, 20, -4, 6};
+    NormalizeRect(r);
+    EXPECT_EQ(r, (TRect{6, 20, 4, 6}));
+    InflateRectXYWH(r, 1, 2);
+    EXPECT_EQ(r, (TRect{5, 18, 6, 10}));
+    EXPECT_EQ(XYWHToRect(r), (TRect{5, 18, 11, 28}));
+    EXPECT_EQ(RectToXYWH(XYWHToRect(r)), r);
+    TRect i;
+    EXPECT_TRUE(IntersectRectXYWH(i, {0, 0, 10, 10}, {5, 5, 10, 10}));
+    EXPECT_EQ(i, (TRect{5, 5, 5, 5}));
+    EXPECT_FALSE(IntersectRectXYWH(i, {0, 0, 5, 5}, {5, 0, 5, 5}));
+    EXPECT_EQ(RectFToRect({1.7f, 2.2f, 3.5f, 4.0f}), (TRect{1, 2, 5, 7}));
+    EXPECT_EQ(PointFToPoint({2.5f, 3.5f}), (TPoint{2, 4})); // half to even
+    TRect parsed;
+    ParseRectList(" 1, 2 ,3", parsed);
+    EXPECT_EQ(parsed, (TRect{1, 2, 4, 2}));
+    EXPECT_EQ(NormalizeAngleInt(-90), 270);
+    EXPECT_EQ(NormalizeAngleInt(720), 0);
+    EXPECT_DOUBLE_EQ(NormalizeAngle(-450.0), 270.0);
+    TRect big{2147483000, 0, 1000, 0};
+    EXPECT_THROW(XYWHToRect(big), EIntOverflow);
+    EXPECT_THROW(PointFToPoint({3e9f, 0}), EIntOverflow);
+    TRectF f{0, 0, 10, 20};
+    EXPECT_EQ(RectBottomMiddle(f), (TPointF{5, 20}));
+    TRect line;
+    ReadLineAttrs({"x1=10", "y1=5", "x2=4", "y2=25"}, line);
+    EXPECT_EQ(line, (TRect{10, 5, -6, 20}));
+    TRectF rf;
+    ReadRectFAttrs({"left=1cm", "top=2mm", "width=72pt", "height=bad"}, rf);
+    EXPECT_NEAR(rf.X, 10, 1e-4);
+    EXPECT_NEAR(rf.Width, 25.4, 1e-4);
+    EXPECT_EQ(rf.Height, 0);
+}
+
+TEST(OvUtils, XmlEscapingAndHex)
+{
+    EXPECT_EQ(XmlEscapeUtf8("a&b<c>'d\"é"), QByteArray("a&amp;b&lt;c&gt;&apos;d&quot;\xC3\xA9"));
+    EXPECT_EQ(XmlEscapeLines("a<\nb"), "a&lt;<BR/>b");
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    WriteXmlTextLines(buf, "  eins & \r\nzwei\rdrei  \n");
+    EXPECT_EQ(buf.data(), "eins &amp;<br/>zwei<br/>drei<br/>");
+
+    EXPECT_EQ(TextToHex(QString("A") + QChar(0xE9)), "41E9");
+    EXPECT_EQ(TextToHex(QString(QChar(0x20AC))), "20AC");
+    EXPECT_EQ(HexPairsToText("4142"), "AB");
+    EXPECT_EQ(HexPairsToText("4"), "@"); // "40"
+    EXPECT_THROW(HexPairsToText("4G"), EConvertError);
+    EXPECT_EQ(BytesToHex(QByteArray("\x01\xAB", 2)), "01AB");
+    EXPECT_EQ(HexToBytes("01AB7"), QByteArray("\x01\xAB", 2));
+    EXPECT_THROW(HexToBytes("ZZ"), EConvertError);
+    EXPECT_TRUE(EndsWithStr("HOTEL_COST", "_COST"));
+    EXPECT_FALSE(EndsWithStr("HOTEL_COSTS", "_COST"));
+    EXPECT_FALSE(EndsWithStr("HOTEL_cost", "_COST"));
+}
+
+TEST(OvUtils, TempFilesAreCreatedExclusively)
+{
+    const QString a = MakeTempFileName();
+    const QString b = MakeTempFileName();
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo::exists(a)); // the name is taken at once
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith("ov"));
+    QFile::remove(a);
+    QFile::remove(b);
+}
+
+TEST(OvUtils, InsertionSortIsStable)
+{
+    QList<QPair<int, char>> l{{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}};
+    InsertionSortList(l, [](const auto& x, const auto& y) { return x.first - y.first; });
+    EXPECT_EQ(l, (QList<QPair<int, char>>{{1, 'b'}, {1, 'd'}, {2, 'a'}, {2, 'c'}}));
+}
