@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,38 @@ TEST(XmlDtd, ParameterEntitiesBetweenDeclarations)
     EXPECT_EQ(parse_error_of("<!DOCTYPE r [%none;]><r/>").Message(), "Reference to undeclared entity %none");
     EXPECT_EQ(parse_error_of("<!DOCTYPE r [<!ENTITY % p '%p;'>%p;]><r/>").Message(),
               "Recursive reference to entity %p");
+}
+
+} // namespace
+
+namespace {
+
+class Thrower : public Recorder {
+public:
+    bool parserError = false;
+    void OnStartElement(const std::string& n) override
+    {
+        Recorder::OnStartElement(n);
+        if (n == "stop") {
+            if (parserError)
+                throw TXmlParserError(1, 1, 1, "stopped by handler");
+            throw std::runtime_error("handler failed");
+        }
+    }
+};
+
+TEST(XmlParser, HandlerExceptions)
+{
+    Thrower t;
+    TXmlParser p;
+    p.SetHandler(&t);
+    EXPECT_THROW(p.Parse("<a><stop/></a>"), std::runtime_error);
+    EXPECT_NE(t.events.back(), "END-DOC");  // other exceptions leave at once
+    t.events.clear();
+    t.parserError = true;
+    EXPECT_THROW(p.Parse("<a><stop/></a>"), TXmlParserError);
+    EXPECT_EQ(t.events.back(), "END-DOC");
+    EXPECT_EQ(p.Messages().Key(0), "Line: 1 Col: 1 Error: stopped by handler");
 }
 
 } // namespace
