@@ -52,6 +52,8 @@ TEST(XmlParser, CallbackOrder)
               (Events{"START-DOC", "A x=1", "SPACE a", "S a", "SPACE b", "S b", "E b", "T t&u", "E a", "END-DOC"}));
     EXPECT_EQ(content("<?xml version=\"1.0\"?><!--c--><r><?p d?><![CDATA[<x>]]></r><!--after-->"),
               (Events{"PI xml version=\"1.0\"", "COMMENT c", "S r", "PI p d", "CDATA <x>", "E r", "COMMENT after"}));
+    // Blanks between attributes are optional (one-font configurations rely on it).
+    EXPECT_EQ(content("<font a=\"1\"b='2'/>"), (Events{"A a=1", "A b=2", "S font", "E font"}));
 }
 
 TEST(XmlParser, ErrorsCarryLineAndColumn)
