@@ -347,20 +347,22 @@ QImage deskTile(const QString& piece)
 {
     const bool vertical = piece == "LT" || piece == "LB" || piece == "RT" || piece == "RB";
     const bool start = piece == "TL" || piece == "BL" || piece == "LT" || piece == "RT";
+    // The desk is 66 units deep with 2 free on either side; sections keep a
+    // gap of 6 between them.
     QPainterPath desk;
     if (piece == "FILL")
-        desk = rect(-Far, 6, DeskCell + 2 * Far, 58);
+        desk = rect(-Far, 2, DeskCell + 2 * Far, 66);
     else if (!vertical)
-        desk = start ? rounded(4, 6, Far, 58, 5) : rounded(66 - Far, 6, Far, 58, 5);
+        desk = start ? rounded(3, 2, Far, 66, 5) : rounded(67 - Far, 2, Far, 66, 5);
     else
-        desk = start ? rounded(6, 4, 58, Far, 5) : rounded(6, 66 - Far, 58, Far, 5);
+        desk = start ? rounded(2, 3, 66, Far, 5) : rounded(2, 67 - Far, 66, Far, 5);
 
     QImage img = NewCanvas(DeskCell, DeskCell);
     DropShadow(img, desk, QPointF(0.7, 1.6), 3, 80);
     std::unique_ptr<QPainter> p(begin(img));
     // Shade across the desk's depth, grain along its length: both depend only
     // on the position across the desk, so the halves meet without a seam.
-    QLinearGradient g = vertical ? QLinearGradient(6, 0, 64, 0) : QLinearGradient(0, 6, 0, 64);
+    QLinearGradient g = vertical ? QLinearGradient(2, 0, 68, 0) : QLinearGradient(0, 2, 0, 68);
     g.setColorAt(0, QColor(232, 211, 178));
     g.setColorAt(1, QColor(208, 181, 141));
     p->fillPath(desk, g);
@@ -368,7 +370,7 @@ QImage deskTile(const QString& piece)
     p->setClipPath(desk);
     Random rnd(11);
     for (int line = 0; line < 14; ++line) {
-        const qreal at = 8 + line * 4 + rnd.Next() * 2;
+        const qreal at = 5 + line * 4.3 + rnd.Next() * 2;
         QColor grain(150, 112, 74, 22 + static_cast<int>(rnd.Next() * 26));
         p->setPen(QPen(grain, 0.5 + rnd.Next() * 0.6));
         if (vertical)
