@@ -464,13 +464,12 @@ void DrawString(QPainter& g, const QString& text, const QFont& font, const QBrus
         g.rotate(90);
         box = QRectF(0, 0, layout.height(), layout.width());
     }
-    if (format.Trimming)
-        g.setClipRect(box, Qt::IntersectClip);
+    // A layout box always clips, trimmed or not, as it did on the old
+    // platform; only text drawn at an origin may run freely.
+    g.setClipRect(box, Qt::IntersectClip);
     int flags = qtAlignment(format);
     if (!format.NoWrap)
         flags |= Qt::TextWordWrap;
-    if (!format.Trimming)
-        flags |= Qt::TextDontClip;
     g.setFont(font);
     g.setPen(QPen(brush, 0));
     g.drawText(box, flags, text);

@@ -63,13 +63,13 @@ enum class TStringAlignment : std::uint8_t { Near, Center, Far };
 struct TStringFormat {
     TStringAlignment Alignment = TStringAlignment::Near;     // along the line
     TStringAlignment LineAlignment = TStringAlignment::Near; // across the lines
-    bool Trimming = true;           // false: "no trimming", text may leave the layout box
+    bool Trimming = true;           // false: "no trimming" (no partial last character trimmed)
     bool NoWrap = false;
     bool DirectionVertical = false; // lines run top to bottom (turned 90 degrees clockwise)
 };
 
-// Draws `text` into the layout box `layout` (wrapped unless NoWrap; clipped to
-// the box unless trimming is off).
+// Draws `text` into the layout box `layout`, wrapped at words unless NoWrap
+// and clipped to the box. An empty box draws as from its top-left origin.
 void DrawString(QPainter& g, const QString& text, const QFont& font, const QBrush& brush, const QRectF& layout,
                 const TStringFormat& format);
 // Draws `text` aligned on `origin`: Near starts at it, Center centres on it,

@@ -284,7 +284,7 @@ TEST(Strings, BaselineAndLayoutBox)
     EXPECT_LT(bounds.top(), ink.top());
     EXPECT_GT(bounds.bottom(), 30); // the descent lies below the baseline
 
-    // A trimmed layout box clips; an untrimmed one lets the text out.
+    // A layout box clips, trimmed or not; text drawn at an origin runs freely.
     for (bool trimming : {true, false}) {
         QImage boxImg = whiteImage(100, 40);
         QPainter q(&boxImg);
@@ -293,12 +293,21 @@ TEST(Strings, BaselineAndLayoutBox)
         f.NoWrap = true;
         DrawString(q, QStringLiteral("WWWWWW"), SharedFontArial20px, SharedBrushBlack, QRectF(10, 5, 20, 30), f);
         q.end();
-        const QRect boxInk = darkPixels(boxImg);
-        if (trimming)
-            EXPECT_LE(boxInk.right(), 30);
-        else
-            EXPECT_GT(boxInk.right(), 40);
+        EXPECT_LE(darkPixels(boxImg).right(), 30);
     }
+    QImage free = whiteImage(100, 40);
+    QPainter q(&free);
+    DrawString(q, QStringLiteral("WWWWWW"), SharedFontArial20px, SharedBrushBlack, QPointF(10, 5), SharedFormatNearNear);
+    q.end();
+    EXPECT_GT(darkPixels(free).right(), 40);
+
+    // Wrapped at words inside the box: two words, two lines.
+    QImage wrapped = whiteImage(100, 60);
+    QPainter w(&wrapped);
+    DrawString(w, QStringLiteral("HH HH"), SharedFontArial20px, SharedBrushBlack, QRectF(10, 5, 40, 50),
+               SharedFormatNearNear);
+    w.end();
+    EXPECT_GT(darkPixels(wrapped).height(), 30);
 }
 
 TEST(Strings, VerticalTextRunsDownwards)
