@@ -7,6 +7,7 @@
 #include "foundation/ovlangini.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/startup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,8 @@ bool EndsWithText(const QString& text, const QString& suffix)
 }
 
 const TUserLocaleFormats& UserLocaleFormats() { return g_localeFormats; }
+
+OV_MODULE_STARTUP(StartupLocaleFormats, LocaleFormats, CaptureUserLocaleFormats, nullptr);
 
 void CaptureUserLocaleFormats()
 {

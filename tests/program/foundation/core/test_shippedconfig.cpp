@@ -4,6 +4,8 @@
 #include "foundation/inifile.h"
 #include "foundation/ovlangini.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,4 +43,15 @@ TEST(ShippedConfig, SettingsFilesHoldTheSectionsReadAtStartUp)
     TUTF8IniFile config(shipped("ovconfig.ini"));
     EXPECT_TRUE(config.ReadString("Save Maps", "Settings", "").contains("LANGUAGE"));
     EXPECT_EQ(config.ReadString("Product Customization", "PartnerId", "pro"), "pro");
+}
+
+TEST(ShippedConfig, TheBuildAssemblesTheProgramFolderBesideTheExecutable)
+{
+    for (const char* name : {"ovlang_DE.ini", "ovlang_EN.ini", "ovconfig.ini", "ovdefaults.ini"}) {
+        QFile repo(shipped(name));
+        QFile built(QString(OV_BIN_DIR) + "/config/" + name);
+        ASSERT_TRUE(repo.open(QIODevice::ReadOnly)) << name;
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(built.readAll(), repo.readAll()) << name;
+    }
 }
