@@ -531,6 +531,16 @@ bool PointInRectF(const QRectF& rect, const QPointF& point)
            point.y() <= rect.y() + rect.height();
 }
 
+bool PointInRectF(const TRectF& rect, const TPointF& point)
+{
+    return PointInRectF(QRectF(rect.X, rect.Y, rect.Width, rect.Height), QPointF(point.X, point.Y));
+}
+
+double DirectionAngle(const TPointF& p1, const TPointF& p2)
+{
+    return DirectionAngle(QPointF(p1.X, p1.Y), QPointF(p2.X, p2.Y));
+}
+
 double DirectionAngle(const QPointF& p1, const QPointF& p2)
 {
     const double dx = p2.x() - p1.x();
@@ -582,6 +592,11 @@ void AddRoundRectToPath(QPainterPath& path, const QRectF& rect, double radius)
     path.arcTo(bottomLeft, -90, -90);
     path.arcTo(topLeft, -180, -90);
     path.closeSubpath();
+}
+
+void AddRoundRectToPath(QPainterPath& path, const TRectF& rect, double radius)
+{
+    AddRoundRectToPath(path, QRectF(rect.X, rect.Y, rect.Width, rect.Height), radius);
 }
 
 QString ColorToHexARGB(QRgb argb) { return ov::ArgbToHexText(argb); }

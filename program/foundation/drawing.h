@@ -13,6 +13,7 @@
 // Images are QImage values: a null QImage stands for "no image". Bitmaps made
 // here are 32-bit ARGB (premultiplied, the format QPainter draws fastest).
 
+#include "foundation/ovtypes.h"
 #include "platform/colour.h"
 
 #include <QBrush>
@@ -222,16 +223,19 @@ bool SharedGraphicsInitialized();
 
 // True when x <= px <= x + width and y <= py <= y + height.
 bool PointInRectF(const QRectF& rect, const QPointF& point);
+bool PointInRectF(const TRectF& rect, const TPointF& point);
 
 // Direction from p1 to p2 in degrees 0..360 on screen (y down): 0 right, 90
 // down, 180 left, 270 up; 270 for two equal points.
 double DirectionAngle(const QPointF& p1, const QPointF& p2);
+double DirectionAngle(const TPointF& p1, const TPointF& p2);
 
 // Each channel raised by 10; channels above 244 become 255.
 ov::TColor LightenColor(ov::TColor color);
 
 // Appends a closed rounded rectangle over `rect` with corner radius `radius`.
 void AddRoundRectToPath(QPainterPath& path, const QRectF& rect, double radius);
+void AddRoundRectToPath(QPainterPath& path, const TRectF& rect, double radius);
 
 QString ColorToHexARGB(QRgb argb); // "#AARRGGBB"
 QString ColorToHexRGB(QRgb argb);  // "#RRGGBB"

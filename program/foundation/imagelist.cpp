@@ -152,7 +152,7 @@ void RecreateImageList32(TCustomImageList* list)
     if (!list)
         return;
     if (list->width_ <= 0 || list->height_ <= 0)
-        throw EInvalidOperation("Ungültige Bilderliste");
+        throw EInvalidOperation(QStringLiteral("Ungültige Bilderliste"));
     const QList<QImage> copies = list->images_;
     list->images_.clear();
     for (const QImage& image : copies)

@@ -16,6 +16,7 @@
 // list images in imagelist_widgets.h.
 
 #include "foundation/drawing.h"
+#include "foundation/ovexceptions.h"
 
 #include <QHash>
 #include <QImage>
@@ -23,7 +24,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 
 class QPainter;
 
@@ -32,9 +32,9 @@ enum class TImageType : std::uint8_t { itImage, itMask };
 enum TFilterState : std::uint8_t { fsUnselected, fsSelected };
 
 // The platform's "invalid operation" error.
-class EInvalidOperation : public std::runtime_error {
+class EInvalidOperation : public EOvError {
 public:
-    using std::runtime_error::runtime_error;
+    using EOvError::EOvError;
 };
 
 // ---------------------------------------------------------------------------

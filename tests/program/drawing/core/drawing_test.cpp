@@ -62,6 +62,8 @@ TEST(Geometry, PointInRectFIncludesAllEdges)
     EXPECT_FALSE(PointInRectF(r, {9.99, 30}));
     // A rectangle of negative size holds no point.
     EXPECT_FALSE(PointInRectF(QRectF(10, 10, -5, 5), {8, 12}));
+    EXPECT_TRUE(PointInRectF(TRectF{10, 20, 30, 40}, TPointF{40, 60}));
+    EXPECT_FALSE(PointInRectF(TRectF{10, 20, 30, 40}, TPointF{40, 60.5f}));
 }
 
 TEST(Geometry, DirectionAngle)
@@ -74,7 +76,8 @@ TEST(Geometry, DirectionAngle)
                           {{0, 0}, 270}, {{10, 10}, 45}, {{10, -10}, 315}, {{-10, 10}, 135}};
     for (const Case& c : cases)
         EXPECT_NEAR(DirectionAngle({0, 0}, c.to), c.angle, 1e-9) << c.to.x() << "," << c.to.y();
-    EXPECT_NEAR(DirectionAngle({5, 5}, {5, 5}), 270, 0);
+    EXPECT_NEAR(DirectionAngle(QPointF(5, 5), QPointF(5, 5)), 270, 0);
+    EXPECT_NEAR(DirectionAngle(TPointF{0, 0}, TPointF{-1, 0}), 180, 1e-9);
 }
 
 TEST(Geometry, RoundRectPathFollowsTheCorners)
