@@ -1,0 +1,134 @@
+// The library's PGX reader: turns PGX lines into records that the replay
+// (drivers/pgx/pgxreplay.h) plays onto an output driver. The mnemonics, the
+// argument kinds and which lines are read at all come from the shared
+// format table (drivers/pgx/pgxformat.h).
+#ifndef OVL_DRIVERS_PGX_PGXPARSER_H
+#define OVL_DRIVERS_PGX_PGXPARSER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/core/containers.h"
+
+class TPgxRenderer;
+struct TPgxMnemonic;
+
+class TPgxArg {
+public:
+    enum Kind { kindByte = 0, kindInteger = 1, kindDouble = 2, kindBoolean = 3, kindString = 4 };
+    explicit TPgxArg(int kind) : m_kind(kind) {}
+    virtual ~TPgxArg() = default;
+    int GetKind() const { return m_kind; }
+
+private:
+    int m_kind;
+};
+
+class TPgxByte : public TPgxArg {
+public:
+    explicit TPgxByte(int value) : TPgxArg(kindByte), value(value) {}
+    int value;  // the whole integer read; users take the low 8 bits
+};
+
+class TPgxInteger : public TPgxArg {
+public:
+    explicit TPgxInteger(int value) : TPgxArg(kindInteger), value(value) {}
+    int value;
+};
+
+class TPgxDouble : public TPgxArg {
+public:
+    explicit TPgxDouble(double value) : TPgxArg(kindDouble), value(value) {}
+    double value;
+};
+
+class TPgxBoolean : public TPgxArg {
+public:
+    explicit TPgxBoolean(bool value) : TPgxArg(kindBoolean), value(value) {}
+    bool value;
+};
+
+class TPgxString : public TPgxArg {
+public:
+    explicit TPgxString(std::string value) : TPgxArg(kindString), value(std::move(value)) {}
+    std::string value;  // escapes already undone
+};
+
+// One parsed line. Reference counted: 1 when made; Release deletes it at 0.
+class TPgxRecord {
+public:
+    explicit TPgxRecord(int type) : m_type(type) {}
+    TPgxRecord(const TPgxRecord&) = delete;
+    TPgxRecord& operator=(const TPgxRecord&) = delete;
+    virtual ~TPgxRecord();
+
+    int GetType() const { return m_type; }
+    void AddRef() { ++m_refCount; }
+    void Release();
+    void AddArg(TPgxArg* arg) { m_args.Add(arg); }
+    int ArgCount() const { return m_args.Count(); }
+    const TPgxArg* Arg(int index) const;
+
+    // Typed access: a missing argument or one of another kind gives the
+    // zero value (0, 0.0, false, empty).
+    int GetInt(int index) const;
+    int GetByte(int index) const;  // low 8 bits
+    double GetDouble(int index) const;
+    bool GetBool(int index) const;
+    std::string GetString(int index) const;
+
+private:
+    int m_type;
+    int m_refCount = 1;
+    TList<TPgxArg*> m_args;
+};
+
+class TPgxParser;
+
+// The handler of one mnemonic: reads its arguments by the signature of the
+// shared format table.
+class TPgxCommand {
+public:
+    TPgxCommand(TPgxParser* parser, const TPgxMnemonic* mnemonic);
+    virtual ~TPgxCommand() = default;
+    // A new record from the line, whose mnemonic word has been read.
+    virtual TPgxRecord* MakeRecord(const std::string& line, size_t argumentsAt);
+
+private:
+    TPgxParser* m_parser;
+    const TPgxMnemonic* m_mnemonic;
+};
+
+class TPgxParser {
+public:
+    // Registers a handler for every mnemonic the library reads.
+    TPgxParser();
+    TPgxParser(const TPgxParser&) = delete;
+    TPgxParser& operator=(const TPgxParser&) = delete;
+    virtual ~TPgxParser();
+
+    void SetTarget(TPgxRenderer* renderer) { m_target = renderer; }
+    // One record per line with a known mnemonic, appended to the target's
+    // record list in line order; true when at least one was made.
+    bool ParseLines(const std::vector<std::string>& lines);
+    // The record of one line, or null when its mnemonic is not read.
+    TPgxRecord* ParseLine(const std::string& line);
+
+private:
+    THashMap<TPgxCommand*> m_handlers;
+    TPgxRenderer* m_target = nullptr;
+};
+
+// The print manager's parser holder.
+class TPrintPgxParser {
+public:
+    TPrintPgxParser() : m_parser(std::make_unique<TPgxParser>()) {}
+    virtual ~TPrintPgxParser() = default;
+    TPgxParser* Parser() { return m_parser.get(); }
+
+private:
+    std::unique_ptr<TPgxParser> m_parser;
+};
+
+#endif

@@ -1,0 +1,156 @@
+// The font registry: the one owner of every font of the library. It finds a
+// font for a family name, weight and italic flag, knows fonts by the IDs of
+// the font configuration, keeps the PGXINFO properties, caches the shaping
+// font instances, and at the end of an output document asks every font used
+// in it to write itself into that document.
+//
+// Fonts enter it as the 14 built-in fonts (on first use), through CreateFont
+// (the font configuration's FONT elements), and through the host's font
+// resolver, which answers a failed lookup by sending more configuration.
+//
+// Every font the registry made lives until Reset or the end of the library,
+// also when a later font takes over its key: other fonts' fallback lists,
+// graphics states and per-document fonts may still point to it.
+#ifndef OVL_FONTS_FONTREGISTRY_H
+#define OVL_FONTS_FONTREGISTRY_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/core/containers.h"
+#include "fonts/basefont.h"
+#include "fonts/fontresolver.h"
+
+class TPRTFontInstance;
+class TPRTOutputDriver;
+class TPDFFont;
+
+// What the registry needs of a PDF document at its end. The PDF document
+// class implements it next to TPDFDocumentBase; the registry finds it with
+// dynamic_cast on the document it is given.
+class TPDFFontResources {
+public:
+    virtual ~TPDFFontResources() = default;
+    // Whether the /Font resource dictionary has an entry of the name.
+    virtual bool HasFontResource(const std::string& name) = 0;
+    // Adds an entry of the name referring to the font's dictionary.
+    virtual void AddFontResource(const std::string& name, TPDFFont* font) = 0;
+};
+
+// The font kinds that CreateFont makes from a file name.
+enum TFontFileKind {
+    fontFileTrueType = 0,         // .ttf, .otf, .ttc
+    fontFileTrueTypeUnicode = 1,  // the same with IDENTITY-H or IDENTITY-V
+    fontFileType1 = 2,            // .afm
+    fontFileCJK = 3,              // .properties, .cjk
+    fontFileKindCount = 4
+};
+
+// Builds a font of one file kind; the font sets its failed flag when the file
+// is missing or malformed. The font classes install these.
+using TFontFileConstructor = TPRT_BaseFont* (*)(const std::string& fileName, const std::string& encoding,
+                                                 bool embedded, bool subset);
+
+class TPRTFontInfo {
+public:
+    TPRTFontInfo();
+    TPRTFontInfo(const TPRTFontInfo&) = delete;
+    TPRTFontInfo& operator=(const TPRTFontInfo&) = delete;
+    virtual ~TPRTFontInfo();
+
+    // --- Lookups (register the built-in fonts first when needed) ---
+
+    // Never null while the default font exists: the exact key, else the
+    // resolver's answer, else the nearest weight, else the default font. A
+    // step or default result is cached under the requested key.
+    TPRT_BaseFont* FindFont(const std::string& family, int weight, bool italic);
+    // The same search by key and weight steps, without resolver, default or
+    // caching.
+    bool HasFont(const std::string& family, int weight, bool italic);
+    // The font of a configuration ID, else the default font.
+    TPRT_BaseFont* FindFontById(const std::string& id);
+    // The entry under the exact key, no steps, no default; null when none.
+    TPRT_BaseFont* FindFontByKey(const std::string& key);
+    TPRT_BaseFont* GetDefaultFont();
+
+    // --- What the font configuration fills ---
+
+    // Builds a font from a file (by the file name's ending), names it and
+    // registers it under its key (and the ID when not empty). weight and
+    // italic are -1 when not configured. Null when no font could be made.
+    TPRT_BaseFont* CreateFont(const std::string& fileName, const std::string& encoding, bool embedded, bool subset,
+                              const std::string& postScriptName, const std::string& windowsName,
+                              const std::string& name, int weight, int italic, const std::string& id);
+    // Registers a font made elsewhere under its key (and the ID when not
+    // empty); the registry owns it from now on. A font it replaces under the
+    // key stays alive until Reset.
+    void RegisterFont(TPRT_BaseFont* font, const std::string& id);
+    void SetFontFileConstructor(TFontFileKind kind, TFontFileConstructor constructor);
+    // Stores the font under the key of name, weight, italic, replacing any
+    // entry; nothing without a font.
+    void RegisterAlias(TPRT_BaseFont* font, const std::string& name, int weight, bool italic);
+    // Appends the font under the exact key (or the ID) to the font's
+    // fallback list; nothing when either is missing.
+    void AddFallbackByKey(TPRT_BaseFont* font, const std::string& name, int weight, bool italic);
+    void AddFallbackById(TPRT_BaseFont* font, const std::string& id);
+    void SetProperty(const std::string& name, const std::string& value);
+    std::string GetProperty(const std::string& name) const;
+    // One setproperty per stored property with a non-empty name and value,
+    // in the map's order.
+    void ApplyPgxProperties(TPRTOutputDriver* driver) const;
+
+    // --- Host and shaping ---
+
+    void SetFontResolver(TFontResolverFnc resolver) { m_resolver = resolver; }
+    TFontResolverFnc GetFontResolver() const { return m_resolver; }
+    // The cached instance of the font at the size; an instance whose
+    // construction failed is returned uncached (the caller then owns it).
+    TPRTFontInstance* GetFontInstance(TPRT_BaseFont* font, float size);
+
+    // --- Documents ---
+
+    // Hands the per-document fonts used in the document to it and lets each
+    // font write itself into a PDF or PostScript document (nothing for PGX).
+    void EmbedDocumentFonts(TDRV_Document* document);
+
+    // Destroys every font and font instance and registers the built-in fonts
+    // again. Properties and resolver remain.
+    void Reset();
+    void RegisterBuiltInFonts();
+
+    // For tests and diagnostics.
+    int OwnedFontCount() const { return m_ownedFonts.Count(); }
+    bool IsInitialised() const { return m_initialised; }
+
+private:
+    void EnsureInitialised();
+    // The exact key (after the resolver) and the weight steps.
+    TPRT_BaseFont* FindByKeyAndSteps(const std::string& family, int16_t weight, bool italic, bool useResolver,
+                                     bool& resolverAnswered);
+    void TakeOwnership(TPRT_BaseFont* font);
+    void DestroyAll();
+
+    bool m_initialised = false;
+    THashMap<TPRT_BaseFont*> m_fontsByKey;
+    THashMap<TPRT_BaseFont*> m_fontsById;
+    THashMap<TPRT_BaseFont*> m_ownedFonts;
+    THashMap<TPRTFontInstance*> m_fontInstances;
+    TPRT_BaseFont* m_defaultFont = nullptr;
+    THashMap<std::string> m_properties;
+    TFontResolverFnc m_resolver = nullptr;
+
+    // Fonts and instances that lost their key to a newer one; alive until
+    // Reset because others may still point to them.
+    std::vector<TPRT_BaseFont*> m_retiredFonts;
+    std::vector<TPRTFontInstance*> m_retiredInstances;
+    // Keys whose resolver call is running, so that a configuration sent from
+    // inside the resolver cannot ask for the same key again.
+    std::vector<std::string> m_resolving;
+    TFontFileConstructor m_constructors[fontFileKindCount] = {};
+};
+
+// The registry of the library.
+TPRTFontInfo& font_registry();
+
+#endif
