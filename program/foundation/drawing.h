@@ -64,7 +64,7 @@ enum class TStringAlignment : std::uint8_t { Near, Center, Far };
 struct TStringFormat {
     TStringAlignment Alignment = TStringAlignment::Near;     // along the line
     TStringAlignment LineAlignment = TStringAlignment::Near; // across the lines
-    bool Trimming = true;           // false: "no trimming" (no partial last character trimmed)
+    bool Trimming = true;           // false: "no trimming"; recorded only, drawing trims nothing either way
     bool NoWrap = false;
     bool DirectionVertical = false; // lines run top to bottom (turned 90 degrees clockwise)
 };
