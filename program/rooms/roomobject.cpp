@@ -1,0 +1,846 @@
+// The room object base: tree, geometry, copies, drawing of the image cache,
+// info labels and fields. Hit testing, selection and resizing are in
+// hittest.cpp, the XML writer in roomxml.cpp, user objects in
+// userobjects.cpp.
+
+#include "rooms/roomobject.h"
+
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "rooms/eventservices.h"
+#include "rooms/roomgroup.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TViewmode PaintViewMode = vmGuestMode;
+
+int BlinkCounter()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->BlinkCounter() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+TOV_Object::TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TRect& ARect)
+{
+    FObjType = aTyp;
+    if (aParent) {
+        FParent = aParent;
+        aParent->AddChild(this);
+    }
+    FRect = ARect;
+    FRotCenter = TPointF{static_cast<float>(ARect.right / 2.0), static_cast<float>(ARect.bottom / 2.0)};
+}
+
+TOV_Object::~TOV_Object()
+{
+    if (!HoldsOwnImage())
+        FImage = QImage();
+    if (FParent && FParent->FChildren)
+        FParent->FChildren->removeOne(this);
+    FParent = nullptr;
+    if (FLabels) {
+        // Each label leaves the list as it is destroyed (RemoveLabel), which
+        // may free the list itself: take the list away first.
+        QList<TInfoLabelBase*>* labels = FLabels;
+        FLabels = nullptr;
+        while (!labels->isEmpty()) {
+            TInfoLabelBase* lbl = labels->takeLast();
+            lbl->SetELinkedObject(nullptr);
+            delete lbl;
+        }
+        delete labels;
+    }
+    if (FChildren) {
+        while (!FChildren->isEmpty()) {
+            TOV_Object* child = FChildren->last();
+            delete child; // removes itself from FChildren
+            if (FChildren && !FChildren->isEmpty() && FChildren->last() == child)
+                FChildren->removeLast(); // a child that lost its parent link
+        }
+    }
+    FMetaData.reset();
+    delete FChildren;
+    FChildren = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void TOV_Object::SetETopLeft(const TPoint& p)
+{
+    FRect.left = p.x;
+    FRect.top = p.y;
+}
+
+int TOV_Object::angle() const
+{
+    return RoundToInt(FRotationAngle);
+}
+
+void TOV_Object::SetEMetaData(TGenericDataSet* ds)
+{
+    if (ds != FMetaData.get())
+        FMetaData.reset(ds);
+}
+
+TGenericDataSet* TOV_Object::EnsureMetaData()
+{
+    if (!FMetaData)
+        FMetaData = std::make_unique<TGenericDataSet>();
+    return FMetaData.get();
+}
+
+TInfoLabelBase* TOV_Object::LabelAt(int index) const
+{
+    if (!FLabels || index < 0 || index >= FLabels->size())
+        return nullptr;
+    return FLabels->at(index);
+}
+
+// ---------------------------------------------------------------------------
+// Virtual operations: base behaviour
+
+void TOV_Object::SetAngle(int a)
+{
+    FRotationAngle = static_cast<float>(NormalizeAngleInt(a));
+}
+
+void TOV_Object::GetRotatedBounds(TRect& r)
+{
+    if (FRotationAngle == 0) {
+        r = FRect;
+        return;
+    }
+    const double cx = FRect.left + FRect.right / 2.0;
+    const double cy = FRect.top + FRect.bottom / 2.0;
+    QTransform m;
+    m.translate(cx, cy);
+    m.rotate(FRotationAngle);
+    m.translate(-cx, -cy);
+    const QRectF b = m.map(QPolygonF(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom))).boundingRect();
+    // Integer bounds that contain the rotated rectangle.
+    const int l = TruncToInt(std::floor(b.left() + 1e-4));
+    const int t = TruncToInt(std::floor(b.top() + 1e-4));
+    const int rr = TruncToInt(std::ceil(b.right() - 1e-4));
+    const int bb = TruncToInt(std::ceil(b.bottom() - 1e-4));
+    r = TRect{l, t, CheckedSub(rr, l), CheckedSub(bb, t)};
+}
+
+void TOV_Object::WriteEHeight(int v)
+{
+    FRect.bottom = v;
+}
+
+void TOV_Object::WriteEWidth(int v)
+{
+    FRect.right = v;
+}
+
+bool TOV_Object::HitTestPath(const TPointF&, TPointF&)
+{
+    return false;
+}
+
+void TOV_Object::ReleaseImageCache()
+{
+    if (!HoldsOwnImage())
+        FImage = QImage();
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->ReleaseImageCache();
+}
+
+void TOV_Object::RotateRelative(float delta)
+{
+    FRotationAngle += delta;
+}
+
+QString TOV_Object::ReadEObjectTypeID()
+{
+    return QStringLiteral("OV_OBJECT");
+}
+
+int TOV_Object::ReadSeatCount()
+{
+    int n = 0;
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            n += c->SeatCount();
+    return n;
+}
+
+TOV_Seat* TOV_Object::GetNthSeat(int n)
+{
+    if (!FChildren)
+        return nullptr;
+    for (TOV_Object* c : *FChildren) {
+        const int sc = c->SeatCount();
+        if (n < sc)
+            return c->GetNthSeat(n);
+        n -= sc;
+    }
+    return nullptr;
+}
+
+QString TOV_Object::ReadETableID()
+{
+    return {};
+}
+
+QString TOV_Object::ReadETableSortID()
+{
+    if (!FMetaData)
+        return ETableID();
+    return FMetaData->GetField(QStringLiteral("TABLESORTNAME"), ETableID());
+}
+
+int TOV_Object::ReadRotAngle()
+{
+    return RoundToInt(FRotationAngle);
+}
+
+QString TOV_Object::ReadEDisplayName()
+{
+    return FName;
+}
+
+void TOV_Object::AddChild(TOV_Object* child)
+{
+    if (!FChildren)
+        FChildren = new QList<TOV_Object*>;
+    FChildren->append(child);
+    child->FParent = this;
+    TreeChange();
+}
+
+void TOV_Object::CalcSeatCount(int& totalcount, int& occupied)
+{
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->CalcSeatCount(totalcount, occupied);
+}
+
+int TOV_Object::GetSeats(QList<TOV_Seat*>& seatlist)
+{
+    int n = 0;
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            n += c->GetSeats(seatlist);
+    return n;
+}
+
+void TOV_Object::RenumSeats(int& sc)
+{
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            if (c->SeatCount() > 0) {
+                int own = 0;
+                c->RenumSeats(own);
+            }
+    sc = 0;
+}
+
+void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState, const TRect*)
+{
+    if (FImage.isNull())
+        return;
+    g.drawImage(QRectF(CheckedAdd(x, FRect.left), CheckedAdd(y, FRect.top), FRect.right, FRect.bottom), FImage);
+}
+
+void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
+{
+    g.save();
+    if (FLabels) {
+        const TPointF c = GetCenterPt();
+        const int cx = RoundToInt(c.X);
+        const int cy = RoundToInt(c.Y);
+        for (TInfoLabelBase* lbl : *FLabels)
+            lbl->DrawGPObject(g, cx, cy, TViewOptions{}, dsScreenRender, nullptr);
+    }
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->DrawInfoLabels(g, x, y);
+    g.restore();
+}
+
+void TOV_Object::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TRect*, float)
+{
+}
+
+void TOV_Object::GetObjectRect(TRect& r)
+{
+    r = FRect;
+    if (FParent) {
+        const TPoint p = FParent->GetTopLeft();
+        r.left = CheckedAdd(r.left, p.x);
+        r.top = CheckedAdd(r.top, p.y);
+    }
+    if (r.right < 0) {
+        r.left = CheckedAdd(r.left, r.right);
+        r.right = -r.right;
+    }
+    if (r.bottom < 0) {
+        r.top = CheckedAdd(r.top, r.bottom);
+        r.bottom = -r.bottom;
+    }
+}
+
+void TOV_Object::GetObjectWorldRect(TRect& r)
+{
+    QTransform t;
+    GetTransform(t);
+    const QPolygonF corners = t.map(QPolygonF(QList<QPointF>{
+        QPointF(0, 0), QPointF(FRect.right, 0), QPointF(FRect.right, FRect.bottom), QPointF(0, FRect.bottom)}));
+    double minx = corners[0].x(), maxx = minx, miny = corners[0].y(), maxy = miny;
+    for (const QPointF& p : corners) {
+        minx = std::min(minx, p.x());
+        maxx = std::max(maxx, p.x());
+        miny = std::min(miny, p.y());
+        maxy = std::max(maxy, p.y());
+    }
+    r.left = TruncToInt(std::floor(minx));
+    r.top = TruncToInt(std::floor(miny));
+    r.right = CheckedSub(TruncToInt(std::ceil(maxx)), r.left);
+    r.bottom = CheckedSub(TruncToInt(std::ceil(maxy)), r.top);
+}
+
+void TOV_Object::GetHintPos(TPoint& p)
+{
+    p = TPoint{RoundToInt(FWorldPoint.X), RoundToInt(FWorldPoint.Y)};
+}
+
+QString TOV_Object::GetHintText()
+{
+    if (FHint.isEmpty())
+        return {};
+    if (FUserObject)
+        return FHint;
+    return LocalizedText(QStringLiteral("OBJECT_HINTS"), FHint, FHint).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+void TOV_Object::AddLabel(TInfoLabelBase* lbl)
+{
+    if (!lbl)
+        return;
+    if (!FLabels)
+        FLabels = new QList<TInfoLabelBase*>;
+    FLabels->append(lbl);
+    lbl->SetELinkedObject(this);
+}
+
+void TOV_Object::RemoveLabel(TInfoLabelBase* lbl)
+{
+    if (FLabels) {
+        FLabels->removeOne(lbl);
+        if (FLabels->isEmpty()) {
+            delete FLabels;
+            FLabels = nullptr;
+        }
+    }
+    if (lbl)
+        lbl->SetELinkedObject(nullptr);
+}
+
+void TOV_Object::UpdatePath()
+{
+}
+
+void TOV_Object::GetTransform(QTransform& transform)
+{
+    if (FParent)
+        FParent->GetTransform(transform);
+    transform.translate(FRect.left, FRect.top);
+    if (FRotationAngle != 0) {
+        const double cx = FRect.right / 2.0;
+        const double cy = FRect.bottom / 2.0;
+        transform.translate(cx, cy);
+        transform.rotate(FRotationAngle);
+        transform.translate(-cx, -cy);
+    }
+}
+
+void TOV_Object::UpdateObject()
+{
+}
+
+void TOV_Object::AdjustSize()
+{
+    if (!FChildren || FChildren->isEmpty())
+        return;
+    for (TOV_Object* c : *FChildren) {
+        c->AdjustSize();
+        const int L = FRect.left;
+        const int T = FRect.top;
+        const int R = CheckedAdd(FRect.left, FRect.right);
+        const int B = CheckedAdd(FRect.top, FRect.bottom);
+        TRect cb;
+        c->GetRotatedBounds(cb);
+        const int cl = cb.left;
+        const int ct = cb.top;
+        const int cr = CheckedAdd(cb.left, cb.right);
+        const int cbm = CheckedAdd(cb.top, cb.bottom);
+        int nl = std::min(CheckedAdd(cl, L), L);
+        int nt = std::min(CheckedAdd(ct, T), T);
+        const int nr = std::max(cr, R);
+        const int nb = std::max(cbm, B);
+        if (nl < 0)
+            nl = 0;
+        if (nt < 0)
+            nt = 0;
+        FRect = TRect{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
+    }
+}
+
+void TOV_Object::GetBounds(TRect& r)
+{
+    long long l = std::numeric_limits<int>::max();
+    long long t = std::numeric_limits<int>::max();
+    long long rr = static_cast<long long>(std::numeric_limits<int>::min()) + 1;
+    long long b = static_cast<long long>(std::numeric_limits<int>::min()) + 1;
+    auto widen = [&](long long el, long long et, long long er, long long eb) {
+        l = std::min(l, el);
+        t = std::min(t, et);
+        rr = std::max(rr, er);
+        b = std::max(b, eb);
+    };
+    if (FChildren && !FChildren->isEmpty()) {
+        for (TOV_Object* c : *FChildren) {
+            TRect cb;
+            c->GetBounds(cb);
+            widen(cb.left, cb.top, static_cast<long long>(cb.left) + cb.right,
+                  static_cast<long long>(cb.top) + cb.bottom);
+        }
+    } else {
+        widen(FRect.left, FRect.top, static_cast<long long>(FRect.left) + FRect.right,
+              static_cast<long long>(FRect.top) + FRect.bottom);
+    }
+    const long long w = rr - l;
+    const long long h = b - t;
+    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()
+        || w < std::numeric_limits<int>::min() || h < std::numeric_limits<int>::min())
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    r = TRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(w), static_cast<int>(h)};
+}
+
+void TOV_Object::MoveRelative(int x, int y)
+{
+    FRect.left = std::max(0, CheckedAdd(FRect.left, x));
+    FRect.top = std::max(0, CheckedAdd(FRect.top, y));
+}
+
+void TOV_Object::MoveAbsolute(int x, int y)
+{
+    FRect.left = x;
+    FRect.top = y;
+}
+
+double TOV_Object::CalculateScore()
+{
+    return 0;
+}
+
+float TOV_Object::CalcDistance(TOV_Object* obj)
+{
+    if (!obj)
+        return 0;
+    const float dx = FWorldPoint.X - obj->FWorldPoint.X;
+    const float dy = FWorldPoint.Y - obj->FWorldPoint.Y;
+    float d = std::sqrt(dx * dx + dy * dy);
+    if (FParent != obj->FParent) {
+        if (FParent && obj->FParent)
+            d = FParent->CalcDistance(obj->FParent) * 1000 + d;
+        else
+            d = 100000;
+    }
+    return d / RoomUnitsPerSeat;
+}
+
+QString TOV_Object::GetFieldValue(const QString& fieldname)
+{
+    if (fieldname.compare(QStringLiteral("TABLEID"), Qt::CaseInsensitive) == 0)
+        return ETableID();
+    if (fieldname.compare(QStringLiteral("DESCRIPTION"), Qt::CaseInsensitive) == 0)
+        return FDescription;
+    return MetaDataField(fieldname);
+}
+
+QString TOV_Object::EvalInfoField(const QString&)
+{
+    return QStringLiteral("none");
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+void TOV_Object::CopyCommonFields(const TOV_Object& src)
+{
+    FUserObject = src.FUserObject;
+    FLabel = src.FLabel;
+    FName = src.FName;
+    FDescription = src.FDescription;
+    FCategory = src.FCategory;
+    FRotationAngle = src.FRotationAngle;
+}
+
+void TOV_Object::CopyChildrenAndLabels(TOV_Object& src, TOV_Object* copy, bool bCopyGuests, bool bLabels)
+{
+    if (src.FChildren) {
+        // Copies of children of a root may land in the source's own tree only
+        // when copy lies inside it; iterate over a snapshot all the same.
+        const QList<TOV_Object*> children = *src.FChildren;
+        for (TOV_Object* c : children)
+            c->CreateCopy(copy, bCopyGuests);
+    }
+    if (bLabels && src.FLabels) {
+        const QList<TInfoLabelBase*> labels = *src.FLabels;
+        for (TInfoLabelBase* l : labels)
+            l->CreateCopy(copy, false);
+    }
+}
+
+void TOV_Object::CopyChildrenForTableEditor(TOV_Object& src, TOV_Object* copy)
+{
+    if (src.FChildren) {
+        const QList<TOV_Object*> children = *src.FChildren;
+        for (TOV_Object* c : children)
+            c->CreateTableEditorCopy(copy);
+    }
+}
+
+TOV_Object* TOV_Object::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
+{
+    auto* copy = new TOV_Object(FObjType, aParent, FRect);
+    copy->CopyCommonFields(*this);
+    if (!copy->FChildren)
+        copy->FChildren = new QList<TOV_Object*>;
+    CopyChildrenAndLabels(*this, copy, bCopyGuests, true);
+    return copy;
+}
+
+TOV_Object* TOV_Object::CreateTableEditorCopy(TOV_Object* aParent)
+{
+    auto* copy = new TOV_Object(FObjType, aParent, FRect);
+    copy->CopyCommonFields(*this);
+    if (!copy->FChildren)
+        copy->FChildren = new QList<TOV_Object*>;
+    CopyChildrenForTableEditor(*this, copy);
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Tree and drawing order
+
+void TOV_Object::InsertChild(int index, TOV_Object* child)
+{
+    if (!FChildren)
+        FChildren = new QList<TOV_Object*>;
+    if (index >= 0 && index < FChildren->size())
+        FChildren->insert(index, child);
+    else
+        FChildren->append(child);
+    child->FParent = this;
+    TreeChange();
+}
+
+void TOV_Object::RemoveChild(TOV_Object* child)
+{
+    if (FChildren)
+        FChildren->removeOne(child);
+    TreeChange();
+    if (child)
+        child->FParent = nullptr;
+}
+
+TOV_Object* TOV_Object::ChildAt(int index) const
+{
+    if (!FChildren || index < 0 || index >= FChildren->size())
+        return nullptr;
+    return FChildren->at(index);
+}
+
+TOV_Object* TOV_Object::GetFirstChild() const
+{
+    return FChildren && !FChildren->isEmpty() ? FChildren->first() : nullptr;
+}
+
+TOV_Object* TOV_Object::GetLastChild() const
+{
+    return FChildren && !FChildren->isEmpty() ? FChildren->last() : nullptr;
+}
+
+int TOV_Object::IndexOfChild(const TOV_Object* obj) const
+{
+    if (!FChildren)
+        return -1;
+    return static_cast<int>(FChildren->indexOf(const_cast<TOV_Object*>(obj)));
+}
+
+TOV_Object* TOV_Object::GetNextChild(TOV_Object* obj) const
+{
+    const int i = IndexOfChild(obj);
+    if (i < 0)
+        return GetFirstChild();
+    return ChildAt(i + 1);
+}
+
+TOV_Object* TOV_Object::GetPreviousChild(TOV_Object* obj) const
+{
+    const int i = IndexOfChild(obj);
+    if (i < 0)
+        return nullptr;
+    return ChildAt(i - 1);
+}
+
+void TOV_Object::exchangeWithSibling(int otherIndex)
+{
+    const int me = FParent->IndexOfChild(this);
+    if (me < 0 || otherIndex < 0 || otherIndex >= FParent->ChildCount() || otherIndex == me)
+        return;
+    FParent->FChildren->swapItemsAt(me, otherIndex);
+}
+
+void TOV_Object::BringToFront()
+{
+    if (FParent)
+        exchangeWithSibling(FParent->ChildCount() - 1);
+}
+
+void TOV_Object::SendToBack()
+{
+    if (FParent)
+        exchangeWithSibling(0);
+}
+
+void TOV_Object::BringOneFront()
+{
+    if (FParent)
+        exchangeWithSibling(FParent->IndexOfChild(this) + 1);
+}
+
+void TOV_Object::SendOneBack()
+{
+    if (FParent) {
+        const int i = FParent->IndexOfChild(this);
+        if (i > 0)
+            exchangeWithSibling(i - 1);
+    }
+}
+
+TOV_Object* TOV_Object::GetTopGroup()
+{
+    TOV_Object* o = this;
+    while (o->FParent)
+        o = o->FParent;
+    return o;
+}
+
+TOV_Group* TOV_Object::GetParentGroup()
+{
+    return dynamic_cast<TOV_Group*>(GetTopGroup());
+}
+
+void TOV_Object::GetParentList(QList<TOV_Object*>& parlist)
+{
+    QList<TOV_Object*> up;
+    for (TOV_Object* o = FParent; o; o = o->FParent)
+        up.prepend(o);
+    parlist.append(up);
+}
+
+TOV_Object* TOV_Object::FindOutermostTable(TOV_Object* obj)
+{
+    if (!obj)
+        return nullptr;
+    TOV_Object* result = obj;
+    for (TOV_Object* o = obj->FParent; o; o = o->FParent)
+        if (o->IsTable())
+            result = o;
+    return result;
+}
+
+void TOV_Object::TreeChange()
+{
+    auto* root = dynamic_cast<TOV_Group*>(GetTopGroup());
+    if (!root)
+        return;
+    int c = 0;
+    root->RenumTables(c);
+    root->NotifyTreeChanged();
+    if (TOVMainForm* mf = MainForm())
+        mf->NotifySeatListChange();
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TPoint TOV_Object::GetTopLeft() const
+{
+    TPoint p{FRect.left, FRect.top};
+    for (const TOV_Object* o = FParent; o; o = o->FParent) {
+        p.x = CheckedAdd(p.x, o->FRect.left);
+        p.y = CheckedAdd(p.y, o->FRect.top);
+    }
+    return p;
+}
+
+TPointF TOV_Object::GetCenterPt()
+{
+    QTransform t;
+    GetTransform(t);
+    const QPointF c = t.map(QPointF(FRect.right / 2.0, FRect.bottom / 2.0));
+    return TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
+}
+
+void TOV_Object::CalcCenterPoints()
+{
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->CalcCenterPoints();
+    FWorldPoint = GetCenterPt();
+}
+
+void TOV_Object::FitSize()
+{
+    FRect.right = 0;
+    FRect.bottom = 0;
+    AdjustSize();
+    CalcCenterPoints();
+}
+
+bool TOV_Object::IsClipped(const TRect* cliprect)
+{
+    if (!cliprect)
+        return false;
+    if (angle() % 90 != 0)
+        return false;
+    TRect r;
+    GetObjectRect(r);
+    TRect dummy;
+    return !IntersectRectXYWH(dummy, r, *cliprect);
+}
+
+double TOV_Object::GetObjectThumbnailSize(int width, int height, int& usedheight)
+{
+    double scale = 1;
+    if (FRect.right != 0 && FRect.bottom != 0)
+        scale = std::min(static_cast<double>(height) / FRect.bottom, static_cast<double>(width) / FRect.right);
+    if (scale > 1)
+        scale = 1;
+    usedheight = RoundToInt(FRect.bottom * scale);
+    return scale;
+}
+
+void TOV_Object::DrawObjectThumbnail(QPainter& canvas, int width, int height, int& usedheight)
+{
+    const double scale = GetObjectThumbnailSize(width, height, usedheight);
+    canvas.save();
+    canvas.scale(scale, scale);
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    canvas.restore();
+}
+
+void TOV_Object::DrawObjectSegmentThumbnail(QPainter& canvas, int width, int height, int& usedheight)
+{
+    const double scale = GetObjectThumbnailSize(width, height, usedheight);
+    canvas.save();
+    canvas.scale(scale, scale);
+    canvas.save();
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    canvas.restore();
+    QPen pen(QColor(255, 0, 0, 255));
+    pen.setWidthF(1);
+    pen.setStyle(Qt::DotLine);
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(QRectF(0, 0, FRect.right * 1.0, FRect.bottom * 1.0));
+    canvas.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Seats, tables and fields
+
+int TOV_Object::GetTables(QList<TOV_Object*>& tablelist)
+{
+    if (IsTable()) {
+        tablelist.append(this);
+        return 1;
+    }
+    int n = 0;
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            n += c->GetTables(tablelist);
+    return n;
+}
+
+TOV_Object* TOV_Object::GetSegmentObjectAt(const TRect& rc, std::uint32_t segtypes)
+{
+    if (!FChildren)
+        return nullptr;
+    for (TOV_Object* c : *FChildren) {
+        if (c->FObjType != ovSegment)
+            continue;
+        auto* seg = dynamic_cast<ISegmentObject*>(c);
+        if (!seg)
+            continue;
+        const unsigned st = seg->SegmentType();
+        if (st >= 32 || (segtypes & (1u << st)) == 0)
+            continue;
+        const TRect& r = c->FRect;
+        if (r.left >= rc.left && r.top >= rc.top
+            && static_cast<long long>(r.left) + r.right <= static_cast<long long>(rc.left) + rc.right
+            && static_cast<long long>(r.top) + r.bottom <= static_cast<long long>(rc.top) + rc.bottom)
+            return c;
+    }
+    return nullptr;
+}
+
+QString TOV_Object::MetaDataField(const QString& name) const
+{
+    if (!FMetaData)
+        return {};
+    return FMetaData->GetField(name);
+}
+
+// ---------------------------------------------------------------------------
+// Info labels
+
+TInfoLabelBase* TOV_Object::AddObjectLabel()
+{
+    const TInfoLabelFactory& factory = EventServices().labelFactory;
+    if (!factory)
+        return nullptr;
+    TFontStyles style;
+    return factory(FRect.right, 0, QStringLiteral("Info-Label"), QStringLiteral("Tahoma"), this, 10, style,
+                   qRgba(255, 0, 0, 255), taLeftJustify);
+}
+
+void TOV_Object::ResetInfoLabels()
+{
+    QList<TOV_Object*>* list = nullptr;
+    GetTreeObjects(list, TObjectTypes{ovLabel});
+    if (list) {
+        for (TOV_Object* o : *list)
+            if (auto* l = dynamic_cast<TInfoLabelBase*>(o))
+                l->ResetCache();
+        delete list;
+    }
+}
+
+void TOV_Object::collectLabelsDepthFirst(QList<TInfoLabelBase*>& out)
+{
+    if (FLabels)
+        out.append(*FLabels);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->collectLabelsDepthFirst(out);
+}

@@ -1,0 +1,28 @@
+// The program-wide window references of the room object model.
+
+#include "rooms/viewservices.h"
+
+bool ShowPathPoints = true;
+
+TLibraryWindow* FormTableLibrary = nullptr;
+TLibraryWindow* FormSegmentLibrary = nullptr;
+TLibraryWindow* FormTableEditor = nullptr;
+
+TFormGuestTree* FormGuestTree = nullptr;
+TFormGuestTree* FormGuestTree2 = nullptr;
+TFormSeatTree* FormSeatTree = nullptr;
+TQuickEntryForm* QuickEntryForm = nullptr;
+TFormRelationMatrix* FormRelationMatrix = nullptr;
+TGuestForm1* GuestForm1 = nullptr;
+TFormRoleManager* FormRoleManager = nullptr;
+
+QWidget* OtherGuestTreeView(QWidget* treeview)
+{
+    if (!FormGuestTree || !FormGuestTree2 || !treeview)
+        return nullptr;
+    if (treeview == FormGuestTree->GuestListTreeView())
+        return FormGuestTree2->GuestListTreeView();
+    if (treeview == FormGuestTree2->GuestListTreeView())
+        return FormGuestTree->GuestListTreeView();
+    return nullptr;
+}

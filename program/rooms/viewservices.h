@@ -1,0 +1,181 @@
+#pragma once
+// What the room object model needs of the windows that show it: the room
+// window and its canvas, the table designer frame and its canvas, the object
+// library windows, the guest windows and the place-card layouts. Each is an
+// interface here; the window subsystems implement them, and
+// viewservices_fake.h holds recording fakes for tests.
+//
+// Window references (FormGuestTree and the others) are program-wide and
+// nullptr while the window does not exist: callers test them first.
+
+#include "foundation/ovtypes.h"
+
+#include <QString>
+
+class QWidget;
+class TOV_Object;
+class TOV_Group;
+class TOV_Guest;
+class TOV_Role;
+
+// ---------------------------------------------------------------------------
+// Room window and its canvas
+
+// The canvas of a room window.
+class TOV_ViewControl {
+public:
+    virtual ~TOV_ViewControl() = default;
+    // The topmost room object under the point (client coordinates) at the
+    // view's zoom, or nullptr.
+    virtual TOV_Object* ObjectAtPoint(const TPoint& pt) = 0;
+    // Fits the room root to its content and the canvas to the room.
+    virtual void FitSize() = 0;
+    virtual void ScrollIntoView(TOV_Object* obj) = 0;
+    // Clears Blinking of the previous blink object and sets it on obj (or
+    // repaints when obj is nullptr).
+    virtual void SetBlinkObject(TOV_Object* obj) = 0;
+    virtual void Invalidate() = 0;
+    // Shows another object tree (nullptr detaches the canvas).
+    virtual void SetObjTree(TOV_Group* tree) = 0;
+    virtual void ClearSelection() = 0;
+
+    // The object the context menu was opened on; the tree-change handling
+    // clears it.
+    TOV_Object* FContextObject = nullptr;
+};
+
+// A room window (TTableView): one room, or any room in the shared
+// multi-room window.
+class TTableView {
+public:
+    virtual ~TTableView() = default;
+
+    bool FMultiRoomView = false;
+
+    virtual TOV_ViewControl* ViewControl() = 0;
+    // Unregisters from the room shown before (RemoveView), clears the
+    // canvas's selection and context object, shows `room`, updates the
+    // caption and the main window's room lists.
+    virtual void SetRoom(TOV_Group* room) = 0;
+    // The tree of the shown room changed: record it, clear the canvas's
+    // context object, mark the event modified.
+    virtual void TreeChanged() = 0;
+    virtual void UpdateFormUIL() = 0;
+    virtual void UpdateFormColors() = 0;
+    // The caption from the room's name (prefixed with "Room:" in a
+    // multi-room window).
+    virtual void UpdateCaption() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // Repaints the two ruler boxes.
+    virtual void InvalidateRulers() = 0;
+    virtual void Release() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Table designer
+
+// The designer's canvas (TOV_TableViewControl).
+class TOV_TableViewControl {
+public:
+    virtual ~TOV_TableViewControl() = default;
+    // Adapts the scroll range to the design tree.
+    virtual void FitSize() = 0;
+    virtual void Invalidate() = 0;
+    TOV_Object* FContextObject = nullptr;
+};
+
+// The table designer frame (TTableEditorView).
+class TTableEditorView {
+public:
+    virtual ~TTableEditorView() = default;
+    virtual TOV_TableViewControl* FTPView() = 0;
+    // The design tree changed: record it, clear the context object, mark the
+    // design modified.
+    virtual void TreeChanged() = 0;
+};
+
+// Set by the designer canvas whenever it changes its operation: false while
+// sizing, true otherwise. Shapes of the older kind read it.
+extern bool ShowPathPoints;
+
+// ---------------------------------------------------------------------------
+// Object library windows (TFormTableLibrary, TFormSegmentLibrary)
+
+class TLibraryWindow {
+public:
+    virtual ~TLibraryWindow() = default;
+    virtual bool IsVisible() const = 0;
+    virtual void ShowProgressBar(int count, const QString& category) = 0;
+    virtual void StepProgressBar() = 0;
+    virtual void HideProgressBar() = 0;
+    // Re-reads the object list after a user object was saved.
+    virtual void UpdateListView() = 0;
+    // The designer window: a library object is about to be freed.
+    virtual void ObjectDeleted(TOV_Object*) {}
+};
+extern TLibraryWindow* FormTableLibrary;
+extern TLibraryWindow* FormSegmentLibrary;
+// The table designer window (only ObjectDeleted is used here).
+extern TLibraryWindow* FormTableEditor;
+
+// ---------------------------------------------------------------------------
+// Guest windows
+
+class TFormGuestTree {
+public:
+    virtual ~TFormGuestTree() = default;
+    // The guest tree view of the window's guest tree frame.
+    virtual QWidget* GuestListTreeView() = 0;
+    // Repaints the guest tree view.
+    virtual void Update() = 0;
+    // The frame's selection marks (UpdateSelectionData).
+    virtual void UpdateSelectionData() = 0;
+};
+
+class TFormSeatTree {
+public:
+    virtual ~TFormSeatTree() = default;
+    virtual void Update() = 0;
+};
+
+class TQuickEntryForm {
+public:
+    virtual ~TQuickEntryForm() = default;
+    virtual void UpdateGuest(TOV_Guest* guest) = 0;
+};
+
+class TFormRelationMatrix {
+public:
+    virtual ~TFormRelationMatrix() = default;
+    virtual void UpdateRelationMatrix() = 0;
+};
+
+class TGuestForm1 {
+public:
+    virtual ~TGuestForm1() = default;
+    // False when the user keeps unsaved changes (Cancel).
+    virtual bool SetGuest(TOV_Guest* guest, bool enableform) = 0;
+    virtual TOV_Guest* FGuest() = 0;
+    // The form's fields can be edited.
+    virtual bool FormEnabled() = 0;
+};
+
+class TFormRoleManager {
+public:
+    virtual ~TFormRoleManager() = default;
+    virtual bool SetRole(TOV_Role* role) = 0;
+    virtual TOV_Role* CurrentRole() = 0;
+    virtual void RepaintRoleTree() = 0;
+};
+
+extern TFormGuestTree* FormGuestTree;
+extern TFormGuestTree* FormGuestTree2;
+extern TFormSeatTree* FormSeatTree;
+extern TQuickEntryForm* QuickEntryForm;
+extern TFormRelationMatrix* FormRelationMatrix;
+extern TGuestForm1* GuestForm1;
+extern TFormRoleManager* FormRoleManager;
+
+// The tree view of the other guest tree window, given one of the two guest
+// tree views; nullptr when either window is missing or the view is neither.
+QWidget* OtherGuestTreeView(QWidget* treeview);
