@@ -94,7 +94,10 @@ void TRecordingDriver::Line(const std::string& line)
 
 std::string TRecordingDriver::Quote(const std::string& bytes)
 {
-    return "\"" + pgx_escape(bytes) + "\"";
+    std::string out(1, '"');
+    out += pgx_escape(bytes);
+    out += '"';
+    return out;
 }
 
 std::string TRecordingDriver::Quote(const uwstring& text)

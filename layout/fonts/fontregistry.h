@@ -105,7 +105,7 @@ public:
     void SetFontResolver(TFontResolverFnc resolver) { m_resolver = resolver; }
     TFontResolverFnc GetFontResolver() const { return m_resolver; }
     // The cached instance of the font at the size; an instance whose
-    // construction failed is returned uncached (the caller then owns it).
+    // construction failed is returned uncached (the registry still frees it).
     TPRTFontInstance* GetFontInstance(TPRT_BaseFont* font, float size);
 
     // --- Documents ---

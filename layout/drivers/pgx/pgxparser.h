@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "api/core/containers.h"
+#include "drivers/pgx/pgxformat.h"
 
 class TPgxRenderer;
-struct TPgxMnemonic;
 
 class TPgxArg {
 public:
@@ -92,8 +92,8 @@ class TPgxCommand {
 public:
     TPgxCommand(TPgxParser* parser, const TPgxMnemonic* mnemonic);
     virtual ~TPgxCommand() = default;
-    // A new record from the line, whose mnemonic word has been read.
-    virtual TPgxRecord* MakeRecord(const std::string& line, size_t argumentsAt);
+    // A new record from the rest of a line whose mnemonic has been read.
+    virtual TPgxRecord* MakeRecord(TPgxLineReader& reader);
 
 private:
     TPgxParser* m_parser;

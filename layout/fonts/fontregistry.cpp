@@ -1,0 +1,362 @@
+#include "fonts/fontregistry.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "api/core/strutil.h"
+#include "drivers/outputdriver.h"
+#include "drivers/pdf/pdffile.h"
+#include "drivers/pdf/pdfobjects.h"
+#include "drivers/ps/psobjects.h"
+#include "fonts/builtinfont.h"
+#include "fonts/fontinstance.h"
+#include "fonts/fontkey.h"
+#include "fonts/rounding.h"
+
+namespace {
+
+int16_t weight16(int weight)
+{
+    return static_cast<int16_t>(weight < INT16_MIN ? INT16_MIN : weight > INT16_MAX ? INT16_MAX : weight);
+}
+
+}  // namespace
+
+TPRTFontInfo::TPRTFontInfo()
+    : m_fontsByKey(100, 75), m_fontsById(100, 75), m_ownedFonts(100, 75), m_fontInstances(100, 75),
+      m_properties(50, 75)
+{
+}
+
+TPRTFontInfo::~TPRTFontInfo()
+{
+    DestroyAll();
+}
+
+void TPRTFontInfo::DestroyAll()
+{
+    m_fontInstances.ForEach([](const std::string&, TPRTFontInstance* instance) { delete instance; });
+    m_fontInstances.Clear();
+    for (TPRTFontInstance* instance : m_retiredInstances)
+        delete instance;
+    m_retiredInstances.clear();
+    m_ownedFonts.ForEach([](const std::string&, TPRT_BaseFont* font) { delete font; });
+    m_ownedFonts.Clear();
+    for (TPRT_BaseFont* font : m_retiredFonts)
+        delete font;
+    m_retiredFonts.clear();
+    m_fontsByKey.Clear();
+    m_fontsById.Clear();
+    m_defaultFont = nullptr;
+}
+
+void TPRTFontInfo::EnsureInitialised()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    RegisterBuiltInFonts();
+}
+
+void TPRTFontInfo::TakeOwnership(TPRT_BaseFont* font)
+{
+    const std::string& key = font->GetKey();
+    TPRT_BaseFont* old = m_ownedFonts.Put(key, font, nullptr);
+    // The font that loses its key may still be referenced from aliases,
+    // IDs, fallback lists, graphics states and per-document fonts.
+    if (old && old != font && std::find(m_retiredFonts.begin(), m_retiredFonts.end(), old) == m_retiredFonts.end())
+        m_retiredFonts.push_back(old);
+    m_retiredFonts.erase(std::remove(m_retiredFonts.begin(), m_retiredFonts.end(), font), m_retiredFonts.end());
+    m_fontsByKey.Put(key, font, nullptr);
+}
+
+void TPRTFontInfo::RegisterBuiltInFonts()
+{
+    m_defaultFont = nullptr;
+    for (int row = 0; row < kBuiltInFontCount; ++row) {
+        auto* font = new TPRT_BuiltInFont(row);
+        font->SetConfiguredName(font->GetFamilyName());
+        if (!m_defaultFont)
+            m_defaultFont = font;
+        TakeOwnership(font);
+    }
+}
+
+void TPRTFontInfo::Reset()
+{
+    DestroyAll();
+    m_resolving.clear();
+    m_initialised = true;
+    RegisterBuiltInFonts();
+}
+
+TPRT_BaseFont* TPRTFontInfo::FindByKeyAndSteps(const std::string& family, int16_t weight, bool italic,
+                                               bool useResolver, bool& resolverAnswered)
+{
+    resolverAnswered = false;
+    const std::string key = MakeFontKey(family, weight, italic);
+    if (TPRT_BaseFont* font = m_fontsByKey.Find(key, nullptr))
+        return font;
+    const bool resolving = std::find(m_resolving.begin(), m_resolving.end(), key) != m_resolving.end();
+    if (useResolver && m_resolver && !resolving) {
+        // Marked first: configuration sent from inside the resolver may look
+        // the same key up again (a FONTSET), which must not call it again.
+        m_resolving.push_back(key);
+        m_resolver(family.c_str(), weight, italic ? 1 : 0);
+        auto it = std::find(m_resolving.begin(), m_resolving.end(), key);
+        if (it != m_resolving.end())
+            m_resolving.erase(it);
+        if (TPRT_BaseFont* font = m_fontsByKey.Find(key, nullptr)) {
+            resolverAnswered = true;
+            return font;
+        }
+    }
+    auto tryWeight = [&](int w) { return m_fontsByKey.Find(MakeFontKey(family, w, italic), nullptr); };
+    const int w = weight;
+    if (w <= 500) {
+        for (int s = w; s > 100;)
+            if (TPRT_BaseFont* font = tryWeight(s -= 100))
+                return font;
+        for (int s = w; s < 900;)
+            if (TPRT_BaseFont* font = tryWeight(s += 100))
+                return font;
+    } else {
+        for (int s = w; s < 900;)
+            if (TPRT_BaseFont* font = tryWeight(s += 100))
+                return font;
+        for (int s = w; s > 100;)
+            if (TPRT_BaseFont* font = tryWeight(s -= 100))
+                return font;
+    }
+    return nullptr;
+}
+
+TPRT_BaseFont* TPRTFontInfo::FindFont(const std::string& family, int weight, bool italic)
+{
+    EnsureInitialised();
+    const int16_t w = weight16(weight);
+    const std::string key = MakeFontKey(family, w, italic);
+    if (TPRT_BaseFont* font = m_fontsByKey.Find(key, nullptr))
+        return font;
+    // A lookup made from inside the resolver for the key being resolved
+    // caches nothing: the outer lookup decides what the key answers.
+    const bool nested = std::find(m_resolving.begin(), m_resolving.end(), key) != m_resolving.end();
+    bool resolverAnswered = false;
+    TPRT_BaseFont* font = FindByKeyAndSteps(family, w, italic, true, resolverAnswered);
+    if (resolverAnswered)
+        return font;
+    if (!font)
+        font = m_defaultFont;
+    if (font && !nested)
+        m_fontsByKey.Put(key, font, nullptr);
+    return font;
+}
+
+bool TPRTFontInfo::HasFont(const std::string& family, int weight, bool italic)
+{
+    EnsureInitialised();
+    bool resolverAnswered = false;
+    return FindByKeyAndSteps(family, weight16(weight), italic, false, resolverAnswered) != nullptr;
+}
+
+TPRT_BaseFont* TPRTFontInfo::FindFontById(const std::string& id)
+{
+    EnsureInitialised();
+    return m_fontsById.Find(id, m_defaultFont);
+}
+
+TPRT_BaseFont* TPRTFontInfo::FindFontByKey(const std::string& key)
+{
+    EnsureInitialised();
+    return m_fontsByKey.Find(key, nullptr);
+}
+
+TPRT_BaseFont* TPRTFontInfo::GetDefaultFont()
+{
+    EnsureInitialised();
+    return m_defaultFont;
+}
+
+void TPRTFontInfo::SetFontFileConstructor(TFontFileKind kind, TFontFileConstructor constructor)
+{
+    if (kind >= 0 && kind < fontFileKindCount)
+        m_constructors[kind] = constructor;
+}
+
+TPRT_BaseFont* TPRTFontInfo::CreateFont(const std::string& fileName, const std::string& encoding, bool embedded,
+                                        bool subset, const std::string& postScriptName,
+                                        const std::string& windowsName, const std::string& name, int weight,
+                                        int italic, const std::string& id)
+{
+    EnsureInitialised();
+    // A collection entry is chosen by ",n" behind the name.
+    const size_t comma = fileName.rfind(',');
+    const std::string testName = comma == std::string::npos ? fileName : fileName.substr(0, comma);
+    TFontFileKind kind;
+    if (ends_with(testName, ".ttf", true) || ends_with(testName, ".otf", true) || ends_with(testName, ".ttc", true)) {
+        if (ends_with(testName, ".otf", true))
+            embedded = subset = false;
+        const bool identity =
+            compare_text_nocase(encoding, "IDENTITY-H") == 0 || compare_text_nocase(encoding, "IDENTITY-V") == 0;
+        kind = identity ? fontFileTrueTypeUnicode : fontFileTrueType;
+    } else if (ends_with(testName, ".afm", true)) {
+        kind = fontFileType1;
+    } else if (ends_with(testName, ".properties", true) || ends_with(testName, ".cjk", true)) {
+        kind = fontFileCJK;
+    } else {
+        return nullptr;
+    }
+    if (!m_constructors[kind])
+        return nullptr;
+    TPRT_BaseFont* font = m_constructors[kind](fileName, encoding, embedded, subset);
+    if (!font)
+        return nullptr;
+    if (font->IsFailed()) {
+        delete font;
+        return nullptr;
+    }
+    font->SetPostScriptName(postScriptName);
+    font->SetWindowsName(windowsName);
+    font->SetConfiguredName(name);
+    font->SetConfiguredWeight(weight);
+    font->SetConfiguredItalic(italic);
+    RegisterFont(font, id);
+    return font;
+}
+
+void TPRTFontInfo::RegisterFont(TPRT_BaseFont* font, const std::string& id)
+{
+    if (!font)
+        return;
+    EnsureInitialised();
+    TakeOwnership(font);
+    if (!id.empty())
+        m_fontsById.Put(id, font, nullptr);
+}
+
+void TPRTFontInfo::RegisterAlias(TPRT_BaseFont* font, const std::string& name, int weight, bool italic)
+{
+    EnsureInitialised();
+    if (font)
+        m_fontsByKey.Put(MakeFontKey(name, weight16(weight), italic), font, nullptr);
+}
+
+void TPRTFontInfo::AddFallbackByKey(TPRT_BaseFont* font, const std::string& name, int weight, bool italic)
+{
+    EnsureInitialised();
+    TPRT_BaseFont* fallback = m_fontsByKey.Find(MakeFontKey(name, weight16(weight), italic), nullptr);
+    if (font && fallback)
+        font->AddFallbackFont(fallback);
+}
+
+void TPRTFontInfo::AddFallbackById(TPRT_BaseFont* font, const std::string& id)
+{
+    EnsureInitialised();
+    TPRT_BaseFont* fallback = m_fontsById.Find(id, nullptr);
+    if (font && fallback)
+        font->AddFallbackFont(fallback);
+}
+
+void TPRTFontInfo::SetProperty(const std::string& name, const std::string& value)
+{
+    m_properties.Put(name, value);
+}
+
+std::string TPRTFontInfo::GetProperty(const std::string& name) const
+{
+    return m_properties.Find(name, std::string());
+}
+
+void TPRTFontInfo::ApplyPgxProperties(TPRTOutputDriver* driver) const
+{
+    if (!driver)
+        return;
+    m_properties.ForEach([driver](const std::string& name, const std::string& value) {
+        if (!name.empty() && !value.empty())
+            driver->setproperty(name, value);
+    });
+}
+
+TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
+{
+    if (!font)
+        return nullptr;
+    const std::string key = font->GetKey() + "_" + std::to_string(round_half_away(static_cast<double>(size * 1000.0f)));
+    TPRTFontInstance* found = m_fontInstances.Find(key, nullptr);
+    if (found && found->GetFont() == font)
+        return found;
+    int status = 0;
+    auto* instance = new TPRTFontInstance(font, size, status);
+    if (status != 0) {
+        // Kept (not cached) so that it is freed with the others.
+        m_retiredInstances.push_back(instance);
+        return instance;
+    }
+    if (found) {
+        // The key now names a newer font; the old instance may be in use.
+        m_fontInstances.Remove(key, nullptr);
+        m_retiredInstances.push_back(found);
+    }
+    m_fontInstances.Put(key, instance, nullptr);
+    return instance;
+}
+
+void TPRTFontInfo::EmbedDocumentFonts(TDRV_Document* document)
+{
+    EnsureInitialised();
+    if (!document)
+        return;
+    struct Entry {
+        TPRT_BaseFont* font;
+        TDRV_Font* documentFont;
+    };
+    std::vector<Entry> entries;
+    auto collect = [&](TPRT_BaseFont* font) {
+        for (const Entry& e : entries)
+            if (e.font == font)
+                return;
+        if (TDRV_Font* documentFont = font->FindDocumentFont(document))
+            entries.push_back({font, documentFont});
+    };
+    m_ownedFonts.ForEach([&](const std::string&, TPRT_BaseFont* font) { collect(font); });
+    // A font that lost its key after it showed text must still be written.
+    for (TPRT_BaseFont* font : m_retiredFonts)
+        collect(font);
+
+    for (const Entry& e : entries)
+        document->AdoptFont(e.documentFont);
+
+    switch (document->GetDocumentKind()) {
+    case TDRV_Document::kindPdf: {
+        auto* pdfDocument = dynamic_cast<TPDFDocumentBase*>(document);
+        auto* resources = dynamic_cast<TPDFFontResources*>(document);
+        for (const Entry& e : entries) {
+            auto* pdfFont = dynamic_cast<TPDFFont*>(e.documentFont);
+            if (!pdfFont)
+                continue;
+            const std::string name = e.font->GetResourceName(false);
+            if (resources) {
+                if (resources->HasFontResource(name))
+                    continue;
+                resources->AddFontResource(name, pdfFont);
+            }
+            e.font->WritePdfFont(pdfDocument, pdfFont);
+        }
+        break;
+    }
+    case TDRV_Document::kindPostScript: {
+        auto* psDocument = dynamic_cast<TPSDocumentBase*>(document);
+        for (const Entry& e : entries)
+            if (auto* psFont = dynamic_cast<TPSFont*>(e.documentFont))
+                e.font->WritePostScriptFont(psDocument, psFont);
+        break;
+    }
+    default: break;
+    }
+}
+
+TPRTFontInfo& font_registry()
+{
+    static TPRTFontInfo registry;
+    return registry;
+}
