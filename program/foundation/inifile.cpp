@@ -340,6 +340,9 @@ std::shared_ptr<IniDocument> openDocument(const QString& fileName)
     const QString key = QFileInfo(fileName).absoluteFilePath();
     if (auto doc = open.value(key).lock())
         return doc;
+    // Forget files nobody has open any more before adding one.
+    for (auto it = open.begin(); it != open.end();)
+        it = it.value().expired() ? open.erase(it) : std::next(it);
     auto doc = std::make_shared<IniDocument>(key);
     open.insert(key, doc);
     return doc;

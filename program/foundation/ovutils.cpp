@@ -227,7 +227,10 @@ std::optional<QStringList> SplitAtBar(const QString& text)
 QStringList DelimitedTextToList(const QString& text, QChar delimiter, QChar quote)
 {
     QStringList list;
-    const qsizetype n = text.size();
+    // A NUL ends the text, as in the classic string lists; without this an
+    // unquoted NUL would neither start nor end an item.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const qsizetype n = nul < 0 ? text.size() : nul;
     qsizetype p = 0;
     auto isBlank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
     while (isBlank(p))

@@ -91,6 +91,7 @@ TEST(OvUtils, CommaListsFollowTheStringListRules)
     EXPECT_EQ(CommaTextToList("a b,c"), (QStringList{"a", "b", "c"})); // blanks separate too
     EXPECT_EQ(CommaTextToList("a,"), (QStringList{"a", ""}));
     EXPECT_TRUE(CommaTextToList("").isEmpty());
+    EXPECT_EQ(CommaTextToList(QString("a,b") + QChar(0) + ",c"), (QStringList{"a", "b"})); // a NUL ends the text
     const QStringList items{"x", "y z", "", "q\"u", "k=v"};
     EXPECT_EQ(ListToCommaText(items), "x,\"y z\",,\"q\"\"u\",k=v");
     EXPECT_EQ(CommaTextToList(ListToCommaText(items)), items);
