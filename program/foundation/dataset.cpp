@@ -31,11 +31,6 @@ void qualifiedGet(const QString& name, TGenericDataSet* ds, QString& value, bool
     value = ds->GetField(name, found);
 }
 
-bool startsWithAscii(const QString& text, const QString& prefix)
-{
-    return text.size() >= prefix.size() && QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 TGenericDataSet::TGenericDataSet() = default;
@@ -196,7 +191,7 @@ void TGenericDataSet::UpdateFrom(TGenericDataSet* dataset, const QString& prefix
         return;
     const auto fields = dataset->fields_;
     for (const auto& [name, value] : fields)
-        if (prefix.isEmpty() || startsWithAscii(name, prefix))
+        if (prefix.isEmpty() || StartsWithText(name, prefix))
             SetField(name, value);
 }
 
@@ -205,7 +200,7 @@ void TGenericDataSet::writeFields(QIODevice& out, const QString& prefix, bool fi
     for (const auto& [name, value] : fields_) {
         if (name.isEmpty() || name.startsWith(u'_'))
             continue;
-        if (filter && !startsWithAscii(name, prefix))
+        if (filter && !StartsWithText(name, prefix))
             continue;
         const QByteArray n = name.toUtf8();
         const QByteArray line = '<' + n + '>' + XmlEscapeUtf8(value) + "</" + n + ">\r\n";
@@ -348,16 +343,16 @@ QString TGenericDataSet::Evaluate(const QString& value)
         return n >= 1 && n <= items.size() ? items[n - 1] : QString();
     }
     if (first == u'=') {
-        if (startsWithAscii(value, QStringLiteral("=count("))) {
+        if (StartsWithText(value, QStringLiteral("=count("))) {
             QString arg = value.mid(7, value.size() - 8);
-            if (startsWithAscii(arg, QStringLiteral("EXPORTDATA.")))
+            if (StartsWithText(arg, QStringLiteral("EXPORTDATA.")))
                 arg = arg.mid(11);
             QString v;
             bool found = false;
             qualifiedGet(arg, this, v, found);
             return QString::number(v.isEmpty() ? 0 : CommaTextToList(v).size());
         }
-        if (startsWithAscii(value, QStringLiteral("=concat("))) {
+        if (StartsWithText(value, QStringLiteral("=concat("))) {
             const QString arg = value.mid(8, value.size() - 9);
             const qsizetype comma = arg.indexOf(u',');
             if (comma < 0)

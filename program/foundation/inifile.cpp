@@ -130,6 +130,25 @@ public:
         return out;
     }
 
+    // key=value lines of a section in one pass (the first line of a key).
+    QStringList sectionValues(const QString& section)
+    {
+        refresh();
+        QStringList out;
+        const auto [first, end] = sectionRange(section);
+        if (first < 0)
+            return out;
+        QSet<QString> seen;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            QString k, v;
+            if (splitKey(lines_[i], k, v) && !seen.contains(k.toCaseFolded())) {
+                seen.insert(k.toCaseFolded());
+                out.append(k + u'=' + v);
+            }
+        }
+        return out;
+    }
+
     QStringList sections()
     {
         refresh();
@@ -385,11 +404,7 @@ void TUTF8IniFile::ReadSections(QStringList& strings) { strings = doc_->sections
 
 void TUTF8IniFile::ReadSectionValues(const QString& section, QStringList& strings)
 {
-    QStringList keys;
-    ReadSection(section, keys);
-    strings.clear();
-    for (const QString& k : keys)
-        strings.append(k + u'=' + ReadString(section, k, QString()));
+    strings = doc_->sectionValues(section);
 }
 
 void TUTF8IniFile::EraseSection(const QString& section)
@@ -490,89 +505,3 @@ void TUTF8ConfigFile::EraseSection(const QString& section) { TUTF8IniFile::Erase
 void TUTF8ConfigFile::DeleteKey(const QString& section, const QString& ident) { TUTF8IniFile::DeleteKey(section, ident); }
 
 void TUTF8ConfigFile::UpdateFile() { TUTF8IniFile::UpdateFile(); }
-
-// ---- TMemIniFile -------------------------------------------------------------
-
-TMemIniFile::TMemIniFile(const QString& fileName) : fileName_(fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
-    Section* current = nullptr;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = line.mid(1, line.size() - 2);
-            current = nullptr;
-            for (Section& s : sections_) {
-                if (s.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    current = &s;
-                    break;
-                }
-            }
-            if (!current) {
-                sections_.append(Section{name, {}});
-                current = &sections_.last();
-            }
-            continue;
-        }
-        if (!current)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (auto& e : current->entries) {
-            if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
-                e.second = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            current->entries.append({key, value});
-    }
-}
-
-const TMemIniFile::Section* TMemIniFile::find(const QString& section) const
-{
-    for (const Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
-void TMemIniFile::ReadSections(QStringList& strings) const
-{
-    strings.clear();
-    for (const Section& s : sections_)
-        strings.append(s.name);
-}
-
-void TMemIniFile::ReadSection(const QString& section, QStringList& strings) const
-{
-    strings.clear();
-    if (const Section* s = find(section))
-        for (const auto& e : s->entries)
-            strings.append(e.first);
-}
-
-QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
-{
-    if (const Section* s = find(section))
-        for (const auto& e : s->entries)
-            if (e.first.compare(ident, Qt::CaseInsensitive) == 0)
-                return e.second;
-    return def;
-}

@@ -15,13 +15,10 @@
 // key (a top-file value "NO_VALUE", any case, counts as absent), writes go to
 // the top file only.
 //
-// TMemIniFile reads a whole ini file once into memory (the language files).
+// The language files are read through TUTF8IniFile too.
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -116,29 +113,4 @@ public:
 
 private:
     std::unique_ptr<TCustomIniFile> FFallbackIni;
-};
-
-// A whole ini file read once into memory (UTF-8, a byte-order mark allowed):
-// "[name]" opens a section; other lines are KEY=text split at the first "=",
-// blanks around key and text dropped; empty lines, lines beginning with ";"
-// and lines before the first section are ignored. Look-ups here are without
-// regard to case; sections and keys keep file order. A missing file is empty.
-class TMemIniFile {
-public:
-    explicit TMemIniFile(const QString& fileName);
-    const QString& FileName() const { return fileName_; }
-
-    void ReadSections(QStringList& strings) const;
-    void ReadSection(const QString& section, QStringList& strings) const;
-    QString ReadString(const QString& section, const QString& ident, const QString& def) const;
-
-private:
-    struct Section {
-        QString name;
-        QList<QPair<QString, QString>> entries;
-    };
-    const Section* find(const QString& section) const;
-
-    QString fileName_;
-    QList<Section> sections_;
 };

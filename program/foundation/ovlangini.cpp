@@ -23,16 +23,18 @@ TOVLangSection::TOVLangSection(TOVLangInifile* owner, const QString& section, TO
 
 void TOVLangSection::ReadEntries(TOVLangType typ)
 {
-    const TMemIniFile* file = FOwner->Inifile(typ);
+    TUTF8IniFile* file = FOwner->Inifile(typ);
     if (!file)
         return;
-    QStringList keys;
-    file->ReadSection(FSectionName, keys);
-    for (const QString& key : keys) {
+    QStringList lines;
+    file->ReadSectionValues(FSectionName, lines);
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = line.left(eq);
         SortedInsertUnique(FEntryKeys, key);
         if (typ == ovlUser && FEntries.contains(key))
             continue;
-        AddEntry(key, file->ReadString(FSectionName, key, QString()), typ);
+        AddEntry(key, line.mid(eq + 1), typ);
     }
 }
 
@@ -46,7 +48,7 @@ TOVLangInifile::~TOVLangInifile() = default;
 
 void TOVLangInifile::AddInifile(const QString& inipath, TOVLangType typ)
 {
-    FLayers[typ] = std::make_unique<TMemIniFile>(inipath);
+    FLayers[typ] = std::make_unique<TUTF8IniFile>(inipath);
     if (typ == ovlMain)
         FSaveIniFile = std::make_unique<TUTF8IniFile>(ov::ReplaceExtension(inipath, QStringLiteral(".mod.ini")));
     ReadSections(typ);
@@ -54,7 +56,7 @@ void TOVLangInifile::AddInifile(const QString& inipath, TOVLangType typ)
 
 void TOVLangInifile::ReadSections(TOVLangType typ)
 {
-    const TMemIniFile* file = FLayers[typ].get();
+    TUTF8IniFile* file = FLayers[typ].get();
     if (!file)
         return;
     QStringList sections;

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class TMemIniFile;
 class TUTF8IniFile;
 class TOVLangInifile;
 
@@ -66,7 +65,7 @@ public:
     // False when the save file could not be written.
     bool Save();
 
-    const TMemIniFile* Inifile(TOVLangType typ) const { return FLayers[typ].get(); }
+    TUTF8IniFile* Inifile(TOVLangType typ) const { return FLayers[typ].get(); }
     const QHash<QString, std::shared_ptr<TOVLangSection>>& Sections() const { return FSections; }
     const QStringList& SectionKeys() const { return FSectionKeys; }
     TUTF8IniFile* SaveIniFile() const { return FSaveIniFile.get(); }
@@ -74,7 +73,7 @@ public:
 private:
     QHash<QString, std::shared_ptr<TOVLangSection>> FSections;
     QStringList FSectionKeys;
-    std::unique_ptr<TMemIniFile> FLayers[4];
+    std::unique_ptr<TUTF8IniFile> FLayers[4];
     std::unique_ptr<TUTF8IniFile> FSaveIniFile;
 };
 

@@ -49,8 +49,17 @@ int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKi
     return a.result;
 }
 
+int ShowKeyedMessage(const QString& key, std::initializer_list<ov::FormatArg> args, ov::MessageKind kind,
+                     unsigned buttons, int defaultButton)
+{
+    const QString text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, key, args);
+    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
+    return ShowMessageDialog(text, caption, kind, 0, defaultButton, buttons);
+}
+
 void ShowPrompt(const QString& key)
 {
+    // Not a format: a text such as "100%" is shown as it is.
     const QString text = ExpandNewlines(LocalizedText(QStringLiteral("PROMPT_TEXTS"), key, key));
     const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
     ShowMessageDialog(text, caption, ov::MessageKind::Custom, 0, 2, ov::mbOK);
@@ -58,7 +67,5 @@ void ShowPrompt(const QString& key)
 
 void ShowPromptFmt(const QString& key, ov::MessageKind kind, std::initializer_list<ov::FormatArg> args)
 {
-    const QString text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, key, args);
-    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
-    ShowMessageDialog(text, caption, kind, 0, 2, ov::mbOK);
+    ShowKeyedMessage(key, args, kind, ov::mbOK, 2);
 }

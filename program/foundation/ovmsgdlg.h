@@ -19,9 +19,14 @@
 int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKind kind, int helpContext,
                       int defaultButton, unsigned buttons);
 
+// The message box of a prompt key: text PROMPT_TEXTS/key ("\n" as line
+// breaks, formatted with `args`, checked: a translation that does not fit the
+// arguments falls back to the key), caption PROMPT_CAPTIONS/key.
+int ShowKeyedMessage(const QString& key, std::initializer_list<ov::FormatArg> args, ov::MessageKind kind,
+                     unsigned buttons, int defaultButton);
+
 // A custom box with one OK button: text PROMPT_TEXTS/key, caption
 // PROMPT_CAPTIONS/key (both default the key).
 void ShowPrompt(const QString& key);
-// The same with the text formatted with `args` (checked: a translation that
-// does not fit the arguments falls back to the key) and the given kind.
+// The same with the text formatted with `args` and the given kind.
 void ShowPromptFmt(const QString& key, ov::MessageKind kind, std::initializer_list<ov::FormatArg> args);

@@ -2,19 +2,10 @@
 
 #include "foundation/dataset.h"
 #include "foundation/ovmsgdlg.h"
-#include "foundation/ovuil.h"
 
 #include "platform/prompts.h"
 
 namespace {
-
-int promptMessage(const QString& key, std::initializer_list<ov::FormatArg> args, ov::MessageKind kind, unsigned buttons,
-                  int defaultButton)
-{
-    const QString text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, key, args);
-    const QString caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), key, key);
-    return ShowMessageDialog(text, caption, kind, 0, defaultButton, buttons);
-}
 
 bool runForm(ov::FormPromptRequest& r) { return ov::Prompts().promptForm(r); }
 
@@ -30,23 +21,23 @@ QString valueOf(const ov::FormPromptRequest& r, const QString& name)
 
 int AskYesNo(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
 {
-    return promptMessage(key, args, ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo, defaultButton);
+    return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo, defaultButton);
 }
 
 int AskYesNoToAll(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
 {
-    return promptMessage(key, args, ov::MessageKind::Confirmation,
+    return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation,
                          ov::mbYes | ov::mbNo | ov::mbCancel | ov::mbNoToAll | ov::mbYesToAll, defaultButton);
 }
 
 void ShowInfoMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
 {
-    promptMessage(key, args, ov::MessageKind::Information, ov::mbOK, 2);
+    ShowKeyedMessage(key, args, ov::MessageKind::Information, ov::mbOK, 2);
 }
 
 void ShowWarningMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
 {
-    promptMessage(key, args, ov::MessageKind::Warning, ov::mbOK, 2);
+    ShowKeyedMessage(key, args, ov::MessageKind::Warning, ov::mbOK, 2);
 }
 
 bool ShowQueryDialog(const QString& formId, QString& value, QAction* validateAction)

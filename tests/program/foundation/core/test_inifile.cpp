@@ -147,17 +147,17 @@ TEST_F(IniTest, ConfigFileLayersOverItsFallback)
     EXPECT_EQ(l, (QStringList{"S", "F"}));
 }
 
-TEST_F(IniTest, MemIniFileReadsLanguageFileForm)
+TEST_F(IniTest, ReadsTheLanguageFileForm)
 {
-    FoundationTestEnv::write(path("lang.ini"), "\xEF\xBB\xBF" "before=ignored\n[UI]\n; comment\n KEY = a = b \n\n[ui]\nOTHER=x\n");
-    TMemIniFile ini(path("lang.ini"));
+    FoundationTestEnv::write(path("lang.ini"), "\xEF\xBB\xBF" "before=ignored\n[UI]\n; comment=no\n KEY = a = b \n\n[Other]\nX=1\n");
+    TUTF8IniFile ini(path("lang.ini"));
     QStringList l;
     ini.ReadSections(l);
-    EXPECT_EQ(l, QStringList{"UI"});
-    EXPECT_EQ(ini.ReadString("UI", "key", ""), "a = b");
-    EXPECT_EQ(ini.ReadString("UI", "OTHER", ""), "x");
+    EXPECT_EQ(l, (QStringList{"UI", "Other"}));
+    ini.ReadSectionValues("UI", l);
+    EXPECT_EQ(l, QStringList{"KEY=a = b"});
     EXPECT_EQ(ini.ReadString("UI", "before", "none"), "none");
-    TMemIniFile missing(path("missing.ini"));
+    TUTF8IniFile missing(path("missing.ini"));
     missing.ReadSections(l);
     EXPECT_TRUE(l.isEmpty());
 }

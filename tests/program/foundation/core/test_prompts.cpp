@@ -16,7 +16,7 @@ struct PromptTest : ::testing::Test {
         FoundationTestEnv::write(env.program("config/ovlang_DE.ini"),
                                  "[BUTTON_CAPTIONS]\nYes_BUTTON=&Ja\nNo_BUTTON=&Nein\nDoNotAskAgain_BUTTON=Nicht mehr\\nfragen\n"
                                  "[PROMPT_TEXTS]\nCONFIRM_PERSON_DELETE_SINGLE=%s wirklich löschen?\\nEndgültig.\n"
-                                 "BROKEN=%d wirklich löschen?\n"
+                                 "BROKEN=%d wirklich löschen?\nPERCENT=100%% sicher, 50% fertig\n"
                                  "[PROMPT_CAPTIONS]\nCONFIRM_PERSON_DELETE_SINGLE=Gast löschen\n");
         SwitchLanguage("DE");
     }
@@ -82,6 +82,7 @@ TEST_F(PromptTest, PromptShortcutsFormatTheirTextsChecked)
     ShowInfoMessage("TE_SAVE_CONTAINS_TABLES");
     ShowWarningMessage("IMPORT_WARN", {3});
     ShowPrompt("SIMPLE");
+    ShowPrompt("PERCENT");
     ShowPromptFmt("FMT", ov::MessageKind::Error, {1});
     const auto& m = env.prompts.messages();
     EXPECT_EQ(m.at(2).kind, ov::MessageKind::Information);
@@ -89,7 +90,8 @@ TEST_F(PromptTest, PromptShortcutsFormatTheirTextsChecked)
     EXPECT_EQ(m.at(3).kind, ov::MessageKind::Warning);
     EXPECT_EQ(m.at(4).kind, ov::MessageKind::Custom);
     EXPECT_EQ(m.at(4).buttons, unsigned(ov::mbOK));
-    EXPECT_EQ(m.at(5).kind, ov::MessageKind::Error);
+    EXPECT_EQ(m.at(5).text, "100%% sicher, 50% fertig"); // not a format
+    EXPECT_EQ(m.at(6).kind, ov::MessageKind::Error);
 }
 
 TEST_F(PromptTest, QueryDialogsAndDynamicPromptsPassValuesThroughTheService)
