@@ -7,3 +7,52 @@ TEventServices& EventServices()
     static TEventServices services;
     return services;
 }
+
+IEventData* OpenEvent()
+{
+    const auto& f = EventServices().openEvent;
+    return f ? f() : nullptr;
+}
+
+IRoleConfig* RoleConfigService()
+{
+    const auto& f = EventServices().roleConfig;
+    return f ? f() : nullptr;
+}
+
+IDefaulter* DefaulterService()
+{
+    const auto& f = EventServices().defaulter;
+    return f ? f() : nullptr;
+}
+
+IGuestFilter* CurrentRoomFilterService()
+{
+    const auto& f = EventServices().currentRoomFilter;
+    return f ? f() : nullptr;
+}
+
+bool IsLinkSatisfied(int preference, double distance)
+{
+    const auto& f = EventServices().isLinkSatisfied;
+    return f ? f(preference, distance) : false;
+}
+
+QString FoldToAscii(const QString& text)
+{
+    const auto& f = EventServices().foldToAscii;
+    return f ? f(text) : text;
+}
+
+bool LogEnabled()
+{
+    const auto& f = EventServices().logEnabled;
+    return f ? f() : false;
+}
+
+void LogText(const QString& text)
+{
+    const auto& f = EventServices().log;
+    if (f)
+        f(text);
+}

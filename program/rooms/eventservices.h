@@ -19,6 +19,10 @@
 
 class TEventDataset;
 class TRoom;
+class TGenericDataSet;
+class TOV_Guest;
+class TOV_GuestGroup;
+class TTableSegment;
 
 // ---------------------------------------------------------------------------
 // Info labels (TOV_LabelObject derives from TInfoLabelBase, roomobject.h)
@@ -41,6 +45,9 @@ public:
     virtual ~ISegmentObject() = default;
     // The segment type (TTableSegmentType, roomxml.h).
     virtual std::uint8_t SegmentType() const = 0;
+    // A table segment made from this segment object (caller owns it);
+    // nullptr for a polygon segment.
+    virtual TTableSegment* CreateTableSegment() = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -72,11 +79,112 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Installed implementations
+// The open event: TEventDataset with its person list (TPersonList) and group
+// list (TGroupList).
+
+class IEventData {
+public:
+    virtual ~IEventData() = default;
+    // ---- Person list
+    virtual TOV_Guest* GetGuest(const QString& key) = 0;
+    // Removes the guest from the list (not freed by this call).
+    virtual void RemoveGuest(TOV_Guest* guest) = 0;
+    // The guest index (FNextIndex) the next guest gets.
+    virtual int NextGuestIndex() const = 0;
+    virtual TOV_Guest* AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds) = 0;
+    // ---- Group list
+    virtual TOV_GuestGroup* AddGuestToGroup(const QString& groupid, TOV_Guest* guest) = 0;
+    virtual TOV_GuestGroup* GetGroupById(const QString& groupid) = 0;
+    // The group index FNextIndex, then advanced by one.
+    virtual int TakeNextGroupIndex() = 0;
+    // ---- Data sets of guests and groups (caller owns the result)
+    // A guest data set (TGuestDataset) from its one-line field text.
+    virtual TGenericDataSet* CreateGuestDataset(const QString& line) = 0;
+    virtual TGenericDataSet* CreateGroupDataset() = 0;
+    // ---- Event state
+    // Tick count of the last change (64-bit, monotonic).
+    virtual qint64 LastModifiedTick() const = 0;
+    virtual void StampLastModified() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Roles (TOV_Role, TRoleConfig)
+
+class IRole {
+public:
+    virtual ~IRole() = default;
+    virtual int RoleID() const = 0;
+    virtual int ImageIndex() const = 0;
+    virtual int ImageID() const = 0;
+    virtual QString DisplayName() const = 0;
+    virtual bool IsGroup() const = 0;
+    // The guest may take a seat of this role.
+    virtual bool IsCompatible(TOV_Guest* guest) = 0;
+    // The guest group a group role stands for (nullptr for others).
+    virtual TOV_GuestGroup* GuestGroup() const = 0;
+    virtual void SetGuestGroup(TOV_GuestGroup* group) = 0;
+    virtual void SetRoleInfo(const QString& info) = 0;
+};
+
+class IRoleConfig {
+public:
+    virtual ~IRoleConfig() = default;
+    virtual IRole* FindRoleByID(int id) = 0;
+    // The id of the role of that name; -1 when none.
+    virtual int GetIDByRoleName(const QString& name) = 0;
+    virtual int GetRoleImageIndexByID(int imageid) = 0;
+    // A group role for the guest group (created, registered) / removed.
+    virtual IRole* AddGroupRole(TOV_GuestGroup* group) = 0;
+    virtual void RemoveGroupRole(TOV_GuestGroup* group) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Defaulting rules (TOV_Defaulter) and filters (TOV_Filter)
+
+class IDefaulter {
+public:
+    virtual ~IDefaulter() = default;
+    virtual void DefaultGuestData(TGenericDataSet* ds, const QString& trigger) = 0;
+    virtual void DefaultGroupData(TGenericDataSet* ds, const QString& trigger) = 0;
+};
+
+class IGuestFilter {
+public:
+    virtual ~IGuestFilter() = default;
+    virtual bool EvaluateFilter(TGenericDataSet* guestds, TOV_Guest* guest) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Installed implementations. Each member may be empty (nullptr): callers
+// treat that as "no such service" and skip the call.
 
 struct TEventServices {
     TInfoLabelFactory labelFactory;     // nullptr: AddObjectLabel makes none
     ITableLibrary* tableLibrary = nullptr;
+    // The open event; nullptr when none is open.
+    std::function<IEventData*()> openEvent;
+    // The program's role configuration.
+    std::function<IRoleConfig*()> roleConfig;
+    std::function<IDefaulter*()> defaulter;
+    // The filter chosen for the room views; nullptr when none.
+    std::function<IGuestFilter*()> currentRoomFilter;
+    // The scores' link rule (guest and table scores).
+    std::function<bool(int preference, double distance)> isLinkSatisfied;
+    // Text search (ASCII folding through the layout library) and the log.
+    std::function<QString(const QString&)> foldToAscii;
+    std::function<bool()> logEnabled;
+    std::function<void(const QString& text)> log;
 };
 
 TEventServices& EventServices();
+
+// Shorthands over EventServices(); nullptr / the neutral answer when the
+// service is not installed.
+IEventData* OpenEvent();
+IRoleConfig* RoleConfigService();
+IDefaulter* DefaulterService();
+IGuestFilter* CurrentRoomFilterService();
+bool IsLinkSatisfied(int preference, double distance); // false without a rule
+QString FoldToAscii(const QString& text);               // the text itself without a folder
+bool LogEnabled();
+void LogText(const QString& text);

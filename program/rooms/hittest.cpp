@@ -2,43 +2,515 @@
 
 #include "rooms/roomobject.h"
 
-THitTestRegion RotateHitRegion(THitTestRegion code, double)
+#include "rooms/userobjects.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <array>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Region codes
+
+THitTestRegion RotateHitRegion(THitTestRegion code, double angle)
 {
-    return code;
+    // One step clockwise round the eight handle places, indexed by code - 7.
+    static constexpr std::array<std::uint8_t, 16> successor = {13, 12, 14, 11, 7, 9, 8, 10,
+                                                               21, 20, 22, 19, 15, 17, 16, 18};
+    const int steps = RoundToInt(angle + 22.5) / 45;
+    if (steps <= 0 || code < htLTHandle || code > htBRotHandle)
+        return code;
+    std::uint8_t c = code;
+    for (int i = 0; i < steps; ++i)
+        c = successor[c - htLTHandle];
+    return static_cast<THitTestRegion>(c);
 }
 
-void TOV_Object::DrawSelectionFrame(QPainter&) {}
-void TOV_Object::DrawSelectionHandles(QPainter&, TDrawState) {}
+namespace {
 
-TOV_Object* TOV_Object::GetObjectAt(const TPoint&, const QTransform&, QTransform&, bool, bool, int&)
+// True when p lies in the square of size 2 * half + 1 centred on c, mapped
+// through t (the square is tested as the region it becomes).
+bool inMappedSquare(const QTransform& t, const QPointF& c, double half, const QPointF& p)
 {
-    return nullptr;
+    QPainterPath path;
+    path.addRect(QRectF(c.x() - half, c.y() - half, 2 * half + 1, 2 * half + 1));
+    return t.map(path).contains(p);
 }
 
-bool TOV_Object::HitTest(const TPointF&, TPointF&, TPointF&, THitTestRegion&)
+bool inMappedRect(const QTransform& t, const QRectF& r, const QPointF& p)
 {
+    QPainterPath path;
+    path.addRect(r);
+    return t.map(path).contains(p);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Picking objects
+
+TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
+                                    bool bSearchInGroups, int& hitarea)
+{
+    QTransform t = g;
+    t.translate(FRect.left, FRect.top);
+    t.translate(FRotCenter.X, FRotCenter.Y);
+    t.rotate(FRotationAngle);
+    t.translate(-FRotCenter.X, -FRotCenter.Y);
+    gt = t;
+    const QPointF p(pt.x, pt.y);
+
+    // Info labels of this object and its descendants come first.
+    QList<TInfoLabelBase*> labels;
+    collectLabelsDepthFirst(labels);
+    for (TInfoLabelBase* l : labels) {
+        const TRectF& d = l->DrawRect();
+        if (inMappedRect(gt, QRectF(d.X, d.Y, d.Width, d.Height), p))
+            return l;
+    }
+
+    if (!inMappedRect(gt, QRectF(0, 0, FRect.right, FRect.bottom), p))
+        return nullptr;
+
+    TOV_Object* candidate = nullptr;
+    if ((bSearchInGroups || FObjType != ovObjGroup) && FChildren) {
+        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
+            TOV_Object* child = FChildren->at(i);
+            QTransform childGt = gt;
+            TOV_Object* o = child->GetObjectAt(pt, gt, childGt, bSelected, bSearchInGroups, hitarea);
+            if (!o)
+                continue;
+            const TObjectType ty = o->EObjType();
+            if (ty == ovChair || ty == ovSegment) {
+                candidate = o;
+                break;
+            }
+            if (ty == ovGraphics || ty == ovShape) {
+                if (!candidate)
+                    candidate = o;
+                continue;
+            }
+            candidate = o;
+        }
+    }
+    if (candidate)
+        return candidate;
+
+    if (bSelected && !Selected())
+        return nullptr;
+    if (Selected()) {
+        hitarea = htNone;
+        const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.right, 0),
+                                                QPointF(FRect.right, FRect.bottom), QPointF(0, FRect.bottom)};
+        for (int i = 0; i < 4; ++i) {
+            const QPointF c = gt.map(corners[static_cast<size_t>(i)]);
+            // Device square from the corner minus 10 to plus 10, right and
+            // bottom edges excluded.
+            if (p.x() >= c.x() - 10 && p.x() < c.x() + 10 && p.y() >= c.y() - 10 && p.y() < c.y() + 10) {
+                hitarea = htLT + i;
+                break;
+            }
+        }
+    }
+    return this;
+}
+
+bool TOV_Object::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, THitTestRegion& hitrgn)
+{
+    QTransform t;
+    GetTransform(t);
+    const QPointF p(testpt.X, testpt.Y);
+    const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.right, 0), QPointF(FRect.right, FRect.bottom),
+                                            QPointF(0, FRect.bottom)};
+    for (const QPointF& c : corners) {
+        if (inMappedSquare(t, c, 5, p)) {
+            const QPointF m = t.map(c);
+            objpt = TPointF{static_cast<float>(m.x()), static_cast<float>(m.y())};
+            offs = TPointF{testpt.X - objpt.X, testpt.Y - objpt.Y};
+            hitrgn = htObjPoint;
+            return true;
+        }
+    }
+    if (inMappedRect(t, QRectF(0, 0, FRect.right, FRect.bottom), p)) {
+        objpt = testpt;
+        hitrgn = htObjArea;
+        return true;
+    }
     return false;
 }
 
-void TOV_Object::PrepareEditTransform() {}
-void TOV_Object::ApplyEditTransform() {}
-void TOV_Object::RestoreEditRect() {}
-void TOV_Object::SideResize(int, int, int) {}
-void TOV_Object::CornerResize(int, int, int) {}
-void TOV_Object::NormalizeOwnRect() {}
-bool TOV_Object::LeftResize(int, int) { return false; }
-bool TOV_Object::TopResize(int, int) { return false; }
-bool TOV_Object::RightResize(int, int) { return false; }
-bool TOV_Object::BottomResize(int, int) { return false; }
-bool TOV_Object::BottomRightResize(int, int) { return false; }
-bool TOV_Object::TopRightResize(int, int) { return false; }
-bool TOV_Object::BottomLeftResize(int, int) { return false; }
-bool TOV_Object::TopLeftResize(int, int) { return false; }
+// ---------------------------------------------------------------------------
+// Selection marks
 
-void TOV_Object::ClearSelection() {}
-void TOV_Object::SelectObject(TOV_Object*) {}
-bool TOV_Object::DeselectObject(TOV_Object*) { return false; }
-void TOV_Object::GetSelection(QList<TOV_Object*>*&, TObjectTypes) {}
-int TOV_Object::SelectObjects(TObjectTypes, QList<TOV_Object*>*&) { return 0; }
-void TOV_Object::GetTreeObjects(QList<TOV_Object*>*&, TObjectTypes) {}
-void TOV_Object::SelectObjectsInRect(const TRect&, QList<TOV_Object*>&) {}
+void TOV_Object::DrawSelectionFrame(QPainter& g)
+{
+    QRectF r(0, 0, FRect.right, FRect.bottom);
+    r = r.normalized();
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    QPen half(QColor(0, 0, 0, 128));
+    half.setWidthF(1);
+    g.setPen(half);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(r);
+    QPen black(QColor(0, 0, 0, 255));
+    black.setWidthF(1);
+    g.setPen(black);
+    const std::array<QPointF, 4> corners = {r.topLeft(), QPointF(r.right(), r.top()), r.bottomRight(),
+                                            QPointF(r.left(), r.bottom())};
+    for (const QPointF& c : corners)
+        g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+    g.restore();
+}
+
+void TOV_Object::DrawSelectionHandles(QPainter& g, TDrawState)
+{
+    TRect b;
+    GetBounds(b);
+    const double x = b.left, y = b.top, w = b.right, h = b.bottom;
+    const std::array<QPointF, 8> pts = {QPointF(x - 8, y - 8),         QPointF(x - 8, y + h / 2),
+                                        QPointF(x + w / 2, y - 8),     QPointF(x + w + 8, y - 8),
+                                        QPointF(x + w + 8, y + h + 8), QPointF(x + w / 2, y + h + 8),
+                                        QPointF(x + w + 8, y + h / 2), QPointF(x - 8, y + h + 8)};
+    for (const QPointF& p : pts)
+        DrawHandleSquare(g, p);
+}
+
+// ---------------------------------------------------------------------------
+// Interactive resizing
+
+void TOV_Object::PrepareEditTransform()
+{
+    FEditRect = FRect;
+    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+}
+
+void TOV_Object::RestoreEditRect()
+{
+    FRect = FEditRect;
+    FRotCenter = TPointF{static_cast<float>(FEditRect.right / 2.0), static_cast<float>(FEditRect.bottom / 2.0)};
+}
+
+void TOV_Object::NormalizeOwnRect()
+{
+    if (FRect.right < 0) {
+        FRect.left = CheckedAdd(FRect.left, FRect.right);
+        FRect.right = -FRect.right;
+    }
+    if (FRect.bottom < 0) {
+        FRect.top = CheckedAdd(FRect.top, FRect.bottom);
+        FRect.bottom = -FRect.bottom;
+    }
+}
+
+namespace {
+
+enum Side { sideLeft, sideTop, sideRight, sideBottom };
+enum Corner { cornerBR, cornerBL, cornerTL, cornerTR };
+
+int sgn(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+void TOV_Object::SideResize(int which, int dx, int dy)
+{
+    RestoreEditRect();
+    const int EL = FEditRect.left, ET = FEditRect.top, EW = FEditRect.right, EH = FEditRect.bottom;
+    const double r = EH == 0 ? 1.0 : static_cast<double>(EW) / EH;
+    const bool aspect = FTransformFlags.contains(tfSizeAspect);
+    const bool symmetric = FTransformFlags.contains(tfSizeSymmetric);
+    const double cx = EW / 2.0, cy = EH / 2.0;
+    int k = 0;
+    switch (which) {
+    case sideLeft:
+    case sideRight:
+        if (aspect)
+            k = RoundToInt(dx / r);
+        break;
+    default:
+        if (aspect)
+            k = RoundToInt(dy * r);
+        break;
+    }
+    const int f = symmetric ? 2 : 1;
+    switch (which) {
+    case sideLeft:
+        FRect.left = CheckedAdd(EL, dx);
+        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.top = CheckedAdd(ET, k);
+        FRect.bottom = CheckedSub(EH, CheckedMul(f, k));
+        FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy - k)};
+        break;
+    case sideTop:
+        FRect.top = CheckedAdd(ET, dy);
+        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
+        FRect.left = CheckedAdd(EL, k);
+        FRect.right = CheckedSub(EW, CheckedMul(f, k));
+        FRotCenter = TPointF{static_cast<float>(cx - k), static_cast<float>(cy - dy)};
+        break;
+    case sideRight:
+        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.bottom = CheckedAdd(EH, CheckedMul(f, k));
+        if (symmetric) {
+            FRect.left = CheckedSub(EL, dx);
+            FRect.top = CheckedSub(ET, k);
+            FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy + k)};
+        }
+        break;
+    case sideBottom:
+        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
+        FRect.right = CheckedAdd(EW, CheckedMul(f, k));
+        if (symmetric) {
+            FRect.top = CheckedSub(ET, dy);
+            FRect.left = CheckedSub(EL, k);
+            FRotCenter = TPointF{static_cast<float>(cx + k), static_cast<float>(cy + dy)};
+        }
+        break;
+    }
+}
+
+void TOV_Object::CornerResize(int which, int dx, int dy)
+{
+    RestoreEditRect();
+    const int EL = FEditRect.left, ET = FEditRect.top, EW = FEditRect.right, EH = FEditRect.bottom;
+    const double r = EH == 0 ? 1.0 : static_cast<double>(EW) / EH;
+    const bool symmetric = FTransformFlags.contains(tfSizeSymmetric);
+    const double cx = EW / 2.0, cy = EH / 2.0;
+
+    if (FTransformFlags.contains(tfSizeAspect)) {
+        int Wp = 0, Hp = 0;
+        switch (which) {
+        case cornerBR: Wp = CheckedAdd(EW, dx); Hp = CheckedAdd(EH, dy); break;
+        case cornerBL: Wp = CheckedSub(EW, dx); Hp = CheckedAdd(EH, dy); break;
+        case cornerTL: Wp = CheckedSub(EW, dx); Hp = CheckedSub(EH, dy); break;
+        case cornerTR: Wp = CheckedAdd(EW, dx); Hp = CheckedSub(EH, dy); break;
+        }
+        const int hv = RoundToInt(Wp / r);
+        const int wv = RoundToInt(r * Hp);
+        if (std::abs(static_cast<long long>(Hp)) < std::abs(static_cast<long long>(hv)))
+            Wp = sgn(Wp) * sgn(Hp) * wv;
+        else
+            Hp = sgn(Hp) * sgn(Wp) * hv;
+        switch (which) {
+        case cornerBR: dx = CheckedSub(Wp, EW); dy = CheckedSub(Hp, EH); break;
+        case cornerBL: dx = CheckedSub(EW, Wp); dy = CheckedSub(Hp, EH); break;
+        case cornerTL: dx = CheckedSub(EW, Wp); dy = CheckedSub(EH, Hp); break;
+        case cornerTR: dx = CheckedSub(Wp, EW); dy = CheckedSub(EH, Hp); break;
+        }
+    }
+
+    const int f = symmetric ? 2 : 1;
+    switch (which) {
+    case cornerBR:
+        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
+        if (symmetric) {
+            FRect.left = CheckedSub(EL, dx);
+            FRect.top = CheckedSub(ET, dy);
+            FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy + dy)};
+        }
+        break;
+    case cornerBL:
+        FRect.left = CheckedAdd(EL, dx);
+        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
+        if (symmetric) {
+            FRect.top = CheckedSub(ET, dy);
+            FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy + dy)};
+        } else {
+            FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy)};
+        }
+        break;
+    case cornerTL:
+        FRect.left = CheckedAdd(EL, dx);
+        FRect.top = CheckedAdd(ET, dy);
+        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
+        FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy - dy)};
+        break;
+    case cornerTR:
+        FRect.top = CheckedAdd(ET, dy);
+        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
+        if (symmetric) {
+            FRect.left = CheckedSub(EL, dx);
+            FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy - dy)};
+        } else {
+            FRotCenter = TPointF{static_cast<float>(cx), static_cast<float>(cy - dy)};
+        }
+        break;
+    }
+}
+
+bool TOV_Object::LeftResize(int dx, int dy)
+{
+    SideResize(sideLeft, dx, dy);
+    return false;
+}
+
+bool TOV_Object::TopResize(int dx, int dy)
+{
+    SideResize(sideTop, dx, dy);
+    return false;
+}
+
+bool TOV_Object::RightResize(int dx, int dy)
+{
+    SideResize(sideRight, dx, dy);
+    return false;
+}
+
+bool TOV_Object::BottomResize(int dx, int dy)
+{
+    SideResize(sideBottom, dx, dy);
+    return false;
+}
+
+bool TOV_Object::BottomRightResize(int dx, int dy)
+{
+    CornerResize(cornerBR, dx, dy);
+    return false;
+}
+
+bool TOV_Object::TopRightResize(int dx, int dy)
+{
+    CornerResize(cornerTR, dx, dy);
+    return false;
+}
+
+bool TOV_Object::BottomLeftResize(int dx, int dy)
+{
+    CornerResize(cornerBL, dx, dy);
+    return false;
+}
+
+bool TOV_Object::TopLeftResize(int dx, int dy)
+{
+    CornerResize(cornerTL, dx, dy);
+    return false;
+}
+
+void TOV_Object::ApplyEditTransform()
+{
+    const double a = RotAngle();
+    const double cx = FRect.right / 2.0, cy = FRect.bottom / 2.0;
+    const double rcx = FRotCenter.X, rcy = FRotCenter.Y;
+    QTransform m;
+    m.translate(FRect.left, FRect.top);
+    m.translate(rcx, rcy);
+    m.rotate(a);
+    m.translate(cx - rcx, cy - rcy);
+    m.rotate(-a);
+    m.translate(-cx, -cy);
+    const QPointF tl = m.map(QPointF(0, 0));
+    FRect.left = RoundToInt(tl.x());
+    FRect.top = RoundToInt(tl.y());
+    NormalizeOwnRect();
+    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    UpdatePath();
+}
+
+// ---------------------------------------------------------------------------
+// Selection walks
+
+void TOV_Object::ClearSelection()
+{
+    SetSelected(false);
+    if (FLabels)
+        for (TInfoLabelBase* l : *FLabels)
+            l->SetSelected(false);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->ClearSelection();
+}
+
+void TOV_Object::SelectObject(TOV_Object* obj)
+{
+    if (!obj)
+        return;
+    if (obj == this || obj->EObjType() == ovLabel) {
+        obj->SetSelected(true);
+        return;
+    }
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->SelectObject(obj);
+}
+
+bool TOV_Object::DeselectObject(TOV_Object* obj)
+{
+    if (!obj)
+        return false;
+    if (obj == this || obj->EObjType() == ovLabel) {
+        obj->SetSelected(false);
+        return true;
+    }
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            if (c->DeselectObject(obj))
+                return true;
+    return false;
+}
+
+void TOV_Object::GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes)
+{
+    if (!selobjs)
+        selobjs = new QList<TOV_Object*>;
+    if (Selected() && seltypes.contains(FObjType))
+        selobjs->append(this);
+    if (FLabels && seltypes.contains(ovLabel))
+        for (TInfoLabelBase* l : *FLabels)
+            if (l->Selected())
+                selobjs->append(l);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->GetSelection(selobjs, seltypes);
+}
+
+void TOV_Object::GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes)
+{
+    if (!objlist)
+        objlist = new QList<TOV_Object*>;
+    if (FLabels && objtypes.contains(ovLabel))
+        for (TInfoLabelBase* l : *FLabels)
+            objlist->append(l);
+    if (objtypes.contains(FObjType))
+        objlist->append(this);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->GetTreeObjects(objlist, objtypes);
+}
+
+int TOV_Object::SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist)
+{
+    if (!sellist)
+        sellist = new QList<TOV_Object*>;
+    int n = 0;
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            n += c->SelectObjects(objtypes, sellist);
+    if (objtypes.contains(FObjType)) {
+        sellist->append(this);
+        ++n;
+    }
+    return n;
+}
+
+void TOV_Object::SelectObjectsInRect(const TRect& rcsel, QList<TOV_Object*>& sellist)
+{
+    if (!FChildren)
+        return;
+    const long long sl = rcsel.left, st = rcsel.top;
+    const long long sr = sl + rcsel.right, sb = st + rcsel.bottom;
+    auto inside = [&](long long x, long long y) { return x >= sl && x <= sr && y >= st && y <= sb; };
+    for (TOV_Object* c : *FChildren) {
+        const TRect& r = c->FRect;
+        if (inside(r.left, r.top) && inside(static_cast<long long>(r.left) + r.right, static_cast<long long>(r.top) + r.bottom))
+            sellist.append(c);
+    }
+}

@@ -253,6 +253,7 @@ public:
     TPointF RotCenter() const { return FRotCenter; }
     const TRect& EditRect() const { return FEditRect; }
     const TRect& LabelRect() const { return FLabelRect; }
+    void SetLabelRect(const TRect& r) { FLabelRect = r; }
     int TableIdx() const { return FTableIdx; }
     void SetTableIdx(int i) { FTableIdx = i; }
     bool IsUserObject() const { return FUserObject; }
