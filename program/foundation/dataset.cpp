@@ -296,11 +296,14 @@ void TGenericDataSet::SaveMappedEntries(TCustomIniFile* inifile, const QString& 
 {
     if (!inifile)
         return;
+    // One write of the file for all keys.
+    inifile->BeginUpdate();
     for (const auto& [field, key] : savedMappings(section)) {
         bool found = false;
         const QString v = GetField(field, found);
         inifile->WriteString(section, key, found ? v : QString());
     }
+    inifile->EndUpdate();
 }
 
 void TGenericDataSet::LoadMappedEntries(TCustomIniFile* inifile, const QString& section)
