@@ -21,7 +21,9 @@ int next_document_id()
 
 TDRV_Document::TDRV_Document() : m_id(next_document_id()) {}
 
-TDRV_Document::~TDRV_Document()
+TDRV_Document::~TDRV_Document() { DestroyFonts(); }
+
+void TDRV_Document::DestroyFonts()
 {
     // Each font detaches itself from m_fonts while it is destroyed.
     std::vector<TDRV_Font*> fonts(m_fonts.begin(), m_fonts.end());

@@ -51,6 +51,12 @@ public:
     bool HasAdopted(const TDRV_Font* font) const;
     int FontCount() const { return m_fonts.Count(); }
 
+protected:
+    // Destroys every per-document font now. A document whose fonts hold
+    // objects of its own (a PDF document's object list) calls it before
+    // those go away.
+    void DestroyFonts();
+
 private:
     friend class TDRV_Font;
     void Attach(TDRV_Font* font) { m_fonts.Add(font); }

@@ -1,0 +1,341 @@
+#include "drivers/pdf/pdfdriver.h"
+
+#include "api/core/strutil.h"
+#include "drivers/driverfactory.h"
+#include "drivers/pdf/pdfpage.h"
+#include "fonts/fontregistry.h"
+
+namespace {
+
+TPDFErrorReporter g_errorReporter = nullptr;
+
+constexpr int kA4Width = 595275;
+constexpr int kA4Height = 841889;
+
+bool is_true(const std::string& value) { return ascii_equal_nocase(value, "TRUE"); }
+
+// PDF_INFO_COMPANY gives Company.
+std::string capitalized(const std::string& name)
+{
+    std::string key = to_lower(name);
+    if (!key.empty())
+        key[0] = static_cast<char>(ascii_upper(static_cast<unsigned char>(key[0])));
+    return key;
+}
+
+}  // namespace
+
+void set_pdf_error_reporter(TPDFErrorReporter reporter) { g_errorReporter = reporter; }
+
+TPRTOutputDriver* new_pdf_output_driver(TPRTDocument* document, std::string& output, bool pdfa)
+{
+    return new TPDFOutputDriver(document, output, pdfa);
+}
+
+TPDFOutputDriver::TPDFOutputDriver(TPRTDocument* owner, std::string& output, bool pdfa)
+    : TPRTOutputDriver(owner), m_infoKeys(50, 75)
+{
+    static const char* const kInfoKeys[][2] = {
+        {"TITLE", "Title"},       {"AUTHOR", "Author"},   {"SUBJECT", "Subject"},
+        {"KEYWORDS", "Keywords"}, {"CREATOR", "Creator"}, {"PRODUCER", "Producer"},
+        {"CREATIONDATE", "CreationDate"}, {"MODDATE", "ModDate"}, {"TRAPPED", "Trapped"},
+    };
+    for (const auto& pair : kInfoKeys)
+        m_infoKeys.Put(pair[0], pair[1]);
+    m_document = std::make_unique<TPDFDocument>(owner, &output, pdfa);
+    m_document->SetPageFormat(kA4Width, kA4Height);
+}
+
+TPDFOutputDriver::~TPDFOutputDriver() = default;
+
+TPDFContentPage* TPDFOutputDriver::DrawPage() const { return m_suppressed ? nullptr : m_document->CurrentPage(); }
+
+// ---------------------------------------------------------------------------
+// Fonts and colours
+
+void TPDFOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SelectFont(font_registry().FindFont(family, weight, italic), family, weight, italic, size);
+}
+
+void TPDFOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                                      std::string encoding)
+{
+    setfont(family, weight, italic, size, std::move(encoding));
+}
+
+void TPDFOutputDriver::setbasefont(TPRT_BaseFont* font, double size)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetBaseFont(font, size);
+}
+
+void TPDFOutputDriver::setfillcolor(int red, int green, int blue)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetFillColor(TPDFColor::kindRgb, red, green, blue);
+}
+
+void TPDFOutputDriver::setfillcolorgray(int gray)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetFillColor(TPDFColor::kindGray, gray);
+}
+
+void TPDFOutputDriver::setstrokecolor(int red, int green, int blue)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetStrokeColor(TPDFColor::kindRgb, red, green, blue);
+}
+
+void TPDFOutputDriver::setstrokecolorgray(int gray)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetStrokeColor(TPDFColor::kindGray, gray);
+}
+
+void TPDFOutputDriver::setfontcolor(int red, int green, int blue)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetTextColor(TPDFColor::kindRgb, red, green, blue);
+}
+
+void TPDFOutputDriver::setfontcolorgray(int gray)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SetTextColor(TPDFColor::kindGray, gray);
+}
+
+void TPDFOutputDriver::setfillgradient(const TSVGGradient& gradient, const TDrawState& state)
+{
+    // Gradient fills are not placed by this build: the following paths are
+    // filled with the fill colour.
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void TPDFOutputDriver::drawtext(int x, int y, const uwstring& text)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawText(x, y, 0, text);
+}
+
+void TPDFOutputDriver::drawrtext(int x, int y, int angle, const uwstring& text)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawText(x, y, angle, text);
+}
+
+void TPDFOutputDriver::drawcomplextext(int x, int y, int direction, const uwstring& text)
+{
+    // No shaping engine is part of this build: the run is set as it is, like
+    // a rotated complex text. The context texts served this one run.
+    if (TPDFContentPage* page = DrawPage())
+        if (!text.isEmpty())
+            page->DrawText(x, y, 0, text);
+    ClearContextTexts();
+}
+
+void TPDFOutputDriver::drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawText(x, y, angle, text);
+}
+
+void TPDFOutputDriver::drawglyphtext(int x, int y, const uwstring& glyphs, const uwstring& text,
+                                     const TList<int>& charIndices, const TGlyphPositionList& positions)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawGlyphText(x, y, 0, glyphs, text, charIndices, positions);
+}
+
+void TPDFOutputDriver::drawrglyphtext(int x, int y, int angle, const uwstring& glyphs, const uwstring& text,
+                                      const TList<int>& charIndices, const TGlyphPositionList& positions)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawGlyphText(x, y, angle, glyphs, text, charIndices, positions);
+}
+
+// ---------------------------------------------------------------------------
+// Graphics
+
+void TPDFOutputDriver::drawline(int x1, int y1, int x2, int y2, int lineWidth)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawLine(x1, y1, x2, y2, lineWidth);
+}
+
+void TPDFOutputDriver::drawrect(int x, int y, int width, int height, int lineWidth)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawRect(x, y, width, height, lineWidth);
+}
+
+void TPDFOutputDriver::fillrect(int x, int y, int width, int height)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->FillRect(x, y, width, height);
+}
+
+void TPDFOutputDriver::cliprect(int x, int y, int width, int height)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->ClipRect(x, y, width, height);
+}
+
+void TPDFOutputDriver::fillpoly(const TPRTPointList& points)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->FillPolygon(points);
+}
+
+void TPDFOutputDriver::drawpoly(const TPRTPointList& points, int lineWidth)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawPolygon(points, lineWidth);
+}
+
+void TPDFOutputDriver::clippoly(const TPRTPointList& points)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->ClipPolygon(points);
+}
+
+void TPDFOutputDriver::drawpath(const TPathCommandList& commands, const TDrawState& state)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->DrawPath(commands, state);
+}
+
+void TPDFOutputDriver::savestate()
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->SaveState();
+}
+
+void TPDFOutputDriver::makeclippath(const TPathCommandList& commands, const TDrawState& state)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->WriteClipPath(commands, state);
+}
+
+void TPDFOutputDriver::applyclippath(int fillRule)
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->ApplyClipPath(fillRule);
+}
+
+void TPDFOutputDriver::removeclippath()
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->RestoreState();
+}
+
+void TPDFOutputDriver::resetclip()
+{
+    if (TPDFContentPage* page = DrawPage())
+        page->ResetClip();
+}
+
+// ---------------------------------------------------------------------------
+// Images and transformation
+
+void TPDFOutputDriver::getimagesize(const std::string& partition, const std::string& language,
+                                    const std::string& file, int compression, int quality, TPRTImageSize& size)
+{
+    // No image is placed by this build: every image is unknown.
+    size = TPRTImageSize();
+}
+
+void TPDFOutputDriver::drawbitmap(int x, int y, int width, int height, const std::string& partition,
+                                  const std::string& language, const std::string& file, int compression,
+                                  int quality)
+{
+    if (width == 0 || height == 0)
+        return;
+    TPRTImageSize size;
+    getimagesize(partition, language, file, compression, quality, size);
+}
+
+void TPDFOutputDriver::drawexternalobject(int x, int y, int width, int height, std::string name)
+{
+    // Placed like drawbitmap once images are part of the build.
+}
+
+void TPDFOutputDriver::settransform(double a, double b, double c, double d, double e, double f)
+{
+    // Acts while drawing is suppressed too: it belongs to the next image.
+    if (TPDFContentPage* page = m_document->CurrentPage())
+        page->Transformation().Set(a, b, c, d, e, f);
+}
+
+// ---------------------------------------------------------------------------
+// Document and pages
+
+void TPDFOutputDriver::startdocument() { m_document->StartDocumentPart(); }
+
+void TPDFOutputDriver::finish()
+{
+    m_document->WriteFile();
+    if (!m_document->IsPDFA())
+        return;
+    // The file is complete before anything is reported.
+    const std::vector<TPDFAError> errors = m_document->Errors();
+    for (const TPDFAError& error : errors)
+        Report(error, error.code == 461);
+    if (!errors.empty())
+        Report({460, "PDF/A creation failed due to configuration errors"}, false);
+}
+
+void TPDFOutputDriver::Report(const TPDFAError& error, bool setErrorFlag)
+{
+    m_reported.push_back(error);
+    if (g_errorReporter)
+        g_errorReporter(GetDocument(), error.code, error.message, setErrorFlag);
+}
+
+void TPDFOutputDriver::newpage()
+{
+    m_document->NewPage();
+    if (!m_backgroundForm.empty()) {
+        TPDFContentPage* page = m_document->CurrentPage();
+        drawbitmap(0, 0, page->Width(), page->Height(), "system", "", m_backgroundForm, 2, 60);
+    }
+}
+
+void TPDFOutputDriver::endpage() { m_document->EndPage(); }
+
+void TPDFOutputDriver::setpage(int page) { m_document->SelectPage(page); }
+
+void TPDFOutputDriver::setpageformat(int width, int height) { m_document->SetPageFormat(width, height); }
+
+void TPDFOutputDriver::setcropheight(int height) { m_document->SetCropHeight(height); }
+
+void TPDFOutputDriver::setproperty(const std::string& key, const std::string& value)
+{
+    static const char kInfoPrefix[] = "PDF_INFO_";
+    static const char kRootPrefix[] = "PDF_ROOTINFO_";
+    if (ascii_equal_nocase(key, "XMP_METADATA")) {
+        m_document->AddXmpText(value);
+    } else if (starts_with(key, kInfoPrefix, true)) {
+        const std::string name = key.substr(sizeof kInfoPrefix - 1);
+        bool found = false;
+        const std::string infoKey = m_infoKeys.Get(name, std::string(), &found);
+        if (found)
+            m_document->SetInfo(infoKey, value);
+        else if (name.size() >= 2)
+            m_document->SetInfo(capitalized(name), value);
+    } else if (starts_with(key, kRootPrefix, true)) {
+        const std::string name = key.substr(sizeof kRootPrefix - 1);
+        if (name.size() >= 2)
+            m_document->SetRootInfo(capitalized(name), value);
+    } else if (ascii_equal_nocase(key, "DEBUG")) {
+        m_suppressed = is_true(value);
+    } else if (ascii_equal_nocase(key, "BACKGROUNDFORM")) {
+        m_backgroundForm = value;
+    } else if (ascii_equal_nocase(key, "PDFA")) {
+        m_document->SetPDFA(is_true(value));
+    }
+}

@@ -1,0 +1,111 @@
+// The output driver for PDF and PDF/A. It owns one PDF document, turns the
+// drawing operations into the contents streams of its pages and writes the
+// whole file into the output text when it is finished.
+//
+// Images and gradient fills reach the driver through getimagesize,
+// drawbitmap, drawexternalobject and setfillgradient; this build places
+// neither (images are reported as unknown, gradients leave the fill as it
+// is).
+#ifndef OVL_DRIVERS_PDF_PDFDRIVER_H
+#define OVL_DRIVERS_PDF_PDFDRIVER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/core/containers.h"
+#include "drivers/outputdriver.h"
+#include "drivers/pdf/pdfdocument.h"
+
+class TPDFContentPage;
+
+// Where the PDF driver sends its error reports (PDF/A errors 460, 461 and
+// 462): the owner document, the code, the message, and whether the owner is
+// to be marked as failed (its output file is then not written). The
+// formatting side installs it; without one the reports are only kept by the
+// driver (Errors()).
+using TPDFErrorReporter = void (*)(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag);
+void set_pdf_error_reporter(TPDFErrorReporter reporter);
+
+class TPDFOutputDriver : public TPRTOutputDriver {
+public:
+    // output receives the file when the driver is finished; it must outlive
+    // the driver. New pages are A4 until setpageformat.
+    TPDFOutputDriver(TPRTDocument* owner, std::string& output, bool pdfa);
+    ~TPDFOutputDriver() override;
+
+    TPDFDocument& Document() { return *m_document; }
+    TPDFContentPage* CurrentPage() const { return m_document->CurrentPage(); }
+    bool DrawingSuppressed() const { return m_suppressed; }
+    // The reports made by finish, in their order.
+    const std::vector<TPDFAError>& Errors() const { return m_reported; }
+
+    void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                        std::string encoding) override;
+    void setbasefont(TPRT_BaseFont* font, double size) override;
+    void drawtext(int x, int y, const uwstring& text) override;
+    void drawrtext(int x, int y, int angle, const uwstring& text) override;
+    void drawcomplextext(int x, int y, int direction, const uwstring& text) override;
+    void drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text) override;
+    void drawglyphtext(int x, int y, const uwstring& glyphs, const uwstring& text, const TList<int>& charIndices,
+                       const TGlyphPositionList& positions) override;
+    void drawrglyphtext(int x, int y, int angle, const uwstring& glyphs, const uwstring& text,
+                        const TList<int>& charIndices, const TGlyphPositionList& positions) override;
+    void drawline(int x1, int y1, int x2, int y2, int lineWidth) override;
+    void drawrect(int x, int y, int width, int height, int lineWidth) override;
+    void fillrect(int x, int y, int width, int height) override;
+    void cliprect(int x, int y, int width, int height) override;
+    void drawexternalobject(int x, int y, int width, int height, std::string name) override;
+    void fillpoly(const TPRTPointList& points) override;
+    void drawpoly(const TPRTPointList& points, int lineWidth) override;
+    void clippoly(const TPRTPointList& points) override;
+    void drawpath(const TPathCommandList& commands, const TDrawState& state) override;
+    void savestate() override;
+    void makeclippath(const TPathCommandList& commands, const TDrawState& state) override;
+    void applyclippath(int fillRule) override;
+    void removeclippath() override;
+    void resetclip() override;
+    void setfillcolor(int red, int green, int blue) override;
+    void setfillcolorgray(int gray) override;
+    void setfillgradient(const TSVGGradient& gradient, const TDrawState& state) override;
+    void setstrokecolor(int red, int green, int blue) override;
+    void setstrokecolorgray(int gray) override;
+    void setfontcolor(int red, int green, int blue) override;
+    void setfontcolorgray(int gray) override;
+    void setvarcolor(bool on) override {}
+    void setprintignore(bool on) override {}
+    void getimagesize(const std::string& partition, const std::string& language, const std::string& file,
+                      int compression, int quality, TPRTImageSize& size) override;
+    void drawbitmap(int x, int y, int width, int height, const std::string& partition, const std::string& language,
+                    const std::string& file, int compression, int quality) override;
+    void settransform(double a, double b, double c, double d, double e, double f) override;
+    void setdrawmode(bool on) override { m_suppressed = on; }
+    void startdocument() override;
+    void enddocument() override {}
+    void finish() override;
+    void newpage() override;
+    void endpage() override;
+    void setpage(int page) override;
+    void setpageformat(int width, int height) override;
+    void setcropheight(int height) override;
+    void setproperty(const std::string& key, const std::string& value) override;
+    void setmetainfo(const std::string& id, const uwstring& title, const uwstring& description) override {}
+    void startsvgpath(int cursor, int pointerEvents, const std::string& events) override {}
+    void startsvggroup(int cursor, const std::string& events) override {}
+    void endsvggroup() override {}
+    void endsvgpath() override {}
+
+private:
+    // The current page when drawing is not suppressed, else null.
+    TPDFContentPage* DrawPage() const;
+    void Report(const TPDFAError& error, bool setErrorFlag);
+
+    std::unique_ptr<TPDFDocument> m_document;
+    bool m_suppressed = false;
+    std::string m_backgroundForm;
+    THashMap<std::string> m_infoKeys;
+    std::vector<TPDFAError> m_reported;
+};
+
+#endif

@@ -1,0 +1,652 @@
+#include "drivers/pdf/pdfpage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "api/core/strutil.h"
+#include "drivers/pdf/pdfdocument.h"
+#include "fonts/rounding.h"
+
+namespace {
+
+int32_t clamp_int32(int64_t value)
+{
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// A value in hundredths with two decimals (line widths, miter limits).
+void append_hundredths(std::string& out, double value)
+{
+    int64_t v = round_half_away(value * 100.0);
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v / 100);
+    out.append(buf, r.ptr);
+    const int frac = static_cast<int>(v % 100);
+    out += '.';
+    out += static_cast<char>('0' + frac / 10);
+    out += static_cast<char>('0' + frac % 10);
+}
+
+void append_int(std::string& out, int value)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+// Line caps and joins outside 0..2 and miter limits below 1 are errors in a
+// contents stream; values from outside are brought into range.
+int line_style_value(int value) { return value >= 0 && value <= 2 ? value : 0; }
+
+double miter_value(double value) { return std::isfinite(value) && value >= 1.0 ? value : 1.0; }
+
+}  // namespace
+
+void pdf_append_fixed(std::string& out, int64_t thousandths)
+{
+    uint64_t v;
+    if (thousandths < 0) {
+        out += '-';
+        v = static_cast<uint64_t>(-(thousandths + 1)) + 1;
+    } else {
+        v = static_cast<uint64_t>(thousandths);
+    }
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v / 1000);
+    out.append(buf, r.ptr);
+    const int frac = static_cast<int>(v % 1000);
+    out += '.';
+    out += static_cast<char>('0' + frac / 100);
+    out += static_cast<char>('0' + frac / 10 % 10);
+    out += static_cast<char>('0' + frac % 10);
+}
+
+std::string pdf_rotation_text(int angle)
+{
+    const double r = angle * 3.1415926535 / 180.0;
+    // Truncated, not rounded: 30 degrees gives 0.866 0.499.
+    const int c = static_cast<int>(std::cos(r) * 1000.0);
+    const int s = static_cast<int>(std::sin(r) * 1000.0);
+    std::string out;
+    pdf_append_fixed(out, c);
+    out += ' ';
+    pdf_append_fixed(out, s);
+    out += ' ';
+    pdf_append_fixed(out, -static_cast<int64_t>(s));
+    out += ' ';
+    pdf_append_fixed(out, c);
+    out += ' ';
+    return out;
+}
+
+TPDFContentPage::TPDFContentPage(TPDFDocument* document, TPDFPages* node) : TPDFPage(node), m_document(document)
+{
+    SetContents(std::make_unique<TPDFRef>(document, new TPDFStream(TPDFStream::typeFlate), true));
+    if (node) {
+        m_height = node->DefaultHeight;
+        m_width = node->DefaultWidth;
+    }
+}
+
+void TPDFContentPage::SetSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    Set("MediaBox", std::make_unique<TPDFRect>(0, 0, width, height, true));
+}
+
+void TPDFContentPage::SetCropHeight(int height)
+{
+    const int64_t h = m_height;
+    Set("CropBox", std::make_unique<TPDFRect>(0, clamp_int32(h - height), m_width, clamp_int32(2 * h - height), true));
+}
+
+int TPDFContentPage::FlipY(int y) const { return clamp_int32(static_cast<int64_t>(m_height) - y); }
+
+// ---------------------------------------------------------------------------
+// State
+
+void TPDFContentPage::SelectFont(TPRT_BaseFont* font, const std::string& family, int weight, bool italic,
+                                 double size)
+{
+    if (!font)
+        return;
+    // A fallback font made current by SetBaseFont must give way too, or the
+    // next text of the selected font would be set in the fallback.
+    if (font != m_state.GetSelectedFont() || font != m_state.GetCurrentFont() || size != m_state.GetFontSize()) {
+        m_state.SelectFont(font, family, weight, italic, size);
+        m_fontChanged = true;
+    }
+}
+
+void TPDFContentPage::SetBaseFont(TPRT_BaseFont* font, double size)
+{
+    if (!font)
+        return;
+    if (font != m_state.GetCurrentFont() || size != m_state.GetFontSize()) {
+        m_state.SetCurrentFont(font, size);
+        m_fontChanged = true;
+    }
+}
+
+void TPDFContentPage::SetFillColor(int kind, int c1, int c2, int c3)
+{
+    if (m_state.SetFillColor(kind, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2), static_cast<uint8_t>(c3)))
+        m_fillChanged = true;
+}
+
+void TPDFContentPage::SetStrokeColor(int kind, int c1, int c2, int c3)
+{
+    if (m_state.SetLineColor(kind, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2), static_cast<uint8_t>(c3)))
+        m_strokeChanged = true;
+}
+
+void TPDFContentPage::SetTextColor(int kind, int c1, int c2, int c3)
+{
+    if (m_state.SetTextColor(kind, static_cast<uint8_t>(c1), static_cast<uint8_t>(c2), static_cast<uint8_t>(c3)))
+        m_textColorChanged = true;
+}
+
+void TPDFContentPage::SetFillPattern(TPDFPattern* pattern)
+{
+    m_state.SetFillPattern(pattern);
+    m_fillChanged = true;
+}
+
+void TPDFContentPage::WriteStrokeColor(std::string& out)
+{
+    if (m_strokeChanged)
+        if (TPDFColor* color = m_state.GetLineColor())
+            out += color->Serialize() + "\n";
+    m_strokeChanged = false;
+}
+
+void TPDFContentPage::WriteFillColor(std::string& out)
+{
+    if (m_fillChanged)
+        if (TPDFColor* color = m_state.GetFillColor())
+            out += color->Serialize() + "\n";
+    m_fillChanged = false;
+}
+
+void TPDFContentPage::WriteTextColor(std::string& out)
+{
+    if (m_textColorChanged)
+        if (TPDFColor* color = m_state.GetTextColor())
+            out += color->Serialize() + "\n";
+    m_textColorChanged = false;
+}
+
+void TPDFContentPage::WriteFont(std::string& out)
+{
+    if (m_fontChanged)
+        if (TPRT_BaseFont* font = m_state.GetCurrentFont()) {
+            out += pdf_name_text(font->GetResourceName(false));
+            out += ' ';
+            out += double_to_text(m_state.GetFontSize());
+            out += " Tf\n";
+        }
+    m_fontChanged = false;
+}
+
+void TPDFContentPage::WriteLineStyle(std::string& out, const TDrawState& state)
+{
+    const int cap = line_style_value(state.lineCap);
+    const int join = line_style_value(state.lineJoin);
+    const double miter = miter_value(state.miterLimit);
+    bool capChanged = m_state.SetLineCap(cap);
+    bool joinChanged = m_state.SetLineJoin(join);
+    bool miterChanged = m_state.SetMiterLimit(miter);
+    if (m_lineStyleUnknown) {
+        capChanged = joinChanged = miterChanged = true;
+        m_lineStyleUnknown = false;
+    }
+    if (!capChanged && !joinChanged && !miterChanged)
+        return;
+    out += ' ';
+    if (capChanged) {
+        append_int(out, cap);
+        out += " J ";
+    }
+    if (joinChanged) {
+        append_int(out, join);
+        out += " j ";
+    }
+    if (miterChanged) {
+        append_hundredths(out, miter);
+        out += " M ";
+    }
+}
+
+void TPDFContentPage::AfterRestore()
+{
+    m_fillChanged = true;
+    m_strokeChanged = true;
+    m_textColorChanged = true;
+    m_lineStyleUnknown = true;
+}
+
+// ---------------------------------------------------------------------------
+// Text blocks
+
+void TPDFContentPage::BeginText()
+{
+    if (m_textMode)
+        return;
+    m_fillChanged = true;
+    m_strokeChanged = true;
+    Append("q BT\n");
+    m_textMode = true;
+    m_fontChanged = true;
+    m_textColorChanged = true;
+}
+
+void TPDFContentPage::EndText()
+{
+    if (!m_textMode)
+        return;
+    Append("ET Q\n");
+    m_textMode = false;
+}
+
+void TPDFContentPage::FinishText()
+{
+    EndText();
+    m_fillChanged = true;
+    m_strokeChanged = true;
+}
+
+void TPDFContentPage::CloseOpenLevels()
+{
+    EndText();
+    std::string out;
+    for (; m_clipDepth > 0; --m_clipDepth)
+        out += "Q\n";
+    for (; m_saveDepth > 0; --m_saveDepth)
+        out += "Q\n";
+    if (!out.empty()) {
+        Append(out);
+        AfterRestore();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+std::string TPDFContentPage::EncodeText(const uwstring& text)
+{
+    return m_state.EncodeText(m_document, text);
+}
+
+std::string TPDFContentPage::EncodeTextRange(const uwstring& glyphs, const uwstring& source,
+                                             const TList<int>& charIndices, int first, int end)
+{
+    return m_state.EncodeTextRange(m_document, glyphs, source, charIndices, first, end);
+}
+
+void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
+{
+    // Without a font there is nothing a viewer could show; a Tj without its
+    // operand or font would make the whole contents stream unreadable.
+    if (!m_state.GetCurrentFont())
+        return;
+    BeginText();
+    std::string out;
+    WriteFont(out);
+    WriteTextColor(out);
+    out += angle == 0 ? "1 0 0 1 " : pdf_rotation_text(angle);
+    pdf_append_fixed(out, x);
+    out += ' ';
+    pdf_append_fixed(out, FlipY(y));
+    out += " Tm ";
+    out += EncodeText(text);
+    out += " Tj\n";
+    Append(out);
+}
+
+void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& glyphs, const uwstring& source,
+                                    const TList<int>& charIndices, const TGlyphPositionList& positions)
+{
+    if (!m_state.GetCurrentFont())
+        return;
+    BeginText();
+    std::string out;
+    WriteFont(out);
+    WriteTextColor(out);
+    const int n = glyphs.length();
+    const std::string matrix = angle == 0 ? std::string("1 0 0 1 ") : pdf_rotation_text(angle);
+    const int baseY = FlipY(y);
+    auto offset = [&](int i) { return i < positions.Count() ? positions[i] : TGlyphPosition(); };
+    int first = 0;
+    float runDy = 0.0f;
+    int64_t originX = 0, originY = 0;
+    auto startRun = [&](int i) {
+        const TGlyphPosition p = offset(i);
+        first = i;
+        runDy = p.y;
+        originX = static_cast<int64_t>(x) + round_half_away(p.x * 1000.0);
+        originY = static_cast<int64_t>(baseY) - round_half_away(p.y * 1000.0);
+    };
+    if (n > 0)
+        startRun(0);
+    for (int i = 1; i <= n; ++i) {
+        if (i < n && offset(i).y == runDy)
+            continue;
+        out += matrix;
+        pdf_append_fixed(out, clamp_int32(originX));
+        out += ' ';
+        pdf_append_fixed(out, clamp_int32(originY));
+        out += " Tm ";
+        out += EncodeTextRange(glyphs, source, charIndices, first, i);
+        out += " Tj\n";
+        if (i < n)
+            startRun(i);
+    }
+    Append(out);
+}
+
+// ---------------------------------------------------------------------------
+// Lines and areas
+
+void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
+{
+    EndText();
+    std::string out;
+    WriteStrokeColor(out);
+    pdf_append_fixed(out, x1);
+    out += ' ';
+    pdf_append_fixed(out, FlipY(y1));
+    out += " m \n";
+    pdf_append_fixed(out, x2);
+    out += ' ';
+    pdf_append_fixed(out, FlipY(y2));
+    out += " l\n";
+    pdf_append_fixed(out, lineWidth);
+    out += " w S\n";
+    Append(out);
+}
+
+void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidth)
+{
+    EndText();
+    std::string out;
+    WriteStrokeColor(out);
+    pdf_append_fixed(out, x);
+    out += ' ';
+    pdf_append_fixed(out, FlipY(y));
+    out += ' ';
+    pdf_append_fixed(out, width);
+    out += ' ';
+    pdf_append_fixed(out, -static_cast<int64_t>(height));
+    out += " re\n";
+    pdf_append_fixed(out, lineWidth);
+    out += " w S\n";
+    Append(out);
+}
+
+void TPDFContentPage::FillRect(int x, int y, int width, int height)
+{
+    EndText();
+    std::string out;
+    WriteFillColor(out);
+    pdf_append_fixed(out, x);
+    out += ' ';
+    pdf_append_fixed(out, FlipY(y));
+    out += ' ';
+    pdf_append_fixed(out, width);
+    out += ' ';
+    pdf_append_fixed(out, -static_cast<int64_t>(height));
+    out += " re\nf\n";
+    Append(out);
+}
+
+void TPDFContentPage::AppendPolygon(std::string& out, const TPRTPointList& points) const
+{
+    bool firstPoint = true;
+    for (const TPRTPoint& p : points) {
+        pdf_append_fixed(out, p.x);
+        out += ' ';
+        pdf_append_fixed(out, FlipY(p.y));
+        out += firstPoint ? " m " : " l ";
+        firstPoint = false;
+    }
+}
+
+void TPDFContentPage::FillPolygon(const TPRTPointList& points)
+{
+    // "h" and "f" without a point are errors in a contents stream.
+    if (points.Count() == 0)
+        return;
+    EndText();
+    std::string out;
+    WriteFillColor(out);
+    AppendPolygon(out, points);
+    out += " h\nf\n";
+    Append(out);
+}
+
+void TPDFContentPage::DrawPolygon(const TPRTPointList& points, int lineWidth)
+{
+    if (points.Count() == 0)
+        return;
+    EndText();
+    std::string out;
+    WriteStrokeColor(out);
+    AppendPolygon(out, points);
+    out += " h\n";
+    pdf_append_fixed(out, lineWidth);
+    out += " w S\n";
+    Append(out);
+}
+
+void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state,
+                                 int* minX, int* minY, int* maxX, int* maxY, bool* hasPoints) const
+{
+    auto point = [&](const TPathCommand& command, int index, bool counts) {
+        double x = command.ArgValue(index);
+        double y = command.ArgValue(index + 1);
+        state.matrix.TransformPoint(x, y);
+        const int px = round_half_away(x * 1000.0);
+        const int py = FlipY(round_half_away(y * 1000.0));
+        pdf_append_fixed(out, px);
+        out += ' ';
+        pdf_append_fixed(out, py);
+        if (counts && minX) {
+            *minX = std::min(*minX, px);
+            *maxX = std::max(*maxX, px);
+            *minY = std::min(*minY, py);
+            *maxY = std::max(*maxY, py);
+        }
+    };
+    bool any = false;
+    for (const TPathCommand* command : commands) {
+        if (!command)
+            continue;
+        switch (command->GetKind()) {
+        case TPathCommand::kindMoveTo:
+            point(*command, 0, true);
+            out += " m ";
+            any = true;
+            break;
+        case TPathCommand::kindLineTo:
+            point(*command, 0, true);
+            out += " l ";
+            any = true;
+            break;
+        case TPathCommand::kindClose:
+            out += " h ";
+            break;
+        case TPathCommand::kindCurveTo:
+            point(*command, 0, false);
+            out += ' ';
+            point(*command, 2, false);
+            out += ' ';
+            point(*command, 4, true);
+            out += " c ";
+            any = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (hasPoints)
+        *hasPoints = any;
+}
+
+void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawState& state)
+{
+    EndText();
+    std::string out;
+    WriteStrokeColor(out);
+    TPDFPattern* pattern = m_state.GetFillPattern();
+    if (!pattern)
+        WriteFillColor(out);
+    std::string path;
+    WriteLineStyle(path, state);
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    bool hasPoints = false;
+    AppendPath(path, commands, state, &minX, &minY, &maxX, &maxY, &hasPoints);
+    if (pattern) {
+        m_document->PlaceFillPattern(pattern, minX, minY, maxX, maxY, m_height, state.matrix);
+        out += "/Pattern cs " + pdf_name_text(pattern->ResourceName()) + " scn\n";
+        m_state.SetFillPattern(nullptr);
+        m_fillChanged = true;
+        m_textColorChanged = true;
+    }
+    out += path;
+    const bool fill = state.fillOn;
+    const bool stroke = state.strokeOn;
+    if (!hasPoints) {
+        // Nothing to paint; a paint operator without a path is an error.
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+        Append(out);
+        return;
+    }
+    if (fill && !stroke) {
+        out += state.evenOdd ? "f* " : "f ";
+    } else if (stroke) {
+        append_hundredths(out, state.ScaledLineWidth());
+        out += " w ";
+        if (fill)
+            out += state.evenOdd ? "B* " : "B ";
+        else
+            out += "S ";
+    } else {
+        // Neither filled nor stroked: the path is not painted.
+        out += "n ";
+    }
+    out += '\n';
+    Append(out);
+}
+
+// ---------------------------------------------------------------------------
+// Clipping and state brackets
+
+void TPDFContentPage::ClipRect(int x, int y, int width, int height)
+{
+    EndText();
+    const int top = FlipY(y);
+    m_state.SetClipRect(x, top, width, clamp_int32(-static_cast<int64_t>(height)));
+    std::string out = "q\n";
+    pdf_append_fixed(out, x);
+    out += ' ';
+    pdf_append_fixed(out, top);
+    out += ' ';
+    pdf_append_fixed(out, width);
+    out += ' ';
+    pdf_append_fixed(out, -static_cast<int64_t>(height));
+    out += " re W n\n";
+    ++m_clipDepth;
+    Append(out);
+}
+
+void TPDFContentPage::ClipPolygon(const TPRTPointList& points)
+{
+    EndText();
+    TPRTPointList mapped;
+    for (const TPRTPoint& p : points)
+        mapped.Add(TPRTPoint{p.x, FlipY(p.y)});
+    m_state.SetClipPolygon(mapped);
+    std::string out = "q\n";
+    if (points.Count() == 0) {
+        // An empty polygon leaves nothing visible.
+        out += "0.000 0.000 0.000 0.000 re W n\n";
+    } else {
+        AppendPolygon(out, points);
+        out += " h W n\n";
+    }
+    ++m_clipDepth;
+    Append(out);
+}
+
+void TPDFContentPage::ResetClip()
+{
+    EndText();
+    m_state.ClearClipRect();
+    m_state.ClearClipPolygon();
+    // Every rectangle or polygon clip opened its own "q"; all of them end
+    // here, also when a second clip came without a reset in between.
+    if (m_clipDepth > 0) {
+        std::string out;
+        for (; m_clipDepth > 0; --m_clipDepth)
+            out += "Q\n";
+        Append(out);
+        m_fontChanged = true;
+        m_lineStyleUnknown = true;
+    }
+    m_fillChanged = true;
+    m_strokeChanged = true;
+    m_textColorChanged = true;
+}
+
+void TPDFContentPage::SaveState()
+{
+    EndText();
+    Append("q\n");
+    ++m_saveDepth;
+}
+
+void TPDFContentPage::WriteClipPath(const TPathCommandList& commands, const TDrawState& state)
+{
+    // Path operators are not allowed inside a text block.
+    EndText();
+    std::string out;
+    bool hasPoints = false;
+    AppendPath(out, commands, state, nullptr, nullptr, nullptr, nullptr, &hasPoints);
+    m_clipPathHasPoints = hasPoints;
+    out += '\n';
+    Append(out);
+}
+
+void TPDFContentPage::ApplyClipPath(int fillRule)
+{
+    if (!m_clipPathHasPoints) {
+        // An empty clipping path leaves nothing visible.
+        Append("0.000 0.000 0.000 0.000 re W n\n");
+        return;
+    }
+    Append((fillRule & 0xFF) != 0 ? "h W* n\n" : "h W n\n");
+    m_clipPathHasPoints = false;
+}
+
+void TPDFContentPage::RestoreState()
+{
+    EndText();
+    // A "Q" without its "q" would make viewers drop the rest of the page.
+    if (m_saveDepth == 0)
+        return;
+    --m_saveDepth;
+    Append("Q\n");
+    AfterRestore();
+}
