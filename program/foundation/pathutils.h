@@ -6,6 +6,11 @@
 // case of their names. Folders in the user's areas are created on demand
 // (EInOutError when that fails).
 //
+// These routines build paths; they do not police names. A name that comes
+// from a document, event file, template or the clipboard is checked with
+// ov::IsSafeRelativeName (and the file with ov::IsRegularFileWithin) before it
+// is looked up here, so it cannot leave the folder (platform/folders.h).
+//
 // Program folder: config, config/cards, config/templates, config/plans/pro,
 // config/forms, tables, rooms, help/<language>, images, fonts.
 // User data folder ($XDG_DATA_HOME/Orvanel): config, config/cards, logs,

@@ -116,6 +116,21 @@ QString FindCaseInsensitive(const QString& base, const QString& relative)
     return current;
 }
 
+bool IsSafeRelativeName(const QString& name)
+{
+    const QString n = ReduceWindowsPath(name);
+    if (n.isEmpty() || IsAbsolutePosixPath(n) || n.contains(QChar(u'\0')))
+        return false;
+    const QStringList parts = n.split(u'/');
+    return !parts.contains(QStringLiteral(".."));
+}
+
+bool IsRegularFileWithin(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() <= maxBytes; // isFile: a regular file, or a link to one
+}
+
 bool EnsureFolder(const QString& folder)
 {
     if (folder.isEmpty())

@@ -45,6 +45,14 @@ QString ReduceWindowsPath(const QString& path);
 // exact match is preferred). When none exists, JoinPath(base, relative).
 QString FindCaseInsensitive(const QString& base, const QString& relative);
 
+// Names that come from documents, event files, templates or the clipboard
+// are confined to the folder the caller searches: such a name is accepted
+// only when it is relative and has no ".." component (after reducing a
+// Windows form to its file name), and the file it names only when it is a
+// regular file of at most `maxBytes`.
+bool IsSafeRelativeName(const QString& name);
+bool IsRegularFileWithin(const QString& path, qint64 maxBytes);
+
 // Creates `folder` with its parents when missing; false when that fails.
 bool EnsureFolder(const QString& folder);
 

@@ -60,3 +60,22 @@ TEST(Folders, FoldersCanBeSetAndReset)
     EXPECT_TRUE(UserDataFolder().endsWith("/Orvanel"));
     EXPECT_FALSE(ProgramFolder().isEmpty());
 }
+
+TEST(Folders, NamesFromDocumentsStayInsideTheirFolder)
+{
+    for (const char* ok : {"chair.png", "objects/chair.png", "C:\\x\\..\\chair.png", "a..b.png"})
+        EXPECT_TRUE(IsSafeRelativeName(ok)) << ok;
+    for (const char* bad : {"", "/etc/passwd", "../secret.png", "objects/../../x", ".."})
+        EXPECT_FALSE(IsSafeRelativeName(bad)) << bad;
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath("small.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100, 'x'));
+    f.close();
+    EXPECT_TRUE(IsRegularFileWithin(dir.filePath("small.png"), 100));
+    EXPECT_FALSE(IsRegularFileWithin(dir.filePath("small.png"), 99));
+    EXPECT_FALSE(IsRegularFileWithin(dir.path(), 1 << 20));
+    EXPECT_FALSE(IsRegularFileWithin(dir.filePath("missing.png"), 1 << 20));
+    EXPECT_FALSE(IsRegularFileWithin("/dev/null", 1 << 20));
+}
