@@ -11,7 +11,7 @@ PACKAGES="
   xvfb xauth xdg-utils
   fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
-  icc-profiles-free libpdfbox2-java libactivation-java default-jre-headless
+  icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
 missing=""
 for p in $PACKAGES; do
