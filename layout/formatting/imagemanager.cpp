@@ -6,6 +6,7 @@
 
 #include "api/core/exceptions.h"
 #include "api/core/strutil.h"
+#include "drivers/outputdriver.h"
 
 namespace {
 
@@ -269,4 +270,35 @@ TImageManager& image_manager()
 {
     static TImageManager instance;
     return instance;
+}
+
+namespace {
+
+// The drivers' view of the image store.
+class TImageManagerDriverServices : public TDriverImageServices {
+public:
+    bool ResolveImageName(const std::string& partition, const std::string& language, const std::string& file,
+                          const std::string& driverId, std::string& name) override
+    {
+        return image_manager().ResolveImageName(partition, language, file, driverId, name);
+    }
+    const std::string* LoadImageData(const std::string& partition, const std::string& language,
+                                     const std::string& file, const std::string& driverId,
+                                     const std::string& allowedExtensions, int& type) override
+    {
+        return image_manager().LoadImageData(partition, language, file, driverId, allowedExtensions, type);
+    }
+    const std::string* GetImageData(const std::string& objectId, int& type) override
+    {
+        return image_manager().GetImageData(objectId, type);
+    }
+};
+
+}  // namespace
+
+void install_driver_image_services()
+{
+    static TImageManagerDriverServices services;
+    if (!driver_image_services())
+        set_driver_image_services(&services);
 }

@@ -128,4 +128,9 @@ private:
 // The library's one image store.
 TImageManager& image_manager();
 
+// Lets the output drivers reach the image store (TDriverImageServices); does
+// nothing when the drivers already have image services. Every renderer calls
+// it before it makes its driver.
+void install_driver_image_services();
+
 #endif

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/outputdriver.h"
 #include "formatting/imagemanager.h"
 
 namespace fs = std::filesystem;
@@ -269,6 +270,27 @@ TEST_F(ImageFolder, PicturesAreMadeOncePerKeyAndFreedByClear)
     m_images.Clear();
     EXPECT_EQ(g_destroyed, 2);
     EXPECT_EQ(m_images.PictureCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverImageServices, ReachTheLibrarysImageStore)
+{
+    install_driver_image_services();
+    TDriverImageServices* services = driver_image_services();
+    ASSERT_NE(services, nullptr);
+    image_manager().SetImageData("obj9", std::make_unique<std::string>("BYTES"), ikBMP);
+    int type = 0;
+    const std::string* bytes = services->GetImageData("OBJ9", type);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, "BYTES");
+    EXPECT_EQ(type, ikBMP);
+    std::string name;
+    EXPECT_FALSE(services->ResolveImageName("system", "", "none.png", "LYT", name));
+    image_manager().Clear();
+    EXPECT_EQ(services->GetImageData("OBJ9", type), nullptr);
 }
 
 }  // namespace
