@@ -2,8 +2,10 @@
 // Start-up steps of the program's modules. A module registers its step with
 // OV_MODULE_STARTUP in one of its source files; main() runs every registered
 // step in order before the main window is created (RunModuleStartup) and
-// undoes them in reverse order at the end (RunModuleShutdown). The executable
-// links the program's libraries whole, so every registration is present.
+// undoes them in reverse order at the end (RunModuleShutdown). Put the
+// registration in a source file that is linked whenever the module is used
+// (the file of the module's main class): a registration in a file nothing
+// refers to is left out by the linker, together with the module it serves.
 //
 //   static void initRoomClipboard() { ... }
 //   OV_MODULE_STARTUP(StartupRoomClipboard, RoomClipboard, initRoomClipboard, nullptr);
