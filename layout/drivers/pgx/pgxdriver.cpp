@@ -108,9 +108,16 @@ void TPGXOutputDriver::setfont(const std::string& family, int weight, bool itali
     if (!font)
         return;
     TPRT_GraphicsState& state = m_document->State();
-    if (font == state.GetSelectedFont() && size == state.GetFontSize())
+    // A font object set for a fallback run ends with the next selection by
+    // family: readers take the last F or Fx line, so the F line must follow.
+    const bool endsFallback = m_document->currentFont && m_document->currentFont != font;
+    if (font == state.GetSelectedFont() && size == state.GetFontSize() && !endsFallback)
         return;
     m_document->resendF = true;
+    if (endsFallback) {
+        m_document->currentFont = nullptr;
+        m_document->resendFx = false;
+    }
     state.SelectFont(font, family, weight, italic, size);
 }
 

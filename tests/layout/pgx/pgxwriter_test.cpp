@@ -83,6 +83,26 @@ TEST_F(PgxWriterTest, FontObjectsWriteFxAndFs)
               "RT 5 6 90 w\n");
 }
 
+TEST_F(PgxWriterTest, SelectionByFamilyEndsAFallbackRun)
+{
+    // Readers take the last F or Fx line: after a fallback run the family's
+    // F line must come again, also when its font and size did not change.
+    driver.newpage();
+    driver.setfont("Helvetica", 400, false, 9, "");
+    driver.drawtext(0, 0, uwstring(u"a"));
+    driver.setfont("Helvetica", 400, false, 9, "");
+    driver.setbasefont(font_registry().FindFont("Symbol", 400, false), 9);
+    driver.drawtext(0, 0, uwstring(u"b"));
+    driver.setfont("Helvetica", 400, false, 9, "");
+    driver.drawtext(0, 0, uwstring(u"c"));
+    driver.newpage();
+    driver.drawtext(0, 0, uwstring(u"d"));
+    const std::string f = "F \"Helvetica\" 0 400 9 Cp1252 9.000000\n";
+    EXPECT_EQ(Take(), "V 1.0\nNP\n" + f + "T 0 0 a\n" + "Fx \"Symbol\" 0 400 9 Cp1252 9.000000\n" +
+                          "Fs \"Symbol\" 0 400 9 Cp1252 9.000000\nT 0 0 b\n" + f + "T 0 0 c\nNP\n" + f + f +
+                          "T 0 0 d\n");
+}
+
 TEST_F(PgxWriterTest, ColoursAreWrittenOnChangeAndAfterEveryPageBoundary)
 {
     driver.newpage();
