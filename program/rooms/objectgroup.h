@@ -10,6 +10,12 @@
 class TOV_Guest;
 class TXmlAttribs;
 
+// The seat choice of tables and table groups over seats in seat order: the
+// first free seat of the guest's role, else (unless the guest already sits
+// on one of them) the first free seat. True when the guest sits on one of
+// the seats afterwards.
+bool SeatGuestBySeatChoice(const QList<TOV_Seat*>& seats, TOV_Guest* guest);
+
 // A list of room objects that it does not own.
 class TOV_OBjectList : public QList<TOV_Object*> {
 public:

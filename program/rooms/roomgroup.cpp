@@ -1,41 +1,271 @@
-// The room root.
+// The room root: views, help lines and print areas, drawing of the room,
+// table numbering from 0.
 
 #include "rooms/roomgroup.h"
 
+#include "foundation/mainform.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
+#include "rooms/roomxml.h"
+#include "rooms/viewservices.h"
 
-TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovGroup, aParent, ARect) {}
-TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs&) { return new TOV_Group(aParent, TRect{}); }
+#include <QPainter>
+
+TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovGroup, aParent, ARect)
+{
+}
+
+TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
+{
+    auto* root = new TOV_Group(aParent, TRect{});
+    root->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    root->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
+                        xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
+    root->FRotCenter = TPointF{static_cast<float>(root->FRect.right / 2.0), static_cast<float>(root->FRect.bottom / 2.0)};
+    root->FName = xmlattribs.Value(QStringLiteral("description"));
+    return root;
+}
+
 TOV_Group::~TOV_Group()
 {
+    while (FViews && !FViews->isEmpty())
+        TOV_Group::RemoveView(FViews->last());
     delete FViews;
+    FViews = nullptr;
+    FHelpLines.reset();
+    FPrintAreas.reset();
 }
-QString TOV_Group::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
-TOV_Object* TOV_Group::CreateCopy(TOV_Object* aParent, bool) { return new TOV_Group(aParent, FRect); }
-TOV_Object* TOV_Group::CreateTableEditorCopy(TOV_Object* aParent) { return new TOV_Group(aParent, FRect); }
-void TOV_Group::DrawGPObject(QPainter&, int, int, TViewOptions, TDrawState, const TRect*) {}
-void TOV_Group::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TRect*, float) {}
-void TOV_Group::RenumTables(int& c) { c = 0; }
-double TOV_Group::CalculateScore() { return 0; }
-TTableView* TOV_Group::AddView() { return nullptr; }
-void TOV_Group::SetView(TTableView*) {}
-void TOV_Group::RemoveView(TTableView*) {}
-void TOV_Group::InvalidateViews() {}
-TTableView* TOV_Group::GetView(int) const { return nullptr; }
-void TOV_Group::UpdateViewUIL() {}
-void TOV_Group::UpdateViewColors() {}
-void TOV_Group::UpdateViewCaptions() {}
-void TOV_Group::SetBlinkObject(TOV_Object*) {}
-void TOV_Group::ScrollIntoView(TOV_Object*) {}
-void TOV_Group::InvalidateRulers() {}
-void TOV_Group::FitViewSize() {}
-void TOV_Group::NotifyTreeChanged() {}
-void TOV_Group::AddHelpLine(THelpLineType, int) {}
-void TOV_Group::AddHelpLineFromXML(const TXmlAttribs&) {}
-void TOV_Group::AddPrintArea(const QString&, const TRect&) {}
-void TOV_Group::AddPrintAreaFromXML(const TXmlAttribs&) {}
-bool TOV_Group::SaveRoomData(const QString&) { return false; }
-void TOV_Group::WriteRoomXML(QIODevice&) {}
-void TOV_Group::ensureHelpLines() {}
-void TOV_Group::ensurePrintAreas() {}
+
+QString TOV_Group::ReadEObjectTypeID()
+{
+    return QStringLiteral("OV_GROUP");
+}
+
+TOV_Object* TOV_Group::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
+{
+    auto* copy = new TOV_Group(aParent, FRect);
+    copy->FUserObject = FUserObject;
+    copy->FLabel = FLabel;
+    copy->FName = FName;
+    copy->FDescription = FDescription;
+    copy->FRotationAngle = FRotationAngle;
+    CopyChildrenAndLabels(*this, copy, bCopyGuests, false);
+    return copy;
+}
+
+TOV_Object* TOV_Group::CreateTableEditorCopy(TOV_Object* aParent)
+{
+    auto* copy = new TOV_Group(aParent, FRect);
+    copy->FUserObject = FUserObject;
+    copy->FLabel = FLabel;
+    copy->FName = FName;
+    copy->FDescription = FDescription;
+    copy->FRotationAngle = FRotationAngle;
+    CopyChildrenForTableEditor(*this, copy);
+    return copy;
+}
+
+void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+                             const TRect* cliprect)
+{
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    g.save();
+    g.translate(x, y);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            if (!c->IsClipped(cliprect)) {
+                const TPoint tl = c->ETopLeft();
+                c->DrawGPObject(g, tl.x, tl.y, viewoptions, drawstate, cliprect);
+            }
+    g.restore();
+}
+
+void TOV_Group::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+                                      const TRect* cliprect, float zoomscale)
+{
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    g.save();
+    g.translate(x, y);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            if (!c->IsClipped(cliprect)) {
+                const TPoint tl = c->ETopLeft();
+                c->DrawSelAndInfoOverlay(g, tl.x, tl.y, viewoptions, drawstate, cliprect, zoomscale);
+            }
+    g.restore();
+}
+
+void TOV_Group::RenumTables(int& c)
+{
+    c = 0;
+    TOV_GroupBase::RenumTables(c);
+}
+
+double TOV_Group::CalculateScore()
+{
+    if (!FChildren || FChildren->isEmpty())
+        return 0;
+    double sum = 0;
+    for (TOV_Object* c : *FChildren)
+        sum += c->CalculateScore();
+    return sum / FChildren->size();
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+TTableView* TOV_Group::AddView()
+{
+    TOVMainForm* mf = MainForm();
+    TTableView* view = mf ? mf->GetTableView() : nullptr;
+    if (!view)
+        return nullptr;
+    view->SetRoom(this);
+    if (!FViews)
+        FViews = new QList<TTableView*>;
+    if (!FViews->contains(view))
+        FViews->append(view);
+    view->SetCaption(FName);
+    if (TOV_ViewControl* vc = view->ViewControl())
+        vc->FitSize();
+    return view;
+}
+
+void TOV_Group::SetView(TTableView* tableview)
+{
+    if (!tableview)
+        return;
+    tableview->SetRoom(this);
+    if (!FViews)
+        FViews = new QList<TTableView*>;
+    if (!FViews->contains(tableview))
+        FViews->append(tableview);
+    if (TOV_ViewControl* vc = tableview->ViewControl())
+        vc->FitSize();
+}
+
+void TOV_Group::RemoveView(TTableView* tableview)
+{
+    if (FViews)
+        FViews->removeOne(tableview);
+}
+
+TTableView* TOV_Group::GetView(int index) const
+{
+    if (!FViews || index < 0 || index >= FViews->size())
+        return nullptr;
+    return FViews->at(index);
+}
+
+namespace {
+
+// The registered views as they are now: a view may unregister itself while
+// it is told something.
+QList<TTableView*> snapshot(const QList<TTableView*>* views)
+{
+    return views ? *views : QList<TTableView*>{};
+}
+
+} // namespace
+
+void TOV_Group::InvalidateViews()
+{
+    for (TTableView* v : snapshot(FViews))
+        if (TOV_ViewControl* vc = v->ViewControl())
+            vc->Invalidate();
+}
+
+void TOV_Group::UpdateViewUIL()
+{
+    for (TTableView* v : snapshot(FViews))
+        v->UpdateFormUIL();
+}
+
+void TOV_Group::UpdateViewColors()
+{
+    for (TTableView* v : snapshot(FViews))
+        v->UpdateFormColors();
+}
+
+void TOV_Group::UpdateViewCaptions()
+{
+    for (TTableView* v : snapshot(FViews))
+        v->UpdateCaption();
+}
+
+void TOV_Group::SetBlinkObject(TOV_Object* obj)
+{
+    for (TTableView* v : snapshot(FViews))
+        if (TOV_ViewControl* vc = v->ViewControl())
+            vc->SetBlinkObject(obj);
+}
+
+void TOV_Group::ScrollIntoView(TOV_Object* obj)
+{
+    for (TTableView* v : snapshot(FViews))
+        if (TOV_ViewControl* vc = v->ViewControl())
+            vc->ScrollIntoView(obj);
+}
+
+void TOV_Group::InvalidateRulers()
+{
+    for (TTableView* v : snapshot(FViews))
+        v->InvalidateRulers();
+}
+
+void TOV_Group::FitViewSize()
+{
+    for (TTableView* v : snapshot(FViews))
+        if (TOV_ViewControl* vc = v->ViewControl())
+            vc->FitSize();
+}
+
+void TOV_Group::NotifyTreeChanged()
+{
+    for (TTableView* v : snapshot(FViews)) {
+        v->TreeChanged();
+        if (TOV_ViewControl* vc = v->ViewControl())
+            vc->FContextObject = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Help lines and print areas
+
+void TOV_Group::ensureHelpLines()
+{
+    if (!FHelpLines)
+        FHelpLines = std::make_unique<THelpLines>();
+}
+
+void TOV_Group::ensurePrintAreas()
+{
+    if (!FPrintAreas)
+        FPrintAreas = std::make_unique<TPrintAreas>();
+}
+
+void TOV_Group::AddHelpLine(THelpLineType hltyp, int Value)
+{
+    ensureHelpLines();
+    FHelpLines->AddHelpLine(hltyp, static_cast<float>(Value));
+}
+
+void TOV_Group::AddHelpLineFromXML(const TXmlAttribs& xmlattribs)
+{
+    ensureHelpLines();
+    FHelpLines->AddHelpLineFromRoomXML(xmlattribs);
+}
+
+void TOV_Group::AddPrintArea(const QString& AName, const TRect& parect)
+{
+    ensurePrintAreas();
+    FPrintAreas->AddPrintArea(AName, parect);
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+void TOV_Group::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)
+{
+    ensurePrintAreas();
+    FPrintAreas->AddPrintAreaFromXML(xmlattribs);
+}

@@ -561,6 +561,14 @@ void TOV_Object::RemoveChild(TOV_Object* child)
         child->FParent = nullptr;
 }
 
+void TOV_Object::DetachChild(TOV_Object* parent, TOV_Object* child)
+{
+    if (parent && parent->FChildren)
+        parent->FChildren->removeOne(child);
+    if (child)
+        child->FParent = nullptr;
+}
+
 TOV_Object* TOV_Object::ChildAt(int index) const
 {
     if (!FChildren || index < 0 || index >= FChildren->size())

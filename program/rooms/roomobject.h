@@ -407,6 +407,9 @@ protected:
     void CornerResize(int which, int dx, int dy);
     // Flips a negative width or height (moving the edge).
     void NormalizeOwnRect();
+    // Takes child out of parent's child list without TreeChange and clears
+    // its parent.
+    static void DetachChild(TOV_Object* parent, TOV_Object* child);
 
     TObjectType FObjType = ovUnknown;
     TTransformFlags FTransformFlags;
