@@ -1,0 +1,1140 @@
+#include "rooms/table.h"
+
+#include "foundation/dataset.h"
+#include "foundation/drawing.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "rooms/guest.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomxml.h"
+#include "rooms/seat.h"
+#include "rooms/tablefactory.h"
+#include "rooms/tableservices.h"
+#include "rooms/userobjects.h"
+
+#include <QIODevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char* const ShapeNames[] = {"unknown", "RECT",     "LSHAPE", "USHAPE", "ROUND",
+                                  "DFLOOR",  "SEATROW", "BEERTENT", "CUSTOM", "SEMINAR"};
+constexpr int ShapeCount = 10;
+
+// Largest table drawing kept as a cached bitmap (pixels); larger tables draw
+// their segments on every paint instead of holding hundreds of megabytes.
+constexpr qint64 MaxCachePixels = 4096LL * 4096LL;
+
+bool inMappedRect(const QTransform& t, const QRectF& r, const QPointF& p)
+{
+    QPainterPath path;
+    path.addRect(r);
+    return t.map(path).contains(p);
+}
+
+// The 11 by 11 square around c (c - 5 .. c + 5), mapped through t.
+bool inMappedSquare(const QTransform& t, const QPointF& c, const QPointF& p)
+{
+    return inMappedRect(t, QRectF(c.x() - 5, c.y() - 5, 11, 11), p);
+}
+
+TPointF toPointF(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
+
+// The rectangle spanned by two points, width and height non-negative.
+TRect spanned(int x1, int y1, int x2, int y2)
+{
+    return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+}
+
+// A rectangle (x, y, w, h) turned a quarter clockwise about (cx, cy).
+TRect turnedRect(const TRect& r, int cx, int cy)
+{
+    const int x1 = r.left, y1 = r.top;
+    const int x2 = CheckedAdd(r.left, r.right), y2 = CheckedAdd(r.top, r.bottom);
+    return spanned(cx - (y1 - cy), cy + (x1 - cx), cx - (y2 - cy), cy + (x2 - cx));
+}
+
+void mirrorRect(TRect& r, int cx, int cy, bool bX, bool bY)
+{
+    if (bX)
+        r.left = CheckedSub(CheckedSub(2 * cx, r.left), r.right);
+    if (bY)
+        r.top = CheckedSub(CheckedSub(2 * cy, r.top), r.bottom);
+}
+
+TSeatOrientation turnedOrient(TSeatOrientation o)
+{
+    switch (o) {
+    case soLeftOfTable: return soTopOfTable;
+    case soTopOfTable: return soRightOfTable;
+    case soRightOfTable: return soBottomOfTable;
+    case soBottomOfTable: return soLeftOfTable;
+    default: return o;
+    }
+}
+
+TSeatLabelPosition turnedLabelPos(TSeatLabelPosition p)
+{
+    switch (p) {
+    case slpOnTop: return slpOnRight;
+    case slpOnRight: return slpOnBottom;
+    case slpOnBottom: return slpOnLeft;
+    case slpOnLeft: return slpOnTop;
+    default: return p;
+    }
+}
+
+// Widens the edges (l, t, r, b) by the rectangle (x, y, w, h).
+void widen(qint64& l, qint64& t, qint64& r, qint64& b, const TRect& rc)
+{
+    l = std::min<qint64>(l, rc.left);
+    t = std::min<qint64>(t, rc.top);
+    r = std::max<qint64>(r, static_cast<qint64>(rc.left) + rc.right);
+    b = std::max<qint64>(b, static_cast<qint64>(rc.top) + rc.bottom);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+QString TableShapeName(TTableShape shape)
+{
+    const int s = static_cast<int>(shape);
+    return s >= 0 && s < ShapeCount ? QString::fromLatin1(ShapeNames[s]) : QStringLiteral("unknown");
+}
+
+TTableShape TableShapeFromName(const QString& name)
+{
+    for (int i = 0; i < ShapeCount; ++i)
+        if (name.compare(QLatin1String(ShapeNames[i]), Qt::CaseInsensitive) == 0)
+            return static_cast<TTableShape>(i);
+    return tsUnknown;
+}
+
+bool IsFreeAngleShape(TTableShape shape)
+{
+    return shape == tsROUND || shape == tsCUSTOM || shape == tsBEERTENT || shape == tsSEMINAR;
+}
+
+TTableSegmentType RotatedSegmentType(TTableSegmentType t)
+{
+    switch (t) {
+    case ts_TL: return ts_TR;
+    case ts_TR: return ts_BR;
+    case ts_BR: return ts_BL;
+    case ts_BL: return ts_TL;
+    case ts_TE: return ts_RE;
+    case ts_RE: return ts_BE;
+    case ts_BE: return ts_LE;
+    case ts_LE: return ts_TE;
+    case ts_LT: return ts_RT;
+    case ts_RT: return ts_RB;
+    case ts_RB: return ts_LB;
+    case ts_LB: return ts_LT;
+    case ts_TS: return ts_RS;
+    case ts_RS: return ts_BS;
+    case ts_BS: return ts_LS;
+    case ts_LS: return ts_TS;
+    case ts_TSc: return ts_RSc;
+    case ts_RSc: return ts_BSc;
+    case ts_BSc: return ts_LSc;
+    case ts_LSc: return ts_TSc;
+    default: return t;
+    }
+}
+
+TTableSegmentType MirroredSegmentType(TTableSegmentType t, bool bX, bool bY)
+{
+    if (bX) {
+        switch (t) {
+        case ts_TL: t = ts_TR; break;
+        case ts_TR: t = ts_TL; break;
+        case ts_BL: t = ts_BR; break;
+        case ts_BR: t = ts_BL; break;
+        case ts_LE: t = ts_RE; break;
+        case ts_RE: t = ts_LE; break;
+        case ts_LT: t = ts_RT; break;
+        case ts_RT: t = ts_LT; break;
+        case ts_LB: t = ts_RB; break;
+        case ts_RB: t = ts_LB; break;
+        case ts_LS: t = ts_RS; break;
+        case ts_RS: t = ts_LS; break;
+        case ts_LSc: t = ts_RSc; break;
+        case ts_RSc: t = ts_LSc; break;
+        default: break;
+        }
+    }
+    if (bY) {
+        switch (t) {
+        case ts_TL: t = ts_BL; break;
+        case ts_BL: t = ts_TL; break;
+        case ts_TR: t = ts_BR; break;
+        case ts_BR: t = ts_TR; break;
+        case ts_TE: t = ts_BE; break;
+        case ts_BE: t = ts_TE; break;
+        case ts_LT: t = ts_LB; break;
+        case ts_LB: t = ts_LT; break;
+        case ts_RT: t = ts_RB; break;
+        case ts_RB: t = ts_RT; break;
+        case ts_TS: t = ts_BS; break;
+        case ts_BS: t = ts_TS; break;
+        case ts_TSc: t = ts_BSc; break;
+        case ts_BSc: t = ts_TSc; break;
+        default: break;
+        }
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// TTableParams
+
+namespace {
+
+void putInt(QByteArray& b, int offset, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        b[offset + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t getInt(const QByteArray& b, int offset)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b.at(offset + i))) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+} // namespace
+
+QByteArray TTableParams::ToBytes() const
+{
+    QByteArray b(Size, '\0');
+    const std::array<std::int32_t, 13> ints = {seats_h, seats_v, seats_h2, length_v, length_h, seats_l, seats_t,
+                                               seats_r, seats_b, b_width,  r_width, rotate,   mirror};
+    for (int i = 0; i < 13; ++i)
+        putInt(b, 4 * i, ints[static_cast<size_t>(i)]);
+    for (int i = 0; i < 25; ++i)
+        b[52 + i] = static_cast<char>(table_img[i]);
+    b[77] = static_cast<char>(bBool1);
+    b[78] = static_cast<char>(bBool2);
+    b[79] = static_cast<char>(bBool3);
+    return b;
+}
+
+TTableParams TTableParams::FromBytes(const QByteArray& bytes)
+{
+    QByteArray b = bytes.left(Size);
+    b.append(QByteArray(Size - b.size(), '\0'));
+    TTableParams p;
+    std::array<std::int32_t*, 13> ints = {&p.seats_h, &p.seats_v, &p.seats_h2, &p.length_v, &p.length_h,
+                                          &p.seats_l, &p.seats_t, &p.seats_r,  &p.seats_b,  &p.b_width,
+                                          &p.r_width, &p.rotate,  &p.mirror};
+    for (int i = 0; i < 13; ++i)
+        *ints[static_cast<size_t>(i)] = getInt(b, 4 * i);
+    for (int i = 0; i < 25; ++i)
+        p.table_img[i] = static_cast<std::uint8_t>(b.at(52 + i));
+    p.bBool1 = static_cast<std::uint8_t>(b.at(77));
+    p.bBool2 = static_cast<std::uint8_t>(b.at(78));
+    p.bBool3 = static_cast<std::uint8_t>(b.at(79));
+    return p;
+}
+
+QString TTableParams::ToHex() const { return QString::fromLatin1(ToBytes().toHex().toUpper()); }
+
+TTableParams TTableParams::FromHex(const QString& hex)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i + 1 < hex.size() && bytes.size() < Size; i += 2) {
+        bool ok = false;
+        const uint v = hex.mid(i, 2).toUInt(&ok, 16);
+        if (!ok)
+            break;
+        bytes.append(static_cast<char>(v));
+    }
+    return FromBytes(bytes);
+}
+
+QString TTableParams::StyleName() const
+{
+    const int len = std::min<int>(table_img[0], 24);
+    return QString::fromUtf8(reinterpret_cast<const char*>(table_img + 1), len);
+}
+
+void TTableParams::SetStyleName(const QString& name)
+{
+    QByteArray u = name.toUtf8();
+    if (u.size() > 24) {
+        qsizetype cut = 24;
+        // Never cut inside a character: back up over continuation bytes.
+        while (cut > 0 && (static_cast<std::uint8_t>(u.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        u.truncate(cut);
+    }
+    std::fill(std::begin(table_img), std::end(table_img), std::uint8_t(0));
+    table_img[0] = static_cast<std::uint8_t>(u.size());
+    for (qsizetype i = 0; i < u.size(); ++i)
+        table_img[1 + i] = static_cast<std::uint8_t>(u.at(i));
+}
+
+// ---------------------------------------------------------------------------
+// TOV_Table: construction
+
+TOV_Table::TOV_Table(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovTable, aParent, ARect)
+{
+}
+
+TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
+{
+    auto* t = new TOV_Table(aParent, TRect{});
+    t->FRect = {xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
+                xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
+    t->FRotCenter = {t->FRect.right / 2.0f, t->FRect.bottom / 2.0f};
+    t->FHint = ExpandNewlines(xmlattribs.Value(QStringLiteral("hint")));
+    QString style = xmlattribs.Value(QStringLiteral("segment-type"));
+    if (style.isEmpty())
+        style = DefaultTableStyle;
+    t->FSegmentImages = TableStyleManager().GetSegmentImages(style);
+    t->FLoadAngle = xmlattribs.IntValue(QStringLiteral("angle"));
+    t->FTurnCount = static_cast<int>(((static_cast<qint64>(t->FLoadAngle) + 45) / 90) % 4);
+    t->FCircSeats = xmlattribs.BoolValue(QStringLiteral("round-seats"));
+    t->FLabelRect = {xmlattribs.IntValue(QStringLiteral("label-left")), xmlattribs.IntValue(QStringLiteral("label-top")),
+                     xmlattribs.IntValue(QStringLiteral("label-width")),
+                     xmlattribs.IntValue(QStringLiteral("label-height"))};
+    t->FLabel = xmlattribs.Value(QStringLiteral("label"));
+    // Written by the common writer; kept so that a table survives its round trip.
+    t->FName = xmlattribs.Value(QStringLiteral("name"));
+    t->FDescription = xmlattribs.Value(QStringLiteral("description"));
+    t->FCategory = xmlattribs.Value(QStringLiteral("category"));
+    t->FTableShape = TableShapeFromName(xmlattribs.Value(QStringLiteral("shape")));
+    if (t->FTableShape != tsUnknown && t->FTableShape != tsCUSTOM)
+        t->fCreationParams = TTableParams::FromHex(xmlattribs.Value(QStringLiteral("creation-params")));
+    return t;
+}
+
+TOV_Table::~TOV_Table()
+{
+    FreeSegments();
+    delete FSeats;
+    FSeats = nullptr;
+}
+
+void TOV_Table::FreeSegments()
+{
+    qDeleteAll(FSegments);
+    FSegments.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Seats
+
+void TOV_Table::AddSeat(TOV_Seat* Seat)
+{
+    if (!Seat)
+        return;
+    if (!FSeats)
+        FSeats = new QList<TOV_Seat*>;
+    FSeats->append(Seat);
+    Seat->SetETable(this);
+    Seat->SetSeatID(QString::number(FSeats->size()));
+}
+
+void TOV_Table::RemoveSeat(TOV_Seat* Seat)
+{
+    if (!FSeats || !Seat)
+        return;
+    FSeats->removeOne(Seat);
+    Seat->SetETable(nullptr);
+}
+
+TOV_Seat* TOV_Table::SeatAt(int index) const { return FSeats ? FSeats->value(index) : nullptr; }
+
+bool TOV_Table::SetGuest(TOV_Guest* guest)
+{
+    if (!FSeats || !guest)
+        return false;
+    for (TOV_Seat* seat : *FSeats) {
+        if (seat->EGuest() || seat->ESeatRole() < 0)
+            continue;
+        if (seat->ESeatRole() == static_cast<int>(guest->ERole())) {
+            seat->SetGuest(guest);
+            return guest->Seat() == seat;
+        }
+    }
+    for (TOV_Seat* seat : *FSeats) {
+        if (seat->EGuest() == guest)
+            return true;
+        if (!seat->EGuest()) {
+            seat->SetGuest(guest);
+            return guest->Seat() == seat;
+        }
+    }
+    return false;
+}
+
+void TOV_Table::SetGuests(const QList<TOV_Guest*>& guestlist)
+{
+    const int n = std::min(SeatListCount(), static_cast<int>(guestlist.size()));
+    for (int i = 0; i < n; ++i)
+        if (guestlist.at(i))
+            FSeats->at(i)->SetGuest(guestlist.at(i));
+}
+
+TOV_Seat* TOV_Table::FindNextAvailableSeat(TOV_Seat* Seat)
+{
+    if (!FSeats || !Seat)
+        return nullptr;
+    TOV_Seat* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (TOV_Seat* s : *FSeats) {
+        if (s->EGuest())
+            continue;
+        const float d = s->CalcDistance(Seat);
+        if (d <= bestDistance) { // the later seat wins a tie
+            bestDistance = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void TOV_Table::UnseatAllGuests()
+{
+    if (!FSeats)
+        return;
+    const QList<TOV_Seat*> seats = *FSeats;
+    for (TOV_Seat* s : seats)
+        if (TOV_Guest* g = s->EGuest())
+            g->Unseat();
+}
+
+int TOV_Table::OccupiedSeatCount()
+{
+    if (!FSeats)
+        return 0;
+    return static_cast<int>(std::count_if(FSeats->cbegin(), FSeats->cend(), [](TOV_Seat* s) { return s->EGuest(); }));
+}
+
+bool TOV_Table::HasGuests() { return OccupiedSeatCount() > 0; }
+
+int TOV_Table::ReadSeatCount() { return SeatListCount(); }
+
+void TOV_Table::CalcSeatCount(int& totalcount, int& occupied)
+{
+    totalcount += SeatListCount();
+    occupied += OccupiedSeatCount();
+}
+
+void TOV_Table::RenumSeats(int& sc)
+{
+    if (!FChildren)
+        return;
+    for (TOV_Object* c : *FChildren)
+        if (c->SeatCount() > 0)
+            c->RenumSeats(sc);
+}
+
+double TOV_Table::CalculateScore()
+{
+    if (!FSeats)
+        return 0;
+    double sum = 0;
+    int count = 0;
+    for (TOV_Seat* s : *FSeats) {
+        TOV_Guest* g = s->EGuest();
+        if (!g)
+            continue;
+        if (TableServices().calculateGuestScore)
+            TableServices().calculateGuestScore(g, false);
+        sum += g->GuestScore();
+        ++count;
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+int TOV_Table::CalculateHarmonyIndex()
+{
+    if (FSeats && TableServices().calculateGuestScore)
+        for (TOV_Seat* s : *FSeats)
+            if (TOV_Guest* g = s->EGuest())
+                TableServices().calculateGuestScore(g, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Segments
+
+TTableSegment* TOV_Table::AddSegment(int x, int y, TTableSegmentType segtype, bool bWithSeat)
+{
+    auto* seg = new TTableSegment(x, y, segtype, bWithSeat);
+    seg->FRect.left = x;
+    seg->FRect.top = y;
+    if (FSegmentImages) {
+        const QImage tile = FSegmentImages->Image(segtype);
+        seg->FRect.right = tile.width();
+        seg->FRect.bottom = tile.height();
+    }
+    FSegments.append(seg);
+    return seg;
+}
+
+void TOV_Table::AppendSegment(TTableSegment* segment)
+{
+    if (segment)
+        FSegments.append(segment);
+}
+
+void TOV_Table::RemoveSegment(TTableSegment* segment)
+{
+    if (FSegments.removeOne(segment))
+        delete segment;
+}
+
+TTableSegment* TOV_Table::AddFillSegment(const TRect& ARect, QRgb FillColor)
+{
+    TTableSegment* seg = TTableSegment::CreateRectFill(ARect, FillColor, 0, 0);
+    FSegments.append(seg);
+    return seg;
+}
+
+TTableSegment* TOV_Table::AddCircleSegment(const TRect& ARect, QRgb FillColor)
+{
+    TTableSegment* seg = TTableSegment::CreateEllipseFill(ARect, FillColor, 0, 0);
+    FSegments.append(seg);
+    return seg;
+}
+
+TTableSegment* TOV_Table::AddRoundTableSegment(const TRect& ARect, QRgb FillColor)
+{
+    TTableSegment* seg = TTableSegment::CreateRoundTable(ARect, FillColor);
+    FSegments.append(seg);
+    return seg;
+}
+
+TTableSegment* TOV_Table::AddTextSegment(const TRect& ARect, QRgb FillColor)
+{
+    TTableSegment* seg = TTableSegment::CreateText(ARect, FillColor);
+    FSegments.append(seg);
+    return seg;
+}
+
+// ---------------------------------------------------------------------------
+// Names and fields
+
+QString TOV_Table::ReadEObjectTypeID() { return QStringLiteral("OV_TABLE"); }
+
+QString TOV_Table::ReadAutoName()
+{
+    return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("AUTO_TABLE_NAME"), QStringLiteral("Table %d"),
+                            {FTableIdx + 1});
+}
+
+QString TOV_Table::ReadETableID()
+{
+    TOV_Object* outer = FindOutermostTable(this);
+    if (outer && outer != this && outer->EObjType() == ovObjGroup)
+        return outer->ETableID();
+    if (!FLabel.isEmpty())
+        return FLabel;
+    return ReadAutoName();
+}
+
+QString TOV_Table::ReadEDisplayName() { return ETableID(); }
+
+QString TOV_Table::GetMetaData(const QString& fieldname) const
+{
+    return FMetaData ? FMetaData->GetField(fieldname) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Angle, turning and mirroring
+
+void TOV_Table::SetAngle(int a)
+{
+    TOV_Object::SetAngle(a);
+    if (IsFreeAngleShape(FTableShape))
+        FModified = true;
+    const int turns = ((RoundToInt(FRotationAngle) + 45) / 90) % 4;
+    if (turns != FTurnCount) {
+        const int steps = turns > FTurnCount ? turns - FTurnCount : turns - FTurnCount + 4;
+        for (int i = 0; i < steps; ++i) {
+            rotate();
+            RotateCreationParams();
+        }
+    }
+    FTurnCount = turns;
+}
+
+int TOV_Table::ReadRotAngle()
+{
+    if (IsFreeAngleShape(FTableShape))
+        return RoundToInt(FRotationAngle) % 360;
+    return (RoundToInt(static_cast<double>(FRotationAngle) + 45) % 90) - 45;
+}
+
+void TOV_Table::RotateCreationParams() { fCreationParams.rotate = (fCreationParams.rotate + 1) % 4; }
+
+void TOV_Table::rotate()
+{
+    if (IsFreeAngleShape(FTableShape))
+        return;
+    const int cx = FRect.right / 2;
+    const int cy = FRect.bottom / 2;
+    for (TTableSegment* seg : FSegments) {
+        seg->FRect = turnedRect(seg->FRect, cx, cy);
+        if (seg->FDrawType == sdtImage)
+            seg->FSegmenttype = RotatedSegmentType(seg->FSegmenttype);
+        seg->BuildPath();
+    }
+    FLabelRect = turnedRect(FLabelRect, cx, cy);
+    if (FChildren) {
+        for (TOV_Object* c : *FChildren) {
+            c->SetERect(turnedRect(c->ERect(), cx, cy));
+            if (auto* seat = dynamic_cast<TOV_Seat*>(c)) {
+                seat->SetESeatOrient(turnedOrient(seat->ESeatOrient()));
+                seat->SetLabelPos(turnedLabelPos(seat->LabelPos()));
+            }
+        }
+    }
+    FModified = true;
+    FitToContent();
+    FRect.left = CheckedSub(FRect.left, FRect.right / 2 - cx);
+    FRect.top = CheckedSub(FRect.top, FRect.bottom / 2 - cy);
+    FRotCenter = {FRect.right / 2.0f, FRect.bottom / 2.0f};
+    FEditRect = FRect;
+}
+
+void TOV_Table::mirror(bool bX, bool bY)
+{
+    const int cx = FRect.right / 2;
+    const int cy = FRect.bottom / 2;
+    for (TTableSegment* seg : FSegments) {
+        mirrorRect(seg->FRect, cx, cy, bX, bY);
+        if (seg->FDrawType == sdtImage)
+            seg->FSegmenttype = MirroredSegmentType(seg->FSegmenttype, bX, bY);
+    }
+    mirrorRect(FLabelRect, cx, cy, bX, bY);
+    if (FChildren) {
+        for (TOV_Object* c : *FChildren) {
+            TRect r = c->ERect();
+            mirrorRect(r, cx, cy, bX, bY);
+            c->SetERect(r);
+            auto* seat = dynamic_cast<TOV_Seat*>(c);
+            if (!seat)
+                continue;
+            TSeatOrientation o = seat->ESeatOrient();
+            TSeatLabelPosition p = seat->LabelPos();
+            if (bX) {
+                o = o == soLeftOfTable ? soRightOfTable : o == soRightOfTable ? soLeftOfTable : o;
+                p = p == slpOnLeft ? slpOnRight : p == slpOnRight ? slpOnLeft : p;
+            }
+            if (bY) {
+                o = o == soTopOfTable ? soBottomOfTable : o == soBottomOfTable ? soTopOfTable : o;
+                p = p == slpOnTop ? slpOnBottom : p == slpOnBottom ? slpOnTop : p;
+            }
+            seat->SetESeatOrient(o);
+            seat->SetLabelPos(p);
+        }
+    }
+    FModified = true;
+}
+
+void TOV_Table::GetTransform(QTransform& transform)
+{
+    if (FParent)
+        FParent->GetTransform(transform);
+    transform.translate(FRect.left, FRect.top);
+    if (FRotationAngle != 0) {
+        const double cx = FRect.right / 2.0;
+        const double cy = FRect.bottom / 2.0;
+        transform.translate(cx, cy);
+        transform.rotate(ReadRotAngle());
+        transform.translate(-cx, -cy);
+    }
+}
+
+void TOV_Table::GetRotatedBounds(TRect& r)
+{
+    const int a = ReadRotAngle();
+    if (a == 0) {
+        r = FRect;
+        return;
+    }
+    const double cx = FRect.left + FRect.right / 2.0;
+    const double cy = FRect.top + FRect.bottom / 2.0;
+    QTransform m;
+    m.translate(cx, cy);
+    m.rotate(a);
+    m.translate(-cx, -cy);
+    const QRectF b = m.map(QPolygonF(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom))).boundingRect();
+    const int l = TruncToInt(std::floor(b.left() + 1e-4));
+    const int t = TruncToInt(std::floor(b.top() + 1e-4));
+    r = TRect{l, t, CheckedSub(TruncToInt(std::ceil(b.right() - 1e-4)), l),
+              CheckedSub(TruncToInt(std::ceil(b.bottom() - 1e-4)), t)};
+}
+
+// ---------------------------------------------------------------------------
+// Bounds and size
+
+bool TOV_Table::ContentEdges(int& l, int& t, int& r, int& b)
+{
+    qint64 L = std::numeric_limits<qint64>::max(), T = L;
+    qint64 R = std::numeric_limits<qint64>::min(), B = R;
+    bool any = false;
+    if (FChildren) {
+        for (TOV_Object* c : *FChildren) {
+            TRect cb;
+            c->GetBounds(cb);
+            widen(L, T, R, B, cb);
+            any = true;
+        }
+    }
+    for (TTableSegment* seg : FSegments) {
+        widen(L, T, R, B, seg->CalcBoundingRect());
+        any = true;
+    }
+    if (!any)
+        return false;
+    auto fit = [](qint64 v) {
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw EIntOverflow(QStringLiteral("Integer overflow"));
+        return static_cast<int>(v);
+    };
+    l = fit(L);
+    t = fit(T);
+    r = fit(R);
+    b = fit(B);
+    return true;
+}
+
+void TOV_Table::GetBounds(TRect& r)
+{
+    int l, t, rr, b;
+    if (!ContentEdges(l, t, rr, b)) {
+        r = TRect{};
+        return;
+    }
+    r = TRect{l, t, CheckedSub(rr, l), CheckedSub(b, t)};
+}
+
+void TOV_Table::AdjustSize()
+{
+    TOV_Object::AdjustSize();
+    for (TTableSegment* seg : FSegments) {
+        const TRect sb = seg->CalcBoundingRect();
+        const int L = FRect.left, T = FRect.top;
+        const int R = CheckedAdd(FRect.left, FRect.right), B = CheckedAdd(FRect.top, FRect.bottom);
+        int nl = std::min(CheckedAdd(sb.left, L), L);
+        int nt = std::min(CheckedAdd(sb.top, T), T);
+        const int nr = std::max(CheckedAdd(sb.left, sb.right), R);
+        const int nb = std::max(CheckedAdd(sb.top, sb.bottom), B);
+        nl = std::max(nl, 0);
+        nt = std::max(nt, 0);
+        FRect = TRect{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
+    }
+}
+
+void TOV_Table::FitToContent()
+{
+    TRect b;
+    GetBounds(b);
+    if (b.left == 0 && b.top == 0)
+        return;
+    const int dx = -b.left, dy = -b.top;
+    for (TTableSegment* seg : FSegments) {
+        seg->FRect.left = CheckedAdd(seg->FRect.left, dx);
+        seg->FRect.top = CheckedAdd(seg->FRect.top, dy);
+    }
+    FLabelRect.left = CheckedAdd(FLabelRect.left, dx);
+    FLabelRect.top = CheckedAdd(FLabelRect.top, dy);
+    if (FChildren) {
+        for (TOV_Object* c : *FChildren) {
+            TRect r = c->ERect();
+            r.left = CheckedAdd(r.left, dx);
+            r.top = CheckedAdd(r.top, dy);
+            c->SetERect(r);
+        }
+    }
+    GetBounds(b);
+    FRect = TRect{CheckedAdd(FRect.left, b.left), CheckedAdd(FRect.top, b.top), b.right, b.bottom};
+}
+
+// ---------------------------------------------------------------------------
+// Resizing
+
+bool TOV_Table::CanResize()
+{
+    switch (FTableShape) {
+    case tsRECT:
+    case tsLSHAPE:
+    case tsUSHAPE:
+    case tsSEATROW:
+    case tsBEERTENT:
+    case tsSEMINAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TOV_Table::RightResize(int dx, int /*dy*/)
+{
+    return TableFactory().ResizeTable(this, CheckedAdd(FRect.right, dx), FRect.bottom);
+}
+
+bool TOV_Table::BottomResize(int /*dx*/, int dy)
+{
+    return TableFactory().ResizeTable(this, FRect.right, CheckedAdd(FRect.bottom, dy));
+}
+
+bool TOV_Table::LeftResize(int dx, int /*dy*/)
+{
+    if (CheckedAdd(FRect.left, dx) < 1)
+        return false;
+    const int oldLeft = FRect.left, oldWidth = FRect.right;
+    if (!TableFactory().ResizeTable(this, CheckedSub(FRect.right, dx), FRect.bottom))
+        return false;
+    FRect.left = CheckedSub(CheckedAdd(oldLeft, oldWidth), FRect.right);
+    FRotCenter.X -= static_cast<float>(oldWidth - FRect.right);
+    return true;
+}
+
+bool TOV_Table::TopResize(int /*dx*/, int dy)
+{
+    if (CheckedAdd(FRect.top, dy) < 1)
+        return false;
+    const int oldTop = FRect.top, oldHeight = FRect.bottom;
+    if (!TableFactory().ResizeTable(this, FRect.right, CheckedSub(FRect.bottom, dy)))
+        return false;
+    FRect.top = CheckedSub(CheckedAdd(oldTop, oldHeight), FRect.bottom);
+    FRotCenter.Y -= static_cast<float>(oldHeight - FRect.bottom);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing and selection marks
+
+bool TOV_Table::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& /*offs*/, THitTestRegion& hitrgn)
+{
+    QTransform t;
+    GetTransform(t);
+    const QPointF p(testpt.X, testpt.Y);
+    const double w = FRect.right, h = FRect.bottom;
+    const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
+    for (const QPointF& c : corners) {
+        if (inMappedSquare(t, c, p)) {
+            objpt = toPointF(t.map(c));
+            hitrgn = htObjPoint;
+            return true;
+        }
+    }
+    if (CanResize()) {
+        const std::array<std::pair<QPointF, THitTestRegion>, 4> handles = {
+            std::pair{QPointF(0, h / 2), htLHandle}, std::pair{QPointF(w / 2, h), htBHandle},
+            std::pair{QPointF(w, h / 2), htRHandle}, std::pair{QPointF(w / 2, 0), htTHandle}};
+        for (const auto& [c, region] : handles) {
+            if (inMappedSquare(t, c, p)) {
+                objpt = toPointF(c);
+                hitrgn = region;
+                return true;
+            }
+        }
+    }
+    if (inMappedRect(t, QRectF(0, 0, w, h), p)) {
+        objpt = testpt;
+        hitrgn = htObjArea;
+        return true;
+    }
+    return false;
+}
+
+void TOV_Table::DrawSelectionFrame(QPainter& g)
+{
+    TOV_Object::DrawSelectionFrame(g);
+    switch (FTableShape) {
+    case tsRECT:
+    case tsLSHAPE:
+    case tsUSHAPE:
+    case tsDFLOOR:
+    case tsSEATROW:
+    case tsBEERTENT:
+    case tsSEMINAR: {
+        const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+        for (const QPointF& c : {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
+                                 QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())})
+            DrawHandleSquare(g, c);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TOV_Object* TOV_Table::GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
+                                   bool bSearchInGroups, int& hitarea)
+{
+    QTransform t = g;
+    t.translate(FRect.left, FRect.top);
+    t.translate(FRotCenter.X, FRotCenter.Y);
+    t.rotate(ReadRotAngle());
+    t.translate(-FRotCenter.X, -FRotCenter.Y);
+    gt = t;
+    const QPointF p(pt.x, pt.y);
+    TOV_Object* result = nullptr;
+    if (inMappedRect(t, QRectF(0, 0, FRect.right, FRect.bottom), p)) {
+        if (FChildren) {
+            for (qsizetype i = FChildren->size() - 1; i >= 0 && !result; --i) {
+                QTransform childGt = t;
+                result = FChildren->at(i)->GetObjectAt(pt, t, childGt, false, bSearchInGroups, hitarea);
+            }
+        }
+        if (!result) {
+            for (TTableSegment* seg : FSegments) {
+                const TRect& r = seg->FRect;
+                if (inMappedRect(t, QRectF(r.left, r.top, r.right, r.bottom), p)) {
+                    result = this;
+                    break;
+                }
+            }
+            if (bSelected)
+                result = Selected() ? this : nullptr;
+            if (result == this && Selected()) {
+                const double w = FRect.right, h = FRect.bottom;
+                const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
+                for (int i = 0; i < 4; ++i) {
+                    const QPointF c = t.map(corners[static_cast<size_t>(i)]);
+                    if (p.x() >= c.x() - 10 && p.x() < c.x() + 10 && p.y() >= c.y() - 10 && p.y() < c.y() + 10) {
+                        hitarea = htLT + i;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    gt = g;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TOV_Table::DrawSegmentsTo(QPainter& g, TViewOptions viewoptions)
+{
+    const int rot = FTableShape == tsROUND ? ReadRotAngle() : 0;
+    for (TTableSegment* seg : FSegments) {
+        g.save();
+        const TRect& r = seg->FRect;
+        const QPointF centre(r.left + r.right / 2.0, r.top + r.bottom / 2.0);
+        if (seg->FRotationAngle != 0) {
+            g.translate(centre);
+            g.rotate(seg->FRotationAngle);
+            g.translate(-centre);
+        }
+        switch (seg->FDrawType) {
+        case sdtImage:
+            if (rot != 0) {
+                // Seat tiles of a round table stay upright however it turns.
+                g.translate(centre);
+                g.rotate(-rot);
+                g.translate(-centre);
+            }
+            if (seg->FSegmenttype == ts_Custom) {
+                if (seg->FCustomImageIndex >= 0)
+                    TableStyleManager().DrawCustomImage(g, seg->FCustomImageIndex, r.left, r.top);
+            } else if (TSegmentImageList* tiles = seg->FSegmentImages ? seg->FSegmentImages : FSegmentImages) {
+                tiles->Draw(g, seg->FSegmenttype, r.left, r.top);
+            }
+            break;
+        case sdtFillPoly:
+        case sdtTableText:
+            break;
+        default:
+            seg->DrawSegment(g, viewoptions);
+            break;
+        }
+        g.restore();
+    }
+}
+
+QImage TOV_Table::RenderSegments(TViewOptions viewoptions)
+{
+    QImage bmp(FRect.right, FRect.bottom, QImage::Format_ARGB32_Premultiplied);
+    bmp.fill(Qt::transparent);
+    QPainter p(&bmp);
+    DrawSegmentsTo(p, viewoptions);
+    p.end();
+    return bmp;
+}
+
+void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+                             const TRect* cliprect)
+{
+    g.save();
+    g.translate(x, y);
+    const int rot = ReadRotAngle();
+    g.translate(FRotCenter.X, FRotCenter.Y);
+    g.rotate(rot);
+    g.translate(-FRotCenter.X, -FRotCenter.Y);
+    const QRectF box(0, 0, FRect.right, FRect.bottom);
+
+    if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
+        DrawSelectionFillRect(g, box, qRgba(255, 0, 0, 32), drawstate);
+
+    if (FRect.right > 0 && FRect.bottom > 0) {
+        if (static_cast<qint64>(FRect.right) * FRect.bottom <= MaxCachePixels) {
+            if (FModified && !FImage.isNull())
+                FImage = QImage();
+            if (FImage.isNull()) {
+                FImage = RenderSegments(viewoptions);
+                FModified = false;
+            }
+            if (viewoptions.contains(voHighContrast))
+                DrawImageAttributed(g, box, FImage, QRectF(FImage.rect()), BlackRemapAttributes);
+            else
+                g.drawImage(box, FImage);
+        } else {
+            FImage = QImage();
+            DrawSegmentsTo(g, viewoptions);
+        }
+    }
+
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            if (!c->IsClipped(cliprect))
+                c->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
+
+    if (viewoptions.contains(voTableLabels) || PaintViewMode == vmRoomDesigner) {
+        g.save();
+        if (FTableShape == tsROUND && rot != 0) {
+            g.translate(FRotCenter.X, FRotCenter.Y);
+            g.rotate(-rot);
+            g.translate(-FRotCenter.X, -FRotCenter.Y);
+        }
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        const QBrush& brush = viewoptions.contains(voHighContrast) ? SharedBrushBlack
+                              : PaintViewMode == vmRoomDesigner    ? SharedBrushSilverC8
+                                                                   : SharedBrushDarkGrey;
+        const QString name = ETableID();
+        if (FTableShape == tsCUSTOM) {
+            for (TTableSegment* seg : FSegments)
+                if (seg->FDrawType == sdtTableText)
+                    DrawString(g, name, SharedFontArial20px, brush,
+                               QRectF(seg->FRect.left, seg->FRect.top, seg->FRect.right, seg->FRect.bottom),
+                               SharedFormatCentre);
+        } else {
+            DrawString(g, name, SharedFontArial20px, brush,
+                       QRectF(FLabelRect.left, FLabelRect.top, FLabelRect.right, FLabelRect.bottom),
+                       SharedFormatCentre);
+        }
+        g.restore();
+    }
+
+    if (Selected() && (drawstate == dsScreenRender || drawstate == dsThumbnailRender || drawstate == dsAbstractRender))
+        DrawSelectionFrame(g);
+    g.restore();
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+void TOV_Table::WriteXML(QIODevice& textfile)
+{
+    const QByteArray element = ObjectElementName(FObjType).toLatin1();
+    WriteXmlBytes(textfile, "<" + element + " ");
+    WriteXMLAttributes(textfile);
+    WriteXmlLine(textfile, ">");
+    for (TTableSegment* seg : FSegments)
+        seg->WriteXML(textfile);
+    if (FChildren)
+        for (TOV_Object* c : *FChildren)
+            c->WriteXML(textfile);
+    for (int i = 0; i < LabelCount(); ++i)
+        LabelAt(i)->WriteXML(textfile);
+    if (FMetaData) {
+        WriteXmlLine(textfile, "<METADATA>");
+        FMetaData->writexml(textfile);
+        WriteXmlLine(textfile, "</METADATA>");
+    }
+    WriteXmlLine(textfile, "</" + element + ">");
+}
+
+void TOV_Table::WriteXMLAttributes(QIODevice& textfile)
+{
+    TOV_Object::WriteXMLAttributes(textfile);
+    QByteArray a;
+    if (FLabelRect.left != 0)
+        a += XmlAttrInt("label-left", FLabelRect.left);
+    if (FLabelRect.top != 0)
+        a += XmlAttrInt("label-top", FLabelRect.top);
+    if (FLabelRect.right != 0)
+        a += XmlAttrInt("label-width", FLabelRect.right);
+    if (FLabelRect.bottom != 0)
+        a += XmlAttrInt("label-height", FLabelRect.bottom);
+    if (angle() != 0)
+        a += XmlAttrInt("angle", angle());
+    if (FSegmentImages && !FSegmentImages->stylename().isEmpty())
+        a += XmlAttr("segment-type", FSegmentImages->stylename());
+    if (FCircSeats)
+        a += XmlAttrInt("round-seats", 1);
+    if (FTableShape != tsUnknown) {
+        a += "\r\n";
+        a += XmlAttr("shape", TableShapeName(FTableShape));
+        if (FTableShape != tsCUSTOM)
+            a += XmlAttr("creation-params", fCreationParams.ToHex());
+    }
+    WriteXmlBytes(textfile, a);
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+TOV_Object* TOV_Table::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
+{
+    auto* copy = new TOV_Table(aParent, FRect);
+    copy->CopyCommonFields(*this);
+    copy->FHint = FHint;
+    copy->FTableShape = FTableShape;
+    copy->FLabelRect = FLabelRect;
+    copy->FSegmentImages = FSegmentImages;
+    copy->fCreationParams = fCreationParams;
+    // The copy's geometry is already turned as often as this table's, and
+    // it draws the same chairs with the same fields.
+    copy->FTurnCount = FTurnCount;
+    copy->FCircSeats = FCircSeats;
+    if (FMetaData)
+        copy->EnsureMetaData()->Assign(FMetaData.get());
+    CopyChildrenAndLabels(*this, copy, bCopyGuests, true);
+    for (TTableSegment* seg : FSegments)
+        copy->FSegments.append(TTableSegment::CreateCopy(*seg));
+    return copy;
+}
+
+TOV_Object* TOV_Table::CreateTableEditorCopy(TOV_Object* aParent)
+{
+    ITableDesignObjects* design = TableServices().tableDesign;
+    if (!design)
+        return nullptr;
+    TOV_ObjectGroup* group = design->CreateTEObjectGroup(aParent, FRect);
+    if (!group)
+        return nullptr;
+    group->SetETableGroup(true);
+    for (TTableSegment* seg : FSegments)
+        design->CreateSegment(group, *seg, FSegmentImages);
+    if (FTableShape != tsCUSTOM && FLabelRect.right > 0 && FLabelRect.bottom > 0)
+        design->CreateLabel(group, FLabelRect);
+    CopyChildrenForTableEditor(*this, group);
+    group->SortObjects();
+    int counter = 0;
+    group->RenumSeats(counter);
+    return group;
+}

@@ -1,0 +1,7 @@
+#include "rooms/tableservices.h"
+
+TTableServices& TableServices()
+{
+    static TTableServices services;
+    return services;
+}
