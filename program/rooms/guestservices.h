@@ -1,0 +1,42 @@
+#pragma once
+// The services guests, guest groups and seats reach beyond eventservices.h:
+// the score tables' link values (the guest score), and helpers over the
+// installed event, role configuration and defaulting services that guests
+// use everywhere. Tests install fakes through eventservices.h and
+// GuestScoresService().
+
+#include "rooms/eventservices.h"
+
+#include <QString>
+
+class TGenericDataSet;
+class TOV_Guest;
+
+// ---------------------------------------------------------------------------
+// Link scores (the score tables of the guest and table scores)
+
+class IGuestScores {
+public:
+    virtual ~IGuestScores() = default;
+    // The value (-1..1) of a link of that preference at that seat distance.
+    virtual float GuestLinkValue(int preference, float distance) = 0;
+    // The value of a link whose partner sits at another table or nowhere.
+    virtual float ValueFar(int preference) = 0;
+};
+
+// The installed score tables; nullptr: guest scores stay as they are.
+IGuestScores*& GuestScoresService();
+
+// ---- Helpers over the installed services --------------------------------------
+
+// The role with that id; nullptr without role configuration or role.
+IRole* FindGuestRole(int id);
+// The guest data set of a new guest from its one-line field text (first
+// name, surname, symbolic name, city, country, phone, e-mail); the open
+// event makes it, else a plain data set that writes the same XML.
+TGenericDataSet* NewGuestDataset(const QString& line);
+TGenericDataSet* NewGroupDataset();
+// True while the main window reads an event file.
+bool GuestEventLoading();
+// Marks the open event modified (through the main window).
+void MarkGuestEventModified();
