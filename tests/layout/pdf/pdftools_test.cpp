@@ -284,6 +284,10 @@ TEST(PdfTools, GraphicsOnlyPdfaPassesTheValidator)
         driver.setproperty("PDF_INFO_TITLE", "Seating plan \xE2\x80\x93 Gala");
         driver.setproperty("PDF_INFO_AUTHOR", "Jörg Müller");
         driver.setproperty("PDF_INFO_CREATOR", "Orvanel");
+        driver.setproperty("PDF_INFO_SUBJECT", "Tables & seats <2024>");
+        driver.setproperty("PDF_INFO_KEYWORDS", "gala, dinner");
+        driver.setproperty("PDF_INFO_TRAPPED", "False");
+        driver.setproperty("PDF_INFO_COMPANY", "Orvanel");
         driver.setproperty("PDF_INFO_CREATIONDATE", "20240615183000");
         driver.setproperty("PDF_INFO_MODDATE", "20240615183000");
         driver.setproperty("PDF_ROOTINFO_LANG", "de-DE");
