@@ -221,25 +221,28 @@ TEST(PdfTools, ReplayedPgxRendersLikeTheDirectPdf)
 // ---------------------------------------------------------------------------
 // PDF/A
 
+// The validator and what it loads (Debian: libpdfbox2-java,
+// libactivation-java, libjaxb-api-java).
+const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar", "fontbox2.jar",
+                                      "commons-logging.jar", "javax.activation.jar", "jaxb-api.jar"};
+
 std::string preflight_classpath()
 {
-    const char* jars[] = {"preflight.jar", "pdfbox2.jar", "xmpbox.jar", "fontbox2.jar", "commons-logging.jar",
-                          "javax.activation.jar", "jaxb-api.jar"};
     std::string classpath;
-    for (const char* jar : jars) {
-        const fs::path p = fs::path("/usr/share/java") / jar;
-        if (!fs::exists(p))
-            continue;
+    for (const char* jar : kPreflightJars) {
         if (!classpath.empty())
             classpath += ':';
-        classpath += p.string();
+        classpath += (fs::path("/usr/share/java") / jar).string();
     }
     return classpath;
 }
 
 bool have_preflight()
 {
-    return have_tool("java") && fs::exists("/usr/share/java/preflight.jar") && fs::exists("/usr/share/java/pdfbox2.jar");
+    for (const char* jar : kPreflightJars)
+        if (!fs::exists(fs::path("/usr/share/java") / jar))
+            return false;
+    return have_tool("java");
 }
 
 // Runs the PDF/A-1b validator; true when it finds the file valid.
