@@ -1,0 +1,3 @@
+#include "roomtestenv.h"
+
+int CountedObject::live = 0;
