@@ -1,8 +1,10 @@
-// Writing TrueType fonts into output documents. The PDF form (simple and
-// composite fonts with their subset programs) and the PostScript form (Type 42)
-// are built over the data TPRT_TTFFont reads; until they are in, a TrueType
-// font adds nothing to a document beyond the per-document font that its text
-// made.
+// Writing TrueType fonts into output documents: the PDF form (a simple font,
+// or a Type0 font over a CIDFontType2/CIDFontType0 descendant, with a subset
+// font program) and the PostScript form (Type 42) belong here. They read what
+// TPRT_TTFFont gathered (table directory, collection and CFF offsets, metrics,
+// used-code range) and the per-document font's used codes and glyphs. Until
+// they are written, a TrueType font adds nothing to a document beyond the
+// per-document font that its text made.
 #include "fonts/truetype.h"
 
 void TPRT_TTFFont::WritePdfFont(TPDFDocumentBase* document, TPDFFont* font) {}

@@ -4,6 +4,7 @@
 // units at --font-size=unitsPerEm, kerning off) and scaled to thousandths of
 // an em with truncation.
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <unistd.h>
 
@@ -150,6 +151,58 @@ TEST(TrueTypeInstalled, TablesComeFromTheFileItself)
     // Not embedded: the plain PostScript name, and no tag on it.
     EXPECT_EQ(font.GetPostScriptName(), "DejaVuSans");
     EXPECT_EQ(font.GetSubsetName(), "AAAAAA+DejaVuSans");
+}
+
+// The shaping step builds its HarfBuzz face from the font's own tables.
+hb_blob_t* reference_table(hb_face_t*, hb_tag_t tag, void* user)
+{
+    const std::string_view table = static_cast<TPRT_BaseFont*>(user)->GetFontTable(tag);
+    if (table.empty())
+        return nullptr;
+    return hb_blob_create(table.data(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                          nullptr);
+}
+
+TEST(TrueTypeInstalled, TablesMakeAHarfBuzzFace)
+{
+    TPRT_TTFFontUnicode font(kDejaVuSans, "Identity-H", true);
+    ASSERT_FALSE(font.IsFailed());
+    hb_face_t* face = hb_face_create_for_tables(reference_table, &font, nullptr);
+    hb_face_set_upem(face, static_cast<unsigned>(font.GetUnitsPerEm()));
+    hb_font_t* hbFont = hb_font_create(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, "AVW", -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    const hb_feature_t noKerning = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, static_cast<unsigned>(-1)};
+    hb_shape(hbFont, buffer, &noKerning, 1);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    ASSERT_EQ(count, 3u);
+    const int ids[] = {36, 57, 58};
+    for (unsigned i = 0; i < count; ++i) {
+        EXPECT_EQ(static_cast<int>(infos[i].codepoint), ids[i]);
+        EXPECT_EQ(glyph_of(font, "AVW"[i]), ids[i]);
+        EXPECT_EQ(font.GlyphAdvance(ids[i]), positions[i].x_advance * 1000 / 2048);
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(hbFont);
+    hb_face_destroy(face);
+}
+
+TEST(TrueTypeInstalled, AChangedFileGivesNoTables)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("ov-changing-" + std::to_string(::getpid()) + ".ttf");
+    const std::string bytes = sfnt::build(sfnt::Spec());
+    std::ofstream(path, std::ios::binary) << bytes;
+    TPRT_TTFFontUnicode font(path.string(), "Identity-H", true);
+    ASSERT_FALSE(font.IsFailed());
+    std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+    EXPECT_TRUE(font.GetFontTable(sfnt_tag("head")).empty());
+    std::ofstream(path, std::ios::binary) << bytes;  // back as it was: read and kept
+    EXPECT_EQ(font.GetFontTable(sfnt_tag("head")).size(), 54u);
+    std::filesystem::remove(path);
+    EXPECT_EQ(font.GetFontTable(sfnt_tag("head")).size(), 54u);
 }
 
 TEST(TrueTypeInstalled, LiberationSansWithWinAnsi)
