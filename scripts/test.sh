@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/fetch-test-data.sh || echo "warning: optional test data could not be fetched; those tests are skipped"
 
+# Widgets tests (and their discovery) run on the offscreen platform.
+export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
