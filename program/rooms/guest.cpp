@@ -306,16 +306,18 @@ void TOV_Guest::UpdateGuestName()
     QString name = first;
     if (SystemFlag("SYS_INCLUDETITLE2INNAME"))
         name = (Field(QStringLiteral("TITLE2")).trimmed() + u' ' + first).trimmed();
-    auto trimRight = [](const QString& s) {
+    // Parts are joined by one blank; an empty first part gives no leading
+    // blank.
+    auto append = [](const QString& s, const QString& part) {
         qsizetype n = s.size();
         while (n > 0 && s[n - 1].isSpace())
             --n;
-        return s.left(n);
+        return n == 0 ? part : s.left(n) + u' ' + part;
     };
     if (!second.isEmpty())
-        name = trimRight(name) + u' ' + second;
+        name = append(name, second);
     if (!last.isEmpty())
-        name = trimRight(name) + u' ' + last;
+        name = append(name, last);
     WriteField(QStringLiteral("NAME"), name);
     FName = name;
     FASCIIName.clear();
@@ -406,7 +408,9 @@ int TOV_Guest::ImageHeight() const
 
 bool TOV_Guest::SeatSteps(TOV_Seat* seat)
 {
-    if (FGuestState == csCancelled) {
+    // While an event file is read nobody is asked: a cancelled guest found
+    // seated stays seated and cancelled, as stored.
+    if (FGuestState == csCancelled && !IsLoading()) {
         if (AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {GuestName()}, 0) != ov::mrYes)
             return false;
         const bool wasShown = GuestForm1 && GuestForm1->FGuest() == this;

@@ -14,6 +14,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomxmlreader.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
 #include "rooms/viewservices.h"
@@ -538,4 +539,31 @@ void TOV_Seat::WriteXML(QIODevice& textfile)
         WriteXmlLine(textfile, ref);
     }
     WriteXmlLine(textfile, "</seat>");
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void RegisterSeatElements()
+{
+    TRoomElementHandler seat;
+    seat.start = [](TOV_Object* open, const TXmlAttribs& attribs) -> TOV_Object* {
+        TOV_Seat* s = TOV_Seat::CreateSeatFromXML(open, attribs);
+        if (auto* table = dynamic_cast<TOV_Table*>(open))
+            table->AddSeat(s);
+        return s;
+    };
+    RegisterRoomElement(QStringLiteral("seat"), seat);
+
+    TRoomElementHandler ref;
+    ref.start = [](TOV_Object* open, const TXmlAttribs& attribs) -> TOV_Object* {
+        auto* s = dynamic_cast<TOV_Seat*>(open);
+        IEventData* ev = OpenEvent();
+        if (s && ev) {
+            if (TOV_Guest* guest = ev->GetGuest(attribs.Value(QStringLiteral("key"))))
+                s->SetGuest(guest);
+        }
+        return nullptr;
+    };
+    RegisterRoomElement(QStringLiteral("guest-ref"), ref);
 }

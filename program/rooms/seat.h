@@ -109,3 +109,8 @@ private:
     bool FCircSeat = false;
     QString FSeatID;
 };
+
+// Registers the "seat" element (a seat of the open table, added to it) and
+// the "guest-ref" element (the open event's guest of that key is seated on
+// the open seat) with the room-object reader (roomxmlreader.h).
+void RegisterSeatElements();
