@@ -7,6 +7,7 @@
 #include "rooms/guest.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomxml.h"
+#include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 #include "rooms/tablefactory.h"
 #include "rooms/tableservices.h"
@@ -1138,3 +1139,35 @@ TOV_Object* TOV_Table::CreateTableEditorCopy(TOV_Object* aParent)
     group->RenumSeats(counter);
     return group;
 }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void RegisterTableElements()
+{
+    TRoomElementHandler table;
+    table.start = [](TOV_Object* open, const TXmlAttribs& attribs) -> TOV_Object* {
+        return TOV_Table::CreateFromXML(open, attribs);
+    };
+    table.end = [](TOV_Object* obj) {
+        // The geometry was written already turned: only the angle is set.
+        auto* t = static_cast<TOV_Table*>(obj);
+        if (t->ELoadAngle() != 0)
+            t->SetAngle(t->ELoadAngle());
+    };
+    RegisterRoomElement(QStringLiteral("table"), table);
+
+    TRoomElementHandler segment;
+    segment.start = [](TOV_Object* open, const TXmlAttribs& attribs) -> TOV_Object* {
+        if (auto* t = dynamic_cast<TOV_Table*>(open))
+            TTableSegment::CreateFromXML(t, attribs);
+        else if (auto* floor = dynamic_cast<IDancefloor*>(open))
+            TTableSegment::CreateFromXML(floor, attribs);
+        return nullptr; // a segment opens no object
+    };
+    RegisterRoomElement(QStringLiteral("table-segment"), segment);
+}
+
+namespace {
+[[maybe_unused]] const bool tableElementsRegistered = (RegisterTableElements(), true);
+} // namespace

@@ -207,6 +207,10 @@ protected:
     QList<TOV_Seat*>* FSeats = nullptr; // seat order; the seats are children
 };
 
+// Registers the "table" and "table-segment" elements with the room-object
+// reader (roomxmlreader.h); runs once at start-up, again is harmless.
+void RegisterTableElements();
+
 // The shape's turned segment type after one quarter turn clockwise.
 TTableSegmentType RotatedSegmentType(TTableSegmentType t);
 // The segment type mirrored left-right (bX) or top-bottom (bY).
