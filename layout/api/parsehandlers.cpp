@@ -1,0 +1,315 @@
+#include "api/parsehandlers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "api/core/exceptions.h"
+#include "api/core/iconvconv.h"
+#include "api/core/strutil.h"
+#include "formatting/document.h"
+
+namespace {
+
+// A name from a document stays below the folder it is looked up in:
+// relative, without ".." parts and without NUL bytes.
+bool is_confined_name(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The whole of a regular, non-empty file of at most maxSize bytes; empty otherwise.
+std::string read_input_file(const std::string& path, int64_t maxSize)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string();
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxSize) {
+        std::string data(static_cast<size_t>(st.st_size), '\0');
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        if (done == data.size())
+            text.swap(data);
+    }
+    ::close(fd);
+    return text;
+}
+
+// Sets a flag for the duration of a parse.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TBusyGuard() { m_flag = false; }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// Empties the attribute list when a start tag has been handled, also when
+// the document threw.
+class TClearAttributes {
+public:
+    explicit TClearAttributes(TDocumentParseHandlers& handlers) : m_handlers(handlers) {}
+    ~TClearAttributes() { m_handlers.ClearAttributes(); }
+    TClearAttributes(const TClearAttributes&) = delete;
+    TClearAttributes& operator=(const TClearAttributes&) = delete;
+
+private:
+    TDocumentParseHandlers& m_handlers;
+};
+
+// Runs the parser over the prepared text; records a syntax error.
+bool run_parser(TXmlParser& parser, TDocumentParseHandlers& handler, const std::string& text,
+                TPRTDocument* document, const std::string& encoding, TXmlSyntaxError& lastError)
+{
+    lastError = TXmlSyntaxError();
+    handler.SetDocument(document);
+    handler.ChangeEncoding(encoding);
+    handler.ClearAttributes();
+    parser.SetEncoding(encoding.empty() ? std::string("ISO-8859-1") : encoding);
+    bool ok = false;
+    try {
+        const std::string prepared = prepare_xml_text(text, false);
+        ok = parser.Parse(std::string_view(prepared));
+    } catch (const TXmlParserError& e) {
+        lastError.failed = true;
+        lastError.line = e.Line();
+        lastError.column = e.Column();
+        lastError.message = e.Message();
+    } catch (...) {
+        // Any other failure ends the parse the same way; what reached the
+        // document stays.
+    }
+    handler.ClearAttributes();
+    // The handler must not keep a document that may be deleted before the next parse.
+    handler.SetDocument(nullptr);
+    return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TXmlInput
+
+TXmlInput::TXmlInput(int kind, std::string value) : m_kind(kind)
+{
+    if (kind == kText)
+        m_text = std::move(value);
+    else if (kind == kFile)
+        m_fileName = std::move(value);
+}
+
+const std::string& TXmlInput::GetText()
+{
+    if (m_loaded)
+        return m_text;
+    m_loaded = true;
+    if (m_kind != kFile || m_fileName.empty())
+        return m_text;
+    const std::string name = trim(m_fileName);
+    if (!is_confined_name(name))
+        return m_text;
+    const std::string path = resolve_path("data", name);
+    if (!is_confined_name(path))
+        return m_text;
+    m_text = read_input_file(path, kMaxFileSize);
+    return m_text;
+}
+
+// ---------------------------------------------------------------------------
+// TDocumentParseHandlers
+
+TDocumentParseHandlers::TDocumentParseHandlers() = default;
+
+void TDocumentParseHandlers::ChangeEncoding(const std::string& name)
+{
+    if (!ascii_equal_nocase(name, m_encoding))
+        m_encoding = name;
+}
+
+uwstring TDocumentParseHandlers::Decode(const std::string& bytes) const
+{
+    uwstring out;
+    if (bytes.empty())
+        return out;
+    // Converters come from the library's cache, which may close them again,
+    // so none is kept between calls.
+    const iconv_t handle = iconv_cached("UTF-16LE", m_encoding);
+    if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
+        return out;
+    out.remove();
+    for (unsigned char b : bytes)
+        out.append(static_cast<char16_t>(b));
+    return out;
+}
+
+void TDocumentParseHandlers::OnAttribute(const std::string& name, const std::string& value, bool)
+{
+    m_attributes.Add(to_upper(name), value);
+}
+
+void TDocumentParseHandlers::OnProcessingInstruction(const std::string& target, const std::string& data)
+{
+    if (!ascii_equal_nocase(target, "xml"))
+        return;
+    TStringTokenizer tokens(data, " =", false);
+    tokens.SetQuotes("\"'");
+    std::string encoding;
+    try {
+        while (tokens.HasMoreTokens()) {
+            if (ascii_equal_nocase(tokens.NextToken(), "encoding")) {
+                encoding = tokens.NextToken();
+                break;
+            }
+        }
+    } catch (const parse_error&) {
+        // A declaration that ends after "encoding" names none.
+    }
+    if (!encoding.empty())
+        ChangeEncoding(encoding);
+}
+
+void TDocumentParseHandlers::OnElementSpace(const std::string&, bool& preserve)
+{
+    if (m_document)
+        preserve = true;
+}
+
+void TDocumentParseHandlers::SortAttributes()
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(static_cast<size_t>(m_attributes.Count()));
+    for (int i = 0; i < m_attributes.Count(); ++i)
+        entries.emplace_back(m_attributes.Key(i), m_attributes.Value(i));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_attributes.Clear();
+    for (auto& entry : entries)
+        m_attributes.Add(entry.first, entry.second);
+}
+
+// ---------------------------------------------------------------------------
+// Report markup
+
+void TPrintParseHandlers::OnCharacters(const std::string& text)
+{
+    if (m_document)
+        m_document->XmlCharacters(Decode(text));
+}
+
+void TPrintParseHandlers::OnCData(const std::string& text)
+{
+    if (m_document)
+        m_document->XmlRawText(text);
+}
+
+void TPrintParseHandlers::OnStartElement(const std::string& name)
+{
+    TClearAttributes clear(*this);
+    if (!m_document || name.empty())
+        return;
+    SortAttributes();
+    m_document->XmlStartElement(name, m_attributes);
+}
+
+void TPrintParseHandlers::OnEndElement(const std::string& name)
+{
+    if (m_document && !name.empty())
+        m_document->XmlEndElement(name);
+}
+
+// ---------------------------------------------------------------------------
+// Element calls
+
+void TPRTParseHandlers::OnCharacters(const std::string& text)
+{
+    if (m_document)
+        m_document->Characters(Decode(text));
+}
+
+void TPRTParseHandlers::OnStartElement(const std::string& name)
+{
+    TClearAttributes clear(*this);
+    if (!m_document || name.empty())
+        return;
+    if (!m_document->IsStarted())
+        m_document->Begin();
+    // Refusals are not looked at: the parse goes on.
+    m_document->StartElement(name);
+    SortAttributes();
+    for (int i = 0; i < m_attributes.Count(); ++i)
+        m_document->SetAttribute(m_attributes.Key(i), m_attributes.Value(i));
+}
+
+void TPRTParseHandlers::OnEndElement(const std::string& name)
+{
+    if (m_document && !name.empty())
+        m_document->EndElement(name);
+}
+
+// ---------------------------------------------------------------------------
+// Fronts
+
+TPrintXmlParser::TPrintXmlParser()
+    : m_parser(std::make_unique<TXmlParser>()), m_handler(std::make_unique<TPrintParseHandlers>())
+{
+    m_parser->SetNormalizeWhitespace(true);
+    m_parser->SetHandler(m_handler.get());
+}
+
+TPrintXmlParser::~TPrintXmlParser() = default;
+
+bool TPrintXmlParser::Parse(std::string_view text, TPRTDocument* document, const std::string& encoding)
+{
+    // One parser state per front: a resolver callback must not start a
+    // second parse inside the running one.
+    if (m_busy)
+        return false;
+    TBusyGuard busy(m_busy);
+    return run_parser(*m_parser, *m_handler, std::string(text), document, encoding, m_lastError);
+}
+
+TPRTXmlParser::TPRTXmlParser()
+    : m_parser(std::make_unique<TXmlParser>()), m_handler(std::make_unique<TPRTParseHandlers>())
+{
+    m_parser->SetNormalizeWhitespace(true);
+    m_parser->SetHandler(m_handler.get());
+}
+
+TPRTXmlParser::~TPRTXmlParser() = default;
+
+bool TPRTXmlParser::Parse(std::unique_ptr<TXmlInput> input, TPRTDocument* document, const std::string& encoding)
+{
+    if (!input || m_busy)
+        return false;
+    TBusyGuard busy(m_busy);
+    return run_parser(*m_parser, *m_handler, input->GetText(), document, encoding, m_lastError);
+}

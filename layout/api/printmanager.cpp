@@ -1,0 +1,387 @@
+#include "api/printmanager.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "api/core/exceptions.h"
+#include "api/core/iconvconv.h"
+#include "api/core/strutil.h"
+#include "fonts/fontconfigxml.h"
+#include "fonts/fontregistry.h"
+#include "formatting/imagemanager.h"
+
+namespace {
+
+TPrintManager* g_printManager = nullptr;
+
+struct TStyleAttribute {
+    const char* name;
+    const char* value;
+};
+
+struct TNamedStyle {
+    const char* name;
+    std::vector<TStyleAttribute> attributes;
+};
+
+// The default attributes of the report-markup elements that have them.
+const std::vector<TNamedStyle>& named_style_table()
+{
+    static const std::vector<TNamedStyle> table = {
+        {"H1", {{"margin-top", "6pt"}, {"margin-bottom", "6pt"}, {"font-size", "14pt"}, {"font-weight", "bold"}}},
+        {"H2", {{"margin-top", "4pt"}, {"margin-bottom", "4pt"}, {"font-size", "12pt"}, {"font-weight", "bold"}}},
+        {"H3", {{"margin-top", "3pt"}, {"margin-bottom", "3pt"}, {"font-size", "11pt"}, {"font-weight", "bold"}}},
+        {"H4", {{"margin-top", "3pt"}, {"margin-bottom", "2pt"}, {"font-size", "10pt"}, {"font-weight", "bold"}}},
+        {"H5", {{"margin-top", "3pt"}, {"margin-bottom", "0pt"}, {"font-weight", "bold"}, {"font-style", "italic"}}},
+        {"LI", {{"margin-top", "2pt"}, {"margin-bottom", "2pt"}}},
+    };
+    return table;
+}
+
+// A PPD name from a document stays inside the PPD folders: relative,
+// without ".." parts and without NUL bytes.
+bool is_confined_name(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+TPrintManager::TPrintManager()
+    : m_reportParser(std::make_unique<TPrintXmlParser>()), m_elementParser(std::make_unique<TPRTXmlParser>())
+{
+    for (const TNamedStyle& style : named_style_table()) {
+        auto* list = new TArgStringList(false, dupAccept, true);
+        for (const TStyleAttribute& a : style.attributes)
+            list->Add(a.name, a.value);
+        m_namedStyles.Put(style.name, list);
+    }
+    install_driver_image_services();
+    set_document_host(this);
+}
+
+TPrintManager::~TPrintManager()
+{
+    DeleteDocumentsAndClear();
+    m_ppdCache.ForEach([this](const std::string&, TPPDFile* file) {
+        if (file && m_ppdHooks.destroy)
+            m_ppdHooks.destroy(file);
+    });
+    m_ppdCache.Clear();
+    m_namedStyles.ForEach([](const std::string&, TArgStringList* list) { delete list; });
+    m_namedStyles.Clear();
+    if (document_host() == this)
+        set_document_host(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* document)
+{
+    if (!document)
+        return 0;
+    TPRTDocument* old = m_documents.Get(docId, nullptr);
+    if (old && old != document) {
+        // The id names the new document from now on, in the letter case
+        // given with it; no other id may keep pointing at the deleted one.
+        std::vector<std::string> ids;
+        m_documents.ForEach([&](const std::string& key, TPRTDocument* value) {
+            if (value == old)
+                ids.push_back(key);
+        });
+        for (const std::string& id : ids)
+            m_documents.Remove(id);
+        delete old;
+    } else if (old == document) {
+        m_documents.Remove(docId);
+    }
+    m_documents.Put(docId, document);
+    return document->Handle();
+}
+
+TPRTDocument* TPrintManager::FindDocument(const std::string& docId) const { return m_documents.Get(docId, nullptr); }
+
+TPRTDocument* TPrintManager::DocumentFromHandle(uint32_t handle) const
+{
+    if (handle == 0 || handle == 0xFFFFFFFFu)
+        return nullptr;
+    TPRTDocument* found = nullptr;
+    m_documents.ForEach([&](const std::string&, TPRTDocument* document) {
+        if (!found && document && document->Handle() == handle)
+            found = document;
+    });
+    return found;
+}
+
+bool TPrintManager::DestroyDocument(TPRTDocument* document)
+{
+    if (!document)
+        return false;
+    std::vector<std::string> ids;
+    m_documents.ForEach([&](const std::string& key, TPRTDocument* value) {
+        if (value == document)
+            ids.push_back(key);
+    });
+    if (ids.empty())
+        return false;
+    for (const std::string& id : ids)
+        m_documents.Remove(id);
+    delete document;
+    return true;
+}
+
+int TPrintManager::DocumentCount() const
+{
+    std::vector<TPRTDocument*> unique;
+    m_documents.ForEach([&](const std::string&, TPRTDocument* document) {
+        if (std::find(unique.begin(), unique.end(), document) == unique.end())
+            unique.push_back(document);
+    });
+    return static_cast<int>(unique.size());
+}
+
+void TPrintManager::DeleteDocumentsAndClear()
+{
+    std::vector<TPRTDocument*> documents;
+    m_documents.ForEach([&](const std::string&, TPRTDocument* document) {
+        if (document && std::find(documents.begin(), documents.end(), document) == documents.end())
+            documents.push_back(document);
+    });
+    // Emptied first: a document that reports while it is deleted is no
+    // longer registered.
+    m_documents.Clear();
+    for (TPRTDocument* document : documents)
+        delete document;
+}
+
+void TPrintManager::Reset()
+{
+    DeleteDocumentsAndClear();
+    m_properties.Clear();
+    ClearError();
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+std::string TPrintManager::ContextName(const TPRTDocument* document) const
+{
+    if (!document)
+        return "OVLAYOUT";
+    std::string name;
+    bool found = false;
+    m_documents.ForEach([&](const std::string& key, TPRTDocument* value) {
+        if (!found && value == document) {
+            name = key;
+            found = true;
+        }
+    });
+    return found ? name : std::string("unknown");
+}
+
+void TPrintManager::SetError(const TPRTDocument* document, int code, const std::string& message)
+{
+    m_errorContext = ContextName(document);
+    m_errorCode = code;
+    m_errorMessage = message;
+    if (code < -999)
+        return;
+    m_errorList.push_back(
+        TErrorEntry{int_to_text(code) + " [" + m_errorContext + "] " + message, document ? document->Handle() : 0});
+    // A long run must not grow the list without end: the oldest entries go.
+    while (m_errorList.size() > static_cast<size_t>(kMaxErrorEntries))
+        m_errorList.pop_front();
+}
+
+void TPrintManager::ClearError()
+{
+    m_errorContext.clear();
+    m_errorMessage.clear();
+    m_errorCode = 0;
+}
+
+std::string TPrintManager::ErrorListText(const TPRTDocument* document)
+{
+    std::string text;
+    const uint32_t handle = document ? document->Handle() : 0;
+    for (const TErrorEntry& entry : m_errorList) {
+        if (!document || entry.handle == handle) {
+            text += entry.text;
+            text += '\n';
+        }
+    }
+    if (!document)
+        m_errorList.clear();
+    return text;
+}
+
+std::string TPrintManager::DocumentErrorList(const TPRTDocument* document)
+{
+    return document ? ErrorListText(document) : std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Global properties
+
+void TPrintManager::SetGlobalProperty(const std::string& key, const std::string& value)
+{
+    m_properties.Put(key, value);
+    if (ascii_equal_nocase(key, "FONTCONFIG")) {
+        TFontXmlParser parser(font_registry());
+        if (!parser.ParseText(value))
+            SetError(nullptr, 1, "error loading font configuration");
+    }
+}
+
+std::string TPrintManager::GetGlobalProperty(const std::string& key, bool* found)
+{
+    if (ascii_equal_nocase(key, "ERRORLIST")) {
+        if (found)
+            *found = true;
+        return ErrorListText(nullptr);
+    }
+    return m_properties.Get(key, std::string(), found);
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+TPPDFile* TPrintManager::GetPPDFile(const std::string& name)
+{
+    bool cached = false;
+    TPPDFile* file = m_ppdCache.Get(name, nullptr, &cached);
+    if (cached)
+        return file;
+    if (!m_ppdHooks.load || !is_confined_name(name))
+        return nullptr;
+    const std::string path = find_file_in_path(m_properties.Get("PPDPATH", std::string()), name);
+    if (path.empty())
+        return nullptr;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPPDFileSize)
+        return nullptr;
+    try {
+        file = m_ppdHooks.load(path);
+    } catch (const stdexception&) {
+        // An unreadable printer description counts as none; the next
+        // request tries again.
+        file = nullptr;
+    }
+    if (file)
+        m_ppdCache.Put(name, file);
+    return file;
+}
+
+bool TPrintManager::ApplyNamedStyle(const TArgStringList& attributes, TArgStringList& result,
+                                    const std::string& style) const
+{
+    result = attributes;
+    const TArgStringList* defaults = m_namedStyles.Get(style, nullptr);
+    if (!defaults)
+        return false;
+    for (int i = 0; i < defaults->Count(); ++i) {
+        int index = -1;
+        if (!result.Find(defaults->Key(i), index))
+            result.Add(defaults->Key(i), defaults->Value(i));
+    }
+    return defaults->Count() > 0;
+}
+
+uwstring TPrintManager::DecodeText(std::string_view bytes, std::string_view encoding) const
+{
+    uwstring out;
+    if (bytes.empty())
+        return out;
+    const iconv_t handle = iconv_cached("UTF-16LE", encoding.empty() ? std::string_view(m_defaultEncoding) : encoding);
+    if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
+        return out;
+    out.remove();
+    for (unsigned char b : bytes)
+        out.append(static_cast<char16_t>(b));
+    return out;
+}
+
+bool TPrintManager::HasFont(const std::string& name, int weight, bool italic) const
+{
+    return font_registry().HasFont(name, weight, italic);
+}
+
+void TPrintManager::SetImageData(std::string_view objectId, const char* bytes, int32_t size, int32_t kind)
+{
+    auto data = std::make_unique<std::string>();
+    if (bytes && size > 0)
+        data->assign(bytes, static_cast<size_t>(size));
+    image_manager().SetImageData(objectId, std::move(data), kind);
+}
+
+void TPrintManager::ClearImages() { image_manager().Clear(); }
+
+void TPrintManager::SetImageResolver(TLytImageResolverFnc resolver) { image_manager().SetImageResolver(resolver); }
+
+void TPrintManager::SetImageDataResolver(TLytImageDataResolverFnc resolver)
+{
+    image_manager().SetImageDataResolver(resolver);
+}
+
+void TPrintManager::SetFontResolver(TLytFontResolverFnc resolver) { font_registry().SetFontResolver(resolver); }
+
+// ---------------------------------------------------------------------------
+// Parse fronts
+
+void TPrintManager::RecordSyntaxError(const TPRTDocument* document, const TXmlSyntaxError& error,
+                                      const std::string& fileName)
+{
+    std::string message = "XML Parser Error: " + error.message + " (line " + int_to_text(error.line) + ", col " +
+                          int_to_text(error.column) + ")";
+    if (!fileName.empty())
+        message += " in \"" + fileName + "\"";
+    SetError(document, kXmlSyntaxErrorCode, message);
+}
+
+bool TPrintManager::ParseReportMarkup(std::string_view text, TPRTDocument* document, const std::string& encoding)
+{
+    const bool ok = m_reportParser->Parse(text, document, encoding);
+    if (!ok && m_reportParser->LastError().failed)
+        RecordSyntaxError(document, m_reportParser->LastError(), std::string());
+    return ok;
+}
+
+bool TPrintManager::ParseElementCalls(std::unique_ptr<TXmlInput> input, TPRTDocument* document,
+                                      const std::string& encoding)
+{
+    const std::string fileName = (input && input->Kind() == TXmlInput::kFile) ? input->FileName() : std::string();
+    const bool ok = m_elementParser->Parse(std::move(input), document, encoding);
+    if (!ok && m_elementParser->LastError().failed)
+        RecordSyntaxError(document, m_elementParser->LastError(), fileName);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+TPrintManager& print_manager()
+{
+    if (!g_printManager)
+        g_printManager = new TPrintManager();
+    return *g_printManager;
+}
+
+void release_print_manager()
+{
+    delete g_printManager;
+    g_printManager = nullptr;
+}
