@@ -144,10 +144,17 @@ public:
     virtual int CurrentPageNumber() const { return 0; }
     // The page-format area, made by the report-markup document on first use.
     virtual TPRTPageFormatArea* PageFormatArea() { return nullptr; }
+    // Whether the number of pages is known yet (the final page pass), and it.
+    virtual bool PageCountKnown() const { return false; }
+    virtual int PageCount() const { return 0; }
 
     // The version attribute of the XML document element (3.0 by default).
     double Version() const { return m_version; }
     void SetVersion(double version) { m_version = version; }
+
+    // The scale of font sizes; only the automatic font size changes it.
+    double FontScale() const { return m_fontScale; }
+    void SetFontScale(double scale) { m_fontScale = scale; }
 
     // The pen position of the drawing in progress (millipoints).
     int PenX() const { return m_penX; }
@@ -266,6 +273,7 @@ protected:
 
 private:
     uint32_t m_handle;
+    double m_fontScale = 1.0;
     int m_penX = 0;
     int m_penY = 0;
 };
