@@ -454,8 +454,7 @@ double TOV_Table::CalculateScore()
         TOV_Guest* g = s->EGuest();
         if (!g)
             continue;
-        if (TableServices().calculateGuestScore)
-            TableServices().calculateGuestScore(g, false);
+        g->CalculateScore();
         sum += g->GuestScore();
         ++count;
     }
@@ -464,10 +463,17 @@ double TOV_Table::CalculateScore()
 
 int TOV_Table::CalculateHarmonyIndex()
 {
-    if (FSeats && TableServices().calculateGuestScore)
-        for (TOV_Seat* s : *FSeats)
-            if (TOV_Guest* g = s->EGuest())
-                TableServices().calculateGuestScore(g, true);
+    if (!FSeats)
+        return 0;
+    for (TOV_Seat* s : *FSeats) {
+        TOV_Guest* g = s->EGuest();
+        if (!g)
+            continue;
+        g->CalculateScore();
+        // Here a seated guest without wishes counts as perfectly placed.
+        if (g->GuestlinkCount() == 0)
+            g->SetGuestScore(100);
+    }
     return 0;
 }
 

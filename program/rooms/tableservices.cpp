@@ -20,6 +20,6 @@ TOV_Object* readFirstObject(const QByteArray& xmltext)
 
 TTableServices& TableServices()
 {
-    static TTableServices services{{}, nullptr, readFirstObject, {}};
+    static TTableServices services{{}, nullptr, readFirstObject};
     return services;
 }

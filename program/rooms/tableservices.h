@@ -14,7 +14,6 @@
 
 #include <functional>
 
-class TOV_Guest;
 class TOV_ObjectGroup;
 
 // ---------------------------------------------------------------------------
@@ -84,10 +83,6 @@ struct TTableServices {
     TDancefloorMaker dancefloorMaker;      // empty: the factory makes no dance floor
     ITableDesignObjects* tableDesign = nullptr; // nullptr: no designer copies, no custom tables
     TRoomObjectReader objectReader;        // empty: CreateFromXML gives nullptr
-    // Recomputes a seated guest's score (TOV_Guest.CalculateScore); with
-    // bHarmony a guest without links gets 100. Empty: the table score takes
-    // the scores as they stand.
-    std::function<void(TOV_Guest* guest, bool bHarmony)> calculateGuestScore;
 };
 
 TTableServices& TableServices();

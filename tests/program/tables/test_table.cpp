@@ -197,24 +197,21 @@ TEST(TableSeats, SetGuestsInSeatOrderAndTheNearestFreeSeat)
     EXPECT_EQ(row->FindNextAvailableSeat(row->SeatAt(2)), row->SeatAt(1));
 }
 
-TEST(TableSeats, ScoreIsTheMeanOfTheSeatedGuestsScores)
+TEST(TableSeats, ScoresOfSeatedGuests)
 {
     TablesEnv env;
     Guests g;
     std::unique_ptr<TOV_Table> t(SeatsInARow(nullptr, {0, 0, 0}));
     EXPECT_DOUBLE_EQ(t->CalculateScore(), 0);
-    QList<TOV_Guest*> asked;
-    TableServices().calculateGuestScore = [&](TOV_Guest* guest, bool harmony) {
-        asked << guest;
-        guest->SetGuestScore(harmony ? 100 : (asked.size() == 1 ? 50 : -10));
-    };
-    t->SeatAt(0)->SetGuest(g.add());
-    t->SeatAt(2)->SetGuest(g.add());
-    EXPECT_DOUBLE_EQ(t->CalculateScore(), 20);
-    EXPECT_EQ(asked.size(), 2);
+    TOV_Guest* a = g.add();
+    a->SetGuestScore(55);
+    t->SeatAt(1)->SetGuest(a);
+    // Recomputed: a seated guest without links scores 0, and so does the table.
+    EXPECT_DOUBLE_EQ(t->CalculateScore(), 0);
+    EXPECT_EQ(a->GuestScore(), 0);
+    // The harmony pass gives such a guest 100 and answers 0.
     EXPECT_EQ(t->CalculateHarmonyIndex(), 0);
-    EXPECT_EQ(g.list[0]->GuestScore(), 100);
-    TableServices().calculateGuestScore = nullptr;
+    EXPECT_EQ(a->GuestScore(), 100);
 }
 
 // ---------------------------------------------------------------------------
