@@ -48,6 +48,9 @@ public:
     // A table segment made from this segment object (caller owns it);
     // nullptr for a polygon segment.
     virtual TTableSegment* CreateTableSegment() = 0;
+    // The label position (TSeatLabelPosition) a seat hands to the segment
+    // object made from it.
+    virtual void SetLabelPos(std::uint8_t labelpos) = 0;
 };
 
 // ---------------------------------------------------------------------------

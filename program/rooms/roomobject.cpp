@@ -11,6 +11,7 @@
 #include "foundation/ovutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/roomgroup.h"
+#include "rooms/seat.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -181,6 +182,10 @@ int TOV_Object::ReadSeatCount()
 
 TOV_Seat* TOV_Object::GetNthSeat(int n)
 {
+    // A seat is its own only seat: without this the walk would reach the
+    // seats and find nothing below them.
+    if (FObjType == ovChair)
+        return n == 0 ? dynamic_cast<TOV_Seat*>(this) : nullptr;
     if (!FChildren)
         return nullptr;
     for (TOV_Object* c : *FChildren) {
@@ -810,6 +815,20 @@ TOV_Object* TOV_Object::GetSegmentObjectAt(const TRect& rc, std::uint32_t segtyp
             return c;
     }
     return nullptr;
+}
+
+int TOV_Object::RemoveSeatRole(int roleid, bool bCountOnly)
+{
+    QList<TOV_Seat*> seats;
+    GetSeats(seats);
+    int n = 0;
+    for (TOV_Seat* s : seats)
+        if (s->ESeatRole() == roleid) {
+            ++n;
+            if (!bCountOnly)
+                s->SetESeatRole(-1);
+        }
+    return n;
 }
 
 QString TOV_Object::MetaDataField(const QString& name) const

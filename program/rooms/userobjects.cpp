@@ -8,6 +8,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "rooms/eventservices.h"
+#include "rooms/guest.h"
 #include "rooms/roomxml.h"
 #include "rooms/viewservices.h"
 
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 #include <cmath>
 
@@ -230,8 +232,20 @@ TViewOptions ParseViewOptions(const QString& text)
 }
 
 // ---------------------------------------------------------------------------
+// Guests in lists
 
-int TOV_Object::RemoveSeatRole(int, bool)
+QStandardItem* AddGuestListViewItem(QStandardItemModel* listview, TOV_GuestBase* guestbase, const QStringList& fields)
 {
-    return 0;
+    auto* guest = dynamic_cast<TOV_Guest*>(guestbase);
+    if (!listview || !guest)
+        return nullptr;
+    QList<QStandardItem*> row;
+    for (const QString& f : fields)
+        row << new QStandardItem(guest->GetFieldValue(f));
+    if (row.isEmpty())
+        row << new QStandardItem;
+    row.first()->setData(QVariant::fromValue(static_cast<void*>(guest)), Qt::UserRole);
+    row.first()->setData(guest->GetStateIndex(), GuestListImageRole);
+    listview->appendRow(row);
+    return row.first();
 }

@@ -8,9 +8,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
+#include <QStringList>
 
 class QPainterPath;
+class QStandardItem;
+class QStandardItemModel;
 class ITableLibrary;
+class TOV_GuestBase;
 
 // ---- User objects --------------------------------------------------------------
 
@@ -46,6 +50,14 @@ QImage PictureFromFile(const QString& fileName);
 // rotation (radians): d = 8 for ts_TS, ts_BS, ts_LS, ts_RS, 7 for their
 // "c" forms; any other segment type leaves the point as it is.
 TPoint SeatSegmentOffset(const TPoint& pt, std::uint8_t segmentType, double angleRadians);
+
+// Appends a row for a guest to a list model: the caption is the guest's
+// value of the first field, the further columns the values of the other
+// fields; the caption item's Qt::UserRole holds the guest and
+// GuestListImageRole its state image index. nullptr (and no row) for a group
+// or nullptr.
+QStandardItem* AddGuestListViewItem(QStandardItemModel* listview, TOV_GuestBase* guest, const QStringList& fields);
+inline constexpr int GuestListImageRole = Qt::UserRole + 1;
 
 // The view options of a report's room picture from its option words
 // (separated by "|" or blanks, letter case ignored).

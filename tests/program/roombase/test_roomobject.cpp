@@ -472,6 +472,7 @@ TEST(RoomObject, SegmentObjectAtFindsOnlyWholeSegmentsOfTheTypes)
         Seg(TOV_Object* p, const TRect& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
         std::uint8_t SegmentType() const override { return type; }
         TTableSegment* CreateTableSegment() override { return nullptr; }
+        void SetLabelPos(std::uint8_t) override {}
         std::uint8_t type;
     };
     auto root = Plain({0, 0, 500, 500}, ovGroup);
