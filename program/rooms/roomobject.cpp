@@ -259,7 +259,10 @@ void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawStat
 {
     if (FImage.isNull())
         return;
-    g.drawImage(QRectF(CheckedAdd(x, FRect.left), CheckedAdd(y, FRect.top), FRect.right, FRect.bottom), FImage);
+    // x and y are the object's own position, as every caller passes it (the
+    // room root the room coordinates, a group the member's left and top):
+    // adding left and top again would draw the object twice as far out.
+    g.drawImage(QRectF(x, y, FRect.right, FRect.bottom), FImage);
 }
 
 void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)

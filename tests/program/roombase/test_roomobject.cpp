@@ -447,12 +447,19 @@ TEST(RoomObject, ImageCacheIsDrawnAndReleased)
     QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     QPainter p(&img);
-    o->DrawGPObject(p, 5, 5, {}, dsScreenRender, nullptr);
+    // Under a room root at (0, 0) the root passes the object's top-left.
+    TOV_Group room(nullptr, {});
+    room.AddChild(o.release());
+    TOV_Object* child = room.ChildAt(0);
+    room.DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
     p.end();
-    EXPECT_EQ(img.pixel(20, 20), qRgb(0, 0, 255));
-    EXPECT_EQ(img.pixel(10, 10), qRgb(255, 255, 255));
-    o->FreeImageCache();
-    EXPECT_TRUE(o->FImage.isNull());
+    EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(29, 29), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(30, 30), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(9, 9), qRgb(255, 255, 255));
+    auto& o2 = *child;
+    o2.FreeImageCache();
+    EXPECT_TRUE(o2.FImage.isNull());
 
     class Picture : public TOV_Object {
     public:
