@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "api/core/strutil.h"
+#include "api/printmanager.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ bool read_style_file(const std::string& path, std::string& text)
 }
 
 std::string no_property(const std::string&) { return std::string(); }
+
+std::string global_property(const std::string& key) { return print_manager().GetGlobalProperty(key); }
 
 } // namespace
 
@@ -325,7 +328,7 @@ bool TXsiNewXmlParser::Parse(std::string_view text, std::string& output)
 // ---------------------------------------------------------------------------
 // TXsiConverter
 
-TXsiConverter::TXsiConverter() : m_lookup(no_property), m_defaultFolders(xsi_default_folders(xsi_library_folder())) {}
+TXsiConverter::TXsiConverter() : m_lookup(global_property), m_defaultFolders(xsi_default_folders(xsi_library_folder())) {}
 
 TXsiConverter::~TXsiConverter() = default;
 

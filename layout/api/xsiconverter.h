@@ -153,7 +153,8 @@ public:
     // (1270 millipoints in "pt" give "12.70pt").
     static std::string MillipointsToText(int millipoints, std::string_view unit);
 
-    // Where "XSIPATH" is read from; by default the library's global properties.
+    // Where "XSIPATH" is read from; by default the print manager's global
+    // properties. A null lookup reads nothing.
     void SetPropertyLookup(TPropertyLookup lookup);
     // Folders searched when no XSIPATH folder holds the file; by default the
     // program folder's config/xsi (xsi_default_folders).

@@ -6,8 +6,8 @@
 
 #include <climits>
 #include <filesystem>
-#include <map>
 
+#include "api/printmanager.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
 #include "xsitestutil.h"
@@ -327,6 +327,23 @@ TEST_F(XsiLookup, OnlyRegularFilesOfBoundedSize)
     m_shipped.Make("Empty.XSI", "");
     m_converter.Convert("Empty");
     EXPECT_EQ(m_converter.Result(), "");
+}
+
+TEST(XsiSettings, XsiPathIsTheGlobalPropertyOfThePrintManager)
+{
+    TempFolder folder;
+    const std::string path = folder.Make("A5.XSI", "<documentstyle page-width='148mm'/>");
+    TXsiConverter converter;
+    converter.SetDefaultFolders({});
+    EXPECT_EQ(converter.FindXsiFile("A5"), "");
+    print_manager().SetGlobalProperty("xsipath", folder.Path());
+    EXPECT_EQ(converter.FindXsiFile("A5"), path);
+    converter.Convert("A5");
+    EXPECT_EQ(converter.Result(), "<documentstyle page-width=\"148mm\"></documentstyle>");
+    // Converting reports nothing to the error state.
+    EXPECT_EQ(print_manager().ErrorCode(), 0);
+    print_manager().SetGlobalProperty("XSIPATH", "");
+    EXPECT_EQ(converter.FindXsiFile("A5"), "");
 }
 
 TEST(XsiDefaultFolders, ProgramFolderBesideOrInstalledAboveTheLibrary)
