@@ -291,3 +291,51 @@ TEST(RoomXmlReader, ObjectTextGivesItsObjects)
     EXPECT_EQ(r.root->ChildAt(0)->ERect(), (TRect{5, 6, 7, 8}));
     EXPECT_EQ(r.root->ChildAt(0)->ChildCount(), 1);
 }
+
+TEST(RoomXmlReader, DamagedTextNeverCrashes)
+{
+    RoomTestEnv env;
+    env.mainForm.loading = true;
+    const QByteArray good = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+                            "<room description=\"R\">\r\n<help-line type=\"vertical\" position=\"1\" />\r\n"
+                            "<group left=\"0\" top=\"0\" width=\"9\" height=\"9\" >\r\n"
+                            "<object-group left=\"1\" top=\"2\" width=\"3\" height=\"4\" angle=\"90\" table=\"1\" >\r\n"
+                            "<METADATA>\r\n<A>b</A>\r\n</METADATA>\r\n"
+                            "<object-group left=\"-7\" top=\"99999999999\" width=\"x\" height=\"4\" >\r\n</object-group>\r\n"
+                            "</object-group>\r\n</group>\r\n<printarea name=\"p\" left=\"1\" />\r\n</room>\r\n";
+    quint32 seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int parsed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bad = good;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const int pos = static_cast<int>(next() % static_cast<quint32>(bad.size()));
+            switch (next() % 3) {
+            case 0: bad[pos] = static_cast<char>(next() & 0xFF); break;
+            case 1: bad.remove(pos, 1 + static_cast<int>(next() % 8)); break;
+            default: bad.insert(pos, bad.mid(static_cast<int>(next() % static_cast<quint32>(bad.size())), 12)); break;
+            }
+        }
+        TRoomReadResult r = ReadRoomXml(bad);
+        EXPECT_TRUE(r.root || !r.error.isEmpty());
+        if (r.root) {
+            ++parsed;
+            XmlOf(*r.root); // what was read can be written
+        }
+    }
+    EXPECT_GT(parsed, 0);
+
+    // Nesting deeper than the reader allows is refused, not recursed into.
+    QByteArray deep = "<room description=\"d\"><group>";
+    for (int i = 0; i < 400; ++i)
+        deep += "<object-group left=\"0\" top=\"0\" width=\"1\" height=\"1\">";
+    for (int i = 0; i < 400; ++i)
+        deep += "</object-group>";
+    deep += "</group></room>";
+    TRoomReadResult r = ReadRoomXml(deep);
+    EXPECT_EQ(r.root, nullptr);
+}
