@@ -1,0 +1,249 @@
+#pragma once
+// The open event. TEventDataset is a generic data set holding the event's
+// own fields (name, date, prices, ...) that owns everything else belonging
+// to the event: the guest and group lists, the rooms, the saved reports and
+// the plan and budget data sets. It adds computed fields (COUNT_... head
+// counts, COSTSUM_... cost sums), a ticket counter and the modified flags the
+// shell saves and auto-saves by.
+//
+// A new event comes from the constructor; an opened one from the event file
+// reader (eventparser.h), which builds a fresh event and fills it. The main
+// window owns the open event; freeing it frees every guest, group, room and
+// report.
+//
+// The event also answers the room model's questions about the open event
+// (IEventData, rooms/eventservices.h); InstallEventServices() connects
+// EventServices() to the real classes.
+
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/reportlist.h"
+#include "foundation/dataset.h"
+#include "rooms/eventservices.h"
+
+#include <QAction>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TOV_Group;
+class TRoleConfig;
+class TTableView;
+
+// The plan and the budget: generic data sets whose fields are the ids of the
+// plan template's items.
+class TEventPlanDataset : public TGenericDataSet {};
+
+class TRoom;
+
+// A room's context action: carries the room (or its group) it acts on.
+class TRoomContextAction : public QAction {
+public:
+    TRoomContextAction(const QString& name, void* context) : FContext(context) { setObjectName(name); }
+    void* Context() const { return FContext; }
+
+private:
+    void* FContext;
+};
+class TOVRemoveRoomAction : public TRoomContextAction {
+    using TRoomContextAction::TRoomContextAction;
+};
+class TOVRenameRoomAction : public TRoomContextAction {
+    using TRoomContextAction::TRoomContextAction;
+};
+class TOVExportRoomAction : public TRoomContextAction {
+    using TRoomContextAction::TRoomContextAction;
+};
+class TOVSeatGuestAction : public TRoomContextAction {
+    using TRoomContextAction::TRoomContextAction;
+};
+
+class TRoom {
+public:
+    // Owns the group and sets its room reference; creates the five context
+    // actions bound to the main window's handlers.
+    explicit TRoom(TOV_Group* group);
+    ~TRoom();
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+
+    TOV_Group* Group() const { return FGroup.get(); }
+    QString Name() const;
+    void SetName(const QString& name);
+    QAction* RemoveAction() const { return FRemoveAction.get(); }
+    QAction* RenameAction() const { return FRenameAction.get(); }
+    QAction* ExportAction() const { return FExportAction.get(); }
+    QAction* EditAction() const { return FEditAction.get(); }
+    QAction* SeatGuestAction() const { return FSeatGuestAction.get(); }
+
+private:
+    std::unique_ptr<TOV_Group> FGroup;
+    std::unique_ptr<TOVExportRoomAction> FExportAction;
+    std::unique_ptr<TOVRemoveRoomAction> FRemoveAction;
+    std::unique_ptr<TOVRenameRoomAction> FRenameAction;
+    std::unique_ptr<TOVRenameRoomAction> FEditAction;
+    std::unique_ptr<TOVSeatGuestAction> FSeatGuestAction;
+};
+
+class TRoomList {
+public:
+    TRoomList() = default;
+    ~TRoomList();
+    TRoomList(const TRoomList&) = delete;
+    TRoomList& operator=(const TRoomList&) = delete;
+
+    int Count() const { return static_cast<int>(FRooms.size()); }
+    TRoom* RoomAt(int index) const;
+    TOV_Group* RoomGroupAt(int index) const;
+    // The name the room had when it was added.
+    QString RoomNameAt(int index) const;
+    int IndexOfGroup(const TOV_Group* group) const;
+
+    // A room from the template "defaultroom.xml" of the rooms folder (an
+    // empty 600 x 600 room without one), named roomname; marks the event
+    // modified. Throws EOvError when the template cannot be read.
+    TOV_Group* AddRoom(const QString& roomname);
+    // The room of a room file, added once under its own name; nullptr when
+    // the file does not exist. Throws EOvError when it cannot be read.
+    TOV_Group* ImportRoom(const QString& roomfile);
+    // An empty room, the event not marked modified (the event file reader).
+    TOV_Group* AddRoomInternal(const QString& roomname);
+    // Adds a room read elsewhere (owned from then on) under its name.
+    TOV_Group* AddRoomGroup(TOV_Group* group, bool bModified);
+    void RemoveRoom(TRoom* room);
+    void Clear();
+    void RemoveRoomView(TTableView* view);
+    // The rooms section; throws EInOutError.
+    void WriteXML(QIODevice& textfile);
+
+private:
+    void RemoveRoomInternal(TRoom* room);
+    struct Entry {
+        QString name;
+        std::unique_ptr<TRoom> room;
+    };
+    std::vector<Entry> FRooms;
+};
+
+class TEventDataset : public TGenericDataSet, public IEventData {
+public:
+    // Empty lists, the EVENTDATA defaults, not modified.
+    TEventDataset();
+    ~TEventDataset() override;
+
+    TRoomList* RoomList() { return &FRoomList; }
+    TPersonList* GuestList() { return &FGuestList; }
+    TGroupList* GroupList() { return &FGroupList; }
+    TReportList* ReportList() { return &FReportList; }
+    TEventPlanDataset* EventPlanData() { return &FEventPlanData; }
+    TEventPlanDataset* EventBudgetData() { return &FEventBudgetData; }
+
+    // ---- Computed values ---------------------------------------------------------
+    int PersonCount() const;
+    int GuestCount();
+    int SeatedCount();
+    int ConfirmedCount();
+    int CancelledCount();
+
+    // ---- Generic data set ------------------------------------------------------------
+    QString GetField(const QString& fieldname) override;
+    QString GetField(const QString& fieldname, bool& found) override;
+    QString GetField(const QString& fieldname, const QString& def) override;
+    bool SetField(const QString& fieldname, const QString& value) override;
+    void SetFieldInternal(const QString& fieldname, const QString& value) override;
+    // Fields, rooms, guests, groups, reports, plan and budget; the ticket
+    // counter; the role configuration when it holds this event's roles.
+    void Clear() override;
+    // The whole event file (eventfile.cpp); throws EInOutError.
+    void writexml(QIODevice& textfile) override;
+    // Only the event's own fields (the event-data block's content).
+    void WriteEventFields(QIODevice& textfile);
+
+    // ---- Guests ------------------------------------------------------------------------
+    TOV_Guest* AddNewGuest();
+    TOV_Guest* AddNewGuestInGroup(TOV_GuestGroup* group);
+    TOV_Guest* AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds) override;
+    TOV_Guest* GetGuest(const QString& guestkey) override;
+    TOV_GuestGroup* GetGroup(const QString& groupkey);
+    int GetNextTicketNumber();
+    int ResetTicketNumber();
+    // Raises the counter to n when n is higher (the reader).
+    void RaiseTicketNumber(int n);
+    int NextTicketNumber() const { return FNextTicketNumber; }
+
+    // ---- Modified flags ------------------------------------------------------------------
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    bool AutoSaveModified() const { return FAutoSaveModified; }
+    void SetAutoSaveModified(bool value) { FAutoSaveModified = value; }
+    qint64 GetLastModified() const { return FLastModified; }
+    void SetLastModified();
+
+    // ---- IEventData ------------------------------------------------------------------------
+    void RemoveGuest(TOV_Guest* guest) override;
+    int NextGuestIndex() const override;
+    TOV_GuestGroup* AddGuestToGroup(const QString& groupid, TOV_Guest* guest) override;
+    TOV_GuestGroup* GetGroupById(const QString& groupid) override;
+    int TakeNextGroupIndex() override;
+    TGenericDataSet* CreateGuestDataset(const QString& line) override;
+    TGenericDataSet* CreateGroupDataset() override;
+    qint64 LastModifiedTick() const override { return FLastModified; }
+    void StampLastModified() override { SetLastModified(); }
+
+    // ---- Reading ------------------------------------------------------------------------------
+    // Warnings collected while the event was read (dropped references, ...).
+    const QStringList& LoadWarnings() const { return FLoadWarnings; }
+    void AddLoadWarning(const QString& w) { FLoadWarnings << w; }
+    // The role configuration the event was read with, kept when no program
+    // configuration took it over.
+    TRoleConfig* OwnRoleConfig() const { return FOwnRoleConfig.get(); }
+    void SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc);
+
+private:
+    bool ComputedField(const QString& fieldname, QString& value);
+    // Sums with four decimals as 64-bit fixed point.
+    qint64 MenuSum(const QString& field);
+    qint64 DjSum();
+
+    // Order matters for destruction: rooms (seats) before guests before
+    // groups; the role configuration last.
+    std::unique_ptr<TRoleConfig> FOwnRoleConfig;
+    TGroupList FGroupList;
+    TPersonList FGuestList;
+    TRoomList FRoomList;
+    TReportList FReportList;
+    TEventPlanDataset FEventPlanData;
+    TEventPlanDataset FEventBudgetData;
+    bool FModified = false;
+    bool FAutoSaveModified = false;
+    qint64 FLastModified = 0;
+    int FNextTicketNumber = 0;
+    QStringList FLoadWarnings;
+};
+
+// Connects EventServices() (rooms/eventservices.h) to the real event
+// classes: the open event (the event being read while a file is read, else
+// the main window's), the role configuration, ASCII folding. Idempotent.
+void InstallEventServices();
+
+// The event and role configuration that a reader is filling; while one is
+// set, OpenEvent() and RoleConfigService() answer with them.
+class TEventReadScope {
+public:
+    TEventReadScope(TEventDataset* event, TRoleConfig* roleconfig);
+    ~TEventReadScope();
+    TEventReadScope(const TEventReadScope&) = delete;
+    TEventReadScope& operator=(const TEventReadScope&) = delete;
+
+    static TEventDataset* CurrentEvent();
+    static TRoleConfig* CurrentRoleConfig();
+    static bool Active();
+
+private:
+    TEventDataset* FPrevEvent;
+    TRoleConfig* FPrevRoleConfig;
+    bool FPrevActive;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Opening and saving event files. The file is read whole and handed to the
+// event file reader (eventparser.h); saving writes the whole event through
+// TEventDataset::writexml to a temporary file that replaces the old one,
+// which is kept as NAME.ove.bak.
+
+#include <QString>
+
+#include <memory>
+
+class TEventDataset;
+
+// Event files larger than this are refused unread.
+inline constexpr qint64 MaxEventFileSize = 512LL * 1024 * 1024;
+
+// Reads and parses the file. Throws EEventFileError naming the file.
+std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName);
+// Writes the event; on success clears Modified. Throws EInOutError (the old
+// file and the flags stay as they were).
+void SaveEventFile(TEventDataset* event, const QString& fileName);
+// The event file text (what SaveEventFile writes).
+QByteArray EventFileText(TEventDataset* event);

@@ -1,0 +1,148 @@
+#pragma once
+// The one reader of the program's XML vocabulary of events: event files
+// (.ove), room files (.ovr) and the room template, report files (.ovx),
+// roles files and object XML (the object library, the clipboard). It walks
+// the text with the program's XML reader and builds what each element stands
+// for: event fields, plan and budget, roles and role images, guest groups,
+// guests, rooms with their objects and seatings, reports.
+//
+// Room objects are made by the classes that own them: each registers its
+// element with RegisterRoomElement (rooms/roomxmlreader.h) and the reader
+// calls its constructor from attributes.
+//
+// A text that does not parse completely is refused with its line and
+// column: the entry points throw EEventFileError and nothing read is kept.
+// Everything a text creates resolves against the document being read, never
+// against the event that is open. Repeated guest keys, group ids or role ids
+// refuse the text; references to missing keys are dropped with a warning;
+// numbers that overflow refuse the text.
+
+#include "foundation/ovexceptions.h"
+#include "platform/xmlreader.h"
+#include "rooms/roomxml.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TEventDataset;
+class TGenericDataSet;
+class TOV_Group;
+class TOV_Guest;
+class TOV_GuestGroup;
+class TOV_Object;
+class TOV_Report;
+class TOV_Role;
+class TOV_RoleImage;
+class TRoleConfig;
+struct TRoomElementHandler;
+
+// A text refused by the reader: "line L, column C: message" (or the
+// handler's own message), with the file name in front when one is known.
+class EEventFileError : public EOvError {
+public:
+    using EOvError::EOvError;
+};
+
+class TEventParser : public ov::XmlHandler {
+public:
+    // event: where events, guests, groups, rooms and reports go (nullptr: no
+    // event elements are taken; object XML only).
+    explicit TEventParser(TEventDataset* event);
+    ~TEventParser() override;
+
+    TRoleConfig* CurrentRoleConfig() const { return FCurrentRoleConfig; }
+    void SetCurrentRoleConfig(TRoleConfig* rc) { FCurrentRoleConfig = rc; }
+    TOV_Object* CurrentObject() const { return FCurrentObject; }
+    void SetCurrentObject(TOV_Object* obj) { FCurrentObject = obj; }
+    // Roles files: the first role of a role-config section clears only the
+    // roles that do not belong to guest groups.
+    void SetRoleFileMode(bool b) { FRoleFileMode = b; }
+    // Room files without an event: the room element names this group.
+    void SetRoomTarget(TOV_Group* group) { FRoomTarget = group; }
+
+    // Parses; throws EEventFileError on a syntax error or a refused value,
+    // and lets errors of the object constructors pass.
+    void Parse(const QByteArray& text);
+
+    TOV_Object* ResultRoomObject() const { return FResultRoomObject; }
+    int Format() const { return FFormat; }
+    const QStringList& Warnings() const { return FWarnings; }
+
+    // ---- ov::XmlHandler ----------------------------------------------------------
+    void attribute(const QString& name, const QString& value) override;
+    void startElement(const QString& name) override;
+    void characters(const QString& text) override;
+    void endElement(const QString& name) override;
+
+private:
+    struct Frame {
+        TOV_Object* object = nullptr;             // the object this element opened
+        const TRoomElementHandler* handler = nullptr;
+        int kind = 0;                             // what the element was (see .cpp)
+    };
+
+    void Refuse(const QString& message);
+    void Warn(const QString& message);
+    void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
+    void EndEventElement(const QString& key, const Frame& frame);
+    void CloseObject(TOV_Object* obj);
+    void FieldText(const QString& text);
+    TRoleConfig* RoleConfigForSection();
+
+    TEventDataset* FEventDataSet;
+    TXmlAttribs FTempAttributes;
+    TOV_Object* FCurrentObject = nullptr;
+    TOV_Guest* FCurrentGuest = nullptr;
+    TRoleConfig* FCurrentRoleConfig = nullptr;
+    TOV_Role* FCurrentRole = nullptr;
+    TOV_RoleImage* FCurrentRoleImage = nullptr;
+    TOV_GuestGroup* FCurrentGuestGroup = nullptr;
+    TOV_Object* FResultRoomObject = nullptr;
+    TGenericDataSet* FCurrentDataSet = nullptr;
+    QString FCurrentDataSetKey;
+    QString FFieldText;
+    int FFieldDepth = 0;
+    int FFormat = 0;
+    bool FRoleConfigStart = false;
+    bool FRoleFileMode = false;
+    TOV_Group* FRoom = nullptr;
+    TOV_Group* FRoomTarget = nullptr;
+    TOV_Report* FReport = nullptr;
+    int FSkipDepth = 0;
+    bool FGuestDataIsGuest = false;
+    bool FGuestDataIsGroup = false;
+    QList<Frame> FStack;
+    QSet<int> FRoleIdsRead;
+    QStringList FWarnings;
+    ov::XmlReader* FReader = nullptr;
+    QString FPendingError;
+};
+
+// ---- Entry points -------------------------------------------------------------------
+
+// A new event (with its EVENTDATA defaults) read from the text. The roles of
+// the file are read into a configuration of their own, which the program's
+// role configuration takes over once the whole text was read. Throws
+// EEventFileError (fileName in front of the message when given).
+std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QString& fileName = QString());
+// A room of the text (a room file, the room template): a new room root named
+// after the room element. Throws EEventFileError.
+std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text);
+// The first object of object XML (nullptr when none), detached and owned by
+// the caller. Throws EEventFileError.
+std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text);
+// A report file: its report is added to the main window's open event.
+// Throws EEventFileError; nothing is added then.
+void ParseReportXml(const QByteArray& text);
+// Object XML (the clipboard's) read into the group. Throws EEventFileError;
+// the group is unchanged then.
+void ParseXmlIntoGroup(TOV_Group* group, const QByteArray& text);
+
+// Reads a roles file into the configuration (all or nothing). False when the
+// text does not parse; `error` receives the reason.
+bool ParseRoleConfigXml(TRoleConfig* rc, const QByteArray& text, QString* error = nullptr);

@@ -1,0 +1,140 @@
+#pragma once
+// The event's persons: TPersonList owns every guest (TOV_Guest) of the event
+// in the order they were added, with TGuestIndex, the look-up of guests by
+// their key. Guest keys are decimal numbers in text form, unique within the
+// event. The list keeps head counts, renumbers its guests, tells the guest
+// windows about changes (messages 1044 and 1047, not while an event file is
+// read), writes the guests section of the event file and answers name
+// searches.
+//
+// TGuestDataset is the field store of one guest, a generic data set with the
+// computed field GENDER_BY_FIRSTNAME.
+
+#include "foundation/dataset.h"
+#include "rooms/guest.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TEventDataset;
+class TOV_GuestGroup;
+class TOV_GuestLink;
+class IGuestFilter;
+
+// ---------------------------------------------------------------------------
+
+class TGuestDataset : public TGenericDataSet {
+public:
+    // Fields from one comma-separated line in the order FIRSTNAME, SURNAME,
+    // SYMNAME, CITY, COUNTRY, PHONE, EMAIL; a null line gives an empty set.
+    explicit TGuestDataset(const QString& guestdata = QString());
+    // Fields from one delimited line through the column mapping.
+    static TGuestDataset* CreateImport(const QString& guestdata, QChar colsep, const QStringList& columns);
+    static TGuestDataset* CreateDataset(TGenericDataSet* dataset);
+
+    using TGenericDataSet::GetField;
+    QString GetField(const QString& fieldname) override;
+    QString GetField(const QString& fieldname, bool& found) override;
+    QString GetField(const QString& fieldname, const QString& def) override;
+    // Inherited; then the owner hears of MENUE, DRINK, ESCORTLINK,
+    // ESCORTLINKS, GUESTLINKS and GROUPID fields the data set now lacks.
+    void Assign(TGenericDataSet* dataset) override;
+    // <guest-data>, the fields, </guest-data>.
+    void writexml(QIODevice& out) override;
+};
+
+// ---------------------------------------------------------------------------
+
+class TGuestIndex {
+public:
+    TGuestIndex() = default;
+
+    // A guest with a key moves the next index to that key's number; a guest
+    // without one gets the next index as its key. Throws EConvertError for a
+    // key that is not a decimal number; EOvError for a key already taken.
+    void AddGuest(TOV_Guest* guest);
+    TOV_Guest* GetGuest(const QString& key) const { return fguestindextable.value(key, nullptr); }
+    void RemoveGuest(const QString& key);
+    void Clear();
+    // The next index past the largest key (1 for an empty table).
+    void ValidateNextIndex();
+    int NextIndex() const { return FNextIndex; }
+    int Count() const { return static_cast<int>(fguestindextable.size()); }
+
+private:
+    QHash<QString, TOV_Guest*> fguestindextable;
+    int FNextIndex = 1;
+};
+
+// ---------------------------------------------------------------------------
+
+class TPersonList : public TGuestOwner {
+public:
+    TPersonList();
+    ~TPersonList() override;
+    TPersonList(const TPersonList&) = delete;
+    TPersonList& operator=(const TPersonList&) = delete;
+
+    bool IsPersonList() const override { return true; }
+
+    int count() const { return static_cast<int>(guestlist.size()); }
+    TOV_Guest* GuestAt(int index) const;
+    QString GuestNameAt(int index) const;
+    TGuestIndex* GuestIndex() { return &FGuestIndex; }
+    const TGuestIndex* GuestIndex() const { return &FGuestIndex; }
+    int IndexOf(const TOV_Guest* guest) const;
+
+    bool DataChanged() const { return FDataChanged; }
+    void SetDataChanged() { FDataChanged = true; }
+    int ConfirmedCount();
+    int CancelledCount();
+    int SeatedCount();
+    int InvitedCount();
+
+    // Takes ownership. Throws (see TGuestIndex::AddGuest) without taking it.
+    int AddGuest(TOV_Guest* guest);
+    int AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group);
+    // The guest leaves the list (not freed); links of others to it are freed.
+    void RemoveGuest(TOV_Guest* guest);
+    void Clear();
+    int GetLinksToGuest(TOV_Guest* guest, QList<TOV_GuestLink*>& linklist);
+    void UpdateGuestLinks();
+    void UpdateGroups();
+    void ResetGuestObjectStates();
+    void ApplyFilter(IGuestFilter* filter);
+    // The guests section; throws EInOutError.
+    void writexml(QIODevice& textfile);
+    void ReIndex();
+    int GetGuests(QList<TOV_Guest*>& glist) const;
+    void UpdateGuestNames();
+    void UpdateGuestImages();
+    // Wildcard (* ?), exact (a trailing blank) or prefix search over the
+    // guests' names, optionally within groups whose name matches matchgrp.
+    int SelectGuestsByName(const QString& matchgrp, const QString& match, QList<TOV_Guest*>& guests);
+
+    // The handler every guest of the list calls when its data change.
+    void GuestDataChange(TOV_Guest* guest);
+
+private:
+    void Recount();
+    void Notify(int message);
+    void Attach(TOV_Guest* guest);
+
+    bool FDataChanged = true;
+    int fConfirmedCount = 0;
+    int fCancelledCount = 0;
+    int fSeatedCount = 0;
+    int fInvitedCount = 0;
+    struct Line {
+        QString name;
+        TOV_Guest* guest;
+    };
+    std::vector<Line> guestlist; // owns the guests
+    TGuestIndex FGuestIndex;
+};

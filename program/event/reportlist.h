@@ -1,0 +1,81 @@
+#pragma once
+// The event's saved reports, as far as the event needs them: a list of
+// reports (template name, description, a data set of the report's fields)
+// that the event file reads and writes. The report windows and the
+// interpreter build on it.
+
+#include "foundation/dataset.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+class TOV_Report {
+public:
+    TOV_Report(const QString& templatename, const QString& description);
+
+    const QString& TemplateName() const { return FTemplate; }
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& d) { FDescription = d; }
+    TGenericDataSet* FReportData() { return &FData; }
+    // Creates the report's preview entry through the installed hook (none
+    // without a report window).
+    void AddView();
+    // <report template=.. description=..>, <report-data> fields, </report>.
+    void WriteXML(QIODevice& textfile);
+
+    // The preview windows install this.
+    static std::function<void(TOV_Report*)>& ViewHook();
+
+private:
+    QString FTemplate;
+    QString FDescription;
+    TGenericDataSet FData;
+};
+
+class TReportList {
+public:
+    TReportList() = default;
+    ~TReportList();
+    TReportList(const TReportList&) = delete;
+    TReportList& operator=(const TReportList&) = delete;
+
+    int Count() const { return static_cast<int>(FReports.size()); }
+    TOV_Report* ReportAt(int index) const;
+    void Clear();
+    // A new report with an empty data set.
+    TOV_Report* AddReportInternal(const QString& templatename, const QString& description);
+    // The reports section; throws EInOutError.
+    void WriteXML(QIODevice& textfile);
+
+private:
+    std::vector<std::unique_ptr<TOV_Report>> FReports;
+};
+
+// ---------------------------------------------------------------------------
+// The ICU services the guest searches use: transliteration to ASCII and
+// regular expressions (the program's own ICU; no layout library needed).
+
+// The text transliterated by "Latin-ASCII".
+QString IcuFoldToAscii(const QString& text);
+// "^...$" with * -> .*, ? -> . and the regex metacharacters escaped.
+QString WildcardToRegex(const QString& pattern);
+
+// A compiled expression (case-sensitive, whole text); invalid patterns give
+// an object whose IsValid() is false.
+class TIcuRegex {
+public:
+    explicit TIcuRegex(const QString& pattern);
+    ~TIcuRegex();
+    TIcuRegex(const TIcuRegex&) = delete;
+    TIcuRegex& operator=(const TIcuRegex&) = delete;
+    bool IsValid() const { return FPattern != nullptr; }
+    bool Match(const QString& text) const;
+
+private:
+    void* FPattern = nullptr; // icu::RegexPattern
+};

@@ -1,0 +1,125 @@
+#pragma once
+// Role images: the small pictures of roles, guests and groups. Shipped
+// images come from picture files in the images folder "roles" (a base name
+// with "_S.png", ".png" and "_L.png" for the three sizes); user images come
+// from a picture file, the face builder or a coloured shape. Every image is
+// registered at one common index in the main window's five role image lists;
+// those lists only grow.
+//
+// The role configuration (role.h) owns the list. Only what roles, guests,
+// groups and the role files need is here: the image objects, the list with
+// its look-ups, the loading of shipped pictures, coloured shapes and the
+// image-config XML section.
+
+#include "foundation/hashmap.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+enum TRoleImageType : std::uint8_t { ritSystem, ritFile, ritConstruct, ritUserDef, ritColor };
+enum TRoleImageUsages : std::uint8_t { riuGuest = 1, riuGroup = 2, riuHidden = 4 };
+using TRoleImageUsage = std::uint8_t; // bits of TRoleImageUsages
+
+class TOV_RoleImage {
+public:
+    TOV_RoleImage() = default;
+
+    int ImageIndex() const { return FImageIndex; }
+    int ImageId() const { return FImageId; }
+    TRoleImageType ImageType() const { return FImageType; }
+    const QString& ImageName() const { return FImageName; }
+    void SetImageName(const QString& name) { FImageName = name; }
+    const QString& FileName() const { return FFileName; }
+    // Colour images: the shape word read with them ("rect" when none).
+    const QString& Shape() const { return FShape; }
+    TRoleImageUsage ImageUsage() const { return FImageUsage; }
+    void AddUsage(TRoleImageUsages u) { FImageUsage |= u; }
+    bool NoSelection() const { return FImageUsage & riuHidden; }
+
+    // The language text IMAGE_TEXT/<name> (default the name), "\n" as CR LF.
+    QString GetDisplayName() const;
+    bool CanRename() const { return FImageType != ritSystem && FImageType != ritColor; }
+    bool CanEdit() const { return FImageType == ritConstruct; }
+    bool IsGuestImage() const { return FImageUsage & riuGuest; }
+    bool IsGroupImage() const { return FImageUsage & riuGroup; }
+    void SetGroupImage();
+    // Renaming by the user; false (name := the current name) when taken.
+    bool SetNewName(QString& name);
+    // One roleimage line; skipped for ids up to 255 when bUserOnly.
+    void WriteXML(QIODevice& textfile, bool bUserOnly);
+
+private:
+    friend class TOV_RoleImageList;
+    std::int16_t FImageId = 0;
+    TRoleImageType FImageType = ritSystem;
+    QString FImageName;
+    QString FFileName;
+    QString FShape;
+    int FImageIndex = -1;
+    TRoleImageUsage FImageUsage = 0;
+};
+
+class TOV_RoleImageList {
+public:
+    TOV_RoleImageList();
+    ~TOV_RoleImageList();
+    TOV_RoleImageList(const TOV_RoleImageList&) = delete;
+    TOV_RoleImageList& operator=(const TOV_RoleImageList&) = delete;
+
+    int count() const { return static_cast<int>(FImageColl.size()); }
+    int Generation() const { return FChangesCount; }
+
+    // A shipped image from its files in the images folder "roles" (index -1
+    // when none of the three files exists).
+    TOV_RoleImage* AddImage(int imageid, TRoleImageType imagetype, const QString& name);
+    // An image from a picture (scaled to each list's size); a null picture
+    // adds the entry with index -1.
+    TOV_RoleImage* AddImage(int imageid, TRoleImageType imagetype, const QImage& image, const QString& filename,
+                            const QString& imagename);
+    TOV_RoleImage* GetImageByID(int id) const;
+    int GetImageIndexByID(int id) const;
+    int GetImageIdByImageIndex(int imgidx) const;
+    TOV_RoleImage* GetImageByName(const QString& name) const;
+    TOV_RoleImage* ImageAt(int index) const;
+    int GetNextImageId();
+    void Remove(TOV_RoleImage* image);
+    void Clear();
+    // Message 1054 to the role-image listeners (not while an event is read).
+    void NotifyRoleImageListChange();
+    // The image-config section; throws EInOutError.
+    void WriteXML(QIODevice& textfile, bool bUserOnly);
+
+    // Registration under another name (renaming).
+    bool IsRegisteredAs(const QString& name, const TOV_RoleImage* image) const;
+    void Reregister(TOV_RoleImage* image, const QString& newname);
+
+private:
+    TOV_RoleImage* Append(int imageid, TRoleImageType type, int index, const QString& name, const QString& filename);
+
+    std::vector<std::unique_ptr<TOV_RoleImage>> FImageColl;
+    THashMap FImageByIdMap;
+    THashMap FImageByNameMap;
+    int FNextImageId = 256;
+    int FChangesCount = 0;
+};
+
+// The three sizes of a shipped picture: small = B_S.png, else B_L.png, else
+// B.png; medium = B.png, else B_L.png, else B_S.png; large = B_L.png, else
+// B.png, else B_S.png. Pictures missing entirely stay null.
+struct TRoleImageSizes {
+    QImage small;
+    QImage medium;
+    QImage large;
+};
+TRoleImageSizes LoadRoleImageSizes(const QString& base);
+
+// A picture of the shape ("rect", "circle", "triangle", "pentagon",
+// "hexagon"; anything else is "rect") filled with the colour text (decimal,
+// or hexadecimal after "#", a platform colour value).
+QImage MakeColorShapeImage(const QString& colortext, const QString& shape);
