@@ -1,17 +1,46 @@
 #include "formatting/fodocbridge.h"
 
-// Until the document classes are in, a document answers with the defaults.
+#include "formatting/document.h"
 
 namespace fodoc {
 
-TPRTRenderer* renderer(const TPRTDocument*) { return nullptr; }
-double version(const TPRTDocument*) { return 3.0; }
-bool in_variable_text(const TPRTDocument*) { return false; }
-void set_variable_text(TPRTDocument*, bool) {}
-void forget_object(TPRTDocument*, TPRTFOObj*) {}
-TPRTFOPageMaster* first_page_master(const TPRTDocument*) { return nullptr; }
-double default_font_size(const TPRTDocument*) { return 12.0; }
-std::string default_text_color(const TPRTDocument*) { return "G"; }
-void report_error(TPRTDocument*, int, const std::string&) {}
+TPRTRenderer* renderer(const TPRTDocument* document) { return document != nullptr ? document->GetRenderer() : nullptr; }
+
+double version(const TPRTDocument* document) { return document != nullptr ? document->Version() : 3.0; }
+
+bool in_variable_text(const TPRTDocument* document) { return document != nullptr && document->InVariableText(); }
+
+void set_variable_text(TPRTDocument* document, bool on)
+{
+    if (document != nullptr)
+        document->SetVariableText(on);
+}
+
+void forget_object(TPRTDocument* document, TPRTFOObj* object)
+{
+    if (document != nullptr)
+        document->ForgetObject(object);
+}
+
+TPRTFOPageMaster* first_page_master(const TPRTDocument* document)
+{
+    return document != nullptr ? document->FirstPageMaster() : nullptr;
+}
+
+double default_font_size(const TPRTDocument* document)
+{
+    return document != nullptr ? document->DefaultFontSize() : 12.0;
+}
+
+std::string default_text_color(const TPRTDocument* document)
+{
+    return document != nullptr ? document->DefaultTextColor() : std::string(1, 'G');
+}
+
+void report_error(TPRTDocument* document, int code, const std::string& message)
+{
+    if (document != nullptr)
+        document->ReportError(code, message);
+}
 
 }  // namespace fodoc

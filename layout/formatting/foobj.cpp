@@ -158,6 +158,12 @@ void TPRTFOObj::DetachFromParent()
 
 TPRTRenderer* TPRTFOObj::Renderer() const { return fodoc::renderer(document); }
 
+TPRTRenderer& TPRTFOObj::Lengths() const
+{
+    TPRTRenderer* renderer = Renderer();
+    return renderer != nullptr ? *renderer : measuring_renderer();
+}
+
 void TPRTFOObj::SelectRendererFont() const
 {
     if (TPRTRenderer* renderer = Renderer())
@@ -411,10 +417,8 @@ TPRTFOPageMaster::TPRTFOPageMaster(TPRTDocument* rootDocument) : TPRTFOObj(nullp
     font.weight = 400;
     font.size = fodoc::default_font_size(rootDocument);
     font.color = fodoc::default_text_color(rootDocument);
-    TPRTRenderer* renderer = Renderer();
-    TPRTRenderer& lengths = renderer != nullptr ? *renderer : measuring_renderer();
-    width = lengths.LengthToMillipoints(0, "21cm");
-    height = lengths.LengthToMillipoints(0, "29.7cm");
+    width = Lengths().LengthToMillipoints(0, "21cm");
+    height = Lengths().LengthToMillipoints(0, "29.7cm");
     headerRect = rect_of(72000, 36000, 504000, 72000);
     footerRect = rect_of(72000, 756000, 504000, 72000);
     bodyRect = rect_of(72000, 72000, 432000, 648000);

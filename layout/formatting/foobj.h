@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/core/containers.h"
 #include "api/core/uwstring.h"
@@ -24,6 +25,7 @@
 
 class TPRTArea;
 class TPRTDocument;
+class TPRTInlineTableArea;
 class TPRTRenderer;
 class TSVGPicture;
 class TXMLFieldNode;
@@ -124,7 +126,8 @@ public:
     virtual bool ParagraphFlag() const { return false; }
     // Rebuilding an object from its area (a block laid out again).
     virtual void CopyStyleFromArea(const TPRTArea* area);
-    virtual void AddTextFromArea(const TPRTArea* area);
+    // Text and font of a text or space area (the document keeps its VAR state).
+    virtual void AddTextFromArea(TPRTArea* area);
     virtual void TakeWidthFromArea(const TPRTArea* area) { (void)area; }
 
     // --- Sharing ---
@@ -196,6 +199,9 @@ protected:
     int SetBaseAttribute(const std::string& upperName, const std::string& value);
     void SetWidthAttribute(const std::string& value);
     void SetWidthProperty(const std::string& value);
+    // The document's renderer for lengths and colours; a driverless one
+    // when the document has none.
+    TPRTRenderer& Lengths() const;
     int ParentWidth() const;
     int ParentHeight() const;
     // Takes widows, orphans, table widows, table orphans and keep-with-next
@@ -217,6 +223,11 @@ public:
     explicit TPRTFOTable(TPRTFOObj* parent);
     TPRTFOObj* Clone() const override { return CloneAs(*this); }
     int Layout(TPRTArea* area) override;
+    // Table layout inside a paragraph (the table layout's code).
+    int LayoutInlineTable(TPRTInlineTableArea* area);
+
+    // Set by the table layout.
+    int32_t availableWidth = 0;
 
 protected:
     TPRTFOTable(const TPRTFOTable&) = default;
@@ -242,6 +253,12 @@ public:
     void ApplyStyle(const TArgStringList& properties) override;
     int Layout(TPRTArea* area) override;
     void CopyStyleFromArea(const TPRTArea* area) override;
+    // Column measuring and plain row layout (the table layout's code).
+    void MeasureColumns(TPRTArea* scratchRow, std::vector<int>& widths);
+    int SetColumnWidths(const std::vector<int>& widths);
+    int LayoutRowPlain(TPRTArea* rowArea);
+    // Adds the cells the row format has and the row lacks.
+    int ApplyRowFormat(TPRTFOObj* rowFormat);
 
     uint8_t headerRow = 0;
 
@@ -415,6 +432,8 @@ public:
     TPRTFOText(TPRTFOObj* parent, const uwstring& text);
     TPRTFOObj* Clone() const override { return CloneAs(*this); }
     int Layout(TPRTArea* area) override;
+    // Breaks the text into lines of the paragraph area (line building's code).
+    int BuildLines(TPRTArea* paragraphArea);
 
     uwstring text;
 
