@@ -503,7 +503,7 @@ TOV_Object* TOV_Seat::CreateTableEditorCopy(TOV_Object* aParent)
     for (int t = ts_TS; t <= ts_CSc; ++t)
         seatTypes |= 1u << t;
     if (auto* seg = dynamic_cast<ISegmentObject*>(aParent->GetSegmentObjectAt(FRect, seatTypes)))
-        (void)seg; // label position hand-over: waits for ISegmentObject::SetLabelPos
+        seg->SetLabelPos(FLabelPos);
     return nullptr;
 }
 

@@ -392,6 +392,26 @@ TEST_F(GuestTest, SeatCopies)
     EXPECT_EQ(full->ETable(), nullptr);
 
     EXPECT_EQ(s->CreateTableEditorCopy(table), nullptr);
+
+    // In the table designer the seat hands its label position to the seat
+    // segment object lying at its place, and makes no copy of itself.
+    struct SegmentObject : TOV_Object, ISegmentObject {
+        SegmentObject(TOV_Object* p, const TRect& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
+        std::uint8_t SegmentType() const override { return type; }
+        TTableSegment* CreateTableSegment() override { return nullptr; }
+        void SetLabelPos(std::uint8_t p) override { labelpos = p; }
+        std::uint8_t type;
+        int labelpos = -1;
+    };
+    TOV_Object design(ovGroup, nullptr, TRect{0, 0, 400, 400});
+    auto* edge = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_TE); // not a seat tile
+    auto* wide = new SegmentObject(&design, TRect{10, 20, 61, 60}, ts_RSc); // not inside the seat
+    auto* chair = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_RSc);
+    EXPECT_EQ(s->CreateTableEditorCopy(&design), nullptr);
+    EXPECT_EQ(chair->labelpos, slpTopLeft);
+    EXPECT_EQ(edge->labelpos, -1);
+    EXPECT_EQ(wide->labelpos, -1);
+    EXPECT_EQ(design.ChildCount(), 3);
 }
 
 TEST_F(GuestTest, SeatXmlAttributes)
