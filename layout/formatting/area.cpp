@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "formatting/fodocbridge.h"
+#include "formatting/areadoc.h"
 #include "formatting/foobj.h"
 #include "formatting/fosvg.h"
 
@@ -64,10 +64,15 @@ void TPRTArea::ReleaseAreaList(std::vector<TPRTArea*>& list)
 
 void TPRTArea::ReleaseChildren()
 {
-    // A destroyed child leaves the list itself; survivors stay in it.
-    const std::vector<TPRTArea*> snapshot = m_children;
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+    // The list gives up its reference of every child. A child that another
+    // holder keeps leaves the list too: kept there without a reference, it
+    // would lose one more when this area is destroyed.
+    std::vector<TPRTArea*> children;
+    children.swap(m_children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        (*it)->parent = nullptr;
         Release(*it);
+    }
 }
 
 int TPRTArea::IndexOf(const TPRTArea* child) const
@@ -132,7 +137,7 @@ void TPRTArea::SetContentObject(TPRTFOObj* object)
     contentObject = object;
 }
 
-double TPRTArea::Version() const { return fodoc::version(document); }
+double TPRTArea::Version() const { return areadoc::version(document); }
 
 // ---------------------------------------------------------------------------
 // Base virtual operations
@@ -143,7 +148,6 @@ int TPRTArea::LinesAbove(int) { return lineCount; }
 TPRTArea* TPRTArea::SplitAtChar(int, const TList<int>&, int) { return nullptr; }
 TPRTArea* TPRTArea::SplitAfterLines(int) { return nullptr; }
 uwstring TPRTArea::GetText() { return uwstring(); }
-TPRTFOObj* TPRTArea::ToFormattingObject(TPRTDocument*) { return nullptr; }
 
 bool TPRTArea::StretchToHeight(int newHeight)
 {

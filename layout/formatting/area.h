@@ -132,7 +132,8 @@ public:
     // Stretches the area to a new height; true when anything changed.
     virtual bool StretchToHeight(int height);
     virtual uwstring GetText();
-    // A formatting object rebuilt from the area (for a new layout), or null.
+    // A formatting object rebuilt from the area (for a new layout), or null:
+    // BuildFormattingObject without a parent object.
     virtual TPRTFOObj* ToFormattingObject(TPRTDocument* document);
 
     // --- Sharing ---
@@ -220,6 +221,12 @@ public:
     // The object id: drawn as an embedded object over the area.
     std::string objectName;
 
+    // Rebuilds the area as a formatting object under parentObject (a root of
+    // document when null). Paragraphs, rows and cells pass the call on to
+    // their children with the new object; a line adds its texts to the
+    // object it is given instead. Null when the class makes no object.
+    virtual TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject);
+
 protected:
     // Stacks the children from the top inset, adds the bottom inset and sums
     // the line counts (regions, lists, inline paragraphs, area-areas).
@@ -281,7 +288,7 @@ public:
     void Render(TPRTRenderer* renderer) override;
     int LinesAbove(int height) override;
     TPRTArea* SplitAfterLines(int n) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
     // Empties the split list and appends min(cell line count, n) per cell.
     int StoreCellSplitLines(int n);
 
@@ -306,7 +313,7 @@ public:
     void Render(TPRTRenderer* renderer) override;
     int LinesAbove(int height) override;
     TPRTArea* SplitAfterLines(int n) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
 
 protected:
     TPRTArea* MakeContinuation(TPRTArea* under) override;
@@ -320,7 +327,7 @@ public:
     void Render(TPRTRenderer* renderer) override;
     int LinesAbove(int height) override;
     TPRTArea* SplitAfterLines(int n) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
     // Page split of a paragraph outside a group: the part that moves.
     TPRTArea* SplitForPage(int availableHeight, int orphans, int widows);
     // Forces a split after the first line: the part that moves.
@@ -357,6 +364,9 @@ public:
     void Render(TPRTRenderer* renderer) override;
     int LinesAbove(int height) override;
     TPRTArea* SplitAfterLines(int n) override;
+
+protected:
+    TPRTArea* MakeContinuation(TPRTArea* under) override;
 };
 
 // One U+0020 of a justified line; its width is the area's width.
@@ -368,6 +378,8 @@ public:
     uwstring GetText() override;
 
     TPRTFontRecord font;
+    // The width of one space in its font; justification widens the area.
+    int32_t naturalWidth = 0;
 };
 
 class TPRTVertSpace : public TPRTArea {
@@ -387,7 +399,7 @@ public:
     void Arrange() override;
     int ContentHeight() override;
     void Render(TPRTRenderer* renderer) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
 };
 
 class TPRTImageArea : public TPRTArea {
@@ -396,7 +408,7 @@ public:
     void Arrange() override;
     int ContentHeight() override;
     void Render(TPRTRenderer* renderer) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
 
     std::string partition;
     std::string language;
@@ -458,12 +470,17 @@ public:
     // both insets, the right indent and the first indent (first line) or
     // the left indent (later lines).
     TPRTLineArea(TPRTArea* paragraph, TPRTDocument* document, bool firstLine);
+    // Opens a first line under the paragraph: height and baseline offset
+    // from the font selected on the renderer (line-height factor times the
+    // line-height and ascender metrics times the font scale), y at the
+    // paragraph's current height.
+    static TPRTLineArea* OpenFirstLine(TPRTArea* paragraph, TPRTRenderer* renderer);
     void DrawDebugFrame(TPRTRenderer* renderer) override;
     void Arrange() override;
     int ContentHeight() override;
     void Render(TPRTRenderer* renderer) override;
     TPRTArea* SplitAtChar(int offset, const TList<int>& positions, int first) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
 
     // Puts as much of text as fits on the line (breaks where the mask has a
     // blank); returns the rest. Positions are the cumulative right edges of
@@ -546,7 +563,7 @@ public:
     void Render(TPRTRenderer* renderer) override;
     int LinesAbove(int height) override;
     TPRTArea* SplitAfterLines(int n) override;
-    TPRTFOObj* ToFormattingObject(TPRTDocument* document) override;
+    TPRTFOObj* BuildFormattingObject(TPRTDocument* document, TPRTFOObj* parentObject) override;
     // Page split with orphans and widows: the part that moves (the group
     // itself, a continuation, or a new empty group when all fits).
     TPRTArea* SplitForPage(int availableHeight, int orphans, int widows);
@@ -577,7 +594,6 @@ class TPRTDelayedText : public TPRTArea {
 public:
     TPRTDelayedText(TPRTArea* parent, TPRTDocument* document);
     void Render(TPRTRenderer* renderer) override;
-    uwstring GetText() override { return keyText; }
 
     TPRTFontRecord font;
     uwstring keyText;

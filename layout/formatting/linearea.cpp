@@ -1,21 +1,582 @@
-// Line areas: fitting text onto lines, placing runs, aligning and splitting.
-#include "formatting/area.h"
+// Line areas: fitting text onto a line, placing runs as text and space
+// areas, aligning and justifying a finished line, and splitting lines and
+// texts again at a character.
+#include <algorithm>
 
-TPRTLineArea::TPRTLineArea(TPRTArea* p, TPRTDocument* d, bool first) : TPRTArea(p, d), firstLine(first) { kind = areaLine; }
-void TPRTLineArea::Arrange() {}
-int TPRTLineArea::ContentHeight() { return height; }
-TPRTArea* TPRTLineArea::SplitAtChar(int, const TList<int>&, int) { return nullptr; }
-TPRTFOObj* TPRTLineArea::ToFormattingObject(TPRTDocument*) { return nullptr; }
-uwstring TPRTLineArea::FillLine(TPRTRenderer*, const uwstring&, const TPRTFontRecord&, TList<int>&, const std::string&, bool) { return uwstring(); }
-uwstring TPRTLineArea::FillLineAtSpaces(TPRTRenderer*, const uwstring&, const TPRTFontRecord&, TList<int>&, bool) { return uwstring(); }
-uwstring TPRTLineArea::FillLineWithTotal(TPRTRenderer*, const uwstring&, const TPRTFontRecord&, TList<int>&, bool) { return uwstring(); }
-void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment&, const TPRTFontRecord&, const TPRTShapedRun*) {}
-void TPRTLineArea::AddDelayedTotal(const TTextFragment&, const TPRTFontRecord&) {}
-int TPRTLineArea::LineText(uwstring& text) { text = uwstring(); return 0; }
-int TPRTLineArea::FirstWordWidth(const uwstring&, const std::string&, const TList<int>&) { return 0; }
-int TPRTLineArea::FirstWordWidthAtSpaces(const uwstring&, const TList<int>&) { return 0; }
-void TPRTLineArea::AppendCharPositions(const TList<int>&, int, int) {}
-TPRTArea* TPRTText::SplitAtChar(int, const TList<int>&, int) { return nullptr; }
-TPRTListItemBulletArea::TPRTListItemBulletArea(TPRTArea* p, TPRTDocument* d, int32_t type, const uwstring& label, const TPRTFontRecord&)
-    : TPRTArea(p, d), bulletText(label), listType(type) { kind = areaListItemBullet; }
-void TPRTDelayedLayout::Render(TPRTRenderer*) {}
+#include "fonts/basefont.h"
+#include "fonts/fontregistry.h"
+#include "fonts/graphicsstate.h"
+#include "formatting/area.h"
+#include "formatting/areadoc.h"
+#include "formatting/linebreak.h"
+#include "formatting/renderer.h"
+
+namespace {
+
+// Whitespace that may hang past the end of a line (version above 4.0).
+bool is_hanging_space(char16_t c)
+{
+    return c == 0x0020 || (c >= 0x2000 && c <= 0x200B) || c == 0x205F || c == 0x3000;
+}
+
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+int position_at(const TList<int>& positions, int index)
+{
+    if (positions.Count() == 0 || index < 0)
+        return 0;
+    if (index >= positions.Count())
+        return positions[positions.Count() - 1];
+    return positions[index];
+}
+
+int last_position(const TList<int>& positions) { return position_at(positions, positions.Count() - 1); }
+
+// The number of characters to place when a cut falls after `count`
+// characters: never between the two halves of a surrogate pair.
+int keep_pairs_whole(const uwstring& text, int count)
+{
+    if (count > 0 && count < text.length() && is_high_surrogate(text[count - 1]) && is_low_surrogate(text[count]))
+        return count > 1 ? count - 1 : count + 1;
+    return count;
+}
+
+TPRTFontRecord scaled_font(const TPRTFontRecord& font, const TPRTDocument* document)
+{
+    TPRTFontRecord scaled = font;
+    scaled.size = font.size * areadoc::font_scale(document);
+    return scaled;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening lines
+
+TPRTLineArea::TPRTLineArea(TPRTArea* p, TPRTDocument* d, bool first) : TPRTArea(p, d), firstLine(first)
+{
+    kind = areaLine;
+    width = 0;
+    if (p != nullptr) {
+        const int64_t indent = first ? p->paragraph.firstIndent : p->paragraph.leftIndent;
+        availableWidth = clamp_to_int32(static_cast<int64_t>(p->width) - p->insets.left - p->insets.right -
+                                        p->paragraph.rightIndent - indent);
+    }
+}
+
+TPRTLineArea* TPRTLineArea::OpenFirstLine(TPRTArea* paragraphArea, TPRTRenderer* renderer)
+{
+    auto* line = new TPRTLineArea(paragraphArea, paragraphArea->document, true);
+    if (renderer != nullptr) {
+        TPRT_GraphicsState& state = renderer->GraphicsState();
+        const double f = state.GetLineHeightFactor();
+        const double s = areadoc::font_scale(paragraphArea->document);
+        line->fontHeight = round_to_int32(f * state.GetFontMetric(0) * s);
+        line->fontBaseline = round_to_int32(f * state.GetFontMetric(1) * s);
+    }
+    line->height = line->fontHeight;
+    line->baselineOffset = line->fontBaseline;
+    line->y = paragraphArea->height;
+    return line;
+}
+
+// ---------------------------------------------------------------------------
+// Measuring helpers
+
+void TPRTLineArea::AppendCharPositions(const TList<int>& advances, int base, int count)
+{
+    count = std::min(count, advances.Count());
+    for (int i = 0; i < count; ++i)
+        charPositions.Add(sat_add(base, advances[i]));
+}
+
+int TPRTLineArea::LineText(uwstring& text)
+{
+    text.remove();
+    for (TPRTArea* child : m_children)
+        text.append(child->GetText());
+    return text.length();
+}
+
+int TPRTLineArea::FirstWordWidth(const uwstring& text, const std::string& mask, const TList<int>& positions)
+{
+    const int n = std::min<int>(text.length(), static_cast<int>(mask.size()));
+    for (int i = 0; i < n; ++i)
+        if (mask[static_cast<size_t>(i)] == ' ')
+            return i == 0 ? 0 : position_at(positions, i - 1);
+    return last_position(positions);
+}
+
+int TPRTLineArea::FirstWordWidthAtSpaces(const uwstring& text, const TList<int>& positions)
+{
+    for (int i = 0; i < text.length(); ++i)
+        if (is_space16(text[i]))
+            return i == 0 ? 0 : position_at(positions, i - 1);
+    return last_position(positions);
+}
+
+// ---------------------------------------------------------------------------
+// Fitting
+
+uwstring TPRTLineArea::FillLine(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
+                                TList<int>& positions, const std::string& mask, bool measure)
+{
+    return Fit(renderer, text, font, positions, &mask, measure, false);
+}
+
+uwstring TPRTLineArea::FillLineAtSpaces(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
+                                        TList<int>& positions, bool measure)
+{
+    return Fit(renderer, text, font, positions, nullptr, measure, false);
+}
+
+uwstring TPRTLineArea::FillLineWithTotal(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
+                                         TList<int>& positions, bool measure)
+{
+    return Fit(renderer, text, font, positions, nullptr, measure, true);
+}
+
+uwstring TPRTLineArea::Fit(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
+                           TList<int>& positions, const std::string* mask, bool measure, bool totals)
+{
+    const int length = text.length();
+    if (length == 0)
+        return uwstring();
+    const double version = Version();
+    // Texts are measured, placed and drawn at the scaled size (automatic
+    // font size lowers the scale while a paragraph does not fit).
+    const TPRTFontRecord scaled = scaled_font(font, document);
+    if (renderer != nullptr) {
+        TPRT_GraphicsState& state = renderer->GraphicsState();
+        TPRT_BaseFont* registryFont = font_registry().FindFont(scaled.family, scaled.weight, scaled.italic != 0);
+        if (registryFont != state.GetSelectedFont() || scaled.size != state.GetFontSize())
+            renderer->SelectFont(scaled.family, scaled.weight, scaled.italic != 0, scaled.size);
+        if (measure)
+            state.GetCharPositions(text, positions, version > 4.0 ? 0 : 1);
+    }
+
+    const int64_t used = width;
+    const int64_t available = availableWidth;
+    auto place = [&](int count) {
+        AppendCharPositions(positions, width, count);
+        PlaceText(renderer, count >= length ? text : uwstring(text.tempSubString(0, count)), scaled, totals);
+        return count >= length ? uwstring() : uwstring(text.tempSubString(count));
+    };
+
+    if (used + last_position(positions) < available || available < 1 || paragraph.wrapOption != 0)
+        return place(length);
+
+    for (int g = length - 1; g >= 0; --g) {
+        if (mask != nullptr) {
+            if (g >= static_cast<int>(mask->size()) || (*mask)[static_cast<size_t>(g)] != ' ')
+                continue;
+            int t = 0;
+            if (version > 4.0)
+                for (int k = g; k > 0 && is_hanging_space(text[k]); --k)
+                    ++t;
+            if (position_at(positions, g - t) + used < available)
+                return place(g + 1);
+        } else {
+            if (!is_space16(text[g]))
+                continue;
+            const int index = (g > 0 && version > 0) ? g - 1 : g;
+            if (position_at(positions, index) + used < available)
+                return place(g + 1);
+        }
+    }
+
+    // No break fits: a line that holds something takes nothing more; an
+    // empty one takes what fits, at least one character.
+    if (used != 0)
+        return text;
+    int count = 0;
+    while (count < length && count < positions.Count() && positions[count] < available)
+        ++count;
+    if (count == 0)
+        count = 1;
+    return place(keep_pairs_whole(text, count));
+}
+
+void TPRTLineArea::PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals)
+{
+    TTextFragmentList runs;
+    if (renderer != nullptr)
+        renderer->GraphicsState().SplitTextByFont(text, runs);
+    if (runs.empty()) {
+        // Nothing measures without a renderer: the text stands as it is.
+        TTextFragment run;
+        run.text = text;
+        run.size = font.size;
+        if (totals)
+            AddDelayedTotal(run, font);
+        else
+            PlaceRun(renderer, run, font);
+        return;
+    }
+    for (const auto& run : runs) {
+        if (totals)
+            AddDelayedTotal(*run, font);
+        else
+            PlaceRun(renderer, *run, font);
+    }
+}
+
+void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment& run, const TPRTFontRecord& font,
+                            const TPRTShapedRun* shapedRun)
+{
+    const double f = run.font != nullptr ? run.font->GetLineHeightFactor() : 1.2;
+    const int32_t runHeight = round_to_int32(f * run.lineHeight);
+    const int32_t runBaseline = round_to_int32(f * run.ascender);
+    const int32_t spaceWidth = run.MeasureText(uwstring(u" "));
+
+    auto makeText = [&](const uwstring& piece, int32_t pieceWidth) {
+        auto* t = new TPRTText(this, document);
+        t->x = width;
+        t->width = pieceWidth;
+        t->height = runHeight;
+        t->baselineOffset = runBaseline;
+        t->font = font;
+        t->text = piece;
+        t->baseFont = run.font;
+        if (shapedRun != nullptr) {
+            t->shaped = 1;
+            t->glyphs = shapedRun->glyphs;
+            t->charIndices = shapedRun->charIndices;
+            t->glyphPositions = shapedRun->positions;
+            t->textBefore = shapedRun->textBefore;
+            t->textAfter = shapedRun->textAfter;
+            t->rightToLeft = shapedRun->rightToLeft ? 1 : 0;
+            t->shapedWidth = pieceWidth;
+        }
+        if (font.underline != 0) {
+            int trailing = 0;
+            for (int i = piece.length() - 1; i >= 0 && piece[i] == u' '; --i)
+                ++trailing;
+            t->trailingSpaceWidth = clamp_to_int32(static_cast<int64_t>(spaceWidth) * trailing);
+        }
+        width = sat_add(width, pieceWidth);
+        return t;
+    };
+
+    if (paragraph.alignment != alignJustify) {
+        makeText(run.text, run.width);
+        return;
+    }
+    // Justified: every space becomes an area of its own that alignment widens.
+    const uwstring& text = run.text;
+    int start = 0;
+    for (int i = 0; i <= text.length(); ++i) {
+        if (i < text.length() && text[i] != u' ')
+            continue;
+        if (i > start) {
+            const uwstring piece(text.tempSubString(start, i - start));
+            makeText(piece, shapedRun != nullptr ? run.width : run.MeasureText(piece));
+        }
+        if (i < text.length()) {
+            auto* space = new TPRTSpace(this, document);
+            space->x = width;
+            space->width = space->naturalWidth = spaceWidth;
+            space->height = runHeight;
+            space->baselineOffset = runBaseline;
+            space->font = font;
+            width = sat_add(width, spaceWidth);
+        }
+        start = i + 1;
+    }
+}
+
+void TPRTLineArea::AddDelayedTotal(const TTextFragment& run, const TPRTFontRecord& font)
+{
+    const double f = run.font != nullptr ? run.font->GetLineHeightFactor() : 1.2;
+    auto* total = new TPRTDelayedText(this, document);
+    total->x = width;
+    total->width = run.width;
+    total->height = round_to_int32(f * run.lineHeight);
+    total->baselineOffset = round_to_int32(f * run.ascender);
+    total->font = font;
+    total->keyText = uwstring(u"#t");
+    width = sat_add(width, run.width);
+}
+
+// ---------------------------------------------------------------------------
+// Arrangement
+
+int TPRTLineArea::ContentHeight()
+{
+    int32_t h = height;
+    for (TPRTArea* child : m_children)
+        h = std::max(h, child->height);
+    return h;
+}
+
+void TPRTLineArea::Arrange()
+{
+    TPRTArea* p = parent;
+    lineCount = 1;
+    if (p != nullptr)
+        x = p->x;
+
+    // Arranging again starts from the natural space widths, so a line that
+    // was justified once and is now the last line of its block loses the
+    // stretch.
+    int64_t used = 0;
+    for (TPRTArea* child : m_children) {
+        if (child->kind == areaSpace) {
+            auto* space = static_cast<TPRTSpace*>(child);
+            if (space->naturalWidth > 0)
+                space->width = space->naturalWidth;
+        }
+        used += child->width;
+    }
+    width = clamp_to_int32(used);
+
+    int32_t h = firstLine ? fontHeight : 0;
+    int32_t b = firstLine ? fontBaseline : 0;
+    for (TPRTArea* child : m_children) {
+        h = std::max(h, child->height);
+        b = std::max(b, child->baselineOffset);
+    }
+    height = h;
+    baselineOffset = b;
+
+    int64_t runX = 0;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        TPRTArea* child = m_children[i];
+        child->x = clamp_to_int32(runX);
+        if (!(child->kind == areaSpace && i + 1 == m_children.size()))
+            runX += child->width;
+        if (child->kind == areaText && static_cast<TPRTText*>(child)->font.underline != 0)
+            static_cast<TPRTText*>(child)->underlineLength = child->width;
+    }
+    // The spaces that end the last underlined texts of a line stay plain.
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+        if ((*it)->kind != areaText || static_cast<TPRTText*>(*it)->font.underline == 0)
+            break;
+        auto* t = static_cast<TPRTText*>(*it);
+        t->underlineLength = t->trailingSpaceWidth < t->width ? t->width - t->trailingSpaceWidth : 0;
+        if (t->underlineLength > 0)
+            break;
+    }
+
+    const bool rtl = paragraph.direction != 0;
+    const int64_t c = rtl ? paragraph.leftIndent : (firstLine ? paragraph.firstIndent : paragraph.leftIndent);
+    const int64_t b2 = rtl ? (firstLine ? paragraph.firstIndent : paragraph.rightIndent) : paragraph.rightIndent;
+    const int64_t P = p != nullptr ? p->width : 0;
+    const int64_t R = p != nullptr ? p->insets.right : 0;
+    const int64_t L = p != nullptr ? p->insets.left : 0;
+    int64_t w = width;
+    int64_t move = 0;
+
+    auto releaseSpace = [&](TPRTArea* space) {
+        const int32_t spaceWidth = space->width;
+        const bool lastReference = space->refCount <= 1;
+        TPRTArea::Release(space);
+        if (lastReference) {
+            w -= spaceWidth;
+            width = clamp_to_int32(w);
+            return static_cast<int64_t>(spaceWidth);
+        }
+        return int64_t(0);
+    };
+
+    switch (resolve_alignment(paragraph.alignment, rtl)) {
+    case alignRight:
+    case alignJustifyLastRtl:
+        if (Version() >= 6.0 && rtl && !m_children.empty() && m_children.front()->kind == areaSpace)
+            releaseSpace(m_children.front());
+        leftFreeSpace = clamp_to_int32(P - w - b2 - R - L);
+        rightFreeSpace = clamp_to_int32(b2);
+        move = P - b2 - w - R;
+        break;
+    case alignCenter: {
+        const int64_t f = (P - R - w - c - b2 - L) / 2;
+        leftFreeSpace = clamp_to_int32(c + f);
+        rightFreeSpace = clamp_to_int32(b2 + f);
+        move = c + f + L;
+        break;
+    }
+    case alignJustify: {
+        leftFreeSpace = clamp_to_int32(c);
+        rightFreeSpace = clamp_to_int32(b2);
+        int64_t extra = P - R - w - L - c - b2;
+        TPRTArea* edge = m_children.empty() ? nullptr : (rtl ? m_children.front() : m_children.back());
+        if (edge != nullptr && edge->kind == areaSpace)
+            extra += releaseSpace(edge);
+        std::vector<TPRTArea*> spaces;
+        for (TPRTArea* child : m_children)
+            if (child->kind == areaSpace)
+                spaces.push_back(child);
+        if (!spaces.empty()) {
+            const int64_t k = static_cast<int64_t>(spaces.size());
+            const int64_t each = extra / k;
+            const int64_t remainder = extra % k;
+            for (int64_t i = 0; i < k; ++i)
+                spaces[static_cast<size_t>(i)]->width =
+                    sat_add(spaces[static_cast<size_t>(i)]->width, each + (i < remainder ? 1 : 0));
+            int64_t px = m_children.front()->x;
+            const int64_t startX = px;
+            for (TPRTArea* child : m_children) {
+                child->x = clamp_to_int32(px);
+                px += child->width;
+            }
+            width = clamp_to_int32(px - startX);
+        }
+        move = c + L;
+        break;
+    }
+    default:
+        leftFreeSpace = clamp_to_int32(c);
+        rightFreeSpace = clamp_to_int32(P - R - w - c - L);
+        move = c + L;
+        break;
+    }
+    x = sat_add(x, move);
+}
+
+// ---------------------------------------------------------------------------
+// Splitting at a character
+
+TPRTArea* TPRTText::SplitAtChar(int offset, const TList<int>& positions, int first)
+{
+    const int length = text.length();
+    int a = offset;
+    if (a < 0)
+        a = 0;
+    if (Version() > 3.0) {
+        std::string mask;
+        TLineBreak::BuildMask(text, mask);
+        if (a < length && mask[static_cast<size_t>(a)] == ' ')
+            ++a;
+    } else if (a < length && is_space16(text[a])) {
+        ++a;
+    }
+    if (a == 0)
+        return this;
+    if (a >= length)
+        return nullptr;
+
+    auto* tail = new TPRTText(nullptr, document);
+    tail->font = font;
+    tail->baseFont = baseFont;
+    tail->text = uwstring(text.tempSubString(a));
+    const int64_t tailWidth =
+        static_cast<int64_t>(position_at(positions, first + length - 1)) - position_at(positions, first + a - 1);
+    tail->width = clamp_to_int32(tailWidth);
+    tail->height = height;
+    tail->baselineOffset = baselineOffset;
+    tail->trailingSpaceWidth = trailingSpaceWidth;
+    text.truncate(a);
+    width = sat_sub(width, tailWidth);
+    // The head's trailing spaces, measured on the line's positions.
+    int trailing = 0;
+    for (int i = a - 1; i >= 0 && text[i] == u' '; --i)
+        ++trailing;
+    trailingSpaceWidth =
+        trailing == 0 ? 0
+                      : sat_sub(position_at(positions, first + a - 1),
+                                first + a - 1 - trailing >= 0 ? position_at(positions, first + a - 1 - trailing) : 0);
+    // A cut run no longer matches its shaped glyphs: both parts draw plain.
+    shaped = 0;
+    tail->x = sat_add(x, width);
+    if (parent != nullptr)
+        parent->InsertChildAfter(this, tail);
+    return tail;
+}
+
+TPRTArea* TPRTLineArea::SplitAtChar(int offset, const TList<int>& positions, int first)
+{
+    (void)first;
+    const bool legacy = Version() < 4.0;
+    int count = 0;
+    int moveFrom = -1;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        TPRTArea* child = m_children[i];
+        const int length = child->GetText().length();
+        if (count == offset && legacy) {
+            // Older documents keep a child that starts at the split point.
+            moveFrom = static_cast<int>(i) + 1;
+            break;
+        }
+        if (count + length > offset || count == offset) {
+            TPRTArea* result = child->SplitAtChar(offset - count, positions, count);
+            moveFrom = static_cast<int>(i) + (result == child ? 0 : 1);
+            break;
+        }
+        count += length;
+    }
+    if (moveFrom < 0 || moveFrom >= static_cast<int>(m_children.size()))
+        return nullptr;
+
+    // Characters that stay on this line, for its position list.
+    int staying = 0;
+    for (int i = 0; i < moveFrom; ++i)
+        staying += m_children[static_cast<size_t>(i)]->GetText().length();
+
+    auto* tail = new TPRTLineArea(nullptr, document, false);
+    tail->paragraph = paragraph;
+    tail->x = x;
+    tail->availableWidth = availableWidth;
+    if (parent != nullptr) {
+        // A continued line takes the indent of a later line.
+        const TPRTArea* p = parent;
+        tail->availableWidth = clamp_to_int32(static_cast<int64_t>(p->width) - p->insets.left - p->insets.right -
+                                              p->paragraph.rightIndent - p->paragraph.leftIndent);
+        parent->InsertChildAfter(this, tail);
+    }
+    int64_t moved = 0;
+    int skipped = 0;
+    bool firstMoved = true;
+    while (static_cast<int>(m_children.size()) > moveFrom) {
+        TPRTArea* child = m_children[static_cast<size_t>(moveFrom)];
+        if (firstMoved && child->kind == areaSpace) {
+            // A line never starts with a space: it leaves both lines.
+            width = sat_sub(width, child->width);
+            skipped = 1;
+            firstMoved = false;
+            DetachChild(child);
+            TPRTArea::Release(child);
+            continue;
+        }
+        firstMoved = false;
+        moved += child->width;
+        DetachChild(child);
+        tail->AppendChild(child);
+    }
+    width = sat_sub(width, moved);
+    tail->width = clamp_to_int32(moved);
+
+    // The positions follow the characters: the tail's start at its own 0.
+    TList<int> kept;
+    const int cut = staying + skipped;
+    const int base = cut > 0 ? position_at(charPositions, cut - 1) : 0;
+    for (int i = 0; i < charPositions.Count(); ++i) {
+        if (i < staying)
+            kept.Add(charPositions[i]);
+        else if (i >= cut)
+            tail->charPositions.Add(sat_sub(charPositions[i], base));
+    }
+    charPositions = kept;
+    return tail;
+}
+
+// ---------------------------------------------------------------------------
+// List item labels
+
+TPRTListItemBulletArea::TPRTListItemBulletArea(TPRTArea* p, TPRTDocument* d, int32_t type, const uwstring& label,
+                                               const TPRTFontRecord& font)
+    : TPRTArea(p, d), bulletText(label), listType(type)
+{
+    kind = areaListItemBullet;
+    width = 18000;
+    TPRTRenderer* renderer = areadoc::renderer(d);
+    if (renderer != nullptr) {
+        const TPRTFontRecord scaled = scaled_font(font, d);
+        renderer->SelectFont(scaled.family, scaled.weight, scaled.italic != 0, scaled.size);
+    }
+    TPRTLineArea* line = TPRTLineArea::OpenFirstLine(this, renderer);
+    TList<int> positions;
+    line->FillLineAtSpaces(renderer, label, font, positions, true);
+    line->paragraph.alignment = alignRight;
+    Arrange();
+}

@@ -1,0 +1,40 @@
+// Line building: a text laid out into the paragraph area it belongs to, by
+// appending to the paragraph's last line and opening lines while text
+// remains. Versions above 3.0 break where the locale's line rules allow
+// (break masks); older documents break at tab, line feed, carriage return
+// and space only.
+#ifndef OVL_FORMATTING_LINEBUILD_H
+#define OVL_FORMATTING_LINEBUILD_H
+
+#include <string>
+
+#include "api/core/containers.h"
+#include "api/core/uwstring.h"
+#include "formatting/fostyle.h"
+
+class TPRTArea;
+class TPRTLineArea;
+class TPRTRenderer;
+
+// Lays a text out into a paragraph area by the rules of the document's
+// version (BuildLines above 3.0, the legacy steps otherwise).
+int layout_text_lines(TPRTArea* paragraphArea, const uwstring& text, const TPRTFontRecord& font);
+// The line building with break masks (versions above 3.0).
+int build_lines(TPRTArea* paragraphArea, const uwstring& text, const TPRTFontRecord& font);
+// The legacy steps (version 3.0 and below).
+int build_lines_legacy(TPRTArea* paragraphArea, const uwstring& text, const TPRTFontRecord& font);
+
+// How the rest of a text is fitted onto further lines.
+enum TLineFillMode { fillAtMask, fillAtSpaces, fillWithTotal };
+
+// Opens lines (not first lines) under the paragraph while text remains:
+// positions and mask of the text that was fitted so far are cut to the rest.
+void fill_remaining_lines(TPRTArea* paragraphArea, TPRTRenderer* renderer, uwstring rest, const TPRTFontRecord& font,
+                          TList<int>& positions, std::string* mask, TLineFillMode mode);
+
+// The paragraph's last child when it is a line area, else null.
+TPRTLineArea* current_line(TPRTArea* paragraphArea);
+// Closing a line: a last line aligned justify is aligned to the start.
+void close_line(TPRTArea* area);
+
+#endif

@@ -1,0 +1,109 @@
+// A document for layout tests: a renderer that measures (optionally drawing
+// through a driver), a version, a page and page numbers as the tests set
+// them. Texts use Courier, whose every character is 600/1000 em wide, so
+// the numbers of a test can be worked out by hand: 10 points gives 6000
+// millipoints per character.
+#ifndef OV_TESTS_LAYOUT_TEST_SUPPORT_H
+#define OV_TESTS_LAYOUT_TEST_SUPPORT_H
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "drivers/outputdriver.h"
+#include "formatting/area.h"
+#include "formatting/areadump.h"
+#include "formatting/document.h"
+#include "formatting/foobj.h"
+#include "formatting/renderer.h"
+
+class TLayoutTestDocument : public TPRTDocument {
+public:
+    explicit TLayoutTestDocument(double version = 3.0, std::unique_ptr<TPRTOutputDriver> driver = nullptr)
+    {
+        SetVersion(version);
+        renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
+    }
+    ~TLayoutTestDocument() override { TPRTArea::Release(page); }
+
+    TPRTRenderer* GetRenderer() const override { return renderer.get(); }
+    TPRTPageArea* CurrentPage() override { return page; }
+    int CurrentPageNumber() const override { return pageNumber; }
+    bool PageCountKnown() const override { return pageCountKnown; }
+    int PageCount() const override { return pageCount; }
+
+    void Begin() override {}
+    void ResetPages() override {}
+    void FinishLayout() override {}
+    bool Output() override { return false; }
+    int StartElement(const std::string&) override { return 0; }
+    int EndElement(const std::string&) override { return 0; }
+    int SetAttribute(const std::string&, const std::string&) override { return 0; }
+    void Characters(const uwstring&) override {}
+    void XmlStartElement(const std::string&, const TArgStringList&) override {}
+    void XmlEndElement(const std::string&) override {}
+    void XmlCharacters(const uwstring&) override {}
+    void XmlRawText(const std::string&) override {}
+
+    // An A4 page (595276 x 841890) as the current page.
+    void MakePage()
+    {
+        TPRTArea::Release(page);
+        page = new TPRTPageArea(this);
+        page->width = 595276;
+        page->height = 841890;
+    }
+
+    std::unique_ptr<TPRTRenderer> renderer;
+    TPRTPageArea* page = nullptr;
+    int pageNumber = 1;
+    bool pageCountKnown = false;
+    int pageCount = 0;
+};
+
+// A root object of the document; the fixture releases it.
+inline void courier(TPRTFOObj* object, double size = 10.0)
+{
+    object->font.family = "Courier";
+    object->font.size = size;
+}
+
+inline TPRTFOText* add_text(TPRTFOObj* parent, const char16_t* text)
+{
+    auto* t = new TPRTFOText(parent, uwstring(text));
+    return t;
+}
+
+// Compares text with a golden file of this folder; OV_UPDATE_GOLDEN=1
+// rewrites the file (review it before committing).
+inline void expect_golden(const std::string& name, const std::string& text)
+{
+    const std::string path = std::string(OV_SOURCE_DIR) + "/tests/layout/layout/golden/" + name;
+    if (const char* update = std::getenv("OV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing golden file " << path;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    EXPECT_EQ(buffer.str(), text) << "golden file " << name;
+}
+
+// The texts of a line, joined.
+inline std::string line_text(TPRTArea* line)
+{
+    std::string out;
+    for (TPRTArea* child : line->Children()) {
+        std::string bytes;
+        child->GetText().ToUTF8(bytes);
+        out += bytes;
+    }
+    return out;
+}
+
+#endif
