@@ -86,6 +86,57 @@ private:
     TDocumentParseHandlers& m_handlers;
 };
 
+// Where each byte of the prepared text came from in the caller's text: the
+// input preparation (prepare_xml_text without space collapsing) drops
+// carriage returns and folds every line break with the blanks after it.
+std::vector<size_t> prepared_origins(std::string_view text)
+{
+    std::vector<size_t> origins;
+    origins.reserve(text.size());
+    bool inBreak = false;
+    char last = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r')
+            continue;
+        if (inBreak) {
+            if (c == ' ' || c == '\t' || c == '\n')
+                continue;
+            inBreak = false;
+        }
+        if (c == '\n') {
+            if (origins.empty() || last != '>') {
+                origins.push_back(i);
+                last = ' ';
+            }
+            inBreak = true;
+            continue;
+        }
+        origins.push_back(i);
+        last = c;
+    }
+    return origins;
+}
+
+// The parser counts lines and columns in the prepared text, where every
+// line break is gone; the place is given again in the caller's text.
+void locate_in_source(std::string_view source, const std::string& prepared, const TXmlParserError& e,
+                      TXmlSyntaxError& error)
+{
+    error.line = e.Line();
+    error.column = e.Column();
+    const std::vector<size_t> origins = prepared_origins(source);
+    if (origins.size() != prepared.size() || e.Offset() < 1)
+        return;
+    // The parser skips a byte-order mark before it counts.
+    const size_t bom = prepared.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const size_t index = static_cast<size_t>(e.Offset() - 1) + bom;
+    const size_t pos = index < origins.size() ? origins[index] : source.size();
+    const size_t lineStart = pos == 0 ? 0 : source.rfind('\n', pos - 1);
+    error.line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    error.column = 1 + static_cast<int>(pos - (lineStart == std::string_view::npos || pos == 0 ? 0 : lineStart + 1));
+}
+
 // Runs the parser over the prepared text; records a syntax error.
 bool run_parser(TXmlParser& parser, TDocumentParseHandlers& handler, const std::string& text,
                 TPRTDocument* document, const std::string& encoding, TXmlSyntaxError& lastError)
@@ -96,14 +147,14 @@ bool run_parser(TXmlParser& parser, TDocumentParseHandlers& handler, const std::
     handler.ClearAttributes();
     parser.SetEncoding(encoding.empty() ? std::string("ISO-8859-1") : encoding);
     bool ok = false;
+    std::string prepared;
     try {
-        const std::string prepared = prepare_xml_text(text, false);
+        prepared = prepare_xml_text(text, false);
         ok = parser.Parse(std::string_view(prepared));
     } catch (const TXmlParserError& e) {
         lastError.failed = true;
-        lastError.line = e.Line();
-        lastError.column = e.Column();
         lastError.message = e.Message();
+        locate_in_source(text, prepared, e, lastError);
     } catch (...) {
         // Any other failure ends the parse the same way; what reached the
         // document stays.

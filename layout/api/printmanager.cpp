@@ -71,6 +71,7 @@ TPrintManager::TPrintManager()
         m_namedStyles.Put(style.name, list);
     }
     install_driver_image_services();
+    m_previousHost = document_host();
     set_document_host(this);
 }
 
@@ -85,7 +86,7 @@ TPrintManager::~TPrintManager()
     m_namedStyles.ForEach([](const std::string&, TArgStringList* list) { delete list; });
     m_namedStyles.Clear();
     if (document_host() == this)
-        set_document_host(nullptr);
+        set_document_host(m_previousHost);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,7 @@ public:
     // PPD files larger than this are not read.
     static constexpr int64_t kMaxPPDFileSize = 16 * 1024 * 1024;
 
-    // Installs itself as the documents' host.
+    // Installs itself as the documents' host (until it is deleted).
     TPrintManager();
     // Deletes every document, PPD file and named style.
     ~TPrintManager() override;
@@ -154,6 +154,8 @@ private:
     std::string m_errorMessage;
     std::deque<TErrorEntry> m_errorList;
     TPPDFileHooks m_ppdHooks;
+    // The host before this manager; it takes over again when this one goes.
+    TDocumentHost* m_previousHost = nullptr;
 };
 
 // The library's one print manager, made on first use.

@@ -41,14 +41,8 @@ void report_pdf_error(TPRTDocument* owner, int code, const std::string& message,
         owner->SetErrorFlag();
 }
 
-void install_driver_reporters()
-{
-    static const bool installed = [] {
-        set_pdf_error_reporter(&report_pdf_error);
-        return true;
-    }();
-    (void)installed;
-}
+// Set by every document, so a reporter replaced in between is put back.
+void install_driver_reporters() { set_pdf_error_reporter(&report_pdf_error); }
 
 bool write_all(int fd, const char* data, size_t size)
 {

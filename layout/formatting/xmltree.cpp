@@ -244,8 +244,7 @@ void TXMLRootNode::Write(int)
     std::string* out = Out();
     if (!out)
         return;
-    *out += "<?xml";
-    m_declaration->ForEach([&](const std::string& key, const std::string& value) {
+    auto append = [out](const std::string& key, const std::string& value) {
         std::string escaped = value;
         escape_xml_attribute(escaped);
         *out += ' ';
@@ -253,6 +252,22 @@ void TXMLRootNode::Write(int)
         *out += "=\"";
         *out += escaped;
         *out += '"';
+    };
+    // XML requires version, encoding and standalone in this order; the map's
+    // own order would put encoding first and make the result unreadable.
+    static const char* const kOrdered[] = {"version", "encoding", "standalone"};
+    *out += "<?xml";
+    for (const char* name : kOrdered) {
+        bool found = false;
+        const std::string value = m_declaration->Get(name, std::string(), &found);
+        if (found)
+            append(m_declaration->FindKey(name, name), value);
+    }
+    m_declaration->ForEach([&](const std::string& key, const std::string& value) {
+        for (const char* name : kOrdered)
+            if (ascii_equal_nocase(key, name))
+                return;
+        append(key, value);
     });
     *out += "?>";
     for (TXMLNode* child : m_children)

@@ -119,6 +119,9 @@ public:
     explicit TXMLRootNode(TPRTDocument* owner);
 
     TXMLNode* Clone() const override;
+    // The declaration ("version", "encoding" and "standalone" first, as XML
+    // requires; other attributes after them in map order), the children at
+    // level 0, a line feed.
     void Write(int level) override;
 
     THashMap<std::string>& Declaration() { return *m_declaration; }
