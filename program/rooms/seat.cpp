@@ -341,8 +341,17 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         return;
     }
 
+    // The seat's content stays upright whatever the table's angle.
+    bool upright = false;
+    if (auto* table = dynamic_cast<TOV_Table*>(FParent))
+        upright = table->TableShape() == tsROUND || (table->TableShape() == tsCUSTOM && FCircSeat);
+
     if (viewoptions.contains(voSeatOccupied2)) {
+        // The chair picture lies over the table's own seat tile, which a
+        // round table draws upright: it is turned back the same way.
         g.save();
+        if (upright)
+            RotateAbout(g, centre, -RotAngle());
         if (FRotationAngle != 0)
             RotateAbout(g, centre, FRotationAngle);
         if (TSegmentImageList* tiles = FGuest ? OccupiedSeatImages() : FreeSeatImages())
@@ -350,11 +359,8 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         g.restore();
     }
 
-    // The seat's content stays upright whatever the table's angle.
-    if (auto* table = dynamic_cast<TOV_Table*>(FParent)) {
-        if (table->TableShape() == tsROUND || (table->TableShape() == tsCUSTOM && FCircSeat))
-            RotateAbout(g, centre, -RotAngle());
-    }
+    if (upright)
+        RotateAbout(g, centre, -RotAngle());
     if (FRotationAngle != 0)
         RotateAbout(g, centre, FRotationAngle);
 
