@@ -1,0 +1,102 @@
+#pragma once
+// Guest import and merge: what happens to the event's guest and group lists
+// once an outside source has been read into text lines or data sets. The
+// operations belong to the person list (TPersonList); the import dialogs,
+// the database reader and the exchange reader call them:
+// - LoadData: a person address file (.ova), one guest per line;
+// - ImportData: delimited text lines of guests, inserted, or merged into
+//   existing guests by key fields (update mode), with automatic escorts;
+// - ImportDataGroup: delimited lines of groups with generated members;
+// - ImportDBEntries: rows of an external database, asking about duplicates;
+// - ImportDatasets: records of the exchange format, merged by registration
+//   code (EVENT_Anmeldecode).
+// TImportResultData collects what one run did and reports it (ShowWarnings).
+//
+// A test run changes nothing: it fills the result as the real run would
+// (added names without guests). Guests are only ever removed by a complete,
+// non-empty exchange batch that is not a test run.
+
+#include <QChar>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+#include "platform/checkedformat.h"
+
+class TGenericDataSet;
+class TOV_Guest;
+class TPersonList;
+
+class TImportResultData {
+public:
+    using TEntry = QPair<QString, TOV_Guest*>;
+
+    TImportResultData() = default;
+    TImportResultData(const TImportResultData&) = delete;
+    TImportResultData& operator=(const TImportResultData&) = delete;
+
+    // The format (checked) with the arguments, appended to the log lines.
+    void AddLogMessage(const QString& format, std::initializer_list<ov::FormatArg> args);
+    // "IMPORT_RESULTS" with insert, update, conflict and unmatched counts
+    // when logging is enabled.
+    void LogResults();
+    // Tells the user the outcome; true when the run was clean (no conflicts,
+    // no unmatched keys) and imported something.
+    bool ShowWarnings();
+
+    const QStringList& LogLines() const { return FLogLines; }
+    // Key texts that more than one existing guest shares, each with the
+    // later guest.
+    QList<TEntry>& COnflictKeyList() { return FConflictKeyList; }
+    // Display names of the added guests (the guest is nullptr in a test run).
+    QList<TEntry>& AddedKeyList() { return FAddedKeyList; }
+    // Key texts of the updated guests.
+    QList<TEntry>& UpdatedKeyList() { return FUpdatedKeyList; }
+    // Key texts of lines that matched no guest.
+    QStringList& UnmatchedKeyList() { return FUnmatchedKeyList; }
+
+    int EInsertCount() const { return static_cast<int>(FAddedKeyList.size()); }
+    int EUpdateCount() const { return static_cast<int>(FUpdatedKeyList.size()); }
+    int EUnmatchedCount() const { return static_cast<int>(FUnmatchedKeyList.size()); }
+    int EConflictCount() const { return static_cast<int>(FConflictKeyList.size()); }
+
+    // The run was a test run (set by the import operations).
+    bool ETestRun() const { return FTestRun; }
+    void SetTestRun(bool value) { FTestRun = value; }
+
+private:
+    QStringList FLogLines;
+    QList<TEntry> FConflictKeyList;
+    QList<TEntry> FAddedKeyList;
+    QList<TEntry> FUpdatedKeyList;
+    QStringList FUnmatchedKeyList;
+    bool FTestRun = false;
+};
+
+// The import operations of the person list `list` (the open event's, or the
+// list of the event the list belongs to).
+
+// A person address file: one guest per non-blank line (first name, surname,
+// symbolic name, city, country, phone, e-mail). Throws EInOutError when the
+// file cannot be read.
+void LoadData(TPersonList& list, const QString& filename);
+// Text lines of guests. `colmapping`: the guest field of each column (comma
+// list); `colmatches`: the key fields of update mode (comma list).
+void ImportData(TPersonList& list, const QStringList& impdata, const QString& colmatches, const QString& colmapping,
+                QChar colsep, bool bSkipFirst, bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
+// Text lines of groups; each line's group gets NUM_OF_GROUPMALES,
+// NUM_OF_GROUPFEMALES and NUM_OF_GROUPMIXED generated members.
+void ImportDataGroup(TPersonList& list, const QStringList& impdata, const QString& colmapping, QChar colsep,
+                     bool bSkipFirst, bool bTestRun, TImportResultData* importresult);
+// Database rows; each item is freed and set to nullptr as it is consumed
+// (Cancel at a duplicate leaves the rest untouched).
+void ImportDBEntries(TPersonList& list, QList<TGenericDataSet*>& entries);
+// Exchange records, merged by registration code. Guests whose code the
+// batch lacks are removed only when `bComplete` (the reader read the whole
+// file), the batch holds at least one coded record and it is not a test
+// run. The caller keeps the entries.
+void ImportDatasets(TPersonList& list, const QList<TGenericDataSet*>& entries, bool bComplete, bool bTestRun = false,
+                    TImportResultData* importresult = nullptr);
