@@ -11,6 +11,7 @@
 #include "formatting/foobj.h"
 #include "formatting/linebuild.h"
 #include "formatting/renderer.h"
+#include "formatting/tablelayout.h"
 
 namespace {
 
@@ -114,6 +115,34 @@ bool is_row_area(const TPRTArea* area)
 }
 
 }  // namespace
+
+void shrink_table_columns(std::vector<int64_t>& columns, int64_t available)
+{
+    const int64_t total = std::accumulate(columns.begin(), columns.end(), int64_t(0));
+    if (available >= total)
+        return;
+    std::vector<size_t> order(columns.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return columns[a] < columns[b]; });
+    size_t k = 0;
+    int64_t kept = 0;
+    while (k < order.size() && kept + columns[order[k]] <= available / 2) {
+        kept += columns[order[k]];
+        ++k;
+    }
+    const int64_t excess = available - total;
+    const int64_t shrinking = total - kept;
+    int64_t running = 0;
+    int64_t previous = 0;
+    for (; k < order.size() && shrinking > 0; ++k) {
+        int64_t& width = columns[order[k]];
+        running += width;
+        // Many wide columns can take the product past 64 bits.
+        const int64_t share = static_cast<int64_t>(static_cast<__int128>(running) * excess / shrinking);
+        width += share - previous;
+        previous = share;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Block-level rows and cells
@@ -225,32 +254,7 @@ int TPRTFOTable::LayoutInlineTable(TPRTInlineTableArea* area)
         }
     }
 
-    const int64_t A = availableWidth;
-    const int64_t T = std::accumulate(columns.begin(), columns.end(), int64_t(0));
-    if (A < T) {
-        std::vector<size_t> order(columns.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return columns[a] < columns[b]; });
-        size_t k = 0;
-        int64_t kept = 0;
-        while (k < order.size() && kept + columns[order[k]] <= A / 2) {
-            kept += columns[order[k]];
-            ++k;
-        }
-        // The excess is spread in proportion to the widths, and the running
-        // shares add up to it exactly.
-        const int64_t E = A - T;
-        const int64_t D = T - kept;
-        int64_t c = 0;
-        int64_t previous = 0;
-        for (; k < order.size() && D > 0; ++k) {
-            int64_t& w = columns[order[k]];
-            c += w;
-            const int64_t e = c * E / D;
-            w += e - previous;
-            previous = e;
-        }
-    }
+    shrink_table_columns(columns, availableWidth);
 
     std::vector<int> widths;
     for (int64_t w : columns)
