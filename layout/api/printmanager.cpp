@@ -9,6 +9,8 @@
 #include "api/core/exceptions.h"
 #include "api/core/iconvconv.h"
 #include "api/core/strutil.h"
+#include "api/stylecollector.h"
+#include "api/xsiconverter.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"
@@ -301,6 +303,20 @@ bool TPrintManager::ApplyNamedStyle(const TArgStringList& attributes, TArgString
             result.Add(defaults->Key(i), defaults->Value(i));
     }
     return defaults->Count() > 0;
+}
+
+bool TPrintManager::LoadPageStyle(const std::string& formatName, TArgStringList& documentStyle,
+                                  TArgStringList& firstPage, TArgStringList& secondPage)
+{
+    firstPage.Clear();
+    secondPage.Clear();
+    TXsiConverter& converter = library_xsi_converter();
+    converter.Convert(formatName);
+    if (converter.Result().empty()) {
+        documentStyle.Clear();
+        return false;
+    }
+    return library_style_collector().Collect(converter.Result(), documentStyle, firstPage, secondPage);
 }
 
 uwstring TPrintManager::DecodeText(std::string_view bytes, std::string_view encoding) const

@@ -88,6 +88,18 @@ public:
     // entry, and the list is emptied.
     std::string ErrorListText(const TPRTDocument* document);
     std::string DocumentErrorList(const TPRTDocument* document) override;
+    // The XSI page style of the name (converter, then style collector).
+    bool LoadPageStyle(const std::string& formatName, TArgStringList& documentStyle, TArgStringList& firstPage,
+                       TArgStringList& secondPage) override;
+    void NamedStyleAttributes(const TArgStringList& attributes, TArgStringList& result,
+                              const std::string& style) override
+    {
+        ApplyNamedStyle(attributes, result, style);
+    }
+    uwstring DecodeDocumentText(const std::string& bytes, const std::string& encoding) override
+    {
+        return DecodeText(bytes, encoding);
+    }
     int ErrorEntryCount() const { return static_cast<int>(m_errorList.size()); }
 
     // --- Global properties ---

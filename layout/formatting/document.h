@@ -86,6 +86,37 @@ public:
     virtual void SetError(const TPRTDocument* document, int code, const std::string& message) = 0;
     // The error-list entries of the document, each ended by "\n"; the list stays.
     virtual std::string DocumentErrorList(const TPRTDocument* document) = 0;
+
+    // What report-markup documents take from the library's services (the
+    // XSI page styles, the named default styles, text decoding); the
+    // defaults answer as a library without those services would.
+
+    // The page style of a page format name read into its documentstyle
+    // attributes and those of the first- and second-page pagestyle; false
+    // (lists empty) when there is no such style.
+    virtual bool LoadPageStyle(const std::string& formatName, TArgStringList& documentStyle,
+                               TArgStringList& firstPage, TArgStringList& secondPage)
+    {
+        documentStyle.Clear();
+        firstPage.Clear();
+        secondPage.Clear();
+        return false;
+    }
+    // result := the attributes, then every default of the named style they
+    // do not set themselves.
+    virtual void NamedStyleAttributes(const TArgStringList& attributes, TArgStringList& result,
+                                      const std::string& style)
+    {
+        result = attributes;
+    }
+    // Bytes in the encoding as UTF-16 (each byte widened when it cannot be used).
+    virtual uwstring DecodeDocumentText(const std::string& bytes, const std::string& encoding)
+    {
+        uwstring out;
+        for (unsigned char b : bytes)
+            out.append(static_cast<char16_t>(b));
+        return out;
+    }
 };
 
 // The host documents report to; null until the print manager installs itself.
