@@ -239,6 +239,20 @@ TPRTFOGroup* TPRTPageFlow::OpenBlockGroup(TPRTFOObj* container, bool autoOrFitHe
     return m_group;
 }
 
+TPRTFOGroup* TPRTPageFlow::OpenProtectedGroup(TPRTFOObj* container)
+{
+    FlushGroup();
+    m_group = new TPRTFOGroup(container, container == nullptr ? m_document : nullptr);
+    m_group->protectedFlag = 1;
+    return m_group;
+}
+
+void TPRTPageFlow::ForgetObject(const TPRTFOObj* object)
+{
+    if (object != nullptr && object == m_group)
+        m_group = nullptr;
+}
+
 void TPRTPageFlow::FlushGroup()
 {
     if (m_group == nullptr)

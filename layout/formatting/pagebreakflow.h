@@ -73,9 +73,15 @@ public:
     // outside any group ("auto-size" and "fit-area" heights).
     TPRTFOGroup* OpenBlockGroup(TPRTFOObj* container, bool autoOrFitHeight, bool keepWithNext,
                                 bool keepWithPrevious);
+    // PROTECT: flushes an open group and opens a new protected one under the
+    // container (never split unless a page of its own does not hold it).
+    TPRTFOGroup* OpenProtectedGroup(TPRTFOObj* container);
     // Lays the open group out into a group area on the body region, flows
     // it and deletes the group object.
     void FlushGroup();
+    // A formatting object being deleted: the flow forgets it when it is the
+    // open keep group.
+    void ForgetObject(const TPRTFOObj* object);
     TPRTFOGroup* KeepGroup() const { return m_group; }
     // The end of the document: a keep group still open is laid out and
     // flowed, not dropped.

@@ -506,6 +506,17 @@ TEST(PageFlow, KeepGroupsJoinAndTheLastOneIsNotDropped)
     ASSERT_EQ(pages.pages[0].size(), 3u);  // the open group is laid out at the end
     EXPECT_EQ(flow.KeepGroup(), nullptr);
     EXPECT_EQ(container->children.Count(), 0);
+
+    // PROTECT opens a protected group; a block without keep flags joins it.
+    TPRTFOGroup* protectedGroup = flow.OpenProtectedGroup(container);
+    EXPECT_EQ(protectedGroup->protectedFlag, 1);
+    EXPECT_EQ(add_block(false, false, u"six"), protectedGroup);
+    // A group deleted by others is forgotten, not flushed.
+    flow.ForgetObject(protectedGroup);
+    TPRTFOObj::Release(protectedGroup);
+    EXPECT_EQ(flow.KeepGroup(), nullptr);
+    flow.Finish();
+    EXPECT_EQ(pages.pages[0].size(), 3u);
     TPRTFOObj::Release(container);
 }
 
