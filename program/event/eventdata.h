@@ -201,6 +201,9 @@ public:
     // configuration took it over.
     TRoleConfig* OwnRoleConfig() const { return FOwnRoleConfig.get(); }
     void SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc);
+    // Set while a reader fills the event: freeing it then leaves the
+    // program's role configuration alone.
+    void SetBeingRead(bool b) { FBeingRead = b; }
 
 private:
     bool ComputedField(const QString& fieldname, QString& value);
@@ -221,6 +224,7 @@ private:
     bool FAutoSaveModified = false;
     qint64 FLastModified = 0;
     int FNextTicketNumber = 0;
+    bool FBeingRead = false;
     QStringList FLoadWarnings;
 };
 

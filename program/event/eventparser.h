@@ -79,18 +79,23 @@ public:
     void characters(const QString& text) override;
     void endElement(const QString& name) override;
 
+    // The text had a guests section (the role configuration was resolved).
+    bool SawGuests() const { return FSawGuests; }
+    // Check a roles file without keeping anything (no pictures are loaded).
+    void SetValidateOnly(bool b) { FValidateOnly = b; }
+
 private:
     struct Frame {
-        TOV_Object* object = nullptr;             // the object this element opened
+        TOV_Object* object = nullptr;              // the object this element opened
+        TOV_Object* prevObject = nullptr;          // the current object before it
         const TRoomElementHandler* handler = nullptr;
-        int kind = 0;                             // what the element was (see .cpp)
+        int kind = 0;                              // what the element was (see .cpp)
     };
 
     void Refuse(const QString& message);
     void Warn(const QString& message);
     void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
-    void EndEventElement(const QString& key, const Frame& frame);
-    void CloseObject(TOV_Object* obj);
+    void EndEventElement(const Frame& frame);
     void FieldText(const QString& text);
     TRoleConfig* RoleConfigForSection();
 
@@ -105,22 +110,28 @@ private:
     TOV_Object* FResultRoomObject = nullptr;
     TGenericDataSet* FCurrentDataSet = nullptr;
     QString FCurrentDataSetKey;
-    QString FFieldText;
-    int FFieldDepth = 0;
     int FFormat = 0;
     bool FRoleConfigStart = false;
-    bool FRoleFileMode = false;
     TOV_Group* FRoom = nullptr;
-    TOV_Group* FRoomTarget = nullptr;
     TOV_Report* FReport = nullptr;
+
+    // Reading state of this implementation.
+    TOV_Group* FRoomTarget = nullptr;
+    bool FRoleFileMode = false;
+    bool FValidateOnly = false;
+    bool FSawGuests = false;
+    bool FOwnerlessBlock = false; // a data block whose owner is missing
+    int FDataSetKind = 0;         // 1 guest data, 2 group data, 0 other
+    int FFieldDepth = 0;
+    QString FFieldText;
+    bool FFieldHasText = false;
+    QString FRoleInfoText;
+    bool FRoleInfoHasText = false;
     int FSkipDepth = 0;
-    bool FGuestDataIsGuest = false;
-    bool FGuestDataIsGroup = false;
     QList<Frame> FStack;
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;
     ov::XmlReader* FReader = nullptr;
-    QString FPendingError;
 };
 
 // ---- Entry points -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // created, and the prefixes that begin a last name (configuration section
 // NameAnalysis, key LastNameStarts, a comma text) on first use.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,7 @@ public:
     int LastNameStartSymbolPos(const QString& name);
 
 private:
-    QStringList FFirstNameKeys;   // lower-cased first names
-    QStringList FFirstNameValues; // parallel gender codes
+    QHash<QString, QString> FFirstNames; // lower-cased first name -> gender code
     std::optional<QStringList> FLastNameStarts;
 };
 

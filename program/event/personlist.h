@@ -26,6 +26,7 @@ class TEventDataset;
 class TOV_GuestGroup;
 class TOV_GuestLink;
 class IGuestFilter;
+class TImportResultData;
 
 // ---------------------------------------------------------------------------
 
@@ -82,6 +83,9 @@ public:
     TPersonList& operator=(const TPersonList&) = delete;
 
     bool IsPersonList() const override { return true; }
+    // The event the list belongs to (groups and links resolve there).
+    void SetOwnerEvent(TEventDataset* event) { FEvent = event; }
+    TEventDataset* OwnerEvent() const { return FEvent; }
 
     int count() const { return static_cast<int>(guestlist.size()); }
     TOV_Guest* GuestAt(int index) const;
@@ -121,6 +125,21 @@ public:
     // The handler every guest of the list calls when its data change.
     void GuestDataChange(TOV_Guest* guest);
 
+    // Guest import and merge (bodies in importdata.cpp).
+    // A person address file: one guest per non-blank line. Throws EInOutError.
+    void LoadData(const QString& filename);
+    void ImportData(const QStringList& impdata, const QString& colmatches, const QString& colmapping, QChar colsep,
+                    bool bSkipFirst, bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
+    void ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,
+                         bool bTestRun, TImportResultData* importresult);
+    // Items are freed and set to nullptr as they are consumed.
+    void ImportDBEntries(QList<TGenericDataSet*>& entries);
+    // Merge by registration code; removes unmatched coded guests only when
+    // the batch is complete, not empty and not a test run. The caller keeps
+    // the entries.
+    void ImportDatasets(const QList<TGenericDataSet*>& entries, bool bComplete, bool bTestRun = false,
+                        TImportResultData* importresult = nullptr);
+
 private:
     void Recount();
     void Notify(int message);
@@ -137,4 +156,5 @@ private:
     };
     std::vector<Line> guestlist; // owns the guests
     TGuestIndex FGuestIndex;
+    TEventDataset* FEvent = nullptr;
 };

@@ -163,6 +163,8 @@ public:
     // nullptr when no id is free.
     TOV_Role* AddGroupRole(TOV_GuestGroup* group);
     void RemoveRole(TOV_Role* role);
+    // Frees the role without touching other roles' members or the walks.
+    void RemoveRoleQuietly(TOV_Role* role);
     void Clear();
     TOV_Role* FindRoleByID(int id) const;
     TOV_Role* FindRoleByName(const QString& name) const;
@@ -177,6 +179,11 @@ public:
     void NotifyRoleListChange();
     // The role-config section.
     void WriteXML(QIODevice& textfile, bool bUserDefOnly);
+
+    // Between BeginUpdate and EndUpdate, removing roles defers the hierarchy
+    // walks to the last EndUpdate (an event freeing all its groups).
+    void BeginUpdate() { ++FUpdateDepth; }
+    void EndUpdate();
 
     // Frees roles without telling the main window (a configuration being
     // discarded, or one that is not the program's).
@@ -197,6 +204,8 @@ private:
     THashMap FRoleByNameMap; // case-sensitive
     THashMap FRoleByIdMap;   // "ID" + decimal id
     bool FSilent = false;
+    int FUpdateDepth = 0;
+    bool FPendingUpdate = false;
 };
 
 class TRoleConfig : public IRoleConfig {

@@ -56,6 +56,7 @@ public:
 
 private:
     friend class TOV_RoleImageList;
+    friend class TRoleConfig;
     std::int16_t FImageId = 0;
     TRoleImageType FImageType = ritSystem;
     QString FImageName;

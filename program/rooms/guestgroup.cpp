@@ -166,10 +166,15 @@ TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs)
 TOV_GuestGroup::~TOV_GuestGroup()
 {
     Clear();
-    if (!IsLoading()) {
-        if (IRoleConfig* rc = RoleConfigService())
-            rc->RemoveGroupRole(this);
+    IRoleConfig* rc = IsLoading() ? nullptr : RoleConfigService();
+    if (rc) {
+        // The configuration frees the group's role (or lets go of it).
+        rc->RemoveGroupRole(this);
+    } else if (FGroupRole && FGroupRole->GuestGroup() == this) {
+        // A role that stays must not keep pointing at the freed group.
+        FGroupRole->SetGuestGroup(nullptr);
     }
+    FGroupRole = nullptr;
     if (FGroupData)
         FGroupData->OnDataChange = nullptr;
 }

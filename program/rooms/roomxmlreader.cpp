@@ -177,6 +177,12 @@ void UnregisterRoomElement(const QString& name)
     registry().remove(name.toLower());
 }
 
+const TRoomElementHandler* FindRoomElement(const QString& name)
+{
+    auto it = registry().constFind(name.toLower());
+    return it == registry().constEnd() ? nullptr : &*it;
+}
+
 TRoomReadResult ReadRoomXml(const QByteArray& data)
 {
     return read(data, false);

@@ -45,6 +45,8 @@ struct TRoomElementHandler {
 // registration of a name replaces the earlier one.
 void RegisterRoomElement(const QString& name, TRoomElementHandler handler);
 void UnregisterRoomElement(const QString& name);
+// The handler registered for the element name, or nullptr.
+const TRoomElementHandler* FindRoomElement(const QString& name);
 
 struct TRoomReadResult {
     std::unique_ptr<TOV_Group> root; // nullptr on error

@@ -1,0 +1,620 @@
+// The event data set: computed fields, guests, tickets, modified flags, the
+// room list, and the services the room model reaches the event through.
+
+#include "event/eventdata.h"
+
+#include "event/eventdata_ticks.h"
+#include "event/eventparser.h"
+#include "event/reportlist.h"
+#include "event/role.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "platform/folders.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/viewservices.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Room files larger than this are refused unread.
+constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
+
+void MarkModified()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+const QString kCountPrefix = QStringLiteral("COUNT_");
+const QString kCostPrefix = QStringLiteral("COSTSUM_");
+
+// "#,##0.00" in the user's locale: group separators, at least one integer
+// digit, two decimals; the fixed-point amount (four decimals) is rounded to
+// cents half away from zero.
+QString FormatAmount(qint64 amount4)
+{
+    const bool negative = amount4 < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(amount4) : static_cast<quint64>(amount4);
+    const quint64 cents = (magnitude + 50) / 100;
+    const QLocale locale;
+    QString text = locale.toString(static_cast<qulonglong>(cents / 100));
+    text += locale.decimalPoint();
+    text += QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    if (negative && cents != 0)
+        text.prepend(locale.negativeSign());
+    return text;
+}
+
+qint64 AddSaturated(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return r;
+}
+
+qint64 AmountOf(const QString& text)
+{
+    const double v = StrToAmountDefault(text, 0);
+    return static_cast<qint64>(std::llround(v * 10000.0));
+}
+
+QByteArray ReadRoomFileBytes(const QString& path)
+{
+    if (!ov::IsRegularFileWithin(path, MaxRoomFileSize))
+        throw EEventFileError(path + QStringLiteral(": not a readable room file"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EEventFileError(path + QStringLiteral(": ") + f.errorString());
+    return f.readAll();
+}
+
+std::unique_ptr<TOV_Group> ParseRoomFileAt(const QString& path)
+{
+    const QByteArray bytes = ReadRoomFileBytes(path);
+    try {
+        return ParseRoomXml(bytes);
+    } catch (const EEventFileError& e) {
+        throw EEventFileError(path + QStringLiteral(": ") + e.message());
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TRoom
+
+TRoom::TRoom(TOV_Group* group) : FGroup(group)
+{
+    FGroup->SetRoom(this);
+    // The main window's handlers run on the action; the action carries the
+    // room it belongs to.
+    auto bind = [](QAction* action, void (TOVMainForm::*handler)(QAction*)) {
+        QObject::connect(action, &QAction::triggered, action, [action, handler] {
+            if (TOVMainForm* form = MainForm())
+                (form->*handler)(action);
+        });
+    };
+    FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);
+    FRenameAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("RENAMEROOM"), this);
+    FExportAction = std::make_unique<TOVExportRoomAction>(QStringLiteral("EXPORTROOM"), this);
+    FEditAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("EDITROOM"), this);
+    FSeatGuestAction = std::make_unique<TOVSeatGuestAction>(QStringLiteral("SEATGUEST"), group);
+    bind(FRemoveAction.get(), &TOVMainForm::REMOVEROOMExecute);
+    bind(FRenameAction.get(), &TOVMainForm::RENAMEROOMExecute);
+    bind(FExportAction.get(), &TOVMainForm::EXPORTROOMExecute);
+    bind(FEditAction.get(), &TOVMainForm::EDITROOMExecute);
+    bind(FSeatGuestAction.get(), &TOVMainForm::SEATGUESTExecute);
+}
+
+TRoom::~TRoom()
+{
+    FGroup.reset();
+    FExportAction.reset();
+    FRemoveAction.reset();
+    FRenameAction.reset();
+    FEditAction.reset();
+    FSeatGuestAction.reset();
+}
+
+QString TRoom::Name() const
+{
+    return FGroup ? FGroup->EName() : QString();
+}
+
+void TRoom::SetName(const QString& name)
+{
+    if (FGroup)
+        FGroup->SetEName(name);
+}
+
+// ---------------------------------------------------------------------------
+// TRoomList
+
+TRoomList::~TRoomList()
+{
+    Clear();
+}
+
+TRoom* TRoomList::RoomAt(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FRooms[static_cast<size_t>(index)].room.get();
+}
+
+TOV_Group* TRoomList::RoomGroupAt(int index) const
+{
+    TRoom* r = RoomAt(index);
+    return r ? r->Group() : nullptr;
+}
+
+QString TRoomList::RoomNameAt(int index) const
+{
+    if (index < 0 || index >= Count())
+        return QString();
+    return FRooms[static_cast<size_t>(index)].name;
+}
+
+int TRoomList::IndexOfGroup(const TOV_Group* group) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FRooms[static_cast<size_t>(i)].room->Group() == group)
+            return i;
+    return -1;
+}
+
+TOV_Group* TRoomList::AddRoomGroup(TOV_Group* group, bool bModified)
+{
+    auto room = std::make_unique<TRoom>(group);
+    const QString name = group->EName();
+    FRooms.push_back({name, std::move(room)});
+    group->FitSize();
+    if (bModified)
+        MarkModified();
+    return group;
+}
+
+TOV_Group* TRoomList::AddRoom(const QString& roomname)
+{
+    const QString templ = RoomFilePath(QStringLiteral("defaultroom.xml"));
+    std::unique_ptr<TOV_Group> group;
+    if (QFileInfo::exists(templ))
+        group = ParseRoomFileAt(templ);
+    else
+        group = std::make_unique<TOV_Group>(nullptr, TRect{0, 0, 600, 600});
+    group->SetEName(roomname);
+    return AddRoomGroup(group.release(), true);
+}
+
+TOV_Group* TRoomList::ImportRoom(const QString& roomfile)
+{
+    if (!QFileInfo::exists(roomfile))
+        return nullptr;
+    std::unique_ptr<TOV_Group> group = ParseRoomFileAt(roomfile);
+    return AddRoomGroup(group.release(), true);
+}
+
+TOV_Group* TRoomList::AddRoomInternal(const QString& roomname)
+{
+    auto* group = new TOV_Group(nullptr, TRect{0, 0, 600, 600});
+    group->SetEName(roomname);
+    return AddRoomGroup(group, false);
+}
+
+void TRoomList::RemoveRoom(TRoom* room)
+{
+    RemoveRoomInternal(room);
+}
+
+void TRoomList::RemoveRoomInternal(TRoom* room)
+{
+    QList<TTableView*> views;
+    if (TOV_Group* group = room ? room->Group() : nullptr) {
+        for (int i = 0; i < group->ViewCount(); ++i) {
+            TTableView* view = group->GetView(i);
+            if (!view)
+                continue;
+            views << view;
+            if (TOV_ViewControl* canvas = view->ViewControl())
+                canvas->SetObjTree(nullptr);
+        }
+    }
+    for (size_t i = 0; i < FRooms.size(); ++i) {
+        if (FRooms[i].room.get() == room) {
+            std::unique_ptr<TRoom> owned = std::move(FRooms[i].room);
+            FRooms.erase(FRooms.begin() + static_cast<std::ptrdiff_t>(i));
+            owned.reset();
+            break;
+        }
+    }
+    for (TTableView* view : views) {
+        if (view->FMultiRoomView && Count() > 0)
+            RoomGroupAt(0)->SetView(view);
+        else
+            view->Release();
+    }
+    if (TOVMainForm* mf = MainForm()) {
+        mf->NotifySeatListChange();
+        mf->UpdateRoomLists();
+    }
+}
+
+void TRoomList::Clear()
+{
+    while (!FRooms.empty())
+        RemoveRoomInternal(FRooms.back().room.get());
+}
+
+void TRoomList::RemoveRoomView(TTableView* view)
+{
+    for (const Entry& e : FRooms)
+        e.room->Group()->RemoveView(view);
+}
+
+// ---------------------------------------------------------------------------
+// TEventDataset
+
+TEventDataset::TEventDataset()
+{
+    InstallEventServices();
+    FGuestList.SetOwnerEvent(this);
+    LoadDefaults(QStringLiteral("EVENTDATA"));
+}
+
+TEventDataset::~TEventDataset()
+{
+    TEventDataset::Clear();
+}
+
+void TEventDataset::SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc)
+{
+    FOwnRoleConfig = std::move(rc);
+}
+
+int TEventDataset::PersonCount() const
+{
+    return FGuestList.count();
+}
+
+int TEventDataset::GuestCount()
+{
+    return FGuestList.InvitedCount();
+}
+
+int TEventDataset::SeatedCount()
+{
+    return FGuestList.SeatedCount();
+}
+
+int TEventDataset::ConfirmedCount()
+{
+    return FGuestList.ConfirmedCount();
+}
+
+int TEventDataset::CancelledCount()
+{
+    return FGuestList.CancelledCount();
+}
+
+qint64 TEventDataset::MenuSum(const QString& field)
+{
+    qint64 sum = 0;
+    for (int i = 0; i < FGuestList.count(); ++i) {
+        const QString choice = FGuestList.GuestAt(i)->GuestData()->GetField(field);
+        if (choice.isEmpty())
+            continue;
+        sum = AddSaturated(sum, AmountOf(GetField(QStringLiteral("EVT_") + choice + QStringLiteral("_COST"))));
+    }
+    return sum;
+}
+
+qint64 TEventDataset::DjSum()
+{
+    qint64 sum = 0;
+    for (const char* name : {"EVT_DJ_PRICE", "EVT_PHO_PRICE"}) {
+        QString value;
+        bool found = false;
+        if (TOVMainForm* mf = MainForm())
+            mf->GetFieldValue(QString::fromLatin1(name), this, value, found);
+        else
+            value = TGenericDataSet::GetField(QString::fromLatin1(name), found);
+        if (found)
+            sum = AddSaturated(sum, AmountOf(value));
+    }
+    return sum;
+}
+
+bool TEventDataset::ComputedField(const QString& fieldname, QString& value)
+{
+    const QString f = fieldname.toUpper();
+    if (f == QLatin1String("COUNT_PERSONS"))
+        value = QString::number(PersonCount());
+    else if (f == QLatin1String("COUNT_SEATED"))
+        value = QString::number(SeatedCount());
+    else if (f == QLatin1String("COUNT_GUESTS"))
+        value = QString::number(GuestCount());
+    else if (f == QLatin1String("COUNT_CANCELLED"))
+        value = QString::number(CancelledCount());
+    else if (f == QLatin1String("COUNT_CONFIRMED"))
+        value = QString::number(ConfirmedCount());
+    else if (f == QLatin1String("COSTSUM_MENUES"))
+        value = FormatAmount(MenuSum(QStringLiteral("MENUE")));
+    else if (f == QLatin1String("COSTSUM_DRINKS"))
+        value = FormatAmount(MenuSum(QStringLiteral("DRINK")));
+    else if (f == QLatin1String("COSTSUM_DJ"))
+        value = FormatAmount(DjSum());
+    else if (f == QLatin1String("COSTSUM_TOTAL"))
+        value = FormatAmount(
+            AddSaturated(AddSaturated(MenuSum(QStringLiteral("MENUE")), MenuSum(QStringLiteral("DRINK"))), DjSum()));
+    else
+        return false;
+    return true;
+}
+
+QString TEventDataset::GetField(const QString& fieldname, bool& found)
+{
+    QString value;
+    if (ComputedField(fieldname, value)) {
+        found = true;
+        return value;
+    }
+    return TGenericDataSet::GetField(fieldname, found);
+}
+
+QString TEventDataset::GetField(const QString& fieldname)
+{
+    if (fieldname.startsWith(kCountPrefix) || fieldname.startsWith(kCostPrefix)) {
+        bool found = false;
+        const QString value = TEventDataset::GetField(fieldname, found);
+        if (found)
+            return value;
+    }
+    return TGenericDataSet::GetField(fieldname);
+}
+
+QString TEventDataset::GetField(const QString& fieldname, const QString& def)
+{
+    if (fieldname == QLatin1String("COUNT_PERSONS"))
+        return QString::number(PersonCount());
+    if (fieldname == QLatin1String("COUNT_SEATED"))
+        return QString::number(SeatedCount());
+    if (fieldname == QLatin1String("COUNT_GUESTS"))
+        return QString::number(GuestCount());
+    if (fieldname == QLatin1String("COUNT_CANCELLED"))
+        return QString::number(CancelledCount());
+    if (fieldname == QLatin1String("COUNT_CONFIRMED"))
+        return QString::number(ConfirmedCount());
+    if (fieldname.startsWith(QLatin1String("COSTSUM"))) {
+        bool found = false;
+        const QString value = TEventDataset::GetField(fieldname, found);
+        if (found)
+            return value;
+    }
+    return TGenericDataSet::GetField(fieldname, def);
+}
+
+bool TEventDataset::SetField(const QString& fieldname, const QString& value)
+{
+    if (fieldname.startsWith(kCostPrefix) || fieldname.startsWith(kCountPrefix))
+        return false;
+    return TGenericDataSet::SetField(fieldname, value);
+}
+
+void TEventDataset::SetFieldInternal(const QString& fieldname, const QString& value)
+{
+    if (fieldname.startsWith(kCostPrefix) || fieldname.startsWith(kCountPrefix))
+        return;
+    TGenericDataSet::SetFieldInternal(fieldname, value);
+}
+
+void TEventDataset::Clear()
+{
+    TGenericDataSet::Clear();
+    // Rooms (their seats) go before the guests, the guests before their
+    // groups; group roles leave the configuration together at the end.
+    FRoomList.Clear();
+    FGuestList.Clear();
+    TRoleConfig* rc = ProgramRoleConfig();
+    auto* groupRoles = dynamic_cast<TRoleConfig*>(RoleConfigService());
+    TOV_RoleList* roles = groupRoles ? groupRoles->RoleList() : nullptr;
+    if (roles)
+        roles->BeginUpdate();
+    FGroupList.Clear();
+    if (roles)
+        roles->EndUpdate();
+    FReportList.Clear();
+    FEventPlanData.Clear();
+    FEventBudgetData.Clear();
+    FNextTicketNumber = 0;
+    // The configuration is reset only when it holds this event's roles (or
+    // nobody's): freeing an event that was read but never opened, or an old
+    // event after a new one took over, leaves the open event's roles alone.
+    if (rc && !FBeingRead && (rc->EventOwner() == this || rc->EventOwner() == nullptr))
+        rc->ResetRoleAndImageConfig();
+}
+
+TOV_Guest* TEventDataset::AddNewGuest()
+{
+    TOV_Guest* guest = TOV_Guest::CreateEmpty();
+    guest->UpdateGuestName();
+    FGuestList.AddGuest(guest);
+    guest->SetInvited(true);
+    return guest;
+}
+
+TOV_Guest* TEventDataset::AddNewGuestInGroup(TOV_GuestGroup* group)
+{
+    TOV_Guest* guest = TOV_Guest::CreateEmpty();
+    guest->UpdateGuestName();
+    FGuestList.AddGuestInGroup(guest, group);
+    guest->SetInvited(true);
+    return guest;
+}
+
+TOV_Guest* TEventDataset::AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds)
+{
+    auto* guest = new TOV_Guest(guestds);
+    guest->UpdateGuestName();
+    if (TOVMainForm* mf = MainForm())
+        guest->SetImageIndex(mf->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))));
+    try {
+        FGuestList.AddGuestInGroup(guest, group);
+    } catch (...) {
+        delete guest;
+        throw;
+    }
+    guest->SetInvited(true);
+    return guest;
+}
+
+TOV_Guest* TEventDataset::GetGuest(const QString& guestkey)
+{
+    return FGuestList.GuestIndex()->GetGuest(guestkey);
+}
+
+TOV_GuestGroup* TEventDataset::GetGroup(const QString& groupkey)
+{
+    return FGroupList.GetGroupById(groupkey);
+}
+
+int TEventDataset::GetNextTicketNumber()
+{
+    if (FNextTicketNumber == std::numeric_limits<int>::max())
+        throw EIntOverflow(QStringLiteral("No ticket number is left"));
+    return ++FNextTicketNumber;
+}
+
+int TEventDataset::ResetTicketNumber()
+{
+    int largest = 0;
+    for (int i = 0; i < FGuestList.count(); ++i)
+        largest = std::max(largest, FGuestList.GuestAt(i)->TicketNumber());
+    FNextTicketNumber = largest;
+    return FNextTicketNumber;
+}
+
+void TEventDataset::RaiseTicketNumber(int n)
+{
+    if (n > FNextTicketNumber)
+        FNextTicketNumber = n;
+}
+
+void TEventDataset::SetModified(bool value)
+{
+    FModified = value;
+    FAutoSaveModified = value;
+    FLastModified = EventTickCount();
+}
+
+void TEventDataset::SetLastModified()
+{
+    FLastModified = EventTickCount();
+}
+
+void TEventDataset::RemoveGuest(TOV_Guest* guest)
+{
+    FGuestList.RemoveGuest(guest);
+}
+
+int TEventDataset::NextGuestIndex() const
+{
+    return FGuestList.GuestIndex()->NextIndex();
+}
+
+TOV_GuestGroup* TEventDataset::AddGuestToGroup(const QString& groupid, TOV_Guest* guest)
+{
+    return FGroupList.AddGuestToGroup(groupid, guest);
+}
+
+TOV_GuestGroup* TEventDataset::GetGroupById(const QString& groupid)
+{
+    return FGroupList.GetGroupById(groupid);
+}
+
+int TEventDataset::TakeNextGroupIndex()
+{
+    return FGroupList.TakeNextIndex();
+}
+
+TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line)
+{
+    return new TGuestDataset(line);
+}
+
+TGenericDataSet* TEventDataset::CreateGroupDataset()
+{
+    return new TGroupDataset();
+}
+
+// ---------------------------------------------------------------------------
+// Services of the room model
+
+namespace {
+
+TEventDataset* g_readEvent = nullptr;
+TRoleConfig* g_readRoleConfig = nullptr;
+bool g_readActive = false;
+
+} // namespace
+
+TEventReadScope::TEventReadScope(TEventDataset* event, TRoleConfig* roleconfig)
+    : FPrevEvent(g_readEvent), FPrevRoleConfig(g_readRoleConfig), FPrevActive(g_readActive)
+{
+    g_readEvent = event;
+    g_readRoleConfig = roleconfig;
+    g_readActive = true;
+}
+
+TEventReadScope::~TEventReadScope()
+{
+    g_readEvent = FPrevEvent;
+    g_readRoleConfig = FPrevRoleConfig;
+    g_readActive = FPrevActive;
+}
+
+TEventDataset* TEventReadScope::CurrentEvent()
+{
+    return g_readEvent;
+}
+
+TRoleConfig* TEventReadScope::CurrentRoleConfig()
+{
+    return g_readRoleConfig;
+}
+
+bool TEventReadScope::Active()
+{
+    return g_readActive;
+}
+
+void InstallEventServices()
+{
+    static bool installed = false;
+    TEventServices& s = EventServices();
+    if (installed && s.openEvent && s.roleConfig)
+        return;
+    installed = true;
+    s.openEvent = []() -> IEventData* {
+        if (g_readActive)
+            return g_readEvent;
+        TOVMainForm* mf = MainForm();
+        return mf ? mf->FEventData() : nullptr;
+    };
+    s.roleConfig = []() -> IRoleConfig* {
+        if (g_readActive && g_readRoleConfig)
+            return g_readRoleConfig;
+        return ProgramRoleConfig();
+    };
+    if (!s.foldToAscii)
+        s.foldToAscii = [](const QString& text) { return IcuFoldToAscii(text); };
+}

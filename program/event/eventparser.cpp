@@ -1,0 +1,749 @@
+// The event file reader: one element table for event files, room files, the
+// room template, report files, roles files and object XML.
+
+#include "event/eventparser.h"
+
+#include "event/eventdata.h"
+#include "event/reportlist.h"
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "rooms/guestlink.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomxmlreader.h"
+#include "rooms/seat.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace {
+
+// What an element was, so its end does the matching half.
+enum Kind {
+    kPlain,         // nothing to undo
+    kObject,        // opened a room object (Frame::object)
+    kSkip,          // skipped with everything inside
+    kRoom,          // a room element
+    kDataBlock,     // guest-data, event-data, METADATA, ...
+    kField,         // a field element inside a data block
+    kRoleInfo,      // role-infotext
+    kGuest,
+    kGuestGroup,
+    kRole,
+    kRoleImage,
+    kGuests,
+    kReport,
+};
+
+// Elements that stand for room objects made by their classes (registered
+// with RegisterRoomElement); unknown ones are skipped whole.
+bool IsObjectElement(const QString& key)
+{
+    static const QStringList names = {
+        QStringLiteral("table"),      QStringLiteral("dancefloor"), QStringLiteral("table-segment"),
+        QStringLiteral("label"),      QStringLiteral("tb-segment"), QStringLiteral("seat"),
+        QStringLiteral("line"),       QStringLiteral("rect"),       QStringLiteral("rrect"),
+        QStringLiteral("oval"),       QStringLiteral("shape"),      QStringLiteral("text"),
+        QStringLiteral("picture"),
+    };
+    return names.contains(key);
+}
+
+// A text that is an integer but does not fit 32 bits.
+bool OverflowsInt(const QString& text)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (!integer.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    text.trimmed().toInt(&ok);
+    return !ok;
+}
+
+bool IsDecimalKey(const QString& key)
+{
+    bool ok = false;
+    key.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TEventParser::TEventParser(TEventDataset* event) : FEventDataSet(event) {}
+
+TEventParser::~TEventParser() = default;
+
+void TEventParser::Refuse(const QString& message)
+{
+    QString where;
+    if (FReader)
+        where = QStringLiteral("line %1, column %2: ").arg(FReader->lineNumber()).arg(FReader->columnNumber());
+    throw EEventFileError(where + message);
+}
+
+void TEventParser::Warn(const QString& message)
+{
+    QString where;
+    if (FReader)
+        where = QStringLiteral("line %1: ").arg(FReader->lineNumber());
+    FWarnings << where + message;
+}
+
+void TEventParser::Parse(const QByteArray& text)
+{
+    ov::XmlReader reader;
+    FReader = &reader;
+    try {
+        const bool ok = reader.parse(text, *this);
+        FReader = nullptr;
+        if (!ok) {
+            const ov::XmlError e = reader.firstError();
+            throw EEventFileError(QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message));
+        }
+    } catch (const EEventFileError&) {
+        FReader = nullptr;
+        throw;
+    } catch (const EOvError& e) {
+        // An error of a constructor (a key that is not a number, a number
+        // that overflows): the text is refused at this place.
+        const QString where = FReader ? QStringLiteral("line %1, column %2: ")
+                                            .arg(FReader->lineNumber())
+                                            .arg(FReader->columnNumber())
+                                      : QString();
+        FReader = nullptr;
+        throw EEventFileError(where + e.message());
+    }
+}
+
+TRoleConfig* TEventParser::RoleConfigForSection()
+{
+    if (!FCurrentRoleConfig)
+        FCurrentRoleConfig = ProgramRoleConfig();
+    return FCurrentRoleConfig;
+}
+
+void TEventParser::attribute(const QString& name, const QString& value)
+{
+    FTempAttributes.Add(name, value);
+}
+
+void TEventParser::startElement(const QString& name)
+{
+    const TXmlAttribs attribs = FTempAttributes;
+    FTempAttributes.Clear();
+    Frame frame;
+    frame.object = nullptr;
+    frame.prevObject = FCurrentObject;
+
+    if (FSkipDepth > 0) {
+        ++FSkipDepth;
+        return;
+    }
+    // Inside a data block every element is a field (a field may be named like
+    // any element of the vocabulary); only "br" is not.
+    if (FCurrentDataSet || FOwnerlessBlock) {
+        const QString key = name.toLower();
+        if (key != QLatin1String("br") && FFieldDepth == 0) {
+            FCurrentDataSetKey = name;
+            FFieldText.clear();
+            FFieldHasText = false;
+        }
+        ++FFieldDepth;
+        frame.kind = kField;
+        FStack.append(frame);
+        return;
+    }
+
+    const QString key = name.toLower();
+    StartEventElement(key, name, attribs, frame);
+    if (frame.kind == kSkip) {
+        FSkipDepth = 1;
+        return;
+    }
+    FStack.append(frame);
+}
+
+void TEventParser::StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs,
+                                     Frame& frame)
+{
+    TEventDataset* ev = FEventDataSet;
+    frame.kind = kPlain;
+
+    if (key == QLatin1String("orvanel-event")) {
+        const QString version = attribs.Value(QStringLiteral("version"));
+        if (version == QLatin1String("1.0"))
+            FFormat = 1;
+        else if (version == QLatin1String("2.0"))
+            FFormat = 2;
+        if (ev)
+            ev->GroupList()->Clear();
+    } else if (key == QLatin1String("orvanel-report") || key == QLatin1String("orvanel-roles")
+               || key == QLatin1String("reports") || key == QLatin1String("rooms") || key == QLatin1String("group")
+               || key == QLatin1String("br")) {
+        // Nothing: containers, and the room root's own element (its objects
+        // go to the room made for the room element).
+    } else if (key == QLatin1String("report")) {
+        if (ev) {
+            FReport = ev->ReportList()->AddReportInternal(attribs.Value(QStringLiteral("template")),
+                                                          attribs.Value(QStringLiteral("description")));
+            frame.kind = kReport;
+        }
+    } else if (key == QLatin1String("room")) {
+        if (FRoomTarget) {
+            FRoomTarget->SetEName(attribs.Value(QStringLiteral("description")));
+            FRoom = FRoomTarget;
+        } else if (ev) {
+            FRoom = ev->RoomList()->AddRoomInternal(attribs.Value(QStringLiteral("description")));
+        } else {
+            Warn(QStringLiteral("a room element outside an event or room file is ignored"));
+            frame.kind = kSkip;
+            return;
+        }
+        FCurrentObject = FRoom;
+        frame.kind = kRoom;
+    } else if (key == QLatin1String("help-line")) {
+        if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+            room->AddHelpLineFromXML(attribs);
+    } else if (key == QLatin1String("printarea")) {
+        if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+            room->AddPrintAreaFromXML(attribs);
+    } else if (key == QLatin1String("object-group") && !FindRoomElement(key)) {
+        frame.object = TOV_ObjectGroup::CreateFromXML(FCurrentObject, attribs);
+        frame.kind = kObject;
+        FCurrentObject = frame.object;
+    } else if (key == QLatin1String("orvanel-room")) {
+        frame.object = TOV_Group::CreateFromXML(FCurrentObject, attribs);
+        frame.kind = kObject;
+        FCurrentObject = frame.object;
+    } else if (key == QLatin1String("guest-ref")) {
+        auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
+        if (!seat || !ev)
+            return;
+        const QString guestKey = attribs.Value(QStringLiteral("key"));
+        TOV_Guest* guest = ev->GetGuest(guestKey);
+        if (!guest) {
+            Warn(QStringLiteral("seat of guest %1: no such guest").arg(guestKey));
+        } else if (guest->Seat() || seat->GetGuest()) {
+            Warn(QStringLiteral("guest %1 is seated twice; the second seat stays free").arg(guestKey));
+        } else {
+            // Seated as stored: no role check and no question.
+            seat->AttachGuest(guest);
+            guest->AttachSeat(seat);
+        }
+    } else if (key == QLatin1String("role-config")) {
+        RoleConfigForSection();
+        FRoleConfigStart = true;
+        FRoleIdsRead.clear();
+    } else if (key == QLatin1String("role")) {
+        TRoleConfig* rc = RoleConfigForSection();
+        if (!rc)
+            return;
+        if (FRoleConfigStart) {
+            FRoleConfigStart = false;
+            if (FRoleFileMode) {
+                // A roles file replaces the roles but leaves the guest
+                // groups' roles of the open event alone.
+                TOV_RoleList* list = rc->RoleList();
+                for (int i = list->count() - 1; i >= 0; --i)
+                    if (list->RoleAt(i)->RoleType() != rtGuestGroupRole)
+                        list->RemoveRoleQuietly(list->RoleAt(i));
+            } else {
+                rc->Clear();
+            }
+        }
+        const QString idText = attribs.Value(QStringLiteral("id"));
+        if (OverflowsInt(idText))
+            Refuse(QStringLiteral("role id %1 is out of range").arg(idText));
+        const int id = attribs.IntValue(QStringLiteral("id"));
+        if (!HugeBitsetInRange(id)) {
+            Warn(QStringLiteral("role id %1 is out of range; the role is ignored").arg(id));
+            frame.kind = kSkip;
+            return;
+        }
+        if (FRoleIdsRead.contains(id))
+            Refuse(QStringLiteral("the role id %1 is used twice").arg(id));
+        FRoleIdsRead.insert(id);
+        if (TOV_Role* existing = rc->FindRoleByID(id); existing && existing->RoleType() == rtGuestGroupRole) {
+            Warn(QStringLiteral("role %1 belongs to a guest group; the role of the file is ignored").arg(id));
+            frame.kind = kSkip;
+            return;
+        }
+        FCurrentRole = rc->AddRoleFromXML(attribs);
+        frame.kind = kRole;
+    } else if (key == QLatin1String("member-role")) {
+        if (FCurrentRole) {
+            const QString idText = attribs.Value(QStringLiteral("id"));
+            FCurrentRole->AddMemberRole(OverflowsInt(idText) ? -1 : attribs.IntValue(QStringLiteral("id"), -1));
+        }
+    } else if (key == QLatin1String("role-infotext")) {
+        FRoleInfoText.clear();
+        FRoleInfoHasText = false;
+        frame.kind = kRoleInfo;
+    } else if (key == QLatin1String("image-config")) {
+        RoleConfigForSection();
+    } else if (key == QLatin1String("roleimage")) {
+        if (TRoleConfig* rc = RoleConfigForSection(); rc && !FValidateOnly)
+            FCurrentRoleImage = rc->AddRoleImageFromXML(attribs);
+        frame.kind = kRoleImage;
+    } else if (key == QLatin1String("guests")) {
+        if (!ev)
+            return;
+        FSawGuests = true;
+        ev->GuestList()->Clear();
+        if (FCurrentRoleConfig)
+            FCurrentRoleConfig->ResolveRoleConfig();
+        else
+            FCurrentRoleConfig = ProgramRoleConfig();
+        frame.kind = kGuests;
+    } else if (key == QLatin1String("guest")) {
+        if (!ev)
+            return;
+        const QString guestKey = attribs.Value(QStringLiteral("key"));
+        for (const char* a : {"key", "ticket-number", "tickets-printed", "role", "alternate-role"}) {
+            const QString text = attribs.Value(QString::fromLatin1(a));
+            if (OverflowsInt(text))
+                Refuse(QStringLiteral("guest %1: %2 \"%3\" is out of range").arg(guestKey, QString::fromLatin1(a), text));
+        }
+        if (!guestKey.isEmpty() && !IsDecimalKey(guestKey)) {
+            Warn(QStringLiteral("guest \"%1\": the key is not a number; the guest is skipped").arg(guestKey));
+            frame.kind = kSkip;
+            return;
+        }
+        if (!guestKey.isEmpty() && ev->GetGuest(guestKey))
+            Refuse(QStringLiteral("the guest key %1 is used twice").arg(guestKey));
+        TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs);
+        ev->RaiseTicketNumber(guest->TicketNumber());
+        try {
+            ev->GuestList()->AddGuest(guest);
+        } catch (...) {
+            delete guest;
+            throw;
+        }
+        FCurrentGuest = guest;
+        frame.kind = kGuest;
+    } else if (key == QLatin1String("guest-data")) {
+        if (FCurrentGuest) {
+            FCurrentDataSet = FCurrentGuest->GuestData();
+            FDataSetKind = 1;
+        } else {
+            FOwnerlessBlock = true;
+        }
+        FFieldDepth = 0;
+        frame.kind = kDataBlock;
+    } else if (key == QLatin1String("metadata")) {
+        if (FCurrentObject)
+            FCurrentDataSet = FCurrentObject->EnsureMetaData();
+        else
+            FOwnerlessBlock = true;
+        FDataSetKind = 0;
+        FFieldDepth = 0;
+        frame.kind = kDataBlock;
+    } else if (key == QLatin1String("guest-groups")) {
+        if (ev)
+            ev->GroupList()->Clear();
+    } else if (key == QLatin1String("guest-group")) {
+        if (!ev)
+            return;
+        const QString id = attribs.Value(QStringLiteral("groupid"));
+        if (id.trimmed().isEmpty()) {
+            Warn(QStringLiteral("a guest group without id is skipped"));
+            frame.kind = kSkip;
+            return;
+        }
+        if (ev->GroupList()->GetGroupById(id))
+            Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
+        if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
+            Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
+        FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs);
+        frame.kind = kGuestGroup;
+    } else if (key == QLatin1String("guestgroup-data")) {
+        if (FCurrentGuestGroup) {
+            FCurrentDataSet = FCurrentGuestGroup->GroupData();
+            FDataSetKind = 2;
+        } else {
+            FOwnerlessBlock = true;
+        }
+        FFieldDepth = 0;
+        frame.kind = kDataBlock;
+    } else if (key == QLatin1String("event-data") || key == QLatin1String("event-plan")
+               || key == QLatin1String("event-budget") || key == QLatin1String("report-data")) {
+        TGenericDataSet* ds = nullptr;
+        if (ev && key == QLatin1String("event-data"))
+            ds = ev;
+        else if (ev && key == QLatin1String("event-plan"))
+            ds = ev->EventPlanData();
+        else if (ev && key == QLatin1String("event-budget"))
+            ds = ev->EventBudgetData();
+        else if (key == QLatin1String("report-data") && FReport)
+            ds = FReport->FReportData();
+        FCurrentDataSet = ds;
+        FOwnerlessBlock = !ds;
+        FDataSetKind = 0;
+        FFieldDepth = 0;
+        frame.kind = kDataBlock;
+    } else if (const TRoomElementHandler* h = FindRoomElement(key); h && h->start && key != QLatin1String("guest-ref")) {
+        frame.object = h->start(FCurrentObject, attribs);
+        frame.handler = h;
+        if (frame.object) {
+            frame.kind = kObject;
+            FCurrentObject = frame.object;
+        }
+    } else if (IsObjectElement(key)) {
+        Warn(QStringLiteral("objects of kind \"%1\" are not supported here and were skipped").arg(name));
+        frame.kind = kSkip;
+    }
+    // Any other element outside data blocks is ignored (its content is not).
+}
+
+void TEventParser::characters(const QString& text)
+{
+    if (FSkipDepth > 0)
+        return;
+    if (FCurrentDataSet && !FCurrentDataSetKey.isEmpty()) {
+        FFieldText += text;
+        FFieldHasText = true;
+        return;
+    }
+    if (FCurrentDataSet || FOwnerlessBlock)
+        return;
+    if (!FStack.isEmpty() && FStack.last().kind == kRoleInfo) {
+        FRoleInfoText += text;
+        FRoleInfoHasText = true;
+        return;
+    }
+    // Text of a text or label object.
+    for (auto it = FStack.crbegin(); it != FStack.crend(); ++it) {
+        if (it->kind != kObject)
+            continue;
+        if (it->handler && it->handler->text && it->object) {
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty())
+                it->handler->text(it->object, trimmed);
+        }
+        break;
+    }
+}
+
+void TEventParser::FieldText(const QString& text)
+{
+    QString value = text;
+    const QString& key = FCurrentDataSetKey;
+    if (FDataSetKind == 1 && key == QLatin1String("EVENTROLE") && FFormat <= 1) {
+        TRoleConfig* rc = FCurrentRoleConfig ? FCurrentRoleConfig : ProgramRoleConfig();
+        TOV_Role* role = rc ? rc->FindRoleByName(text.trimmed()) : nullptr;
+        value = role ? QString::number(role->RoleID()) : QString();
+    } else if (FDataSetKind == 1 && key == QLatin1String("IMAGE") && FFormat == 0) {
+        value = text.trimmed();
+    } else if (FDataSetKind == 2 && key == QLatin1String("IMAGE") && FFormat <= 1) {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        const qint64 image = static_cast<qint64>(ok ? n : 0) + 210;
+        value = QString::number(image);
+    }
+    FCurrentDataSet->SetField(key, value);
+}
+
+void TEventParser::endElement(const QString& /*name*/)
+{
+    if (FSkipDepth > 0) {
+        --FSkipDepth;
+        return;
+    }
+    if (FStack.isEmpty())
+        return;
+    const Frame frame = FStack.takeLast();
+
+    if (frame.kind == kField) {
+        --FFieldDepth;
+        // A field's text is stored when its element (or an element inside
+        // it, such as a "br") ends; what follows is not part of the field.
+        if (FCurrentDataSet && !FCurrentDataSetKey.isEmpty() && FFieldHasText)
+            FieldText(FFieldText);
+        FCurrentDataSetKey.clear();
+        FFieldText.clear();
+        FFieldHasText = false;
+        return;
+    }
+    FCurrentDataSetKey.clear();
+    EndEventElement(frame);
+}
+
+void TEventParser::EndEventElement(const Frame& frame)
+{
+    TEventDataset* ev = FEventDataSet;
+    switch (frame.kind) {
+    case kRoom:
+        if (FRoom) {
+            FRoom->CalcCenterPoints();
+            FRoom->AdjustSize();
+            FRoom->FitViewSize();
+        }
+        FCurrentObject = nullptr;
+        break;
+    case kObject: {
+        TOV_Object* obj = frame.object;
+        if (frame.handler && frame.handler->end)
+            frame.handler->end(obj);
+        if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
+            int counter = 0;
+            obj->RenumSeats(counter);
+        }
+        if (!obj->EParent())
+            FResultRoomObject = obj;
+        FCurrentObject = frame.prevObject;
+        break;
+    }
+    case kRole:
+        FCurrentRole = nullptr;
+        break;
+    case kRoleInfo:
+        if (FCurrentRole && FRoleInfoHasText)
+            FCurrentRole->SetRoleInfo(FRoleInfoText);
+        FRoleInfoText.clear();
+        FRoleInfoHasText = false;
+        break;
+    case kRoleImage:
+        FCurrentRoleImage = nullptr;
+        break;
+    case kGuests:
+        if (ev)
+            ev->GuestList()->GuestIndex()->ValidateNextIndex();
+        break;
+    case kGuest:
+        if (FCurrentGuest && ev) {
+            const QString groupid = FCurrentGuest->GetFieldValue(QStringLiteral("GROUPID"));
+            if (!groupid.isEmpty())
+                ev->GroupList()->AddGuestToGroup(groupid, FCurrentGuest);
+        }
+        FCurrentGuest = nullptr;
+        break;
+    case kDataBlock:
+        FCurrentDataSet = nullptr;
+        FOwnerlessBlock = false;
+        FDataSetKind = 0;
+        FFieldDepth = 0;
+        break;
+    case kGuestGroup:
+        if (FCurrentGuestGroup && ev) {
+            TOV_GuestGroup* group = FCurrentGuestGroup;
+            FCurrentGuestGroup = nullptr;
+            try {
+                ev->GroupList()->AddGroup(group);
+            } catch (...) {
+                delete group;
+                throw;
+            }
+        }
+        FCurrentGuestGroup = nullptr;
+        break;
+    case kReport:
+        FReport = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+namespace {
+
+// A dry run over the text: true when it parses completely.
+bool WellFormed(const QByteArray& text, QString* error)
+{
+    ov::XmlHandler none;
+    ov::XmlReader reader;
+    if (reader.parse(text, none))
+        return true;
+    if (error) {
+        const ov::XmlError e = reader.firstError();
+        *error = QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
+    }
+    return false;
+}
+
+QString WithFile(const QString& fileName, const QString& message)
+{
+    return fileName.isEmpty() ? message : fileName + QStringLiteral(": ") + message;
+}
+
+} // namespace
+
+std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QString& fileName)
+{
+    InstallEventServices();
+    auto event = std::make_unique<TEventDataset>();
+    event->SetBeingRead(true);
+    // The file's roles are read into a configuration of their own that
+    // starts as the system's (roles_pro.xml), so the open event's roles stay
+    // untouched until the whole file was read.
+    auto staged = std::make_unique<TRoleConfig>(false);
+    staged->RoleList()->SetSilent(true);
+    {
+        TEventReadScope scope(event.get(), staged.get());
+        staged->ReadSystemRoleConfigXML();
+        TEventParser parser(event.get());
+        parser.SetCurrentRoleConfig(staged.get());
+        try {
+            parser.Parse(text);
+        } catch (const EOvError& e) {
+            // Freed while the reader's services still answer, so groups and
+            // guests let go of the staged roles, not the program's.
+            event.reset();
+            throw EEventFileError(WithFile(fileName, e.message()));
+        }
+        for (const QString& w : parser.Warnings())
+            event->AddLoadWarning(w);
+        if (!parser.SawGuests())
+            staged->ResolveRoleConfig();
+
+        // Links resolve once every guest is known; keys that name nobody are
+        // dropped with a warning.
+        TPersonList* guests = event->GuestList();
+        guests->UpdateGuestLinks();
+        for (int i = 0; i < guests->count(); ++i) {
+            TOV_Guest* g = guests->GuestAt(i);
+            for (const char* field : {"GUESTLINKS", "ESCORTLINKS", "ESCORTLINK"}) {
+                for (const QString& entry : SplitLinkField(g->GuestData()->GetField(QString::fromLatin1(field)))) {
+                    QString key;
+                    int pref = 0;
+                    ParseLinkEntry(entry, key, pref);
+                    if (!key.isEmpty() && !event->GetGuest(key))
+                        event->AddLoadWarning(QStringLiteral("guest %1: link to guest %2, who does not exist")
+                                                  .arg(g->Key(), key));
+                }
+            }
+        }
+        guests->ReIndex();
+        event->GroupList()->ReIndex();
+    }
+
+    staged->RoleList()->SetSilent(false);
+    if (TRoleConfig* program = ProgramRoleConfig()) {
+        program->TakeOver(*staged, event.get());
+        // Image ids of user images are known now.
+        if (TOVMainForm* mf = MainForm()) {
+            TPersonList* guests = event->GuestList();
+            for (int i = 0; i < guests->count(); ++i) {
+                TOV_Guest* g = guests->GuestAt(i);
+                g->SetImageIndex(mf->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))));
+            }
+            TGroupList* groups = event->GroupList();
+            for (int i = 0; i < groups->count(); ++i) {
+                TOV_GuestGroup* g = groups->GroupAt(i);
+                const QString image = g->GroupData()->GetField(QStringLiteral("IMAGE"));
+                if (!image.isEmpty())
+                    g->SetImageIndex(mf->GroupRoleImageIndexById(image));
+            }
+        }
+    } else {
+        event->SetOwnRoleConfig(std::move(staged));
+    }
+    event->SetBeingRead(false);
+    for (int i = 0; i < event->RoomList()->Count(); ++i) {
+        TOV_Group* room = event->RoomList()->RoomGroupAt(i);
+        room->AddView();
+        room->FitViewSize();
+    }
+    for (int i = 0; i < event->ReportList()->Count(); ++i)
+        event->ReportList()->ReportAt(i)->AddView();
+    return event;
+}
+
+std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text)
+{
+    auto group = std::make_unique<TOV_Group>(nullptr, TRect{});
+    TEventParser parser(nullptr);
+    parser.SetCurrentObject(group.get());
+    parser.SetRoomTarget(group.get());
+    parser.Parse(text);
+    group->CalcCenterPoints();
+    return group;
+}
+
+std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
+{
+    auto group = std::make_unique<TOV_Group>(nullptr, TRect{});
+    TEventParser parser(nullptr);
+    parser.SetCurrentObject(group.get());
+    parser.Parse(text);
+    if (group->ChildCount() == 0)
+        return nullptr;
+    TOV_Object* first = group->ChildAt(0);
+    group->RemoveChild(first);
+    first->CalcCenterPoints();
+    return std::unique_ptr<TOV_Object>(first);
+}
+
+void ParseReportXml(const QByteArray& text)
+{
+    QString error;
+    if (!WellFormed(text, &error))
+        throw EEventFileError(error);
+    TOVMainForm* mf = MainForm();
+    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    const int before = ev ? ev->ReportList()->Count() : 0;
+    TEventParser parser(ev);
+    parser.Parse(text);
+    if (ev) {
+        for (int i = before; i < ev->ReportList()->Count(); ++i)
+            ev->ReportList()->ReportAt(i)->AddView();
+        if (ev->ReportList()->Count() > before)
+            mf->SetEModified(true);
+    }
+}
+
+void ParseXmlIntoGroup(TOV_Group* group, const QByteArray& text)
+{
+    QString error;
+    if (!WellFormed(text, &error))
+        throw EEventFileError(error);
+    TEventParser parser(nullptr);
+    parser.SetCurrentObject(group);
+    parser.Parse(text);
+    group->CalcCenterPoints();
+}
+
+bool ParseRoleConfigXml(TRoleConfig* rc, const QByteArray& text, QString* error)
+{
+    if (!WellFormed(text, error))
+        return false;
+    // Checked in a scratch configuration first, so a refused file changes
+    // nothing.
+    {
+        TRoleConfig scratch(false);
+        scratch.RoleList()->SetSilent(true);
+        TEventParser check(nullptr);
+        check.SetCurrentRoleConfig(&scratch);
+        check.SetRoleFileMode(true);
+        check.SetValidateOnly(true);
+        try {
+            check.Parse(text);
+        } catch (const EOvError& e) {
+            if (error)
+                *error = e.message();
+            return false;
+        }
+    }
+    TEventParser parser(nullptr);
+    parser.SetCurrentRoleConfig(rc);
+    parser.SetRoleFileMode(true);
+    try {
+        parser.Parse(text);
+    } catch (const EOvError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    for (const QString& w : parser.Warnings())
+        LogText(w);
+    return true;
+}

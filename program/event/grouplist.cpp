@@ -1,0 +1,217 @@
+// The group list and the group data set.
+
+#include "event/grouplist.h"
+
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "rooms/eventservices.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomxml.h"
+#include "rooms/viewservices.h"
+
+#include <QIODevice>
+#include <QStringList>
+
+namespace {
+
+void MarkModified()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+QString IdKey(const QString& id)
+{
+    return id.toCaseFolded();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TGroupDataset
+
+TGroupDataset::TGroupDataset(const QString& /*groupdata*/) {}
+
+TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns)
+{
+    auto* ds = new TGroupDataset();
+    ds->SetDataSet(groupdata, columns, colsep);
+    return ds;
+}
+
+QString TGroupDataset::GetField(const QString& fieldname)
+{
+    if (fieldname == QLatin1String("MEMBERS")) {
+        IEventData* ev = OpenEvent();
+        TOV_GuestGroup* group = ev ? ev->GetGroupById(TGenericDataSet::GetField(QStringLiteral("GROUPID"))) : nullptr;
+        if (!group)
+            return QString();
+        QStringList keys;
+        for (int i = 0; i < group->GuestCount(); ++i)
+            keys << group->MemberAt(i)->Key();
+        return keys.join(u'|');
+    }
+    return TGenericDataSet::GetField(fieldname);
+}
+
+void TGroupDataset::writexml(QIODevice& out)
+{
+    WriteXmlLine(out, "<guestgroup-data>");
+    TGenericDataSet::writexml(out);
+    WriteXmlLine(out, "</guestgroup-data>");
+}
+
+// ---------------------------------------------------------------------------
+// TGroupList
+
+TGroupList::~TGroupList()
+{
+    Clear();
+}
+
+TOV_GuestGroup* TGroupList::GroupAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return grouplist[static_cast<size_t>(index)];
+}
+
+QString TGroupList::GroupNameAt(int index) const
+{
+    TOV_GuestGroup* g = GroupAt(index);
+    return g ? g->GroupName() : QString();
+}
+
+void TGroupList::Notify(int message)
+{
+    TOVMainForm* mf = MainForm();
+    if (!mf || mf->FLoading())
+        return;
+    mf->GroupListChangeListeners().Send(message);
+}
+
+int TGroupList::AddGroup(TOV_GuestGroup* group)
+{
+    if (GetGroupById(group->EGroupID()))
+        throw EOvError(QStringLiteral("The group id %1 is used twice").arg(group->EGroupID()));
+    grouplist.push_back(group);
+    FById.insert(IdKey(group->EGroupID()), group);
+    const int position = count() - 1;
+    group->SetIndex(position);
+    if (TOVMainForm* mf = MainForm(); mf && !mf->FLoading()) {
+        ReIndex();
+        Notify(OV_MSG_GROUPLIST_CHANGED);
+    }
+    MarkModified();
+    return position;
+}
+
+void TGroupList::RemoveGroup(TOV_GuestGroup* group)
+{
+    for (size_t i = 0; i < grouplist.size(); ++i) {
+        if (grouplist[i] != group)
+            continue;
+        grouplist.erase(grouplist.begin() + static_cast<std::ptrdiff_t>(i));
+        for (auto it = FById.begin(); it != FById.end();) {
+            if (it.value() == group)
+                it = FById.erase(it);
+            else
+                ++it;
+        }
+        delete group;
+        ReIndex();
+        Notify(OV_MSG_GROUPLIST_CHANGED);
+        MarkModified();
+        return;
+    }
+}
+
+TOV_GuestGroup* TGroupList::GetGroupById(const QString& groupid) const
+{
+    TOV_GuestGroup* g = FById.value(IdKey(groupid), nullptr);
+    if (g && g->EGroupID().compare(groupid, Qt::CaseInsensitive) == 0)
+        return g;
+    // A group whose id changed after it was added is still found.
+    for (TOV_GuestGroup* candidate : grouplist)
+        if (candidate->EGroupID().compare(groupid, Qt::CaseInsensitive) == 0)
+            return candidate;
+    return nullptr;
+}
+
+TOV_GuestGroup* TGroupList::GetOrCreateGroup(const QString& groupid)
+{
+    if (TOV_GuestGroup* g = GetGroupById(groupid))
+        return g;
+    TOV_GuestGroup* g = TOV_GuestGroup::CreateGroupID(groupid);
+    AddGroup(g);
+    return g;
+}
+
+TOV_GuestGroup* TGroupList::AddGuestToGroup(const QString& groupid, TOV_Guest* guest)
+{
+    if (groupid.trimmed().isEmpty()) {
+        if (TOV_GuestGroup* old = guest->Group()) {
+            old->removeGuest(guest);
+            guest->AssignGroup(nullptr);
+        }
+        return nullptr;
+    }
+    TOV_GuestGroup* group = GetOrCreateGroup(groupid);
+    if (TOV_GuestGroup* old = guest->Group(); old && old != group) {
+        old->removeGuest(guest);
+        guest->AssignGroup(nullptr);
+    }
+    group->AddGuest(guest);
+    guest->AssignGroup(group);
+    return group;
+}
+
+TOV_GuestGroup* TGroupList::FindGroupByName(const QString& name) const
+{
+    for (TOV_GuestGroup* g : grouplist)
+        if (g->GroupName().compare(name, Qt::CaseInsensitive) == 0)
+            return g;
+    return nullptr;
+}
+
+void TGroupList::Clear()
+{
+    Notify(OV_MSG_GROUPLIST_CLEARING);
+    std::vector<TOV_GuestGroup*> groups;
+    groups.swap(grouplist);
+    FById.clear();
+    for (TOV_GuestGroup* g : groups)
+        delete g;
+}
+
+void TGroupList::ReIndex()
+{
+    for (int i = 0; i < count(); ++i)
+        grouplist[static_cast<size_t>(i)]->SetIndex(i);
+}
+
+void TGroupList::UpdateGroupImages()
+{
+    TOVMainForm* mf = MainForm();
+    for (TOV_GuestGroup* g : grouplist)
+        g->SetImageIndex(mf ? mf->RoleImageIndexById(g->GroupData()->GetField(QStringLiteral("IMAGE"))) : -1);
+    for (TOV_GuestGroup* g : grouplist) {
+        if (g->ImageIndex() != -1)
+            continue;
+        g->GroupData()->SetField(QStringLiteral("IMAGE"), QString());
+        if (IDefaulter* d = DefaulterService())
+            d->DefaultGroupData(g->GroupData(), QStringLiteral("IMAGES_CHANGE"));
+    }
+    if (FormGuestTree)
+        FormGuestTree->Update();
+    if (FormGuestTree2)
+        FormGuestTree2->Update();
+}
+
+void TGroupList::writexml(QIODevice& textfile)
+{
+    WriteXmlLine(textfile, "<guest-groups>");
+    for (TOV_GuestGroup* g : grouplist)
+        g->WriteXML(textfile);
+    WriteXmlLine(textfile, "</guest-groups>");
+}

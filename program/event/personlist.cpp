@@ -1,0 +1,517 @@
+// The person list, the guest index and the guest data set.
+
+#include "event/personlist.h"
+
+#include "event/eventdata.h"
+#include "event/nameanalysis.h"
+#include "event/reportlist.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "rooms/eventservices.h"
+#include "rooms/guestgroup.h"
+#include "rooms/guestlink.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomxml.h"
+#include "rooms/seat.h"
+#include "rooms/viewservices.h"
+
+#include <QIODevice>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+bool IsLoading()
+{
+    TOVMainForm* mf = MainForm();
+    return mf && mf->FLoading();
+}
+
+void MarkModified()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+void RefreshGuestTrees()
+{
+    if (FormGuestTree)
+        FormGuestTree->Update();
+    if (FormGuestTree2)
+        FormGuestTree2->Update();
+}
+
+bool HasWildcard(const QString& s)
+{
+    return s.contains(u'*') || s.contains(u'?');
+}
+
+bool StartsWithCI(const QString& text, const QString& prefix)
+{
+    return text.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TGuestDataset
+
+TGuestDataset::TGuestDataset(const QString& guestdata)
+{
+    if (!guestdata.isNull())
+        SetDataSet(QStringLiteral("FIRSTNAME,SURNAME,SYMNAME,CITY,COUNTRY,PHONE,EMAIL"), guestdata);
+}
+
+TGuestDataset* TGuestDataset::CreateImport(const QString& guestdata, QChar colsep, const QStringList& columns)
+{
+    auto* ds = new TGuestDataset();
+    ds->SetDataSet(guestdata, columns, colsep);
+    return ds;
+}
+
+TGuestDataset* TGuestDataset::CreateDataset(TGenericDataSet* dataset)
+{
+    auto* ds = new TGuestDataset();
+    ds->Assign(dataset);
+    return ds;
+}
+
+QString TGuestDataset::GetField(const QString& fieldname)
+{
+    if (fieldname == QLatin1String("GENDER_BY_FIRSTNAME"))
+        return NameAnalysis()->DetermineGender(TGenericDataSet::GetField(QStringLiteral("FIRSTNAME")));
+    return TGenericDataSet::GetField(fieldname);
+}
+
+QString TGuestDataset::GetField(const QString& fieldname, bool& found)
+{
+    if (fieldname == QLatin1String("GENDER_BY_FIRSTNAME"))
+        return NameAnalysis()->DetermineGender(TGenericDataSet::GetField(QStringLiteral("FIRSTNAME")));
+    return TGenericDataSet::GetField(fieldname, found);
+}
+
+QString TGuestDataset::GetField(const QString& fieldname, const QString& def)
+{
+    if (fieldname == QLatin1String("GENDER_BY_FIRSTNAME"))
+        return NameAnalysis()->DetermineGender(TGenericDataSet::GetField(QStringLiteral("FIRSTNAME")));
+    return TGenericDataSet::GetField(fieldname, def);
+}
+
+void TGuestDataset::Assign(TGenericDataSet* dataset)
+{
+    TGenericDataSet::Assign(dataset);
+    static const char* dependent[] = {"MENUE", "DRINK", "ESCORTLINK", "ESCORTLINKS", "GUESTLINKS", "GROUPID"};
+    for (const char* name : dependent) {
+        const QString field = QString::fromLatin1(name);
+        bool found = false;
+        TGenericDataSet::GetField(field, found);
+        if (!found && OnDataChange) {
+            QString empty;
+            OnDataChange(field, QString(), empty);
+        }
+    }
+}
+
+void TGuestDataset::writexml(QIODevice& out)
+{
+    WriteXmlLine(out, "<guest-data>");
+    TGenericDataSet::writexml(out);
+    WriteXmlLine(out, "</guest-data>");
+}
+
+// ---------------------------------------------------------------------------
+// TGuestIndex
+
+void TGuestIndex::AddGuest(TOV_Guest* guest)
+{
+    QString key = guest->Key();
+    if (!key.isEmpty()) {
+        bool ok = false;
+        const int n = key.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid guest key").arg(key));
+        if (fguestindextable.contains(key))
+            throw EOvError(QStringLiteral("The guest key %1 is used twice").arg(key));
+        if (n == std::numeric_limits<int>::max())
+            throw EIntOverflow(QStringLiteral("The guest key %1 is too large").arg(key));
+        FNextIndex = n;
+    } else {
+        // A key read earlier may already hold the next index.
+        while (fguestindextable.contains(QString::number(FNextIndex))) {
+            if (FNextIndex == std::numeric_limits<int>::max())
+                throw EIntOverflow(QStringLiteral("No guest key is left"));
+            ++FNextIndex;
+        }
+        key = QString::number(FNextIndex);
+        guest->SetKey(key);
+    }
+    fguestindextable.insert(key, guest);
+    ++FNextIndex;
+    MarkModified();
+}
+
+void TGuestIndex::RemoveGuest(const QString& key)
+{
+    fguestindextable.remove(key);
+    MarkModified();
+}
+
+void TGuestIndex::Clear()
+{
+    fguestindextable.clear();
+    FNextIndex = 1;
+}
+
+void TGuestIndex::ValidateNextIndex()
+{
+    qint64 largest = 0;
+    bool any = false;
+    for (auto it = fguestindextable.cbegin(); it != fguestindextable.cend(); ++it) {
+        bool ok = false;
+        const int n = it.key().toInt(&ok);
+        const qint64 v = ok ? n : -1;
+        largest = any ? std::max(largest, v) : v;
+        any = true;
+    }
+    FNextIndex = any ? static_cast<int>(std::min<qint64>(largest + 1, std::numeric_limits<int>::max())) : 1;
+}
+
+// ---------------------------------------------------------------------------
+// TPersonList
+
+TPersonList::TPersonList() = default;
+
+TPersonList::~TPersonList()
+{
+    Clear();
+}
+
+TOV_Guest* TPersonList::GuestAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return guestlist[static_cast<size_t>(index)].guest;
+}
+
+QString TPersonList::GuestNameAt(int index) const
+{
+    TOV_Guest* g = GuestAt(index);
+    return g ? g->GuestName2() : QString();
+}
+
+int TPersonList::IndexOf(const TOV_Guest* guest) const
+{
+    // Guests know their position; check it before searching.
+    const int i = guest ? guest->Index() : -1;
+    if (i >= 0 && i < count() && guestlist[static_cast<size_t>(i)].guest == guest)
+        return i;
+    for (int j = 0; j < count(); ++j)
+        if (guestlist[static_cast<size_t>(j)].guest == guest)
+            return j;
+    return -1;
+}
+
+void TPersonList::Notify(int message)
+{
+    TOVMainForm* mf = MainForm();
+    if (!mf || mf->FLoading())
+        return;
+    if (message == OV_MSG_GUESTLIST_CHANGED)
+        ReIndex();
+    mf->GuestListChangeListeners().Send(message);
+}
+
+void TPersonList::Attach(TOV_Guest* guest)
+{
+    guest->OnGuestChange = [this](TOV_Guest* g) { GuestDataChange(g); };
+}
+
+int TPersonList::AddGuest(TOV_Guest* guest)
+{
+    FGuestIndex.AddGuest(guest);
+    guestlist.push_back({guest->GuestName(), guest});
+    guest->SetIndex(count() - 1);
+    guest->SetOwner(this);
+    Attach(guest);
+    FDataChanged = true;
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+    MarkModified();
+    return 0;
+}
+
+int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
+{
+    FGuestIndex.AddGuest(guest);
+    guestlist.push_back({guest->GuestName(), guest});
+    guest->SetIndex(count() - 1);
+    guest->SetOwner(this);
+    if (group) {
+        if (FEvent) {
+            FEvent->GroupList()->AddGuestToGroup(group->EGroupID(), guest);
+            guest->GuestData()->SetFieldInternal(QStringLiteral("GROUPID"), group->EGroupID());
+        } else {
+            guest->SetGroup(group->EGroupID());
+        }
+    }
+    Attach(guest);
+    FDataChanged = true;
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+    MarkModified();
+    return 0;
+}
+
+void TPersonList::RemoveGuest(TOV_Guest* guest)
+{
+    const int index = IndexOf(guest);
+    if (guest->Owner() == this)
+        guest->SetOwner(nullptr);
+    if (index >= 0)
+        guestlist.erase(guestlist.begin() + index);
+    guest->OnGuestChange = nullptr;
+    for (const Line& line : guestlist) {
+        TOV_Guest* other = line.guest;
+        for (int i = other->GuestlinkCount() - 1; i >= 0; --i) {
+            TOV_GuestLink* link = other->GetLink(i);
+            if (link && link->LinkedGuest() == guest)
+                other->FreeGuestLink(link);
+        }
+    }
+    if (FGuestIndex.GetGuest(guest->Key()) == guest)
+        FGuestIndex.RemoveGuest(guest->Key());
+    FDataChanged = true;
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+    MarkModified();
+}
+
+void TPersonList::Clear()
+{
+    Notify(OV_MSG_GUESTLIST_CLEARING);
+    std::vector<Line> lines;
+    lines.swap(guestlist);
+    for (const Line& line : lines) {
+        line.guest->OnGuestChange = nullptr;
+        line.guest->SetOwner(nullptr);
+    }
+    for (const Line& line : lines)
+        delete line.guest;
+    FGuestIndex.Clear();
+    FDataChanged = true;
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+}
+
+void TPersonList::GuestDataChange(TOV_Guest* /*guest*/)
+{
+    FDataChanged = true;
+    MarkModified();
+    if (IGuestFilter* filter = CurrentRoomFilterService())
+        ApplyFilter(filter);
+}
+
+void TPersonList::Recount()
+{
+    fConfirmedCount = fCancelledCount = fSeatedCount = fInvitedCount = 0;
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        if (g->GuestState() == csConfirmed)
+            ++fConfirmedCount;
+        else if (g->GuestState() == csCancelled)
+            ++fCancelledCount;
+        if (g->IsSeated())
+            ++fSeatedCount;
+        if (g->Invited())
+            ++fInvitedCount;
+    }
+    FDataChanged = false;
+}
+
+int TPersonList::ConfirmedCount()
+{
+    if (FDataChanged)
+        Recount();
+    return fConfirmedCount;
+}
+
+int TPersonList::CancelledCount()
+{
+    if (FDataChanged)
+        Recount();
+    return fCancelledCount;
+}
+
+int TPersonList::SeatedCount()
+{
+    if (FDataChanged)
+        Recount();
+    return fSeatedCount;
+}
+
+int TPersonList::InvitedCount()
+{
+    if (FDataChanged)
+        Recount();
+    return fInvitedCount;
+}
+
+int TPersonList::GetLinksToGuest(TOV_Guest* guest, QList<TOV_GuestLink*>& linklist)
+{
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        const int n = g->GuestlinkCount();
+        for (int i = 0; i < n; ++i) {
+            TOV_GuestLink* link = g->GetLink(i);
+            if (link && link->LinkedGuest() == guest)
+                linklist << link;
+        }
+    }
+    return static_cast<int>(linklist.size());
+}
+
+void TPersonList::UpdateGuestLinks()
+{
+    // Keys resolve in this list's event, whichever event is open.
+    std::unique_ptr<TEventReadScope> scope;
+    if (FEvent && OpenEvent() != FEvent)
+        scope = std::make_unique<TEventReadScope>(FEvent, TEventReadScope::CurrentRoleConfig());
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        TGenericDataSet* ds = g->GuestData();
+        g->UpdateGuestLinks(ds->GetField(QStringLiteral("GUESTLINKS")));
+        g->UpdateEscortLinks(ds->GetField(QStringLiteral("ESCORTLINKS")));
+        g->UpdateEscortLink(ds->GetField(QStringLiteral("ESCORTLINK")));
+    }
+}
+
+void TPersonList::UpdateGroups()
+{
+    for (const Line& line : guestlist) {
+        const QString id = line.guest->GetFieldValue(QStringLiteral("GROUPID"));
+        if (!id.trimmed().isEmpty())
+            line.guest->SetGroup(id);
+    }
+}
+
+void TPersonList::ResetGuestObjectStates()
+{
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        if (g->ObjStates().contains(osSelected) && g->Seat()) {
+            if (TOV_Group* room = dynamic_cast<TOV_Group*>(g->Seat()->GetTopGroup()))
+                room->InvalidateViews();
+        }
+    }
+    for (const Line& line : guestlist)
+        line.guest->SetObjStates(TObjectStates{});
+}
+
+void TPersonList::ApplyFilter(IGuestFilter* filter)
+{
+    if (IsLoading())
+        return;
+    for (const Line& line : guestlist) {
+        if (filter)
+            line.guest->ApplyFilter(filter);
+        else
+            line.guest->SetFilterState(fsSelected);
+    }
+}
+
+void TPersonList::writexml(QIODevice& textfile)
+{
+    WriteXmlLine(textfile, "<guests>");
+    for (const Line& line : guestlist)
+        line.guest->WriteXML(textfile);
+    WriteXmlLine(textfile, "</guests>");
+}
+
+void TPersonList::ReIndex()
+{
+    for (int i = 0; i < count(); ++i)
+        guestlist[static_cast<size_t>(i)].guest->SetIndex(i);
+}
+
+int TPersonList::GetGuests(QList<TOV_Guest*>& glist) const
+{
+    glist.clear();
+    glist.reserve(count());
+    for (const Line& line : guestlist)
+        glist << line.guest;
+    return 0;
+}
+
+void TPersonList::UpdateGuestNames()
+{
+    for (const Line& line : guestlist)
+        line.guest->UpdateGuestName();
+    RefreshGuestTrees();
+}
+
+void TPersonList::UpdateGuestImages()
+{
+    TOVMainForm* mf = MainForm();
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        g->SetImageIndex(mf ? mf->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))) : -1);
+    }
+    for (const Line& line : guestlist) {
+        TOV_Guest* g = line.guest;
+        if (g->ImageIndex() != -1)
+            continue;
+        g->GuestData()->SetField(QStringLiteral("OWN_IMAGE"), QString());
+        g->GuestData()->SetField(QStringLiteral("IMAGE"), QString());
+        if (IDefaulter* d = DefaulterService())
+            d->DefaultGuestData(g->GuestData(), QStringLiteral("IMAGES_CHANGE"));
+    }
+    RefreshGuestTrees();
+}
+
+int TPersonList::SelectGuestsByName(const QString& matchgrp, const QString& match, QList<TOV_Guest*>& guests)
+{
+    const bool exact = match.endsWith(u' ');
+    const QString m = FoldToAscii(match.trimmed());
+    std::unique_ptr<TIcuRegex> regex;
+    if (HasWildcard(match))
+        regex = std::make_unique<TIcuRegex>(WildcardToRegex(m));
+    const QString grpTrimmed = matchgrp.trimmed();
+    const QString g = FoldToAscii(grpTrimmed);
+    std::unique_ptr<TIcuRegex> groupRegex;
+    if (HasWildcard(matchgrp))
+        groupRegex = std::make_unique<TIcuRegex>(WildcardToRegex(g));
+
+    for (const Line& line : guestlist) {
+        TOV_Guest* guest = line.guest;
+        if (!grpTrimmed.isEmpty()) {
+            TOV_GuestGroup* group = guest->Group();
+            if (!group)
+                continue;
+            const QString name = group->GroupName();
+            const QString folded = FoldToAscii(name);
+            const bool pass = name.left(matchgrp.size()).compare(matchgrp, Qt::CaseInsensitive) == 0
+                              || (groupRegex && groupRegex->IsValid() && groupRegex->Match(folded))
+                              || folded.contains(grpTrimmed);
+            if (!pass)
+                continue;
+        }
+        bool pass = false;
+        if (regex) {
+            if (regex->IsValid()) {
+                pass = regex->Match(guest->GuestName().trimmed()) || regex->Match(guest->GuestASCIIName())
+                       || regex->Match(FoldToAscii(guest->GuestNameLast().trimmed()))
+                       || regex->Match(FoldToAscii(guest->GuestName2()))
+                       || regex->Match(FoldToAscii(guest->GuestNameFirst().trimmed()));
+            }
+        } else if (exact) {
+            auto eq = [&m](const QString& s) { return m.compare(s, Qt::CaseInsensitive) == 0; };
+            pass = eq(guest->GuestName().trimmed()) || eq(guest->GuestASCIIName()) || eq(guest->GuestNameLast().trimmed())
+                   || eq(guest->GuestName2()) || eq(guest->GuestNameFirst().trimmed());
+        } else {
+            const QString ascii = guest->GuestASCIIName();
+            pass = StartsWithCI(ascii.trimmed(), m) || ascii.contains(m)
+                   || StartsWithCI(FoldToAscii(guest->GuestNameLast()).trimmed(), m)
+                   || StartsWithCI(FoldToAscii(guest->GuestName2()).trimmed(), m);
+        }
+        if (pass)
+            guests << guest;
+    }
+    return static_cast<int>(guests.size());
+}

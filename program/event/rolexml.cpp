@@ -1,0 +1,107 @@
+// The XML form of roles: one role element, the role-config section, role
+// files and the role part of event files. Reading goes through the event
+// file reader (eventparser.cpp).
+
+#include "event/eventparser.h"
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "platform/atomicfile.h"
+#include "platform/folders.h"
+#include "rooms/roomxml.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+// Roles files larger than this are not read.
+constexpr qint64 MaxRolesFileSize = 64LL * 1024 * 1024;
+
+QByteArray Attr(const char* name, const QString& value)
+{
+    return QByteArray(name) + "=\"" + XmlEscapeUtf8(value) + "\" ";
+}
+
+} // namespace
+
+void TOV_Role::WriteXML(QIODevice& textfile, bool bUserDefOnly)
+{
+    if (bUserDefOnly && FRoleType != rtUserdefRole)
+        return;
+    QByteArray start = "<role ";
+    start += Attr("id", QString::number(FRoleId));
+    start += Attr("image-id", QString::number(FImageId));
+    if (FRoleType == rtSystemRole && FTranslate) {
+        start += Attr("name", RoleLitid());
+        start += Attr("translate", QStringLiteral("true"));
+    } else {
+        start += Attr("name", RoleName());
+    }
+    start.chop(1);
+    start += '>';
+    WriteXmlBytes(textfile, start);
+    const QString info = RoleInfo();
+    if (!info.isEmpty()) {
+        WriteXmlLine(textfile, QByteArray());
+        WriteXmlLine(textfile, "<role-infotext>" + XmlEscapeUtf8(info) + "</role-infotext>");
+    }
+    const QList<TOV_Role*> members = IsGroup() ? GetSubRoleList() : QList<TOV_Role*>();
+    if (!members.isEmpty()) {
+        WriteXmlLine(textfile, QByteArray());
+        for (TOV_Role* m : members)
+            WriteXmlLine(textfile, "<member-role id=\"" + QByteArray::number(m->RoleID()) + "\"/>");
+    }
+    WriteXmlLine(textfile, "</role>");
+}
+
+void TOV_RoleList::WriteXML(QIODevice& textfile, bool bUserDefOnly)
+{
+    WriteXmlLine(textfile, "<role-config>");
+    for (const auto& r : FRoleColl)
+        r->WriteXML(textfile, bUserDefOnly);
+    WriteXmlLine(textfile, "</role-config>");
+}
+
+void TRoleConfig::WriteUserConfig(QIODevice& textfile)
+{
+    FRoleImageList->WriteXML(textfile, true);
+    FRoleList->WriteXML(textfile, false);
+}
+
+void TRoleConfig::SaveRoleConfig(const QString& configfile)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteXmlLine(buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteXmlLine(buffer, "<orvanel-roles>");
+    FRoleImageList->WriteXML(buffer, false);
+    FRoleList->WriteXML(buffer, false);
+    WriteXmlLine(buffer, "</orvanel-roles>");
+    QString error;
+    if (!ov::WriteFileAtomically(configfile, buffer.data(), &error))
+        throw EInOutError(error);
+}
+
+bool TRoleConfig::ReadSystemRoleConfigXML()
+{
+    return ReadSystemRoleConfigXML(ConfigFilePath(QStringLiteral("roles_pro.xml")));
+}
+
+bool TRoleConfig::ReadSystemRoleConfigXML(const QString& configfile)
+{
+    bool read = false;
+    if (ov::IsRegularFileWithin(configfile, MaxRolesFileSize)) {
+        QFile f(configfile);
+        if (f.open(QIODevice::ReadOnly)) {
+            QString error;
+            read = ParseRoleConfigXml(this, f.readAll(), &error);
+            if (!read)
+                LogText(configfile + QStringLiteral(": ") + error);
+        }
+    }
+    ResolveRoleConfig();
+    return read;
+}
