@@ -1,0 +1,846 @@
+#include "event/seating.h"
+
+#include "event/eventdata.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "event/seatingprogress.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// Distance tables
+
+namespace {
+
+constexpr TSeatingDistanceTables BuiltInDistances{
+    // -6      -5      -4    -3   -2   -1    0        1       2     3     4     5     6
+    {90.f, 90.f, 20.f, 7.f, 5.f, 1.5f, 100000.f, 90.f, 20.f, 4.f, 2.5f, 1.5f, 1.5f},
+    {100000.f, 100000.f, 40.f, 9.f, 4.f, 2.5f, 1000000.f, 100000.f, 40.f, 16.f, 4.f, 2.5f, 2.5f},
+    {-1.f, -1.f, -1.f, -1.f, -1.f, -1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f},
+    {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, -1.f, -1.f, -1.f, -1.f, -1.f, -1.f},
+};
+
+int RunDepth = 0;
+std::function<void()> IdleHandler;
+
+// From the start of a run until its result is written back.
+class TRunGuard {
+public:
+    TRunGuard() { ++RunDepth; }
+    ~TRunGuard() { --RunDepth; }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+};
+
+void ProcessPendingEvents()
+{
+    if (IdleHandler) {
+        IdleHandler();
+        return;
+    }
+    if (!QCoreApplication::instance())
+        return;
+    // The shown progress dialog is modal to the application, so input can
+    // only reach Stop and Abort; without it input waits for the run's end.
+    TFormProgressDialog* dlg = FormProgressDialog();
+    QCoreApplication::processEvents(dlg && dlg->isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+}
+
+QString PassMessage(const char* key)
+{
+    return LocalizedText(QStringLiteral("UI_LABELS"), QString::fromLatin1(key), QStringLiteral("PLACEMENT_IN_PROGRESS"))
+        .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+void ReadThreshold(TGenericDataSet* ds, const QString& key, float& entry)
+{
+    entry = static_cast<float>(StrToFloatDefault(ds->GetField(key), entry));
+}
+
+} // namespace
+
+TSeatingDistanceTables& SeatingDistanceTables()
+{
+    static TSeatingDistanceTables tables = BuiltInDistances;
+    return tables;
+}
+
+void ResetSeatingDistanceTables()
+{
+    SeatingDistanceTables() = BuiltInDistances;
+}
+
+void LoadSeatingDistanceThresholds()
+{
+    TOVMainForm* mf = MainForm();
+    LoadSeatingDistanceThresholds(mf ? mf->FSystemData() : nullptr);
+}
+
+void LoadSeatingDistanceThresholds(TGenericDataSet* systemdata)
+{
+    if (!systemdata)
+        return;
+    TSeatingDistanceTables& t = SeatingDistanceTables();
+    for (int n = 1; n <= 6; ++n) {
+        const QString num = QString::number(n);
+        ReadThreshold(systemdata, QStringLiteral("DELTA_MIN_NEG_") + num, t.dmin[6 - n]);
+        ReadThreshold(systemdata, QStringLiteral("DELTA_MAX_NEG_") + num, t.dmax[6 - n]);
+        ReadThreshold(systemdata, QStringLiteral("DELTA_MIN_POS_") + num, t.dmin[6 + n]);
+        ReadThreshold(systemdata, QStringLiteral("DELTA_MAX_POS_") + num, t.dmax[6 + n]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arithmetic
+
+int EscortRelationCell(int preference)
+{
+    return preference >= 0 ? preference + 10 : preference - 10;
+}
+
+int DecodeRelationCell(int cell)
+{
+    // Guest links store -6..6 as they are; only escort cells (10..16 and
+    // -11..-16) carry the offset.
+    if (cell > 6)
+        return cell - 10;
+    if (cell < -6)
+        return cell + 10;
+    return cell;
+}
+
+float SeatingDistanceScore(int relation, float distance)
+{
+    const TSeatingDistanceTables& t = SeatingDistanceTables();
+    const int i = std::clamp(relation, -6, 6) + 6;
+    const float dmin = t.dmin[i];
+    const float dmax = t.dmax[i];
+    if (distance <= dmin)
+        return t.vnear[i];
+    if (distance < dmax && dmax > dmin)
+        return t.vnear[i] - (t.vnear[i] - t.vfar[i]) * (distance - dmin) / (dmax - dmin);
+    return t.vfar[i];
+}
+
+float SeatingPairScore(int r1, int r2, float distance)
+{
+    float s = 0;
+    if (r1 != 0)
+        s += 100.f * SeatingDistanceScore(r1, distance);
+    if (r2 != 0)
+        s += 100.f * SeatingDistanceScore(r2, distance);
+    return s;
+}
+
+float SeatingSeatScore(int roleScore, float guestScore, int totalRank)
+{
+    float s = 100.f;
+    s += static_cast<float>(roleScore);
+    s += guestScore;
+    if (totalRank > 0)
+        s /= static_cast<float>(totalRank + 1);
+    return s;
+}
+
+float SeatingCandidateScore(float sum, int occupied, int seatCount)
+{
+    if (occupied < 1)
+        return 0;
+    const float f = static_cast<float>(occupied * 100) / static_cast<float>(seatCount);
+    return sum / static_cast<float>(occupied) * (f / 100.f);
+}
+
+float SeatingTrialScore(float candidateScore, int placedGuests, int eventGuests)
+{
+    if (eventGuests <= 0)
+        return candidateScore;
+    return static_cast<float>(placedGuests) * candidateScore / static_cast<float>(eventGuests);
+}
+
+// ---------------------------------------------------------------------------
+// TSeatDistanceMatrix
+
+TSeatDistanceMatrix::TSeatDistanceMatrix(const QList<TOV_Seat*>& seats)
+{
+    Update(seats);
+}
+
+void TSeatDistanceMatrix::Update(const QList<TOV_Seat*>& seats)
+{
+    FSeats = seats;
+    FCount = static_cast<int>(seats.size());
+    FMatrix.assign(static_cast<std::size_t>(FCount) * FCount, 0.f);
+    for (int i = 0; i < FCount; ++i) {
+        seats[i]->MatrixIndex = i;
+        for (int j = 0; j < i; ++j) {
+            const float d = seats[i]->CalcDistance(seats[j]);
+            FMatrix[static_cast<std::size_t>(i) * FCount + j] = d;
+            FMatrix[static_cast<std::size_t>(j) * FCount + i] = d;
+        }
+    }
+}
+
+float TSeatDistanceMatrix::GetDistance(TOV_Seat* seat1, TOV_Seat* seat2) const
+{
+    const int i = seat1->MatrixIndex;
+    const int j = seat2->MatrixIndex;
+    if (i < 0 || j < 0 || i >= FCount || j >= FCount)
+        return 0;
+    return Distance(i, j);
+}
+
+// ---------------------------------------------------------------------------
+// TRelMatrix
+
+void TRelMatrix::FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_Guest*>* seatguests)
+{
+    FGuests = guests;
+    FCount = static_cast<int>(guests.size());
+    FIndex.clear();
+    FIndex.reserve(FCount);
+    for (int i = 0; i < FCount; ++i) {
+        guests[i]->TestMatrixIndex = i;
+        FIndex.insert(guests[i], i);
+    }
+    FSeatGuest.assign(FCount, seatguests ? 0 : 1);
+    if (seatguests)
+        for (TOV_Guest* g : *seatguests) {
+            const int i = IndexOf(g);
+            if (i >= 0)
+                FSeatGuest[i] = 1;
+        }
+
+    // Cells; a later link to the same guest overwrites an earlier one.
+    FMatrix.assign(static_cast<std::size_t>(FCount) * FCount, 0);
+    std::vector<std::pair<int, int>> touched;
+    auto setCell = [&](int a, TOV_Guest* other, int cell) {
+        const int b = IndexOf(other);
+        if (b < 0)
+            return;
+        FMatrix[static_cast<std::size_t>(a) * FCount + b] = static_cast<std::int8_t>(cell);
+        if (a != b)
+            touched.emplace_back(std::min(a, b), std::max(a, b));
+    };
+    for (int a = 0; a < FCount; ++a) {
+        TOV_Guest* g = FGuests[a];
+        const int escorts = g->EscortLinkCount();
+        const int plain = g->GuestlinkCount() - escorts;
+        for (int i = 0; i < plain; ++i)
+            if (TOV_GuestLink* l = g->GetLink(i))
+                setCell(a, l->LinkedGuest(), std::clamp<int>(l->Preference(), MinPreference, MaxPreference));
+        for (int j = 0; j < escorts; ++j)
+            if (TOV_GuestLink* l = g->GetEscortLinkAt(j))
+                setCell(a, l->LinkedGuest(),
+                        EscortRelationCell(std::clamp<int>(l->Preference(), MinPreference, MaxPreference)));
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+
+    // Ranks (every off-diagonal cell counts for both of its guests) and the
+    // partner lists the trials walk.
+    FRank.assign(FCount, TRankRecord{});
+    auto addRank = [](TRankRecord& r, int cell) {
+        if (cell > 0) {
+            r.PositiveRank += cell;
+            ++r.TotalRank;
+        } else if (cell < 0) {
+            r.NegativeRank += cell;
+            ++r.TotalRank;
+        }
+    };
+    std::vector<int> degree(FCount + 1, 0);
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(touched.size());
+    for (const auto& [a, b] : touched) {
+        const int ab = Cell(a, b);
+        const int ba = Cell(b, a);
+        if (ab == 0 && ba == 0)
+            continue;
+        addRank(FRank[a], ab);
+        addRank(FRank[b], ab);
+        addRank(FRank[a], ba);
+        addRank(FRank[b], ba);
+        pairs.emplace_back(a, b);
+        ++degree[a];
+        ++degree[b];
+    }
+    FRelStart.assign(FCount + 1, 0);
+    for (int i = 0; i < FCount; ++i)
+        FRelStart[i + 1] = FRelStart[i] + degree[i];
+    FRelations.assign(FRelStart[FCount], TRelation{});
+    std::vector<int> fill(FRelStart.begin(), FRelStart.end() - 1);
+    for (const auto& [a, b] : pairs) {
+        const int ab = Cell(a, b);
+        const int ba = Cell(b, a);
+        const auto d_ab = static_cast<std::int8_t>(DecodeRelationCell(ab));
+        const auto d_ba = static_cast<std::int8_t>(DecodeRelationCell(ba));
+        FRelations[fill[a]++] = TRelation{b, d_ab, d_ba, static_cast<std::int8_t>(ab), static_cast<std::int8_t>(ba)};
+        FRelations[fill[b]++] = TRelation{a, d_ba, d_ab, static_cast<std::int8_t>(ba), static_cast<std::int8_t>(ab)};
+    }
+    // Pairs come sorted by (a, b): each guest's partners end up in partner
+    // order except those added as b, so sort each list once.
+    for (int i = 0; i < FCount; ++i)
+        std::sort(FRelations.begin() + FRelStart[i], FRelations.begin() + FRelStart[i + 1],
+                  [](const TRelation& x, const TRelation& y) { return x.partner < y.partner; });
+
+    if (TOVMainForm* mf = MainForm())
+        mf->UpdateGuestScores();
+}
+
+int TRelMatrix::IndexOf(TOV_Guest* guest) const
+{
+    return FIndex.value(guest, -1);
+}
+
+int TRelMatrix::GetRelation(TOV_Guest* guest1, TOV_Guest* guest2) const
+{
+    const int a = IndexOf(guest1);
+    const int b = IndexOf(guest2);
+    if (a < 0 || b < 0)
+        return 0;
+    return DecodeRelationCell(Cell(a, b));
+}
+
+TRankRecord TRelMatrix::GetGuestRank(TOV_Guest* guest) const
+{
+    const int i = IndexOf(guest);
+    return i < 0 ? TRankRecord{} : FRank[i];
+}
+
+void TRelMatrix::RelatedGuests(int i, std::vector<int>& related) const
+{
+    related.clear();
+    if (i < 0 || i >= FCount || FRank[i].PositiveRank < 1)
+        return;
+    std::vector<std::pair<int, int>> weighted; // (weight, guest) in guest order
+    for (const TRelation* r = RelationsBegin(i); r != RelationsEnd(i); ++r) {
+        if (!FSeatGuest[r->partner])
+            continue;
+        if (r->cellOut >= 1 || r->cellIn >= 1)
+            weighted.emplace_back(r->cellOut + r->cellIn, r->partner);
+    }
+    // Equal weights keep the guest order, so runs repeat exactly.
+    std::stable_sort(weighted.begin(), weighted.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    related.reserve(weighted.size());
+    for (const auto& w : weighted)
+        related.push_back(w.second);
+}
+
+void TRelMatrix::GetRelatedGuests(TOV_Guest* guest, QList<TGLItem>& relations) const
+{
+    relations.clear();
+    const int i = IndexOf(guest);
+    std::vector<int> related;
+    RelatedGuests(i, related);
+    for (int x : related)
+        relations.append(TGLItem{FGuests[x], Cell(i, x) + Cell(x, i)});
+}
+
+// ---------------------------------------------------------------------------
+// TSeatGuestPopulation
+
+void TSeatGuestPopulation::CreateSeats(const QList<TOV_Seat*>& seats)
+{
+    FSeats = seats;
+    FGuests.assign(seats.size(), nullptr);
+    FScores.assign(seats.size(), 0.f);
+}
+
+void TSeatGuestPopulation::ClearPopulation()
+{
+    std::fill(FGuests.begin(), FGuests.end(), nullptr);
+    std::fill(FScores.begin(), FScores.end(), 0.f);
+}
+
+void TSeatGuestPopulation::Assign(const TSeatGuestPopulation& population)
+{
+    FSeats = population.FSeats;
+    FGuests = population.FGuests;
+    FScores.resize(FGuests.size(), 0.f);
+}
+
+// ---------------------------------------------------------------------------
+// The trials
+
+namespace {
+
+// What the trials read, copied before the first one: guests are numbered as
+// in the relation matrix; guests outside the event's list (none in a sound
+// event) follow with no relations.
+struct TSeatingSnapshot {
+    int n = 0;               // seats
+    int eventGuests = 0;     // N
+    int guestCount = 0;      // N + outsiders
+    const TSeatDistanceMatrix* dist = nullptr;
+    const TRelMatrix* rel = nullptr;
+    QList<TOV_Guest*> guests;          // by number
+    std::vector<int> seatClass;        // per seat: its seat-role class
+    int classCount = 0;
+    std::vector<std::uint8_t> admit;   // [guest * classCount + class]
+    std::vector<int> roleScore;        // [guest * classCount + class]
+    std::vector<int> totalRank;        // per guest
+    std::vector<int> initialGuest;     // per seat, -1 free
+    std::vector<int> order;            // the sorted seat list by number
+    std::vector<std::vector<int>> related; // per guest of the list (memo)
+    std::vector<std::uint8_t> relatedDone;
+
+    bool Admits(int seat, int g) const { return admit[static_cast<std::size_t>(g) * classCount + seatClass[seat]]; }
+    int RoleScore(int seat, int g) const
+    {
+        return roleScore[static_cast<std::size_t>(g) * classCount + seatClass[seat]];
+    }
+    const std::vector<int>& Related(int g)
+    {
+        if (!relatedDone[g]) {
+            if (g < eventGuests)
+                rel->RelatedGuests(g, related[g]);
+            relatedDone[g] = 1;
+        }
+        return related[g];
+    }
+};
+
+struct TPlacedPartner {
+    int pos;
+    int out;
+    int in;
+};
+
+class TTrialRunner {
+public:
+    explicit TTrialRunner(TSeatingSnapshot& s)
+        : S(s), occ(s.n, -1), testSeat(s.guestCount, -1), candidateScores(s.n, 0.f)
+    {
+        for (int p = 0; p < S.n; ++p)
+            if (S.initialGuest[p] >= 0) {
+                occ[p] = S.initialGuest[p];
+                testSeat[occ[p]] = p;
+                if (occ[p] < S.eventGuests)
+                    ++initialPlaced;
+            }
+    }
+
+    // Back to the room's present seating.
+    void Reset()
+    {
+        for (int g : placed) {
+            occ[testSeat[g]] = -1;
+            testSeat[g] = -1;
+        }
+        placed.clear();
+    }
+
+    bool StartOccupied(int start) const { return occ[start] >= 0; }
+
+    void Place(int g, int pos)
+    {
+        occ[pos] = g;
+        testSeat[g] = pos;
+        placed.push_back(g);
+    }
+
+    int NextFreeSeat(int a) const
+    {
+        for (int i = a + 1; i < S.n; ++i)
+            if (occ[i] < 0)
+                return i;
+        for (int i = 0; i <= a && i < S.n; ++i)
+            if (occ[i] < 0)
+                return i;
+        return -1;
+    }
+
+    // One trial's placements from `start`.
+    void PlaceGuests(int start)
+    {
+        int cursor = start;
+        for (int g : S.order) {
+            if (testSeat[g] >= 0)
+                continue;
+            if (cursor == -1)
+                break;
+            int i = cursor;
+            bool found = false;
+            do {
+                if (occ[i] < 0 && S.Admits(i, g)) {
+                    found = true;
+                    break;
+                }
+                if (++i >= S.n)
+                    i = 0;
+            } while (i != cursor);
+            if (found)
+                Place(g, i);
+            else if (occ[cursor] >= 0)
+                break; // no free seat left at all
+            for (int r : S.Related(g)) {
+                if (testSeat[r] != -1)
+                    continue;
+                const int best = BestSeat(r);
+                if (best < 0)
+                    break;
+                Place(r, best);
+            }
+            cursor = NextFreeSeat(cursor);
+        }
+    }
+
+    // The placed partners of g with a relation that scores, by position.
+    void PlacedPartners(int g)
+    {
+        partners.clear();
+        if (g >= S.eventGuests)
+            return;
+        for (const TRelMatrix::TRelation* r = S.rel->RelationsBegin(g); r != S.rel->RelationsEnd(g); ++r) {
+            if ((r->out == 0 && r->in == 0) || testSeat[r->partner] < 0)
+                continue;
+            partners.push_back(TPlacedPartner{testSeat[r->partner], r->out, r->in});
+        }
+        std::sort(partners.begin(), partners.end(),
+                  [](const TPlacedPartner& a, const TPlacedPartner& b) { return a.pos < b.pos; });
+    }
+
+    // The free seat that gives r the highest guest score (the first of
+    // equal ones); only scores above -100 count.
+    int BestSeat(int r)
+    {
+        PlacedPartners(r);
+        if (partners.empty()) {
+            // Every free seat scores 0.
+            for (int i = 0; i < S.n; ++i)
+                if (occ[i] < 0 && S.Admits(i, r))
+                    return i;
+            return -1;
+        }
+        candidates.clear();
+        for (int i = 0; i < S.n; ++i)
+            if (occ[i] < 0 && S.Admits(i, r))
+                candidates.push_back(i);
+        sums.assign(candidates.size(), 0.f);
+        // Partner after partner, so every seat's sum takes its terms in
+        // position order.
+        for (const TPlacedPartner& p : partners) {
+            const float* row = S.dist->Row(p.pos);
+            for (std::size_t c = 0; c < candidates.size(); ++c)
+                sums[c] += SeatingPairScore(p.out, p.in, row[candidates[c]]);
+        }
+        float best = -100.f;
+        int bestPos = -1;
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (sums[c] > best) {
+                best = sums[c];
+                bestPos = candidates[c];
+            }
+        return bestPos;
+    }
+
+    float GuestScore(int q, int g)
+    {
+        PlacedPartners(g);
+        const float* row = S.dist->Row(q);
+        float sum = 0;
+        for (const TPlacedPartner& p : partners)
+            sum += SeatingPairScore(p.out, p.in, row[p.pos]);
+        return sum;
+    }
+
+    float Evaluate()
+    {
+        float total = 0;
+        int k = 0;
+        for (int q = 0; q < S.n; ++q) {
+            const int g = occ[q];
+            if (g < 0) {
+                candidateScores[q] = -100.f;
+                continue;
+            }
+            const float s = SeatingSeatScore(S.RoleScore(q, g), GuestScore(q, g), S.totalRank[g]);
+            candidateScores[q] = s;
+            total += s;
+            ++k;
+        }
+        const float c = SeatingCandidateScore(total, k, S.n);
+        int placedGuests = initialPlaced;
+        for (int g : placed)
+            if (g < S.eventGuests)
+                ++placedGuests;
+        return SeatingTrialScore(c, placedGuests, S.eventGuests);
+    }
+
+    TSeatingSnapshot& S;
+    std::vector<int> occ;
+    std::vector<int> testSeat;
+    std::vector<float> candidateScores;
+    std::vector<int> placed;
+    int initialPlaced = 0;
+
+private:
+    std::vector<TPlacedPartner> partners;
+    std::vector<int> candidates;
+    std::vector<float> sums;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TGuestSeater
+
+QList<TOV_Seat*> TGuestSeater::CollectSeats(TOV_Object* grp, bool bFilterRoleSeats)
+{
+    QList<TOV_Seat*> seats;
+    if (!grp)
+        return seats;
+    // Distances come from the cached world points: refresh them first.
+    grp->CalcCenterPoints();
+    grp->GetSeats(seats);
+    if (bFilterRoleSeats)
+        seats.removeIf([](TOV_Seat* s) { return s->ESeatRole() < 1; });
+    return seats;
+}
+
+TGuestSeater::TGuestSeater(const QList<TOV_Seat*>& seats) : FDistanceMatrix(seats)
+{
+    FSeatPopulation.CreateSeats(seats);
+}
+
+TGuestSeater::TGuestSeater(TOV_Object* grp, bool bFilterRoleSeats)
+    : TGuestSeater(CollectSeats(grp, bFilterRoleSeats))
+{
+}
+
+std::unique_ptr<TGuestSeater> TGuestSeater::CreateMultiRoom(const QList<TOV_Group*>& groups, bool bFilterRoleSeats)
+{
+    QList<TOV_Seat*> seats;
+    for (TOV_Group* g : groups)
+        seats.append(CollectSeats(g, bFilterRoleSeats));
+    return std::unique_ptr<TGuestSeater>(new TGuestSeater(seats));
+}
+
+TGuestSeater::~TGuestSeater() = default;
+
+int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWithRelations)
+{
+    const int n = FDistanceMatrix.Count();
+    if (n == 0)
+        return 0;
+    TRunGuard running;
+    if (TFormProgressDialog* dlg = FormProgressDialog()) {
+        dlg->StartTime();
+        dlg->SetEPosition(0);
+        dlg->SetEMinValue(0);
+        dlg->SetEMaxValue(n - 1);
+    }
+
+    QList<TOV_Guest*> allGuests;
+    TOVMainForm* mf = MainForm();
+    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+        ev->GuestList()->GetGuests(allGuests);
+    FBestSeatPopulation.reset();
+    FRelationMatrix.FillFromList(allGuests, bWithRelations ? nullptr : &seatguestlist);
+    std::stable_sort(seatguestlist.begin(), seatguestlist.end(), [this](TOV_Guest* a, TOV_Guest* b) {
+        return FRelationMatrix.GetGuestRank(a).PositiveRank > FRelationMatrix.GetGuestRank(b).PositiveRank;
+    });
+
+    // ---- The snapshot ---------------------------------------------------------
+    TSeatingSnapshot S;
+    S.n = n;
+    S.dist = &FDistanceMatrix;
+    S.rel = &FRelationMatrix;
+    S.guests = allGuests;
+    S.eventGuests = static_cast<int>(allGuests.size());
+    QHash<TOV_Guest*, int> outsiders;
+    auto number = [&](TOV_Guest* g) {
+        const int i = FRelationMatrix.IndexOf(g);
+        if (i >= 0)
+            return i;
+        auto it = outsiders.find(g);
+        if (it != outsiders.end())
+            return it.value();
+        const int k = static_cast<int>(S.guests.size());
+        S.guests.append(g);
+        outsiders.insert(g, k);
+        return k;
+    };
+    const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
+    S.initialGuest.assign(n, -1);
+    for (int p = 0; p < n; ++p)
+        if (TOV_Guest* g = seats[p]->GetGuest())
+            S.initialGuest[p] = number(g);
+    S.order.reserve(seatguestlist.size());
+    for (TOV_Guest* g : seatguestlist)
+        if (g)
+            S.order.push_back(number(g));
+    S.guestCount = static_cast<int>(S.guests.size());
+
+    // Seat-role classes: seats of one role id admit and score alike.
+    QList<int> classRoles;
+    QList<TOV_Seat*> classSeat;
+    S.seatClass.assign(n, 0);
+    for (int p = 0; p < n; ++p) {
+        const int role = std::max(0, static_cast<int>(seats[p]->ESeatRole()));
+        int c = classRoles.indexOf(role);
+        if (c < 0) {
+            c = static_cast<int>(classRoles.size());
+            classRoles << role;
+            classSeat << seats[p];
+        }
+        S.seatClass[p] = c;
+    }
+    S.classCount = static_cast<int>(classRoles.size());
+    TRoleConfig* rc = mf ? mf->RoleConfig() : nullptr;
+    S.admit.assign(static_cast<std::size_t>(S.guestCount) * S.classCount, 1);
+    S.roleScore.assign(static_cast<std::size_t>(S.guestCount) * S.classCount, 0);
+    for (int c = 0; c < S.classCount; ++c) {
+        if (classRoles[c] < 1)
+            continue;
+        TOV_Role* role = rc ? rc->FindRoleByID(classRoles[c]) : nullptr;
+        for (int g = 0; g < S.guestCount; ++g) {
+            const std::size_t k = static_cast<std::size_t>(g) * S.classCount + c;
+            S.admit[k] = classSeat[c]->CanSeatGuest(S.guests[g]) ? 1 : 0;
+            if (role)
+                S.roleScore[k] = role->CalculateRoleScore(S.guests[g]);
+        }
+    }
+    S.totalRank.assign(S.guestCount, 0);
+    for (int g = 0; g < S.eventGuests; ++g)
+        S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;
+    S.related.resize(S.guestCount);
+    S.relatedDone.assign(S.guestCount, 0);
+
+    // ---- Trials --------------------------------------------------------------
+    TTrialRunner T(S);
+    std::vector<int> best;
+    bool haveBest = false;
+    int trials = 0;
+    bool aborted = false;
+    for (int start = 0; start < n; ++start) {
+        T.Reset();
+        if (T.StartOccupied(start))
+            continue;
+        T.PlaceGuests(start);
+        FScore = T.Evaluate();
+        ++trials;
+        if (!haveBest || FScore > FBestScore) {
+            best = T.occ;
+            FBestScore = FScore;
+            haveBest = true;
+        }
+        if (TFormProgressDialog* dlg = FormProgressDialog()) {
+            dlg->SetEPosition(start);
+            dlg->UpdateTime();
+            if (dlg->Aborted()) {
+                aborted = true;
+                break;
+            }
+            if (dlg->Stopped())
+                break;
+        }
+        ProcessPendingEvents();
+    }
+
+    // The working values of the last trial stay with the guests.
+    for (int g = 0; g < S.guestCount; ++g)
+        S.guests[g]->TestSeatIndex = T.testSeat[g];
+    FSeatPopulation.ClearPopulation();
+    for (int p = 0; p < n; ++p) {
+        FSeatPopulation.SetGuestAt(p, T.occ[p] >= 0 ? S.guests[T.occ[p]] : nullptr);
+        FSeatPopulation.SetScoreAt(p, T.candidateScores[p]);
+    }
+    if (haveBest) {
+        FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>();
+        FBestSeatPopulation->CreateSeats(seats);
+        for (int p = 0; p < n; ++p)
+            FBestSeatPopulation->SetGuestAt(p, best[p] >= 0 ? S.guests[best[p]] : nullptr);
+    }
+    if (aborted || !haveBest)
+        return trials;
+
+    // ---- Write back --------------------------------------------------------------
+    QList<TOV_GuestGroup*> groups;
+    for (int p = 0; p < n; ++p) {
+        TOV_Guest* g = FBestSeatPopulation->GuestAt(p);
+        if (!g)
+            continue;
+        g->SetSeatInternal(seats[p]);
+        if (g->Group() && !groups.contains(g->Group()))
+            groups << g->Group();
+    }
+    // Seating changes the groups' summary states.
+    for (TOV_GuestGroup* grp : groups)
+        grp->UpdateGroupState();
+    return trials;
+}
+
+// ---------------------------------------------------------------------------
+// Drivers
+
+namespace {
+
+template <typename MakeSeater>
+int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst, MakeSeater make)
+{
+    if (SeatingEngineRunning())
+        return 0;
+    TRunGuard running;
+    if (TFormProgressDialog* dlg = ShowProgressDialog())
+        dlg->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS1"));
+    int count = 0;
+    if (bRoleSeatsFirst) {
+        std::unique_ptr<TGuestSeater> seater = make(true);
+        count = seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
+    }
+    TFormProgressDialog* dlg = FormProgressDialog();
+    if (dlg && (dlg->Aborted() || dlg->Stopped())) {
+        CloseProgressDialog();
+        return count;
+    }
+    if (dlg)
+        dlg->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS2"));
+    {
+        std::unique_ptr<TGuestSeater> seater = make(false);
+        count += seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
+    }
+    CloseProgressDialog();
+    return count;
+}
+
+} // namespace
+
+int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst)
+{
+    if (!grp)
+        return 0;
+    return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
+                     [grp](bool filter) { return std::make_unique<TGuestSeater>(grp, filter); });
+}
+
+int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatguestlist, bool bWithRelations,
+                      bool bRoleSeatsFirst)
+{
+    return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
+                     [&groups](bool filter) { return TGuestSeater::CreateMultiRoom(groups, filter); });
+}
+
+bool SeatingEngineRunning()
+{
+    return RunDepth > 0;
+}
+
+void SetSeatingIdleHandler(std::function<void()> handler)
+{
+    IdleHandler = std::move(handler);
+}
