@@ -1,5 +1,7 @@
 #include "formatting/foobj.h"
 
+#include <vector>
+
 #include "api/core/containers.h"
 #include "api/core/exceptions.h"
 #include "drivers/outputdriver.h"
@@ -87,11 +89,12 @@ TPRTFOObj::~TPRTFOObj()
 {
     fodoc::forget_object(document, this);
     // Last child first. A child that survives (another holder keeps it)
-    // forgets us first, so it never reaches back into a deleted parent.
-    while (children.Count() > 0) {
-        const int last = children.Count() - 1;
-        TPRTFOObj* child = children[last];
-        children.Remove(child);
+    // forgets us first, so it never reaches back into a deleted parent. The
+    // list is emptied up front so that no child searches it on its way out.
+    std::vector<TPRTFOObj*> owned(children.begin(), children.end());
+    children.Clear();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        TPRTFOObj* child = *it;
         if (child == nullptr)
             continue;
         if (child->parent == this)
