@@ -1,0 +1,399 @@
+// A whole document: formatting objects laid out into pages through the
+// page flow, drawn through the PGX driver, the PGX replayed into a PDF that
+// qpdf, pdftotext and pdftoppm read. The picture of page one goes to
+// ${OV_BINARY_DIR}/pictures/layout-document-1.png for people to look at.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "drivers/pdf/pdfdriver.h"
+#include "drivers/pgx/pgxformat.h"
+#include "drivers/pgx/pgxparser.h"
+#include "drivers/pgx/pgxreplay.h"
+#include "formatting/pagebreakflow.h"
+#include "layout_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPageWidth = 595276;
+constexpr int kPageHeight = 841890;
+constexpr int kMargin = 56693;  // 2 cm
+
+// A document that paginates what it is given: each page has a header, a
+// body and a footer region; blocks go through the page flow; the final pass
+// draws "Page n of m" into every footer.
+class TPagedDocument : public TPRTDocument, public TPRTPageSink {
+public:
+    TPagedDocument()
+    {
+        SetVersion(5.0);
+        bool ok = false;
+        renderer = std::make_unique<TPRTRenderer>(this, "PGX", OutputBuffer(), ok);
+        flow = std::make_unique<TPRTPageFlow>(*this, this);
+    }
+    ~TPagedDocument() override
+    {
+        flow.reset();
+        for (TPRTPageArea* page : pages)
+            TPRTArea::Release(page);
+    }
+
+    TPRTRenderer* GetRenderer() const override { return renderer.get(); }
+    TPRTPageArea* CurrentPage() override { return pageIndex >= 0 ? pages[static_cast<size_t>(pageIndex)] : nullptr; }
+    int CurrentPageNumber() const override { return pageIndex + 1; }
+    bool PageCountKnown() const override { return finishing; }
+    int PageCount() const override { return static_cast<int>(pages.size()); }
+
+    TPRTRegionArea* BodyRegion() override { return CurrentPage() ? CurrentPage()->bodyRegion : nullptr; }
+    void NewPage() override
+    {
+        renderer->NewPage();
+        renderer->SetPageFormat(kPageWidth, kPageHeight);
+        auto* page = new TPRTPageArea(this);
+        page->width = kPageWidth;
+        page->height = kPageHeight;
+        place_region(page->headerRegion, kMargin / 2, 20000);
+        place_region(page->bodyRegion, kMargin, kPageHeight - 2 * kMargin);
+        place_region(page->footerRegion, kPageHeight - kMargin + 10000, 20000);
+        pages.push_back(page);
+        pageIndex = static_cast<int>(pages.size()) - 1;
+        SetPen(page->bodyRegion->x, page->bodyRegion->y);
+    }
+    void RenderArea(TPRTArea* area) override { area->Render(renderer.get()); }
+
+    // Blocks of the body.
+    TPRTFOGroup* Block() { return flow->OpenBlockGroup(nullptr, false, false, false); }
+    void Row(TPRTFOTableRow* row)
+    {
+        flow->FlushGroup();
+        auto* area = new TPRTTableRowArea(BodyRegion(), this);
+        row->Layout(area);
+        area->Arrange();
+        flow->FlowRow(area);
+        TPRTFOObj::Release(row);
+    }
+    void HeaderRow(TPRTFOTableRow* row)
+    {
+        auto* area = new TPRTTableRowArea(nullptr, this);
+        area->x = BodyRegion()->x;
+        area->width = BodyRegion()->width;
+        area->headerRow = 1;
+        row->Layout(area);
+        area->Arrange();
+        flow->SetTableHeader(area);
+        TPRTArea::Release(area);
+        TPRTFOObj::Release(row);
+    }
+    // An AREA placed at once at its own position (it takes no room).
+    void Box(TPRTFOArea* object)
+    {
+        flow->FlushGroup();
+        const int penX = PenX(), penY = PenY();
+        auto* area = new TPRTAreaArea(CurrentPage(), this);
+        area->insets = object->margins;
+        area->borderWidths = object->borderWidths;
+        area->borderColors = object->borderColors;
+        area->backgroundColor = object->backgroundColor;
+        object->Layout(area);
+        area->Arrange();
+        area->Render(renderer.get());
+        SetPen(penX, penY);
+        TPRTArea::Release(area);
+        TPRTFOObj::Release(object);
+    }
+
+    void Finish()
+    {
+        flow->Finish();
+        finishing = true;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            renderer->SelectPage(static_cast<int>(i) + 1);
+            pageIndex = static_cast<int>(i);
+            TPRTPageArea* page = pages[i];
+            for (TPRTArea* total : page->pageTotalTexts) {
+                static_cast<TPRTPageFuncText*>(total)->text = int_to_uwstring(PageCount());
+                total->Render(renderer.get());
+            }
+            auto* footer = new TPRTFOParagraph(nullptr);
+            footer->document = this;
+            footer->font.family = "Helvetica";
+            footer->font.size = 9.0;
+            footer->paragraph.alignment = alignCenter;
+            footer->margins = TPRTSides{};
+            new TPRTFOText(footer, uwstring(u"Page "));
+            (new TPRTFOPageFunc(footer))->pageFuncType = "#";
+            new TPRTFOText(footer, uwstring(u" of "));
+            (new TPRTFOPageFunc(footer))->pageFuncType = "#t";
+            auto* area = new TPRTParagraphArea(page->footerRegion, this);
+            footer->Layout(area);
+            area->Arrange();
+            page->footerRegion->Render(renderer.get());
+            TPRTFOObj::Release(footer);
+            renderer->EndPage();
+        }
+        renderer->EndDocument();
+        renderer->FinishOutput();
+    }
+
+    void Begin() override {}
+    void ResetPages() override {}
+    void FinishLayout() override {}
+    bool Output() override { return false; }
+    int StartElement(const std::string&) override { return 0; }
+    int EndElement(const std::string&) override { return 0; }
+    int SetAttribute(const std::string&, const std::string&) override { return 0; }
+    void Characters(const uwstring&) override {}
+    void XmlStartElement(const std::string&, const TArgStringList&) override {}
+    void XmlEndElement(const std::string&) override {}
+    void XmlCharacters(const uwstring&) override {}
+    void XmlRawText(const std::string&) override {}
+
+    std::unique_ptr<TPRTRenderer> renderer;
+    std::unique_ptr<TPRTPageFlow> flow;
+    std::vector<TPRTPageArea*> pages;
+    int pageIndex = -1;
+    bool finishing = false;
+
+private:
+    static void place_region(TPRTRegionArea* region, int top, int height)
+    {
+        region->x = kMargin;
+        region->y = top;
+        region->width = kPageWidth - 2 * kMargin;
+        region->height = height;
+        region->availableHeight = height;
+    }
+};
+
+std::string color(int r, int g, int b)
+{
+    return std::string{'R', static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+}
+
+void font(TPRTFOObj* object, const char* family, double size, int weight = 400)
+{
+    object->font.family = family;
+    object->font.size = size;
+    object->font.weight = static_cast<int16_t>(weight);
+}
+
+TPRTFOParagraph* paragraph_in(TPRTFOObj* parent, const char16_t* text = nullptr)
+{
+    auto* p = new TPRTFOParagraph(parent);
+    font(p, "Times", 11);
+    if (text != nullptr)
+        new TPRTFOText(p, uwstring(text));
+    return p;
+}
+
+TPRTFOTableRow* table_row(TPagedDocument& document, std::vector<const char16_t*> texts, bool header)
+{
+    auto* row = new TPRTFOTableRow(nullptr);
+    row->document = &document;
+    row->width = kPageWidth - 2 * kMargin;
+    const int weights[] = {1, 3, 2};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto* cell = new TPRTFOTableCell(row, nullptr);
+        font(cell, "Helvetica", 10, header ? 700 : 400);
+        cell->widthValue = weights[i % 3];
+        cell->widthMode = foWidthProportional;
+        cell->borderWidths.SetAll(500);
+        cell->borderColors.SetAll(color(90, 90, 120));
+        if (header)
+            cell->backgroundColor = color(200, 215, 235);
+        new TPRTFOText(cell, uwstring(texts[i]));
+    }
+    return row;
+}
+
+void build_document(TPagedDocument& d)
+{
+    d.NewPage();
+
+    TPRTFOParagraph* title = paragraph_in(d.Block(), u"Seating plan of the summer ball");
+    font(title, "Helvetica", 20, 700);
+    static_cast<TPRTFOText*>(title->children[0])->font = title->font;
+    title->paragraph.alignment = alignCenter;
+    title->backgroundColor = color(235, 235, 210);
+    title->borderWidths.SetAll(1000);
+    title->borderColors.SetAll(color(120, 100, 40));
+    title->margins = {4000, 6000, 3000, 6000};
+
+    TPRTFOParagraph* intro = paragraph_in(d.Block());
+    intro->paragraph.alignment = alignJustify;
+    new TPRTFOText(intro, uwstring(u"This document is laid out by the formatting engine: paragraphs break into "
+                                   u"justified lines, tables split across pages and repeat their header row, lists "
+                                   u"carry their labels, leaders fill the space beside the entries of the contents, "
+                                   u"and an area turns its text by ninety degrees."));
+
+    for (const char16_t* entry : {u"Guests", u"Tables", u"Menu", u"Music"}) {
+        TPRTFOParagraph* line = paragraph_in(d.Block(), entry);
+        line->fill.horizontalPattern = 4;  // dots
+        line->margins = {0, 1000, 0, 1000};
+    }
+
+    TPRTFOParagraph* withList = paragraph_in(d.Block(), u"Arrival of the guests:");
+    auto* list = new TPRTFOOrderedList(withList);
+    for (const char16_t* item : {u"Reception with drinks in the garden",
+                                 u"Seating at the round tables; every guest finds a card with the name and the "
+                                 u"table number on the plate",
+                                 u"Opening dance"})
+        new TPRTFOText(new TPRTFOListItem(list), uwstring(item));
+    // Built-in fonts have no bullet characters: the second list counts in roman numerals.
+    auto* bullets = new TPRTFOOrderedList(withList);
+    bullets->listType = foListUpperRoman;
+    for (const char16_t* item : {u"Cloakroom", u"Parking"})
+        new TPRTFOText(new TPRTFOListItem(bullets), uwstring(item));
+
+    TPRTFOParagraph* withTable = paragraph_in(d.Block(), u"Tables by size:");
+    auto* small = new TPRTFOTable(withTable);
+    const char16_t* cells[3][2] = {{u"Round", u"8 seats"}, {u"Long", u"12 seats"}, {u"Head table", u"6 seats"}};
+    for (auto& r : cells) {
+        auto* row = new TPRTFOTableRow(small);
+        for (const char16_t* text : r) {
+            auto* cell = new TPRTFOTableCell(row, nullptr);
+            cell->borderWidths.SetAll(300);
+            new TPRTFOText(cell, uwstring(text));
+        }
+    }
+
+    auto* box = new TPRTFOArea(nullptr);
+    box->document = &d;
+    font(box, "Helvetica", 14, 700);
+    box->positionMode = foPosAbsolute;
+    box->left = 30000;
+    box->top = 700000;
+    box->width = 200000;
+    box->height = 20000;
+    box->paragraph.orientation = 90;
+    box->backgroundColor = color(250, 220, 220);
+    new TPRTFOText(paragraph_in(box), uwstring(u"Turned by ninety degrees"));
+    d.Box(box);
+
+    d.HeaderRow(table_row(d, {u"Table", u"Guests", u"Notes"}, true));
+    for (int i = 1; i <= 30; ++i) {
+        const std::u16string number = u"Table " + std::u16string(int_to_uwstring(i).getTerminatedBuffer());
+        const char16_t* notes = i == 21 ? u"A long note that runs over many lines: the guests of this table asked "
+                                          u"for a seat near the dance floor, a vegetarian menu for two of them, a "
+                                          u"high chair for the youngest, flowers in white and blue, a card with "
+                                          u"the names in large letters, and a view of the garden, a candle on "
+                                          u"the table, a place for a birthday cake, a second card in braille, a "
+                                          u"bottle of sparkling water for each guest and a small present for the "
+                                          u"hosts; the row splits where the page ends and continues below the "
+                                          u"repeated header."
+                                        : u"-";
+        d.Row(table_row(d, {number.c_str(), u"Anna, Ben, Carla, Dora, Emil, Frieda", notes}, false));
+    }
+
+    TPRTFOParagraph* closing = paragraph_in(d.Block(), u"End of the plan.");
+    closing->backgroundColor = color(220, 240, 220);
+    d.Finish();
+}
+
+bool have_tool(const char* name)
+{
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+int run(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string replay_into_pdf(const std::string& pgx)
+{
+    std::string out;
+    TPDFOutputDriver driver(nullptr, out, false);
+    driver.startdocument();
+    TPgxRenderer replay;
+    replay.SetDriver(&driver, true);
+    TPgxParser parser;
+    parser.SetTarget(&replay);
+    parser.ParseLines(pgx_split_lines(pgx));
+    replay.Replay();
+    driver.finish();
+    return out;
+}
+
+// The text with every run of white space made one blank (lines of a
+// paragraph end in line feeds in pdftotext's output).
+std::string words(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
+
+int count_lines(const std::string& text, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
+{
+    TPagedDocument document;
+    build_document(document);
+    const std::string pgx = document.OutputBuffer();
+    const int pages = static_cast<int>(document.pages.size());
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)NP(\n|$)"), pages);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)SP "), pages);
+    // The header row is drawn on every page the table runs over.
+    EXPECT_EQ(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Notes\n"), pages);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Page \n"), pages);
+    EXPECT_GE(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \.{20,}\n"), 4);  // leaders
+
+    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
+    fs::create_directories(dir);
+    std::ofstream(dir / "document.pgx", std::ios::binary) << pgx;
+    const std::string pdf = replay_into_pdf(pgx);
+    ASSERT_FALSE(pdf.empty());
+    const fs::path pdfPath = dir / "document.pdf";
+    std::ofstream(pdfPath, std::ios::binary) << pdf;
+
+    if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
+    std::string output;
+    EXPECT_EQ(run("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
+    EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
+    ASSERT_EQ(run("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
+    output = words(output);
+    for (const char* text : {"Seating plan of the summer ball", "Reception with drinks in the garden", "Cloakroom",
+                             "Head table", "Table 30", "End of the plan."})
+        EXPECT_NE(output.find(text), std::string::npos) << text;
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(output.find("Page " + std::to_string(page) + " of " + std::to_string(pages)), std::string::npos)
+            << output;
+    // The long note of table 21 starts on page 1 and ends on page 2.
+    ASSERT_EQ(run("pdftotext -f 1 -l 1 '" + pdfPath.string() + "' -", output), 0) << output;
+    EXPECT_NE(output.find("A long note"), std::string::npos);
+    EXPECT_EQ(output.find("repeated header."), std::string::npos);
+    ASSERT_EQ(run("pdftotext -f 2 -l 2 '" + pdfPath.string() + "' -", output), 0) << output;
+    EXPECT_NE(words(output).find("continues below the repeated header."), std::string::npos);
+
+    const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
+    fs::create_directories(pictures);
+    const fs::path prefix = pictures / "layout-document";
+    ASSERT_EQ(run("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
+                  output),
+              0)
+        << output;
+    EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
+    ASSERT_EQ(run("pdftoppm -r 72 -png -f 2 -l 2 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
+                      "-2'",
+                  output),
+              0)
+        << output;
+}
+
+}  // namespace
