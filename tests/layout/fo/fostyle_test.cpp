@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& o) { EXPECT_EQ(o.paragraph.lineSpacing, -150); }},
         StyleCase{"LineSpacingZero", make_base, {{"line-spacing", "0pt"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.lineSpacing, -100); }},
-        StyleCase{"DirWrapRender", make_base, {{"dir", "rtl"}, {"wrap-option", "truncate"}, {"render-type", "suppress"}},
+        StyleCase{"DirWrapRender", make_base,
+                  {{"dir", "rtl"}, {"wrap-option", "truncate"}, {"render-type", "suppress"}},
                   [](auto& o) {
                       EXPECT_EQ(o.paragraph.direction, 1);
                       EXPECT_EQ(o.paragraph.wrapOption, 1);
