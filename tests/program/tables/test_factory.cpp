@@ -131,9 +131,11 @@ TEST(TableFactoryRect, SeminarDesksRunOneWay)
     TablePtr v(TableFactory().CreateSeminarTable(0, 2, 0, 2, 0, 1, "seminar", 0, 0, true));
     EXPECT_EQ(v->TableShape(), tsSEMINAR);
     EXPECT_EQ(Count(*v, ts_LT) + Count(*v, ts_LB), 4);
-    for (TTableSegment* s : v->Segments())
-        if (s->FSegmenttype == ts_LT || s->FSegmenttype == ts_LB)
+    for (TTableSegment* s : v->Segments()) {
+        if (s->FSegmenttype == ts_LT || s->FSegmenttype == ts_LB) {
             EXPECT_EQ(s->FRect.right, 70);
+        }
+    }
     EXPECT_EQ(Layout(*v).mid(0, 12),
               QStringList({"LE@20,5", "LE@20,75", "LE@20,145", "LE@20,215", "LT@70,0", "LB@70,70", "LT@70,140",
                            "LB@70,210", "RE@130,40", "RE@130,180", "LS@20,5", "LS@20,75"}));

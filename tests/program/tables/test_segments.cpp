@@ -127,8 +127,9 @@ TEST(TableSegments, SeatTypesAndSides)
         EXPECT_EQ(s->IsSeat(), c.seat) << c.type;
         EXPECT_EQ(s->IsCircSeat(), c.circ) << c.type;
         EXPECT_EQ(s->GetSeatOrient(), c.side) << c.type;
-        if (c.seat)
+        if (c.seat) {
             EXPECT_EQ(SeatSegmentTypeOf(c.side, c.circ), c.type) << c.type;
+        }
     }
     // A filled segment of a seat type is no seat.
     std::unique_ptr<TTableSegment> fill(TTableSegment::CreateRectFill(R(0, 0, 5, 5), 0, 0, 0));
