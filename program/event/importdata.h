@@ -1,8 +1,9 @@
 #pragma once
 // Guest import and merge: what happens to the event's guest and group lists
 // once an outside source has been read into text lines or data sets. The
-// operations belong to the person list (TPersonList); the import dialogs,
-// the database reader and the exchange reader call them:
+// operations are members of the person list (TPersonList, personlist.h;
+// their bodies are in importdata.cpp); the import dialogs, the database
+// reader and the exchange reader call them:
 // - LoadData: a person address file (.ova), one guest per line;
 // - ImportData: delimited text lines of guests, inserted, or merged into
 //   existing guests by key fields (update mode), with automatic escorts;
@@ -26,9 +27,7 @@
 
 #include "platform/checkedformat.h"
 
-class TGenericDataSet;
 class TOV_Guest;
-class TPersonList;
 
 class TImportResultData {
 public:
@@ -75,28 +74,3 @@ private:
     QStringList FUnmatchedKeyList;
     bool FTestRun = false;
 };
-
-// The import operations of the person list `list` (the open event's, or the
-// list of the event the list belongs to).
-
-// A person address file: one guest per non-blank line (first name, surname,
-// symbolic name, city, country, phone, e-mail). Throws EInOutError when the
-// file cannot be read.
-void LoadData(TPersonList& list, const QString& filename);
-// Text lines of guests. `colmapping`: the guest field of each column (comma
-// list); `colmatches`: the key fields of update mode (comma list).
-void ImportData(TPersonList& list, const QStringList& impdata, const QString& colmatches, const QString& colmapping,
-                QChar colsep, bool bSkipFirst, bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
-// Text lines of groups; each line's group gets NUM_OF_GROUPMALES,
-// NUM_OF_GROUPFEMALES and NUM_OF_GROUPMIXED generated members.
-void ImportDataGroup(TPersonList& list, const QStringList& impdata, const QString& colmapping, QChar colsep,
-                     bool bSkipFirst, bool bTestRun, TImportResultData* importresult);
-// Database rows; each item is freed and set to nullptr as it is consumed
-// (Cancel at a duplicate leaves the rest untouched).
-void ImportDBEntries(TPersonList& list, QList<TGenericDataSet*>& entries);
-// Exchange records, merged by registration code. Guests whose code the
-// batch lacks are removed only when `bComplete` (the reader read the whole
-// file), the batch holds at least one coded record and it is not a test
-// run. The caller keeps the entries.
-void ImportDatasets(TPersonList& list, const QList<TGenericDataSet*>& entries, bool bComplete, bool bTestRun = false,
-                    TImportResultData* importresult = nullptr);

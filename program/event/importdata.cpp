@@ -1,0 +1,585 @@
+// The import operations of the person list and the import result.
+
+#include "event/importdata.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/grouplist.h"
+#include "event/nameanalysis.h"
+#include "event/personlist.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/settingsfiles.h"
+#include "platform/prompts.h"
+#include "rooms/eventservices.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+// A count from a file asks for that many generated guests; a typing error
+// must not flood the event.
+constexpr int MaxGeneratedGuests = 100;
+
+const QString& LogSection()
+{
+    static const QString s = QStringLiteral("LOG_MESSAGES");
+    return s;
+}
+
+// Log entries are keyed by their untranslated format.
+void LogEntry(const QString& format, std::initializer_list<ov::FormatArg> args)
+{
+    if (LogEnabled())
+        LogText(LocalizedTextFmt(LogSection(), format, format, args));
+}
+
+QString AsciiLower(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+int BoundedCount(TGenericDataSet* ds, const QString& field)
+{
+    return qBound(0, ds->GetFieldAsInteger(field, 0), MaxGeneratedGuests);
+}
+
+TGenericDataSet* ImportSettings()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FImportData() : nullptr;
+}
+
+bool ImportFlag(const char* name)
+{
+    TGenericDataSet* ds = ImportSettings();
+    return ds && ds->GetFieldAsBoolean(QString::fromLatin1(name), false);
+}
+
+int ImageIndexOf(TOV_Guest* guest)
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))) : 0;
+}
+
+void DefaultForImport(TGenericDataSet* ds)
+{
+    if (IDefaulter* d = DefaulterService())
+        d->DefaultGuestData(ds, QStringLiteral("IMPORT"));
+}
+
+// Translated field captions (DATA_TEXT) to field ids, so that a name mask
+// may use the names the user sees. The first field of a caption wins.
+class TCaptionMap {
+public:
+    TCaptionMap()
+    {
+        TGuestDatasetFields* fields = GuestDatasetFields();
+        if (!fields)
+            return;
+        for (int i = 0; i < fields->Fields()->Count(); ++i) {
+            const QString id = fields->Fields()->ItemAt(i)->FieldID();
+            const QString caption = LocalizedTextLF(QStringLiteral("DATA_TEXT"), id, id);
+            if (!map_.contains(caption.toLower()))
+                map_.insert(caption.toLower(), id);
+        }
+    }
+    QString FieldOf(const QString& name) const { return map_.value(name.toLower(), name); }
+
+private:
+    QHash<QString, QString> map_;
+};
+
+// Replaces each "{name}" by the host's value of the field of that caption
+// or id; a "{" without "}" and the rest of the mask stay as they are.
+QString ExpandPlaceholders(const QString& mask, TGenericDataSet* host, const TCaptionMap& captions)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < mask.size()) {
+        if (mask[i] != u'{') {
+            out += mask[i++];
+            continue;
+        }
+        const qsizetype close = mask.indexOf(u'}', i + 1);
+        if (close < 0) {
+            out += mask.mid(i);
+            break;
+        }
+        out += host->GetField(captions.FieldOf(mask.mid(i + 1, close - i - 1)));
+        i = close + 1;
+    }
+    return out;
+}
+
+TEventDataset* EventOf(TPersonList* list)
+{
+    if (TEventDataset* ev = list->OwnerEvent())
+        return ev;
+    auto* ev = dynamic_cast<TEventDataset*>(OpenEvent());
+    return ev && ev->GuestList() == list ? ev : nullptr;
+}
+
+// The guest joins the group; through the guest when its event is the open
+// one, else straight in the list's own event.
+void JoinGroup(TEventDataset* event, TOV_Guest* guest, TOV_GuestGroup* group)
+{
+    if (OpenEvent() == static_cast<IEventData*>(event)) {
+        guest->SetGroup(group->EGroupID());
+        return;
+    }
+    event->GroupList()->AddGuestToGroup(group->EGroupID(), guest);
+    guest->GuestData()->SetFieldInternal(QStringLiteral("GROUPID"), group->EGroupID());
+}
+
+// A guest that will be added or that only shows what a test run would add:
+// the name follows the fields.
+std::unique_ptr<TOV_Guest> NewGuestOver(TGuestDataset* ds)
+{
+    auto guest = std::make_unique<TOV_Guest>(ds);
+    guest->UpdateGuestName();
+    return guest;
+}
+
+void AddResult(TImportResultData* r, QList<TImportResultData::TEntry>& (TImportResultData::*list)(),
+               const QString& text, TOV_Guest* guest)
+{
+    if (r)
+        (r->*list)().append({text, guest});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The import result
+
+void TImportResultData::AddLogMessage(const QString& format, std::initializer_list<ov::FormatArg> args)
+{
+    FLogLines.append(ov::FormatChecked(format, format, args));
+}
+
+void TImportResultData::LogResults()
+{
+    LogEntry(QStringLiteral("IMPORT_RESULTS %d %d %d %d"),
+             {EInsertCount(), EUpdateCount(), EConflictCount(), EUnmatchedCount()});
+}
+
+bool TImportResultData::ShowWarnings()
+{
+    const bool clean = FUnmatchedKeyList.isEmpty() && FConflictKeyList.isEmpty();
+    const bool nothing = EInsertCount() == 0 && EUpdateCount() == 0;
+    if (!clean) {
+        LogResults();
+        if (!FConflictKeyList.isEmpty()) {
+            QStringList keys;
+            for (const TEntry& e : FConflictKeyList)
+                keys << e.first;
+            LogEntry(QStringLiteral("IMPORT_CONFLICT_LIST %s"), {keys.join(u'\n')});
+        }
+        if (!FUnmatchedKeyList.isEmpty())
+            LogEntry(QStringLiteral("IMPORT_UNMATCHED_LIST %s"), {FUnmatchedKeyList.join(u'\n')});
+    }
+    if (FTestRun)
+        ShowInfoMessage(QStringLiteral("IMPORT_TESTRUN_RESULT"),
+                        {EInsertCount(), EUpdateCount(), EConflictCount(), EUnmatchedCount()});
+    else if (!clean)
+        ShowWarningMessage(QStringLiteral("IMPORT_RESULT_WARNINGS"),
+                           {EInsertCount(), EUpdateCount(), EConflictCount(), EUnmatchedCount()});
+    else if (nothing)
+        ShowWarningMessage(QStringLiteral("IMPORT_NOTHING_IMPORTED"));
+    else if (EUpdateCount() == 0)
+        ShowInfoMessage(QStringLiteral("IMPORT_INS_RESULT_OK"), {EInsertCount()});
+    else if (EInsertCount() == 0)
+        ShowInfoMessage(QStringLiteral("IMPORT_UPD_RESULT_OK"), {EUpdateCount()});
+    else
+        ShowInfoMessage(QStringLiteral("IMPORT_INSUPD_RESULT_OK"), {EInsertCount(), EUpdateCount()});
+    return clean && !nothing;
+}
+
+// ---------------------------------------------------------------------------
+// Person address files
+
+void TPersonList::LoadData(const QString& filename)
+{
+    QFile f(filename);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
+                                           QStringLiteral("The file %s cannot be read."), {filename}));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
+                                           QStringLiteral("The file %s cannot be read."), {filename}));
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        auto guest = NewGuestOver(new TGuestDataset(line));
+        AddGuest(guest.get());
+        guest.release()->SetImageIndex(0);
+    }
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+}
+
+// ---------------------------------------------------------------------------
+// Text lines of guests
+
+namespace {
+
+// A host of automatic escorts: an added or updated guest, or in a test run
+// a stand-in that is never added.
+struct THost {
+    TOV_Guest* guest;
+    std::unique_ptr<TOV_Guest> standIn;
+};
+
+} // namespace
+
+// Escorts of one host: the names given, filled up to n with the host's
+// surname; a name without first name is replaced by one from the mask.
+static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n, const QString& namestext,
+                            const TCaptionMap& captions, TImportResultData* importresult)
+{
+    TGenericDataSet* hostds = host->GuestData();
+    QString mask;
+    if (TGenericDataSet* settings = ImportSettings())
+        mask = settings->GetField(QStringLiteral("IMP_GENERATENAMEMASK"));
+    if (mask.isEmpty())
+        mask = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOIMPORT_NAMEMASK"),
+                             QStringLiteral("Escort {#}"));
+    const QString copyfields = ConfigFile() ? ConfigFile()->ReadString(QStringLiteral("Value Sets"),
+                                                                      QStringLiteral("IMPORTAUTOESCORT_COPYFIELDS"),
+                                                                      QString())
+                                            : QString();
+
+    QStringList entries;
+    for (const QString& item : namestext.split(u',')) {
+        const QString name = item.trimmed();
+        if (!name.isEmpty())
+            entries << name;
+    }
+    const QString surname = hostds->GetField(QStringLiteral("SURNAME"));
+    while (entries.size() < n && entries.size() < MaxGeneratedGuests)
+        entries << surname;
+
+    TEventDataset* event = EventOf(&list);
+    TOV_GuestGroup* group = nullptr;
+    if (!dry && event && ImportFlag("IMP_ADDESCORTTOGROUP")) {
+        group = host->Group();
+        if (!group) {
+            group = TOV_GuestGroup::CreateEmpty();
+            group->SetGroupName(host->GuestName());
+            event->GroupList()->AddGroup(group);
+            JoinGroup(event, host, group);
+        }
+    }
+
+    const QString hostName = hostds->GetField(QStringLiteral("NAME"));
+    int i = 0;
+    for (const QString& entry : entries) {
+        QString first;
+        QString last;
+        NameAnalysis()->SplitName(entry, first, last);
+        if (first.trimmed().isEmpty()) {
+            ++i;
+            QString name = mask;
+            name.replace(QLatin1String("{#}"), QString::number(i));
+            NameAnalysis()->SplitName(ExpandPlaceholders(name, hostds, captions), first, last);
+        }
+        auto* ds = new TGuestDataset();
+        if (!copyfields.trimmed().isEmpty())
+            ds->SetDataSet(copyfields, hostds->GetDataSet(copyfields));
+        ds->SetField(QStringLiteral("FIRSTNAME"), first);
+        ds->SetField(QStringLiteral("SURNAME"), last);
+        if (!dry)
+            DefaultForImport(ds);
+        auto guest = NewGuestOver(ds);
+        const QString name = guest->GuestData()->GetField(QStringLiteral("NAME"));
+        if (dry) {
+            AddResult(importresult, &TImportResultData::AddedKeyList, name, nullptr);
+            continue;
+        }
+        list.AddGuest(guest.get());
+        TOV_Guest* g = guest.release();
+        g->SetImageIndex(ImageIndexOf(g));
+        LogEntry(QStringLiteral("IMPORT_AUTOGUEST_ADDED %s %d"), {hostName, list.IndexOf(g)});
+        AddResult(importresult, &TImportResultData::AddedKeyList, name, g);
+        if (group)
+            JoinGroup(event, g, group);
+    }
+}
+
+void TPersonList::ImportData(const QStringList& impdata, const QString& colmatches, const QString& colmapping,
+                             QChar colsep, bool bSkipFirst, bool bUpdateExisting, bool bTestRun,
+                             TImportResultData* importresult)
+{
+    if (importresult && bTestRun)
+        importresult->SetTestRun(true);
+    const TCaptionMap captions;
+    const QStringList columns = CommaTextToList(colmapping);
+    const int first = bSkipFirst ? 1 : 0;
+    std::vector<THost> hosts;
+
+    if (!bUpdateExisting) {
+        for (int i = first; i < impdata.size(); ++i) {
+            std::unique_ptr<TGuestDataset> ds(TGuestDataset::CreateImport(impdata[i], colsep, columns));
+            if (ds->IsEmpty())
+                continue;
+            if (!bTestRun)
+                DefaultForImport(ds.get());
+            auto guest = NewGuestOver(ds.release());
+            const QString name = guest->GuestData()->GetField(QStringLiteral("NAME"));
+            if (bTestRun) {
+                AddResult(importresult, &TImportResultData::AddedKeyList, name, nullptr);
+                hosts.push_back({guest.get(), std::move(guest)});
+                continue;
+            }
+            AddGuest(guest.get());
+            TOV_Guest* g = guest.release();
+            g->SetImageIndex(ImageIndexOf(g));
+            LogEntry(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
+            hosts.push_back({g, nullptr});
+            AddResult(importresult, &TImportResultData::AddedKeyList, name, g);
+        }
+    } else {
+        const QStringList keyfields = CommaTextToList(colmatches);
+        QHash<QString, TOV_Guest*> byKey;
+        byKey.reserve(500);
+        for (const Line& line : guestlist) {
+            const QString key = line.guest->GuestData()->MakeKeyFromFields(keyfields);
+            const QString folded = AsciiLower(key);
+            if (byKey.contains(folded))
+                AddResult(importresult, &TImportResultData::COnflictKeyList, key, line.guest);
+            else
+                byKey.insert(folded, line.guest);
+        }
+        for (int i = first; i < impdata.size(); ++i) {
+            const QString& text = impdata[i];
+            if (text.trimmed().isEmpty())
+                continue;
+            TGenericDataSet probe;
+            probe.SetDataSet(text, columns, colsep);
+            const QString key = probe.MakeKeyFromFields(keyfields);
+            TOV_Guest* g = byKey.value(AsciiLower(key), nullptr);
+            if (!g) {
+                if (importresult)
+                    importresult->UnmatchedKeyList().append(key);
+                continue;
+            }
+            AddResult(importresult, &TImportResultData::UpdatedKeyList, key, g);
+            if (bTestRun) {
+                // What the guest would become, for the escorts it would get.
+                auto* copy = TGuestDataset::CreateDataset(g->GuestData());
+                copy->SetDataSet(text, columns, colsep);
+                auto standIn = NewGuestOver(copy);
+                hosts.push_back({standIn.get(), std::move(standIn)});
+                continue;
+            }
+            g->GuestData()->SetDataSet(text, columns, colsep);
+            g->SetImageIndex(ImageIndexOf(g));
+            LogEntry(QStringLiteral("IMPORT_GUEST_UPDATED %s %d"),
+                     {g->GuestData()->GetField(QStringLiteral("NAME")), IndexOf(g)});
+            hosts.push_back({g, nullptr});
+        }
+    }
+
+    if (ImportFlag("IMP_GENERATEESCORTS")) {
+        for (THost& h : hosts) {
+            TGenericDataSet* ds = h.guest->GuestData();
+            const int n = BoundedCount(ds, QStringLiteral("NUM_OF_AUTOESCORTS"));
+            const QString names = ds->GetField(QStringLiteral("NAMES_OF_AUTOESCORTS"));
+            if (n > 0 || !names.trimmed().isEmpty())
+                GenerateEscorts(*this, h.guest, bTestRun, n, names, captions, importresult);
+            if (!bTestRun) {
+                ds->RemoveField(QStringLiteral("NUM_OF_AUTOESCORTS"));
+                ds->RemoveField(QStringLiteral("NAMES_OF_AUTOESCORTS"));
+            }
+        }
+    }
+    if (!bTestRun)
+        Notify(OV_MSG_GUESTLIST_CHANGED);
+}
+
+// ---------------------------------------------------------------------------
+// Text lines of groups
+
+void TPersonList::ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep,
+                                  bool bSkipFirst, bool bTestRun, TImportResultData* importresult)
+{
+    if (importresult && bTestRun)
+        importresult->SetTestRun(true);
+    TEventDataset* event = EventOf(this);
+    if (!event)
+        return;
+    const QStringList columns = CommaTextToList(colmapping);
+    for (int i = bSkipFirst ? 1 : 0; i < impdata.size(); ++i) {
+        std::unique_ptr<TGroupDataset> ds(TGroupDataset::CreateImport(impdata[i], colsep, columns));
+        if (ds->IsEmpty())
+            continue;
+        const int males = BoundedCount(ds.get(), QStringLiteral("NUM_OF_GROUPMALES"));
+        const int females = BoundedCount(ds.get(), QStringLiteral("NUM_OF_GROUPFEMALES"));
+        const int mixed = BoundedCount(ds.get(), QStringLiteral("NUM_OF_GROUPMIXED"));
+        const QString groupid = ds->GetField(QStringLiteral("GROUPID"));
+        TOV_GuestGroup* group = groupid.isEmpty() ? nullptr : event->GroupList()->GetGroupById(groupid);
+        if (bTestRun) {
+            const QString name = group ? group->GroupName() : ds->GetField(QStringLiteral("GROUPNAME"));
+            for (int k = 0; k < males + females + mixed; ++k)
+                AddResult(importresult, &TImportResultData::AddedKeyList, name, nullptr);
+            continue;
+        }
+        if (!group) {
+            auto created = std::make_unique<TOV_GuestGroup>(ds.get());
+            event->GroupList()->AddGroup(created.get());
+            group = created.release();
+        }
+        const int m = group->GuestCount();
+        group->populateGroup(males, females, mixed);
+        LogEntry(QStringLiteral("IMPORT_GROUP_ADDED %s %d"), {group->GroupName(), group->Index()});
+        for (int k = m; k < group->GuestCount(); ++k) {
+            TOV_Guest* member = group->MemberAt(k);
+            AddResult(importresult, &TImportResultData::AddedKeyList,
+                      member->GuestData()->GetField(QStringLiteral("NAME")), member);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Database rows
+
+void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
+{
+    QSet<QString> existing;
+    existing.reserve(500);
+    for (const Line& line : guestlist)
+        existing.insert(AsciiLower(line.name));
+    bool yesToAll = false;
+    bool noToAll = false;
+    bool cancelled = false;
+    for (qsizetype i = 0; i < entries.size() && !cancelled; ++i) {
+        std::unique_ptr<TGenericDataSet> entry(entries[i]);
+        entries[i] = nullptr;
+        if (!entry || entry->IsEmpty())
+            continue;
+        auto* ds = TGuestDataset::CreateDataset(entry.get());
+        DefaultForImport(ds);
+        auto guest = NewGuestOver(ds);
+        const QString name = guest->GuestName();
+        bool add = yesToAll || !existing.contains(AsciiLower(name));
+        if (!add && !noToAll) {
+            switch (AskYesNoToAll(QStringLiteral("PROMPT_IMPORT_DUPLICATE"), {name}, 1)) {
+            case ov::mrYes:
+                add = true;
+                break;
+            case ov::mrYesToAll:
+                add = yesToAll = true;
+                break;
+            case ov::mrNoToAll:
+                noToAll = true;
+                break;
+            case ov::mrCancel:
+                cancelled = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!add)
+            continue;
+        AddGuest(guest.get());
+        TOV_Guest* g = guest.release();
+        g->SetImageIndex(ImageIndexOf(g));
+        LogEntry(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
+    }
+    Notify(OV_MSG_GUESTLIST_CHANGED);
+}
+
+// ---------------------------------------------------------------------------
+// Exchange records
+
+void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bComplete, bool bTestRun,
+                                 TImportResultData* importresult)
+{
+    if (importresult && bTestRun)
+        importresult->SetTestRun(true);
+    const QString codeField = QStringLiteral("EVENT_Anmeldecode");
+    QHash<QString, TOV_Guest*> byCode;
+    byCode.reserve(500);
+    for (const Line& line : guestlist) {
+        const QString code = line.guest->GuestData()->GetField(codeField);
+        if (!code.isEmpty())
+            byCode.insert(AsciiLower(code), line.guest);
+    }
+
+    int codedRecords = 0;
+    for (TGenericDataSet* entry : entries) {
+        if (!entry || entry->IsEmpty())
+            continue;
+        const QString code = entry->GetField(codeField);
+        if (code.isEmpty())
+            continue;
+        ++codedRecords;
+        const QString folded = AsciiLower(code);
+        TOV_Guest* existing = byCode.value(folded, nullptr);
+        byCode.remove(folded);
+        if (bTestRun) {
+            if (existing) {
+                AddResult(importresult, &TImportResultData::UpdatedKeyList, code, existing);
+            } else {
+                auto standIn = NewGuestOver(TGuestDataset::CreateDataset(entry));
+                AddResult(importresult, &TImportResultData::AddedKeyList,
+                          standIn->GuestData()->GetField(QStringLiteral("NAME")), nullptr);
+            }
+            continue;
+        }
+        std::unique_ptr<TGuestDataset> copy(TGuestDataset::CreateDataset(entry));
+        DefaultForImport(copy.get());
+        if (existing) {
+            existing->GuestData()->UpdateFrom(copy.get(), QString());
+            existing->SetInvited(existing->GuestData()->GetFieldAsBoolean(QStringLiteral("INVITED"), false));
+            existing->SetImageIndex(ImageIndexOf(existing));
+            AddResult(importresult, &TImportResultData::UpdatedKeyList, code, existing);
+        } else {
+            auto guest = NewGuestOver(copy.release());
+            AddGuest(guest.get());
+            TOV_Guest* g = guest.release();
+            g->SetImageIndex(ImageIndexOf(g));
+            AddResult(importresult, &TImportResultData::AddedKeyList, g->GuestData()->GetField(QStringLiteral("NAME")),
+                      g);
+        }
+    }
+
+    // Coded guests the batch lacks leave only when the batch is known to be
+    // the whole list: never for an empty, truncated or test batch.
+    if (bComplete && codedRecords > 0 && !bTestRun && !byCode.isEmpty()) {
+        QSet<TOV_Guest*> leaving;
+        for (TOV_Guest* g : std::as_const(byCode))
+            leaving.insert(g);
+        std::vector<TOV_Guest*> order;
+        for (const Line& line : guestlist)
+            if (leaving.contains(line.guest))
+                order.push_back(line.guest);
+        for (TOV_Guest* g : order) {
+            RemoveGuest(g);
+            delete g;
+        }
+    }
+    if (!bTestRun)
+        Notify(OV_MSG_GUESTLIST_CHANGED);
+}
