@@ -263,9 +263,9 @@ TEST_F(DefaultingTest, ShippedRulesGiveGenderAndPictureByTrigger)
     // Groups: new ones and those that lost their picture show the group picture.
     TGenericDataSet group, other;
     d.DefaultGroupData(&group, "NEW_GROUP");
-    EXPECT_EQ(group.GetField("IMAGE"), "206");
+    EXPECT_EQ(group.GetField("IMAGE"), "210");
     d.DefaultGroupData(&other, "IMAGES_CHANGE");
-    EXPECT_EQ(other.GetField("IMAGE"), "206");
+    EXPECT_EQ(other.GetField("IMAGE"), "210");
     EXPECT_EQ(env.mainForm.FLocalData()->GetField("DEFAULT_REASON"), "");
     FreeNameAnalysis();
 }
