@@ -308,6 +308,9 @@ protected:
 class TPRTTableCellArea : public TPRTArea {
 public:
     TPRTTableCellArea(TPRTArea* parent, TPRTDocument* document);
+    // Whether the cell's width was a share of its row (no width of its own):
+    // a cell rebuilt for a new width shares again instead of keeping it.
+    bool sharedWidth = false;
     void Arrange() override;
     int ContentHeight() override;
     void Render(TPRTRenderer* renderer) override;

@@ -64,6 +64,8 @@ TPRTFOObj* TPRTTableCellArea::BuildFormattingObject(TPRTDocument* doc, TPRTFOObj
     if (parentObject == nullptr)
         object->document = doc;
     object->CopyStyleFromArea(this);
+    if (sharedWidth)
+        object->width = 0;
     pass_to_children(m_children, doc, object);
     return object;
 }

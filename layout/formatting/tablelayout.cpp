@@ -46,8 +46,14 @@ std::vector<TPRTFOObj*> row_cells(const TPRTFOObj* row, bool reversed)
 
 // Shares the row width W among the cells: fixed widths first, then weights,
 // then equal shares of what is left (the remainder of the division is lost).
-void share_widths(const std::vector<TPRTFOObj*>& cells, int64_t W)
+// shared (when given) learns which cells had no width of their own.
+void share_widths(const std::vector<TPRTFOObj*>& cells, int64_t W, std::vector<bool>* shared = nullptr)
 {
+    if (shared != nullptr) {
+        shared->clear();
+        for (TPRTFOObj* cell : cells)
+            shared->push_back(cell->width == 0 && cell->widthValue == 0);
+    }
     int64_t weightSum = 0;
     int freeCount = 0;
     for (TPRTFOObj* cell : cells) {
@@ -77,14 +83,17 @@ void share_widths(const std::vector<TPRTFOObj*>& cells, int64_t W)
 }
 
 // The second pass: one cell area per cell, side by side from the row's x.
-void lay_out_cells(const std::vector<TPRTFOObj*>& cells, TPRTArea* rowArea)
+void lay_out_cells(const std::vector<TPRTFOObj*>& cells, TPRTArea* rowArea, const std::vector<bool>& shared)
 {
     auto* row = static_cast<TPRTTableRowArea*>(rowArea);
     int64_t runX = 0;
-    for (TPRTFOObj* cell : cells) {
-        TPRTArea* area = rowArea->kind == areaInlineTableRow
-                             ? static_cast<TPRTArea*>(new TPRTInlineTableCellArea(rowArea, rowArea->document))
-                             : static_cast<TPRTArea*>(new TPRTTableCellArea(rowArea, rowArea->document));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TPRTFOObj* cell = cells[i];
+        TPRTTableCellArea* area =
+            rowArea->kind == areaInlineTableRow
+                ? static_cast<TPRTTableCellArea*>(new TPRTInlineTableCellArea(rowArea, rowArea->document))
+                : new TPRTTableCellArea(rowArea, rowArea->document);
+        area->sharedWidth = i < shared.size() && shared[i];
         area->x = clamp_to_int32(rowArea->x + runX);
         area->y = sat_add(rowArea->y, cell->margins.top);
         area->width = cell->width;
@@ -161,8 +170,9 @@ int TPRTFOTableRow::Layout(TPRTArea* area)
             renderer != nullptr)
             cell->width = renderer->LengthToMillipoints(area->width, std::to_string(cell->widthValue) + "%");
     }
-    share_widths(cells, W);
-    lay_out_cells(cells, area);
+    std::vector<bool> shared;
+    share_widths(cells, W, &shared);
+    lay_out_cells(cells, area, shared);
     return 0;
 }
 
@@ -312,7 +322,7 @@ int TPRTFOTableRow::LayoutRowPlain(TPRTArea* rowArea)
     rowArea->backgroundColor = backgroundColor;
     const std::vector<TPRTFOObj*> cells = row_cells(this, false);
     share_widths(cells, width);
-    lay_out_cells(cells, rowArea);
+    lay_out_cells(cells, rowArea, std::vector<bool>());
     return 0;
 }
 

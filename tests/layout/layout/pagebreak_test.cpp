@@ -335,6 +335,35 @@ TEST(ReflowToWidth, ParagraphsBreakAgainAndEndStartAligned)
     TPRTFOObj::Release(group);
 }
 
+TEST(ReflowToWidth, RowsWithRelativeCellsShareTheNewWidth)
+{
+    TLayoutTestDocument document(5.0);
+    auto* group = new TPRTFOGroup(nullptr, &document);
+    courier(group);
+    auto* row = new TPRTFOTableRow(group);
+    auto* quarter = new TPRTFOTableCell(row, nullptr);
+    quarter->widthValue = 25;
+    quarter->widthMode = foWidthPercent;
+    add_text(quarter, u"quarter");
+    add_text(new TPRTFOTableCell(row, nullptr), u"rest of the row");
+    auto* fixedRow = new TPRTFOTableRow(group);
+    (new TPRTFOTableCell(fixedRow, nullptr))->width = 70000;
+    TPRTGroupArea area(nullptr, &document);
+    area.width = 400000;
+    group->Layout(&area);
+    area.Arrange();
+    ASSERT_EQ(area.ChildCount(), 2);
+    EXPECT_EQ(area.Child(0)->Child(0)->width, 100000);
+    area.ReflowToWidth(200000);
+    TPRTArea* rebuilt = area.Child(0);
+    ASSERT_EQ(rebuilt->ChildCount(), 2);
+    EXPECT_EQ(rebuilt->Child(0)->width, 50000);
+    EXPECT_EQ(rebuilt->Child(1)->width, 150000);
+    EXPECT_EQ(line_text(rebuilt->Child(1)->Child(0)), "rest of the row ");
+    EXPECT_EQ(area.Child(1)->Child(0)->width, 70000);  // fixed cells stay as they are
+    TPRTFOObj::Release(group);
+}
+
 // ---------------------------------------------------------------------------
 // The page flow
 
