@@ -14,6 +14,8 @@
 #include "platform/folders.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
 #include "rooms/viewservices.h"
 
 #include <QFile>
@@ -225,9 +227,15 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
             if (!view)
                 continue;
             views << view;
-            if (TOV_ViewControl* canvas = view->ViewControl())
-                canvas->SetObjTree(nullptr);
         }
+    }
+    // The windows let go of the room before it is freed: the canvas of its
+    // object tree, the window of the room itself (a window that later shows
+    // another room must not unregister from a freed one).
+    for (TTableView* view : views) {
+        if (TOV_ViewControl* canvas = view->ViewControl())
+            canvas->SetObjTree(nullptr);
+        view->SetRoom(nullptr);
     }
     for (size_t i = 0; i < FRooms.size(); ++i) {
         if (FRooms[i].room.get() == room) {
@@ -379,7 +387,9 @@ QString TEventDataset::GetField(const QString& fieldname)
         if (found)
             return value;
     }
-    return TGenericDataSet::GetField(fieldname);
+    // The stored value: other names are never computed here.
+    bool found = false;
+    return RawField(fieldname, found);
 }
 
 QString TEventDataset::GetField(const QString& fieldname, const QString& def)
@@ -400,7 +410,9 @@ QString TEventDataset::GetField(const QString& fieldname, const QString& def)
         if (found)
             return value;
     }
-    return TGenericDataSet::GetField(fieldname, def);
+    bool found = false;
+    const QString value = RawField(fieldname, found);
+    return found ? value : def;
 }
 
 bool TEventDataset::SetField(const QString& fieldname, const QString& value)
@@ -599,6 +611,9 @@ bool TEventReadScope::Active()
 
 void InstallEventServices()
 {
+    // The reader builds tables and seats through their classes' elements.
+    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), true);
+    (void)elements;
     static bool installed = false;
     TEventServices& s = EventServices();
     if (installed && s.openEvent && s.roleConfig)

@@ -448,6 +448,48 @@ void TEventParser::FieldText(const QString& text)
         value = QString::number(image);
     }
     FCurrentDataSet->SetField(key, value);
+    if (FDataSetKind != 0 && !FBlockOrder.contains(key, Qt::CaseInsensitive))
+        FBlockOrder << key;
+}
+
+// A guest's or group's fields keep the order of the file: fields that the
+// change handlers set on the way (the display name after the first name)
+// would otherwise move ahead of where the file has them.
+void TEventParser::RestoreFieldOrder()
+{
+    TGenericDataSet* ds = FCurrentDataSet;
+    if (!ds || FBlockOrder.isEmpty())
+        return;
+    QStringList order;
+    for (const QString& name : FBlockOrder) {
+        bool found = false;
+        ds->GetField(name, found);
+        if (found)
+            order << name;
+    }
+    const QStringList current = ds->FieldNames();
+    for (const QString& name : current)
+        if (!order.contains(name, Qt::CaseInsensitive))
+            order << name;
+    bool same = order.size() == current.size();
+    for (qsizetype i = 0; same && i < order.size(); ++i)
+        same = order[i].compare(current[i], Qt::CaseInsensitive) == 0;
+    if (same)
+        return;
+    QList<QPair<QString, QString>> fields;
+    for (const QString& name : order) {
+        bool found = false;
+        const int at = static_cast<int>(current.indexOf(name));
+        fields.append({at >= 0 ? ds->NameAt(at) : name, ds->GetField(name, found)});
+    }
+    // Stored again without the change event: the guest already knows them.
+    auto handler = std::move(ds->OnDataChange);
+    ds->OnDataChange = nullptr;
+    for (const auto& f : fields)
+        ds->RemoveField(f.first);
+    for (const auto& f : fields)
+        ds->SetFieldInternal(f.first, f.second);
+    ds->OnDataChange = std::move(handler);
 }
 
 void TEventParser::endElement(const QString& /*name*/)
@@ -525,6 +567,9 @@ void TEventParser::EndEventElement(const Frame& frame)
         FCurrentGuest = nullptr;
         break;
     case kDataBlock:
+        if (FDataSetKind != 0)
+            RestoreFieldOrder();
+        FBlockOrder.clear();
         FCurrentDataSet = nullptr;
         FOwnerlessBlock = false;
         FDataSetKind = 0;

@@ -97,6 +97,7 @@ private:
     void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
     void EndEventElement(const Frame& frame);
     void FieldText(const QString& text);
+    void RestoreFieldOrder();
     TRoleConfig* RoleConfigForSection();
 
     TEventDataset* FEventDataSet;
@@ -125,6 +126,7 @@ private:
     int FFieldDepth = 0;
     QString FFieldText;
     bool FFieldHasText = false;
+    QStringList FBlockOrder; // fields stored in the current guest or group block
     QString FRoleInfoText;
     bool FRoleInfoHasText = false;
     int FSkipDepth = 0;

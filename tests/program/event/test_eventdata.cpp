@@ -1,0 +1,209 @@
+// The event data set: computed fields, tickets, modified flags and rooms.
+
+#include "eventtestenv.h"
+
+#include "foundation/ovexceptions.h"
+#include "rooms/helplines.h"
+#include "rooms/viewservices_fake.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace {
+
+class EventDataTest : public EventTest {
+protected:
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ev = newEvent();
+    }
+    void TearDown() override
+    {
+        EventTest::TearDown();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    TOV_Guest* guestWith(const QString& field, const QString& value)
+    {
+        TOV_Guest* g = ev->AddNewGuest();
+        if (!field.isEmpty())
+            g->GuestData()->SetField(field, value);
+        return g;
+    }
+
+    TEventDataset* ev = nullptr;
+};
+
+TEST_F(EventDataTest, ComputedFieldsOfAnEmptyEvent)
+{
+    for (const char* name : {"COUNT_PERSONS", "COUNT_SEATED", "COUNT_GUESTS", "COUNT_CANCELLED", "COUNT_CONFIRMED"})
+        EXPECT_EQ(ev->GetField(name), "0") << name;
+    for (const char* name : {"COSTSUM_MENUES", "COSTSUM_DRINKS", "COSTSUM_DJ", "COSTSUM_TOTAL"})
+        EXPECT_EQ(ev->GetField(name), "0.00") << name;
+    EXPECT_EQ(ev->GetField("COUNT_PERSONS", QString("x")), "0");
+    EXPECT_EQ(ev->GetField("COSTSUM_TOTAL", QString("x")), "0.00");
+    EXPECT_EQ(ev->GetField("COSTSUM_OTHER", QString("x")), "x");
+}
+
+TEST_F(EventDataTest, ComputedNamesAreNeverStored)
+{
+    EXPECT_FALSE(ev->SetField("COUNT_PERSONS", "7"));
+    EXPECT_FALSE(ev->SetField("COSTSUM_TOTAL", "7"));
+    ev->SetFieldInternal("COUNT_SEATED", "7");
+    EXPECT_EQ(ev->Count() > 0 ? ev->FieldNames().join(',').contains("COUNT") : false, false);
+
+    // The prefix test is case-sensitive: a lower-case name is an ordinary
+    // field for the single-argument read, computed for the found-flag read.
+    EXPECT_TRUE(ev->SetField("count_persons", "7"));
+    EXPECT_EQ(ev->GetField("count_persons"), "7");
+    bool found = false;
+    EXPECT_EQ(ev->GetField("count_persons", found), "0");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(EventDataTest, CostSums)
+{
+    ev->SetField("EVT_FISH_COST", "25.50");
+    ev->SetField("EVT_MEAT_COST", "30");
+    ev->SetField("EVT_WINE_COST", "1,000.125");
+    ev->SetField("EVT_DJ_PRICE", "100");
+    ev->SetField("EVT_PHO_PRICE", "0.25");
+    guestWith("MENUE", "FISH");
+    guestWith("MENUE", "MEAT");
+    guestWith("", "");
+    guestWith("MENUE", "VEGAN"); // no cost field: adds 0
+    TOV_Guest* cancelled = guestWith("MENUE", "FISH");
+    cancelled->GuestData()->SetField("CANCELLED", "1"); // every guest counts
+    guestWith("DRINK", "WINE");
+    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "81.00");
+    // "1,000.125" is not an amount for the reader (group separators are
+    // refused), so the drink adds 0.
+    EXPECT_EQ(ev->GetField("COSTSUM_DRINKS"), "0.00");
+    ev->SetField("EVT_WINE_COST", "1000.125");
+    EXPECT_EQ(ev->GetField("COSTSUM_DRINKS"), "1,000.13");
+    EXPECT_EQ(ev->GetField("COSTSUM_DJ"), "100.25");
+    EXPECT_EQ(ev->GetField("COSTSUM_TOTAL"), "1,181.38");
+
+    // Amounts are read in the user's notation too: "25.50" is no German
+    // amount, "30" is.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "30,00");
+    ev->SetField("EVT_FISH_COST", "1234,5");
+    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "2.499,00");
+}
+
+TEST_F(EventDataTest, TicketNumbers)
+{
+    EXPECT_EQ(ev->ResetTicketNumber(), 0);
+    EXPECT_EQ(ev->GetNextTicketNumber(), 1);
+    TOV_Guest* g = ev->AddNewGuest();
+    g->SetTicketNumber(41);
+    EXPECT_EQ(ev->ResetTicketNumber(), 41);
+    EXPECT_EQ(ev->GetNextTicketNumber(), 42);
+    ev->RaiseTicketNumber(std::numeric_limits<int>::max());
+    EXPECT_THROW(ev->GetNextTicketNumber(), EIntOverflow);
+}
+
+TEST_F(EventDataTest, ModifiedFlagsAndTheLastChange)
+{
+    EXPECT_FALSE(ev->Modified());
+    const qint64 before = ev->GetLastModified();
+    ev->SetModified(true);
+    EXPECT_TRUE(ev->Modified());
+    EXPECT_TRUE(ev->AutoSaveModified());
+    EXPECT_GT(ev->GetLastModified(), before);
+    ev->SetAutoSaveModified(false);
+    EXPECT_TRUE(ev->Modified());
+    const qint64 stamped = ev->GetLastModified();
+    ev->SetModified(false);
+    EXPECT_FALSE(ev->AutoSaveModified());
+    EXPECT_GT(ev->GetLastModified(), stamped);
+}
+
+TEST_F(EventDataTest, NewGuestsAreInvitedAndKeyed)
+{
+    TOV_Guest* a = ev->AddNewGuest();
+    TOV_Guest* b = ev->AddNewGuestInGroup(nullptr);
+    auto* grp = ev->GroupList()->GetOrCreateGroup("G");
+    TOV_Guest* c = ev->AddNewGuestInGroup2(grp, new TGuestDataset("Clara,Berg"));
+    EXPECT_EQ(a->Key(), "1");
+    EXPECT_EQ(b->Key(), "2");
+    EXPECT_EQ(c->Key(), "3");
+    EXPECT_TRUE(a->Invited() && b->Invited() && c->Invited());
+    EXPECT_EQ(c->Group(), grp);
+    EXPECT_EQ(c->GuestData()->GetField("GROUPID"), "G");
+    EXPECT_EQ(c->GuestName(), "Clara Berg");
+    EXPECT_EQ(ev->GetGuest("3"), c);
+    EXPECT_EQ(ev->GetGroup("g"), grp);
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+}
+
+TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
+{
+    shippedConfig();
+    TOV_Group* a = ev->RoomList()->AddRoom("Hall");
+    EXPECT_EQ(a->EName(), "Hall");
+    EXPECT_EQ(a->Room(), ev->RoomList()->RoomAt(0));
+    EXPECT_EQ(ev->RoomList()->RoomAt(0)->Name(), "Hall");
+    EXPECT_NE(ev->RoomList()->RoomAt(0)->RemoveAction(), nullptr);
+
+    // A room file written by the room model comes back once, under its name.
+    a->AddHelpLine(hlHorz, 120);
+    ASSERT_TRUE(a->SaveRoomData(program("hall.ovr")));
+    TOV_Group* b = ev->RoomList()->ImportRoom(program("hall.ovr"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ev->RoomList()->Count(), 2);
+    EXPECT_EQ(b->EName(), "Hall");
+    ASSERT_NE(b->HelpLines(), nullptr);
+    EXPECT_EQ(b->HelpLines()->Count(), 1);
+    EXPECT_EQ(ev->RoomList()->ImportRoom(program("none.ovr")), nullptr);
+    EXPECT_EQ(ev->RoomList()->Count(), 2);
+
+    WriteFile(program("broken.ovr"), "<room description=\"x\"><group>");
+    EXPECT_THROW(ev->RoomList()->ImportRoom(program("broken.ovr")), EEventFileError);
+    EXPECT_EQ(ev->RoomList()->Count(), 2);
+
+    // Removing rooms: a multi-room window moves to the next room and closes
+    // with the last one.
+    TFakeTableView view;
+    view.FMultiRoomView = true;
+    mainForm.tableView = &view;
+    a->AddView();
+    mainForm.calls.clear();
+    ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
+    EXPECT_EQ(view.room, b);
+    EXPECT_FALSE(view.calls.contains("Release"));
+    EXPECT_TRUE(mainForm.calls.contains("UpdateRoomLists"));
+    ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
+    EXPECT_TRUE(view.calls.contains("Release"));
+    EXPECT_EQ(ev->RoomList()->Count(), 0);
+    mainForm.tableView = nullptr;
+}
+
+TEST_F(EventDataTest, ClearingEmptiesEverythingAndResetsTheRoles)
+{
+    shippedConfig();
+    roles.reset();
+    ev = newEvent();
+    TRoleConfig* rc = programRoles();
+    rc->AddNewRole(nullptr);
+    const int rolesBefore = rc->RoleList()->count();
+    ev->AddNewGuest()->GuestData()->SetField("GROUPID", "G");
+    ev->RoomList()->AddRoomInternal("R");
+    ev->ReportList()->AddReportInternal("t", "d");
+    ev->EventPlanData()->SetField("P", "1");
+    ev->SetField("EVT_NAME", "Party");
+    ev->Clear();
+    EXPECT_EQ(ev->GuestList()->count(), 0);
+    EXPECT_EQ(ev->GroupList()->count(), 0);
+    EXPECT_EQ(ev->RoomList()->Count(), 0);
+    EXPECT_EQ(ev->ReportList()->Count(), 0);
+    EXPECT_TRUE(ev->EventPlanData()->IsEmpty());
+    EXPECT_EQ(ev->GetField("EVT_NAME"), "");
+    EXPECT_EQ(rc->RoleList()->count(), rolesBefore - 1); // back to the system roles
+}
+
+} // namespace

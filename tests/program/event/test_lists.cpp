@@ -1,0 +1,210 @@
+// The person list, the guest index, the group list and their data sets.
+
+#include "eventtestenv.h"
+
+#include "foundation/listchangeevent.h"
+#include "foundation/ovexceptions.h"
+#include "rooms/guestlink.h"
+
+namespace {
+
+class Listener : public QObject {
+public:
+    QList<int> messages;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ListChangeEvent::type())
+            messages << static_cast<ListChangeEvent*>(e)->message();
+        return QObject::event(e);
+    }
+};
+
+class ListTest : public EventTest {
+protected:
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        ev = newEvent();
+    }
+
+    TOV_Guest* addGuest(const QString& key, const QString& first, const QString& last)
+    {
+        auto* g = new TOV_Guest(nullptr);
+        g->SetKey(key);
+        g->GuestData()->SetField("FIRSTNAME", first);
+        g->GuestData()->SetField("SURNAME", last);
+        ev->GuestList()->AddGuest(g);
+        return g;
+    }
+
+    TEventDataset* ev = nullptr;
+};
+
+TEST_F(ListTest, GuestKeysAndTheNextIndex)
+{
+    TGuestIndex* index = ev->GuestList()->GuestIndex();
+    addGuest("5", "A", "A");
+    addGuest("3", "B", "B");
+    EXPECT_EQ(index->NextIndex(), 4);
+    TOV_Guest* fresh = addGuest("", "C", "C");
+    EXPECT_EQ(fresh->Key(), "4");
+    TOV_Guest* next = addGuest("", "D", "D");
+    EXPECT_EQ(next->Key(), "6"); // 5 is taken
+    index->ValidateNextIndex();
+    EXPECT_EQ(index->NextIndex(), 7);
+    EXPECT_EQ(ev->GetGuest("5")->GuestNameFirst(), "A");
+
+    auto* bad = new TOV_Guest(nullptr);
+    bad->SetKey("x1");
+    EXPECT_THROW(ev->GuestList()->AddGuest(bad), EConvertError);
+    bad->SetKey("3");
+    EXPECT_THROW(ev->GuestList()->AddGuest(bad), EOvError);
+    bad->SetKey("2147483647");
+    EXPECT_THROW(ev->GuestList()->AddGuest(bad), EIntOverflow);
+    delete bad;
+    EXPECT_EQ(ev->GuestList()->count(), 4);
+
+    TGuestIndex empty;
+    empty.ValidateNextIndex();
+    EXPECT_EQ(empty.NextIndex(), 1);
+}
+
+TEST_F(ListTest, CountersFollowStatesSeatsAndInvitations)
+{
+    TOV_Guest* a = addGuest("", "A", "A");
+    TOV_Guest* b = addGuest("", "B", "B");
+    addGuest("", "C", "C");
+    a->GuestData()->SetField("CONFIRMED", "1");
+    b->GuestData()->SetField("CANCELLED", "1");
+    a->GuestData()->SetField("INVITED", "1");
+    EXPECT_EQ(ev->ConfirmedCount(), 1);
+    EXPECT_EQ(ev->CancelledCount(), 1);
+    EXPECT_EQ(ev->GuestCount(), 1);
+    EXPECT_EQ(ev->SeatedCount(), 0);
+    EXPECT_EQ(ev->GetField("COUNT_PERSONS"), "3");
+    EXPECT_EQ(ev->GetField("COUNT_CONFIRMED"), "1");
+}
+
+TEST_F(ListTest, RemovingAGuestFreesTheLinksToIt)
+{
+    TOV_Guest* a = addGuest("1", "A", "A");
+    TOV_Guest* b = addGuest("2", "B", "B");
+    TOV_Guest* c = addGuest("3", "C", "C");
+    a->GuestData()->SetField("GUESTLINKS", "2:L5|3:H2");
+    c->GuestData()->SetField("GUESTLINKS", "2:L3");
+    QList<TOV_GuestLink*> links;
+    EXPECT_EQ(ev->GuestList()->GetLinksToGuest(b, links), 2);
+
+    ev->GuestList()->RemoveGuest(b);
+    EXPECT_EQ(b->Owner(), nullptr);
+    EXPECT_EQ(ev->GetGuest("2"), nullptr);
+    EXPECT_EQ(a->GuestlinkCount(), 1);
+    EXPECT_EQ(c->GuestlinkCount(), 0);
+    links.clear();
+    EXPECT_EQ(ev->GuestList()->GetLinksToGuest(b, links), 0);
+    EXPECT_TRUE(links.isEmpty());
+    delete b;
+}
+
+TEST_F(ListTest, GuestsJoinAndLeaveGroups)
+{
+    TOV_Guest* g = addGuest("", "A", "A");
+    TGroupList* groups = ev->GroupList();
+    TOV_GuestGroup* fam = groups->AddGuestToGroup("FAM", g);
+    ASSERT_NE(fam, nullptr);
+    EXPECT_EQ(groups->AddGuestToGroup("FAM", g), fam);
+    EXPECT_EQ(groups->count(), 1);
+    EXPECT_EQ(fam->GuestCount(), 1);
+    EXPECT_EQ(groups->GetGroupById("fam"), fam);
+
+    TOV_GuestGroup* other = groups->AddGuestToGroup("OTHER", g);
+    EXPECT_EQ(fam->GuestCount(), 0);
+    EXPECT_EQ(g->Group(), other);
+    EXPECT_EQ(groups->AddGuestToGroup("   ", g), nullptr);
+    EXPECT_EQ(g->Group(), nullptr);
+    EXPECT_EQ(other->GuestCount(), 0);
+
+    // The group's role lives in the program's configuration and goes with it.
+    ASSERT_NE(fam->GroupRole(), nullptr);
+    const int roleId = fam->GroupRole()->RoleID();
+    EXPECT_EQ(programRoles()->FindRoleByID(roleId), fam->GroupRole());
+    groups->RemoveGroup(fam);
+    EXPECT_EQ(programRoles()->FindRoleByID(roleId), nullptr);
+    EXPECT_THROW(groups->AddGroup(TOV_GuestGroup::CreateGroupID("other")), EOvError);
+}
+
+TEST_F(ListTest, MembersOfAGroupDataSet)
+{
+    TOV_Guest* g3 = addGuest("3", "A", "A");
+    TOV_Guest* g7 = addGuest("7", "B", "B");
+    g3->GuestData()->SetField("GROUPID", "G1");
+    g7->GuestData()->SetField("GROUPID", "G1");
+    TOV_GuestGroup* group = ev->GroupList()->GetGroupById("G1");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GroupData()->GetField("MEMBERS"), "3|7");
+    TGroupDataset stray;
+    stray.SetField("GROUPID", "NOPE");
+    EXPECT_EQ(stray.GetField("MEMBERS"), "");
+}
+
+TEST_F(ListTest, NameSearches)
+{
+    addGuest("", "Élodie", "Durand");
+    addGuest("", "Ernst", "Meier");
+    addGuest("", "Erna", "Meier-Lang");
+    TOV_Guest* ella = addGuest("", "Ella", "Fitz");
+    ella->GuestData()->SetField("GROUPID", "Jazz Club");
+    auto find = [this](const QString& grp, const QString& match) {
+        QList<TOV_Guest*> found;
+        ev->GuestList()->SelectGuestsByName(grp, match, found);
+        QStringList names;
+        for (TOV_Guest* g : found)
+            names << g->GuestNameFirst();
+        return names.join(',');
+    };
+    EXPECT_EQ(find("", "elo"), "Élodie");          // the folded prefix
+    EXPECT_EQ(find("", "Er"), "Ernst,Erna");
+    EXPECT_EQ(find("", "Meier "), "Ernst");         // exact: the surname equals
+    EXPECT_EQ(find("", "*Meier*"), "Ernst,Erna");   // wildcard over the names
+    EXPECT_EQ(find("", "E?na"), "Erna");
+    EXPECT_EQ(find("jazz", "E"), "Ella");           // group name prefix
+    EXPECT_EQ(find("*Club", "E"), "Ella");
+    EXPECT_EQ(find("Chess", "E"), "");
+}
+
+TEST_F(ListTest, ClearTellsEveryObserverBeforeAndAfter)
+{
+    addGuest("", "A", "A");
+    Listener one, two;
+    mainForm.AddGuestListChangeListener(&one);
+    mainForm.AddGuestListChangeListener(&two);
+    ev->GuestList()->Clear();
+    EXPECT_EQ(one.messages, (QList<int>{OV_MSG_GUESTLIST_CLEARING, OV_MSG_GUESTLIST_CHANGED}));
+    EXPECT_EQ(two.messages, one.messages);
+
+    one.messages.clear();
+    mainForm.loading = true;
+    addGuest("", "B", "B");
+    EXPECT_TRUE(one.messages.isEmpty());
+    mainForm.loading = false;
+    addGuest("", "C", "C");
+    EXPECT_EQ(one.messages, QList<int>{OV_MSG_GUESTLIST_CHANGED});
+    mainForm.RemoveGuestListChangeListener(&one);
+    mainForm.RemoveGuestListChangeListener(&two);
+}
+
+TEST_F(ListTest, AssignTellsTheOwnerOfDependentFieldsThatWentAway)
+{
+    TOV_Guest* a = addGuest("1", "A", "A");
+    addGuest("2", "B", "B");
+    a->GuestData()->SetField("GUESTLINKS", "2:L5");
+    a->GuestData()->SetField("GROUPID", "G");
+    ASSERT_EQ(a->GuestlinkCount(), 1);
+    TGuestDataset replacement("Anna,Neu");
+    a->GuestData()->Assign(&replacement);
+    EXPECT_EQ(a->GuestlinkCount(), 0);
+    EXPECT_EQ(a->Group(), nullptr);
+    EXPECT_EQ(a->GuestData()->GetField("FIRSTNAME"), "Anna");
+}
+
+} // namespace
