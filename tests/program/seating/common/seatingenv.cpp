@@ -1,5 +1,6 @@
 #include "seatingenv.h"
 
+#include "event/eventfile.h"
 #include "event/grouplist.h"
 #include "foundation/drawing.h"
 #include "foundation/ovuil.h"
@@ -91,6 +92,18 @@ void TSeatingEnv::NewEvent()
         roles_->RoleList()->UpdateParentRoles();
         roles_->RoleList()->UpdateCompatRoles();
     }
+}
+
+void TSeatingEnv::OpenEvent(const QString& path)
+{
+    std::unique_ptr<TEventDataset> opened = LoadEventFile(path);
+    std::unique_ptr<TEventDataset> old = std::move(event_);
+    event_ = std::move(opened);
+    mainForm_.event = event_.get();
+    mainForm_.eventDataSet = event_.get();
+    old.reset();
+    event_->GuestList()->UpdateGuestLinks();
+    event_->SetModified(false);
 }
 
 TOV_Guest* TSeatingEnv::AddGuest(const QString& first, const QString& last)

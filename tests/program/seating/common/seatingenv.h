@@ -57,6 +57,9 @@ public:
 
     // Frees the event and makes a fresh one (rooms, guests, groups).
     void NewEvent();
+    // Opens an event file as the shell does (the file's roles become the
+    // program's); throws what the reader throws.
+    void OpenEvent(const QString& path);
 
 private:
     QTemporaryDir userDir_;
