@@ -2,6 +2,8 @@
 
 #include "platform/atomicfile.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,9 @@ DecodedImage decodeFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray data = file.read(MaxImageFileSize + 1);
+    // Read what the file holds (one byte more shows it grew past the cap)
+    // instead of reserving the whole cap for every small picture.
+    QByteArray data = file.read(std::min<qint64>(info.size(), MaxImageFileSize) + 1);
     if (data.size() > MaxImageFileSize)
         return {};
     file.close();
