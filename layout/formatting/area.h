@@ -508,6 +508,12 @@ public:
     static int FirstWordWidthAtSpaces(const uwstring& text, const TList<int>& positions);
     // Appends base + advances[i] for i < count.
     void AppendCharPositions(const TList<int>& advances, int base, int count);
+    // The fit of FillLine (mask given) or FillLineAtSpaces (no mask) for the
+    // rest of a text that starts at begin: positions and mask cover the
+    // whole text, the positions cumulative from its start. Returns where the
+    // text not placed on this line starts (the length when all is placed).
+    int FitFrom(TPRTRenderer* renderer, const uwstring& text, int begin, const TPRTFontRecord& font,
+                TList<int>& positions, const std::string* mask, bool measure, bool totals);
     int FreeSpace() const { return availableWidth - width; }
 
     int32_t availableWidth = 0;
@@ -522,9 +528,6 @@ public:
     int32_t fontBaseline = 0;
 
 private:
-    // The fit walk shared by FillLine and FillLineAtSpaces.
-    uwstring Fit(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, TList<int>& positions,
-                 const std::string* mask, bool measure, bool totals);
     void PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals);
 };
 

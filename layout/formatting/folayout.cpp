@@ -579,8 +579,7 @@ int TPRTFOPageFunc::Layout(TPRTArea* area)
         text = int_to_uwstring(page);
     } else if (pageFuncType == "#t") {
         if (!areadoc::page_count_known(document)) {
-            uwstring rest = line->FillLineWithTotal(renderer, uwstring(u"##"), font, positions, true);
-            fill_remaining_lines(area, renderer, rest, font, positions, nullptr, fillWithTotal);
+            fill_lines(area, line, renderer, uwstring(u"##"), font, positions, nullptr, fillWithTotal, true);
             return 0;
         }
         text = int_to_uwstring(areadoc::page_count(document));
@@ -591,8 +590,7 @@ int TPRTFOPageFunc::Layout(TPRTArea* area)
     } else {
         return 0;
     }
-    uwstring rest = line->FillLineAtSpaces(renderer, text, font, positions, true);
-    fill_remaining_lines(area, renderer, rest, font, positions, nullptr, fillAtSpaces);
+    fill_lines(area, line, renderer, text, font, positions, nullptr, fillAtSpaces, true);
     return 0;
 }
 

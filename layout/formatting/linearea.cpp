@@ -33,15 +33,6 @@ int position_at(const TList<int>& positions, int index)
 
 int last_position(const TList<int>& positions) { return position_at(positions, positions.Count() - 1); }
 
-// The number of characters to place when a cut falls after `count`
-// characters: never between the two halves of a surrogate pair.
-int keep_pairs_whole(const uwstring& text, int count)
-{
-    if (count > 0 && count < text.length() && is_high_surrogate(text[count - 1]) && is_low_surrogate(text[count]))
-        return count > 1 ? count - 1 : count + 1;
-    return count;
-}
-
 TPRTFontRecord scaled_font(const TPRTFontRecord& font, const TPRTDocument* document)
 {
     TPRTFontRecord scaled = font;
@@ -119,30 +110,41 @@ int TPRTLineArea::FirstWordWidthAtSpaces(const uwstring& text, const TList<int>&
 // ---------------------------------------------------------------------------
 // Fitting
 
+namespace {
+
+uwstring rest_of(const uwstring& text, int next)
+{
+    return next >= text.length() ? uwstring() : uwstring(text.tempSubString(next));
+}
+
+}  // namespace
+
 uwstring TPRTLineArea::FillLine(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
                                 TList<int>& positions, const std::string& mask, bool measure)
 {
-    return Fit(renderer, text, font, positions, &mask, measure, false);
+    return rest_of(text, FitFrom(renderer, text, 0, font, positions, &mask, measure, false));
 }
 
 uwstring TPRTLineArea::FillLineAtSpaces(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
                                         TList<int>& positions, bool measure)
 {
-    return Fit(renderer, text, font, positions, nullptr, measure, false);
+    return rest_of(text, FitFrom(renderer, text, 0, font, positions, nullptr, measure, false));
 }
 
 uwstring TPRTLineArea::FillLineWithTotal(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
                                          TList<int>& positions, bool measure)
 {
-    return Fit(renderer, text, font, positions, nullptr, measure, true);
+    return rest_of(text, FitFrom(renderer, text, 0, font, positions, nullptr, measure, true));
 }
 
-uwstring TPRTLineArea::Fit(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
-                           TList<int>& positions, const std::string* mask, bool measure, bool totals)
+int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begin, const TPRTFontRecord& font,
+                          TList<int>& positions, const std::string* mask, bool measure, bool totals)
 {
-    const int length = text.length();
-    if (length == 0)
-        return uwstring();
+    const int total = text.length();
+    if (begin < 0)
+        begin = 0;
+    if (begin >= total)
+        return total;
     const double version = Version();
     // Texts are measured, placed and drawn at the scaled size (automatic
     // font size lowers the scale while a paragraph does not fit).
@@ -156,32 +158,69 @@ uwstring TPRTLineArea::Fit(TPRTRenderer* renderer, const uwstring& text, const T
             state.GetCharPositions(text, positions, version > 4.0 ? 0 : 1);
     }
 
+    // The rest of the text as the steps see it: characters from 0, each
+    // position measured from the rest's start.
+    const int length = total - begin;
+    const int64_t base = begin > 0 ? position_at(positions, begin - 1) : 0;
+    auto pos = [&](int i) -> int64_t {
+        const int index = begin + i;
+        if (index >= positions.Count())
+            return positions.Count() > 0 && positions.Count() > begin ? position_at(positions, index) - base : 0;
+        return positions[index] - base;
+    };
+    auto at = [&](int i) { return text[begin + i]; };
+
     const int64_t used = width;
     const int64_t available = availableWidth;
     auto place = [&](int count) {
-        AppendCharPositions(positions, width, count);
-        PlaceText(renderer, count >= length ? text : uwstring(text.tempSubString(0, count)), scaled, totals);
-        return count >= length ? uwstring() : uwstring(text.tempSubString(count));
+        for (int i = 0; i < count; ++i)
+            charPositions.Add(clamp_to_int32(used + pos(i)));
+        PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
+        return begin + count;
     };
 
-    if (used + last_position(positions) < available || available < 1 || paragraph.wrapOption != 0)
+    if (used + pos(length - 1) < available || available < 1 || paragraph.wrapOption != 0)
         return place(length);
 
-    for (int g = length - 1; g >= 0; --g) {
+    // Characters up to k end left of the available width. A break after a
+    // later character can only fit through whitespace that hangs past the
+    // end, so the walk from the last character down starts there: the
+    // answer is the same, and a long text costs the length of a line per
+    // line instead of its whole rest. (The first position of an old
+    // document is in em units and may break the order; then all is walked.)
+    int k = -1;
+    while (k + 1 < length && pos(k + 1) + used < available)
+        ++k;
+    const bool ordered = !(begin == 0 && length > 1 && pos(1) < pos(0));
+    int start = length - 1;
+    if (ordered) {
         if (mask != nullptr) {
-            if (g >= static_cast<int>(mask->size()) || (*mask)[static_cast<size_t>(g)] != ' ')
+            int g = k;
+            if (version > 4.0)
+                while (g + 1 < length && is_hanging_space(at(g + 1)))
+                    ++g;
+            start = std::min(start, g);
+        } else {
+            start = std::min(start, k + 1);
+        }
+    }
+
+    for (int g = start; g >= 0; --g) {
+        if (mask != nullptr) {
+            const size_t m = static_cast<size_t>(begin + g);
+            if (m >= mask->size() || (*mask)[m] != ' ')
                 continue;
             int t = 0;
             if (version > 4.0)
-                for (int k = g; k > 0 && is_hanging_space(text[k]); --k)
+                for (int j = g; j > 0 && is_hanging_space(at(j)); --j)
                     ++t;
-            if (position_at(positions, g - t) + used < available)
+            if (pos(g - t) + used < available)
                 return place(g + 1);
         } else {
-            if (!is_space16(text[g]))
+            if (!is_space16(at(g)))
                 continue;
             const int index = (g > 0 && version > 0) ? g - 1 : g;
-            if (position_at(positions, index) + used < available)
+            if (pos(index) + used < available)
                 return place(g + 1);
         }
     }
@@ -189,13 +228,15 @@ uwstring TPRTLineArea::Fit(TPRTRenderer* renderer, const uwstring& text, const T
     // No break fits: a line that holds something takes nothing more; an
     // empty one takes what fits, at least one character.
     if (used != 0)
-        return text;
+        return begin;
     int count = 0;
-    while (count < length && count < positions.Count() && positions[count] < available)
+    while (count < length && begin + count < positions.Count() && pos(count) < available)
         ++count;
     if (count == 0)
         count = 1;
-    return place(keep_pairs_whole(text, count));
+    if (count < length && count > 0 && is_high_surrogate(at(count - 1)) && is_low_surrogate(at(count)))
+        count = count > 1 ? count - 1 : count + 1;
+    return place(count);
 }
 
 void TPRTLineArea::PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals)

@@ -87,26 +87,18 @@ int layout_text_lines(TPRTArea* paragraphArea, const uwstring& text, const TPRTF
     return build_lines_legacy(paragraphArea, text, font);
 }
 
-void fill_remaining_lines(TPRTArea* paragraphArea, TPRTRenderer* renderer, uwstring rest, const TPRTFontRecord& font,
-                          TList<int>& positions, std::string* mask, TLineFillMode mode)
+void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* renderer, const uwstring& text,
+                const TPRTFontRecord& font, TList<int>& positions, const std::string* mask, TLineFillMode mode,
+                bool measure)
 {
-    while (!rest.isEmpty()) {
-        auto* line = new TPRTLineArea(paragraphArea, paragraphArea->document, false);
-        int placed = positions.Count() - rest.length();
-        if (placed < 0)
-            placed = 0;
-        const int base = position_at(positions, placed - 1);
-        TList<int> remaining;
-        for (int i = placed; i < positions.Count(); ++i)
-            remaining.Add(positions[i] - base);
-        positions = remaining;
-        if (mask != nullptr)
-            mask->erase(0, std::min<size_t>(static_cast<size_t>(placed), mask->size()));
-        switch (mode) {
-        case fillAtMask: rest = line->FillLine(renderer, rest, font, positions, *mask, false); break;
-        case fillAtSpaces: rest = line->FillLineAtSpaces(renderer, rest, font, positions, false); break;
-        case fillWithTotal: rest = line->FillLineWithTotal(renderer, rest, font, positions, false); break;
-        }
+    const std::string* breaks = mode == fillAtMask ? mask : nullptr;
+    const bool totals = mode == fillWithTotal;
+    int next = line->FitFrom(renderer, text, 0, font, positions, breaks, measure, totals);
+    while (next < text.length()) {
+        auto* more = new TPRTLineArea(paragraphArea, paragraphArea->document, false);
+        const int after = more->FitFrom(renderer, text, next, font, positions, breaks, false, totals);
+        // An empty line always takes a character; never loop in place.
+        next = after > next ? after : next + 1;
     }
 }
 
@@ -172,8 +164,7 @@ int build_lines(TPRTArea* paragraphArea, const uwstring& text, const TPRTFontRec
             }
         }
     }
-    uwstring rest = line->FillLine(renderer, text, font, positions, mask, false);
-    fill_remaining_lines(paragraphArea, renderer, rest, font, positions, &mask, fillAtMask);
+    fill_lines(paragraphArea, line, renderer, text, font, positions, &mask, fillAtMask, false);
     return 0;
 }
 
@@ -215,7 +206,6 @@ int build_lines_legacy(TPRTArea* paragraphArea, const uwstring& text, const TPRT
             }
         }
     }
-    uwstring rest = line->FillLineAtSpaces(renderer, text, font, positions, false);
-    fill_remaining_lines(paragraphArea, renderer, rest, font, positions, nullptr, fillAtSpaces);
+    fill_lines(paragraphArea, line, renderer, text, font, positions, nullptr, fillAtSpaces, false);
     return 0;
 }

@@ -27,10 +27,12 @@ int build_lines_legacy(TPRTArea* paragraphArea, const uwstring& text, const TPRT
 // How the rest of a text is fitted onto further lines.
 enum TLineFillMode { fillAtMask, fillAtSpaces, fillWithTotal };
 
-// Opens lines (not first lines) under the paragraph while text remains:
-// positions and mask of the text that was fitted so far are cut to the rest.
-void fill_remaining_lines(TPRTArea* paragraphArea, TPRTRenderer* renderer, uwstring rest, const TPRTFontRecord& font,
-                          TList<int>& positions, std::string* mask, TLineFillMode mode);
+// Fits a text onto the line and then onto new lines (not first lines)
+// under the paragraph while text remains; positions and mask cover the
+// whole text (measured here when measure is set).
+void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* renderer, const uwstring& text,
+                const TPRTFontRecord& font, TList<int>& positions, const std::string* mask, TLineFillMode mode,
+                bool measure);
 
 // The paragraph's last child when it is a line area, else null.
 TPRTLineArea* current_line(TPRTArea* paragraphArea);

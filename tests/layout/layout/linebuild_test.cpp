@@ -197,6 +197,22 @@ TEST(LineBuilding, IndentsShortenTheLines)
     EXPECT_EQ(second->x, 14000);
 }
 
+TEST(LineBuilding, ALongTextCostsALineOfWorkPerLine)
+{
+    // 20000 words: each line takes ten of them. Walking the whole rest of
+    // the text for every line would take minutes here.
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i)
+        text += u"word ";
+    Paragraph p(5.0, 301000);
+    p.Add(text.c_str());
+    EXPECT_EQ(p.area.ChildCount(), 2000);
+    EXPECT_EQ(line_text(p.area.Child(1999)), "word word word word word word word word word word ");
+    Paragraph legacy(3.0, 301000);
+    legacy.Add(text.c_str());
+    EXPECT_EQ(legacy.area.ChildCount(), 2000);
+}
+
 // ---------------------------------------------------------------------------
 // Alignment
 
