@@ -50,16 +50,30 @@ typedef uint32_t icu_handle;
 enum {
     LYT_OK = 0,
     /* "invalid document handle" (lyt_doc_destroy, lyt_rpt_printtext(w) with
-     * handle 0 or -1) and "error loading font configuration". */
+     * an invalid handle), "error loading font configuration", and
+     * "internal error: <text>" when an export met an unexpected failure
+     * (memory exhausted) and returned its failure value. */
     LYT_ERR_GENERAL = 1,
     /* "Output to \"<file>\" failed": the output file cannot be written. */
     LYT_ERR_OUTPUT = 10,
     /* "unknown attribute: <name>": unknown property or attribute. */
     LYT_ERR_UNKNOWN_ATTRIBUTE = 440,
-    /* Bad attribute value. */
+    /* "bad attribute value: <name>": lyt_rpt_setattribute with a value the
+     * element does not take. */
     LYT_ERR_BAD_ATTRIBUTE_VALUE = 441,
+    /* "XML Parser Error: <message> (line L, col C)", followed by
+     * ` in "<file>"` for lyt_doc_load: the XML text of a parse export
+     * (lyt_doc_load, lyt_doc_appendxml(w), lyt_doc_xmlappend(w),
+     * lyt_rpt_printxml(w), lyt_rpt_xmlprint(w)) is not well-formed. The
+     * parse stops there; what the document received before stays. L and C
+     * count in the caller's text from 1. */
+    LYT_ERR_XML_SYNTAX = 442,
     /* "Unknown element: <objtype>". */
     LYT_ERR_UNKNOWN_ELEMENT = 443,
+    /* "unknown output format: <format>" (lyt_doc_create, lyt_doc_load: no
+     * output driver of that name), or "output format not available:
+     * <format>" (the document kind is not part of this build). */
+    LYT_ERR_UNKNOWN_FORMAT = 444,
     /* "Field not found: <name>" or "Field not found for x=.., y=.., page=..". */
     LYT_ERR_FIELD_NOT_FOUND = 447,
     /* "invalid document handle" / "Invalid Document handle". */
