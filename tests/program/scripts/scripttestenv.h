@@ -52,7 +52,7 @@ public:
         SetVariantId("pro");
         SetCustomizationId(QString());
         for (const char* name : {"ovlang_DE.ini", "ovlang_EN.ini", "ovconfig.ini", "ovdefaults.ini", "filters.xml",
-                                 "defaulting.xml"})
+                                 "defaulting.xml", "firstnames.map"})
             QFile::copy(ShippedConfig(name), program(QString("config/") + name));
         if (!extraTexts.isEmpty())
             write(program("config/ovlang_pro_EN.ini"), extraTexts);

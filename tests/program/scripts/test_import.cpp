@@ -382,3 +382,36 @@ TEST_F(ImportTest, TheReportNeverCallsAnEmptyImportASuccess)
     r.AddLogMessage("%s: %d", {"lines", 3});
     EXPECT_EQ(r.LogLines(), QStringList{"lines: 3"});
 }
+
+TEST_F(ImportTest, ShippedRulesAndFiltersWorkOnImportedGuests)
+{
+    FreeNameAnalysis();
+    TOV_Defaulter shipped("defaulting.xml");
+    env.mainForm.defaulter = &shipped;
+    settings()->SetField("IMP_GENERATEESCORTS", "1");
+    list()->ImportData({"Anna;Berg;Bonn;1", "Paul;Lind;Ulm;0", "Xy;Zed;;0"}, "",
+                       "FIRSTNAME,SURNAME,CITY,NUM_OF_AUTOESCORTS", u';', false, false, false, nullptr);
+    ASSERT_EQ(Guests(), "1:Anna Berg, 2:Paul Lind, 3:Xy Zed, 4:Escort 1");
+    const QString genders[] = {"FEMALE", "MALE", "NOTDEF", "NOTDEF"};
+    const int images[] = {202, 201, 200, 200};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list()->GuestAt(i)->GuestData()->GetField("GENDER"), genders[i]) << i;
+        EXPECT_EQ(list()->GuestAt(i)->ImageIndex(), images[i]) << i;
+    }
+    EXPECT_EQ(list()->GuestAt(3)->GuestData()->GetField("CITY"), "Bonn"); // copied from the host
+
+    TOV_FilterSet filters("filters.xml");
+    auto passing = [&](const char* id) {
+        QStringList keys;
+        for (int i = 0; i < list()->count(); ++i) {
+            TOV_Guest* g = list()->GuestAt(i);
+            if (filters.GetFilter(id)->EvaluateFilter(g->GuestData(), g))
+                keys << g->Key();
+        }
+        return keys.join(',');
+    };
+    EXPECT_EQ(passing("PERSONLIST_FILTER_FEMALE"), "1");
+    EXPECT_EQ(passing("PERSONLIST_FILTER_MALE"), "2");
+    EXPECT_EQ(passing("PERSONLIST_FILTER_UNSEATED"), "1,2,3,4");
+    env.mainForm.defaulter = &defaulter;
+}
