@@ -262,7 +262,13 @@ float TPRTFontInstance::xUnitsToPoints(float units) const
 }
 
 int TPRTFontInstance::getAscent() const { return m_font ? m_font->GetMetric(1, m_size) : 0; }
-int TPRTFontInstance::getDescent() const { return m_font ? m_font->GetMetric(3, m_size) : 0; }
+// Descent is a distance below the baseline (positive), as line metrics take
+// it; fonts give their descender negative.
+int TPRTFontInstance::getDescent() const
+{
+    const int descender = m_font ? m_font->GetMetric(3, m_size) : 0;
+    return descender < 0 ? -descender : descender;
+}
 int TPRTFontInstance::getLeading() const { return m_font ? m_font->GetMetric(11, m_size) : 0; }
 int TPRTFontInstance::getLineHeight() const { return m_font ? m_font->GetMetric(0, m_size) : 0; }
 

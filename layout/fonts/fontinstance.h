@@ -82,7 +82,8 @@ public:
     float getYPixelsPerEm() const { return m_size; }
     float getScaleFactorX() const { return 1.0f; }
     float getScaleFactorY() const { return 1.0f; }
-    // Font metrics at the size, millipoints (kinds 1, 3, 11 and 0).
+    // Font metrics at the size, millipoints (kinds 1, 3, 11 and 0); the
+    // descent is given as a positive distance.
     int getAscent() const;
     int getDescent() const;
     int getLeading() const;

@@ -43,6 +43,18 @@ bool covers_text(const TRunList<R>& runs, int32_t length)
 
 bool is_odd(uint8_t level) { return (level & 1) != 0; }
 
+// The font that shows a character: the font itself when it has it, else the
+// first of its fallback fonts that has it, else the font itself.
+TPRT_BaseFont* fallback_font_for(TPRT_BaseFont* font, UChar32 c)
+{
+    if (font == nullptr || font->HasChar(c))
+        return font;
+    for (TPRT_BaseFont* fallback : font->GetFallbackFonts())
+        if (fallback != nullptr && fallback->HasChar(c))
+            return fallback;
+    return font;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -148,24 +160,27 @@ void TParagraphLayout::BuildFontRuns()
             continue;
         TPRT_BaseFont* font = registry.FindFont(run->font.family, run->font.weight, run->font.italic != 0);
         const auto size = static_cast<float>(run->font.size);
-        TList<TPRT_BaseFont*> fonts;
-        if (font == nullptr || font->AssignFallbackFonts(m_text, run->start, run->limit, fonts)) {
-            m_fontRuns.push_back(
-                std::make_unique<TFontRun>(run->start, run->limit, registry.GetFontInstance(font, size)));
-            continue;
-        }
-        // The fallback split goes by UTF-16 unit: both halves of a surrogate
-        // pair take the font of the first.
-        for (int32_t i = run->start + 1; i < run->limit; ++i)
-            if (U16_IS_TRAIL(m_text.charAt(i)) && U16_IS_LEAD(m_text.charAt(i - 1)))
-                fonts[i - run->start] = fonts[i - 1 - run->start];
+        // Each stretch of characters shown by one font of the font's
+        // fallback list (the font itself first) is a font run.
         int32_t stretch = run->start;
-        for (int32_t i = run->start + 1; i <= run->limit; ++i) {
-            if (i < run->limit && fonts[i - run->start] == fonts[stretch - run->start])
-                continue;
-            TPRT_BaseFont* used = fonts[stretch - run->start];
-            m_fontRuns.push_back(std::make_unique<TFontRun>(stretch, i, registry.GetFontInstance(used, size)));
-            stretch = i;
+        TPRT_BaseFont* stretchFont = nullptr;
+        for (int32_t i = run->start; i <= run->limit;) {
+            TPRT_BaseFont* used = nullptr;
+            int32_t next = i + 1;
+            if (i < run->limit) {
+                const UChar32 c = m_text.char32At(i);
+                next = std::min(run->limit, i + static_cast<int32_t>(U16_LENGTH(c)));
+                used = fallback_font_for(font, c);
+            }
+            if (i == run->start) {
+                stretchFont = used;
+            } else if (i == run->limit || used != stretchFont) {
+                m_fontRuns.push_back(
+                    std::make_unique<TFontRun>(stretch, i, registry.GetFontInstance(stretchFont, size)));
+                stretch = i;
+                stretchFont = used;
+            }
+            i = next;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "drivers/driverfactory.h"
 #include "drivers/pdf/pdfpage.h"
 #include "fonts/fontregistry.h"
+#include "formatting/shaping.h"
 
 namespace {
 
@@ -130,12 +131,44 @@ void TPDFOutputDriver::drawrtext(int x, int y, int angle, const uwstring& text)
 
 void TPDFOutputDriver::drawcomplextext(int x, int y, int direction, const uwstring& text)
 {
-    // No shaping engine is part of this build: the run is set as it is, like
-    // a rotated complex text. The context texts served this one run.
     if (TPDFContentPage* page = DrawPage())
         if (!text.isEmpty())
-            page->DrawText(x, y, 0, text);
+            DrawShapedText(page, x, y, direction, text);
+    // The context texts served this one run, drawn or not.
     ClearContextTexts();
+}
+
+void TPDFOutputDriver::DrawShapedText(TPDFContentPage* page, int x, int y, int direction, const uwstring& text)
+{
+    TPRT_GraphicsState& state = page->State();
+    TPRT_BaseFont* font = state.GetCurrentFont();
+    if (font == nullptr)
+        return;
+    // Only a glyph-id font can show shaped glyphs; any other sets the text
+    // as its encoding allows.
+    if (font->GetFontKind() != TPRT_BaseFont::kindTrueTypeUnicode) {
+        page->DrawText(x, y, 0, text);
+        return;
+    }
+    const uwstring& before = GetContextBefore();
+    uwstring shapingText(before);
+    shapingText.append(text).append(GetContextAfter());
+    // The registry's instance of the font and size: the shaper keeps its
+    // plans per instance, and a report draws many runs in one font.
+    TPRTFontInstance* instance = font_registry().GetFontInstance(font, static_cast<float>(state.GetFontSize()));
+    TShapedRun run;
+    int status = 0;
+    run.Shape(shapingText, before.length(), text.length(), instance, direction, status);
+    if (status != 0) {
+        // Text the shaper refuses (too long) is still shown, unshaped.
+        page->DrawText(x, y, 0, text);
+        return;
+    }
+    uwstring glyphs;
+    TList<int> charIndices;
+    TGlyphPositionList positions;
+    run.GetGlyphs(glyphs, charIndices, positions);
+    page->DrawGlyphText(x, y, 0, glyphs, shapingText, charIndices, positions);
 }
 
 void TPDFOutputDriver::drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text)

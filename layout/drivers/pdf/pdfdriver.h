@@ -99,6 +99,8 @@ public:
 private:
     // The current page when drawing is not suppressed, else null.
     TPDFContentPage* DrawPage() const;
+    // Shapes a complex-text run with its context texts and draws the glyphs.
+    void DrawShapedText(TPDFContentPage* page, int x, int y, int direction, const uwstring& text);
     void Report(const TPDFAError& error, bool setErrorFlag);
 
     std::unique_ptr<TPDFDocument> m_document;

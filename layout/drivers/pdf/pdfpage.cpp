@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "api/core/strutil.h"
 #include "drivers/pdf/pdfdocument.h"
@@ -314,6 +315,34 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     Append(out);
 }
 
+namespace {
+
+// The source characters of glyphs [first, end): from the lowest character
+// index among them to the next character that another glyph starts at (the
+// rest of a ligature or cluster belongs to the run). `starts` is filled on
+// first use with the sorted character indices.
+uwstring source_of_glyphs(const uwstring& source, const TList<int>& charIndices, int first, int end,
+                          std::vector<int>& starts)
+{
+    int low = INT_MAX, high = -1;
+    for (int k = std::max(first, 0); k < end && k < charIndices.Count(); ++k) {
+        low = std::min(low, charIndices[k]);
+        high = std::max(high, charIndices[k]);
+    }
+    if (high < 0 || low >= source.length())
+        return uwstring();
+    if (starts.empty()) {
+        starts.assign(charIndices.begin(), charIndices.end());
+        std::sort(starts.begin(), starts.end());
+    }
+    const auto next = std::upper_bound(starts.begin(), starts.end(), high);
+    const int limit = next == starts.end() ? source.length() : std::min(*next, source.length());
+    low = std::max(low, 0);
+    return limit > low ? uwstring(source.tempSubString(low, limit - low)) : uwstring();
+}
+
+}  // namespace
+
 void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& glyphs, const uwstring& source,
                                     const TList<int>& charIndices, const TGlyphPositionList& positions)
 {
@@ -339,6 +368,7 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
     };
     if (n > 0)
         startRun(0);
+    std::vector<int> startsSorted;
     for (int i = 1; i <= n; ++i) {
         if (i < n && offset(i).y == runDy)
             continue;
@@ -347,7 +377,12 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
         out += ' ';
         pdf_append_fixed(out, clamp_int32(originY));
         out += " Tm ";
-        out += EncodeTextRange(glyphs, source, charIndices, first, i);
+        std::string operand = EncodeTextRange(glyphs, source, charIndices, first, i);
+        // A font that has no glyph ids to show (an 8-bit or built-in font)
+        // sets the characters of the glyphs instead of an empty operand.
+        if (operand.empty())
+            operand = EncodeText(source_of_glyphs(source, charIndices, first, i, startsSorted));
+        out += operand.empty() ? std::string("()") : operand;
         out += " Tj\n";
         if (i < n)
             startRun(i);

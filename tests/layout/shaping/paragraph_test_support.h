@@ -1,0 +1,101 @@
+// A document for the paragraph tests: a renderer that measures (optionally
+// drawing through a driver), a version and a current page; DejaVu Sans in the
+// registry and the locale en_GB for the test's time.
+#ifndef OV_TESTS_LAYOUT_SHAPING_PARAGRAPH_SUPPORT_H
+#define OV_TESTS_LAYOUT_SHAPING_PARAGRAPH_SUPPORT_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/core/icuservices.h"
+#include "drivers/outputdriver.h"
+#include "fonts/fontregistry.h"
+#include "formatting/area.h"
+#include "formatting/document.h"
+#include "formatting/foobj.h"
+#include "formatting/renderer.h"
+#include "shaping_test_support.h"
+
+class TShapingTestDocument : public TPRTDocument {
+public:
+    explicit TShapingTestDocument(double version = 6.0, std::unique_ptr<TPRTOutputDriver> driver = nullptr)
+    {
+        SetVersion(version);
+        renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
+    }
+    ~TShapingTestDocument() override { TPRTArea::Release(page); }
+
+    TPRTRenderer* GetRenderer() const override { return renderer.get(); }
+    TPRTPageArea* CurrentPage() override { return page; }
+
+    void Begin() override {}
+    void ResetPages() override {}
+    void FinishLayout() override {}
+    bool Output() override { return false; }
+    int StartElement(const std::string&) override { return 0; }
+    int EndElement(const std::string&) override { return 0; }
+    int SetAttribute(const std::string&, const std::string&) override { return 0; }
+    void Characters(const uwstring&) override {}
+    void XmlStartElement(const std::string&, const TArgStringList&) override {}
+    void XmlEndElement(const std::string&) override {}
+    void XmlCharacters(const uwstring&) override {}
+    void XmlRawText(const std::string&) override {}
+
+    void MakePage()
+    {
+        TPRTArea::Release(page);
+        page = new TPRTPageArea(this);
+        page->width = 595276;
+        page->height = 841890;
+    }
+
+    std::unique_ptr<TPRTRenderer> renderer;
+    TPRTPageArea* page = nullptr;
+};
+
+// DejaVu Sans registered and en_GB in force; skips without the font.
+class DejaVuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!register_dejavu())
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        dejavu = font_registry().FindFontByKey("DEJAVU-SANS_NORMAL_400");
+        ASSERT_NE(dejavu, nullptr);
+    }
+    void TearDown() override { font_registry().Reset(); }
+
+    TTemporaryLocale locale;
+    TPRT_BaseFont* dejavu = nullptr;
+};
+
+// A paragraph object under a root group of the document, in DejaVu Sans.
+struct TParagraphFixture {
+    explicit TParagraphFixture(TPRTDocument& document, double size = 10.0)
+        : root(new TPRTFOGroup(nullptr, &document)), paragraph(new TPRTFOParagraph(root))
+    {
+        for (TPRTFOObj* o : {static_cast<TPRTFOObj*>(root), static_cast<TPRTFOObj*>(paragraph)}) {
+            o->font.family = "DejaVu Sans";
+            o->font.size = size;
+            o->font.weight = 400;
+            o->font.italic = 0;
+        }
+        paragraph->margins = TPRTSides{};
+    }
+    ~TParagraphFixture() { TPRTFOObj::Release(root); }
+
+    TPRTFOText* Add(const char16_t* text)
+    {
+        auto* t = new TPRTFOText(paragraph, uwstring(text));
+        t->font = paragraph->font;
+        return t;
+    }
+
+    TPRTFOGroup* root;
+    TPRTFOParagraph* paragraph;
+};
+
+#endif
