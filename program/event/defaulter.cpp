@@ -1,5 +1,7 @@
 #include "event/defaulter.h"
 
+#include "event/filterset.h"
+
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -281,12 +283,14 @@ private:
 
 TOV_Defaulter::TOV_Defaulter(const QString& templatename)
 {
+    InstallScriptServices();
     TDefaultingFileHandler handler(*this);
     ParseScriptFile(QFileInfo(templatename).isAbsolute() ? templatename : ConfigFilePath(templatename), handler);
 }
 
 TOV_Defaulter::TOV_Defaulter(const QByteArray& text, const QString& name)
 {
+    InstallScriptServices();
     TDefaultingFileHandler handler(*this);
     ParseScriptText(text, name, handler);
 }

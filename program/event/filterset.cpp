@@ -473,12 +473,14 @@ private:
 
 TOV_FilterSet::TOV_FilterSet(const QString& templatename)
 {
+    InstallScriptServices();
     TFilterFileHandler handler(*this);
     ParseScriptFile(ResolveScriptPath(templatename), handler);
 }
 
 TOV_FilterSet::TOV_FilterSet(const QByteArray& text, const QString& name)
 {
+    InstallScriptServices();
     TFilterFileHandler handler(*this);
     ParseScriptText(text, name, handler);
 }

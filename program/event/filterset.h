@@ -272,5 +272,5 @@ private:
 // Connects the room model's hooks to the main window's script objects:
 // DefaulterService() answers with MainForm()->FDefaulter(),
 // CurrentRoomFilterService() with MainForm()->FCurrentRoomFilter().
-// Idempotent; call it at start-up (and in tests).
+// Idempotent; creating a filter set or defaulting rules calls it.
 void InstallScriptServices();
