@@ -109,24 +109,37 @@ void TPRTArea::InsertChildAfter(TPRTArea* existing, TPRTArea* child)
 
 bool TPRTArea::DetachChild(TPRTArea* child)
 {
-    const int index = IndexOf(child);
-    if (index < 0)
-        return false;
-    m_children.erase(m_children.begin() + index);
-    child->parent = nullptr;
-    return true;
+    // Searched from the end: the children that leave are mostly the last
+    // ones (split continuations, areas just made).
+    for (size_t i = m_children.size(); i-- > 0;) {
+        if (m_children[i] == child) {
+            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            child->parent = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
-void TPRTArea::MoveChildrenFrom(int index, TPRTArea* target)
+void TPRTArea::MoveChildrenFrom(int index, TPRTArea* target) { MoveChildrenFrom(index, target, nullptr); }
+
+void TPRTArea::MoveChildrenFrom(int index, TPRTArea* target, bool (*accept)(const TPRTArea*))
 {
     if (index < 0)
         index = 0;
-    while (static_cast<int>(m_children.size()) > index) {
-        TPRTArea* child = m_children[static_cast<size_t>(index)];
-        m_children.erase(m_children.begin() + index);
-        child->parent = target;
-        target->m_children.push_back(child);
+    if (target == nullptr || target == this || static_cast<size_t>(index) >= m_children.size())
+        return;
+    size_t kept = static_cast<size_t>(index);
+    for (size_t i = static_cast<size_t>(index); i < m_children.size(); ++i) {
+        TPRTArea* child = m_children[i];
+        if (accept == nullptr || accept(child)) {
+            child->parent = target;
+            target->m_children.push_back(child);
+        } else {
+            m_children[kept++] = child;
+        }
     }
+    m_children.resize(kept);
 }
 
 void TPRTArea::SetContentObject(TPRTFOObj* object)

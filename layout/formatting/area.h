@@ -160,6 +160,9 @@ public:
     bool DetachChild(TPRTArea* child);
     // Moves the children from index on to target, in order.
     void MoveChildrenFrom(int index, TPRTArea* target);
+    // The same for the children from index on that the filter accepts; the
+    // others stay (one pass, however many children move).
+    void MoveChildrenFrom(int index, TPRTArea* target, bool (*accept)(const TPRTArea*));
 
     // The formatting object laid out anew into header and footer regions.
     // Takes over one reference (the previous one is released).

@@ -218,14 +218,7 @@ void move_after_split(TPRTArea* area, int index, TPRTArea* result, TPRTArea* con
         area->DetachChild(result);
         continuation->AppendChild(result);
     }
-    std::vector<TPRTArea*> later;
-    for (int i = from; i < area->ChildCount(); ++i)
-        if (counts(area->Child(i)))
-            later.push_back(area->Child(i));
-    for (TPRTArea* child : later) {
-        area->DetachChild(child);
-        continuation->AppendChild(child);
-    }
+    area->MoveChildrenFrom(from, continuation, counts);
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ public:
         body->availableHeight = m_height;
         m_bodies.push_back(body);
         pages.emplace_back();
-        if (m_bodies.size() > 200)
+        if (m_bodies.size() > 1000)
             throw std::runtime_error("pages without end");
     }
     void RenderArea(TPRTArea* area) override
@@ -501,6 +501,17 @@ TEST(PageFlow, BlocksOfTheElementCallPath)
     flow.FlowBlock(paragraph_of(pages.BodyRegion(), 15));
     flow.FlowBlock(paragraph_of(pages.BodyRegion(), 1, 300000));
     EXPECT_EQ(pages.pages, (Pages{{"Paragraph:10:100000"}, {"Paragraph:5:50000"}, {"Paragraph:1:300000"}}));
+}
+
+TEST(PageFlow, ALongParagraphFlowsOverManyPages)
+{
+    TLayoutTestDocument document(3.0);
+    FakePages pages(&document, 1000000);
+    TPRTPageFlow flow(pages, &document);
+    flow.FlowParagraph(paragraph_of(pages.BodyRegion(), 19950), 0, 0);
+    ASSERT_EQ(pages.pages.size(), 200u);
+    EXPECT_EQ(pages.pages.front(), (std::vector<std::string>{"Paragraph:100:1000000"}));
+    EXPECT_EQ(pages.pages.back(), (std::vector<std::string>{"Paragraph:50:500000"}));
 }
 
 TEST(PageFlow, KeepGroupsJoinAndTheLastOneIsNotDropped)
