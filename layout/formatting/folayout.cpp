@@ -14,6 +14,7 @@
 #include "formatting/foobj.h"
 #include "formatting/imagemanager.h"
 #include "formatting/linebuild.h"
+#include "formatting/paragraph.h"
 #include "formatting/renderer.h"
 
 namespace {
@@ -74,21 +75,8 @@ bool is_line_feed_text(const TPRTFOObj* object)
 int layout_text_run(TPRTFOObj* container, int index, TPRTArea* area)
 {
     // The texts of a run go to the paragraph layout of complex scripts when
-    // one needs shaping; Latin text, and text in general until that layout
-    // is in, is laid out text by text.
-    int i = index;
-    while (i < container->children.Count()) {
-        TPRTFOObj* child = container->children[i];
-        if (child == nullptr) {
-            ++i;
-            continue;
-        }
-        if (!is_text_kind(child) || is_line_feed_text(child))
-            break;
-        child->Layout(area);
-        ++i;
-    }
-    return i;
+    // one needs shaping; otherwise each is laid out in turn.
+    return layout_paragraph_texts(container, index, area);
 }
 
 // ---------------------------------------------------------------------------

@@ -381,6 +381,25 @@ TEST(RegionLayout, BlocksGetTheirOwnAreas)
     TPRTFOObj::Release(region);
 }
 
+TEST(ParagraphLayout, ComplexScriptsGoToTheParagraphLayoutFromVersionFiveOne)
+{
+    for (double version : {5.0, 5.1}) {
+        TLayoutTestDocument document(version);
+        Root root(document);
+        TPRTFOParagraph* p = paragraph_under(root.group);
+        add_text(p, u"shalom ");
+        add_text(p, u"\u05E9\u05DC\u05D5\u05DD");
+        TPRTParagraphArea area(nullptr, &document);
+        area.width = 300000;
+        p->Layout(&area);
+        int shaped = 0;
+        for (TPRTArea* line : area.Children())
+            for (TPRTArea* child : line->Children())
+                shaped += child->kind == areaText && static_cast<TPRTText*>(child)->shaped != 0 ? 1 : 0;
+        EXPECT_EQ(shaped > 0, version > 5.0) << version;
+    }
+}
+
 TEST(LayoutLimits, DeepNestingLaysOutNothingBeyondTheLimit)
 {
     EXPECT_EQ(TLayoutDepthGuard::Depth(), 0);
