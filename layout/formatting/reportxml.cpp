@@ -284,7 +284,11 @@ void TPRTRDRDocument::StartInlineParagraph(const TArgStringList& attributes)
     if (m_inDataElement != 0 || m_currentObject == nullptr)
         return;
     TPRTFOObj* paragraph = Make<TPRTFOInlineParagraph>(m_currentObject);
-    paragraph->ApplyStyle(with_named_style(attributes, "P"));
+    const TArgStringList merged = with_named_style(attributes, "P");
+    paragraph->ApplyStyle(merged);
+    // The style operations of an inline paragraph leave fonts alone, but
+    // headings are made of their named fonts (bold, larger).
+    paragraph->ApplyFontProperties(merged);
     m_currentObject = paragraph;
 }
 

@@ -12,24 +12,6 @@ protected:
     void Xml(TPRTRDRDocument& d, const std::string& text) { ASSERT_TRUE(manager.ParseReportMarkup(text, &d, "UTF-8")); }
 };
 
-// Report markup a piece at a time (the parse front takes whole documents only).
-void xml_start(TPRTDocument& d, const std::string& name, std::initializer_list<std::pair<std::string, std::string>> attributes = {})
-{
-    TArgStringList list{false, dupAccept, true};
-    for (const auto& [key, value] : attributes)
-        list.Add(key, value);
-    d.XmlStartElement(name, list);
-}
-
-void xml_block(TPRTDocument& d, const char* text, std::initializer_list<std::pair<std::string, std::string>> attributes = {})
-{
-    xml_start(d, "BLOCK", attributes);
-    uwstring t;
-    t.AssignNative(text);
-    d.XmlCharacters(t);
-    d.XmlEndElement("BLOCK");
-}
-
 TEST_F(Pagination, AHeaderGivenFirstShowsOnPageOneAGivenLaterFromTheNextPage)
 {
     {

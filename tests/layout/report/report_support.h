@@ -64,6 +64,31 @@ inline std::vector<int> run_calls(TPRTDocument& document, std::initializer_list<
     return statuses;
 }
 
+using TAttributes = std::initializer_list<std::pair<std::string, std::string>>;
+
+// Report markup a piece at a time (the parse front takes whole documents only).
+inline void xml_start(TPRTDocument& d, const std::string& name, TAttributes attributes = {})
+{
+    TArgStringList list{false, dupAccept, true};
+    for (const auto& [key, value] : attributes)
+        list.Add(key, value);
+    d.XmlStartElement(name, list);
+}
+
+inline void xml_text(TPRTDocument& d, const std::string& text)
+{
+    uwstring t;
+    t.AssignNative(text);
+    d.XmlCharacters(t);
+}
+
+inline void xml_block(TPRTDocument& d, const char* text, TAttributes attributes = {})
+{
+    xml_start(d, "BLOCK", attributes);
+    xml_text(d, text);
+    d.XmlEndElement("BLOCK");
+}
+
 // A print manager and one report-markup document it owns.
 class ReportTest : public ::testing::Test {
 protected:
