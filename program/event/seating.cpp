@@ -124,25 +124,12 @@ int DecodeRelationCell(int cell)
 
 float SeatingDistanceScore(int relation, float distance)
 {
-    const TSeatingDistanceTables& t = SeatingDistanceTables();
-    const int i = std::clamp(relation, -6, 6) + 6;
-    const float dmin = t.dmin[i];
-    const float dmax = t.dmax[i];
-    if (distance <= dmin)
-        return t.vnear[i];
-    if (distance < dmax && dmax > dmin)
-        return t.vnear[i] - (t.vnear[i] - t.vfar[i]) * (distance - dmin) / (dmax - dmin);
-    return t.vfar[i];
+    return SeatingDistanceScore(SeatingDistanceTables(), relation, distance);
 }
 
 float SeatingPairScore(int r1, int r2, float distance)
 {
-    float s = 0;
-    if (r1 != 0)
-        s += 100.f * SeatingDistanceScore(r1, distance);
-    if (r2 != 0)
-        s += 100.f * SeatingDistanceScore(r2, distance);
-    return s;
+    return SeatingPairScore(SeatingDistanceTables(), r1, r2, distance);
 }
 
 float SeatingSeatScore(int roleScore, float guestScore, int totalRank)
@@ -387,6 +374,7 @@ struct TSeatingSnapshot {
     int guestCount = 0;      // N + outsiders
     const TSeatDistanceMatrix* dist = nullptr;
     const TRelMatrix* rel = nullptr;
+    TSeatingDistanceTables tables = SeatingDistanceTables();
     QList<TOV_Guest*> guests;          // by number
     std::vector<int> seatClass;        // per seat: its seat-role class
     int classCount = 0;
@@ -536,7 +524,7 @@ public:
         for (const TPlacedPartner& p : partners) {
             const float* row = S.dist->Row(p.pos);
             for (std::size_t c = 0; c < candidates.size(); ++c)
-                sums[c] += SeatingPairScore(p.out, p.in, row[candidates[c]]);
+                sums[c] += SeatingPairScore(S.tables, p.out, p.in, row[candidates[c]]);
         }
         float best = -100.f;
         int bestPos = -1;
@@ -554,7 +542,7 @@ public:
         const float* row = S.dist->Row(q);
         float sum = 0;
         for (const TPlacedPartner& p : partners)
-            sum += SeatingPairScore(p.out, p.in, row[p.pos]);
+            sum += SeatingPairScore(S.tables, p.out, p.in, row[p.pos]);
         return sum;
     }
 

@@ -76,6 +76,29 @@ int DecodeRelationCell(int cell);
 float SeatingDistanceScore(int relation, float distance);
 // 100 DS(r1, d) when r1 != 0, plus 100 DS(r2, d) when r2 != 0.
 float SeatingPairScore(int r1, int r2, float distance);
+
+// The same over given tables (a run works on a copy taken at its start).
+inline float SeatingDistanceScore(const TSeatingDistanceTables& t, int relation, float distance)
+{
+    const int i = (relation < -6 ? -6 : relation > 6 ? 6 : relation) + 6;
+    const float dmin = t.dmin[i];
+    const float dmax = t.dmax[i];
+    if (distance <= dmin)
+        return t.vnear[i];
+    if (distance < dmax && dmax > dmin)
+        return t.vnear[i] - (t.vnear[i] - t.vfar[i]) * (distance - dmin) / (dmax - dmin);
+    return t.vfar[i];
+}
+
+inline float SeatingPairScore(const TSeatingDistanceTables& t, int r1, int r2, float distance)
+{
+    float s = 0;
+    if (r1 != 0)
+        s += 100.f * SeatingDistanceScore(t, r1, distance);
+    if (r2 != 0)
+        s += 100.f * SeatingDistanceScore(t, r2, distance);
+    return s;
+}
 // An occupied seat's score: 100 + roleScore + guestScore, divided by
 // totalRank + 1 when totalRank > 0.
 float SeatingSeatScore(int roleScore, float guestScore, int totalRank);

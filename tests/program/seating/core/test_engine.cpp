@@ -2,6 +2,7 @@
 // rules, write-back, and the exact agreement with the plain algorithm.
 
 #include "seatinggen.h"
+#include "seatingexhaustive.h"
 #include "seatingoracle.h"
 
 #include "event/seating.h"
@@ -417,6 +418,35 @@ TEST_F(SeatingTest, SeveralRoomsGiveExactlyThePlainResult)
                 ++(g->Seat()->GetParentGroup() == inst.rooms[0] ? inFirst : inSecond);
         EXPECT_GT(inFirst, 0);
         EXPECT_GT(inSecond, 0);
+    }
+}
+
+// The engine's score is the objective it maximises; on one small table no
+// assignment beats the exhaustive optimum, and the engine's own seating
+// scores exactly its best trial.
+TEST_F(SeatingTest, EngineScoreIsBoundedByTheExhaustiveOptimum)
+{
+    for (std::uint32_t seed = 70; seed < 74; ++seed) {
+        env.NewEvent();
+        TSeatingInstanceSpec spec;
+        spec.guests = 7;
+        spec.minTableSeats = spec.maxTableSeats = 7;
+        spec.spareSeatsPercent = 0;
+        spec.roleSeats = 2;
+        spec.vipGuests = 2;
+        spec.seed = seed;
+        TSeatingInstance inst = GenerateSeatingInstance(env, spec);
+        const QList<TOV_Seat*> seats = SeatsOf(inst.rooms[0]);
+        ASSERT_EQ(seats.size(), 7);
+        const TExhaustiveResult opt = ExhaustiveOptimum(seats, inst.guests);
+        EXPECT_GT(opt.assignments, 5040);
+        QList<TOV_Guest*> list = inst.guests;
+        TGuestSeater seater(inst.rooms[0], false);
+        seater.SeatGuestsAutomatic(list, true);
+        const QList<TOV_Guest*> seating = SeatingOf(seats);
+        const std::vector<TOV_Guest*> got(seating.begin(), seating.end());
+        EXPECT_EQ(OracleCandidateScore(seats, got), seater.BestScore()) << "seed " << seed;
+        EXPECT_LE(seater.BestScore(), opt.bestScore + 1e-3f) << "seed " << seed;
     }
 }
 
