@@ -32,6 +32,8 @@ constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
 
 void MarkModified()
 {
+    if (EventLoading())
+        return;
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
 }
@@ -607,6 +609,14 @@ TRoleConfig* TEventReadScope::CurrentRoleConfig()
 bool TEventReadScope::Active()
 {
     return g_readActive;
+}
+
+bool EventLoading()
+{
+    if (g_readActive)
+        return true;
+    TOVMainForm* mf = MainForm();
+    return mf && mf->FLoading();
 }
 
 void InstallEventServices()

@@ -233,6 +233,11 @@ private:
 // the main window's), the role configuration, ASCII folding. Idempotent.
 void InstallEventServices();
 
+// True while an event file is read: the main window's loading flag, or a
+// reader filling an event that is not open (lists then send no messages
+// and mark nothing modified).
+bool EventLoading();
+
 // The event and role configuration that a reader is filling; while one is
 // set, OpenEvent() and RoleConfigService() answer with them.
 class TEventReadScope {

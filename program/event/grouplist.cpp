@@ -2,6 +2,7 @@
 
 #include "event/grouplist.h"
 
+#include "event/eventdata.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/eventservices.h"
@@ -16,6 +17,8 @@ namespace {
 
 void MarkModified()
 {
+    if (EventLoading())
+        return;
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
 }
@@ -85,7 +88,7 @@ QString TGroupList::GroupNameAt(int index) const
 void TGroupList::Notify(int message)
 {
     TOVMainForm* mf = MainForm();
-    if (!mf || mf->FLoading())
+    if (!mf || EventLoading())
         return;
     mf->GroupListChangeListeners().Send(message);
 }
@@ -98,7 +101,7 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
     FById.insert(IdKey(group->EGroupID()), group);
     const int position = count() - 1;
     group->SetIndex(position);
-    if (TOVMainForm* mf = MainForm(); mf && !mf->FLoading()) {
+    if (!EventLoading()) {
         ReIndex();
         Notify(OV_MSG_GROUPLIST_CHANGED);
     }

@@ -24,12 +24,13 @@ namespace {
 
 bool IsLoading()
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    return EventLoading();
 }
 
 void MarkModified()
 {
+    if (EventLoading())
+        return;
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
 }
@@ -215,7 +216,7 @@ int TPersonList::IndexOf(const TOV_Guest* guest) const
 void TPersonList::Notify(int message)
 {
     TOVMainForm* mf = MainForm();
-    if (!mf || mf->FLoading())
+    if (!mf || EventLoading())
         return;
     if (message == OV_MSG_GUESTLIST_CHANGED)
         ReIndex();

@@ -4,6 +4,7 @@
 
 #include "event/role.h"
 
+#include "event/eventdata.h"
 #include "event/eventdata_ticks.h"
 #include "event/roleimage.h"
 #include "foundation/mainform.h"
@@ -656,7 +657,7 @@ void TOV_RoleList::UpdateRoleImages()
 void TOV_RoleList::NotifyRoleListChange()
 {
     TOVMainForm* mf = MainForm();
-    if (!mf || mf->FLoading())
+    if (!mf || EventLoading())
         return;
     mf->RoleListChangeListeners().Send(OV_MSG_ROLELIST_CHANGED);
 }

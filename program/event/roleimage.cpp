@@ -4,6 +4,7 @@
 
 #include "event/roleimage.h"
 
+#include "event/eventdata.h"
 #include "event/role.h"
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
@@ -307,7 +308,7 @@ void TOV_RoleImageList::Clear()
 void TOV_RoleImageList::NotifyRoleImageListChange()
 {
     TOVMainForm* mf = MainForm();
-    if (!mf || mf->FLoading())
+    if (!mf || EventLoading())
         return;
     mf->RoleImageListChangeListeners().Send(OV_MSG_ROLEIMAGES_CHANGED);
 }
