@@ -51,6 +51,13 @@ void TPRTXMLDocument::MakeTree()
     m_currentNode = m_documentNode;
     m_fieldOpen = false;
     m_nodelessDepth = 0;
+    m_earlyClosedFields = 0;
+    // Properties set before the tree was made again stay attributes of the
+    // document element.
+    if (m_documentNode != nullptr)
+        m_properties.ForEach([this](const std::string& key, const std::string& value) {
+            m_documentNode->StoreAttribute(key, value);
+        });
 }
 
 void TPRTXMLDocument::SetProperty(const std::string& name, const std::string& value)
@@ -160,8 +167,11 @@ int TPRTXMLDocument::StartElement(const std::string& name)
         }
         return 0;
     }
-    if (closes_field(n))
+    if (closes_field(n) && m_fieldOpen) {
+        // The field's own end tag, when it comes, must not move the node again.
         CloseField();
+        ++m_earlyClosedFields;
+    }
     TXMLNode* node = m_nodelessDepth == 0 && m_currentNode != nullptr ? m_currentNode->AddElement(name) : nullptr;
     if (node == nullptr) {
         // Inside a FIELD or too deep: no node; its text joins the enclosing node.
@@ -202,6 +212,10 @@ int TPRTXMLDocument::EndElement(const std::string& name)
     if (n == "FIELD" && m_fieldOpen) {
         // Also when an element inside the field was left open.
         CloseField();
+        return 0;
+    }
+    if (n == "FIELD" && m_earlyClosedFields > 0) {
+        --m_earlyClosedFields;
         return 0;
     }
     if (m_nodelessDepth > 0) {

@@ -65,6 +65,10 @@ private:
     // tree's depth limit: they have no node, and their end tags must not
     // move the current node.
     int m_nodelessDepth = 0;
+    // FIELDs closed by a following element rather than by their end tag:
+    // those end tags leave the current node where it is, so that nested
+    // input (<FIELD>v<BLOCK/></FIELD>) goes on where it stands.
+    int m_earlyClosedFields = 0;
 };
 
 #endif
