@@ -233,6 +233,13 @@ int TPRTFOArea::Layout(TPRTArea* area)
     area->backgroundScale = backgroundScale;
     area->backgroundSuppress = backgroundPrintingOff;
     area->paragraph.orientation = paragraph.orientation;
+    // The box of the object, as the element calls give it to their area: an
+    // AREA of report markup reaches its area only through here.
+    area->paragraph.alignment = paragraph.alignment;
+    area->insets = margins;
+    area->borderWidths = borderWidths;
+    area->borderColors = borderColors;
+    area->backgroundColor = backgroundColor;
 
     const TPRTArea* container = area->parent;
     while (container != nullptr && container->kind != areaRegion && container->kind != areaAreaArea)

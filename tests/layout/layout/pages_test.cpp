@@ -7,11 +7,14 @@
 #include <fstream>
 #include <regex>
 
+#include "api/printmanager.h"
+#include "api/xsiconverter.h"
 #include "drivers/pdf/pdfdriver.h"
 #include "drivers/pgx/pgxformat.h"
 #include "drivers/pgx/pgxparser.h"
 #include "drivers/pgx/pgxreplay.h"
 #include "formatting/pagebreakflow.h"
+#include "formatting/reportdoc.h"
 #include "layout_test_support.h"
 
 namespace {
@@ -21,6 +24,10 @@ namespace fs = std::filesystem;
 constexpr int kPageWidth = 595276;
 constexpr int kPageHeight = 841890;
 constexpr int kMargin = 56693;  // 2 cm
+
+// A second document comes from report markup through the report-markup
+// document and the print manager; its page one goes to
+// ${OV_BINARY_DIR}/pictures/layout-report-1.png.
 
 // A document that paginates what it is given: each page has a header, a
 // body and a footer region; blocks go through the page flow; the final pass
@@ -394,6 +401,119 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
                   output),
               0)
         << output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string report_markup()
+{
+    std::string xml =
+        "<document version='5'>"
+        "<footer-content name='page'><BLOCK align='center' font-size='9pt'>Page <PAGENO/> of "
+        "<PAGEFUNC type='#t'/></BLOCK></footer-content>"
+        "<body>"
+        "<BLOCK font-family='Helvetica' font-size='20pt' font-weight='bold' align='center' bgcolor='#EBEBD2' "
+        "border-width='1pt' border-color='#786428'>Seating plan of the summer ball</BLOCK>"
+        "<BLOCK font-family='Times' align='justify'>This report comes from report markup: the report-markup "
+        "document builds the formatting objects, the layout makes areas of them, pagination splits them across "
+        "pages, and the drawing sends them to the PGX driver.</BLOCK>";
+    for (const char* entry : {"Guests", "Tables", "Menu", "Music"})
+        xml += std::string("<BLOCK font-family='Times' horizontal-fill='dot'>") + entry + "</BLOCK>";
+    xml += "<BLOCK font-family='Times'>Arrival of the guests:<OL><LI>Reception with drinks in the garden</LI>"
+           "<LI>Seating at the round tables; every guest finds a card with the name and the table number on the "
+           "plate</LI><LI>Opening dance</LI></OL></BLOCK>"
+           "<BLOCK font-family='Times'>Tables by size:<TABLE><TR><TD border-width='0.3pt'>Round</TD>"
+           "<TD border-width='0.3pt'>8 seats</TD></TR><TR><TD border-width='0.3pt'>Long</TD>"
+           "<TD border-width='0.3pt'>12 seats</TD></TR></TABLE></BLOCK>"
+           "<AREA left='30pt' top='500pt' width='200pt' height='20pt' orientation='90' bgcolor='#FADCDC'>"
+           "<BLOCK font-family='Helvetica' font-size='14pt'>Turned by ninety degrees</BLOCK></AREA>";
+    for (int i = 1; i <= 45; ++i) {
+        std::string notes = "-";
+        if (i == 38) {
+            // Long enough that the table orphans (five lines) always fit above the page end.
+            notes = "A long note that runs over many lines:";
+            for (int k = 0; k < 4; ++k)
+                notes += " a seat near the dance floor, a vegetarian menu for two, a high chair for the youngest, "
+                         "flowers in white and blue, cards in large letters, a view of the garden,";
+            notes += " and it ends on the next page.";
+        }
+        xml += "<TABLE font-family='Helvetica' font-size='10pt'>"
+               "<TD width='1*' border-width='0.5pt' bgcolor='#F0F4FA'>Table " +
+               std::to_string(i) +
+               "</TD><TD width='3*' border-width='0.5pt'>Anna, Ben, Carla, Dora, Emil, Frieda</TD>"
+               "<TD width='2*' border-width='0.5pt'>" +
+               notes + "</TD></TABLE>";
+    }
+    xml += "<BLOCK bgcolor='#DCF0DC'>End of the plan.</BLOCK></body></document>";
+    return xml;
+}
+
+TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
+{
+    library_xsi_converter().SetDefaultFolders({std::string(OV_SOURCE_DIR) + "/config/xsi"});
+    TPrintManager manager;
+    auto* document = new TPRTRDRDocument;
+    ASSERT_TRUE(document->SetOutputFormat("PGX"));
+    manager.AddDocument("report", document);
+    ASSERT_TRUE(manager.ParseReportMarkup(report_markup(), document, "UTF-8"));
+    document->FinishLayout();
+    const std::string pgx = document->OutputBuffer();
+    const int pages = document->PageCount();
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)NP(\n|$)"), pages);
+    EXPECT_EQ(count_lines(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
+    EXPECT_GE(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \\.{20,}\n"), 4);
+
+    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
+    fs::create_directories(dir);
+    std::ofstream(dir / "report.pgx", std::ios::binary) << pgx;
+    const std::string pdf = replay_into_pdf(pgx);
+    ASSERT_FALSE(pdf.empty());
+    const fs::path pdfPath = dir / "report.pdf";
+    std::ofstream(pdfPath, std::ios::binary) << pdf;
+
+    if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
+    std::string output;
+    EXPECT_EQ(run("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
+    ASSERT_EQ(run("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
+    output = words(output);
+    for (const char* text : {"Seating plan of the summer ball", "Opening dance", "12 seats", "Table 45",
+                             "End of the plan."})
+        EXPECT_NE(output.find(text), std::string::npos) << text;
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(output.find("Page " + std::to_string(page) + " of " + std::to_string(pages)), std::string::npos)
+            << page;
+    // The row with the long note starts on one page and ends on the next.
+    int start = 0;
+    for (int page = 1; page <= pages && start == 0; ++page) {
+        ASSERT_EQ(run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                          pdfPath.string() + "' -",
+                      output),
+                  0);
+        if (words(output).find("A long note") != std::string::npos) {
+            start = page;
+            EXPECT_EQ(words(output).find("it ends on the next page."), std::string::npos);
+        }
+    }
+    ASSERT_GT(start, 0);
+    ASSERT_LT(start, pages);
+    ASSERT_EQ(run("pdftotext -f " + std::to_string(start + 1) + " -l " + std::to_string(start + 1) + " '" +
+                      pdfPath.string() + "' -",
+                  output),
+              0);
+    EXPECT_NE(words(output).find("it ends on the next page."), std::string::npos);
+
+    const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
+    fs::create_directories(pictures);
+    const fs::path prefix = pictures / "layout-report-1";
+    ASSERT_EQ(run("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
+                  output),
+              0)
+        << output;
+    EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
 }
 
 }  // namespace
