@@ -7,9 +7,12 @@
 #include "event/eventdata_ticks.h"
 #include "event/seating.h"
 #include "event/seatingprogress.h"
+#include "foundation/ovuil.h"
+#include "platform/folders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +113,33 @@ TEST_F(ProgressTest, DialogTextsClockAndButtons)
     EXPECT_TRUE(d->close());
     EXPECT_EQ(FormProgressDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ProgressTest, TranslatedTextsTurnBackslashNIntoLineBreaks)
+{
+    const QString langFile = QDir(ov::ProgramFolder()).filePath("config/ovlang_EN.ini");
+    QFile f(langFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FORM_CAPTIONS]\r\nPLACEMENT_PROGRESS=Seating\r\n[UI_LABELS]\r\n"
+            "PLACEMENT_IN_PROGRESS_PASS1=Reserved seats\\nfirst\r\nPLACEMENT_IN_PROGRESS_PASS2=All seats\\nnow\r\n"
+            "PLACEMENT_STOPBUTTON=Enough\r\n");
+    f.close();
+    SwitchLanguage("EN");
+    TSeatingInstance inst = Instance(12, 3);
+    QStringList messages;
+    SetSeatingIdleHandler([&messages] {
+        if (TFormProgressDialog* d = FormProgressDialog())
+            if (!messages.contains(d->EMessageText()))
+                messages << d->EMessageText();
+    });
+    ShowProgressDialog();
+    EXPECT_EQ(FormProgressDialog()->windowTitle(), "Seating");
+    EXPECT_EQ(FormProgressDialog()->StopButton->text(), "Enough");
+    QList<TOV_Guest*> list = inst.guests;
+    SeatGuestsInRoom(inst.rooms[0], list, true, true);
+    EXPECT_EQ(messages, (QStringList{"Reserved seats\nfirst", "All seats\nnow"}));
+    QFile::remove(langFile);
+    ReleaseLanguageFiles();
 }
 
 TEST_F(ProgressTest, StopWritesBackTheBestTrialSoFar)
