@@ -4,7 +4,7 @@
 // operations are members of the person list (TPersonList, personlist.h;
 // their bodies are in importdata.cpp); the import dialogs, the database
 // reader and the exchange reader call them:
-// - LoadData: a person address file (.ova), one guest per line;
+// - LoadData: a person address file (.ova), one guest per non-blank line;
 // - ImportData: delimited text lines of guests, inserted, or merged into
 //   existing guests by key fields (update mode), with automatic escorts;
 // - ImportDataGroup: delimited lines of groups with generated members;
@@ -17,15 +17,14 @@
 // (added names without guests). Guests are only ever removed by a complete,
 // non-empty exchange batch that is not a test run.
 
-#include <QChar>
+#include "platform/checkedformat.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
-
-#include "platform/checkedformat.h"
 
 class TOV_Guest;
 
