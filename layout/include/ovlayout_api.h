@@ -134,10 +134,12 @@ OVL_EXPORT int lyt_setresolver_font(TLytFontResolverFnc fncptr);
 OVL_EXPORT int lyt_setresolver_image(TLytImageResolverFnc fncptr);
 OVL_EXPORT int lyt_setresolver_imagedata(TLytImageDataResolverFnc fncptr);
 /* Document property, or a global property for handle 0 / 0xFFFFFFFF
- * (key "FONTCONFIG" also loads the value as font configuration). */
+ * (key "FONTCONFIG" also loads the value as font configuration). Any other
+ * handle that names no document: 449, nothing is set. */
 OVL_EXPORT int lyt_setproperty(lyt_dochandle dochandle, const char* key, const char* value);
 /* Document or global property ("ERRORLIST" returns, globally also empties,
- * the error list); unknown key: 440 and an empty text. */
+ * the error list); unknown key: 440 and an empty text; a handle other than
+ * 0 / 0xFFFFFFFF that names no document: 449 and an empty text. */
 OVL_EXPORT const char* lyt_getproperty(lyt_dochandle dochandle, const char* key);
 /* ICU locale id such as "de_DE": 0, or -1 when ICU cannot parse it ("en_GB"
  * is then used). Does not touch the error state. */
@@ -159,10 +161,13 @@ OVL_EXPORT const unsigned char* lyt_image_getstream(const char* partition, const
 
 /* Keeps. A layout-XML document for an empty or "XML" format, else a
  * report-markup document for "PDF", "PDF1.4", "PDF-1.4", "PDF14", "PDF-14",
- * "PDFA", "PDF/A", "PDF/A-1b", "PGX" or "PS" (any case); 0 for other formats.
- * A live document under the same id (any case) is destroyed. */
+ * "PDFA", "PDF/A", "PDF/A-1b", "PGX" or "PS" (any case). Any other format:
+ * 0 and error 444. A live document under the same id (any case) is
+ * destroyed. */
 OVL_EXPORT lyt_dochandle lyt_doc_create(const char* docid, const char* outputformat);
-/* Keeps. As lyt_doc_create, then reads and parses the file; 0 when it cannot. */
+/* Keeps. As lyt_doc_create, then reads the file (a relative name below the
+ * folder "data", no ".." parts) and parses it as element calls; 0 when it
+ * cannot (a syntax error also records error 442). */
 OVL_EXPORT lyt_dochandle lyt_doc_load(const char* docid, const char* filename, const char* outputformat);
 /* The document registered under docid (any case), else 0. */
 OVL_EXPORT lyt_dochandle lyt_doc_find(const char* docid);
@@ -176,8 +181,12 @@ OVL_EXPORT int lyt_doc_finish(lyt_dochandle dochandle);
 
 OVL_EXPORT int lyt_rpt_startelement(lyt_dochandle dochandle, const char* objtype);
 OVL_EXPORT int lyt_rpt_endelement(lyt_dochandle dochandle, const char* objtype);
+/* 440 for an attribute the element does not know, 441 for a value it does
+ * not take. */
 OVL_EXPORT int lyt_rpt_setattribute(lyt_dochandle dochandle, const char* attr, const char* value);
-/* Plain text, cut at line feeds and form feeds. */
+/* Plain text, cut at line feeds and form feeds (each handed over as a piece
+ * of its own). Text that holds the bytes of an image declared inside DATA
+ * is handed over whole. An invalid handle gives 1, not 449. */
 OVL_EXPORT int lyt_rpt_printtext(lyt_dochandle dochandle, const char* text);
 OVL_EXPORT int lyt_rpt_printtextw(lyt_dochandle dochandle, const char16_t* text);
 /* Report markup as XML. */
@@ -230,7 +239,8 @@ OVL_EXPORT const char* lyt_xsi_convert(const char* xsiname);
 
 /* Line-break mask of len/2 UTF-16 units (len in bytes) into pbrk: ' ' where a
  * line may break after the unit, 'X' elsewhere; no NUL. Returns the unit
- * count, or -1 when ICU has no line-break iterator (mask all 'X'). */
+ * count, or -1 when ICU has no line-break iterator (mask all 'X') or pstr
+ * or pbrk is NULL (nothing written). */
 OVL_EXPORT int lyt_findlinebreak(const char16_t* pstr, int len, char* pbrk);
 /* uflag 0: breaks after spaces only; otherwise as lyt_findlinebreak. */
 OVL_EXPORT int lyt_findlinebreakex(const char16_t* pstr, int len, int uflag, char* pbrk);

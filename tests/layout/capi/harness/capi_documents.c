@@ -240,6 +240,49 @@ static void report_documents(const char* folder)
     CHECK_INT(api.lyt_doc_destroy(loaded), LYT_ERR_UNKNOWN_FORMAT);
 }
 
+static struct {
+    int calls;
+    char name[64];
+    int weight;
+    int italic;
+    int status;
+} g_fontResolver;
+
+/* Asked during layout for a font the registry lacks; answers, as the
+ * program does, with a font configuration sent back into the library. */
+static int font_resolver(const char* fontname, int weight, unsigned char italic)
+{
+    ++g_fontResolver.calls;
+    snprintf(g_fontResolver.name, sizeof g_fontResolver.name, "%s", fontname);
+    g_fontResolver.weight = weight;
+    g_fontResolver.italic = italic;
+    g_fontResolver.status = api.lyt_setfontconfig("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts>\n</fonts>");
+    return 0;
+}
+
+static void font_resolver_during_layout(void)
+{
+    CHECK_INT(api.lyt_setresolver_font(font_resolver), 0);
+    for (int round = 1; round <= 2; ++round) {
+        lyt_dochandle doc = api.lyt_doc_create("fonts", "PGX");
+        CHECK_INT(api.lyt_rpt_startelement(doc, "BLOCK"), 0);
+        CHECK_INT(api.lyt_rpt_setattribute(doc, "FONT", "No Such Family"), 0);
+        CHECK_INT(api.lyt_rpt_startelement(doc, "I"), 0);
+        CHECK_INT(api.lyt_rpt_printtext(doc, "fallback text"), 0);
+        CHECK_INT(api.lyt_rpt_endelement(doc, "BLOCK"), 0);
+        CHECK(g_fontResolver.calls >= round);
+        CHECK_STR(g_fontResolver.name, "No Such Family");
+        CHECK_INT(g_fontResolver.weight, 400);
+        CHECK_INT(g_fontResolver.italic, 1);
+        CHECK_INT(g_fontResolver.status, 0);
+        const char* pgx = api.lyt_doc_getbuf(doc);
+        CHECK(pgx != NULL && strstr(pgx, "fallback text") != NULL);
+        /* The resolvers stay across a reset; the registry starts anew. */
+        CHECK_INT(api.lyt_reset(), 0);
+    }
+    CHECK_INT(api.lyt_setresolver_font(NULL), 0);
+}
+
 /* What only a report-markup document does with printed text. */
 static void report_text(void)
 {
@@ -346,6 +389,7 @@ void family_documents(void)
     if (report) {
         report_documents(folder);
         report_text();
+        font_resolver_during_layout();
     }
     else
         printf("note: no report-markup documents in this build\n");
