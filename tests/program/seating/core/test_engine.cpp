@@ -286,6 +286,28 @@ TEST_F(SeatingTest, WriteBackKeepsGroupStatesCurrent)
     EXPECT_NE(after, before);
 }
 
+// Writing back seats through the guests' own step, which asks before a
+// cancelled guest takes a seat; a declined guest leaves its seat free.
+TEST_F(SeatingTest, CancelledGuestIsAskedAboutAtWriteBack)
+{
+    TOV_Group* room = env.AddRoom("Hall");
+    QList<TOV_Seat*> seats = env.AddSeatRow(room, 4, 0, 0);
+    TOV_Guest* a = env.AddGuest("A", "A");
+    TOV_Guest* b = env.AddGuest("B", "B");
+    TOV_Guest* c = env.AddGuest("C", "C");
+    env.Link(a, c, 5);
+    c->SetGuestState(csCancelled);
+    env.Prompts().queueMessage(ov::mrNo);
+    QList<TOV_Guest*> list{a, b};
+    SeatGuestsInRoom(room, list, true, false);
+    ASSERT_EQ(env.Prompts().messages().size(), 1);
+    EXPECT_FALSE(c->IsSeated());
+    EXPECT_EQ(c->GuestState(), csCancelled);
+    EXPECT_TRUE(a->IsSeated());
+    EXPECT_TRUE(b->IsSeated());
+    EXPECT_EQ(env.Prompts().unanswered(), 0);
+}
+
 TEST_F(SeatingTest, SeatListIsSortedStablyByPositiveRank)
 {
     TOV_Group* room = env.AddRoom("Hall");
