@@ -184,6 +184,17 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
             FFormat = 2;
         if (ev)
             ev->GroupList()->Clear();
+    } else if (key == QLatin1String("group") && !FRoom && !FTopGroupSeen && FCurrentObject
+               && !FCurrentObject->EParent() && FCurrentObject->ChildCount() == 0
+               && dynamic_cast<TOV_Group*>(FCurrentObject)) {
+        // Object text holding a whole room root (a copied room): the root
+        // being read takes its geometry and name. Inside a room element the
+        // room's own group stays what the room element made.
+        FTopGroupSeen = true;
+        std::unique_ptr<TOV_Group> g(TOV_Group::CreateFromXML(nullptr, attribs));
+        FCurrentObject->SetERect(g->ERect());
+        if (FCurrentObject->EName().isEmpty())
+            FCurrentObject->SetEName(g->EName());
     } else if (key == QLatin1String("orvanel-report") || key == QLatin1String("orvanel-roles")
                || key == QLatin1String("reports") || key == QLatin1String("rooms") || key == QLatin1String("group")
                || key == QLatin1String("br")) {
@@ -224,6 +235,12 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
         FCurrentObject = frame.object;
     } else if (key == QLatin1String("guest-ref")) {
         auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
+        if (seat && !ev && FGuestRefEvent) {
+            // A copy of objects takes the open event's guests along.
+            if (TOV_Guest* guest = FGuestRefEvent->GetGuest(attribs.Value(QStringLiteral("key"))))
+                seat->SetGuest(guest);
+            return;
+        }
         if (!seat || !ev)
             return;
         const QString guestKey = attribs.Value(QStringLiteral("key"));
@@ -719,6 +736,7 @@ std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
     auto group = std::make_unique<TOV_Group>(nullptr, TRect{});
     TEventParser parser(nullptr);
     parser.SetCurrentObject(group.get());
+    parser.SetGuestRefEvent(OpenEvent());
     parser.Parse(text);
     if (group->ChildCount() == 0)
         return nullptr;

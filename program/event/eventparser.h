@@ -30,6 +30,7 @@
 #include <memory>
 
 class TEventDataset;
+class IEventData;
 class TGenericDataSet;
 class TOV_Group;
 class TOV_Guest;
@@ -64,6 +65,9 @@ public:
     void SetRoleFileMode(bool b) { FRoleFileMode = b; }
     // Room files without an event: the room element names this group.
     void SetRoomTarget(TOV_Group* group) { FRoomTarget = group; }
+    // Object XML without an event: guest references seat the guests of this
+    // event (the open one), moving them from where they sat.
+    void SetGuestRefEvent(IEventData* ev) { FGuestRefEvent = ev; }
 
     // Parses; throws EEventFileError on a syntax error or a refused value,
     // and lets errors of the object constructors pass.
@@ -118,6 +122,8 @@ private:
 
     // Reading state of this implementation.
     TOV_Group* FRoomTarget = nullptr;
+    IEventData* FGuestRefEvent = nullptr;
+    bool FTopGroupSeen = false;
     bool FRoleFileMode = false;
     bool FValidateOnly = false;
     bool FSawGuests = false;

@@ -1,11 +1,8 @@
 #pragma once
-// A small reader that builds room objects from room-object XML (room files
-// and single object elements) over the program's one XML reader.
-//
-// It stands in until the event file reader (TEventParser) exists, which will
-// read event files, room files, the object library and clipboard text and
-// call the same CreateFromXML constructors; that reader can take over the
-// element table below as it is. Classes register the elements they read:
+// Reading room-object XML (room files, the room template, single object
+// elements, clipboard text). The program's one reader of its XML vocabulary
+// is the event file reader (event/eventparser.h); the functions below are
+// its room-model face. Classes register the elements they read:
 //
 //   RegisterRoomElement("table", {start, end, text});
 //
@@ -15,16 +12,17 @@
 // nullptr when the element opens none (a segment of the open table): then
 // the open object stays the same for the element's children. `end` runs at
 // the end of an element that opened an object, `text` for its character
-// data. An element nobody registered is skipped with everything inside it.
+// data.
 //
-// Built in: "room" (the room's name), "help-line" (room help lines),
-// "printarea", "group" (the room root: inside a "room" its attributes are
-// not read, its elements go to the room being read), "object-group" and
-// "METADATA" (its child elements become fields of the open object's
-// metadata).
+// The reader itself handles "room" (the room's name), "help-line",
+// "printarea", "group" (the room root's own element: its objects go to the
+// room being read), "object-group", "orvanel-room", "METADATA" (its child
+// elements become fields of the open object's metadata) and "guest-ref".
+// Elements of kinds nobody registered are skipped with everything inside;
+// other unknown elements are ignored (their content is read).
 //
 // Everything read is built under a new root, never in an open document; a
-// file that does not parse completely gives nothing but the error.
+// text that does not parse completely gives nothing but the error.
 
 #include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
@@ -55,10 +53,12 @@ struct TRoomReadResult {
 
 // A room file: a room root named after the room element's description, with
 // its help lines (and print areas, when the text has them) and objects.
+// Seats come back empty: guests belong to an event, not to a room file.
 TRoomReadResult ReadRoomXml(const QByteArray& data);
 // Reads and parses the file; the error names the file.
 TRoomReadResult ReadRoomFile(const QString& fileName);
 
 // The objects of XML text holding object elements (a clipboard text, one
-// library object), built under a new root whose children they are.
+// library object), built under a new root whose children they are. Guest
+// references seat the open event's guests of those keys.
 TRoomReadResult ReadRoomObjects(const QByteArray& data);

@@ -1,0 +1,64 @@
+// The room model's face of the event file reader (rooms/roomxmlreader.h):
+// room files, object XML and the table factory's objects.
+
+#include "event/eventparser.h"
+#include "rooms/eventservices.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomxmlreader.h"
+#include "platform/folders.h"
+
+#include <QFile>
+
+namespace {
+
+// Room files larger than this are refused unread.
+constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
+
+} // namespace
+
+TRoomReadResult ReadRoomXml(const QByteArray& data)
+{
+    TRoomReadResult result;
+    try {
+        result.root = ParseRoomXml(data);
+    } catch (const EOvError& e) {
+        result.root.reset();
+        result.error = e.message();
+    }
+    return result;
+}
+
+TRoomReadResult ReadRoomObjects(const QByteArray& data)
+{
+    TRoomReadResult result;
+    auto root = std::make_unique<TOV_Group>(nullptr, TRect{});
+    try {
+        TEventParser parser(nullptr);
+        parser.SetCurrentObject(root.get());
+        parser.SetGuestRefEvent(OpenEvent());
+        parser.Parse(data);
+        root->CalcCenterPoints();
+        result.root = std::move(root);
+    } catch (const EOvError& e) {
+        result.error = e.message();
+    }
+    return result;
+}
+
+TRoomReadResult ReadRoomFile(const QString& fileName)
+{
+    TRoomReadResult result;
+    if (!ov::IsRegularFileWithin(fileName, MaxRoomFileSize)) {
+        result.error = fileName + QStringLiteral(": not a readable room file");
+        return result;
+    }
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        result.error = fileName + QStringLiteral(": ") + f.errorString();
+        return result;
+    }
+    result = ReadRoomXml(f.readAll());
+    if (!result.root)
+        result.error = fileName + QStringLiteral(": ") + result.error;
+    return result;
+}
