@@ -425,6 +425,9 @@ int TPRTFOParagraph::Layout(TPRTArea* area)
         const double s0 = areadoc::font_scale(document);
         const double z = font.size;
         double shrunk = z;
+        // A point less per try: sizes past any real text (or no size at
+        // all) must not lay a paragraph out without end.
+        int tries = 0;
         for (;;) {
             layout_fixed_children(this, area);
             if (paragraph.autoFontSize == 0) {
@@ -435,7 +438,8 @@ int TPRTFOParagraph::Layout(TPRTArea* area)
                 }
                 break;
             }
-            if (area->ContentHeight() <= height || areadoc::font_scale(document) * z < 2.0 || z <= 0)
+            if (area->ContentHeight() <= height || areadoc::font_scale(document) * z < 2.0 || !(z > 0) ||
+                !std::isfinite(z) || ++tries >= kMaxAutoFontSizeTries)
                 break;
             area->ReleaseChildren();
             shrunk -= 1.0;

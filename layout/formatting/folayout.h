@@ -12,6 +12,9 @@ constexpr int kMaxLayoutDepth = 512;
 // Tables inside tables measure every cell once more per level; the work
 // doubles with each level, so inline tables nest at most this deep.
 constexpr int kMaxInlineTableNesting = 10;
+// The automatic font size lowers a paragraph's font a point per try; a
+// paragraph is laid out at most this often.
+constexpr int kMaxAutoFontSizeTries = 400;
 
 // Counts the layout calls in progress; ok() is false beyond the limit.
 class TLayoutDepthGuard {

@@ -92,6 +92,23 @@ TEST(ParagraphLayout, AutomaticFontSizeShrinksUntilTheTextFits)
     EXPECT_EQ(area.height, 9000);
 }
 
+TEST(ParagraphLayout, AutomaticFontSizeEndsForAbsurdSizes)
+{
+    for (double size : {1.0e7, std::nan("")}) {
+        TLayoutTestDocument document(5.0);
+        Root root(document);
+        TPRTFOParagraph* p = paragraph_under(root.group, size);
+        p->paragraph.autoFontSize = 1;
+        p->height = 1000;
+        p->heightGiven = 1;
+        add_text(p, u"aaaa");
+        TPRTParagraphArea area(nullptr, &document);
+        area.width = 56000;
+        p->Layout(&area);
+        EXPECT_EQ(document.FontScale(), 1.0);
+    }
+}
+
 TEST(ParagraphLayout, FixedHeightDropsTheLastLines)
 {
     TLayoutTestDocument document(5.0);
