@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/scores.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "rooms/viewservices.h"
@@ -624,6 +625,8 @@ void InstallEventServices()
     // The reader builds tables and seats through their classes' elements.
     static const bool elements = (RegisterTableElements(), RegisterSeatElements(), true);
     (void)elements;
+    // The link score tables behind the guests' scores and link marks.
+    InstallGuestScores();
     static bool installed = false;
     TEventServices& s = EventServices();
     if (installed && s.openEvent && s.roleConfig)
