@@ -195,9 +195,17 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
         FCurrentObject->SetERect(g->ERect());
         if (FCurrentObject->EName().isEmpty())
             FCurrentObject->SetEName(g->EName());
+    } else if (key == QLatin1String("br")) {
+        // A line break in the content of a text object (CR LF) or a label (LF).
+        for (auto it = FStack.crbegin(); it != FStack.crend(); ++it) {
+            if (it->kind != kObject)
+                continue;
+            if (it->textKind != 0 && it->handler && it->handler->text)
+                it->handler->text(it->object, it->textKind == 1 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+            break;
+        }
     } else if (key == QLatin1String("orvanel-report") || key == QLatin1String("orvanel-roles")
-               || key == QLatin1String("reports") || key == QLatin1String("rooms") || key == QLatin1String("group")
-               || key == QLatin1String("br")) {
+               || key == QLatin1String("reports") || key == QLatin1String("rooms") || key == QLatin1String("group")) {
         // Nothing: containers, and the room root's own element (its objects
         // go to the room made for the room element).
     } else if (key == QLatin1String("report")) {
@@ -410,6 +418,7 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
         frame.handler = h;
         if (frame.object) {
             frame.kind = kObject;
+            frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
             FCurrentObject = frame.object;
         }
     } else if (IsObjectElement(key)) {
@@ -550,6 +559,8 @@ void TEventParser::EndEventElement(const Frame& frame)
         TOV_Object* obj = frame.object;
         if (frame.handler && frame.handler->end)
             frame.handler->end(obj);
+        if (frame.textKind != 0)
+            obj->UpdateObject(); // text objects and labels lay out their text
         if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
             int counter = 0;
             obj->RenumSeats(counter);

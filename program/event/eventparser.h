@@ -94,6 +94,7 @@ private:
         TOV_Object* prevObject = nullptr;          // the current object before it
         const TRoomElementHandler* handler = nullptr;
         int kind = 0;                              // what the element was (see .cpp)
+        int textKind = 0;                          // 1 a text object, 2 a label
     };
 
     void Refuse(const QString& message);

@@ -10,6 +10,7 @@
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
+#include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
@@ -356,6 +357,34 @@ TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)
     EXPECT_THROW(SaveEventFile(event.get(), program("no/such/dir/x.ove")), EInOutError);
     EXPECT_TRUE(event->Modified());
     EXPECT_THROW(LoadEventFile(program("missing.ove")), EEventFileError);
+}
+
+// A text object as the reader sees it: text pieces and line breaks.
+class TextObject : public TOV_Object {
+public:
+    explicit TextObject(TOV_Object* parent) : TOV_Object(ovGraphics, parent, TRect{0, 0, 10, 10}) {}
+    QString text;
+    int updates = 0;
+    void UpdateObject() override { ++updates; }
+};
+
+TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
+{
+    TRoomElementHandler handler;
+    handler.start = [](TOV_Object* open, const TXmlAttribs&) -> TOV_Object* { return new TextObject(open); };
+    handler.text = [](TOV_Object* obj, const QString& text) { static_cast<TextObject*>(obj)->text += text; };
+    RegisterRoomElement("text", handler);
+    std::unique_ptr<TOV_Object> obj = ParseObjectXml("<text left=\"1\">  Hello <br/> World  <br/></text>");
+    UnregisterRoomElement("text");
+    auto* t = dynamic_cast<TextObject*>(obj.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, "Hello\r\nWorld\r\n");
+    EXPECT_EQ(t->updates, 1);
+
+    // Kinds nobody registered are skipped with their content.
+    TOV_Group group(nullptr, TRect{});
+    ParseXmlIntoGroup(&group, "<x><picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture></x>");
+    EXPECT_EQ(group.ChildCount(), 0);
 }
 
 // Writes the shipped sample (run with --gtest_also_run_disabled_tests).
