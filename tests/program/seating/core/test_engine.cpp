@@ -9,6 +9,8 @@
 #include "foundation/dataset.h"
 #include "rooms/guestgroup.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -441,6 +443,38 @@ TEST_F(SeatingTest, SeveralRoomsGiveExactlyThePlainResult)
         EXPECT_GT(inFirst, 0);
         EXPECT_GT(inSecond, 0);
     }
+}
+
+// The shipped sample event: both passes over its first room and one pass
+// over all rooms, each exactly as the plain algorithm.
+TEST_F(SeatingTest, SampleEventGivesExactlyThePlainResult)
+{
+    const QDir examples(QStringLiteral(OV_SOURCE_DIR "/examples"));
+    const QStringList files = examples.entryList({"*.ove"}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no sample event in examples/";
+    env.OpenEvent(examples.filePath(files.first()));
+    QList<TOV_Guest*> guests;
+    env.Event().GuestList()->GetGuests(guests);
+    QList<TOV_Group*> rooms;
+    for (int i = 0; i < env.Event().RoomList()->Count(); ++i)
+        rooms << env.Event().RoomList()->RoomGroupAt(i);
+    ASSERT_FALSE(rooms.isEmpty());
+    for (TOV_Guest* g : guests)
+        if (g->IsSeated())
+            g->Unseat();
+    ExpectEngineEqualsOracle(rooms.first(), true, guests, true, "sample, reserved seats");
+    ExpectEngineEqualsOracle(rooms.first(), false, guests, true, "sample, room");
+    for (TOV_Guest* g : guests)
+        if (g->IsSeated())
+            g->Unseat();
+    const TOracleResult want = OracleSeatRooms(rooms, false, guests, true);
+    QList<TOV_Guest*> list = guests;
+    std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(rooms, false);
+    ASSERT_EQ(seater->SeatGuestsAutomatic(list, true), want.trials);
+    EXPECT_EQ(seater->BestScore(), want.bestScore);
+    for (int p = 0; p < want.seats.size(); ++p)
+        ASSERT_EQ(want.seats[p]->GetGuest(), want.best[p]) << "seat " << p;
 }
 
 // The engine's score is the objective it maximises; on one small table no

@@ -271,6 +271,7 @@ protected:
         const QStringList files = examples.entryList({"*.ove"}, QDir::Files, QDir::Name);
         if (!files.isEmpty()) {
             env.OpenEvent(examples.filePath(files.first()));
+            RecordProperty("event", files.first().toStdString());
             env.Event().GuestList()->GetGuests(guests);
             for (int i = 0; i < env.Event().RoomList()->Count(); ++i)
                 rooms << env.Event().RoomList()->RoomGroupAt(i);
@@ -287,6 +288,12 @@ protected:
         }
         ASSERT_FALSE(rooms.isEmpty());
         ASSERT_GT(guests.size(), 10);
+        int seats = 0;
+        for (TOV_Group* r : rooms)
+            seats += static_cast<int>(SeatsOf(r).size());
+        RecordProperty("guests", static_cast<int>(guests.size()));
+        RecordProperty("rooms", static_cast<int>(rooms.size()));
+        RecordProperty("seats", seats);
         // Start from nobody seated.
         for (TOV_Guest* g : guests)
             if (g->IsSeated())
