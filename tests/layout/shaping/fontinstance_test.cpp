@@ -156,13 +156,15 @@ TEST(CharacterMaps, Format12GroupsByBinarySearch)
 
 TEST(CharacterMaps, UnicodeSubtableIsChosenByPlatformAndEncoding)
 {
-    // (3, 10) wins over (3, 1) wherever it stands.
-    auto mapper = CMAPMapper::CreateUnicodeMapper(
-        cmap_table({{3, 1, format4(kSegments)}, {3, 10, format12(kGroups)}}));
+    // (3, 10) wins over (3, 1) wherever it stands. The mapper reads the
+    // table where it lies, so the bytes stay alive as long as it.
+    const std::string both = cmap_table({{3, 1, format4(kSegments)}, {3, 10, format12(kGroups)}});
+    auto mapper = CMAPMapper::CreateUnicodeMapper(both);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->MapChar(0x41), 100);
 
-    mapper = CMAPMapper::CreateUnicodeMapper(cmap_table({{1, 0, format4(kSegments)}, {3, 1, format4(kSegments)}}));
+    const std::string windowsBmp = cmap_table({{1, 0, format4(kSegments)}, {3, 1, format4(kSegments)}});
+    mapper = CMAPMapper::CreateUnicodeMapper(windowsBmp);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->MapChar(0x41), 10);
 
