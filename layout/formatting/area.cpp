@@ -188,8 +188,6 @@ bool excluded_cell(int32_t k)
 }
 bool excluded_inline_cell(int32_t k) { return k == areaImage; }
 
-int64_t child_height(const TPRTArea* child) { return child->height; }
-
 }  // namespace
 
 int TPRTArea::AdjustLineHeight(const TPRTArea* child, int h) const
@@ -224,7 +222,7 @@ void TPRTArea::StackChildren(bool arrangeFirst)
             child->y = clamp_to_int32(h);
             child->Arrange();
         }
-        h += child_height(child);
+        h += child->height;
         count += child->lineCount;
     }
     h += insets.bottom;

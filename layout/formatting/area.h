@@ -731,10 +731,4 @@ public:
     std::shared_ptr<TSVGPicture> picture;
 };
 
-// Kind tests used across the layout.
-inline bool area_is_paragraph_family(const TPRTArea* a)
-{
-    return a && (a->kind == areaParagraph || a->kind == areaField);
-}
-
 #endif
