@@ -517,6 +517,7 @@ void TParagraphLayout::AppendVisualRun(TLayoutLine& line, int32_t styleRun, int3
     run.textAfter = m_text.tempSubString(pieceLimit, contextLimit - pieceLimit);
     run.start = pieceStart;
     run.limit = pieceLimit;
+    run.penStart = m_penX;
 
     int32_t a = INT32_MAX, b = -1;
     for (int32_t c = pieceStart; c < pieceLimit; ++c) {
@@ -656,7 +657,9 @@ void fill_line_from_layout_line(TPRTLineArea* lineArea, const TLayoutLine& line)
         return;
     TPRTRenderer* renderer = areadoc::renderer(lineArea->document);
     for (const TVisualRun& visual : line.runs) {
-        const float firstX = visual.positions.empty() ? 0.0f : visual.positions.front().x;
+        // Positions count from the pen where the run starts, so that a first
+        // glyph with an offset of its own (a mark) keeps it.
+        const float firstX = visual.penStart;
         const float lastX = visual.positions.empty() ? 0.0f : visual.positions.back().x;
         TTextFragment run;
         run.text = visual.text;

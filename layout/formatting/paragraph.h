@@ -107,7 +107,7 @@ using TRunList = std::vector<std::unique_ptr<R>>;
 
 // One run of a line in visual order: glyphs of one style run and one
 // direction. Positions are points with x from the line's start; there is one
-// more position than glyphs (where the run ends).
+// more position than glyphs (the pen where the run ends).
 struct TVisualRun {
     TPRTFontInstance* font = nullptr;
     bool rightToLeft = false;
@@ -121,6 +121,8 @@ struct TVisualRun {
     std::vector<TGlyphPosition> positions;
     // Per glyph, relative to the run's first character.
     std::vector<int32_t> charIndices;
+    // The pen where the run starts (its first glyph may stand off it).
+    float penStart = 0.0f;
     // The run's range in the paragraph text.
     int32_t start = 0;
     int32_t limit = 0;

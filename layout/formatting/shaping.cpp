@@ -292,7 +292,9 @@ void TShapedRun::GetGlyphs(uwstring& glyphs, TList<int>& charIndices, TGlyphPosi
     const int32_t n = m_glyphs.Count();
     if (n == 0)
         return;
-    const float firstX = m_glyphs.positions[0].x;
+    // From the pen where the run starts: a first glyph with an offset of its
+    // own (a mark at the visual start of a right-to-left run) keeps it.
+    const float firstX = m_glyphs.pens[0];
     for (int32_t i = 0; i < n; ++i) {
         glyphs.append(static_cast<char16_t>(m_glyphs.glyphs[static_cast<size_t>(i)]));
         charIndices.Add(m_glyphs.charIndices[static_cast<size_t>(i)]);

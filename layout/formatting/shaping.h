@@ -123,7 +123,8 @@ public:
     void Shape(const uwstring& text, int32_t start, int32_t count, TPRTFontInstance* font, int32_t flags,
                int& status);
     // Glyph ids as UTF-16 units, absolute character indices, and one
-    // position per glyph with x relative to the first glyph (y unchanged).
+    // position per glyph with x relative to the pen at the run's start (the
+    // first glyph's own offset stays; y unchanged).
     void GetGlyphs(uwstring& glyphs, TList<int>& charIndices, TGlyphPositionList& positions) const;
 
     int32_t GetGlyphCount() const { return m_glyphs.Count(); }

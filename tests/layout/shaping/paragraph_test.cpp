@@ -86,7 +86,7 @@ void expect_well_formed(const TLayoutLine& line)
     for (const TVisualRun& run : line.runs) {
         ASSERT_EQ(run.positions.size(), run.glyphs.size() + 1);
         ASSERT_EQ(run.charIndices.size(), run.glyphs.size());
-        EXPECT_NEAR(run.positions.front().x, pen, 1e-3);
+        EXPECT_NEAR(run.penStart, pen, 1e-3);
         pen = run.positions.back().x;
         for (size_t i = 1; i < run.charIndices.size(); ++i) {
             if (run.rightToLeft)
@@ -335,49 +335,67 @@ TEST_F(ParagraphLayoutTest, IndentsNarrowTheLines)
     }
 }
 
-TEST_F(ParagraphLayoutTest, ArabicLineIsTheShapedTextOfHbShape)
+TEST_F(ParagraphLayoutTest, ArabicAndHebrewLinesAreTheShapedTextOfHbShape)
 {
     SKIP_WITHOUT_HB_SHAPE();
-    const char16_t* arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
-    const uwstring text(arabic);
-    Gathered g(document, {arabic}, 0, 1);
-    std::vector<THbGlyph> expected;
-    ASSERT_TRUE(run_hb_shape(kDejaVuSansFile, text, "rtl", "Arab", "en", expected));
-    int status = -1;
-    auto layout = g.Layout(status);
-    ASSERT_EQ(status, 0);
-    const TLayoutLine* line = layout->NextLine(0);
-    ASSERT_NE(line, nullptr);
-    ASSERT_EQ(line->runs.size(), 1u);
-    const TVisualRun& run = line->runs[0];
-    ASSERT_EQ(run.GlyphCount(), static_cast<int32_t>(expected.size()));
-    const double scale = 10.0 / 2048.0;
-    int pen = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(run.glyphs[i], expected[i].glyph) << i;
-        EXPECT_EQ(run.charIndices[i], expected[i].cluster) << i;
-        EXPECT_NEAR(run.positions[i].x, (pen + expected[i].dx) * scale, 1e-3) << i;
-        EXPECT_NEAR(run.positions[i].y, -expected[i].dy * scale, 1e-3) << i;
-        pen += expected[i].ax;
-    }
-    EXPECT_NEAR(run.positions.back().x, pen * scale, 1e-3);
+    const struct {
+        const char16_t* text;
+        const char* script;
+    } cases[] = {
+        {u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", "Arab"},
+        // Lam-alef ligatures, shadda and fatha on one letter.
+        {u"\u0644\u0627 \u0625\u0644\u0647 \u0627\u0644\u0644\u0651\u064E\u0647", "Arab"},
+        // Points on the letters: shin dot, qamats, holam.
+        {u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05B9\u05DC\u05B8\u05DD", "Hebr"},
+    };
+    for (const auto& c : cases) {
+        const uwstring text(c.text);
+        SCOPED_TRACE(utf8(text));
+        Gathered g(document, {c.text}, 0, 1);
+        std::vector<THbGlyph> expected;
+        ASSERT_TRUE(run_hb_shape(kDejaVuSansFile, text, "rtl", c.script, "en", expected));
+        int status = -1;
+        auto layout = g.Layout(status);
+        ASSERT_EQ(status, 0);
+        const TLayoutLine* line = layout->NextLine(0);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->runs.size(), 1u);
+        const TVisualRun& run = line->runs[0];
+        ASSERT_EQ(run.GlyphCount(), static_cast<int32_t>(expected.size()));
+        const double scale = 10.0 / 2048.0;
+        int pen = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(run.glyphs[i], expected[i].glyph) << i;
+            EXPECT_EQ(run.charIndices[i], expected[i].cluster) << i;
+            EXPECT_NEAR(run.positions[i].x, (pen + expected[i].dx) * scale, 1e-3) << i;
+            EXPECT_NEAR(run.positions[i].y, -expected[i].dy * scale, 1e-3) << i;
+            pen += expected[i].ax;
+        }
+        EXPECT_NEAR(run.positions.back().x, pen * scale, 1e-3);
+        expect_well_formed(*line);
 
-    // Broken into two lines, each word is shaped as it was in the whole
-    // text: the glyphs of the lines are the glyphs of the paragraph.
-    Gathered two(document, {arabic}, 0, 1);
-    auto broken = two.Layout(status);
-    const float firstWord = advance_sum(*broken, 0, 6) + 0.5f;
-    std::vector<uint16_t> glyphs;
-    int lines = 0;
-    while (const TLayoutLine* l = broken->NextLine(firstWord)) {
-        ++lines;
-        ASSERT_EQ(l->runs.size(), 1u);
-        // Later lines come first in the whole text's visual order.
-        glyphs.insert(glyphs.begin(), l->runs[0].glyphs.begin(), l->runs[0].glyphs.end());
-        expect_well_formed(*l);
+        // Broken after the first word, each word is shaped as it was in the
+        // whole text: the glyphs of the lines are the glyphs of the paragraph.
+        Gathered two(document, {c.text}, 0, 1);
+        auto broken = two.Layout(status);
+        const int32_t space = text.indexOf(u' ');
+        int firstWordGlyphs = 0;
+        while (broken->CharIndices()[static_cast<size_t>(firstWordGlyphs)] <= space)
+            ++firstWordGlyphs;
+        const float width = advance_sum(*broken, 0, firstWordGlyphs) + 0.5f;
+        std::vector<uint16_t> glyphs;
+        std::vector<std::pair<int, int>> ranges;
+        while (const TLayoutLine* l = broken->NextLine(width)) {
+            ranges.emplace_back(l->start, l->limit);
+            ASSERT_EQ(l->runs.size(), 1u);
+            // Later lines come first in the whole text's visual order.
+            glyphs.insert(glyphs.begin(), l->runs[0].glyphs.begin(), l->runs[0].glyphs.end());
+            expect_well_formed(*l);
+        }
+        EXPECT_GE(ranges.size(), 2u);
+        EXPECT_EQ(ranges.front().second, space + 1);
+        EXPECT_EQ(glyphs, run.glyphs);
     }
-    EXPECT_EQ(lines, 2);
-    EXPECT_EQ(glyphs, run.glyphs);
 }
 
 TEST_F(ParagraphLayoutTest, HebrewMarksStayOnTheirBase)

@@ -190,9 +190,9 @@ TEST_F(ShapingInstalled, TheTextAroundARunShapesItAsInItsWord)
         // Character indices stay absolute.
         EXPECT_EQ(indices[i], 3 + expected[static_cast<size_t>(i)].cluster) << i;
     }
-    // Positions are relative to the first glyph.
-    EXPECT_EQ(positions[0].x, 0.0f);
-    EXPECT_EQ(positions[1].x, static_cast<float>(expected[0].ax + expected[1].dx - expected[0].dx));
+    // Positions are relative to the pen where the run starts.
+    EXPECT_EQ(positions[0].x, static_cast<float>(expected[0].dx));
+    EXPECT_EQ(positions[1].x, static_cast<float>(expected[0].ax + expected[1].dx));
 
     // Alone, the same two letters take their isolated and final forms.
     TShapedRun alone;
