@@ -135,11 +135,16 @@ bool TPRTRDRDocument::SetOutputFormat(const std::string& format)
     m_outputText.clear();
     bool accepted = false;
     m_renderer = std::make_unique<TPRTRenderer>(this, format, OutputBuffer(), accepted);
+    MakePageMasters();
+    return accepted;
+}
+
+void TPRTRDRDocument::MakePageMasters()
+{
     TPRTFOObj::Release(m_firstPageMaster);
     TPRTFOObj::Release(m_nextPageMaster);
     m_firstPageMaster = new TPRTFOPageMaster(this);
     m_nextPageMaster = new TPRTFOPageMaster(this);
-    return accepted;
 }
 
 void TPRTRDRDocument::SetOutputDriver(std::unique_ptr<TPRTOutputDriver> driver)
@@ -147,10 +152,7 @@ void TPRTRDRDocument::SetOutputDriver(std::unique_ptr<TPRTOutputDriver> driver)
     m_renderer.reset();
     m_outputText.clear();
     m_renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
-    TPRTFOObj::Release(m_firstPageMaster);
-    TPRTFOObj::Release(m_nextPageMaster);
-    m_firstPageMaster = new TPRTFOPageMaster(this);
-    m_nextPageMaster = new TPRTFOPageMaster(this);
+    MakePageMasters();
 }
 
 TPRTOutputDriver* TPRTRDRDocument::OutputDriver() const { return m_renderer ? m_renderer->Driver() : nullptr; }

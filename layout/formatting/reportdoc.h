@@ -175,6 +175,8 @@ private:
 
     // --- Page styles (reportdoc.cpp) ---
 
+    // Two new masters (with their default geometry) for a new renderer.
+    void MakePageMasters();
     void LoadPageStyle(const std::string& formatName);
     void ApplyDocumentStyle(const TArgStringList& attributes);
     void ApplyPageStyleAttributes(const TArgStringList& attributes);

@@ -44,6 +44,23 @@ TEST_F(ReportXml, TheDocumentElementLoadsItsFormatAndSetsTheVersion)
     }
 }
 
+TEST_F(ReportXml, FromVersionThreeBlocksInheritTheBreakSettingsOfThePage)
+{
+    for (const auto& [version, widows] : {std::pair<const char*, int>{"3", 3}, {nullptr, 0}, {"2.9", 0}}) {
+        TPRTRDRDocument& d = RecordingDocument();
+        if (version != nullptr)
+            xml_start(d, "document", {{"version", version}});
+        else
+            xml_start(d, "document");
+        xml_start(d, "documentstyle", {{"widows", "3"}});
+        d.XmlEndElement("documentstyle");
+        xml_start(d, "body");
+        xml_start(d, "BLOCK");
+        ASSERT_NE(d.CurrentObject(), nullptr);
+        EXPECT_EQ(d.CurrentObject()->breaks.widows, widows) << (version ? version : "none");
+    }
+}
+
 TEST_F(ReportXml, HeadingsTakeTheirNamedDefaultsUnlessTheyGiveTheirOwn)
 {
     TPRTRDRDocument& d = RecordingDocument();
