@@ -140,6 +140,17 @@ TEST_F(PageStyles, WithoutAStyleTheBodyFillsAnA4Page)
     EXPECT_LT(trace.find("newpage\n"), trace.find("setproperty \"paperbin\" \"PAPERBIN1\"\n"));
 }
 
+TEST_F(PageStyles, PageFormatNamesStayInsideTheStyleFolders)
+{
+    for (const char* name : {"../xsi/A4", "/etc/passwd", "data/../A5"}) {
+        TPRTRDRDocument& d = RecordingDocument();
+        d.SetPageFormatName(name);
+        d.Begin();
+        EXPECT_EQ(d.FirstPageStyle().pageWidth, 595276) << name;
+        EXPECT_EQ(d.FirstPageStyle().bodyMarginLeft, 0) << name;
+    }
+}
+
 TEST_F(PageStyles, TheXsiStyleOfThePageFormatNameSetsBothMasters)
 {
     TPRTRDRDocument& d = RecordingDocument();

@@ -6,6 +6,8 @@
 #ifndef OV_TESTS_LAYOUT_REPORT_SUPPORT_H
 #define OV_TESTS_LAYOUT_REPORT_SUPPORT_H
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
