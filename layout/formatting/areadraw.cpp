@@ -257,12 +257,15 @@ void TPRTInlineTableArea::Render(TPRTRenderer* renderer)
 
 void TPRTListArea::Render(TPRTRenderer* renderer)
 {
+    // Like every other child of a paragraph, a list starts at its own y below
+    // the paragraph's pen; without it the list would overprint the first line.
     const PenGuard pen(document);
+    const int32_t top = sat_add(pen.Y(), y);
     for (int i = 0; i < ChildCount(); ++i) {
         TPRTArea* child = Child(i);
         if (child == nullptr)
             continue;
-        set_pen(document, child->x, sat_add(sat_add(pen.Y(), child->y), baselineOffset));
+        set_pen(document, child->x, sat_add(sat_add(top, child->y), baselineOffset));
         child->Render(renderer);
     }
 }
