@@ -139,14 +139,18 @@ int TParagraphLayout::BuildLevelRuns()
     ubidi_setPara(m_bidi, m_text.getBuffer(), m_length, m_settings.direction != 0 ? 1 : 0, nullptr, &status);
     if (U_FAILURE(status))
         return static_cast<int>(status);
+    // The logical runs from the level of every character: asking the bidi
+    // object run by run (ubidi_getLogicalRun) searches its runs from the
+    // start each time, which a long paragraph of many runs cannot afford.
+    const UBiDiLevel* levels = ubidi_getLevels(m_bidi, &status);
+    if (U_FAILURE(status) || levels == nullptr)
+        return U_FAILURE(status) ? static_cast<int>(status) : kShapeNoMemory;
     int32_t at = 0;
     while (at < m_length) {
-        int32_t limit = m_length;
-        UBiDiLevel level = 0;
-        ubidi_getLogicalRun(m_bidi, at, &limit, &level);
-        if (limit <= at)
-            limit = m_length;
-        m_levelRuns.push_back(std::make_unique<TLevelRun>(at, limit, level));
+        int32_t limit = at + 1;
+        while (limit < m_length && levels[limit] == levels[at])
+            ++limit;
+        m_levelRuns.push_back(std::make_unique<TLevelRun>(at, limit, levels[at]));
         at = limit;
     }
     return kShapeOk;
@@ -371,20 +375,26 @@ int32_t TParagraphLayout::NextBreak(int32_t offset)
     }
     if (p >= m_length)
         return m_length;
-    if (!m_breakerTried) {
-        m_breakerTried = true;
+    if (!m_breaksFound) {
+        m_breaksFound = true;
+        // The line rules of "th" (dictionary breaks in Thai text) walked once
+        // over the paragraph: asking the iterator for the break before each
+        // line end makes it search backwards from there every time.
         UErrorCode status = U_ZERO_ERROR;
-        m_breaker.reset(icu::BreakIterator::createLineInstance(icu::Locale("th"), status));
-        if (U_FAILURE(status))
-            m_breaker.reset();
-        if (m_breaker)
-            m_breaker->setText(m_text);
+        std::unique_ptr<icu::BreakIterator> breaker(
+            icu::BreakIterator::createLineInstance(icu::Locale("th"), status));
+        if (U_SUCCESS(status) && breaker) {
+            breaker->setText(m_text);
+            for (int32_t b = breaker->first(); b != icu::BreakIterator::DONE; b = breaker->next())
+                m_breaks.push_back(b);
+        }
     }
     // Without line rules the line may end before any character.
-    if (!m_breaker)
+    if (m_breaks.empty())
         return p;
-    const int32_t boundary = m_breaker->preceding(p + 1);
-    return boundary == icu::BreakIterator::DONE ? 0 : boundary;
+    // The last break opportunity at or before p.
+    const auto after = std::upper_bound(m_breaks.begin(), m_breaks.end(), p);
+    return after == m_breaks.begin() ? 0 : *(after - 1);
 }
 
 int32_t TParagraphLayout::BidiParagraphEnd(int32_t offset)
@@ -395,7 +405,7 @@ int32_t TParagraphLayout::BidiParagraphEnd(int32_t offset)
     return U_FAILURE(status) || limit <= offset ? m_length : limit;
 }
 
-const TLayoutLine* TParagraphLayout::NextLine(float width)
+std::unique_ptr<TLayoutLine> TParagraphLayout::NextLine(float width)
 {
     if (m_failed || m_bidi == nullptr || m_lineStart >= m_length)
         return nullptr;
@@ -404,7 +414,7 @@ const TLayoutLine* TParagraphLayout::NextLine(float width)
     if (width > 0) {
         float w = width;
         int32_t endMargin = 0;
-        if (!m_lines.empty()) {
+        if (m_lineCount > 0) {
             w -= static_cast<float>(m_settings.leftIndent) / 1000.0f;
             endMargin = m_settings.rightIndent;
         } else {
@@ -452,7 +462,7 @@ int32_t TParagraphLayout::StyleRunAt(int32_t offset) const
     return static_cast<int32_t>(it - m_styleRuns.begin()) - 1;
 }
 
-const TLayoutLine* TParagraphLayout::MakeLine(int32_t start, int32_t limit)
+std::unique_ptr<TLayoutLine> TParagraphLayout::MakeLine(int32_t start, int32_t limit)
 {
     auto line = std::make_unique<TLayoutLine>();
     line->start = start;
@@ -496,8 +506,8 @@ const TLayoutLine* TParagraphLayout::MakeLine(int32_t start, int32_t limit)
                     piece(s);
         }
     }
-    m_lines.push_back(std::move(line));
-    return m_lines.back().get();
+    ++m_lineCount;
+    return line;
 }
 
 void TParagraphLayout::AppendVisualRun(TLayoutLine& line, int32_t styleRun, int32_t pieceStart, int32_t pieceLimit,
@@ -638,7 +648,7 @@ void TParagraphText::LayoutLines(TPRTArea* paragraphArea)
     const float width = static_cast<float>(static_cast<double>(widthMilli) / 1000.0);
     TPRTLineArea* last = nullptr;
     bool first = true;
-    while (const TLayoutLine* line = layout.NextLine(width)) {
+    while (const std::unique_ptr<TLayoutLine> line = layout.NextLine(width)) {
         last = make_layout_line_area(paragraphArea, paragraphArea->document, *line, first);
         first = false;
     }

@@ -21,7 +21,6 @@
 #include "formatting/fostyle.h"
 #include "formatting/shaping.h"
 
-#include <unicode/brkiter.h>
 
 class TPRTArea;
 class TPRTDocument;
@@ -150,8 +149,8 @@ public:
     virtual ~TParagraphLayout();
 
     // The next line for a width in points (0 or less: the rest of the text);
-    // null when the text is used up. The line stays owned by the layout.
-    const TLayoutLine* NextLine(float width);
+    // null when the text is used up. The line passes to the caller.
+    std::unique_ptr<TLayoutLine> NextLine(float width);
 
     // Paragraph metrics over the font runs (millipoints).
     virtual int32_t GetAscent();
@@ -191,7 +190,7 @@ private:
     // The end of the bidirectional paragraph (text up to and including a
     // paragraph separator) that holds the offset.
     int32_t BidiParagraphEnd(int32_t offset);
-    const TLayoutLine* MakeLine(int32_t start, int32_t limit);
+    std::unique_ptr<TLayoutLine> MakeLine(int32_t start, int32_t limit);
     void AppendVisualRun(TLayoutLine& line, int32_t styleRun, int32_t pieceStart, int32_t pieceLimit,
                          int32_t contextStart, int32_t contextLimit);
     int32_t StyleRunAt(int32_t offset) const;
@@ -218,13 +217,14 @@ private:
     int32_t m_ascent = 0;
     int32_t m_descent = 0;
     int32_t m_leading = 0;
-    std::unique_ptr<icu::BreakIterator> m_breaker;
-    bool m_breakerTried = false;
+    // The line break opportunities of the text (made on first need).
+    std::vector<int32_t> m_breaks;
+    bool m_breaksFound = false;
     int32_t m_lineStart = 0;
     // The pen inside the line being made (points).
     float m_penX = 0.0f;
     float m_penY = 0.0f;
-    std::vector<std::unique_ptr<TLayoutLine>> m_lines;
+    int32_t m_lineCount = 0;
 };
 
 // --- The gathered text of a paragraph ---

@@ -36,13 +36,25 @@ hb_script_t hb_script_of(int32_t script)
 
 hb_language_t hb_language_of(const icu::Locale& locale)
 {
-    if (language_map().LayoutLanguageCode(locale) == 0)
-        return HB_LANGUAGE_INVALID;
-    std::string tag = locale.getLanguage();
-    // Chinese is told apart by its country (traditional or simplified forms).
-    if (tag == "zh" && *locale.getCountry() != '\0')
-        tag += std::string("-") + locale.getCountry();
-    return hb_language_from_string(tag.c_str(), -1);
+    // Every shaped run asks; the locale rarely changes, so the last answer
+    // is kept (the library runs on one thread).
+    static std::string lastName;
+    static hb_language_t last = HB_LANGUAGE_INVALID;
+    static bool known = false;
+    if (known && lastName == locale.getName())
+        return last;
+    hb_language_t language = HB_LANGUAGE_INVALID;
+    if (language_map().LayoutLanguageCode(locale) != 0) {
+        std::string tag = locale.getLanguage();
+        // Chinese is told apart by its country (traditional or simplified forms).
+        if (tag == "zh" && *locale.getCountry() != '\0')
+            tag += std::string("-") + locale.getCountry();
+        language = hb_language_from_string(tag.c_str(), -1);
+    }
+    lastName = locale.getName();
+    last = language;
+    known = true;
+    return language;
 }
 
 struct THbBuffer {

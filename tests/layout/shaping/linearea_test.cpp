@@ -224,3 +224,28 @@ TEST_F(ParagraphAreas, DriversWithGlyphPositionsGetGlyphsOthersTheTextWithItsCon
         EXPECT_NE(text.find("setbasefont \"DEJAVU-SANS_NORMAL_400\" 10"), std::string::npos);
     }
 }
+
+TEST_F(ParagraphAreas, LongMixedParagraphIsLaidOutWhole)
+{
+    // Some thirty thousand characters of Hebrew words and Latin words with
+    // bracketed Arabic, in one text: every character lands on a line once.
+    TParagraphFixture f(document);
+    uwstring text;
+    for (int i = 0; i < 4000; ++i)
+        text.append(i % 3 ? u"\u05D0\u05D1\u05D2\u05D3 " : u"word (\u0645\u0631\u062D\u0628\u0627) ");
+    f.Add(text.getTerminatedBuffer());
+    TPRTParagraphArea area(nullptr, &document);
+    area.width = 100000;
+    area.paragraph = f.paragraph->paragraph;
+    layout_paragraph_texts(f.paragraph, 0, &area);
+    area.Arrange();
+    const auto lines = lines_of(area);
+    EXPECT_GT(lines.size(), 1000u);
+    int32_t characters = 0;
+    for (TPRTLineArea* line : lines) {
+        EXPECT_LE(line->width, line->availableWidth);
+        for (TPRTArea* child : line->Children())
+            characters += child->GetText().length();
+    }
+    EXPECT_EQ(characters, text.length());
+}

@@ -50,7 +50,7 @@ Texts run_texts(const TLayoutLine& line)
 Ranges line_ranges(TParagraphLayout& layout, float width)
 {
     Ranges ranges;
-    while (const TLayoutLine* line = layout.NextLine(width))
+    while (const auto line = layout.NextLine(width))
         ranges.emplace_back(line->start, line->limit);
     return ranges;
 }
@@ -143,7 +143,7 @@ TEST_F(ParagraphLayoutTest, HebrewInsideLatinGivesThreeLevelRunsAndVisualRunsInO
     EXPECT_EQ(ranges_of(g.text->ScriptRuns()), (Ranges{{0, 4}, {4, 8}, {8, 11}}));
     EXPECT_EQ(ranges_of(layout->StyleRuns()), (Ranges{{0, 4}, {4, 7}, {7, 8}, {8, 11}}));
 
-    const TLayoutLine* line = layout->NextLine(0);
+    const auto line = layout->NextLine(0);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(run_texts(*line), (Texts{"abc ", "\u05D0\u05D1\u05D2", " ", "def"}));
     const TVisualRun& hebrew = line->runs[1];
@@ -173,7 +173,7 @@ TEST_F(ParagraphLayoutTest, RightToLeftParagraphOrdersItsRunsFromTheRight)
     auto layout = g.Layout(status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(ranges_of(layout->LevelRuns()), (Ranges{{0, 4}, {4, 7}, {7, 11}}));
-    const TLayoutLine* line = layout->NextLine(0);
+    const auto line = layout->NextLine(0);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(run_texts(*line), (Texts{"\u05D3\u05D4\u05D5", " ", "abc", "\u05D0\u05D1\u05D2 "}));
     EXPECT_EQ(utf8(line->runs[0].textAfter), "");
@@ -191,14 +191,14 @@ TEST_F(ParagraphLayoutTest, MixedParagraphBreaksIntoLinesEachInVisualOrder)
     ASSERT_EQ(status, 0);
     // Room for the first two words, the space and a bit of the third.
     const float width = advance_sum(*layout, 0, 9) + 0.5f;
-    const TLayoutLine* first = layout->NextLine(width);
+    const auto first = layout->NextLine(width);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->start, 0);
     EXPECT_EQ(first->limit, 8);
     // The space that ends the line stands at the line's left end.
     EXPECT_EQ(run_texts(*first), (Texts{" ", "abc", "\u05D0\u05D1\u05D2 "}));
     expect_well_formed(*first);
-    const TLayoutLine* second = layout->NextLine(width);
+    const auto second = layout->NextLine(width);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->start, 8);
     EXPECT_EQ(second->limit, 15);
@@ -357,7 +357,7 @@ TEST_F(ParagraphLayoutTest, ArabicAndHebrewLinesAreTheShapedTextOfHbShape)
         int status = -1;
         auto layout = g.Layout(status);
         ASSERT_EQ(status, 0);
-        const TLayoutLine* line = layout->NextLine(0);
+        const auto line = layout->NextLine(0);
         ASSERT_NE(line, nullptr);
         ASSERT_EQ(line->runs.size(), 1u);
         const TVisualRun& run = line->runs[0];
@@ -385,7 +385,7 @@ TEST_F(ParagraphLayoutTest, ArabicAndHebrewLinesAreTheShapedTextOfHbShape)
         const float width = advance_sum(*broken, 0, firstWordGlyphs) + 0.5f;
         std::vector<uint16_t> glyphs;
         std::vector<std::pair<int, int>> ranges;
-        while (const TLayoutLine* l = broken->NextLine(width)) {
+        while (const auto l = broken->NextLine(width)) {
             ranges.emplace_back(l->start, l->limit);
             ASSERT_EQ(l->runs.size(), 1u);
             // Later lines come first in the whole text's visual order.
@@ -406,7 +406,7 @@ TEST_F(ParagraphLayoutTest, HebrewMarksStayOnTheirBase)
     int status = -1;
     auto layout = g.Layout(status);
     ASSERT_EQ(status, 0);
-    const TLayoutLine* line = layout->NextLine(0);
+    const auto line = layout->NextLine(0);
     ASSERT_NE(line, nullptr);
     ASSERT_EQ(line->runs.size(), 1u);
     expect_well_formed(*line);
