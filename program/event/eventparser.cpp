@@ -78,7 +78,12 @@ bool IsDecimalKey(const QString& key)
 
 TEventParser::TEventParser(TEventDataset* event) : FEventDataSet(event) {}
 
-TEventParser::~TEventParser() = default;
+TEventParser::~TEventParser()
+{
+    // A group whose element never ended (the text broke off) was never
+    // handed to the group list.
+    delete FCurrentGuestGroup;
+}
 
 void TEventParser::Refuse(const QString& message)
 {
@@ -382,6 +387,8 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
             frame.kind = kSkip;
             return;
         }
+        if (FCurrentGuestGroup)
+            Refuse(QStringLiteral("guest group %1 inside another guest group").arg(id));
         if (ev->GroupList()->GetGroupById(id))
             Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
         if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))

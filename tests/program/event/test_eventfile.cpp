@@ -359,6 +359,42 @@ TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)
     EXPECT_THROW(LoadEventFile(program("missing.ove")), EEventFileError);
 }
 
+TEST_F(EventFileTest, DamagedEventTextsAreRefusedOrReadWithoutHarm)
+{
+    mainForm.loading = true;
+    std::unique_ptr<TEventDataset> sample = BuildSampleWedding();
+    const QByteArray good = text(sample.get());
+    sample.reset();
+    newEvent();
+    const int roles = programRoles()->RoleList()->count();
+    quint32 seed = 4711;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int read = 0;
+    for (int i = 0; i < 150; ++i) {
+        QByteArray bad = good;
+        for (int e = 0; e < 1 + static_cast<int>(next() % 3); ++e) {
+            const int pos = static_cast<int>(next() % static_cast<quint32>(bad.size()));
+            switch (next() % 3) {
+            case 0: bad[pos] = static_cast<char>(next() & 0xFF); break;
+            case 1: bad.remove(pos, 1 + static_cast<int>(next() % 16)); break;
+            default: bad.insert(pos, bad.mid(static_cast<int>(next() % static_cast<quint32>(bad.size())), 40)); break;
+            }
+        }
+        try {
+            std::unique_ptr<TEventDataset> ev = ParseEventBuffer(bad);
+            ++read;
+            text(ev.get()); // what was read can be written
+        } catch (const EEventFileError&) {
+            EXPECT_EQ(programRoles()->RoleList()->count(), roles);
+        }
+    }
+    EXPECT_GT(read, 0);
+    mainForm.loading = false;
+}
+
 // A text object as the reader sees it: text pieces and line breaks.
 class TextObject : public TOV_Object {
 public:

@@ -130,7 +130,8 @@ TEST_F(ListTest, GuestsJoinAndLeaveGroups)
     EXPECT_EQ(programRoles()->FindRoleByID(roleId), fam->GroupRole());
     groups->RemoveGroup(fam);
     EXPECT_EQ(programRoles()->FindRoleByID(roleId), nullptr);
-    EXPECT_THROW(groups->AddGroup(TOV_GuestGroup::CreateGroupID("other")), EOvError);
+    std::unique_ptr<TOV_GuestGroup> twin(TOV_GuestGroup::CreateGroupID("other"));
+    EXPECT_THROW(groups->AddGroup(twin.get()), EOvError); // not taken: the caller keeps it
 }
 
 TEST_F(ListTest, MembersOfAGroupDataSet)
