@@ -359,6 +359,40 @@ TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)
     EXPECT_THROW(LoadEventFile(program("missing.ove")), EEventFileError);
 }
 
+TEST_F(EventFileTest, RolesBelongToTheEventThatWasReadLast)
+{
+    auto withRole = [](const char* role, const char* group) {
+        return QByteArray("<orvanel-event version=\"2.0\"><role-config><role id=\"0\" name=\"All\">"
+                          "<member-role id=\"300\"/></role><role id=\"300\" name=\"") + role
+               + "\"></role></role-config><guest-groups><guest-group groupid=\"" + group
+               + "\"></guest-group></guest-groups><guests><guest key=\"1\"><guest-data><GROUPID>" + group
+               + "</GROUPID><EVENTROLE>300</EVENTROLE></guest-data></guest></guests></orvanel-event>";
+    };
+    open(withRole("Ushers", "A"));
+    TOV_GuestGroup* groupA = event->GetGroup("A");
+    ASSERT_NE(groupA->GroupRole(), nullptr);
+    EXPECT_EQ(programRoles()->FindRoleByName("Ushers")->RoleID(), 300);
+
+    // Reading B while A is open, then freeing A (as the shell does): B's
+    // roles stay, and A's groups let go of theirs quietly.
+    std::unique_ptr<TEventDataset> b = ParseEventBuffer(withRole("Waiters", "B"));
+    EXPECT_EQ(programRoles()->FindRoleByName("Ushers"), nullptr);
+    closeEvent();
+    event = std::move(b);
+    install();
+    ASSERT_NE(programRoles()->FindRoleByName("Waiters"), nullptr);
+    TOV_GuestGroup* groupB = event->GetGroup("B");
+    ASSERT_NE(groupB->GroupRole(), nullptr);
+    EXPECT_EQ(programRoles()->FindRoleByID(groupB->GroupRole()->RoleID()), groupB->GroupRole());
+    EXPECT_TRUE(programRoles()->FindRoleByID(300)->IsCompatible(event->GetGuest("1")));
+    EXPECT_TRUE(programRoles()->FindRoleByID(groupB->GroupRole()->RoleID())->IsCompatible(event->GetGuest("1")));
+
+    // Closing the open event brings back the system's roles.
+    closeEvent();
+    EXPECT_EQ(programRoles()->FindRoleByName("Waiters"), nullptr);
+    EXPECT_NE(programRoles()->FindRoleByID(11), nullptr);
+}
+
 TEST_F(EventFileTest, DamagedEventTextsAreRefusedOrReadWithoutHarm)
 {
     mainForm.loading = true;
