@@ -457,3 +457,50 @@ TEST_F(ParagraphLayoutTest, EmptyTextsAndBadRunsGiveNoLines)
     EXPECT_EQ(status, kShapeBadArgument);
     EXPECT_EQ(bad.NextLine(0), nullptr);
 }
+
+TEST_F(ParagraphLayoutTest, RandomMixedTextsAreLaidOutWholeAtAnyWidth)
+{
+    // Letters of five scripts, marks, digits, brackets, spaces, bidi
+    // controls, separators and lone surrogate halves, in random order.
+    const char16_t pool[] = {u'a',     u'Z',     u'1',     u' ',     u' ',     u'(',     u')',     u'\u00AB',
+                             u'\u05D0', u'\u05D1', u'\u05B8', u'\u05C1', u'\u0627', u'\u0644', u'\u0645', u'\u0651',
+                             u'\u064E', u'\u0661', u'\u0928', u'\u094D', u'\u0E2A', u'\u0E31', u'\u202B', u'\u202E',
+                             u'\u202C', u'\u200F', u'\u2029', u'\n',     u'\t',     u'\xD83D', u'\xDE00', u'\xDC00'};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::u16string text;
+        const uint32_t length = 1 + next(60);
+        for (uint32_t i = 0; i < length; ++i)
+            text += pool[next(sizeof pool / sizeof pool[0])];
+        const int direction = static_cast<int>(next(2));
+        const int alignment = next(3) == 0 ? 3 : 0;
+        Gathered g(document, {text.c_str()}, alignment, direction);
+        int status = -1;
+        auto layout = g.Layout(status);
+        ASSERT_EQ(status, 0) << round;
+        const float width = static_cast<float>(next(80));
+        int32_t at = 0;
+        int guard = 0;
+        while (const auto line = layout->NextLine(width)) {
+            ASSERT_EQ(line->start, at) << round;
+            ASSERT_GT(line->limit, line->start) << round;
+            int32_t characters = 0;
+            for (const TVisualRun& run : line->runs) {
+                characters += run.text.length();
+                ASSERT_EQ(run.positions.size(), run.glyphs.size() + 1);
+                for (int32_t index : run.charIndices) {
+                    EXPECT_GE(index, 0);
+                    EXPECT_LT(index, run.text.length());
+                }
+            }
+            EXPECT_EQ(characters, line->limit - line->start) << round;
+            at = line->limit;
+            ASSERT_LT(++guard, 1000);
+        }
+        EXPECT_EQ(at, static_cast<int32_t>(text.size())) << round;
+    }
+}
