@@ -364,17 +364,27 @@ int32_t TParagraphLayout::GetLeading()
 // ---------------------------------------------------------------------------
 // Lines
 
-int32_t TParagraphLayout::NextBreak(int32_t offset)
+int32_t TParagraphLayout::NextBreak(int32_t offset, int32_t end)
 {
     int32_t p = std::max(offset, 0);
-    while (p < m_length) {
+    int32_t from = p;
+    // A stretch of white space walked over before is not walked again
+    // (lines cut inside a long word keep asking from within it).
+    if (p >= m_skipFrom && p <= m_skipTo) {
+        from = m_skipFrom;
+        p = m_skipTo;
+    }
+    while (p < end) {
         const UChar32 c = m_text.char32At(p);
         if (!u_isWhitespace(c) && !u_iscntrl(c))
             break;
         p += U16_LENGTH(c);
     }
-    if (p >= m_length)
-        return m_length;
+    // [from, p) is white space and controls only.
+    m_skipFrom = from;
+    m_skipTo = p;
+    if (p >= end)
+        return end;
     if (!m_breaksFound) {
         m_breaksFound = true;
         // The line rules of "th" (dictionary breaks in Thai text) walked once
@@ -399,18 +409,33 @@ int32_t TParagraphLayout::NextBreak(int32_t offset)
 
 int32_t TParagraphLayout::BidiParagraphEnd(int32_t offset)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t start = 0, limit = m_length;
-    ubidi_getParagraph(m_bidi, offset, &start, &limit, nullptr, &status);
-    return U_FAILURE(status) || limit <= offset ? m_length : limit;
+    // The bidi object finds a paragraph by walking its list from the start;
+    // the limits are taken once and searched here instead.
+    if (m_paragraphLimits.empty()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t count = ubidi_countParagraphs(m_bidi);
+        for (int32_t i = 0; i < count && U_SUCCESS(status); ++i) {
+            int32_t start = 0, limit = 0;
+            ubidi_getParagraphByIndex(m_bidi, i, &start, &limit, nullptr, &status);
+            if (U_SUCCESS(status))
+                m_paragraphLimits.push_back(limit);
+        }
+        if (m_paragraphLimits.empty() || m_paragraphLimits.back() < m_length)
+            m_paragraphLimits.push_back(m_length);
+    }
+    const auto found = std::upper_bound(m_paragraphLimits.begin(), m_paragraphLimits.end(), offset);
+    return found == m_paragraphLimits.end() ? m_length : *found;
 }
 
 std::unique_ptr<TLayoutLine> TParagraphLayout::NextLine(float width)
 {
-    if (m_failed || m_bidi == nullptr || m_lineStart >= m_length)
+    if (m_failed || m_bidi == nullptr || m_styleRuns.empty() || m_lineStart >= m_length)
         return nullptr;
     const int32_t start = m_lineStart;
-    int32_t limit = m_length;
+    // A line never runs past a paragraph separator inside the text: the
+    // bidirectional analysis cannot order such a line.
+    const int32_t paragraphEnd = BidiParagraphEnd(start);
+    int32_t limit = paragraphEnd;
     if (width > 0) {
         float w = width;
         int32_t endMargin = 0;
@@ -422,7 +447,9 @@ std::unique_ptr<TLayoutLine> TParagraphLayout::NextLine(float width)
             endMargin = m_settings.direction != 0 ? m_settings.leftIndent : m_settings.rightIndent;
         }
         const float room = w - static_cast<float>(endMargin) / 1000.0f;
-        const auto total = static_cast<int32_t>(m_advances.size());
+        // The glyphs of this bidirectional paragraph (logical glyph order
+        // follows the characters).
+        const int32_t total = m_charToFirstGlyph[static_cast<size_t>(paragraphEnd)];
         const int32_t firstGlyph = std::max(0, m_charToFirstGlyph[static_cast<size_t>(start)]);
         int32_t g = firstGlyph;
         float sum = 0.0f;
@@ -434,10 +461,10 @@ std::unique_ptr<TLayoutLine> TParagraphLayout::NextLine(float width)
         if (g == firstGlyph)
             ++g;
         if (g < total) {
-            limit = NextBreak(m_charIndices[static_cast<size_t>(g)]);
+            limit = NextBreak(m_charIndices[static_cast<size_t>(g)], paragraphEnd);
             if (limit <= start) {
                 // A word longer than the line: cut it at the glyph.
-                limit = m_length;
+                limit = paragraphEnd;
                 for (int32_t k = g; k < total; ++k)
                     if (m_charIndices[static_cast<size_t>(k)] > start) {
                         limit = m_charIndices[static_cast<size_t>(k)];
@@ -446,9 +473,7 @@ std::unique_ptr<TLayoutLine> TParagraphLayout::NextLine(float width)
             }
         }
     }
-    // A line never runs past a paragraph separator inside the text: the
-    // bidirectional analysis cannot order such a line.
-    limit = std::min(std::max(limit, start + 1), BidiParagraphEnd(start));
+    limit = std::min(std::max(limit, start + 1), paragraphEnd);
     m_lineStart = limit;
     return MakeLine(start, limit);
 }

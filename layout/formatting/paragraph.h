@@ -186,7 +186,10 @@ private:
     int Shape();
     void FillCharacterMaps();
     void ComputeMetrics();
-    int32_t NextBreak(int32_t offset);
+    // The last break opportunity at or before the first character from
+    // offset on that is not white space or a control; end when there is
+    // none before end.
+    int32_t NextBreak(int32_t offset, int32_t end);
     // The end of the bidirectional paragraph (text up to and including a
     // paragraph separator) that holds the offset.
     int32_t BidiParagraphEnd(int32_t offset);
@@ -220,6 +223,11 @@ private:
     // The line break opportunities of the text (made on first need).
     std::vector<int32_t> m_breaks;
     bool m_breaksFound = false;
+    // The last stretch of white space NextBreak walked over.
+    int32_t m_skipFrom = -1;
+    int32_t m_skipTo = -1;
+    // Limits of the bidirectional paragraphs of the text (made on first need).
+    std::vector<int32_t> m_paragraphLimits;
     int32_t m_lineStart = 0;
     // The pen inside the line being made (points).
     float m_penX = 0.0f;

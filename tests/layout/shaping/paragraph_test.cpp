@@ -504,3 +504,27 @@ TEST_F(ParagraphLayoutTest, RandomMixedTextsAreLaidOutWholeAtAnyWidth)
         EXPECT_EQ(at, static_cast<int32_t>(text.size())) << round;
     }
 }
+
+TEST_F(ParagraphLayoutTest, ManySeparatorsAndControlsCostALineEach)
+{
+    // Every line ends at a separator; a long stretch of controls inside a
+    // word is walked once, not once per line.
+    std::u16string separated;
+    for (int i = 0; i < 20000; ++i)
+        separated += i % 2 ? u"\n" : u"\u05D0";
+    Gathered g(document, {separated.c_str()});
+    int status = -1;
+    auto layout = g.Layout(status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(line_ranges(*layout, 50.0f).size(), 10000u);
+
+    std::u16string controls(u"\u05D0");
+    controls.append(40000, u'\u0001');
+    controls += u"\u05D1\u05D2";
+    Gathered h(document, {controls.c_str()});
+    layout = h.Layout(status);
+    ASSERT_EQ(status, 0);
+    const Ranges lines = line_ranges(*layout, 0.01f);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().second, static_cast<int>(controls.size()));
+}
