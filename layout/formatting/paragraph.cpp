@@ -548,8 +548,17 @@ void TParagraphLayout::AppendVisualRun(TLayoutLine& line, int32_t styleRun, int3
     run.rightToLeft = record.rightToLeft;
     run.fontRecord = record.fontRecord;
     run.text = m_text.tempSubString(pieceStart, pieceLimit - pieceStart);
-    run.textBefore = m_text.tempSubString(contextStart, pieceStart - contextStart);
-    run.textAfter = m_text.tempSubString(pieceLimit, contextLimit - pieceLimit);
+    // The context next to the piece only: a shaper looks at a few
+    // characters on either side, and whole contexts would make a long line
+    // of many pieces copy its text once per piece.
+    int32_t before = std::max(contextStart, pieceStart - kMaxContextLength);
+    if (before > contextStart && U16_IS_TRAIL(m_text.charAt(before)) && U16_IS_LEAD(m_text.charAt(before - 1)))
+        --before;
+    int32_t after = std::min(contextLimit, pieceLimit + kMaxContextLength);
+    if (after < contextLimit && U16_IS_LEAD(m_text.charAt(after - 1)) && U16_IS_TRAIL(m_text.charAt(after)))
+        ++after;
+    run.textBefore = m_text.tempSubString(before, pieceStart - before);
+    run.textAfter = m_text.tempSubString(pieceLimit, after - pieceLimit);
     run.start = pieceStart;
     run.limit = pieceLimit;
     run.penStart = m_penX;

@@ -104,6 +104,9 @@ using TRunList = std::vector<std::unique_ptr<R>>;
 
 // --- Lines ---
 
+// The most characters of context a visual run carries on either side.
+constexpr int32_t kMaxContextLength = 32;
+
 // One run of a line in visual order: glyphs of one style run and one
 // direction. Positions are points with x from the line's start; there is one
 // more position than glyphs (the pen where the run ends).
@@ -112,8 +115,9 @@ struct TVisualRun {
     bool rightToLeft = false;
     TPRTFontRecord fontRecord;
     uwstring text;
-    // The text before and after the run within its bidirectional run: the
-    // context the drivers shape with.
+    // The text before and after the run within its bidirectional run (at
+    // most kMaxContextLength characters of each): the context the drivers
+    // shape with.
     uwstring textBefore;
     uwstring textAfter;
     std::vector<uint16_t> glyphs;

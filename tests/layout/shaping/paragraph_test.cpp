@@ -528,3 +528,42 @@ TEST_F(ParagraphLayoutTest, ManySeparatorsAndControlsCostALineEach)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().second, static_cast<int>(controls.size()));
 }
+
+TEST_F(ParagraphLayoutTest, ContextTextsAreTheCharactersNextToTheRun)
+{
+    // A long right-to-left run of Hebrew words around one Arabic word: the
+    // Arabic piece carries the neighbouring characters as context, cut to
+    // the limit and never inside a surrogate pair.
+    std::u16string hebrew;
+    for (int i = 0; i < 20; ++i)
+        hebrew += u"\u05D0\u05D1\u05D2 ";
+    const std::u16string text = hebrew + u"\u0645\u0631\u062D\u0628\u0627" + u"\U0001F600" + hebrew;
+    Gathered g(document, {text.c_str()});
+    int status = -1;
+    auto layout = g.Layout(status);
+    const auto line = layout->NextLine(0);
+    ASSERT_NE(line, nullptr);
+    const TVisualRun* arabic = nullptr;
+    for (const TVisualRun& run : line->runs)
+        if (run.text.charAt(0) == u'\u0645')
+            arabic = &run;
+    ASSERT_NE(arabic, nullptr);
+    EXPECT_EQ(arabic->textBefore.length(), kMaxContextLength);
+    EXPECT_EQ(uwstring(arabic->textBefore), uwstring(hebrew.c_str()).tempSubString(hebrew.size() - kMaxContextLength));
+    // The emoji is Common and stays with the Arabic run; the context after
+    // starts with the Hebrew.
+    EXPECT_EQ(arabic->textAfter.length(), kMaxContextLength);
+    EXPECT_EQ(arabic->textAfter.charAt(0), u'\u05D0');
+
+    // A pair straddling the cut is kept whole.
+    const std::u16string pairs = u"\u05D0" + std::u16string(30, u' ') + u"\U0001F600\u05D1";
+    Gathered h(document, {(u"\u0645" + pairs).c_str()});
+    layout = h.Layout(status);
+    const auto l = layout->NextLine(0);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->runs.size(), 2u);
+    const TVisualRun& first = l->runs[1];
+    ASSERT_EQ(utf8(first.text), "\u0645");
+    EXPECT_EQ(first.textAfter.length(), kMaxContextLength + 1);
+    EXPECT_TRUE(U16_IS_TRAIL(first.textAfter.charAt(first.textAfter.length() - 1)));
+}
