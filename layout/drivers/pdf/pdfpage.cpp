@@ -359,19 +359,40 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
     int first = 0;
     float runDy = 0.0f;
     int64_t originX = 0, originY = 0;
+    // Inside a run the viewer advances by the font's own widths. A glyph-id
+    // font knows them, so a glyph that the shaper put elsewhere (kerning, a
+    // mark moved onto its base) starts a run of its own at its position.
+    TPRT_BaseFont* font = m_state.GetCurrentFont();
+    const bool checkPen = font->GetFontKind() == TPRT_BaseFont::kindTrueTypeUnicode;
+    const double size = m_state.GetFontSize();
+    // The widths of a PDF font are whole thousandths of an em, so the pen
+    // drifts a little from the shaper's; a hundredth of an em is not seen.
+    const int64_t tolerance = std::max<int64_t>(10, round_half_away(size * 10.0));
+    int64_t pen = 0;
+    auto glyphX = [&](int i) { return static_cast<int64_t>(x) + round_half_away(offset(i).x * 1000.0); };
+    auto advance = [&](int i) { return static_cast<int64_t>(round_half_away(font->GlyphAdvance(glyphs.charAt(i)) * size)); };
     auto startRun = [&](int i) {
         const TGlyphPosition p = offset(i);
         first = i;
         runDy = p.y;
-        originX = static_cast<int64_t>(x) + round_half_away(p.x * 1000.0);
+        originX = glyphX(i);
         originY = static_cast<int64_t>(baseY) - round_half_away(p.y * 1000.0);
+        if (checkPen)
+            pen = originX + advance(i);
     };
     if (n > 0)
         startRun(0);
     std::vector<int> startsSorted;
     for (int i = 1; i <= n; ++i) {
-        if (i < n && offset(i).y == runDy)
-            continue;
+        if (i < n && offset(i).y == runDy) {
+            if (!checkPen)
+                continue;
+            const int64_t off = glyphX(i) - pen;
+            if (off >= -tolerance && off <= tolerance) {
+                pen += advance(i);
+                continue;
+            }
+        }
         out += matrix;
         pdf_append_fixed(out, clamp_int32(originX));
         out += ' ';

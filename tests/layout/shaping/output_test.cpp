@@ -67,6 +67,42 @@ std::string operand_of(const Glyphs& glyphs)
 
 std::string operand_of(std::initializer_list<int> glyphs) { return operand_of(std::vector<int>(glyphs)); }
 
+// The glyph ids of every literal-string Tj operand of a content stream, in
+// order (two bytes per glyph).
+std::vector<int> drawn_glyphs(const std::string& content)
+{
+    std::vector<int> glyphs;
+    for (size_t at = content.find("Tm ("); at != std::string::npos; at = content.find("Tm (", at + 1)) {
+        std::string bytes;
+        size_t i = at + 4;
+        for (; i < content.size() && content[i] != ')'; ++i) {
+            char c = content[i];
+            if (c == '\\' && i + 1 < content.size()) {
+                const char e = content[++i];
+                if (e >= '0' && e <= '7') {
+                    int value = 0;
+                    for (int k = 0; k < 3 && i < content.size() && content[i] >= '0' && content[i] <= '7'; ++k, ++i)
+                        value = value * 8 + (content[i] - '0');
+                    --i;
+                    c = static_cast<char>(value);
+                } else {
+                    c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'b' ? '\b' : e == 'f' ? '\f' : e;
+                }
+            }
+            bytes += c;
+        }
+        for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+            glyphs.push_back((static_cast<unsigned char>(bytes[k]) << 8) | static_cast<unsigned char>(bytes[k + 1]));
+    }
+    return glyphs;
+}
+
+template <class A, class B>
+bool contains_sequence(const A& all, const B& part)
+{
+    return std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+}
+
 const char16_t* const kArabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
 
 }  // namespace
@@ -129,16 +165,17 @@ TEST_F(ShapedOutput, PgxCarriesComplexTextThatThePdfDriverShapesAgain)
     TShapedRun whole;
     whole.Shape(uwstring(kArabic), 0, 13, font_registry().GetFontInstance(dejavu, 14.0f), 1, status);
     ASSERT_EQ(status, 0);
+    const std::vector<int> drawn = drawn_glyphs(content);
     const auto& glyphs = whole.Glyphs().glyphs;
-    EXPECT_NE(content.find(operand_of(std::vector<int>(glyphs.begin(), glyphs.end()))), std::string::npos) << content;
+    EXPECT_TRUE(contains_sequence(drawn, glyphs)) << content;
     // The Hebrew word too, and the brackets around the Latin word turned
     // (mirrored) in their right-to-left runs.
     TShapedRun hebrew;
     hebrew.Shape(uwstring(u") \u05E9\u05DC\u05D5\u05DD"), 2, 4, font_registry().GetFontInstance(dejavu, 14.0f), 1,
                  status);
-    EXPECT_NE(content.find(operand_of(hebrew.Glyphs().glyphs)), std::string::npos);
+    EXPECT_TRUE(contains_sequence(drawn, hebrew.Glyphs().glyphs));
     const int open = font_registry().GetFontInstance(dejavu, 14.0f)->mapCharToGlyph('(');
-    EXPECT_NE(content.find(operand_of({3, open})), std::string::npos) << "\") \" drawn as \" (\"";
+    EXPECT_TRUE(contains_sequence(drawn, std::vector<int>{3, open})) << "\") \" drawn as \" (\"";
     EXPECT_EQ(content.find(" Tm  Tj"), std::string::npos);
 
     if (!have_tool("qpdf"))
@@ -212,4 +249,35 @@ TEST_F(ShapedOutput, PdfGlyphTextInAFontWithoutGlyphIdsSetsItsCharacters)
     EXPECT_NE(content.find("(ff) Tj"), std::string::npos) << content;
     EXPECT_NE(content.find("(i) Tj"), std::string::npos) << content;
     EXPECT_EQ(content.find(" Tm  Tj"), std::string::npos) << content;
+}
+
+TEST_F(ShapedOutput, PdfGlyphRunsFollowTheShaperWhereTheFontWidthsDoNot)
+{
+    std::string pdf;
+    TPDFOutputDriver driver(nullptr, pdf, false);
+    driver.startdocument();
+    driver.newpage();
+    driver.setfont("DejaVu Sans", 400, false, 20, "Identity-H");
+    auto runs_of = [&](const uwstring& text) {
+        const size_t before = page_content(driver.CurrentPage()).size();
+        driver.drawcomplextext(10000, 100000, 0, text);
+        const std::string fresh = page_content(driver.CurrentPage()).substr(before);
+        std::vector<std::string> origins;
+        for (size_t at = fresh.find("1 0 0 1 "); at != std::string::npos; at = fresh.find("1 0 0 1 ", at + 1))
+            origins.push_back(fresh.substr(at + 8, fresh.find(" Tm", at) - at - 8));
+        return std::make_pair(origins, drawn_glyphs(fresh));
+    };
+    // Without kerning the glyphs advance by the font's widths: one run.
+    auto [plainRuns, plainGlyphs] = runs_of(uwstring(u"noon"));
+    EXPECT_EQ(plainRuns, (std::vector<std::string>{"10.000 741.889"}));
+    EXPECT_EQ(plainGlyphs, (std::vector<int>{81, 82, 82, 81}));
+
+    // Kerned pairs: A, V, A and T stand where the shaper put them (at 20
+    // points, 1270 font units after the first A is 12.402 points); the
+    // unkerned A R follow in the run of the A.
+    auto [kernedRuns, kernedGlyphs] = runs_of(uwstring(u"AVATAR"));
+    EXPECT_EQ(kernedGlyphs, (std::vector<int>{36, 57, 36, 55, 36, 53}));
+    ASSERT_EQ(kernedRuns.size(), 5u);
+    EXPECT_EQ(kernedRuns[0], "10.000 741.889");
+    EXPECT_EQ(kernedRuns[1], "22.402 741.889");
 }
