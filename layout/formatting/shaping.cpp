@@ -222,7 +222,8 @@ int shape_text(const uwstring& text, int32_t start, int32_t count, TPRTFontInsta
 {
     out.Clear();
     const int32_t length = text.length();
-    if (font == nullptr || font->GetFont() == nullptr || start < 0 || count < 0 || start > length || count > length - start)
+    if (font == nullptr || font->GetFont() == nullptr || start < 0 || count < 0 || start > length ||
+        count > length - start)
         return kShapeBadArgument;
     if (count > kMaxShapedLength)
         return kShapeTooLong;

@@ -370,7 +370,9 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
     const int64_t tolerance = std::max<int64_t>(10, round_half_away(size * 10.0));
     int64_t pen = 0;
     auto glyphX = [&](int i) { return static_cast<int64_t>(x) + round_half_away(offset(i).x * 1000.0); };
-    auto advance = [&](int i) { return static_cast<int64_t>(round_half_away(font->GlyphAdvance(glyphs.charAt(i)) * size)); };
+    auto advance = [&](int i) {
+        return static_cast<int64_t>(round_half_away(font->GlyphAdvance(glyphs.charAt(i)) * size));
+    };
     auto startRun = [&](int i) {
         const TGlyphPosition p = offset(i);
         first = i;
