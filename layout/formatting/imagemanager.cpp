@@ -184,10 +184,13 @@ TDRV_Image* TImageManager::GetImage(std::string_view partition, std::string_view
     int index = -1;
     if (m_pictures.Find(key, index))
         return m_pictures.Value(index);
-    if (!m_pictureMaker.make)
-        return nullptr;
+    // The bytes are fetched even when no picture can be made of them: this is
+    // when the program delivers an "EXT:" picture into the store, and the
+    // output names only pictures the store holds.
     int32_t kind = ikNotFound;
     const std::string* bytes = LoadImageData(partition, language, fileName, driverId, extensions, kind);
+    if (!m_pictureMaker.make)
+        return nullptr;
     TDRV_Image* picture = m_pictureMaker.make(bytes, kind, kind == ikJPEG);
     m_pictures.Add(key, picture);
     return picture;

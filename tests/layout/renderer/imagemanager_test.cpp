@@ -193,6 +193,21 @@ TEST_F(ImageFolder, ExternalImagesComeFromTheImageDataResolver)
     EXPECT_EQ(kind, ikNotFound);
 }
 
+TEST_F(ImageFolder, PictureRequestsFetchTheBytesAlsoWithoutAPictureMaker)
+{
+    // Layout asks for the picture to measure it; the program's answer must
+    // reach the store then, or the output has no picture to name.
+    m_images.SetImageDataResolver(deliver_image_data);
+    g_deliverTo = &m_images;
+    EXPECT_EQ(m_images.GetImage("system", "", "EXT:logo.jpg", "LYT", "jpg"), nullptr);
+    ASSERT_EQ(g_dataRequests.size(), 1u);
+    EXPECT_EQ(g_dataRequests[0].first, "LYT_EXT_LOGO.JPG");
+    std::string name;
+    EXPECT_TRUE(m_images.ResolveImageName("system", "", "EXT:logo.jpg", "LYT", name));
+    EXPECT_EQ(name, "EXT:logo.jpg");
+    EXPECT_EQ(m_images.PictureCount(), 0);
+}
+
 TEST_F(ImageFolder, ObjectImagesKeepTheirFirstBytesUntilCleared)
 {
     m_images.SetImageData("obj1", std::make_unique<std::string>("FIRST"), ikJPEG);
