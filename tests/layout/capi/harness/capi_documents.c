@@ -122,6 +122,32 @@ void family_handles(void)
     }
     /* PGX appended to no document: nothing happens, the state is kept. */
     CHECK_INT(api.lyt_doc_appendpgx(0x12345678u, "V 1.0\nNP\n"), 449);
+
+    /* The handle of a destroyed document is as invalid as one never issued,
+     * is not given to a later document, and none of the calls reaches the
+     * live document beside it (it would draw "text"). */
+    lyt_dochandle live = api.lyt_doc_create("live", "PGX");
+    if (!live) {
+        printf("note: no report-markup documents in this build; stale handles not tried\n");
+        return;
+    }
+    CHECK_INT(api.lyt_rpt_startelement(live, "BLOCK"), 0);
+    CHECK_INT(api.lyt_rpt_printtext(live, "kept"), 0);
+    lyt_dochandle gone = api.lyt_doc_create("gone", "PGX");
+    CHECK(gone != 0 && gone != live);
+    CHECK_INT(api.lyt_doc_destroy(gone), 0);
+    check_invalid_handle(gone);
+    CHECK_ERROR(api.lyt_setproperty(gone, "DOCNAME", "x"), 449, "invalid document handle");
+    lyt_dochandle next = api.lyt_doc_create("gone", "PGX");
+    CHECK(next != 0 && next != gone && next != live);
+    api.lyt_doc_destroy(next); /* keeps the 449 of the calls before */
+    CHECK_INT(api.lyt_doc_find("gone"), 0);
+    CHECK(api.lyt_doc_find("live") == live);
+    CHECK_INT(api.lyt_rpt_endelement(live, "BLOCK"), 0);
+    const char* pgx = api.lyt_doc_getbuf(live);
+    CHECK(pgx != NULL && strstr(pgx, " kept\n") != NULL);
+    CHECK(pgx != NULL && strstr(pgx, " text\n") == NULL);
+    CHECK_INT(api.lyt_doc_destroy(live), 0);
 }
 
 /* --- Documents --- */
@@ -176,9 +202,14 @@ static void report_documents(const char* folder)
     CHECK(size > 0);
     CHECK(strstr(api.lyt_getproperty(0, "ERRORLIST"), "-1001") == NULL);
     char* pgx = malloc((size_t)size + 1);
+    memset(pgx, '#', (size_t)size + 1);
     int smaller = size - 1;
     CHECK_INT(api.lyt_doc_output2buf(doc, pgx, &smaller), LYT_BUFFER_TOO_SMALL);
     CHECK_INT(smaller, size);
+    int untouched = 1; /* a too small buffer receives nothing */
+    for (int i = 0; i <= size; ++i)
+        untouched &= pgx[i] == '#';
+    CHECK(untouched);
     int exact = size;
     CHECK_INT(api.lyt_doc_output2buf(doc, pgx, &exact), 0);
     CHECK_INT(exact, size);
