@@ -303,6 +303,7 @@ int main(void)
     CHECK_INT(road_resolvers.image_data_calls, 1);
     CHECK_STR(road_resolvers.image_data_ids, "LYT_EXT_LOGO.JPG;");
     CHECK_INT(road_resolvers.image_data_delivered, 1);
+    CHECK_INT(road_resolvers.image_calls, 0); /* no picture file of the program's folders */
 
     /* 3. The PDF of that PGX. */
     road_clear_log();

@@ -72,15 +72,17 @@ static int note(int status, const char* export_name, const char* argument)
 /* 40 first and 40 last names; guest i = 40a + b is first name b with last
  * name (a + b) mod 40, so 1,000 guests (a < 25) are 1,000 distinct names. */
 static const char* const kFirstNames[40] = {
-    "Jürgen", "Bärbel", "Günther", "Käthe",   "Jörg",    "Dörte",    "Björn",  "Sören",  "Renée",  "Zoë",
-    "François", "Chloé", "Müjgan", "Ludwig",  "Anneliese", "Þórunn", "Åsa",    "Miloš",  "Ágnes",  "Hélène",
-    "Özlem",  "Søren",  "Rüdiger", "Gisèle",  "Jérôme",  "Ingrid",   "Kärt",   "Ulrike", "Noël",   "Tomáš",
-    "Eleni",  "Ìñigo",  "Grete",   "Heiko",   "Maëlle",  "Wolfgang", "Désirée", "Raphaël", "Siegfried", "Lotte"};
+    "Jürgen", "Bärbel", "Günther", "Käthe", "Jörg", "Dörte", "Björn", "Sören",
+    "Renée", "Zoë", "François", "Chloé", "Müjgan", "Ludwig", "Anneliese", "Þórunn",
+    "Åsa", "Miloš", "Ágnes", "Hélène", "Özlem", "Søren", "Rüdiger", "Gisèle",
+    "Jérôme", "Ingrid", "Kärt", "Ulrike", "Noël", "Tomáš", "Eleni", "Ìñigo",
+    "Grete", "Heiko", "Maëlle", "Wolfgang", "Désirée", "Raphaël", "Siegfried", "Lotte"};
 static const char* const kLastNames[40] = {
-    "Weiß",    "Müller",  "Schäfer", "Köhler",  "Groß",    "Böhm",     "Krüger",  "Fuß",     "Jäger",  "Strauß",
-    "Gärtner", "Römer",   "Löwe",    "Süßmann", "Nößler",  "Bäcker",   "Höfer",   "Kühn",    "Grün",   "Schröder",
-    "Mößner",  "Hübner",  "Dürr",    "Wöhler",  "Blümel",  "Straßer",  "Vogt",    "Lindqvist", "Øster", "Åberg",
-    "Ñúñez",   "Brandstätter",  "Lefèvre", "Peña",    "Çelik",   "Häußler",  "Brück",   "Thüring", "Öztürk", "Zöllner"};
+    "Weiß", "Müller", "Schäfer", "Köhler", "Groß", "Böhm", "Krüger", "Fuß",
+    "Jäger", "Strauß", "Gärtner", "Römer", "Löwe", "Süßmann", "Nößler", "Bäcker",
+    "Höfer", "Kühn", "Grün", "Schröder", "Mößner", "Hübner", "Dürr", "Wöhler",
+    "Blümel", "Straßer", "Vogt", "Lindqvist", "Øster", "Åberg", "Ñúñez", "Brandstätter",
+    "Lefèvre", "Peña", "Çelik", "Häußler", "Brück", "Thüring", "Öztürk", "Zöllner"};
 static const char* const kMenus[] = {"Standard", "Vegetarian", "Vegan", "Fish", "Children"};
 
 void road_make_guests(struct road_guest* guests, int count)
@@ -129,8 +131,9 @@ static const char* resolve_image(const char* partition, const char* language, co
     return "";
 }
 
-/* "EXT:" images: the key names a file (the name after "EXT:") whose bytes the
- * program hands over as a JPEG (kind 3) under the key it was asked for. */
+/* "EXT:" images: the name after "EXT:" is a picture file (here looked for in
+ * the report's picture folder) whose bytes the program hands over as a JPEG
+ * (kind 3) under the key it was asked for. */
 static int resolve_image_data(const char* objectid, const char* filename)
 {
     ++road_resolvers.image_data_calls;
@@ -330,8 +333,10 @@ static void run_template(const struct road_report* report)
     end("IMAGE");
     end("BLOCK");
 
-    print_xml("<BLOCK>Guests in <B>bold</B> sit at the head table; <I>vegetarian</I> meals are served "
-              "first.</BLOCK>\n");
+    /* OV_XML content as the template reader collects it: each start tag
+     * written with a blank before ">" and a line break after it. */
+    print_xml("<BLOCK >\nGuests in <B >\nbold</B> sit at the head table; <I >\nvegetarian</I> meals are served "
+              "first.</BLOCK>");
 
     guest_table(report);
 
