@@ -421,6 +421,7 @@ void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
     EndText();
     std::string out;
     WriteStrokeColor(out);
+    AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x1);
     out += ' ';
     pdf_append_fixed(out, FlipY(y1));
@@ -428,9 +429,7 @@ void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
     pdf_append_fixed(out, x2);
     out += ' ';
     pdf_append_fixed(out, FlipY(y2));
-    out += " l\n";
-    pdf_append_fixed(out, lineWidth);
-    out += " w S\n";
+    out += " l\nS\n";
     Append(out);
 }
 
@@ -439,6 +438,7 @@ void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidt
     EndText();
     std::string out;
     WriteStrokeColor(out);
+    AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x);
     out += ' ';
     pdf_append_fixed(out, FlipY(y));
@@ -446,9 +446,7 @@ void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidt
     pdf_append_fixed(out, width);
     out += ' ';
     pdf_append_fixed(out, -static_cast<int64_t>(height));
-    out += " re\n";
-    pdf_append_fixed(out, lineWidth);
-    out += " w S\n";
+    out += " re\nS\n";
     Append(out);
 }
 
@@ -466,6 +464,14 @@ void TPDFContentPage::FillRect(int x, int y, int width, int height)
     pdf_append_fixed(out, -static_cast<int64_t>(height));
     out += " re\nf\n";
     Append(out);
+}
+
+// A line width belongs to the graphics state, which may not change inside a
+// path object, so it is written before the path is begun.
+void TPDFContentPage::AppendLineWidth(std::string& out, int lineWidth)
+{
+    pdf_append_fixed(out, lineWidth);
+    out += " w\n";
 }
 
 void TPDFContentPage::AppendPolygon(std::string& out, const TPRTPointList& points) const
@@ -500,10 +506,9 @@ void TPDFContentPage::DrawPolygon(const TPRTPointList& points, int lineWidth)
     EndText();
     std::string out;
     WriteStrokeColor(out);
+    AppendLineWidth(out, lineWidth);
     AppendPolygon(out, points);
-    out += " h\n";
-    pdf_append_fixed(out, lineWidth);
-    out += " w S\n";
+    out += " h\nS\n";
     Append(out);
 }
 
@@ -571,6 +576,11 @@ void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawStat
         WriteFillColor(out);
     std::string path;
     WriteLineStyle(path, state);
+    if (state.strokeOn) {
+        // The width is graphics state: it must be set before the path begins.
+        append_hundredths(path, state.ScaledLineWidth());
+        path += " w\n";
+    }
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     bool hasPoints = false;
     AppendPath(path, commands, state, &minX, &minY, &maxX, &maxY, &hasPoints);
@@ -594,8 +604,6 @@ void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawStat
     if (fill && !stroke) {
         out += state.evenOdd ? "f* " : "f ";
     } else if (stroke) {
-        append_hundredths(out, state.ScaledLineWidth());
-        out += " w ";
         if (fill)
             out += state.evenOdd ? "B* " : "B ";
         else

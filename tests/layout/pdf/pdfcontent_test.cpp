@@ -62,9 +62,10 @@ TEST(PdfContent, ColoursAreWrittenOnlyWhenTheyChange)
 
     f.driver.setstrokecolor(255, 0, 0);
     f.driver.drawline(0, 0, 72000, 0, 500);
-    EXPECT_EQ(f.Fresh(), "1.000 0.000 0.000 RG\n0.000 841.889 m \n72.000 841.889 l\n0.500 w S\n");
+    // The width is graphics state and so comes before the path, never inside it.
+    EXPECT_EQ(f.Fresh(), "1.000 0.000 0.000 RG\n0.500 w\n0.000 841.889 m \n72.000 841.889 l\nS\n");
     f.driver.drawrect(10000, 20000, 30000, 40000, 250);
-    EXPECT_EQ(f.Fresh(), "10.000 821.889 30.000 -40.000 re\n0.250 w S\n");
+    EXPECT_EQ(f.Fresh(), "0.250 w\n10.000 821.889 30.000 -40.000 re\nS\n");
 }
 
 TEST(PdfContent, RotatedTextsCarryTheirRotationInTheTextMatrix)
@@ -188,8 +189,8 @@ TEST(PdfContent, PathsArePaintedAsTheirDrawStateSays)
         const char* paint;
     } cases[] = {
         {true, false, false, " h f \n"},       {true, false, true, " h f* \n"},
-        {false, true, false, " h 2.00 w S \n"}, {true, true, false, " h 2.00 w B \n"},
-        {true, true, true, " h 2.00 w B* \n"},  {false, false, false, " h n \n"},
+        {false, true, false, " h S \n"}, {true, true, false, " h B \n"},
+        {true, true, true, " h B* \n"},  {false, false, false, " h n \n"},
     };
     for (const Case& c : cases) {
         TDrawState state;
@@ -200,6 +201,10 @@ TEST(PdfContent, PathsArePaintedAsTheirDrawStateSays)
         f.driver.drawpath(path.path, state);
         const std::string text = f.Fresh();
         EXPECT_EQ(text.substr(text.size() - std::string(c.paint).size()), c.paint) << text;
+        if (c.stroke)
+            EXPECT_LT(text.find("2.00 w\n"), text.find(" m ")) << text;
+        else
+            EXPECT_EQ(text.find(" w"), std::string::npos) << text;
     }
 
     // The matrix maps the path; the line width scales with it.
@@ -209,7 +214,7 @@ TEST(PdfContent, PathsArePaintedAsTheirDrawStateSays)
     scaled.fillOn = false;
     scaled.strokeOn = true;
     f.driver.drawpath(path.path, scaled);
-    EXPECT_EQ(f.Fresh(), "25.000 796.889 m 225.000 796.889 l 125.000 636.889 l  h 2.00 w S \n");
+    EXPECT_EQ(f.Fresh(), "2.00 w\n25.000 796.889 m 225.000 796.889 l 125.000 636.889 l  h S \n");
 }
 
 TEST(PdfContent, LineStyleIsWrittenWhenItChangesAndAgainAfterARestore)
@@ -247,7 +252,7 @@ TEST(PdfContent, PolygonsAreClosedAndEmptyOnesAreSkipped)
     f.driver.fillpoly(points({{10000, 20000}, {30000, 20000}, {30000, 40000}}));
     EXPECT_EQ(f.Fresh(), "10.000 821.889 m 30.000 821.889 l 30.000 801.889 l  h\nf\n");
     f.driver.drawpoly(points({{10000, 20000}, {30000, 20000}}), 1500);
-    EXPECT_EQ(f.Fresh(), "10.000 821.889 m 30.000 821.889 l  h\n1.500 w S\n");
+    EXPECT_EQ(f.Fresh(), "1.500 w\n10.000 821.889 m 30.000 821.889 l  h\nS\n");
     f.driver.fillpoly(TPRTPointList());
     f.driver.drawpoly(TPRTPointList(), 100);
     EXPECT_EQ(f.Fresh(), "");
