@@ -89,3 +89,28 @@ macro(ov_add_subdirectories)
     add_subdirectory("${_ov_dir}")
   endforeach()
 endmacro()
+
+# ov_add_fuzzer(<name> SOURCES <files>... [LIBS <libs>...] [INCLUDES <dirs>...])
+# A libFuzzer target, made only when the compiler supports -fsanitize=fuzzer
+# and never part of the default build (`cmake --build ... --target <name>`).
+# Pass the parser's own sources in SOURCES so that they are instrumented.
+function(ov_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT DEFINED OV_HAVE_LIBFUZZER)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+    check_cxx_source_compiles(
+      "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }"
+      OV_HAVE_LIBFUZZER)
+    unset(CMAKE_REQUIRED_FLAGS)
+  endif()
+  if(NOT OV_HAVE_LIBFUZZER)
+    return()
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+endfunction()
