@@ -1,65 +1,16 @@
 #include "api/parsehandlers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "api/core/exceptions.h"
 #include "api/core/iconvconv.h"
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 #include "formatting/document.h"
 
 namespace {
-
-// A name from a document stays below the folder it is looked up in:
-// relative, without ".." parts and without NUL bytes.
-bool is_confined_name(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// The whole of a regular, non-empty file of at most maxSize bytes; empty otherwise.
-std::string read_input_file(const std::string& path, int64_t maxSize)
-{
-    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::string();
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxSize) {
-        std::string data(static_cast<size_t>(st.st_size), '\0');
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        if (done == data.size())
-            text.swap(data);
-    }
-    ::close(fd);
-    return text;
-}
 
 // Sets a flag for the duration of a parse.
 class TBusyGuard {
@@ -191,7 +142,7 @@ const std::string& TXmlInput::GetText()
     const std::string path = resolve_path("data", name);
     if (!is_confined_name(path))
         return m_text;
-    m_text = read_input_file(path, kMaxFileSize);
+    read_regular_file(path, m_text, {.maxSize = kMaxFileSize});
     return m_text;
 }
 

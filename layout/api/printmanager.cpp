@@ -1,13 +1,12 @@
 #include "api/printmanager.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "api/core/exceptions.h"
 #include "api/core/iconvconv.h"
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
@@ -41,24 +40,6 @@ const std::vector<TNamedStyle>& named_style_table()
         {"LI", {{"margin-top", "2pt"}, {"margin-bottom", "2pt"}}},
     };
     return table;
-}
-
-// A PPD name from a document stays inside the PPD folders: relative,
-// without ".." parts and without NUL bytes.
-bool is_confined_name(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -270,13 +251,13 @@ TPPDFile* TPrintManager::GetPPDFile(const std::string& name)
     TPPDFile* file = m_ppdCache.Get(name, nullptr, &cached);
     if (cached)
         return file;
+    // A PPD name from a document stays inside the PPD folders.
     if (!m_ppdHooks.load || !is_confined_name(name))
         return nullptr;
     const std::string path = find_file_in_path(m_properties.Get("PPDPATH", std::string()), name);
     if (path.empty())
         return nullptr;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPPDFileSize)
+    if (!is_regular_file(path, kMaxPPDFileSize))
         return nullptr;
     try {
         file = m_ppdHooks.load(path);

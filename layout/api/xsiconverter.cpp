@@ -1,16 +1,13 @@
 #include "api/xsiconverter.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 #include "api/printmanager.h"
 
@@ -66,30 +63,6 @@ std::string reduce_windows_name(const std::string& name)
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// Relative, without ".." parts and without NUL bytes: the name cannot leave
-// the folder it is joined to.
-bool is_confined_name(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The file in folder under relName; the last part of the name is matched
 // without regard to letter case when no file has exactly that name (page
 // format names are written "A4", "a4", files "A4.XSI", "A4.xsi").
@@ -109,36 +82,6 @@ std::string find_in_folder(const std::string& folder, const std::string& relName
             best = entry;
     }
     return best.empty() ? std::string() : dir + best;
-}
-
-// Reads a regular file of at most kMaxFileSize bytes whole; false when it
-// cannot be opened, is no regular file, is too large, empty or read short.
-bool read_style_file(const std::string& path, std::string& text)
-{
-    text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              static_cast<uint64_t>(st.st_size) <= TXsiConverter::kMaxFileSize;
-    if (ok) {
-        text.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = done == text.size();
-    }
-    ::close(fd);
-    if (!ok)
-        text.clear();
-    return ok;
 }
 
 std::string no_property(const std::string&) { return std::string(); }
@@ -377,7 +320,7 @@ void TXsiConverter::Convert(const std::string& name)
         return;
     const std::string path = FindXsiFile(name);
     std::string text;
-    if (path.empty() || !read_style_file(path, text))
+    if (path.empty() || !read_regular_file(path, text, {.maxSize = kMaxFileSize}))
         return;
 
     if (text.find("<documentstyle") != std::string::npos) {

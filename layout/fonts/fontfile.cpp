@@ -1,16 +1,13 @@
 #include "fonts/fontfile.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
 #include "api/core/exceptions.h"
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 
 namespace {
@@ -28,26 +25,6 @@ std::string lower_ascii(std::string_view text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-bool is_regular_file(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool has_parent_part(std::string_view path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (path.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 // A name in Windows form keeps only its file name: the folder it names does
@@ -154,29 +131,9 @@ TFontFileIndex& font_file_index()
 bool TFontStream::Open(const std::string& path)
 {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<uint64_t>(st.st_size) <= kMaxFileSize;
     std::string data;
-    if (ok) {
-        data.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        // A file that shrank while it was read holds what was read.
-        data.resize(done);
-    }
-    ::close(fd);
-    if (!ok)
+    // A file that shrank while it was read holds what was read.
+    if (!read_regular_file(path, data, {.maxSize = kMaxFileSize, .allowEmpty = true, .allowShort = true}))
         return false;
     OpenBytes(std::move(data), path);
     return true;

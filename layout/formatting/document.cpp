@@ -1,6 +1,5 @@
 #include "formatting/document.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfdriver.h"
@@ -57,31 +57,6 @@ bool write_all(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// The whole content of a regular file; false when it cannot be read completely.
-bool read_whole_file(const std::string& path, std::string& out)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        out.assign(static_cast<size_t>(st.st_size), '\0');
-        size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = done == out.size();
-    }
-    ::close(fd);
-    return ok;
 }
 
 bool is_reserved_property(const std::string& name)
@@ -157,7 +132,7 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
     if (exists && !S_ISREG(st.st_mode))
         return false;
     std::string old;
-    if (exists && m_openMode != 0 && !read_whole_file(path, old))
+    if (exists && m_openMode != 0 && !read_regular_file(path, old, {.allowEmpty = true}))
         return false;
 
     std::string temp = path + ".XXXXXX";

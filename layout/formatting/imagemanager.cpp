@@ -1,10 +1,7 @@
 #include "formatting/imagemanager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "api/core/exceptions.h"
+#include "api/core/safefiles.h"
 #include "api/core/strutil.h"
 #include "drivers/outputdriver.h"
 
@@ -18,52 +15,6 @@ std::string_view without_extension(std::string_view name)
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return name;
     return name.substr(0, dot);
-}
-
-// Paths the library builds from document names must stay below the folder
-// they are looked up in: relative, without ".." parts and without NUL bytes.
-bool is_confined_relative_path(const std::string& path)
-{
-    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// The whole of a regular file of at most maxSize bytes; null when it cannot
-// be opened, is not a regular file, is empty, too large or reads short.
-std::unique_ptr<std::string> read_image_file(const std::string& path, int64_t maxSize)
-{
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return nullptr;
-    // O_NONBLOCK keeps a FIFO put in place of a picture from blocking the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    std::unique_ptr<std::string> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxSize) {
-        auto data = std::make_unique<std::string>(static_cast<size_t>(st.st_size), '\0');
-        size_t done = 0;
-        while (done < data->size()) {
-            const ssize_t n = ::read(fd, data->data() + done, data->size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        if (done == data->size())
-            bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 }  // namespace
@@ -166,8 +117,8 @@ const std::string* TImageManager::LoadImageData(std::string_view partition, std:
     }
     std::string path = FindImageFile(partition, language, fileName, extensions);
     normalize_path(path);
-    std::unique_ptr<std::string> bytes = read_image_file(path, kMaxImageFileSize);
-    if (!bytes)
+    auto bytes = std::make_unique<std::string>();
+    if (!read_regular_file(path, *bytes, {.maxSize = kMaxImageFileSize}))
         return nullptr;
     const int32_t fileKind = image_kind_of_path(path);
     auto* data = new TImageData(std::move(bytes), fileKind, extract_file_ext(path));
@@ -240,7 +191,8 @@ std::string TImageManager::LocalImagePath(std::string_view partition, std::strin
                                           std::string_view candidate) const
 {
     std::string path = resolve_path3(partition, candidate, language);
-    return is_confined_relative_path(path) ? path : std::string();
+    // Paths built from document names stay below the folder they are looked up in.
+    return is_confined_name(path) ? path : std::string();
 }
 
 std::string TImageManager::FindImageFile(std::string_view partition, std::string_view language,
