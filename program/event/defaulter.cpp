@@ -13,24 +13,9 @@
 
 namespace {
 
-bool Is(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 bool IsSectionName(const QString& name)
 {
-    return Is(name, "GUESTDATA") || Is(name, "GROUPDATA") || Is(name, "EVENTDATA");
-}
-
-QString AttributeOf(const QStringList& attribs, const QString& name)
-{
-    for (const QString& line : attribs) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
+    return ScriptNameIs(name, "GUESTDATA") || ScriptNameIs(name, "GROUPDATA") || ScriptNameIs(name, "EVENTDATA");
 }
 
 const QString& ReasonField()
@@ -72,13 +57,8 @@ void TOV_DefText::Execute()
 
 TOV_DefCommand::TOV_DefCommand(TOV_Defaults* defaulting, TOV_DefCommand* owner, const QString& command,
                                const QStringList& attribs)
-    : TOV_DefOpcode(defaulting, owner), FCommand(command), FAttribs(attribs)
+    : TScriptCommand(defaulting, owner, command, attribs)
 {
-}
-
-QString TOV_DefCommand::Attribute(const QString& name) const
-{
-    return AttributeOf(FAttribs, name);
 }
 
 bool TOV_DefCommand::BoolAttribute(const QString& name, bool def) const
@@ -86,60 +66,7 @@ bool TOV_DefCommand::BoolAttribute(const QString& name, bool def) const
     return StrToBoolDefault(Attribute(name).trimmed(), def);
 }
 
-void TOV_DefCommand::ExecuteChildren(TControlFlags stopOn)
-{
-    for (const auto& child : FCommandList) {
-        child->Execute();
-        if (!(FControlFlags & stopOn).isEmpty())
-            break;
-    }
-}
-
-void TOV_DefCommand::Execute()
-{
-    const TControlFlags breakOrContinue{cfBreak, cfContinue};
-    if (Is(FCommand, "root")) {
-        for (const auto& child : FCommandList)
-            child->Execute();
-    } else if (Is(FCommand, "select")) {
-        FControlFlags = {};
-        for (const auto& child : FCommandList) {
-            child->Execute();
-            if (FControlFlags.contains(cfBreak)) {
-                FControlFlags.exclude(cfBreak);
-                break;
-            }
-        }
-    } else if (Is(FCommand, "case")) {
-        const QString selected =
-            FOwner ? FDefaulting->Evaluate(FOwner->Attribute(QStringLiteral("value"))) : QString();
-        if (selected == FDefaulting->Evaluate(Attribute(QStringLiteral("value")))) {
-            FControlFlags = {};
-            ExecuteChildren(breakOrContinue);
-        }
-    } else if (Is(FCommand, "if")) {
-        if (Compare()) {
-            FControlFlags = {};
-            ExecuteChildren(breakOrContinue);
-        }
-    } else if (Is(FCommand, "break")) {
-        SetBreak();
-    } else if (Is(FCommand, "continue")) {
-        SetContinue();
-    } else if (Is(FCommand, "set")) {
-        const QString var = Attribute(QStringLiteral("var"));
-        const QString value = FDefaulting->Evaluate(Attribute(QStringLiteral("value")));
-        TGenericDataSet* ds = FDefaulting->DataSet();
-        if (TOVMainForm* mf = MainForm())
-            mf->SetFieldValue(var, ds, value);
-        else if (ds && var.indexOf(u'.') < 1)
-            ds->SetField(var, value);
-    } else {
-        ExecuteFieldRule();
-    }
-}
-
-void TOV_DefCommand::ExecuteFieldRule()
+void TOV_DefCommand::ExecuteOther()
 {
     if (!FCommandList.empty()) {
         FControlFlags = {};
@@ -173,26 +100,6 @@ bool TOV_DefCommand::Compare()
     if (op == QLatin1String("*="))
         return ScriptListContains(lvalue, rvalue);
     return ScriptTextsEqual(lvalue, rvalue);
-}
-
-void TOV_DefCommand::SetBreak()
-{
-    for (TOV_DefCommand* node = this; node; node = node->FOwner) {
-        node->FControlFlags.include(cfBreak);
-        if (Is(node->FCommand, "select") || Is(node->FCommand, "for") || Is(node->FCommand, "OV_Export"))
-            break;
-    }
-}
-
-// As in the filter scripts: up to and including the nearest case or for;
-// without one up to the section root, which ends the run.
-void TOV_DefCommand::SetContinue()
-{
-    for (TOV_DefCommand* node = this; node; node = node->FOwner) {
-        node->FControlFlags.include(cfContinue);
-        if (node != this && (Is(node->FCommand, "case") || Is(node->FCommand, "for")))
-            break;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -247,9 +154,9 @@ public:
             section_ = section.get();
             current_ = section->DefRoot();
             // A later section of the same name replaces the earlier one.
-            if (Is(name, "GUESTDATA"))
+            if (ScriptNameIs(name, "GUESTDATA"))
                 defaulter_.FGuestDataDefaults = std::move(section);
-            else if (Is(name, "GROUPDATA"))
+            else if (ScriptNameIs(name, "GROUPDATA"))
                 defaulter_.FGroupDataDefaults = std::move(section);
             else
                 defaulter_.FEventDataDefaults = std::move(section);

@@ -61,32 +61,20 @@ private:
     QString FText;
 };
 
-class TOV_DefCommand : public TOV_DefOpcode {
+class TOV_DefCommand : public TScriptCommand<TOV_DefOpcode, TOV_DefCommand> {
 public:
     // attribs: the element's attributes as name=value lines.
     TOV_DefCommand(TOV_Defaults* defaulting, TOV_DefCommand* owner, const QString& command, const QStringList& attribs);
 
-    void Execute() override;
-    const QString& Command() const { return FCommand; }
-    QString Attribute(const QString& name) const;
     // A boolean attribute ("true"/"false" in any case, numbers), `def` otherwise.
     bool BoolAttribute(const QString& name, bool def = false) const;
-    int ChildCount() const { return static_cast<int>(FCommandList.size()); }
-    TOV_DefOpcode* ChildAt(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
-    TControlFlags ControlFlags() const { return FControlFlags; }
 
 private:
-    friend class TOV_DefOpcode;
-    void ExecuteChildren(TControlFlags stopOn);
-    void ExecuteFieldRule();
+    friend class TScriptCommand<TOV_DefOpcode, TOV_DefCommand>;
+    TOV_Defaults* ScriptContext() const { return FDefaulting; }
     bool Compare();
-    void SetBreak();
-    void SetContinue();
-
-    QString FCommand;
-    QStringList FAttribs;
-    std::vector<std::unique_ptr<TOV_DefOpcode>> FCommandList;
-    TControlFlags FControlFlags;
+    // Any other element is a field rule.
+    void ExecuteOther();
 };
 
 // One section of the file (GUESTDATA, GROUPDATA or EVENTDATA).

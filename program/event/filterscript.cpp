@@ -156,3 +156,41 @@ int CompareTextAscii(const QString& a, const QString& b)
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+bool ScriptNameIs(const QString& name, const char* wanted)
+{
+    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+QString ScriptAttribute(const QStringList& attribs, const QString& name)
+{
+    for (const QString& line : attribs) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+TScriptCommandKind ScriptCommandKind(const QString& command)
+{
+    static const struct {
+        const char* name;
+        TScriptCommandKind kind;
+    } kinds[] = {{"root", TScriptCommandKind::Root},   {"select", TScriptCommandKind::Select},
+                 {"case", TScriptCommandKind::Case},   {"if", TScriptCommandKind::If},
+                 {"break", TScriptCommandKind::Break}, {"continue", TScriptCommandKind::Continue},
+                 {"set", TScriptCommandKind::Set}};
+    for (const auto& k : kinds)
+        if (ScriptNameIs(command, k.name))
+            return k.kind;
+    return TScriptCommandKind::Other;
+}
+
+void SetScriptField(const QString& var, TGenericDataSet* dataset, const QString& value)
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(var, dataset, value);
+    else if (dataset && var.indexOf(u'.') < 1)
+        dataset->SetField(var, value);
+}

@@ -13,8 +13,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TGenericDataSet;
 
@@ -74,3 +77,152 @@ bool ScriptTextsEqual(const QString& a, const QString& b);
 bool ScriptListContains(const QString& listText, const QString& item);
 // Ordinal comparison without regard to ASCII letter case (<0, 0, >0).
 int CompareTextAscii(const QString& a, const QString& b);
+
+// Names in the script files (elements, attributes, filter types) are
+// compared without regard to case.
+bool ScriptNameIs(const QString& name, const char* wanted);
+// The value of the attribute in name=value lines; empty when absent.
+QString ScriptAttribute(const QStringList& attribs, const QString& name);
+
+// The command nodes that steer a script run; any other element is the
+// script's own (a block of a filter, a field rule of the defaulting).
+enum class TScriptCommandKind : std::uint8_t { Root, Select, Case, If, Break, Continue, Set, Other };
+TScriptCommandKind ScriptCommandKind(const QString& command);
+
+// The command node of a script, with the control flow both script files
+// share: root runs every child; select runs its children until one breaks
+// (the break ends there); case runs its children when its value equals the
+// value of the select it stands in, if when its comparison holds, both
+// until a child breaks or continues; break and continue set their flag on
+// the node and its owners (see SetBreak/SetContinue); set writes a field.
+//
+// NodeT is the script's node base, which holds the owner command and hands
+// itself to it on construction (it is a friend); CommandT, the script's
+// command class, derives from this and provides ScriptContext() (with
+// Evaluate(expression) and DataSet()), Compare() for `if`, and
+// ExecuteOther() for any other element.
+template <class NodeT, class CommandT>
+class TScriptCommand : public NodeT {
+public:
+    void Execute() override;
+    const QString& Command() const { return FCommand; }
+    // The attribute's value; empty when absent (names compared without regard to case).
+    QString Attribute(const QString& name) const { return ScriptAttribute(FAttribs, name); }
+    int ChildCount() const { return static_cast<int>(FCommandList.size()); }
+    NodeT* ChildAt(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
+    TControlFlags ControlFlags() const { return FControlFlags; }
+
+protected:
+    // attribs: the element's attributes as name=value lines.
+    template <class ContextT>
+    TScriptCommand(ContextT* context, CommandT* owner, const QString& command, const QStringList& attribs)
+        : NodeT(context, owner), FCommand(command), FAttribs(attribs)
+    {
+    }
+
+    // Runs the children in order, stopping after a child once the own
+    // flags hold one of `stopOn`.
+    void ExecuteChildren(TControlFlags stopOn);
+
+    QString FCommand;
+    QStringList FAttribs;
+    std::vector<std::unique_ptr<NodeT>> FCommandList;
+    TControlFlags FControlFlags;
+
+private:
+    friend NodeT;
+    CommandT& Self() { return static_cast<CommandT&>(*this); }
+    // Up to and including the nearest select, for or OV_Export.
+    void SetBreak();
+    // Up to and including the nearest case or for; without one up to the
+    // root, which ends the run.
+    void SetContinue();
+};
+
+// Writes a field for `set`: through the main window when one is installed,
+// else a plain field name of `dataset`.
+void SetScriptField(const QString& var, TGenericDataSet* dataset, const QString& value);
+
+template <class NodeT, class CommandT>
+void TScriptCommand<NodeT, CommandT>::ExecuteChildren(TControlFlags stopOn)
+{
+    for (const auto& child : FCommandList) {
+        child->Execute();
+        if (!(FControlFlags & stopOn).isEmpty())
+            break;
+    }
+}
+
+template <class NodeT, class CommandT>
+void TScriptCommand<NodeT, CommandT>::Execute()
+{
+    const TControlFlags breakOrContinue{cfBreak, cfContinue};
+    const auto* context = Self().ScriptContext();
+    switch (ScriptCommandKind(FCommand)) {
+    case TScriptCommandKind::Root:
+        for (const auto& child : FCommandList)
+            child->Execute();
+        break;
+    case TScriptCommandKind::Select:
+        FControlFlags = {};
+        for (const auto& child : FCommandList) {
+            child->Execute();
+            if (FControlFlags.contains(cfBreak)) {
+                FControlFlags.exclude(cfBreak);
+                break;
+            }
+        }
+        break;
+    case TScriptCommandKind::Case: {
+        CommandT* owner = this->Owner();
+        const QString selected = owner ? context->Evaluate(owner->Attribute(QStringLiteral("value"))) : QString();
+        if (selected == context->Evaluate(Attribute(QStringLiteral("value")))) {
+            FControlFlags = {};
+            ExecuteChildren(breakOrContinue);
+        }
+        break;
+    }
+    case TScriptCommandKind::If:
+        if (Self().Compare()) {
+            FControlFlags = {};
+            ExecuteChildren(breakOrContinue);
+        }
+        break;
+    case TScriptCommandKind::Break:
+        SetBreak();
+        break;
+    case TScriptCommandKind::Continue:
+        SetContinue();
+        break;
+    case TScriptCommandKind::Set: {
+        const QString var = Attribute(QStringLiteral("var"));
+        const QString value = context->Evaluate(Attribute(QStringLiteral("value")));
+        SetScriptField(var, context->DataSet(), value);
+        break;
+    }
+    case TScriptCommandKind::Other:
+        Self().ExecuteOther();
+        break;
+    }
+}
+
+template <class NodeT, class CommandT>
+void TScriptCommand<NodeT, CommandT>::SetBreak()
+{
+    for (CommandT* node = &Self(); node; node = node->Owner()) {
+        node->FControlFlags.include(cfBreak);
+        if (ScriptNameIs(node->FCommand, "select") || ScriptNameIs(node->FCommand, "for") ||
+            ScriptNameIs(node->FCommand, "OV_Export"))
+            break;
+    }
+}
+
+template <class NodeT, class CommandT>
+void TScriptCommand<NodeT, CommandT>::SetContinue()
+{
+    for (CommandT* node = &Self(); node; node = node->Owner()) {
+        node->FControlFlags.include(cfContinue);
+        if (node != &Self() && (ScriptNameIs(node->FCommand, "case") || ScriptNameIs(node->FCommand, "for")))
+            break;
+    }
+}

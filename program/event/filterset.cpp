@@ -15,21 +15,6 @@
 
 namespace {
 
-bool Is(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-QString AttributeOf(const QStringList& attribs, const QString& name)
-{
-    for (const QString& line : attribs) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
-
 // A nested evaluation of one filter (a `set` whose change re-applies the
 // room filter) runs with its own state; deeper nesting answers "passes".
 constexpr int MaxFilterNesting = 4;
@@ -52,66 +37,14 @@ TOV_FilterOpcode::TOV_FilterOpcode(TOV_Filter* filter, TOV_FilterCommand* owner)
 
 TOV_FilterCommand::TOV_FilterCommand(TOV_Filter* filter, TOV_FilterCommand* owner, const QString& command,
                                      const QStringList& attribs)
-    : TOV_FilterOpcode(filter, owner), FCommand(command), FAttribs(attribs)
+    : TScriptCommand(filter, owner, command, attribs)
 {
 }
 
-QString TOV_FilterCommand::Attribute(const QString& name) const
+void TOV_FilterCommand::ExecuteOther()
 {
-    return AttributeOf(FAttribs, name);
-}
-
-void TOV_FilterCommand::ExecuteChildren(TControlFlags stopOn)
-{
-    for (const auto& child : FCommandList) {
-        child->Execute();
-        if (!(FControlFlags & stopOn).isEmpty())
-            break;
-    }
-}
-
-void TOV_FilterCommand::Execute()
-{
-    const TControlFlags breakOrContinue{cfBreak, cfContinue};
-    if (Is(FCommand, "root")) {
-        for (const auto& child : FCommandList)
-            child->Execute();
-    } else if (Is(FCommand, "select")) {
-        FControlFlags = {};
-        for (const auto& child : FCommandList) {
-            child->Execute();
-            if (FControlFlags.contains(cfBreak)) {
-                FControlFlags.exclude(cfBreak);
-                break;
-            }
-        }
-    } else if (Is(FCommand, "case")) {
-        const QString selected = FOwner ? FFilter->Evaluate(FOwner->Attribute(QStringLiteral("value"))) : QString();
-        if (selected == FFilter->Evaluate(Attribute(QStringLiteral("value")))) {
-            FControlFlags = {};
-            ExecuteChildren(breakOrContinue);
-        }
-    } else if (Is(FCommand, "if")) {
-        if (Compare()) {
-            FControlFlags = {};
-            ExecuteChildren(breakOrContinue);
-        }
-    } else if (Is(FCommand, "break")) {
-        SetBreak();
-    } else if (Is(FCommand, "continue")) {
-        SetContinue();
-    } else if (Is(FCommand, "set")) {
-        const QString var = Attribute(QStringLiteral("var"));
-        const QString value = FFilter->Evaluate(Attribute(QStringLiteral("value")));
-        TGenericDataSet* ds = FFilter->DataSet();
-        if (TOVMainForm* mf = MainForm())
-            mf->SetFieldValue(var, ds, value);
-        else if (ds && var.indexOf(u'.') < 1)
-            ds->SetField(var, value);
-    } else {
-        FControlFlags = {};
-        ExecuteChildren(breakOrContinue);
-    }
+    FControlFlags = {};
+    ExecuteChildren({cfBreak, cfContinue});
 }
 
 bool TOV_FilterCommand::Compare()
@@ -126,27 +59,6 @@ bool TOV_FilterCommand::Compare()
     if (op == QLatin1String("!*="))
         return !ScriptListContains(lvalue, rvalue);
     return ScriptTextsEqual(lvalue, rvalue);
-}
-
-void TOV_FilterCommand::SetBreak()
-{
-    for (TOV_FilterCommand* node = this; node; node = node->FOwner) {
-        node->FControlFlags.include(cfBreak);
-        if (Is(node->FCommand, "select") || Is(node->FCommand, "for") || Is(node->FCommand, "OV_Export"))
-            break;
-    }
-}
-
-// The flag travels up to and including the nearest case or for, which then
-// stops running its children; without one it reaches the root, which ends
-// the run.
-void TOV_FilterCommand::SetContinue()
-{
-    for (TOV_FilterCommand* node = this; node; node = node->FOwner) {
-        node->FControlFlags.include(cfContinue);
-        if (node != this && (Is(node->FCommand, "case") || Is(node->FCommand, "for")))
-            break;
-    }
 }
 
 TOV_FilterCondition::TOV_FilterCondition(TOV_Filter* filter, TOV_FilterCommand* owner, const QString& condition)
@@ -429,26 +341,26 @@ public:
     {
         const QStringList attribs = std::move(attribs_);
         attribs_.clear();
-        if (Is(name, "FILTER")) {
-            auto filter = std::make_unique<TOV_Filter>(AttributeOf(attribs, QStringLiteral("id")),
-                                                       AttributeOf(attribs, QStringLiteral("type")));
+        if (ScriptNameIs(name, "FILTER")) {
+            auto filter = std::make_unique<TOV_Filter>(ScriptAttribute(attribs, QStringLiteral("id")),
+                                                       ScriptAttribute(attribs, QStringLiteral("type")));
             filter->SetFilterRoot(std::make_unique<TOV_FilterCommand>(filter.get(), nullptr, name, attribs));
             filter_ = filter.get();
             current_ = filter->FilterRoot();
             set_.FFilters.push_back(std::move(filter));
-        } else if (Is(name, "SORTER")) {
-            const QString orderText = AttributeOf(attribs, QStringLiteral("order"));
+        } else if (ScriptNameIs(name, "SORTER")) {
+            const QString orderText = ScriptAttribute(attribs, QStringLiteral("order"));
             bool ok = false;
             const int order = orderText.trimmed().toInt(&ok);
             set_.FSorters.push_back(std::make_unique<TOV_Sorter>(
-                AttributeOf(attribs, QStringLiteral("id")), AttributeOf(attribs, QStringLiteral("type")),
-                AttributeOf(attribs, QStringLiteral("fieldname")),
+                ScriptAttribute(attribs, QStringLiteral("id")), ScriptAttribute(attribs, QStringLiteral("type")),
+                ScriptAttribute(attribs, QStringLiteral("fieldname")),
                 static_cast<std::int8_t>(ok ? std::clamp(order, -128, 127) : 1)));
             filter_ = nullptr;
             current_ = nullptr;
         } else if (filter_ && current_) {
-            if (Is(name, "sel-condition"))
-                new TOV_FilterCondition(filter_, current_, AttributeOf(attribs, QStringLiteral("value")));
+            if (ScriptNameIs(name, "sel-condition"))
+                new TOV_FilterCondition(filter_, current_, ScriptAttribute(attribs, QStringLiteral("value")));
             else
                 current_ = new TOV_FilterCommand(filter_, current_, name, attribs);
         }
@@ -456,10 +368,10 @@ public:
 
     void endElement(const QString& name) override
     {
-        if (Is(name, "FILTER") || Is(name, "SORTER")) {
+        if (ScriptNameIs(name, "FILTER") || ScriptNameIs(name, "SORTER")) {
             filter_ = nullptr;
             current_ = nullptr;
-        } else if (filter_ && current_ && !Is(name, "sel-condition") && current_->Owner()) {
+        } else if (filter_ && current_ && !ScriptNameIs(name, "sel-condition") && current_->Owner()) {
             current_ = current_->Owner();
         }
     }
@@ -534,16 +446,16 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
         action->setProperty("groupIndex", 85);
         action->setCheckable(true);
         const QString& type = filter->FilterType();
-        if (Is(type, "ROOMVIEW_FILTER")) {
+        if (ScriptNameIs(type, "ROOMVIEW_FILTER")) {
             action->OnExecute = MainFormHandler(&TOVMainForm::ROOMVIEW_FILTERExecute);
             action->OnUpdate = MainFormHandler(&TOVMainForm::ROOMVIEW_FILTERUpdate);
-        } else if (Is(type, "RELMATRIX_H_FILTER")) {
+        } else if (ScriptNameIs(type, "RELMATRIX_H_FILTER")) {
             action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_H_FILTERExecute);
             action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_H_FILTERUpdate);
-        } else if (Is(type, "RELMATRIX_V_FILTER")) {
+        } else if (ScriptNameIs(type, "RELMATRIX_V_FILTER")) {
             action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_V_FILTERExecute);
             action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_V_FILTERUpdate);
-        } else if (Is(type, "SEATLIST_FILTER")) {
+        } else if (ScriptNameIs(type, "SEATLIST_FILTER")) {
             if (kind == TFilterActionList::okSeatTreeFrame) {
                 action->OnExecute = ListHandler(actions, &TFilterActionList::SEATLIST_FILTERExecute);
                 action->OnUpdate = ListHandler(actions, &TFilterActionList::SEATLIST_FILTERUpdate);
@@ -561,10 +473,10 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
         action->setProperty("groupIndex", 86);
         action->setCheckable(true);
         const QString& type = sorter->SorterType();
-        if (Is(type, "RELMATRIX_H_SORTER")) {
+        if (ScriptNameIs(type, "RELMATRIX_H_SORTER")) {
             action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_H_SORTERExecute);
             action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_H_SORTERUpdate);
-        } else if (Is(type, "RELMATRIX_V_SORTER")) {
+        } else if (ScriptNameIs(type, "RELMATRIX_V_SORTER")) {
             action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_V_SORTERExecute);
             action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_V_SORTERUpdate);
         }

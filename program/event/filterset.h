@@ -72,32 +72,17 @@ protected:
     TOV_FilterCommand* FOwner;
 };
 
-class TOV_FilterCommand : public TOV_FilterOpcode {
+class TOV_FilterCommand : public TScriptCommand<TOV_FilterOpcode, TOV_FilterCommand> {
 public:
     // attribs: the element's attributes as name=value lines.
     TOV_FilterCommand(TOV_Filter* filter, TOV_FilterCommand* owner, const QString& command, const QStringList& attribs);
 
-    void Execute() override;
-    const QString& Command() const { return FCommand; }
-    // The attribute's value; empty when absent (names compared without regard to case).
-    QString Attribute(const QString& name) const;
-    int ChildCount() const { return static_cast<int>(FCommandList.size()); }
-    TOV_FilterOpcode* ChildAt(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
-    TControlFlags ControlFlags() const { return FControlFlags; }
-
 private:
-    friend class TOV_FilterOpcode;
-    // Runs the children in order, stopping after a child once the own
-    // flags hold one of `stopOn`.
-    void ExecuteChildren(TControlFlags stopOn);
+    friend class TScriptCommand<TOV_FilterOpcode, TOV_FilterCommand>;
+    TOV_Filter* ScriptContext() const { return FFilter; }
     bool Compare();
-    void SetBreak();
-    void SetContinue();
-
-    QString FCommand;
-    QStringList FAttribs;
-    std::vector<std::unique_ptr<TOV_FilterOpcode>> FCommandList;
-    TControlFlags FControlFlags;
+    // Any other element is a block that runs its children.
+    void ExecuteOther();
 };
 
 class TOV_FilterCondition : public TOV_FilterOpcode {
