@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "drivers/pdf/pdfdriver.h"
 #include "drivers/pgx/pgxdriver.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
-#include "drivers/pgx/pgxreplay.h"
+#include "support/pdfsupport.h"
 
 namespace {
 
@@ -81,16 +78,7 @@ void BM_ReplayPgxIntoPdf(benchmark::State& state)
     const std::string pgx = make_report_pgx();
     size_t bytes = 0;
     for (auto _ : state) {
-        std::string pdf;
-        TPDFOutputDriver driver(nullptr, pdf, false);
-        driver.startdocument();
-        TPgxRenderer renderer;
-        renderer.SetDriver(&driver, true);
-        TPgxParser parser;
-        parser.SetTarget(&renderer);
-        parser.ParseLines(pgx_split_lines(pgx));
-        renderer.Replay();
-        driver.finish();
+        const std::string pdf = replay_pgx_into_pdf(pgx);
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
     }

@@ -6,8 +6,6 @@
 #include "api/core/icuservices.h"
 #include "api/exports_support.h"
 #include "api/parsehandlers.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
 #include "drivers/pgx/pgxreplay.h"
 #include "formatting/document.h"
 #include "formatting/reportdoc.h"
@@ -164,12 +162,7 @@ int append_pgx(lyt_dochandle handle, std::string_view text)
     TPRTOutputDriver* driver = renderer ? renderer->Driver() : nullptr;
     if (!driver)
         return manager.ErrorCode();
-    TPgxRenderer replay;
-    replay.SetDriver(driver, true);
-    TPgxParser parser;
-    parser.SetTarget(&replay);
-    parser.ParseLines(pgx_split_lines(text));
-    replay.Replay();
+    replay_pgx_text(text, driver, true);
     return manager.ErrorCode();
 }
 

@@ -123,6 +123,18 @@ std::string pgx_color_to_paint(std::string_view colour)
     return std::string();
 }
 
+void replay_pgx_text(std::string_view text, TPRTOutputDriver* driver, bool documentStarted, std::ostream* messages)
+{
+    TPgxRenderer renderer;
+    if (messages)
+        renderer.SetMessageStream(messages);
+    renderer.SetDriver(driver, documentStarted);
+    TPgxParser parser;
+    parser.SetTarget(&renderer);
+    parser.ParseLines(pgx_split_lines(text));
+    renderer.Replay();
+}
+
 TPgxRenderer::TPgxRenderer() : m_messages(&std::cerr) {}
 
 TPgxRenderer::~TPgxRenderer()

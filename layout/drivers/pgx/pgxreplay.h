@@ -4,13 +4,7 @@
 // paths, clip paths and gradients, and keeps the little drawing state that
 // PGX does not carry.
 //
-// Typical use (lyt_doc_appendpgx):
-//   TPgxRenderer renderer;
-//   renderer.SetDriver(driver, /*documentStarted=*/true);
-//   TPgxParser parser;
-//   parser.SetTarget(&renderer);
-//   parser.ParseLines(pgx_split_lines(text));
-//   renderer.Replay();
+// Typical use (lyt_doc_appendpgx): replay_pgx_text(text, driver, true).
 //
 // Input is untrusted: a DS record does not restart a started document; P
 // records reach the driver only for the keys of pgx_replay_property_allowed
@@ -39,6 +33,12 @@ std::string pgx_replay_image_name(std::string_view name);
 // ("#RRGGBB", "#RGB", "rgb(r,g,b)" or a basic colour name), "%CCMMYYKK" as
 // CMYK; else the empty paint.
 std::string pgx_color_to_paint(std::string_view colour);
+
+// Parses the PGX text and plays it onto the driver (not owned); for
+// documentStarted see TPgxRenderer::SetDriver. Messages about unhandled
+// records go to `messages`, standard error when it is null.
+void replay_pgx_text(std::string_view text, TPRTOutputDriver* driver, bool documentStarted,
+                     std::ostream* messages = nullptr);
 
 class TPgxRenderer {
 public:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "formatting/xmltree.h"
+#include "support/tools.h"
 #include "testdocument.h"
 
 namespace {
@@ -36,7 +37,7 @@ void expect_golden(const std::string& name, const std::string& actual)
 // xmllint's verdict on a file; skipped when the tool is missing.
 void expect_well_formed(const std::string& path)
 {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    if (!have_tool("xmllint"))
         GTEST_SKIP() << "xmllint not installed";
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
 }

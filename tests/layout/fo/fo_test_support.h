@@ -12,6 +12,7 @@
 #include "formatting/document.h"
 #include "formatting/fosvg.h"
 #include "formatting/renderer.h"
+#include "support/testdocuments.h"
 
 // A picture that counts its instances and reads "viewBox" and "height".
 class FakePicture : public TSVGPicture {
@@ -58,7 +59,7 @@ struct FakePictureFactory {
 // A document with what formatting objects and area drawing ask of it: a
 // renderer over a recording driver, the VAR state, the objects it was told
 // to forget, a first-page master, a current page and a page-format area.
-class FakeDocument : public TPRTDocument {
+class FakeDocument : public TStubDocument {
 public:
     FakeDocument()
     {
@@ -68,18 +69,7 @@ public:
         recorder->Clear();
     }
 
-    void Begin() override {}
-    void ResetPages() override {}
-    void FinishLayout() override {}
-    bool Output() override { return false; }
-    int StartElement(const std::string&) override { return 0; }
-    int EndElement(const std::string&) override { return 0; }
     int SetAttribute(const std::string&, const std::string&) override { return 440; }
-    void Characters(const uwstring&) override {}
-    void XmlStartElement(const std::string&, const TArgStringList&) override {}
-    void XmlEndElement(const std::string&) override {}
-    void XmlCharacters(const uwstring&) override {}
-    void XmlRawText(const std::string&) override {}
 
     TPRTRenderer* GetRenderer() const override { return renderer.get(); }
     bool InVariableText() const override { return variableText; }

@@ -20,46 +20,19 @@
 #include "formatting/document.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
+#include "support/testdocuments.h"
 
-class TLayoutTestDocument : public TPRTDocument {
+class TLayoutTestDocument : public TPageTestDocument {
 public:
     explicit TLayoutTestDocument(double version = 3.0, std::unique_ptr<TPRTOutputDriver> driver = nullptr)
+        : TPageTestDocument(version, std::move(driver))
     {
-        SetVersion(version);
-        renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
     }
-    ~TLayoutTestDocument() override { TPRTArea::Release(page); }
 
-    TPRTRenderer* GetRenderer() const override { return renderer.get(); }
-    TPRTPageArea* CurrentPage() override { return page; }
     int CurrentPageNumber() const override { return pageNumber; }
     bool PageCountKnown() const override { return pageCountKnown; }
     int PageCount() const override { return pageCount; }
 
-    void Begin() override {}
-    void ResetPages() override {}
-    void FinishLayout() override {}
-    bool Output() override { return false; }
-    int StartElement(const std::string&) override { return 0; }
-    int EndElement(const std::string&) override { return 0; }
-    int SetAttribute(const std::string&, const std::string&) override { return 0; }
-    void Characters(const uwstring&) override {}
-    void XmlStartElement(const std::string&, const TArgStringList&) override {}
-    void XmlEndElement(const std::string&) override {}
-    void XmlCharacters(const uwstring&) override {}
-    void XmlRawText(const std::string&) override {}
-
-    // An A4 page (595276 x 841890) as the current page.
-    void MakePage()
-    {
-        TPRTArea::Release(page);
-        page = new TPRTPageArea(this);
-        page->width = 595276;
-        page->height = 841890;
-    }
-
-    std::unique_ptr<TPRTRenderer> renderer;
-    TPRTPageArea* page = nullptr;
     int pageNumber = 1;
     bool pageCountKnown = false;
     int pageCount = 0;

@@ -2,20 +2,17 @@
 // page flow, drawn through the PGX driver, the PGX replayed into a PDF that
 // qpdf, pdftotext and pdftoppm read. The picture of page one goes to
 // ${OV_BINARY_DIR}/pictures/layout-document-1.png for people to look at.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "api/printmanager.h"
 #include "api/xsiconverter.h"
-#include "drivers/pdf/pdfdriver.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
-#include "drivers/pgx/pgxreplay.h"
 #include "formatting/pagebreakflow.h"
 #include "formatting/reportdoc.h"
 #include "layout_test_support.h"
+#include "support/pdfsupport.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -32,7 +29,7 @@ constexpr int kMargin = 56693;  // 2 cm
 // A document that paginates what it is given: each page has a header, a
 // body and a footer region; blocks go through the page flow; the final pass
 // draws "Page n of m" into every footer.
-class TPagedDocument : public TPRTDocument, public TPRTPageSink {
+class TPagedDocument : public TStubDocument, public TPRTPageSink {
 public:
     TPagedDocument()
     {
@@ -144,19 +141,6 @@ public:
         renderer->EndDocument();
         renderer->FinishOutput();
     }
-
-    void Begin() override {}
-    void ResetPages() override {}
-    void FinishLayout() override {}
-    bool Output() override { return false; }
-    int StartElement(const std::string&) override { return 0; }
-    int EndElement(const std::string&) override { return 0; }
-    int SetAttribute(const std::string&, const std::string&) override { return 0; }
-    void Characters(const uwstring&) override {}
-    void XmlStartElement(const std::string&, const TArgStringList&) override {}
-    void XmlEndElement(const std::string&) override {}
-    void XmlCharacters(const uwstring&) override {}
-    void XmlRawText(const std::string&) override {}
 
     std::unique_ptr<TPRTRenderer> renderer;
     std::unique_ptr<TPRTPageFlow> flow;
@@ -300,41 +284,6 @@ void build_document(TPagedDocument& d)
     d.Finish();
 }
 
-bool have_tool(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string replay_into_pdf(const std::string& pgx)
-{
-    std::string out;
-    TPDFOutputDriver driver(nullptr, out, false);
-    driver.startdocument();
-    TPgxRenderer replay;
-    replay.SetDriver(&driver, true);
-    TPgxParser parser;
-    parser.SetTarget(&replay);
-    parser.ParseLines(pgx_split_lines(pgx));
-    replay.Replay();
-    driver.finish();
-    return out;
-}
-
 // The text with every run of white space made one blank (lines of a
 // paragraph end in line feeds in pdftotext's output).
 std::string words(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
@@ -363,7 +312,7 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
     fs::create_directories(dir);
     std::ofstream(dir / "document.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_into_pdf(pgx);
+    const std::string pdf = replay_pgx_into_pdf(pgx);
     ASSERT_FALSE(pdf.empty());
     const fs::path pdfPath = dir / "document.pdf";
     std::ofstream(pdfPath, std::ios::binary) << pdf;
@@ -371,9 +320,9 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     std::string output;
-    EXPECT_EQ(run("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
+    EXPECT_EQ(run_command("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
     EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
-    ASSERT_EQ(run("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
+    ASSERT_EQ(run_command("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
     output = words(output);
     for (const char* text : {"Seating plan of the summer ball", "Reception with drinks in the garden", "Cloakroom",
                              "Head table", "Table 30", "End of the plan."})
@@ -382,23 +331,24 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
         EXPECT_NE(output.find("Page " + std::to_string(page) + " of " + std::to_string(pages)), std::string::npos)
             << output;
     // The long note of table 21 starts on page 1 and ends on page 2.
-    ASSERT_EQ(run("pdftotext -f 1 -l 1 '" + pdfPath.string() + "' -", output), 0) << output;
+    ASSERT_EQ(run_command("pdftotext -f 1 -l 1 '" + pdfPath.string() + "' -", output), 0) << output;
     EXPECT_NE(output.find("A long note"), std::string::npos);
     EXPECT_EQ(output.find("repeated header."), std::string::npos);
-    ASSERT_EQ(run("pdftotext -f 2 -l 2 '" + pdfPath.string() + "' -", output), 0) << output;
+    ASSERT_EQ(run_command("pdftotext -f 2 -l 2 '" + pdfPath.string() + "' -", output), 0) << output;
     EXPECT_NE(words(output).find("continues below the repeated header."), std::string::npos);
 
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "layout-document";
-    ASSERT_EQ(run("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
-                  output),
+    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" +
+                              prefix.string() + "'",
+                          output),
               0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
-    ASSERT_EQ(run("pdftoppm -r 72 -png -f 2 -l 2 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
-                      "-2'",
-                  output),
+    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 2 -l 2 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
+                              "-2'",
+                          output),
               0)
         << output;
 }
@@ -469,7 +419,7 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
     fs::create_directories(dir);
     std::ofstream(dir / "report.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_into_pdf(pgx);
+    const std::string pdf = replay_pgx_into_pdf(pgx);
     ASSERT_FALSE(pdf.empty());
     const fs::path pdfPath = dir / "report.pdf";
     std::ofstream(pdfPath, std::ios::binary) << pdf;
@@ -477,8 +427,8 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     std::string output;
-    EXPECT_EQ(run("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
-    ASSERT_EQ(run("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
+    EXPECT_EQ(run_command("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
+    ASSERT_EQ(run_command("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
     output = words(output);
     for (const char* text : {"Seating plan of the summer ball", "Opening dance", "12 seats", "Table 45",
                              "End of the plan."})
@@ -489,9 +439,9 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     // The row with the long note starts on one page and ends on the next.
     int start = 0;
     for (int page = 1; page <= pages && start == 0; ++page) {
-        ASSERT_EQ(run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                          pdfPath.string() + "' -",
-                      output),
+        ASSERT_EQ(run_command("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                  pdfPath.string() + "' -",
+                              output),
                   0);
         if (words(output).find("A long note") != std::string::npos) {
             start = page;
@@ -500,17 +450,18 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     }
     ASSERT_GT(start, 0);
     ASSERT_LT(start, pages);
-    ASSERT_EQ(run("pdftotext -f " + std::to_string(start + 1) + " -l " + std::to_string(start + 1) + " '" +
-                      pdfPath.string() + "' -",
-                  output),
+    ASSERT_EQ(run_command("pdftotext -f " + std::to_string(start + 1) + " -l " + std::to_string(start + 1) + " '" +
+                              pdfPath.string() + "' -",
+                          output),
               0);
     EXPECT_NE(words(output).find("it ends on the next page."), std::string::npos);
 
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "layout-report-1";
-    ASSERT_EQ(run("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
-                  output),
+    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" +
+                              prefix.string() + "'",
+                          output),
               0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));

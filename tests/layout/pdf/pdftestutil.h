@@ -9,15 +9,8 @@
 
 #include "drivers/pdf/pdfdriver.h"
 #include "drivers/pdf/pdfpage.h"
-
-// The unencoded contents stream of a page.
-inline std::string page_content(TPDFContentPage* page)
-{
-    if (!page || !page->Contents())
-        return std::string();
-    auto* stream = dynamic_cast<TPDFStream*>(page->Contents()->Resolve());
-    return stream ? stream->Data() : std::string();
-}
+#include "support/pdfsupport.h"
+#include "support/tools.h"
 
 // A PDF driver with its document started and one A4 page begun.
 struct PdfFixture {
@@ -41,10 +34,6 @@ struct PdfFixture {
     size_t seen = 0;
 };
 
-bool have_tool(const char* name);
-// Runs a command line made of our own file names; the exit code, and the
-// standard output and error in output.
-int run_command(const std::string& command, std::string& output);
 // The folder of this test's output files in the build tree (created).
 std::string test_output_dir();
 std::string write_test_file(const std::string& name, const std::string& bytes);

@@ -15,9 +15,6 @@
 #include <zlib.h>
 
 #include "drivers/pgx/pgxdriver.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
-#include "drivers/pgx/pgxreplay.h"
 #include "pdftestutil.h"
 #include "sampledocument.h"
 
@@ -133,21 +130,6 @@ std::string make_sample_pgx()
     driver.enddocument();
     driver.finish();
     return pgx;
-}
-
-std::string replay_pgx_into_pdf(const std::string& pgx)
-{
-    std::string out;
-    TPDFOutputDriver driver(nullptr, out, false);
-    driver.startdocument();
-    TPgxRenderer renderer;
-    renderer.SetDriver(&driver, true);
-    TPgxParser parser;
-    parser.SetTarget(&renderer);
-    parser.ParseLines(pgx_split_lines(pgx));
-    renderer.Replay();
-    driver.finish();
-    return out;
 }
 
 bool have_render_tools() { return have_tool("qpdf") && have_tool("pdfinfo") && have_tool("pdftotext") && have_tool("pdftoppm"); }

@@ -2,8 +2,6 @@
 // tools nobody here wrote: qpdf --check, pdftotext and pdffonts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,31 +10,11 @@
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/builtinfont.h"
+#include "support/tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool have_tool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs a command (arguments are our own file names) and returns its exit code
-// and standard output.
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The objects of a one-page document, owned the way the PDF document owns
 // them: catalog, information and resources through their references.
@@ -146,7 +124,7 @@ TEST(PdfFile, MinimalDocumentPassesQpdfCheck)
     for (bool pdfa : {false, true}) {
         const std::string path = write_file(pdfa ? "minimal_pdfa.pdf" : "minimal.pdf", make_pdf(pdfa));
         std::string output;
-        EXPECT_EQ(run("qpdf --check '" + path + "'", output), 0) << output;
+        EXPECT_EQ(run_command("qpdf --check '" + path + "'", output), 0) << output;
         EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
     }
 }
@@ -157,11 +135,11 @@ TEST(PdfFile, TextAndFontsReadBack)
         GTEST_SKIP() << "poppler-utils are not installed";
     const std::string path = write_file("minimal_text.pdf", make_pdf(false));
     std::string text;
-    ASSERT_EQ(run("pdftotext -enc UTF-8 '" + path + "' -", text), 0) << text;
+    ASSERT_EQ(run_command("pdftotext -enc UTF-8 '" + path + "' -", text), 0) << text;
     EXPECT_NE(text.find("Hello (world) \xC3\xA4\xC3\x9F\xE2\x82\xAC"), std::string::npos) << text;
     EXPECT_NE(text.find("Seating plan \\ 2024"), std::string::npos) << text;
     std::string fonts;
-    ASSERT_EQ(run("pdffonts '" + path + "'", fonts), 0) << fonts;
+    ASSERT_EQ(run_command("pdffonts '" + path + "'", fonts), 0) << fonts;
     EXPECT_NE(fonts.find("Helvetica "), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("Times-Bold "), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("Type 1"), std::string::npos) << fonts;

@@ -54,13 +54,7 @@ public:
 inline std::string replay_pgx(const std::string& text, TPRTOutputDriver* driver, bool documentStarted)
 {
     std::ostringstream messages;
-    TPgxRenderer renderer;
-    renderer.SetMessageStream(&messages);
-    renderer.SetDriver(driver, documentStarted);
-    TPgxParser parser;
-    parser.SetTarget(&renderer);
-    parser.ParseLines(pgx_split_lines(text));
-    renderer.Replay();
+    replay_pgx_text(text, driver, documentStarted, &messages);
     return messages.str();
 }
 

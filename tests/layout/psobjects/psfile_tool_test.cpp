@@ -2,37 +2,17 @@
 // interpreted by ghostscript.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "drivers/ps/psobjects.h"
 #include "fonts/builtinfont.h"
+#include "support/tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool have_tool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Collects the resources the fonts ask for, the way a PostScript document
 // puts them into its setup.
@@ -102,11 +82,11 @@ TEST(PsFile, MinimalDocumentRendersWithGhostscript)
     std::ofstream(path, std::ios::binary) << make_ps();
 
     std::string output;
-    EXPECT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "'", output), 0) << output;
+    EXPECT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "'", output), 0) << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;
 
     std::string text;
-    ASSERT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + path + "'", text), 0)
+    ASSERT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + path + "'", text), 0)
         << text;
     EXPECT_NE(text.find("Hello (world) \xC3\xA4\xC3\x9F\xE2\x82\xAC"), std::string::npos) << text;
     EXPECT_NE(text.find("back\\slash"), std::string::npos) << text;

@@ -8,11 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "drivers/pdf/pdfdriver.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
-#include "drivers/pgx/pgxreplay.h"
 #include "report_support.h"
+#include "support/pdfsupport.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -101,21 +99,6 @@ void build_guest_list(TPRTDocument& document, int rows, const char* pageHeight =
     document.FinishLayout();
 }
 
-std::string replay_into_pdf(const std::string& pgx)
-{
-    std::string out;
-    TPDFOutputDriver driver(nullptr, out, false);
-    driver.startdocument();
-    TPgxRenderer replay;
-    replay.SetDriver(&driver, true);
-    TPgxParser parser;
-    parser.SetTarget(&replay);
-    parser.ParseLines(pgx_split_lines(pgx));
-    replay.Replay();
-    driver.finish();
-    return out;
-}
-
 std::string words(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
 
 class GuestListReport : public ReportTest {};
@@ -145,7 +128,7 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "report-output";
     fs::create_directories(dir);
     std::ofstream(dir / "guestlist.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_into_pdf(pgx);
+    const std::string pdf = replay_pgx_into_pdf(pgx);
     ASSERT_FALSE(pdf.empty());
     const fs::path pdfPath = dir / "guestlist.pdf";
     std::ofstream(pdfPath, std::ios::binary) << pdf;
@@ -153,11 +136,11 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     std::string output;
-    EXPECT_EQ(run_tool("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
+    EXPECT_EQ(run_command("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
     EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
-    ASSERT_EQ(run_tool("pdfinfo '" + pdfPath.string() + "'", output), 0) << output;
+    ASSERT_EQ(run_command("pdfinfo '" + pdfPath.string() + "'", output), 0) << output;
     EXPECT_EQ(count_matches(output, "Pages: +" + std::to_string(pages) + "\n"), 1) << output;
-    ASSERT_EQ(run_tool("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
+    ASSERT_EQ(run_command("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
     output = words(output);
     for (int page = 1; page <= pages; ++page) {
         const std::string of = std::to_string(page) + " of " + std::to_string(pages);
@@ -170,9 +153,9 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "report-guestlist-1";
-    ASSERT_EQ(run_tool("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
-                           "'",
-                       output),
+    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
+                              "'",
+                          output),
               0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));

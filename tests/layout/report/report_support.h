@@ -6,9 +6,6 @@
 #ifndef OV_TESTS_LAYOUT_REPORT_SUPPORT_H
 #define OV_TESTS_LAYOUT_REPORT_SUPPORT_H
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,27 +182,6 @@ inline void expect_golden(const std::string& name, const std::string& text)
     std::stringstream buffer;
     buffer << in.rdbuf();
     EXPECT_EQ(buffer.str(), text) << "golden file " << name;
-}
-
-inline bool have_tool(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs a shell command of fixed words and file names made by the test.
-inline int run_tool(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace report_test

@@ -3,54 +3,23 @@
 // the font's glyph ids, and checked by qpdf.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 #include "drivers/driverfactory.h"
 #include "drivers/pdf/pdfdriver.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "drivers/pdf/pdfpage.h"
-#include "drivers/pgx/pgxformat.h"
-#include "drivers/pgx/pgxparser.h"
 #include "drivers/pgx/pgxreplay.h"
 #include "drivers/recordingdriver.h"
 #include "fonts/fontinstance.h"
 #include "formatting/paragraph.h"
 #include "formatting/shaping.h"
 #include "paragraph_test_support.h"
+#include "support/pdfsupport.h"
+#include "support/tools.h"
 
 namespace {
-
-bool have_tool(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string page_content(TPDFContentPage* page)
-{
-    if (!page || !page->Contents())
-        return std::string();
-    auto* stream = dynamic_cast<TPDFStream*>(page->Contents()->Resolve());
-    return stream ? stream->Data() : std::string();
-}
 
 // The operand of glyph ids as the PDF content writes it: two bytes per glyph
 // in a literal string.
@@ -148,12 +117,7 @@ TEST_F(ShapedOutput, PgxCarriesComplexTextThatThePdfDriverShapesAgain)
     TRecordingDriver recording(&pdfDriver);
     trace = &recording;
     pdfDriver.startdocument();
-    TPgxRenderer replay;
-    replay.SetDriver(&recording, true);
-    TPgxParser parser;
-    parser.SetTarget(&replay);
-    parser.ParseLines(pgx_split_lines(pgx));
-    replay.Replay();
+    replay_pgx_text(pgx, &recording, true);
     pdfDriver.setpage(1);
     const std::string content = page_content(pdfDriver.CurrentPage());
     pdfDriver.endpage();
@@ -183,7 +147,7 @@ TEST_F(ShapedOutput, PgxCarriesComplexTextThatThePdfDriverShapesAgain)
     const std::string path = std::string(OV_BINARY_DIR) + "/shaped_paragraph.pdf";
     std::ofstream(path, std::ios::binary) << pdf;
     std::string output;
-    EXPECT_EQ(run("qpdf --check '" + path + "'", output), 0) << output;
+    EXPECT_EQ(run_command("qpdf --check '" + path + "'", output), 0) << output;
 }
 
 TEST_F(ShapedOutput, PdfComplexTextDependsOnTheFontAndTheContext)

@@ -18,42 +18,14 @@
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
 #include "shaping_test_support.h"
+#include "support/testdocuments.h"
 
-class TShapingTestDocument : public TPRTDocument {
+class TShapingTestDocument : public TPageTestDocument {
 public:
     explicit TShapingTestDocument(double version = 6.0, std::unique_ptr<TPRTOutputDriver> driver = nullptr)
+        : TPageTestDocument(version, std::move(driver))
     {
-        SetVersion(version);
-        renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
     }
-    ~TShapingTestDocument() override { TPRTArea::Release(page); }
-
-    TPRTRenderer* GetRenderer() const override { return renderer.get(); }
-    TPRTPageArea* CurrentPage() override { return page; }
-
-    void Begin() override {}
-    void ResetPages() override {}
-    void FinishLayout() override {}
-    bool Output() override { return false; }
-    int StartElement(const std::string&) override { return 0; }
-    int EndElement(const std::string&) override { return 0; }
-    int SetAttribute(const std::string&, const std::string&) override { return 0; }
-    void Characters(const uwstring&) override {}
-    void XmlStartElement(const std::string&, const TArgStringList&) override {}
-    void XmlEndElement(const std::string&) override {}
-    void XmlCharacters(const uwstring&) override {}
-    void XmlRawText(const std::string&) override {}
-
-    void MakePage()
-    {
-        TPRTArea::Release(page);
-        page = new TPRTPageArea(this);
-        page->width = 595276;
-        page->height = 841890;
-    }
-
-    std::unique_ptr<TPRTRenderer> renderer;
-    TPRTPageArea* page = nullptr;
 };
 
 // DejaVu Sans registered and en_GB in force; skips without the font.

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include "api/core/xmlparser.h"
+#include "support/tools.h"
 
 namespace fs = std::filesystem;
 
@@ -252,16 +250,7 @@ bool xmllint_canonical(const fs::path& file, const fs::path& emptyDir, std::stri
 {
     const std::string cmd = "cd '" + emptyDir.string() + "' && xmllint --nonet --c14n - < '" + file.string() +
                             "' 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return false;
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    const int status = pclose(pipe);
-    if (status != 0)
+    if (capture_command(cmd, out) != 0)
         return false;
     // Drop what precedes the root element: the prolog's comments and PIs.
     for (;;) {

@@ -11,6 +11,7 @@
 #include "api/xsiconverter.h"
 #include "drivers/outputdriver.h"
 #include "formatting/renderer.h"
+#include "support/tools.h"
 #include "xsitestutil.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_P(ShippedStyles, ConvertAndCollectCleanly)
 
     const std::string path = converter.FindXsiFile(s.name);
     ASSERT_FALSE(path.empty()) << s.name;
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    if (have_tool("xmllint"))
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
 
     converter.Convert(s.name);

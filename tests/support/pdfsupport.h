@@ -1,0 +1,17 @@
+// PDF output in tests and benchmarks: PGX text replayed into a whole PDF
+// file, and the contents stream of a page.
+#ifndef OV_TESTS_SUPPORT_PDFSUPPORT_H
+#define OV_TESTS_SUPPORT_PDFSUPPORT_H
+
+#include <string>
+
+class TPDFContentPage;
+
+// The PGX text replayed onto a new PDF driver (document started, finished):
+// the bytes of the PDF file.
+std::string replay_pgx_into_pdf(const std::string& pgx);
+
+// The unencoded contents stream of a page; empty without one.
+std::string page_content(TPDFContentPage* page);
+
+#endif
