@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what Orvanel needs, builds it and starts ov (extra arguments are
-# passed to ov, for example an event file). Run as root on Debian 12.
+# passed to ov). Run as root on Debian 12.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
