@@ -159,18 +159,9 @@ void TDocumentParseHandlers::ChangeEncoding(const std::string& name)
 
 uwstring TDocumentParseHandlers::Decode(const std::string& bytes) const
 {
-    uwstring out;
-    if (bytes.empty())
-        return out;
     // Converters come from the library's cache, which may close them again,
     // so none is kept between calls.
-    const iconv_t handle = iconv_cached("UTF-16LE", m_encoding);
-    if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
-        return out;
-    out.remove();
-    for (unsigned char b : bytes)
-        out.append(static_cast<char16_t>(b));
-    return out;
+    return decode_to_uwstring(bytes, m_encoding);
 }
 
 void TDocumentParseHandlers::OnAttribute(const std::string& name, const std::string& value, bool)

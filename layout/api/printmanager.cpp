@@ -302,16 +302,7 @@ bool TPrintManager::LoadPageStyle(const std::string& formatName, TArgStringList&
 
 uwstring TPrintManager::DecodeText(std::string_view bytes, std::string_view encoding) const
 {
-    uwstring out;
-    if (bytes.empty())
-        return out;
-    const iconv_t handle = iconv_cached("UTF-16LE", encoding.empty() ? std::string_view(m_defaultEncoding) : encoding);
-    if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
-        return out;
-    out.remove();
-    for (unsigned char b : bytes)
-        out.append(static_cast<char16_t>(b));
-    return out;
+    return decode_to_uwstring(bytes, encoding.empty() ? std::string_view(m_defaultEncoding) : encoding);
 }
 
 bool TPrintManager::HasFont(const std::string& name, int weight, bool italic) const

@@ -53,14 +53,7 @@ bool TStyleCollector::Collect(std::string_view text, TArgStringList& documentSty
                               TArgStringList& secondPage)
 {
     m_handler.Clear();
-    bool ok = false;
-    try {
-        ok = m_parser.Parse(text);
-    } catch (const TXmlParserError&) {
-        ok = false;
-    } catch (const stdexception&) {
-        ok = false;
-    }
+    const bool ok = m_parser.ParseOrFail(text);
     documentStyle.Clear();
     if (ok) {
         documentStyle = m_handler.documentStyle;

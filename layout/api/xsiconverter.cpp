@@ -201,14 +201,7 @@ TXsiXmlParser::~TXsiXmlParser() = default;
 bool TXsiXmlParser::Parse(std::string_view text, const std::string& masterName, TXsiPageValues& record)
 {
     m_handler.Start(masterName);
-    bool ok = false;
-    try {
-        ok = m_parser.Parse(text);
-    } catch (const TXmlParserError&) {
-        ok = false;
-    } catch (const stdexception&) {
-        ok = false;
-    }
+    const bool ok = m_parser.ParseOrFail(text);
     record.Reset();
     if (ok)
         record = m_handler.record;
@@ -252,14 +245,7 @@ bool TXsiNewXmlParser::Parse(std::string_view text, std::string& output)
 {
     m_handler.output.clear();
     m_handler.attributes.Clear();
-    bool ok = false;
-    try {
-        ok = m_parser.Parse(text);
-    } catch (const TXmlParserError&) {
-        ok = false;
-    } catch (const stdexception&) {
-        ok = false;
-    }
+    const bool ok = m_parser.ParseOrFail(text);
     if (ok)
         output.swap(m_handler.output);
     else

@@ -177,17 +177,6 @@ constexpr NamedColor kColors[] = {
     {"PAPAYAWHIP", 255, 239, 213},
 };
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One or two hexadecimal digits; anything else reads as 0.
 uint8_t hex_component(std::string_view digits)
 {
@@ -195,7 +184,7 @@ uint8_t hex_component(std::string_view digits)
         return 0;
     int value = 0;
     for (char c : digits) {
-        const int d = hex_digit(c);
+        const int d = hex_digit_value(c);
         if (d < 0)
             return 0;
         value = value * 16 + d;

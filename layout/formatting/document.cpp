@@ -359,3 +359,23 @@ TXMLFieldNode* TPRTDocument::FindFieldAt(int32_t x, int32_t y, int32_t pageNumbe
     });
     return match;
 }
+
+void TPRTDocument::StartDataImage(const char* partition)
+{
+    m_dataImagePartition = partition;
+    m_dataImageLanguage.clear();
+    m_dataImageName.clear();
+    m_inDataImage = 1;
+}
+
+void TPRTDocument::SetDataImageAttribute(const std::string& name, const std::string& value)
+{
+    if (m_inDataImage == 0)
+        return;
+    if (ascii_equal_nocase(name, "PARTITION"))
+        m_dataImagePartition = value;
+    else if (ascii_equal_nocase(name, "LANGUAGE"))
+        m_dataImageLanguage = value;
+    else if (ascii_equal_nocase(name, "NAME"))
+        m_dataImageName = value;
+}

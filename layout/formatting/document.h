@@ -277,6 +277,11 @@ protected:
     // renderer's driver; a failed write is reported as error 10 when
     // reportFailure is set.
     bool WriteOutput(bool reportFailure);
+    // A picture given as data (IMAGE inside DATA): starts one in the
+    // partition with empty language and name; PARTITION, LANGUAGE and NAME
+    // set while it is open (other names are ignored).
+    void StartDataImage(const char* partition);
+    void SetDataImageAttribute(const std::string& name, const std::string& value);
 
     THashMap<std::string> m_properties{500, 75};
     THashMap<TXMLFieldNode*> m_fieldTable{500, 75};

@@ -159,12 +159,8 @@ int TPRTXMLDocument::StartElement(const std::string& name)
     if (!makes_node(n))
         return 443;
     if (InDataSection()) {
-        if (n == "IMAGE") {
-            m_dataImagePartition = "frame";
-            m_dataImageLanguage.clear();
-            m_dataImageName.clear();
-            m_inDataImage = 1;
-        }
+        if (n == "IMAGE")
+            StartDataImage("frame");
         return 0;
     }
     if (closes_field(n) && m_fieldOpen) {
@@ -230,14 +226,7 @@ int TPRTXMLDocument::EndElement(const std::string& name)
 int TPRTXMLDocument::SetAttribute(const std::string& name, const std::string& value)
 {
     if (InDataSection()) {
-        if (m_inDataImage != 0) {
-            if (ascii_equal_nocase(name, "PARTITION"))
-                m_dataImagePartition = value;
-            else if (ascii_equal_nocase(name, "LANGUAGE"))
-                m_dataImageLanguage = value;
-            else if (ascii_equal_nocase(name, "NAME"))
-                m_dataImageName = value;
-        }
+        SetDataImageAttribute(name, value);
         return 0;
     }
     // Attributes of an element without a node are dropped.

@@ -107,17 +107,6 @@ int percentage_of(int reference, std::string_view number)
     return static_cast<int>(result);
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The two characters at position read as a hexadecimal byte; unreadable or
 // missing characters give 0.
 char hex_pair(std::string_view text, size_t position)
@@ -127,7 +116,7 @@ char hex_pair(std::string_view text, size_t position)
     const std::string_view pair = text.substr(position, 2);
     int value = 0;
     for (char c : pair) {
-        const int d = hex_digit(c);
+        const int d = hex_digit_value(c);
         if (d < 0)
             return 0;
         value = value * 16 + d;

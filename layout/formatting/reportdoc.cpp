@@ -286,6 +286,16 @@ void TPRTRDRDocument::CloseOpenElement()
         EndElementCall(static_cast<TPRTFOTableRow*>(m_currentRow)->headerRow != 0 ? "TABLE_HEADER" : "TABLE_ROW");
 }
 
+void TPRTRDRDocument::CloseOpenElementForField()
+{
+    if (m_currentObject != nullptr && m_currentObject->IsInTableRow()) {
+        if (m_currentFieldObject != nullptr)
+            EndElementCall("FIELD");
+    } else {
+        CloseOpenElement();
+    }
+}
+
 void TPRTRDRDocument::EnsureTable()
 {
     if (m_currentTable == nullptr)
@@ -490,15 +500,7 @@ int TPRTRDRDocument::StartElementCall(const std::string& n, const std::string& n
     } else if (n == "FIELD") {
         if (!inData) {
             EnsureFirstPage();
-            // The open element ends before the new field's record exists, so
-            // the record's attributes and text reach the new field; a field
-            // inside a table row leaves the row open.
-            if (m_currentObject != nullptr && m_currentObject->IsInTableRow()) {
-                if (m_currentFieldObject != nullptr)
-                    EndElementCall("FIELD");
-            } else {
-                CloseOpenElement();
-            }
+            CloseOpenElementForField();
             auto* node = new TXMLFieldNode(this, nullptr, name.empty() ? n : name);
             m_fieldNodes.push_back(node);
             m_currentFieldNode = node;
@@ -508,10 +510,7 @@ int TPRTRDRDocument::StartElementCall(const std::string& n, const std::string& n
         }
     } else if (n == "IMAGE") {
         if (inData) {
-            m_dataImagePartition = "system";
-            m_dataImageLanguage.clear();
-            m_dataImageName.clear();
-            m_inDataImage = 1;
+            StartDataImage("system");
         } else {
             EnsureFirstPage();
             if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
@@ -670,14 +669,7 @@ int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& va
             return 0;
     }
     if (m_inDataElement != 0) {
-        if (m_inDataImage != 0) {
-            if (ascii_equal_nocase(name, "PARTITION"))
-                m_dataImagePartition = value;
-            else if (ascii_equal_nocase(name, "LANGUAGE"))
-                m_dataImageLanguage = value;
-            else if (ascii_equal_nocase(name, "NAME"))
-                m_dataImageName = value;
-        }
+        SetDataImageAttribute(name, value);
         return 0;
     }
     if (m_currentFieldNode != nullptr)

@@ -162,6 +162,10 @@ private:
     void MoveUpFrom(TPRTFOObj* object);
 
     void CloseOpenElement();
+    // Before a new field: the open element ends, so the new field's record
+    // gets its own attributes and text; inside a table row only an open
+    // field ends and the row stays open.
+    void CloseOpenElementForField();
     void EnsureTable();
     void DeleteRowFormat();
     // The paragraph FIELD and IMAGE go into: the current one, or a new one under the container.

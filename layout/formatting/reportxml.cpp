@@ -119,14 +119,7 @@ void TPRTRDRDocument::XmlStart(const std::string& n, const std::string& name, co
         m_currentParagraph = m_currentObject = paragraph;
     } else if (n == "FIELD") {
         EnsureFirstPage();
-        // As with the element call: the open element ends first, and a field
-        // inside a table row leaves the row open.
-        if (m_currentObject != nullptr && m_currentObject->IsInTableRow()) {
-            if (m_currentFieldObject != nullptr)
-                EndElementCall("FIELD");
-        } else {
-            CloseOpenElement();
-        }
+        CloseOpenElementForField();
         auto* node = new TXMLFieldNode(this, nullptr, name);
         for (int i = 0; i < attributes.Count(); ++i)
             node->SetAttribute(attributes.Key(i), attributes.Value(i));

@@ -78,7 +78,7 @@ public:
     // The ids joined with ",".
     QString FieldNames() const;
 
-    // One specification "ID[:visible[:width[:enabled]]]"; nullptr when the id
+    // One entry "ID[:visible[:width[:enabled]]]"; nullptr when the id
     // is blank. An existing id gets only the given parts.
     TFieldItem* addField(const QString& field);
     void AddFields(const QString& fieldlist);

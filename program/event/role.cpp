@@ -16,6 +16,7 @@
 #include "rooms/viewservices.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,6 +53,46 @@ void ForEachMember(const THugeBitset& set, F f)
             }
         }
     }
+}
+
+// The roles reachable from the root through member lists, each once, in
+// depth-first post order: a role comes after every member it reached. A member
+// still on the walk (an edge that would close a cycle) is not followed.
+std::vector<TOV_Role*> RolesInPostOrder(TOV_Role* root)
+{
+    std::vector<TOV_Role*> order;
+    QSet<const TOV_Role*> seen;
+    struct Item {
+        TOV_Role* role;
+        QList<TOV_Role*> members;
+        int next;
+    };
+    std::vector<Item> stack;
+    stack.push_back({root, root->GetSubRoleList(), 0});
+    seen.insert(root);
+    while (!stack.empty()) {
+        Item& top = stack.back();
+        if (top.next < top.members.size()) {
+            TOV_Role* m = top.members[top.next++];
+            if (!seen.contains(m)) {
+                seen.insert(m);
+                stack.push_back({m, m->GetSubRoleList(), 0});
+            }
+        } else {
+            order.push_back(top.role);
+            stack.pop_back();
+        }
+    }
+    return order;
+}
+
+// Each role's index in `order`.
+QHash<const TOV_Role*, int> PositionsIn(const std::vector<TOV_Role*>& order)
+{
+    QHash<const TOV_Role*, int> position;
+    for (size_t i = 0; i < order.size(); ++i)
+        position.insert(order[i], static_cast<int>(i));
+    return position;
 }
 
 } // namespace
@@ -564,36 +605,11 @@ void TOV_RoleList::UpdateParentRoles()
         return;
     root->FRefCount = 1;
 
-    // Topological order of the roles reachable from the root (depth-first,
-    // post order, reversed). A member edge back into the walk is skipped.
-    std::vector<TOV_Role*> order;
-    QHash<const TOV_Role*, int> state; // 1 on the walk, 2 done
-    struct Item {
-        TOV_Role* role;
-        QList<TOV_Role*> members;
-        int next;
-    };
-    std::vector<Item> stack;
-    stack.push_back({root, root->GetSubRoleList(), 0});
-    state.insert(root, 1);
-    while (!stack.empty()) {
-        Item& top = stack.back();
-        if (top.next < top.members.size()) {
-            TOV_Role* m = top.members[top.next++];
-            if (!state.contains(m)) {
-                state.insert(m, 1);
-                stack.push_back({m, m->GetSubRoleList(), 0});
-            }
-        } else {
-            state[top.role] = 2;
-            order.push_back(top.role);
-            stack.pop_back();
-        }
-    }
+    // Topological order of the roles reachable from the root: post order,
+    // reversed, so every role comes before its members.
+    std::vector<TOV_Role*> order = RolesInPostOrder(root);
     std::reverse(order.begin(), order.end());
-    QHash<const TOV_Role*, int> position;
-    for (size_t i = 0; i < order.size(); ++i)
-        position.insert(order[i], static_cast<int>(i));
+    const QHash<const TOV_Role*, int> position = PositionsIn(order);
     for (TOV_Role* r : order) {
         for (TOV_Role* m : r->GetSubRoleList()) {
             if (position.value(m, -1) <= position.value(r))
@@ -615,32 +631,15 @@ void TOV_RoleList::UpdateCompatRoles()
     TOV_Role* root = FindRoleByID(0);
     if (!root)
         return;
-    QHash<const TOV_Role*, int> state; // 1 on the walk, 2 done
-    struct Item {
-        TOV_Role* role;
-        QList<TOV_Role*> members;
-        int next;
-    };
-    std::vector<Item> stack;
-    stack.push_back({root, root->GetSubRoleList(), 0});
-    state.insert(root, 1);
-    while (!stack.empty()) {
-        Item& top = stack.back();
-        if (top.next < top.members.size()) {
-            TOV_Role* m = top.members[top.next++];
-            if (!state.contains(m)) {
-                state.insert(m, 1);
-                stack.push_back({m, m->GetSubRoleList(), 0});
-            }
-        } else {
-            TOV_Role* r = top.role;
-            for (TOV_Role* m : top.members)
-                if (state.value(m) == 2)
-                    HugeBitsetUnion(r->FCompatRoles, m->FCompatRoles);
-            HugeBitsetInclude(r->FCompatRoles, r->FRoleId);
-            state[r] = 2;
-            stack.pop_back();
-        }
+    // In post order a member finished before its role exactly when it comes
+    // earlier; a member later in the order is still on the walk (a cycle).
+    const std::vector<TOV_Role*> order = RolesInPostOrder(root);
+    const QHash<const TOV_Role*, int> position = PositionsIn(order);
+    for (TOV_Role* r : order) {
+        for (TOV_Role* m : r->GetSubRoleList())
+            if (position.value(m) < position.value(r))
+                HugeBitsetUnion(r->FCompatRoles, m->FCompatRoles);
+        HugeBitsetInclude(r->FCompatRoles, r->FRoleId);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "drivers/pdf/pdfpage.h"
 #include "drivers/pgx/pgxreplay.h"
 
+#include <fstream>
+
 std::string replay_pgx_into_pdf(const std::string& pgx)
 {
     std::string out;
@@ -13,6 +15,19 @@ std::string replay_pgx_into_pdf(const std::string& pgx)
     replay_pgx_text(pgx, &driver, true);
     driver.finish();
     return out;
+}
+
+std::filesystem::path save_pgx_and_pdf(const std::string& pgx, const std::filesystem::path& folder,
+                                       const std::string& stem)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (stem + ".pgx"), std::ios::binary) << pgx;
+    const std::string pdf = replay_pgx_into_pdf(pgx);
+    if (pdf.empty())
+        return {};
+    const std::filesystem::path pdfPath = folder / (stem + ".pdf");
+    std::ofstream(pdfPath, std::ios::binary) << pdf;
+    return pdfPath;
 }
 
 std::string page_content(TPDFContentPage* page)

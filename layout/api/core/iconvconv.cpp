@@ -135,6 +135,20 @@ iconv_t iconv_cached(std::string_view toCode, std::string_view fromCode)
 
 void iconv_cache_clear() { cache().Clear(); }
 
+uwstring decode_to_uwstring(std::string_view bytes, std::string_view encoding)
+{
+    uwstring out;
+    if (bytes.empty())
+        return out;
+    const iconv_t handle = iconv_cached("UTF-16LE", encoding);
+    if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
+        return out;
+    out.remove();
+    for (unsigned char b : bytes)
+        out.append(static_cast<char16_t>(b));
+    return out;
+}
+
 bool iconv_to_uwstring(iconv_t handle, std::string_view bytes, uwstring& out)
 {
     std::string utf16;

@@ -30,6 +30,10 @@ void iconv_cache_clear();
 // Bytes to UTF-16. Unconvertible input is skipped byte by byte; false when
 // there is no usable handle or iconv failed without producing anything.
 bool iconv_to_uwstring(iconv_t handle, std::string_view bytes, uwstring& out);
+// Text of the named encoding to UTF-16 through the cached converter; where the
+// encoding is unknown or nothing converts, each byte is taken as its own
+// code (Latin-1).
+uwstring decode_to_uwstring(std::string_view bytes, std::string_view encoding);
 // UTF-16 to bytes through a converter opened from "UTF-16LE".
 bool iconv_from_uwstring(iconv_t handle, const uwstring& text, std::string& out);
 // As iconv_from_uwstring; failurePos receives 1 + the input bytes consumed

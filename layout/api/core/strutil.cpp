@@ -14,17 +14,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF****************";
 bool is_space_byte(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 int sign_of(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
 int compare_nocase_bytes(std::string_view a, std::string_view b)
@@ -40,6 +29,17 @@ int compare_nocase_bytes(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 // ---------------------------------------------------------------------------
 // Tokenizer
@@ -227,10 +227,10 @@ int str_to_int_def(std::string_view text, int def)
             }
             break;
         case Hex:
-            if (hex_value(c) >= 0) {
+            if (hex_digit_value(c) >= 0) {
                 if (++hexDigits > 8)
                     return def;
-                value = value * 16 + hex_value(c);
+                value = value * 16 + hex_digit_value(c);
             } else if (c == ' ') {
                 state = Trailing;
             } else {

@@ -48,6 +48,9 @@ double str_to_double(std::string_view text, int* errorPos = nullptr);
 double str_to_double_sep(std::string_view text, std::string_view separators, int* errorPos = nullptr);
 bool is_number_char(char c);
 
+// The value of a hexadecimal digit (either letter case), -1 for any other byte.
+int hex_digit_value(char c);
+
 // Numbers to text.
 std::string int_to_text(int value);
 std::string fixed_to_text(int value, int decimals);

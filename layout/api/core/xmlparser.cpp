@@ -132,6 +132,17 @@ bool TXmlParser::Parse(const char* text)
 
 bool TXmlParser::Parse(std::string_view text) { return ParseDocument(text); }
 
+bool TXmlParser::ParseOrFail(std::string_view text)
+{
+    try {
+        return ParseDocument(text);
+    } catch (const TXmlParserError&) {
+        return false;
+    } catch (const stdexception&) {
+        return false;
+    }
+}
+
 bool TXmlParser::ParseDocument(std::string_view text)
 {
     m_messages.Clear();

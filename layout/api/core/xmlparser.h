@@ -126,6 +126,9 @@ public:
     // syntax error is recorded, OnEndDocument called, and the error rethrown.
     bool Parse(const char* text);
     bool Parse(std::string_view text);
+    // As Parse, but a syntax error or an error a handler raises (stdexception)
+    // ends the parse as a failure instead of propagating.
+    bool ParseOrFail(std::string_view text);
     // Drops every declaration of the last document.
     void Reset();
 

@@ -13,24 +13,13 @@ bool starts_nocase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && compare_text_nocase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Pairs of hexadecimal digits to bytes; false unless every digit is one.
 bool hex_bytes(std::string_view digits, std::string& out)
 {
     if (digits.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < digits.size(); i += 2) {
-        const int hi = hex_value(digits[i]), lo = hex_value(digits[i + 1]);
+        const int hi = hex_digit_value(digits[i]), lo = hex_digit_value(digits[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);

@@ -3,8 +3,6 @@
 // qpdf, pdftotext and pdftoppm read. The picture of page one goes to
 // ${OV_BINARY_DIR}/pictures/layout-document-1.png for people to look at.
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
 #include "api/printmanager.h"
 #include "api/xsiconverter.h"
@@ -12,6 +10,7 @@
 #include "formatting/reportdoc.h"
 #include "layout_test_support.h"
 #include "support/pdfsupport.h"
+#include "support/textsearch.h"
 #include "support/tools.h"
 
 namespace {
@@ -284,16 +283,6 @@ void build_document(TPagedDocument& d)
     d.Finish();
 }
 
-// The text with every run of white space made one blank (lines of a
-// paragraph end in line feeds in pdftotext's output).
-std::string words(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
-
-int count_lines(const std::string& text, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
 TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
 {
     TPagedDocument document;
@@ -301,21 +290,16 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const std::string pgx = document.OutputBuffer();
     const int pages = static_cast<int>(document.pages.size());
     ASSERT_GE(pages, 2);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)NP(\n|$)"), pages);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)SP "), pages);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)NP(\n|$)"), pages);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)SP "), pages);
     // The header row is drawn on every page the table runs over.
-    EXPECT_EQ(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Notes\n"), pages);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Page \n"), pages);
-    EXPECT_GE(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \.{20,}\n"), 4);  // leaders
+    EXPECT_EQ(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Notes\n"), pages);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Page \n"), pages);
+    EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \.{20,}\n"), 4);  // leaders
 
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
-    fs::create_directories(dir);
-    std::ofstream(dir / "document.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_pgx_into_pdf(pgx);
-    ASSERT_FALSE(pdf.empty());
-    const fs::path pdfPath = dir / "document.pdf";
-    std::ofstream(pdfPath, std::ios::binary) << pdf;
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "layout-output", "document");
+    ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";
@@ -412,17 +396,12 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const std::string pgx = document->OutputBuffer();
     const int pages = document->PageCount();
     ASSERT_GE(pages, 2);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)NP(\n|$)"), pages);
-    EXPECT_EQ(count_lines(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
-    EXPECT_GE(count_lines(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \\.{20,}\n"), 4);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)NP(\n|$)"), pages);
+    EXPECT_EQ(count_matches(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
+    EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \\.{20,}\n"), 4);
 
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "layout-output";
-    fs::create_directories(dir);
-    std::ofstream(dir / "report.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_pgx_into_pdf(pgx);
-    ASSERT_FALSE(pdf.empty());
-    const fs::path pdfPath = dir / "report.pdf";
-    std::ofstream(pdfPath, std::ios::binary) << pdf;
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "layout-output", "report");
+    ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";

@@ -6,7 +6,6 @@
 // same shape is compared, as a recording-driver trace, with a reviewed
 // golden file.
 #include <filesystem>
-#include <fstream>
 
 #include "report_support.h"
 #include "support/pdfsupport.h"
@@ -99,7 +98,6 @@ void build_guest_list(TPRTDocument& document, int rows, const char* pageHeight =
     document.FinishLayout();
 }
 
-std::string words(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
 
 class GuestListReport : public ReportTest {};
 
@@ -125,13 +123,8 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     EXPECT_EQ(count_matches(finalPass, "(^|\n)T -?[0-9]+ -?[0-9]+ " + std::to_string(pages) + "\n"), 2 * pages);
     EXPECT_EQ(count_matches(finalPass, "(^|\n)T "), 2 * pages);
 
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "report-output";
-    fs::create_directories(dir);
-    std::ofstream(dir / "guestlist.pgx", std::ios::binary) << pgx;
-    const std::string pdf = replay_pgx_into_pdf(pgx);
-    ASSERT_FALSE(pdf.empty());
-    const fs::path pdfPath = dir / "guestlist.pdf";
-    std::ofstream(pdfPath, std::ios::binary) << pdf;
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "report-output", "guestlist");
+    ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";

@@ -23,6 +23,7 @@
 #include "formatting/area.h"
 #include "formatting/foobj.h"
 #include "formatting/reportdoc.h"
+#include "support/textsearch.h"
 
 namespace report_test {
 
@@ -120,13 +121,6 @@ protected:
     TPrintManager manager;
     TRecordingDriver* recorder = nullptr;
 };
-
-// How often the pattern matches in the text.
-inline int count_matches(const std::string& text, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
 
 // The recorded lines from the n-th (1-based) "setpage n" on to the next
 // "endpage": what the final pass drew on page n.
