@@ -114,39 +114,36 @@ public:
 
     QStringList keys(const QString& section)
     {
-        refresh();
         QStringList out;
-        const auto [first, end] = sectionRange(section);
-        if (first < 0)
-            return out;
-        QSet<QString> seen;
-        for (qsizetype i = first + 1; i < end; ++i) {
-            QString k, v;
-            if (splitKey(lines_[i], k, v) && !seen.contains(k.toCaseFolded())) {
-                seen.insert(k.toCaseFolded());
-                out.append(k);
-            }
-        }
+        forEachFirstKey(section, [&](const QString& k, const QString&) { out.append(k); });
         return out;
     }
 
     // key=value lines of a section in one pass (the first line of a key).
     QStringList sectionValues(const QString& section)
     {
-        refresh();
         QStringList out;
+        forEachFirstKey(section, [&](const QString& k, const QString& v) { out.append(k + u'=' + v); });
+        return out;
+    }
+
+    // Calls f(key, value) for the first line of every key of the section,
+    // in file order (keys compared without regard to case).
+    template <class F>
+    void forEachFirstKey(const QString& section, F f)
+    {
+        refresh();
         const auto [first, end] = sectionRange(section);
         if (first < 0)
-            return out;
+            return;
         QSet<QString> seen;
         for (qsizetype i = first + 1; i < end; ++i) {
             QString k, v;
             if (splitKey(lines_[i], k, v) && !seen.contains(k.toCaseFolded())) {
                 seen.insert(k.toCaseFolded());
-                out.append(k + u'=' + v);
+                f(k, v);
             }
         }
-        return out;
     }
 
     QStringList sections()

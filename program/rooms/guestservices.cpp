@@ -6,27 +6,6 @@
 
 #include <QIODevice>
 
-namespace {
-
-// The guest and group data sets made when no event is open: plain data sets
-// that write the same XML element around their fields.
-class TWrappedDataSet : public TGenericDataSet {
-public:
-    explicit TWrappedDataSet(const char* element) : element_(element) {}
-
-    void writexml(QIODevice& out) override
-    {
-        WriteXmlLine(out, QByteArray("<") + element_ + '>');
-        TGenericDataSet::writexml(out);
-        WriteXmlLine(out, QByteArray("</") + element_ + '>');
-    }
-
-private:
-    const char* element_;
-};
-
-} // namespace
-
 IGuestScores*& GuestScoresService()
 {
     static IGuestScores* scores = nullptr;
@@ -37,6 +16,13 @@ IRole* FindGuestRole(int id)
 {
     IRoleConfig* rc = RoleConfigService();
     return rc ? rc->FindRoleByID(id) : nullptr;
+}
+
+void TWrappedDataSet::writexml(QIODevice& out)
+{
+    WriteXmlLine(out, QByteArray("<") + element_ + '>');
+    TGenericDataSet::writexml(out);
+    WriteXmlLine(out, QByteArray("</") + element_ + '>');
 }
 
 TGenericDataSet* NewGuestDataset(const QString& line)

@@ -5,12 +5,24 @@
 // use everywhere. Tests install fakes through eventservices.h and
 // GuestScoresService().
 
+#include "foundation/dataset.h"
 #include "rooms/eventservices.h"
 
 #include <QString>
 
-class TGenericDataSet;
 class TOV_Guest;
+
+// A plain data set whose XML form wraps its fields in one element
+// ("guest-data", "guestgroup-data"): the guest and group data sets made when
+// no event is open.
+class TWrappedDataSet : public TGenericDataSet {
+public:
+    explicit TWrappedDataSet(const char* element) : element_(element) {}
+    void writexml(QIODevice& out) override;
+
+private:
+    const char* element_;
+};
 
 // ---------------------------------------------------------------------------
 // Link scores (the score tables of the guest and table scores)

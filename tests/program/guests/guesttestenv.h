@@ -38,21 +38,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// A guest or group data set as the event makes it: fields in an element.
-class TestDataSet : public TGenericDataSet {
-public:
-    explicit TestDataSet(const char* element) : element_(element) {}
-    void writexml(QIODevice& out) override
-    {
-        WriteXmlLine(out, QByteArray("<") + element_ + '>');
-        TGenericDataSet::writexml(out);
-        WriteXmlLine(out, QByteArray("</") + element_ + '>');
-    }
-
-private:
-    const char* element_;
-};
-
 class FakeRole : public IRole {
 public:
     FakeRole(int id, QString name) : id_(id), name_(std::move(name)) {}
@@ -243,12 +228,12 @@ public:
     int TakeNextGroupIndex() override { return nextGroupIndex++; }
     TGenericDataSet* CreateGuestDataset(const QString& line) override
     {
-        auto* ds = new TestDataSet("guest-data");
+        auto* ds = new TWrappedDataSet("guest-data");
         if (!line.isNull())
             ds->SetDataSet("FIRSTNAME,SURNAME,SYMNAME,CITY,COUNTRY,PHONE,EMAIL", line);
         return ds;
     }
-    TGenericDataSet* CreateGroupDataset() override { return new TestDataSet("guestgroup-data"); }
+    TGenericDataSet* CreateGroupDataset() override { return new TWrappedDataSet("guestgroup-data"); }
     qint64 LastModifiedTick() const override { return 0; }
     void StampLastModified() override {}
 

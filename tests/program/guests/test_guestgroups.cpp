@@ -25,7 +25,7 @@ TEST_F(GuestTest, GroupColoursComeFromTheCounter)
     EXPECT_EQ(second->GroupColor(), HSVToColor(0.95, 0.1, 150));
 
     TOV_GuestGroup::ResetColorCounterForTests();
-    TestDataSet row("guest-data");
+    TWrappedDataSet row("guest-data");
     row.SetField("GROUPNAME", "Meyer");
     row.SetField("GROUPINFO", "cousins");
     std::unique_ptr<TOV_GuestGroup> imported(new TOV_GuestGroup(&row));
