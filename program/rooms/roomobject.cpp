@@ -118,23 +118,25 @@ void TOV_Object::SetAngle(int a)
 
 void TOV_Object::GetRotatedBounds(TRect& r)
 {
-    if (FRotationAngle == 0) {
-        r = FRect;
-        return;
-    }
-    const double cx = FRect.left + FRect.right / 2.0;
-    const double cy = FRect.top + FRect.bottom / 2.0;
+    r = RotatedBounds(FRect, FRotationAngle);
+}
+
+TRect TOV_Object::RotatedBounds(const TRect& rect, double degrees)
+{
+    if (degrees == 0)
+        return rect;
+    const double cx = rect.left + rect.right / 2.0;
+    const double cy = rect.top + rect.bottom / 2.0;
     QTransform m;
     m.translate(cx, cy);
-    m.rotate(FRotationAngle);
+    m.rotate(degrees);
     m.translate(-cx, -cy);
-    const QRectF b = m.map(QPolygonF(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom))).boundingRect();
-    // Integer bounds that contain the rotated rectangle.
+    const QRectF b = m.map(QPolygonF(QRectF(rect.left, rect.top, rect.right, rect.bottom))).boundingRect();
     const int l = TruncToInt(std::floor(b.left() + 1e-4));
     const int t = TruncToInt(std::floor(b.top() + 1e-4));
     const int rr = TruncToInt(std::ceil(b.right() - 1e-4));
     const int bb = TruncToInt(std::ceil(b.bottom() - 1e-4));
-    r = TRect{l, t, CheckedSub(rr, l), CheckedSub(bb, t)};
+    return TRect{l, t, CheckedSub(rr, l), CheckedSub(bb, t)};
 }
 
 void TOV_Object::WriteEHeight(int v)

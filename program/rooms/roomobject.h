@@ -265,6 +265,9 @@ public:
     // ---- Virtual operations (base behaviour binding unless overridden) ----
     virtual void SetAngle(int a);
     virtual void GetRotatedBounds(TRect& r);
+    // Integer bounds that contain the rectangle (left, top, width, height)
+    // turned by the angle in degrees about its centre.
+    static TRect RotatedBounds(const TRect& rect, double degrees);
     virtual void WriteEHeight(int v);
     virtual void WriteEWidth(int v);
     virtual bool HitTestPath(const TPointF& testpt, TPointF& objpt);

@@ -671,22 +671,7 @@ void TOV_Table::GetTransform(QTransform& transform)
 
 void TOV_Table::GetRotatedBounds(TRect& r)
 {
-    const int a = ReadRotAngle();
-    if (a == 0) {
-        r = FRect;
-        return;
-    }
-    const double cx = FRect.left + FRect.right / 2.0;
-    const double cy = FRect.top + FRect.bottom / 2.0;
-    QTransform m;
-    m.translate(cx, cy);
-    m.rotate(a);
-    m.translate(-cx, -cy);
-    const QRectF b = m.map(QPolygonF(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom))).boundingRect();
-    const int l = TruncToInt(std::floor(b.left() + 1e-4));
-    const int t = TruncToInt(std::floor(b.top() + 1e-4));
-    r = TRect{l, t, CheckedSub(TruncToInt(std::ceil(b.right() - 1e-4)), l),
-              CheckedSub(TruncToInt(std::ceil(b.bottom() - 1e-4)), t)};
+    r = RotatedBounds(FRect, ReadRotAngle());
 }
 
 // ---------------------------------------------------------------------------
