@@ -118,8 +118,9 @@ bool TPRTOutputTarget::Write(const std::string& text)
 bool TPRTOutputTarget::WriteFile(const std::string& text) const
 {
     // The name comes from the library's caller (a file the user chose), so
-    // it is used as given; a relative name lies below "data".
-    std::string path = resolve_path("data", trim(m_fileName));
+    // it is used as given: a relative name is relative to the current
+    // folder, like any file name a program is handed.
+    std::string path = trim(m_fileName);
     if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     // Write through a symbolic link into the file it names.

@@ -37,7 +37,8 @@ class TPRTOutputTarget {
 public:
     enum : int32_t { kMemory = 1, kString = 2, kFile = 3 };
 
-    // A file (trimmed name; a relative name is taken below the folder "data").
+    // A file (trimmed name, used as given: a relative name is relative to
+    // the current folder).
     explicit TPRTOutputTarget(const std::string& fileName);
     // A string that receives the text.
     explicit TPRTOutputTarget(std::string* text);

@@ -393,6 +393,17 @@ TEST_F(ExportsTest, OutputToAFileAsNamedAndItsFailure)
     EXPECT_EQ(lyt_doc_output2file(h, unwritable.c_str()), LYT_ERR_OUTPUT);
     EXPECT_EQ(Error(), "Output to \"" + unwritable + "\" failed");
     EXPECT_EQ(doc.OutputTarget(), nullptr);
+
+    // A relative name is relative to the current folder (which has no
+    // "data" folder here).
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(lyt_doc_output2file(h, "out.pdf"), 0) << Error();
+    EXPECT_EQ(lyt_doc_output2file(h, " out2.pdf "), 0) << Error();
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_regular_file(folder / "out.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "out2.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "data"));
     fs::remove_all(folder);
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <uchar.h>
+#include <unistd.h>
 
 #include "capi_harness.h"
 
@@ -226,18 +227,22 @@ static void report_documents(const char* folder)
     lyt_dochandle pdf = api.lyt_doc_create("ovpdfdoc", "PDF");
     CHECK(pdf != 0);
     CHECK_INT(api.lyt_doc_appendpgx(pdf, pgx), 0);
+    /* A relative name is relative to the current folder (the harness's
+     * temporary folder), not to its "data" folder. */
     CHECK_INT(api.lyt_doc_output2file(pdf, "plan.pdf"), 0);
+    CHECK(access("plan.pdf", F_OK) == 0);
+    CHECK(access("data/plan.pdf", F_OK) != 0);
     CHECK_ERROR(api.lyt_doc_output2file(pdf, "/nonexistent-folder/plan.pdf"), 10,
                 "Output to \"/nonexistent-folder/plan.pdf\" failed");
     CHECK_INT(api.lyt_doc_destroy(pdf), 10); /* keeps */
     CHECK_INT(api.lyt_clearimages(), 10);
     char command[4400];
     if (capi_have_tool("qpdf")) {
-        snprintf(command, sizeof command, "qpdf --check '%s/data/plan.pdf' >/dev/null", folder);
+        snprintf(command, sizeof command, "qpdf --check '%s/plan.pdf' >/dev/null", folder);
         CHECK_INT(capi_run(command), 0);
     }
     if (capi_have_tool("pdftotext")) {
-        snprintf(command, sizeof command, "pdftotext '%s/data/plan.pdf' - | grep -q 'Seating plan'", folder);
+        snprintf(command, sizeof command, "pdftotext '%s/plan.pdf' - | grep -q 'Seating plan'", folder);
         CHECK_INT(capi_run(command), 0);
     }
     free(pgx);

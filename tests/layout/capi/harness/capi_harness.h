@@ -107,7 +107,8 @@ void capi_skip(const char* why);
 extern int capi_skipped;
 
 /* A fresh folder below the working folder, made the working folder itself
- * (documents read and write relative names below its "data" folder). */
+ * (documents read relative names below its "data" folder; output files
+ * named relatively land in the folder itself). */
 const char* capi_enter_temp_folder(void);
 /* Writes bytes to a file; 0 on success. */
 int capi_write_file(const char* path, const void* bytes, size_t size);
