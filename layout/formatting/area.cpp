@@ -142,6 +142,19 @@ void TPRTArea::MoveChildrenFrom(int index, TPRTArea* target, bool (*accept)(cons
     m_children.resize(kept);
 }
 
+void TPRTArea::MoveFirstChildrenTo(int count, TPRTArea* target)
+{
+    count = std::clamp(count, 0, ChildCount());
+    if (target == nullptr || target == this || count == 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        TPRTArea* child = m_children[static_cast<size_t>(i)];
+        child->parent = target;
+        target->m_children.push_back(child);
+    }
+    m_children.erase(m_children.begin(), m_children.begin() + count);
+}
+
 void TPRTArea::SetContentObject(TPRTFOObj* object)
 {
     if (object == contentObject)
@@ -335,6 +348,23 @@ void TPRTParagraphArea::Arrange()
 {
     static const StackRules rules{false, false, true, false, excluded_paragraph};
     ArrangeParagraphFamily(rules);
+}
+
+int64_t TPRTParagraphArea::ArrangeChildrenAt(int from, int to, int64_t top)
+{
+    int64_t h = top;
+    to = std::min(to, ChildCount());
+    for (int i = std::max(from, 0); i < to; ++i) {
+        TPRTArea* child = m_children[static_cast<size_t>(i)];
+        child->Arrange();
+        int ch = child->height;
+        if (!excluded_paragraph(child->kind))
+            ch = AdjustLineHeight(child, ch);
+        child->height = ch;
+        child->y = clamp_to_int32(h);
+        h += ch;
+    }
+    return h;
 }
 
 int TPRTParagraphArea::ContentHeight()

@@ -163,6 +163,10 @@ public:
     // The same for the children from index on that the filter accepts; the
     // others stay (one pass, however many children move).
     void MoveChildrenFrom(int index, TPRTArea* target, bool (*accept)(const TPRTArea*));
+    // Moves the first count children to the end of target's, in order.
+    void MoveFirstChildrenTo(int count, TPRTArea* target);
+    // A continuation under the area's parent, as a split makes it.
+    TPRTArea* NewContinuation() { return MakeContinuation(parent); }
 
     // The formatting object laid out anew into header and footer regions.
     // Takes over one reference (the previous one is released).
@@ -338,6 +342,11 @@ public:
     TPRTArea* SplitForPage(int availableHeight, int orphans, int widows);
     // Forces a split after the first line: the part that moves.
     TPRTArea* KeepOneLine();
+    // Arranges the children [from, to) as Arrange does (all but the rule for
+    // the last line of a justified paragraph) and stacks them from top on;
+    // returns their bottom. A block paginated while it is laid out arranges
+    // its finished lines so, a few at a time.
+    int64_t ArrangeChildrenAt(int from, int to, int64_t top);
 
 protected:
     TPRTArea* MakeContinuation(TPRTArea* under) override;

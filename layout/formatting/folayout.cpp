@@ -394,33 +394,8 @@ int TPRTFOParagraph::Layout(TPRTArea* area)
     TLayoutDepthGuard guard;
     if (area == nullptr || !guard.ok())
         return 0;
-    area->name = name;
-    area->objectName = objectId;
-    TakeWidthFromArea(area);
-
-    if (height == -1) {
-        // Fit the enclosing area.
-        const TPRTArea* enclosing = area->parent;
-        if (parent != nullptr && parent->kind == foRegion && enclosing != nullptr && enclosing->kind == areaRegion)
-            height = static_cast<const TPRTRegionArea*>(enclosing)->availableHeight;
-        else
-            height = enclosing != nullptr ? enclosing->height : 0;
-        heightGiven = 1;
-        if (parent != nullptr && parent->paragraph.autoFontSize != 0)
-            paragraph.autoFontSize = parent->paragraph.autoFontSize;
-    }
-
-    area->explicitWidth = explicitAreaWidth;
-    area->width = width;
-    area->height = height;
-    area->minHeight = minHeight;
-    if (heightGiven != 0)
-        area->fixedHeight = height;
-    if (aspectX != 0 && aspectY != 0)
-        area->fixedHeight = clamp_to_int32(static_cast<int64_t>(aspectY) * area->width / aspectX);
-    layout_box_copy(area, this);
-    area->fill = fill;
-
+    ExpandTextPieces();
+    BeginLayout(area);
     if (height != 0) {
         const double s0 = areadoc::font_scale(document);
         const double z = font.size;
@@ -449,8 +424,52 @@ int TPRTFOParagraph::Layout(TPRTArea* area)
     } else {
         layout_automatic_children(this, area);
     }
+    EndLayout(area);
+    return 0;
+}
+
+void TPRTFOParagraph::BeginLayout(TPRTArea* area)
+{
+    area->name = name;
+    area->objectName = objectId;
+    TakeWidthFromArea(area);
+
+    if (height == -1) {
+        // Fit the enclosing area.
+        const TPRTArea* enclosing = area->parent;
+        if (parent != nullptr && parent->kind == foRegion && enclosing != nullptr && enclosing->kind == areaRegion)
+            height = static_cast<const TPRTRegionArea*>(enclosing)->availableHeight;
+        else
+            height = enclosing != nullptr ? enclosing->height : 0;
+        heightGiven = 1;
+        if (parent != nullptr && parent->paragraph.autoFontSize != 0)
+            paragraph.autoFontSize = parent->paragraph.autoFontSize;
+    }
+
+    area->explicitWidth = explicitAreaWidth;
+    area->width = width;
+    area->height = height;
+    area->minHeight = minHeight;
+    if (heightGiven != 0)
+        area->fixedHeight = height;
+    if (aspectX != 0 && aspectY != 0)
+        area->fixedHeight = clamp_to_int32(static_cast<int64_t>(aspectY) * area->width / aspectX);
+    layout_box_copy(area, this);
+    area->fill = fill;
+}
+
+void TPRTFOParagraph::EndLayout(TPRTArea* area)
+{
     close_line(area);
     area->lineCount = area->ChildCount();
+}
+
+int TPRTFOTextPieces::Layout(TPRTArea* area)
+{
+    if (area == nullptr)
+        return 0;
+    for (int i = 0; i < PieceCount(); ++i)
+        layout_text_lines(area, Piece(i), font);
     return 0;
 }
 

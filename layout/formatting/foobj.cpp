@@ -1,10 +1,12 @@
 #include "formatting/foobj.h"
 
+#include <climits>
 #include <vector>
 
 #include "api/core/containers.h"
 #include "api/core/exceptions.h"
 #include "drivers/outputdriver.h"
+#include "formatting/blockstream.h"
 #include "formatting/fodocbridge.h"
 #include "formatting/fopagestyle.h"
 #include "formatting/fosvg.h"
@@ -191,6 +193,47 @@ void TPRTFOObj::AddText(const uwstring& text)
     child->font.variableText = fodoc::in_variable_text(document) ? 1 : 0;
 }
 
+void TPRTFOParagraph::AddTextCompact(const uwstring& text)
+{
+    // A short paragraph keeps an object per text, as AddText makes them.
+    if (children.Count() < long_block_limits().compactAfterChildren) {
+        AddText(text);
+        return;
+    }
+    TPRTFontRecord pieceFont = font;
+    pieceFont.variableText = fodoc::in_variable_text(document) ? 1 : 0;
+    TPRTFOObj* last = children.Count() > 0 ? children[children.Count() - 1] : nullptr;
+    auto* pieces = last != nullptr && last->kind == foTextPieces ? static_cast<TPRTFOTextPieces*>(last) : nullptr;
+    if (pieces == nullptr || !(pieces->font == pieceFont) || !pieces->CanTake(text))
+        pieces = new TPRTFOTextPieces(this, pieceFont);
+    pieces->Append(text);
+}
+
+void TPRTFOParagraph::ExpandTextPieces()
+{
+    bool any = false;
+    for (const TPRTFOObj* child : children)
+        any = any || (child != nullptr && child->kind == foTextPieces);
+    if (!any)
+        return;
+    const std::vector<TPRTFOObj*> before(children.begin(), children.end());
+    children.Clear();
+    for (TPRTFOObj* child : before) {
+        if (child == nullptr || child->kind != foTextPieces) {
+            children.Add(child);
+            continue;
+        }
+        auto* pieces = static_cast<TPRTFOTextPieces*>(child);
+        for (int i = 0; i < pieces->PieceCount(); ++i) {
+            auto* text = new TPRTFOText(this, pieces->Piece(i));
+            text->font = pieces->font;
+        }
+        // Already out of the list: it must not look for itself there.
+        pieces->parent = nullptr;
+        Release(pieces);
+    }
+}
+
 int TPRTFOObj::Layout(TPRTArea*) { return 0; }
 
 // ---------------------------------------------------------------------------
@@ -280,6 +323,31 @@ TPRTFOText::TPRTFOText(TPRTFOObj* parentObject) : TPRTFOObj(parentObject) { kind
 TPRTFOText::TPRTFOText(TPRTFOObj* parentObject, const uwstring& value) : TPRTFOObj(parentObject), text(value)
 {
     kind = foText;
+}
+
+TPRTFOTextPieces::TPRTFOTextPieces(TPRTFOObj* parentObject, const TPRTFontRecord& pieceFont) : TPRTFOObj(parentObject)
+{
+    kind = foTextPieces;
+    font = pieceFont;
+}
+
+bool TPRTFOTextPieces::CanTake(const uwstring& piece) const
+{
+    // A quarter of the largest length: room for whatever a layout step adds.
+    constexpr int32_t kMaxJoinedLength = INT32_MAX / 4;
+    return piece.length() <= kMaxJoinedLength - JoinedLength();
+}
+
+void TPRTFOTextPieces::Append(const uwstring& piece)
+{
+    if (piece.length() > 0)
+        m_text.append(piece.getBuffer(), static_cast<size_t>(piece.length()));
+    m_ends.push_back(JoinedLength());
+}
+
+uwstring TPRTFOTextPieces::Piece(int index) const
+{
+    return uwstring(m_text.data() + PieceStart(index), PieceLength(index));
 }
 
 TPRTFOColumnDef::TPRTFOColumnDef(TPRTFOObj* parentObject, const TPRTFOObj* prototype) : TPRTFOObj(parentObject)

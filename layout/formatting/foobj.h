@@ -60,6 +60,7 @@ enum TPRTFOKind : int32_t {
     foListItem = 27,
     foInlineParagraph = 28,
     foSVGImage = 29,
+    foTextPieces = 30,
 };
 
 // Statuses of SetAttribute.
@@ -294,6 +295,18 @@ public:
     void CopyStyleFromArea(const TPRTArea* area) override;
     void TakeWidthFromArea(const TPRTArea* area) override;
 
+    // As AddText. Past the first few children, texts in one font are kept
+    // together in one TPRTFOTextPieces child instead of one object each.
+    void AddTextCompact(const uwstring& text);
+    // Replaces every TPRTFOTextPieces child by the text objects it stands
+    // for (Layout does this first).
+    void ExpandTextPieces();
+    // The steps of Layout before and after the children of a paragraph of
+    // automatic height (the pagination of long blocks lays the children out
+    // itself in between).
+    void BeginLayout(TPRTArea* area);
+    void EndLayout(TPRTArea* area);
+
     // Set on the paragraphs made implicitly around loose text.
     uint8_t paragraphFlag = 0;
 
@@ -440,6 +453,41 @@ public:
 protected:
     TPRTFOText(const TPRTFOText&) = default;
     friend class TPRTFOObj;
+};
+
+// Texts that reached a paragraph one after another in one font, kept as one
+// object: a long report text arrives as a text and a line feed per line, and
+// an object per piece would make the paragraph cost hundreds of times its
+// text. Each piece stays what it was: the paragraph expands the pieces into
+// text objects before its layout, and the pagination of long blocks lays
+// them out piece by piece.
+class TPRTFOTextPieces : public TPRTFOObj {
+public:
+    // Under parent; every piece is in the font given.
+    TPRTFOTextPieces(TPRTFOObj* parent, const TPRTFontRecord& pieceFont);
+    TPRTFOObj* Clone() const override { return CloneAs(*this); }
+    // Each piece laid out as the text object it stands for.
+    int Layout(TPRTArea* area) override;
+
+    // Whether one more piece fits (the joined text stays far below the
+    // largest string length).
+    bool CanTake(const uwstring& piece) const;
+    void Append(const uwstring& piece);
+    int PieceCount() const { return static_cast<int>(m_ends.size()); }
+    int32_t PieceStart(int index) const { return index == 0 ? 0 : m_ends[static_cast<size_t>(index) - 1]; }
+    int32_t PieceLength(int index) const { return m_ends[static_cast<size_t>(index)] - PieceStart(index); }
+    uwstring Piece(int index) const;
+    // The length of all pieces together.
+    int32_t JoinedLength() const { return static_cast<int32_t>(m_text.size()); }
+
+protected:
+    TPRTFOTextPieces(const TPRTFOTextPieces&) = default;
+    friend class TPRTFOObj;
+
+private:
+    // The pieces one after another (a standard string grows by doubling).
+    std::u16string m_text;
+    std::vector<int32_t> m_ends;
 };
 
 // A column of a row format.

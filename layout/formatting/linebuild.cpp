@@ -9,6 +9,17 @@
 
 namespace {
 
+TPRTArea* g_watchedArea = nullptr;
+TLineWatcher* g_lineWatcher = nullptr;
+
+// Before a line is opened in a paragraph area (the watcher selects fonts of
+// its own when it draws, so every caller selects its font after this).
+void before_line(const TPRTArea* paragraphArea)
+{
+    if (paragraphArea == g_watchedArea && g_lineWatcher != nullptr)
+        g_lineWatcher->BeforeLine();
+}
+
 bool is_line_feed(const uwstring& text) { return text.length() == 1 && text[0] == u'\n'; }
 
 void select_text_font(TPRTRenderer* renderer, const TPRTFontRecord& font, const TPRTDocument* document)
@@ -65,6 +76,12 @@ void close_with_line_feed(TPRTArea* paragraphArea, TPRTRenderer* renderer, const
 
 }  // namespace
 
+void watch_lines(TPRTArea* paragraphArea, TLineWatcher* watcher)
+{
+    g_watchedArea = paragraphArea;
+    g_lineWatcher = watcher;
+}
+
 TPRTLineArea* current_line(TPRTArea* paragraphArea)
 {
     TPRTArea* last = paragraphArea != nullptr ? paragraphArea->LastChild() : nullptr;
@@ -82,6 +99,7 @@ int layout_text_lines(TPRTArea* paragraphArea, const uwstring& text, const TPRTF
 {
     if (paragraphArea == nullptr)
         return 0;
+    before_line(paragraphArea);
     if (areadoc::version(paragraphArea->document) > 3.0)
         return build_lines(paragraphArea, text, font);
     return build_lines_legacy(paragraphArea, text, font);
@@ -95,6 +113,8 @@ void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* rende
     const bool totals = mode == fillWithTotal;
     int next = line->FitFrom(renderer, text, 0, font, positions, breaks, measure, totals);
     while (next < text.length()) {
+        // FitFrom selects the text's font again when it must.
+        before_line(paragraphArea);
         auto* more = new TPRTLineArea(paragraphArea, paragraphArea->document, false);
         const int after = more->FitFrom(renderer, text, next, font, positions, breaks, false, totals);
         // An empty line always takes a character; never loop in place.

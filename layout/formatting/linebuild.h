@@ -34,6 +34,18 @@ void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* rende
                 const TPRTFontRecord& font, TList<int>& positions, const std::string* mask, TLineFillMode mode,
                 bool measure);
 
+// The pagination of a long block watches the paragraph area its lines are
+// made in: before the line building opens a line there, the watcher may take
+// finished lines off the top of the area (they go onto their page). The
+// watcher leaves the area's last line alone and selects no font for it.
+class TLineWatcher {
+public:
+    virtual ~TLineWatcher() = default;
+    virtual void BeforeLine() = 0;
+};
+// Watches the lines made in paragraphArea (null and null: none).
+void watch_lines(TPRTArea* paragraphArea, TLineWatcher* watcher);
+
 // The paragraph's last child when it is a line area, else null.
 TPRTLineArea* current_line(TPRTArea* paragraphArea);
 // Closing a line: a last line aligned justify is aligned to the start.

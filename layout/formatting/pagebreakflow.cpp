@@ -98,6 +98,13 @@ void TPRTPageFlow::FlowBlock(TPRTParagraphArea* area)
     PlaceAndRelease(current);
 }
 
+void TPRTPageFlow::PlaceHeadAndTurnPage(TPRTArea* head, TPRTArea* rest)
+{
+    PlaceAndRelease(head);
+    NewPage();
+    Adopt(rest);
+}
+
 void TPRTPageFlow::FlowParagraph(TPRTParagraphArea* area, int orphans, int widows)
 {
     TPRTArea* current = area;

@@ -50,6 +50,13 @@ public:
     // without orphans and widows; a block that cannot be split is stretched
     // to the body height and placed on the next page. Releases the area.
     void FlowBlock(TPRTParagraphArea* area);
+    // The body region of the current page (null: content is placed whole).
+    TPRTRegionArea* BodyRegion() { return m_sink.BodyRegion(); }
+    // One page of a block that is paginated while it is laid out: head (the
+    // lines taken off the block that fill the page, arranged) is placed and
+    // released, a new page begins and rest (the block) moves to it; what
+    // FlowBlock does after a split.
+    void PlaceHeadAndTurnPage(TPRTArea* head, TPRTArea* rest);
     // A block of the XML path: split with its orphans and widows; after two
     // whole moves it keeps one line. Releases the area.
     void FlowParagraph(TPRTParagraphArea* area, int orphans, int widows);

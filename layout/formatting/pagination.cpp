@@ -9,6 +9,7 @@
 
 #include "api/core/strutil.h"
 #include "formatting/area.h"
+#include "formatting/blockstream.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
 #include "formatting/reportdoc.h"
@@ -126,11 +127,17 @@ void TPRTRDRDocument::RenderArea(TPRTArea* area)
 void TPRTRDRDocument::PaginateBlock(TPRTFOObj* paragraph)
 {
     auto* area = new TPRTParagraphArea(m_bodyRegionArea, this);
-    paragraph->Layout(area);
-    area->Arrange();
-    m_atDocumentStart = 0;
-    // The element-call path splits without the paragraph's orphans and widows.
-    m_flow->FlowBlock(area);
+    if (is_long_block(paragraph, *m_flow)) {
+        // Paginated while it is laid out, a page at a time.
+        m_atDocumentStart = 0;
+        flow_long_block(static_cast<TPRTFOParagraph*>(paragraph), area, *m_flow);
+    } else {
+        paragraph->Layout(area);
+        area->Arrange();
+        m_atDocumentStart = 0;
+        // The element-call path splits without the paragraph's orphans and widows.
+        m_flow->FlowBlock(area);
+    }
     DeleteObject(paragraph);
 }
 

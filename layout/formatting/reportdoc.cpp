@@ -329,7 +329,14 @@ void TPRTRDRDocument::MakeImplicitParagraph()
 
 void TPRTRDRDocument::AddTextToCurrent(const uwstring& text)
 {
-    if (m_currentObject != nullptr)
+    if (m_currentObject == nullptr)
+        return;
+    // A block of the body may grow long (a multi-line field): its texts are
+    // kept compactly.
+    const bool inBody = m_nestingDepth == 0 && (m_region == regionNone || m_region == regionBody);
+    if (m_currentObject == m_currentParagraph && m_currentObject->kind == foParagraph && inBody)
+        static_cast<TPRTFOParagraph*>(m_currentObject)->AddTextCompact(text);
+    else
         m_currentObject->AddText(text);
 }
 
