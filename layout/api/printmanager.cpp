@@ -79,6 +79,7 @@ uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* docu
 {
     if (!document)
         return 0;
+    ForgetLastDocument();
     TPRTDocument* old = m_documents.Get(docId, nullptr);
     if (old && old != document) {
         // The id names the new document from now on, in the letter case
@@ -104,11 +105,17 @@ TPRTDocument* TPrintManager::DocumentFromHandle(uint32_t handle) const
 {
     if (handle == 0 || handle == 0xFFFFFFFFu)
         return nullptr;
+    if (handle == m_lastHandle)
+        return m_lastDocument;
     TPRTDocument* found = nullptr;
     m_documents.ForEach([&](const std::string&, TPRTDocument* document) {
         if (!found && document && document->Handle() == handle)
             found = document;
     });
+    if (found) {
+        m_lastHandle = handle;
+        m_lastDocument = found;
+    }
     return found;
 }
 
@@ -116,6 +123,7 @@ bool TPrintManager::DestroyDocument(TPRTDocument* document)
 {
     if (!document)
         return false;
+    ForgetLastDocument();
     std::vector<std::string> ids;
     m_documents.ForEach([&](const std::string& key, TPRTDocument* value) {
         if (value == document)
@@ -149,6 +157,7 @@ void TPrintManager::DeleteDocumentsAndClear()
     // Emptied first: a document that reports while it is deleted is no
     // longer registered.
     m_documents.Clear();
+    ForgetLastDocument();
     for (TPRTDocument* document : documents)
         delete document;
 }

@@ -157,6 +157,11 @@ private:
     std::unique_ptr<TPrintXmlParser> m_reportParser;
     std::unique_ptr<TPRTXmlParser> m_elementParser;
     THashMap<TPRTDocument*> m_documents{50, 75};
+    // Every export looks its document up by handle: the last answer, until
+    // a document comes or goes.
+    mutable uint32_t m_lastHandle = 0;
+    mutable TPRTDocument* m_lastDocument = nullptr;
+    void ForgetLastDocument() { m_lastHandle = 0, m_lastDocument = nullptr; }
     std::string m_defaultEncoding{"ISO-8859-1"};
     THashMap<std::string> m_properties{50, 75};
     THashMap<TPPDFile*> m_ppdCache{500, 75};

@@ -218,28 +218,38 @@ int TPRT_BaseFont::MeasureSupportedPrefix(const uwstring& text, int& firstMissin
     return GetCharWidths(text, firstMissing, count, unused);
 }
 
-int TPRT_BaseFont::GetCharWidths(const uwstring& text, int& firstMissing, int& count, TList<int>& widths)
+int TPRT_BaseFont::MeasureWinAnsi(const uwstring& text, int& firstMissing, int& count, TList<int>* widths) const
 {
     firstMissing = -1;
     count = 0;
     int total = 0;
-    if (m_winAnsi) {
-        for (int i = 0; i < text.length(); ++i) {
-            const char16_t c = text.charAt(i);
-            int code = 0;
-            // A character without a Cp1252 code is one the font cannot show,
-            // as HasChar says, so that a fallback font gets it.
-            const int w = WinAnsiCodeOf(c, code) ? m_widths[code] : 0;
-            if (w == 0 && c > 31) {
-                firstMissing = i;
-                break;
-            }
-            total += w;
-            widths.Add(w);
-            ++count;
+    const int length = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = units[i];
+        int code = 0;
+        // A character without a Cp1252 code is one the font cannot show,
+        // as HasChar says, so that a fallback font gets it.
+        const int w = WinAnsiCodeOf(c, code) ? m_widths[code] : 0;
+        if (w == 0 && c > 31) {
+            firstMissing = i;
+            break;
         }
-        return total;
+        total += w;
+        if (widths != nullptr)
+            widths->Add(w);
+        ++count;
     }
+    return total;
+}
+
+int TPRT_BaseFont::GetCharWidths(const uwstring& text, int& firstMissing, int& count, TList<int>& widths)
+{
+    if (m_winAnsi)
+        return MeasureWinAnsi(text, firstMissing, count, &widths);
+    firstMissing = -1;
+    count = 0;
+    int total = 0;
     const std::string bytes = pdf_encodings().FromUnicodeUntilMissing(text, GetEncodingName(), firstMissing, count);
     for (unsigned char b : bytes) {
         total += m_widths[b];

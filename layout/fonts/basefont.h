@@ -189,6 +189,9 @@ public:
 protected:
     // The code of a character in WinAnsi mode; false when Cp1252 has none.
     static bool WinAnsiCodeOf(int character, int& code);
+    // GetCharWidths of a font in Windows-1252 mode; the widths only when
+    // asked for.
+    int MeasureWinAnsi(const uwstring& text, int& firstMissing, int& count, TList<int>* widths) const;
 
     bool m_failed = false;
     std::string m_key;

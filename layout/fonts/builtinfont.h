@@ -40,6 +40,12 @@ public:
     // /Subtype /Type1, /BaseFont and, for the text fonts, /Encoding.
     void WritePdfFont(TPDFDocumentBase* document, TPDFFont* font) override;
     int GetMetric(int kind, double size) override;
+    // As the base measures it, without making the list of widths.
+    int MeasureSupportedPrefix(const uwstring& text, int& firstMissing, int& count) override
+    {
+        return IsWinAnsiMode() ? MeasureWinAnsi(text, firstMissing, count, nullptr)
+                               : TPRT_BaseFont::MeasureSupportedPrefix(text, firstMissing, count);
+    }
     int GetWeight() override { return m_weight; }
     bool IsItalic() override { return m_italic; }
     std::string GetEncodingName() override { return NormalizeEncodingName(m_encoding); }

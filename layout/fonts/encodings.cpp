@@ -300,7 +300,8 @@ uwstring TPRTUTF8Encoding::ToUnicode(std::string_view bytes)
     if (!iconv_usable(m_toUnicode))
         throw encoding_error("TPRTUTF8Encoding: unsupported encoding UTF-8");
     uwstring out;
-    iconv_to_uwstring(m_toUnicode, bytes, out);
+    if (!utf8_to_utf16_wellformed(bytes, out))
+        iconv_to_uwstring(m_toUnicode, bytes, out);
     return out;
 }
 
@@ -311,7 +312,8 @@ std::string TPRTUTF8Encoding::FromUnicode(const uwstring& text)
     if (!iconv_usable(m_fromUnicode))
         throw encoding_error("TPRTUTF8Encoding: unsupported encoding UTF-8");
     std::string out;
-    iconv_from_uwstring(m_fromUnicode, text, out);
+    if (!utf16_to_utf8_wellformed(text, out))
+        iconv_from_uwstring(m_fromUnicode, text, out);
     return out;
 }
 

@@ -46,8 +46,33 @@ void TPRTFontInfo::DestroyAll()
         delete font;
     m_retiredFonts.clear();
     m_fontsByKey.Clear();
+    ForgetLookups();
     m_fontsById.Clear();
     m_defaultFont = nullptr;
+}
+
+TPRT_BaseFont* TPRTFontInfo::RecentLookup(const std::string& family, int16_t weight, bool italic) const
+{
+    for (const TRecentLookup& recent : m_recent)
+        if (recent.font != nullptr && recent.weight == weight && recent.italic == italic && recent.family == family)
+            return recent.font;
+    return nullptr;
+}
+
+void TPRTFontInfo::RememberLookup(const std::string& family, int16_t weight, bool italic, TPRT_BaseFont* font)
+{
+    TRecentLookup& slot = m_recent[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % kRecentLookups;
+    slot.family = family;
+    slot.weight = weight;
+    slot.italic = italic;
+    slot.font = font;
+}
+
+void TPRTFontInfo::ForgetLookups()
+{
+    for (TRecentLookup& recent : m_recent)
+        recent.font = nullptr;
 }
 
 void TPRTFontInfo::EnsureInitialised()
@@ -68,6 +93,7 @@ void TPRTFontInfo::TakeOwnership(TPRT_BaseFont* font)
         m_retiredFonts.push_back(old);
     m_retiredFonts.erase(std::remove(m_retiredFonts.begin(), m_retiredFonts.end(), font), m_retiredFonts.end());
     m_fontsByKey.Put(key, font, nullptr);
+    ForgetLookups();
 }
 
 void TPRTFontInfo::RegisterBuiltInFonts()
@@ -135,9 +161,13 @@ TPRT_BaseFont* TPRTFontInfo::FindFont(const std::string& family, int weight, boo
 {
     EnsureInitialised();
     const int16_t w = weight16(weight);
-    const std::string key = MakeFontKey(family, w, italic);
-    if (TPRT_BaseFont* font = m_fontsByKey.Find(key, nullptr))
+    if (TPRT_BaseFont* font = RecentLookup(family, w, italic))
         return font;
+    const std::string key = MakeFontKey(family, w, italic);
+    if (TPRT_BaseFont* font = m_fontsByKey.Find(key, nullptr)) {
+        RememberLookup(family, w, italic, font);
+        return font;
+    }
     // A lookup made from inside the resolver for the key being resolved
     // caches nothing: the outer lookup decides what the key answers.
     const bool nested = std::find(m_resolving.begin(), m_resolving.end(), key) != m_resolving.end();
@@ -147,8 +177,10 @@ TPRT_BaseFont* TPRTFontInfo::FindFont(const std::string& family, int weight, boo
         return font;
     if (!font)
         font = m_defaultFont;
-    if (font && !nested)
+    if (font && !nested) {
         m_fontsByKey.Put(key, font, nullptr);
+        ForgetLookups();
+    }
     return font;
 }
 
@@ -237,8 +269,10 @@ void TPRTFontInfo::RegisterFont(TPRT_BaseFont* font, const std::string& id)
 void TPRTFontInfo::RegisterAlias(TPRT_BaseFont* font, const std::string& name, int weight, bool italic)
 {
     EnsureInitialised();
-    if (font)
+    if (font) {
         m_fontsByKey.Put(MakeFontKey(name, weight16(weight), italic), font, nullptr);
+        ForgetLookups();
+    }
 }
 
 void TPRTFontInfo::AddFallbackByKey(TPRT_BaseFont* font, const std::string& name, int weight, bool italic)

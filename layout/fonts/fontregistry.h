@@ -131,6 +131,22 @@ private:
     void TakeOwnership(TPRT_BaseFont* font);
     void DestroyAll();
 
+    // Layout and drawing ask for the same few fonts over and over: the
+    // answers the key table gave for the last families asked, until the
+    // table changes.
+    struct TRecentLookup {
+        std::string family;
+        int16_t weight = 0;
+        bool italic = false;
+        TPRT_BaseFont* font = nullptr;
+    };
+    static constexpr int kRecentLookups = 8;
+    TPRT_BaseFont* RecentLookup(const std::string& family, int16_t weight, bool italic) const;
+    void RememberLookup(const std::string& family, int16_t weight, bool italic, TPRT_BaseFont* font);
+    void ForgetLookups();
+    TRecentLookup m_recent[kRecentLookups];
+    int m_nextRecent = 0;
+
     bool m_initialised = false;
     THashMap<TPRT_BaseFont*> m_fontsByKey;
     THashMap<TPRT_BaseFont*> m_fontsById;

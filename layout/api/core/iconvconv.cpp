@@ -1,7 +1,11 @@
 #include "api/core/iconvconv.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstring>
+
+#include <unicode/ustring.h>
 
 #include "api/core/containers.h"
 #include "api/core/strutil.h"
@@ -68,7 +72,6 @@ bool convert(iconv_t handle, const char* input, size_t inputSize, InputKind kind
     char* in = const_cast<char*>(input);
     size_t inLeft = inputSize;
     while (inLeft > 0) {
-        std::memset(chunk, 0, sizeof chunk);
         char* outPtr = chunk;
         size_t outLeft = kChunkOutput;
         const size_t inBefore = inLeft;
@@ -140,6 +143,8 @@ uwstring decode_to_uwstring(std::string_view bytes, std::string_view encoding)
     uwstring out;
     if (bytes.empty())
         return out;
+    if (is_utf8_name(encoding) && utf8_to_utf16_wellformed(bytes, out))
+        return out;
     const iconv_t handle = iconv_cached("UTF-16LE", encoding);
     if (iconv_usable(handle) && iconv_to_uwstring(handle, bytes, out))
         return out;
@@ -174,4 +179,46 @@ bool iconv_from_uwstring_counted(iconv_t handle, const uwstring& text, std::stri
 bool iconv_bytes(iconv_t handle, std::string_view in, std::string& out)
 {
     return convert(handle, in.data(), in.size(), InputKind::Bytes, out, nullptr, nullptr);
+}
+
+bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out)
+{
+    if (bytes.size() > static_cast<size_t>(INT32_MAX / 2))
+        return false;
+    const int32_t length = static_cast<int32_t>(bytes.size());
+    // Never more UTF-16 units than bytes.
+    char16_t* buffer = out.getBuffer(std::max(length, 1));
+    if (buffer == nullptr)
+        return false;
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(buffer, std::max(length, 1), &units, bytes.data(), length, &status);
+    // Filling the buffer exactly is a warning, not a failure.
+    const bool ok = U_SUCCESS(status);
+    out.releaseBuffer(ok ? units : 0);
+    return ok;
+}
+
+bool utf16_to_utf8_wellformed(const icu::UnicodeString& text, std::string& out)
+{
+    const int32_t length = text.length();
+    if (length > INT32_MAX / 3)
+        return false;
+    // Never more than three bytes per UTF-16 unit.
+    out.resize(static_cast<size_t>(length) * 3);
+    int32_t bytes = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &bytes, text.getBuffer(), length, &status);
+    if (U_FAILURE(status) || text.isBogus()) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<size_t>(bytes));
+    return true;
+}
+
+bool is_utf8_name(std::string_view encoding)
+{
+    const std::string name = trim(encoding);
+    return ascii_equal_nocase(name, "UTF-8") || ascii_equal_nocase(name, "UTF8");
 }

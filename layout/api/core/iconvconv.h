@@ -44,4 +44,13 @@ bool iconv_from_uwstring_counted(iconv_t handle, const uwstring& text, std::stri
 // Bytes to bytes.
 bool iconv_bytes(iconv_t handle, std::string_view in, std::string& out);
 
+// Well-formed UTF-8 to UTF-16 and back without a converter (most text is
+// well-formed, and every converter turns it into the same units). False,
+// with out unspecified, for anything else: the callers then convert as they
+// always did, so ill-formed input keeps its treatment.
+bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out);
+bool utf16_to_utf8_wellformed(const icu::UnicodeString& text, std::string& out);
+// Whether an encoding name (as documents give it) names UTF-8.
+bool is_utf8_name(std::string_view encoding);
+
 #endif

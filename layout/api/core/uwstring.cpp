@@ -5,6 +5,8 @@
 
 #include <unicode/ucnv.h>
 
+#include "api/core/iconvconv.h"
+
 namespace {
 
 // Converts bytes with the named ICU converter; false when ICU reports failure.
@@ -83,7 +85,7 @@ uwstring::~uwstring() = default;
 void uwstring::AssignNative(std::string_view text)
 {
     icu::UnicodeString converted;
-    if (convert_to_utf16("UTF-8", text, converted))
+    if (utf8_to_utf16_wellformed(text, converted) || convert_to_utf16("UTF-8", text, converted))
         setTo(converted);
 }
 
@@ -91,6 +93,8 @@ void uwstring::ToUTF8(std::string& out) const
 {
     out.clear();
     if (isBogus())
+        return;
+    if (utf16_to_utf8_wellformed(*this, out))
         return;
     UErrorCode status = U_ZERO_ERROR;
     UConverter* conv = ucnv_open("UTF-8", &status);

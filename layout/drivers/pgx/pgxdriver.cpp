@@ -1,5 +1,8 @@
 #include "drivers/pgx/pgxdriver.h"
 
+#include <charconv>
+#include <initializer_list>
+
 #include "api/core/strutil.h"
 #include "drivers/pgx/pgxformat.h"
 #include "fonts/fontregistry.h"
@@ -10,6 +13,37 @@ namespace {
 std::string n(int value)
 {
     return std::to_string(value);
+}
+
+void append_number(std::string& out, int value)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
+// A line of a mnemonic and integers, written straight into the output.
+void write_numbers(std::string& out, const char* mnemonic, std::initializer_list<int> values)
+{
+    out += mnemonic;
+    for (const int value : values) {
+        out += ' ';
+        append_number(out, value);
+    }
+    out += '\n';
+}
+
+// A text line: mnemonic, integers, the escaped text.
+void write_text_line(std::string& out, const char* mnemonic, std::initializer_list<int> values, std::string_view bytes)
+{
+    out += mnemonic;
+    for (const int value : values) {
+        out += ' ';
+        append_number(out, value);
+    }
+    out += ' ';
+    pgx_append_escaped(out, bytes);
+    out += '\n';
 }
 
 std::string quoted(const std::string& bytes)
@@ -141,28 +175,28 @@ void TPGXOutputDriver::drawtext(int x, int y, const uwstring& text)
 {
     const std::string bytes = m_document->Utf8(text);
     m_document->FlushFont();
-    m_document->WriteLine("T " + n(x) + " " + n(y) + " " + pgx_escape(bytes));
+    write_text_line(m_document->Output(), "T", {x, y}, bytes);
 }
 
 void TPGXOutputDriver::drawrtext(int x, int y, int angle, const uwstring& text)
 {
     const std::string bytes = m_document->Utf8(text);
     m_document->FlushFont();
-    m_document->WriteLine("RT " + n(x) + " " + n(y) + " " + n(angle) + " " + pgx_escape(bytes));
+    write_text_line(m_document->Output(), "RT", {x, y, angle}, bytes);
 }
 
 void TPGXOutputDriver::drawcomplextext(int x, int y, int direction, const uwstring& text)
 {
     const std::string bytes = m_document->Utf8(text);
     m_document->FlushFont();
-    m_document->WriteLine("CT " + n(x) + " " + n(y) + " " + n(direction) + " " + pgx_escape(bytes));
+    write_text_line(m_document->Output(), "CT", {x, y, direction}, bytes);
 }
 
 void TPGXOutputDriver::drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text)
 {
     const std::string bytes = m_document->Utf8(text);
     m_document->FlushFont();
-    m_document->WriteLine("RCT " + n(x) + " " + n(y) + " " + n(direction) + " " + n(angle) + " " + pgx_escape(bytes));
+    write_text_line(m_document->Output(), "RCT", {x, y, direction, angle}, bytes);
 }
 
 void TPGXOutputDriver::drawglyphtext(int x, int y, const uwstring& glyphs, const uwstring&, const TList<int>&,
@@ -183,22 +217,22 @@ void TPGXOutputDriver::drawrglyphtext(int x, int y, int angle, const uwstring& g
 
 void TPGXOutputDriver::drawline(int x1, int y1, int x2, int y2, int lineWidth)
 {
-    m_document->WriteLine("DL " + n(x1) + " " + n(y1) + " " + n(x2) + " " + n(y2) + " " + n(lineWidth));
+    write_numbers(m_document->Output(), "DL", {x1, y1, x2, y2, lineWidth});
 }
 
 void TPGXOutputDriver::drawrect(int x, int y, int width, int height, int lineWidth)
 {
-    m_document->WriteLine("DR " + n(x) + " " + n(y) + " " + n(width) + " " + n(height) + " " + n(lineWidth));
+    write_numbers(m_document->Output(), "DR", {x, y, width, height, lineWidth});
 }
 
 void TPGXOutputDriver::fillrect(int x, int y, int width, int height)
 {
-    m_document->WriteLine("FR " + n(x) + " " + n(y) + " " + n(width) + " " + n(height));
+    write_numbers(m_document->Output(), "FR", {x, y, width, height});
 }
 
 void TPGXOutputDriver::cliprect(int x, int y, int width, int height)
 {
-    m_document->WriteLine("CR " + n(x) + " " + n(y) + " " + n(width) + " " + n(height));
+    write_numbers(m_document->Output(), "CR", {x, y, width, height});
 }
 
 void TPGXOutputDriver::resetclip()

@@ -188,10 +188,9 @@ inline const TPgxMnemonic* pgx_find_mnemonic(std::string_view name)
 
 // --- Escapes ---
 
-inline std::string pgx_escape(std::string_view text)
+// Appends the escaped text.
+inline void pgx_append_escaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 8);
     for (char c : text) {
         switch (c) {
         case 0: out += "\\z"; break;
@@ -209,6 +208,13 @@ inline std::string pgx_escape(std::string_view text)
         default: out += c;
         }
     }
+}
+
+inline std::string pgx_escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    pgx_append_escaped(out, text);
     return out;
 }
 
@@ -333,12 +339,12 @@ inline double pgx_parse_double(std::string_view text)
 
 // --- Lines ---
 
-// Splits at line feeds, dropping one carriage return before each; a final
-// line without a line feed is kept, no empty line is added after a final
-// line feed.
-inline std::vector<std::string> pgx_split_lines(std::string_view text)
+// Calls fn with each line of the text: cut at line feeds, one carriage
+// return before each dropped; a final line without a line feed is kept, no
+// empty line is added after a final line feed.
+template <class F>
+void pgx_for_each_line(std::string_view text, F&& fn)
 {
-    std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -349,9 +355,16 @@ inline std::vector<std::string> pgx_split_lines(std::string_view text)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!(last && line.empty()))
-            lines.emplace_back(line);
+            fn(line);
         start = end + 1;
     }
+}
+
+// The lines of pgx_for_each_line as a list.
+inline std::vector<std::string> pgx_split_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    pgx_for_each_line(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

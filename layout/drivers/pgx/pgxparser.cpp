@@ -125,7 +125,7 @@ TPgxParser::~TPgxParser()
     m_handlers.Clear();
 }
 
-TPgxRecord* TPgxParser::ParseLine(const std::string& line)
+TPgxRecord* TPgxParser::ParseLine(std::string_view line)
 {
     TPgxLineReader reader(line);
     const std::string_view mnemonic = reader.Word();

@@ -113,7 +113,8 @@ public:
     // record list in line order; true when at least one was made.
     bool ParseLines(const std::vector<std::string>& lines);
     // The record of one line, or null when its mnemonic is not read.
-    TPgxRecord* ParseLine(const std::string& line);
+    TPgxRecord* ParseLine(const std::string& line) { return ParseLine(std::string_view(line)); }
+    TPgxRecord* ParseLine(std::string_view line);
 
 private:
     THashMap<TPgxCommand*> m_handlers;

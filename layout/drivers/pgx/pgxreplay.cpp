@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 #include "api/core/strutil.h"
 #include "drivers/pgx/pgxparser.h"
@@ -118,10 +119,15 @@ void replay_pgx_text(std::string_view text, TPRTOutputDriver* driver, bool docum
     if (messages)
         renderer.SetMessageStream(messages);
     renderer.SetDriver(driver, documentStarted);
+    // Each line is played as it is read: no record outlives its line.
     TPgxParser parser;
-    parser.SetTarget(&renderer);
-    parser.ParseLines(pgx_split_lines(text));
-    renderer.Replay();
+    pgx_for_each_line(text, [&](std::string_view line) {
+        const std::unique_ptr<TPgxRecord, void (*)(TPgxRecord*)> record(parser.ParseLine(line),
+                                                                        [](TPgxRecord* r) { r->Release(); });
+        if (record)
+            renderer.ReplayRecord(*record);
+    });
+    renderer.EndReplay();
 }
 
 TPgxRenderer::TPgxRenderer() : m_messages(&std::cerr) {}
@@ -143,8 +149,18 @@ void TPgxRenderer::SetDriver(TPRTOutputDriver* driver, bool documentStarted)
 void TPgxRenderer::Replay()
 {
     for (const TPgxRecord* record : m_records)
-        if (m_driver)
-            Play(*record);
+        ReplayRecord(*record);
+    EndReplay();
+}
+
+void TPgxRenderer::ReplayRecord(const TPgxRecord& record)
+{
+    if (m_driver)
+        Play(record);
+}
+
+void TPgxRenderer::EndReplay()
+{
     if (m_driver)
         m_driver->enddocument();
 }

@@ -56,6 +56,10 @@ public:
     int RecordCount() const { return m_records.Count(); }
     // Plays every record in order, then calls enddocument once.
     void Replay();
+    // The same a record at a time: each record played as it comes (the
+    // caller keeps it), then the end once.
+    void ReplayRecord(const TPgxRecord& record);
+    void EndReplay();
     // Where messages about unhandled records go (standard error by default).
     void SetMessageStream(std::ostream* stream) { m_messages = stream; }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <unicode/ucnv.h>
+
 #include "api/core/iconvconv.h"
 
 namespace {
@@ -67,6 +69,72 @@ TEST(Iconv, NamesGlibcLacksAndCaching)
     std::string bytes;
     EXPECT_TRUE(iconv_bytes(iconv_cached("CP1252", "UCS-2BE"), std::string("\0A\x20\xAC", 4), bytes));
     EXPECT_EQ(bytes, "A\x80");
+}
+
+// UTF-8 and UTF-16 converted without a converter give what the converters
+// give, and whatever is not well-formed is left to the converters.
+TEST(Iconv, WellFormedUtf8WithoutAConverterAsTheConvertersDoIt)
+{
+    static const char* const kPieces[] = {
+        "a", " ", "\n", "(NUL)", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
+        // Not well-formed: lone bytes, overlong forms, surrogates, past U+10FFFF, cut short.
+        "\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xC3"};
+    const iconv_t toUtf16 = iconv_cached("UTF-16LE", "UTF-8");
+    const iconv_t fromUtf16 = iconv_cached("UTF-8", "UTF-16LE");
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int wellFormed = 0, illFormed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(next() % 8);
+        for (int i = 0; i < count; ++i) {
+            const unsigned k = next() % (sizeof kPieces / sizeof kPieces[0]);
+            bytes += k == 3 ? std::string(1, '\0') : std::string(kPieces[k]);
+        }
+        uwstring fast;
+        uwstring slow;
+        iconv_to_uwstring(toUtf16, bytes, slow);
+        if (utf8_to_utf16_wellformed(bytes, fast)) {
+            ++wellFormed;
+            ASSERT_TRUE(fast.Equals(slow)) << round;
+            // Back again: the same bytes as iconv and ICU's converter make.
+            std::string back;
+            std::string iconvBack;
+            ASSERT_TRUE(utf16_to_utf8_wellformed(fast, back));
+            iconv_from_uwstring(fromUtf16, fast, iconvBack);
+            EXPECT_EQ(back, bytes) << round;
+            EXPECT_EQ(iconvBack, bytes) << round;
+        } else {
+            ++illFormed;
+        }
+        // The library's own conversions agree with their converters either way.
+        EXPECT_TRUE(decode_to_uwstring(bytes, "utf-8").Equals(slow)) << round;
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* icu = ucnv_open("UTF-8", &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        std::u16string icuUnits(bytes.size() * 2 + 2, u'\0');
+        const int32_t n = ucnv_toUChars(icu, icuUnits.data(), static_cast<int32_t>(icuUnits.size()), bytes.data(),
+                                        static_cast<int32_t>(bytes.size()), &status);
+        ucnv_close(icu);
+        uwstring native;
+        native.AssignNative(bytes);
+        EXPECT_TRUE(native.Equals(uwstring(icuUnits.data(), n))) << round;
+    }
+    EXPECT_GT(wellFormed, 100);
+    EXPECT_GT(illFormed, 100);
+
+    // Lone surrogates are not well-formed UTF-16.
+    std::string out;
+    EXPECT_FALSE(utf16_to_utf8_wellformed(uwstring(u"a\xD800" u"b"), out));
+    EXPECT_FALSE(utf16_to_utf8_wellformed(uwstring(u"\xDC00"), out));
+    EXPECT_TRUE(utf16_to_utf8_wellformed(uwstring(u"\xD83D\xDE00"), out));
+    EXPECT_EQ(out, "\xF0\x9F\x98\x80");
+    EXPECT_TRUE(is_utf8_name(" utf8 "));
+    EXPECT_FALSE(is_utf8_name("UTF-16"));
 }
 
 } // namespace
