@@ -197,10 +197,12 @@ std::string TPDFEncodings::Convert(const uwstring& text, std::string_view encodi
         count = n;
         return out;
     }
-    if (IExtraEncoding* extra = m_extraEncodings.Find(std::string(encoding), nullptr))
-        return untilMissing ? extra->FromUnicodeUntilMissing(text, firstMissing, count) : extra->FromUnicode(text);
-
+    // Windows-1252 and PDFDocEncoding first: no extra encoding has their names.
     const bool cp1252 = ascii_equal_nocase(encoding, "Cp1252");
+    if (!cp1252 && !ascii_equal_nocase(encoding, "PDF")) {
+        if (IExtraEncoding* extra = m_extraEncodings.Find(std::string(encoding), nullptr))
+            return untilMissing ? extra->FromUnicodeUntilMissing(text, firstMissing, count) : extra->FromUnicode(text);
+    }
     if (cp1252 || ascii_equal_nocase(encoding, "PDF")) {
         const TInt32HashTable<uint8_t>& reverse = cp1252 ? m_winAnsiReverse : m_pdfDocReverse;
         return encode_units(text, untilMissing, firstMissing, count, [&](char16_t c, uint8_t& b) {

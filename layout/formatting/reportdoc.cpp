@@ -40,6 +40,13 @@ bool is_spaces_only(const uwstring& text)
 uwstring collapse_white_space(const uwstring& text)
 {
     const int32_t n = text.length();
+    // Most texts are collapsed already: every run of white space is one blank.
+    bool collapsed = n > 0;
+    for (int32_t i = 0; i < n && collapsed; ++i)
+        if (is_white(text[i]) && (text[i] != u' ' || (i + 1 < n && is_white(text[i + 1]))))
+            collapsed = false;
+    if (collapsed)
+        return text;
     int32_t first = 0;
     while (first < n && is_white(text[first]))
         ++first;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -373,6 +374,16 @@ std::string fixed_to_text(int value, int decimals)
 
 std::string double_to_text(double value)
 {
+    if (std::isfinite(value)) {
+        // What "%lf" writes (both round the exact value to six decimals),
+        // without the formatting machinery; the largest double needs 316
+        // characters.
+        char fixed[400];
+        const std::to_chars_result end =
+            std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 6);
+        if (end.ec == std::errc())
+            return std::string(fixed, end.ptr);
+    }
     char buf[512];
     std::snprintf(buf, sizeof buf, "%lf", value);
     std::string s(buf);

@@ -302,7 +302,7 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     if (!m_state.GetCurrentFont())
         return;
     BeginText();
-    std::string out;
+    std::string& out = Scratch();
     WriteFont(out);
     WriteTextColor(out);
     out += angle == 0 ? "1 0 0 1 " : pdf_rotation_text(angle);
@@ -419,7 +419,7 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
 void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
 {
     EndText();
-    std::string out;
+    std::string& out = Scratch();
     WriteStrokeColor(out);
     AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x1);
@@ -436,7 +436,7 @@ void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
 void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidth)
 {
     EndText();
-    std::string out;
+    std::string& out = Scratch();
     WriteStrokeColor(out);
     AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x);
@@ -453,7 +453,7 @@ void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidt
 void TPDFContentPage::FillRect(int x, int y, int width, int height)
 {
     EndText();
-    std::string out;
+    std::string& out = Scratch();
     WriteFillColor(out);
     pdf_append_fixed(out, x);
     out += ' ';

@@ -121,6 +121,13 @@ private:
                     int* minY, int* maxX, int* maxY, bool* hasPoints) const;
     // After a "Q": every colour and the line style must be written again.
     void AfterRestore();
+    // An empty string for the text of one drawing operation; it keeps its
+    // memory from one operation to the next.
+    std::string& Scratch()
+    {
+        m_scratch.clear();
+        return m_scratch;
+    }
 
     TPDFDocument* m_document;
     TPRT_GraphicsState m_state;
@@ -142,6 +149,7 @@ private:
     int m_saveDepth = 0;
     // Whether the last clipping path had a point.
     bool m_clipPathHasPoints = false;
+    std::string m_scratch;
 };
 
 // Appends a number in thousandths with exactly three decimals (12.345,

@@ -6,51 +6,63 @@
 
 // --- TPgxRecord ---
 
-TPgxRecord::~TPgxRecord()
-{
-    for (TPgxArg* arg : m_args)
-        delete arg;
-}
-
 void TPgxRecord::Release()
 {
     if (--m_refCount <= 0)
         delete this;
 }
 
-const TPgxArg* TPgxRecord::Arg(int index) const
+void TPgxRecord::AddArg(TPgxArg* arg)
 {
-    return index >= 0 && index < m_args.Count() ? m_args[index] : nullptr;
+    if (arg == nullptr)
+        return;
+    switch (arg->GetKind()) {
+    case TPgxArg::kindByte: AddNumber(TPgxArg::kindByte, static_cast<TPgxByte*>(arg)->value); break;
+    case TPgxArg::kindInteger: AddNumber(TPgxArg::kindInteger, static_cast<TPgxInteger*>(arg)->value); break;
+    case TPgxArg::kindDouble: AddDouble(static_cast<TPgxDouble*>(arg)->value); break;
+    case TPgxArg::kindBoolean: AddNumber(TPgxArg::kindBoolean, static_cast<TPgxBoolean*>(arg)->value ? 1 : 0); break;
+    case TPgxArg::kindString: AddString(std::move(static_cast<TPgxString*>(arg)->value)); break;
+    default: m_args.push_back(TValue{arg->GetKind(), 0, 0.0, std::string()}); break;
+    }
+    delete arg;
+}
+
+const TPgxRecord::TValue* TPgxRecord::Value(int index, int kind) const
+{
+    if (index < 0 || index >= ArgCount())
+        return nullptr;
+    const TValue& value = m_args[static_cast<size_t>(index)];
+    return value.kind == kind ? &value : nullptr;
 }
 
 int TPgxRecord::GetInt(int index) const
 {
-    const TPgxArg* arg = Arg(index);
-    return arg && arg->GetKind() == TPgxArg::kindInteger ? static_cast<const TPgxInteger*>(arg)->value : 0;
+    const TValue* value = Value(index, TPgxArg::kindInteger);
+    return value ? value->number : 0;
 }
 
 int TPgxRecord::GetByte(int index) const
 {
-    const TPgxArg* arg = Arg(index);
-    return arg && arg->GetKind() == TPgxArg::kindByte ? (static_cast<const TPgxByte*>(arg)->value & 0xFF) : 0;
+    const TValue* value = Value(index, TPgxArg::kindByte);
+    return value ? (value->number & 0xFF) : 0;
 }
 
 double TPgxRecord::GetDouble(int index) const
 {
-    const TPgxArg* arg = Arg(index);
-    return arg && arg->GetKind() == TPgxArg::kindDouble ? static_cast<const TPgxDouble*>(arg)->value : 0.0;
+    const TValue* value = Value(index, TPgxArg::kindDouble);
+    return value ? value->real : 0.0;
 }
 
 bool TPgxRecord::GetBool(int index) const
 {
-    const TPgxArg* arg = Arg(index);
-    return arg && arg->GetKind() == TPgxArg::kindBoolean ? static_cast<const TPgxBoolean*>(arg)->value : false;
+    const TValue* value = Value(index, TPgxArg::kindBoolean);
+    return value ? value->number != 0 : false;
 }
 
 std::string TPgxRecord::GetString(int index) const
 {
-    const TPgxArg* arg = Arg(index);
-    return arg && arg->GetKind() == TPgxArg::kindString ? static_cast<const TPgxString*>(arg)->value : std::string();
+    const TValue* value = Value(index, TPgxArg::kindString);
+    return value ? value->text : std::string();
 }
 
 // --- TPgxCommand ---
@@ -60,18 +72,18 @@ namespace {
 void read_argument(char kind, TPgxLineReader& reader, TPgxRecord& record)
 {
     switch (kind) {
-    case 'i': record.AddArg(new TPgxInteger(reader.Int())); break;
-    case 'b': record.AddArg(new TPgxByte(reader.Int())); break;
-    case 'd': record.AddArg(new TPgxDouble(reader.Double())); break;
-    case 'o': record.AddArg(new TPgxBoolean(reader.Bool())); break;
-    case 'q': record.AddArg(new TPgxString(reader.Quoted())); break;
-    case 'w': record.AddArg(new TPgxString(pgx_unescape(reader.Word()))); break;
-    case 'e': record.AddArg(new TPgxString(pgx_unescape(reader.MaybeEmptyWord()))); break;
-    case 'r': record.AddArg(new TPgxString(reader.Rest())); break;
-    case 'v': record.AddArg(new TPgxString(std::string(reader.RawRest()))); break;
+    case 'i': record.AddNumber(TPgxArg::kindInteger, reader.Int()); break;
+    case 'b': record.AddNumber(TPgxArg::kindByte, reader.Int()); break;
+    case 'd': record.AddDouble(reader.Double()); break;
+    case 'o': record.AddNumber(TPgxArg::kindBoolean, reader.Bool() ? 1 : 0); break;
+    case 'q': record.AddString(reader.Quoted()); break;
+    case 'w': record.AddString(pgx_unescape(reader.Word())); break;
+    case 'e': record.AddString(pgx_unescape(reader.MaybeEmptyWord())); break;
+    case 'r': record.AddString(reader.Rest()); break;
+    case 'v': record.AddString(std::string(reader.RawRest())); break;
     case 'D':
         if (reader.MoreToCome())
-            record.AddArg(new TPgxDouble(reader.Double()));
+            record.AddDouble(reader.Double());
         break;
     default: break;
     }
@@ -84,7 +96,16 @@ TPgxCommand::TPgxCommand(TPgxParser* parser, const TPgxMnemonic* mnemonic) : m_p
 TPgxRecord* TPgxCommand::MakeRecord(TPgxLineReader& reader)
 {
     auto* record = new TPgxRecord(m_mnemonic->type);
+    ReadRecord(reader, *record);
+    return record;
+}
+
+void TPgxCommand::ReadRecord(TPgxLineReader& reader, TPgxRecord& recordOut) const
+{
+    TPgxRecord* record = &recordOut;
+    record->Reset(m_mnemonic->type);
     const std::string_view signature = m_mnemonic->signature;
+    record->ReserveArgs(signature.size());
     for (size_t k = 0; k < signature.size(); ++k) {
         if (signature[k] != 'N') {
             read_argument(signature[k], reader, *record);
@@ -98,13 +119,12 @@ TPgxRecord* TPgxCommand::MakeRecord(TPgxLineReader& reader)
         // forged count cannot make the replay build huge lists.
         if (count > 0)
             count = std::min(count, reader.WordsLeft() / 2);
-        record->AddArg(new TPgxInteger(count));
+        record->AddNumber(TPgxArg::kindInteger, count);
         for (int pair = 0; pair < count; ++pair) {
             read_argument(first, reader, *record);
             read_argument(second, reader, *record);
         }
     }
-    return record;
 }
 
 // --- TPgxParser ---
@@ -125,14 +145,29 @@ TPgxParser::~TPgxParser()
     m_handlers.Clear();
 }
 
-TPgxRecord* TPgxParser::ParseLine(std::string_view line)
+TPgxCommand* TPgxParser::HandlerOf(TPgxLineReader& reader)
 {
-    TPgxLineReader reader(line);
     const std::string_view mnemonic = reader.Word();
     if (mnemonic.empty())
         return nullptr;
-    TPgxCommand* handler = m_handlers.Find(std::string(mnemonic), nullptr);
+    return m_handlers.Find(std::string(mnemonic), nullptr);
+}
+
+TPgxRecord* TPgxParser::ParseLine(std::string_view line)
+{
+    TPgxLineReader reader(line);
+    TPgxCommand* handler = HandlerOf(reader);
     return handler ? handler->MakeRecord(reader) : nullptr;
+}
+
+bool TPgxParser::ParseLineInto(std::string_view line, TPgxRecord& record)
+{
+    TPgxLineReader reader(line);
+    TPgxCommand* handler = HandlerOf(reader);
+    if (handler == nullptr)
+        return false;
+    handler->ReadRecord(reader, record);
+    return true;
 }
 
 bool TPgxParser::ParseLines(const std::vector<std::string>& lines)

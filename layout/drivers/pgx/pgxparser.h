@@ -56,19 +56,30 @@ public:
 };
 
 // One parsed line. Reference counted: 1 when made; Release deletes it at 0.
+// The arguments are kept by value, not as an object each.
 class TPgxRecord {
 public:
     explicit TPgxRecord(int type) : m_type(type) {}
     TPgxRecord(const TPgxRecord&) = delete;
     TPgxRecord& operator=(const TPgxRecord&) = delete;
-    virtual ~TPgxRecord();
+    virtual ~TPgxRecord() = default;
 
     int GetType() const { return m_type; }
+    // Empties the record for another line of the given type (its memory stays).
+    void Reset(int type)
+    {
+        m_type = type;
+        m_args.clear();
+    }
     void AddRef() { ++m_refCount; }
     void Release();
-    void AddArg(TPgxArg* arg) { m_args.Add(arg); }
-    int ArgCount() const { return m_args.Count(); }
-    const TPgxArg* Arg(int index) const;
+    // Takes the argument's value and deletes it.
+    void AddArg(TPgxArg* arg);
+    void AddNumber(int kind, int value) { m_args.push_back(TValue{kind, value, 0.0, std::string()}); }
+    void AddDouble(double value) { m_args.push_back(TValue{TPgxArg::kindDouble, 0, value, std::string()}); }
+    void AddString(std::string value) { m_args.push_back(TValue{TPgxArg::kindString, 0, 0.0, std::move(value)}); }
+    void ReserveArgs(size_t count) { m_args.reserve(count); }
+    int ArgCount() const { return static_cast<int>(m_args.size()); }
 
     // Typed access: a missing argument or one of another kind gives the
     // zero value (0, 0.0, false, empty).
@@ -79,9 +90,17 @@ public:
     std::string GetString(int index) const;
 
 private:
+    struct TValue {
+        int kind;
+        int number;  // integers, bytes (the whole integer read), booleans
+        double real;
+        std::string text;
+    };
+    const TValue* Value(int index, int kind) const;
+
     int m_type;
     int m_refCount = 1;
-    TList<TPgxArg*> m_args;
+    std::vector<TValue> m_args;
 };
 
 class TPgxParser;
@@ -94,6 +113,8 @@ public:
     virtual ~TPgxCommand() = default;
     // A new record from the rest of a line whose mnemonic has been read.
     virtual TPgxRecord* MakeRecord(TPgxLineReader& reader);
+    // The same into a record that is reset first.
+    void ReadRecord(TPgxLineReader& reader, TPgxRecord& record) const;
 
 private:
     TPgxParser* m_parser;
@@ -115,8 +136,13 @@ public:
     // The record of one line, or null when its mnemonic is not read.
     TPgxRecord* ParseLine(const std::string& line) { return ParseLine(std::string_view(line)); }
     TPgxRecord* ParseLine(std::string_view line);
+    // The same into a record the caller keeps (lines read one after another
+    // need no record each); false when the mnemonic is not read.
+    bool ParseLineInto(std::string_view line, TPgxRecord& record);
 
 private:
+    TPgxCommand* HandlerOf(TPgxLineReader& reader);
+
     THashMap<TPgxCommand*> m_handlers;
     TPgxRenderer* m_target = nullptr;
 };

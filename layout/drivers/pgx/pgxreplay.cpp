@@ -119,13 +119,12 @@ void replay_pgx_text(std::string_view text, TPRTOutputDriver* driver, bool docum
     if (messages)
         renderer.SetMessageStream(messages);
     renderer.SetDriver(driver, documentStarted);
-    // Each line is played as it is read: no record outlives its line.
+    // Each line is played as it is read, all of them through one record.
     TPgxParser parser;
+    TPgxRecord record(0);
     pgx_for_each_line(text, [&](std::string_view line) {
-        const std::unique_ptr<TPgxRecord, void (*)(TPgxRecord*)> record(parser.ParseLine(line),
-                                                                        [](TPgxRecord* r) { r->Release(); });
-        if (record)
-            renderer.ReplayRecord(*record);
+        if (parser.ParseLineInto(line, record))
+            renderer.ReplayRecord(record);
     });
     renderer.EndReplay();
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,23 @@ TEST(Numbers, Formatting)
     EXPECT_EQ(fixed_to_text(INT32_MIN, 3), "-2147483.648");
     EXPECT_EQ(int_to_text(-305), "-305");
     EXPECT_EQ(double_to_text(1.5), "1.500000");
+    // Whatever the value, what "%lf" writes: ties, tiny and huge values,
+    // negative zero, values that round to zero, the special values.
+    std::vector<double> values = {0.0, -0.0, 0.0000005, 0.0000015, -0.0000004, 2.5e-7, 0.1, 1.0 / 3, 12.0000005,
+                                  1e15 + 0.3, 1e300, -1.7976931348623157e308, 5e-324,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 2000; ++i) {
+        bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+        values.push_back(static_cast<double>(static_cast<int64_t>(bits % 2000000001u) - 1000000000) / 1024.0);
+        values.push_back(static_cast<double>(bits % 100000000u) / 1e6 + 0.0000005);
+    }
+    for (double v : values) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%lf", v);
+        EXPECT_EQ(double_to_text(v), expected) << v;
+    }
     EXPECT_EQ(hex_byte(0x1AB), "AB");
     EXPECT_EQ(hex_word(0xBEEF), "BEEF");
     unsigned char n = 11;
