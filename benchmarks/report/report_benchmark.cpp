@@ -1,8 +1,13 @@
-// Pages per second of the program's two report roads through the library's
-// C interface: the guest list of 1,000 rows made into PGX (element calls,
-// pagination, the PGX written and fetched with the two buffer calls), and
-// that PGX made into a PDF file by a second document. The machine and its
-// load (the machine may be shared) are printed with the results.
+// Pages per second of the program's report roads through the library's C
+// interface: the guest list of 1,000 rows made into PGX (element calls,
+// pagination, the PGX written and fetched with the two buffer calls), that
+// PGX made into a PDF file by a second document, both together (the whole
+// road), and a long multi-line field (1, 4 and 16 MB of short lines printed
+// into one block) made into PGX. The machine and its load (the machine may
+// be shared) are printed with the results.
+//
+// PDF files go to a folder in memory (/dev/shm) where there is one: the
+// figure is the library's work, not the disk's flush of the new file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report_road.h"
@@ -35,12 +41,26 @@ std::string cpu_model_name()
     return "unknown";
 }
 
-int pgx_pages(const std::string& pgx)
+int pgx_pages(std::string_view pgx)
 {
     int pages = 0;
     for (size_t at = pgx.find("\nNP\n"); at != std::string::npos; at = pgx.find("\nNP\n", at + 1))
         ++pages;
     return pages;
+}
+
+// Where the benchmarks write their PDF files.
+std::string pdf_path()
+{
+    const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(folder) + "/bench_report_" + std::to_string(::getpid()) + ".pdf";
+}
+
+void set_page_rate(benchmark::State& state, int pages)
+{
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 std::string report_pgx()
@@ -66,9 +86,7 @@ void BM_GuestListToPgx(benchmark::State& state)
         pages = pgx_pages(pgx);
         bytes = pgx.size();
     }
-    state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    set_page_rate(state, pages);
     state.counters["pgx_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_GuestListToPgx)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -77,7 +95,7 @@ void BM_PgxToPdfFile(benchmark::State& state)
 {
     const std::string pgx = report_pgx();
     const int pages = pgx_pages(pgx);
-    const std::string pdf = "/tmp/bench_report_" + std::to_string(::getpid()) + ".pdf";
+    const std::string pdf = pdf_path();
     for (auto _ : state) {
         if (road_pgx_to_pdf(pgx.c_str(), pdf.c_str()) != 0) {
             state.SkipWithError("the PDF was not written");
@@ -85,13 +103,65 @@ void BM_PgxToPdfFile(benchmark::State& state)
         }
     }
     std::ifstream file(pdf, std::ios::binary | std::ios::ate);
-    state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    set_page_rate(state, pages);
     state.counters["pdf_bytes"] = static_cast<double>(file.tellg());
     std::remove(pdf.c_str());
 }
 BENCHMARK(BM_PgxToPdfFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole road as the program takes it: element calls into PGX, the PGX
+// fetched, then made into a PDF file.
+void BM_GuestListRoad(benchmark::State& state)
+{
+    const road_report report{g_guests.data(), kGuests, REPORT_PICTURES};
+    const std::string pdf = pdf_path();
+    int pages = 0;
+    for (auto _ : state) {
+        int size = 0;
+        char* pgx = road_report_pgx(&report, &size);
+        const int status = pgx ? road_pgx_to_pdf(pgx, pdf.c_str()) : 1;
+        if (pgx)
+            pages = pgx_pages(std::string_view(pgx, static_cast<size_t>(size)));
+        std::free(pgx);
+        if (status != 0) {
+            state.SkipWithError("the road made no PDF");
+            break;
+        }
+    }
+    set_page_rate(state, pages);
+    std::remove(pdf.c_str());
+}
+BENCHMARK(BM_GuestListRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A long multi-line field: range(0) MB of "line of text\n" printed into one
+// block of a report made into PGX.
+void BM_ShortLinesToPgx(benchmark::State& state)
+{
+    std::string text;
+    const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
+    while (text.size() + 13 <= bytes)
+        text += "line of text\n";
+    int pages = 0;
+    for (auto _ : state) {
+        const lyt_dochandle doc = road.lyt_doc_create("ovdoc", "PGX");
+        road.lyt_doc_setencoding(doc, "UTF-8");
+        road.lyt_rpt_startelement(doc, "OV_REPORT");
+        road.lyt_rpt_startelement(doc, "BLOCK");
+        road.lyt_rpt_printtext(doc, text.c_str());
+        road.lyt_rpt_endelement(doc, "BLOCK");
+        road.lyt_rpt_endelement(doc, "OV_REPORT");
+        const char* pgx = road.lyt_doc_getbuf(doc);
+        pages = pgx ? pgx_pages(pgx) : 0;
+        road.lyt_doc_destroy(doc);
+        if (pages == 0) {
+            state.SkipWithError("the field made no pages");
+            break;
+        }
+    }
+    set_page_rate(state, pages);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ShortLinesToPgx)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

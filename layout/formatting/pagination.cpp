@@ -38,6 +38,19 @@ void share_children(TPRTFOObj* group, TPRTFOObj* queue)
     }
 }
 
+// The dynamic header (or footer) queue placed last on the page, else before.
+const TPRTFOObj* latest_dynamic_queue(const TPRTPageArea* page, bool header, const TPRTFOObj* before)
+{
+    const int32_t kind = header ? foQueueHeaderDynamic : foQueueFooterDynamic;
+    const std::vector<TPRTFOObj*>& queues = page->queueObjects;
+    for (auto it = queues.rbegin(); it != queues.rend(); ++it) {
+        const TPRTFOObj* object = *it;
+        if (object != nullptr && object->kind == foQueue && static_cast<const TPRTFOQueue*>(object)->queueKind == kind)
+            return object;
+    }
+    return before;
+}
+
 bool attribute_value(const TArgStringList& attributes, const char* name, std::string* value)
 {
     for (int i = 0; i < attributes.Count(); ++i) {
@@ -449,7 +462,15 @@ bool TPRTRDRDocument::Output()
 void TPRTRDRDocument::FinishPages()
 {
     const int count = static_cast<int>(m_pages.size());
+    // The dynamic header and footer queues latest placed on the pages before
+    // the current one (a page takes what its drawing places no more once
+    // the next one is current).
+    const TPRTFOObj* dynamicBefore[2] = {nullptr, nullptr};
     for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            dynamicBefore[0] = latest_dynamic_queue(m_pages[static_cast<size_t>(i) - 1], true, dynamicBefore[0]);
+            dynamicBefore[1] = latest_dynamic_queue(m_pages[static_cast<size_t>(i) - 1], false, dynamicBefore[1]);
+        }
         if (m_renderer)
             m_renderer->SelectPage(i + 1);
         m_pageNumber = i + 1;
@@ -462,7 +483,7 @@ void TPRTRDRDocument::FinishPages()
             RenderArea(text);
         }
         for (bool header : {true, false}) {
-            TPRTFOGroup* group = BuildDynamicQueueGroup(i, header);
+            TPRTFOGroup* group = BuildDynamicQueueGroup(i, header, dynamicBefore[header ? 0 : 1]);
             if (group == nullptr)
                 group = BuildQueueGroup(i, count, header);
             if (group != nullptr)
@@ -510,24 +531,15 @@ TPRTFOGroup* TPRTRDRDocument::BuildQueueGroup(int pageIndex, int pageCount, bool
     return group;
 }
 
-TPRTFOGroup* TPRTRDRDocument::BuildDynamicQueueGroup(int pageIndex, bool header)
+TPRTFOGroup* TPRTRDRDocument::BuildDynamicQueueGroup(int pageIndex, bool header, const TPRTFOObj* before)
 {
-    const int32_t kind = header ? foQueueHeaderDynamic : foQueueFooterDynamic;
-    for (int p = pageIndex; p >= 0; --p) {
-        const std::vector<TPRTFOObj*>& queues = m_pages[static_cast<size_t>(p)]->queueObjects;
-        for (auto it = queues.rbegin(); it != queues.rend(); ++it) {
-            const TPRTFOObj* object = *it;
-            if (object == nullptr || object->kind != foQueue || static_cast<const TPRTFOQueue*>(object)->queueKind != kind)
-                continue;
-            // The latest one placed wins, also when it is empty.
-            if (!has_children(object))
-                return nullptr;
-            auto* group = new TPRTFOGroup(nullptr, this);
-            share_children(group, const_cast<TPRTFOObj*>(object));
-            return group;
-        }
-    }
-    return nullptr;
+    // The latest one placed wins, also when it is empty.
+    const TPRTFOObj* object = latest_dynamic_queue(m_pages[static_cast<size_t>(pageIndex)], header, before);
+    if (object == nullptr || !has_children(object))
+        return nullptr;
+    auto* group = new TPRTFOGroup(nullptr, this);
+    share_children(group, const_cast<TPRTFOObj*>(object));
+    return group;
 }
 
 void TPRTRDRDocument::DrawQueueGroup(TPRTFOGroup* group, TPRTRegionArea* region)

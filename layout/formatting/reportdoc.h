@@ -233,7 +233,10 @@ private:
     void FlushRegionAreas();
     void FinishPages();
     TPRTFOGroup* BuildQueueGroup(int pageIndex, int pageCount, bool header);
-    TPRTFOGroup* BuildDynamicQueueGroup(int pageIndex, bool header);
+    // The group of the dynamic header or footer queue that shows on a page:
+    // the one latest placed on it, else `before` (the one latest placed on
+    // the pages before it), or null.
+    TPRTFOGroup* BuildDynamicQueueGroup(int pageIndex, bool header, const TPRTFOObj* before);
     void DrawQueueGroup(TPRTFOGroup* group, TPRTRegionArea* region);
     void ReleaseRegionAreas();
 
