@@ -48,7 +48,7 @@ public:
     }
     int GetWeight() override { return m_weight; }
     bool IsItalic() override { return m_italic; }
-    std::string GetEncodingName() override { return NormalizeEncodingName(m_encoding); }
+    std::string GetEncodingName() override { return m_encodingName; }
 
     int GetRow() const { return m_row; }
     const std::string& GetEncoding() const { return m_encoding; }
@@ -60,6 +60,8 @@ private:
     int16_t m_descender;
     int16_t m_lineGap;
     std::string m_encoding;
+    // NormalizeEncodingName of it, asked for every text.
+    std::string m_encodingName;
     int m_weight;
     bool m_italic;
     int32_t m_builtinWidths[256];

@@ -173,8 +173,13 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
     const int64_t used = width;
     const int64_t available = availableWidth;
     auto place = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            charPositions.Add(clamp_to_int32(used + pos(i)));
+        if (used == 0 && begin == 0 && charPositions.Count() == 0 && count == positions.Count()) {
+            // The whole text on an empty line: its positions as measured.
+            charPositions = positions;
+        } else {
+            for (int i = 0; i < count; ++i)
+                charPositions.Add(clamp_to_int32(used + pos(i)));
+        }
         PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
         return begin + count;
     };

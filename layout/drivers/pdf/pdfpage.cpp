@@ -194,7 +194,13 @@ void TPDFContentPage::WriteFont(std::string& out)
         if (TPRT_BaseFont* font = m_state.GetCurrentFont()) {
             out += pdf_name_text(font->GetResourceName(false));
             out += ' ';
-            out += double_to_text(m_state.GetFontSize());
+            // Sizes repeat from text to text: the last one's text is kept.
+            const double size = m_state.GetFontSize();
+            if (m_fontSizeText.empty() || size != m_fontSize || std::signbit(size) != std::signbit(m_fontSize)) {
+                m_fontSize = size;
+                m_fontSizeText = double_to_text(size);
+            }
+            out += m_fontSizeText;
             out += " Tf\n";
         }
     m_fontChanged = false;

@@ -150,6 +150,8 @@ private:
     // Whether the last clipping path had a point.
     bool m_clipPathHasPoints = false;
     std::string m_scratch;
+    double m_fontSize = 0.0;
+    std::string m_fontSizeText;
 };
 
 // Appends a number in thousandths with exactly three decimals (12.345,
