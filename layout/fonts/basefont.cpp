@@ -280,6 +280,37 @@ void TPRT_BaseFont::GetFallbackCharWidths(const uwstring& text, TList<int>& widt
 int TPRT_BaseFont::SplitWalk(const uwstring& text, double size, TTextFragmentList* fragments, TList<int>* widths,
                              bool replacing)
 {
+    // Most texts are shown by the first font whole: one piece, as the walk
+    // below makes it, without taking the text apart.
+    if (text.length() > 0 && m_fallbacks.Count() > 0) {
+        TPRT_BaseFont* font = m_fallbacks[0];
+        int firstMissing = -1, count = 0;
+        if (widths && !fragments && widths->Count() == 0) {
+            // Measured straight into the empty list, which is emptied again
+            // when the first font does not show everything.
+            font->GetCharWidths(text, firstMissing, count, *widths);
+            if (firstMissing == -1 && count == text.length())
+                return 0;
+            widths->Clear();
+        }
+        const int w = font->MeasureSupportedPrefix(text, firstMissing, count);
+        if (firstMissing == -1 && count == text.length()) {
+            if (widths)
+                font->GetCharWidths(text, firstMissing, count, *widths);
+            if (!fragments)
+                return 0;
+            auto fragment = std::make_unique<TTextFragment>();
+            fragment->text = text;
+            fragment->width = round_half_away(w * size);
+            fragment->lineHeight = font->GetMetric(0, size);
+            fragment->ascender = font->GetMetric(1, size);
+            fragment->font = font;
+            fragment->size = size;
+            const int total = fragment->width;
+            fragments->push_back(std::move(fragment));
+            return total;
+        }
+    }
     uwstring rest = text;
     std::vector<uwstring> pending;
     int total = 0;
