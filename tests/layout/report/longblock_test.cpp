@@ -335,8 +335,18 @@ TEST_F(LongBlocks, CostTimeAndMemoryInProportionToTheirText)
     // Laid out whole, such a block held two text objects and two areas of
     // together about 3 KB per line (13 bytes) while it was drawn.
     long_block_cost(manager, lines / 8);  // fonts, converters and styles made once
-    const TBlockCost small = long_block_cost(manager, lines);
-    const TBlockCost large = long_block_cost(manager, 4 * lines);
+    // The best of a few runs: a busy machine only ever adds time.
+    auto best = [&](int count, int runs) {
+        TBlockCost cost = long_block_cost(manager, count);
+        for (int run = 1; run < runs; ++run) {
+            const TBlockCost again = long_block_cost(manager, count);
+            cost.bytesPerInputByte = std::max(cost.bytesPerInputByte, again.bytesPerInputByte);
+            cost.cpuSeconds = std::min(cost.cpuSeconds, again.cpuSeconds);
+        }
+        return cost;
+    };
+    const TBlockCost small = best(lines, 3);
+    const TBlockCost large = best(4 * lines, 2);
     EXPECT_LT(small.bytesPerInputByte, 16u);
     EXPECT_LT(large.bytesPerInputByte, 16u);
     // Four times the text: about four times the work (the square would be
