@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <functional>
 
 #include "formatting/blockstream.h"
@@ -20,7 +21,9 @@
 #endif
 #endif
 #ifdef OV_LONG_BLOCK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes the program holds (declared by
+// hand: GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
