@@ -1,6 +1,6 @@
 // Exports of settings, global and document properties, resolvers and the locale.
-#include "api/core/icuservices.h"
 #include "api/exports_support.h"
+#include "core/icuservices.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/document.h"

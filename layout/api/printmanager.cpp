@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
 #include "api/parsehandlers.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "formatting/document.h"
 #include "ovlayout_api.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 // A point on the page in thousandths of a point, y downwards.
 struct TPRTPoint {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 class TPRT_BaseFont;
 class TDRV_Font;

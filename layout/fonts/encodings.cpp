@@ -1,7 +1,7 @@
 #include "fonts/encodings.h"
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
 #include "fonts/fontdata.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include <iconv.h>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 
 // A converter the encoding service looks up by name.
 class IExtraEncoding {

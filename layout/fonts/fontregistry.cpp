@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"

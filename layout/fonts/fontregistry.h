@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/basefont.h"
 #include "fonts/fontresolver.h"
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "fonts/basefont.h"
 

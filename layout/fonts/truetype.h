@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/basefont.h"
 
 class TFontStream;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfdriver.h"
 #include "formatting/imagemanager.h"

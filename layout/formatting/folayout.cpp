@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/graphicsstate.h"
 #include "formatting/area.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/exceptions.h"
+#include "core/containers.h"
+#include "core/exceptions.h"
 #include "drivers/outputdriver.h"
 #include "formatting/fodocbridge.h"
 #include "formatting/fopagestyle.h"

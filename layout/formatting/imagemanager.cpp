@@ -1,8 +1,8 @@
 #include "formatting/imagemanager.h"
 
-#include "api/core/exceptions.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "ovlayout_api.h"
 
 class TDRV_Image;  // picture of the output drivers

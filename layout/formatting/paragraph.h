@@ -16,7 +16,7 @@
 #include <unicode/locid.h>
 #include <unicode/ubidi.h>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "formatting/fostyle.h"
 #include "formatting/shaping.h"

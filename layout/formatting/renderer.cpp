@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/driverfactory.h"
 #include "drivers/outputdriver.h"
 #include "fonts/fontregistry.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "api/core/exceptions.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "formatting/area.h"
 #include "formatting/foobj.h"

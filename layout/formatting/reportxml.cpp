@@ -6,8 +6,8 @@
 // properties, and names nobody knows are ignored.
 #include <initializer_list>
 
-#include "api/core/exceptions.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/strutil.h"
 #include "formatting/area.h"
 #include "formatting/foobj.h"
 #include "formatting/fosvg.h"

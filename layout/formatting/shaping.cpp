@@ -8,7 +8,7 @@
 
 #include <unicode/uscript.h>
 
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 #include "fonts/fontinstance.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include <unicode/locid.h>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 
 class TPRTFontInstance;

@@ -1,6 +1,6 @@
 #include "drivers/pdf/pdfdriver.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/driverfactory.h"
 #include "drivers/pdf/pdfpage.h"
 #include "fonts/fontregistry.h"

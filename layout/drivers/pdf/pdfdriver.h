@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfdocument.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/drvfont.h"
 
 class TPDFRef;

@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pdf/pdffile.h"
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/affinematrix.h"
-#include "api/core/uwstring.h"
+#include "core/affinematrix.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/graphicsstate.h"

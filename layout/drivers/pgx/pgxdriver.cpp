@@ -1,6 +1,6 @@
 #include "drivers/pgx/pgxdriver.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pgx/pgxformat.h"
 #include "fonts/fontregistry.h"
 #include "fonts/rounding.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "drivers/pgx/pgxformat.h"
 
 class TPgxRenderer;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pgx/pgxparser.h"
 
 namespace {

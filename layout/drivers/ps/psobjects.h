@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/drvfont.h"
 
 class TPSName;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/core/iconvconv.h"
+#include "core/iconvconv.h"
 
 namespace {
 

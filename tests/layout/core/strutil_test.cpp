@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 namespace {
 

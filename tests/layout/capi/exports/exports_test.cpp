@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "api/core/icuservices.h"
 #include "api/exports_document.h"
 #include "api/printmanager.h"
+#include "core/icuservices.h"
 #include "drivers/driverfactory.h"
 #include "exportdocument.h"
 #include "formatting/layoutxmldoc.h"

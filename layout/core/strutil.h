@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 // Splits a text at delimiter bytes, optionally honouring quotes.
 class TStringTokenizer {

@@ -1,4 +1,4 @@
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/exceptions.h"
+#include "core/exceptions.h"
 
 // Upper case of the C library in the "C" locale: only a-z change.
 inline unsigned char ascii_upper(unsigned char c)

@@ -1,4 +1,4 @@
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "api/core/xmlparser.h"
+#include "core/xmlparser.h"
 
-#include "api/core/iconvconv.h"
-#include "api/core/strutil.h"
+#include "core/iconvconv.h"
+#include "core/strutil.h"
 
 namespace {
 

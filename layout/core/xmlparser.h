@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/exceptions.h"
+#include "core/containers.h"
+#include "core/exceptions.h"
 
 // Callbacks of the parser; every one does nothing here. Text arguments are
 // owned by the parser and valid for the duration of the call.

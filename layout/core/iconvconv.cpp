@@ -1,10 +1,10 @@
-#include "api/core/iconvconv.h"
+#include "core/iconvconv.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 
 namespace {
 

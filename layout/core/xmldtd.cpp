@@ -3,8 +3,8 @@
 // element parser draws attribute types, defaults and entities from.
 #include <memory>
 
-#include "api/core/strutil.h"
-#include "api/core/xmlparser.h"
+#include "core/strutil.h"
+#include "core/xmlparser.h"
 
 void TXmlParser::DeclarePredefinedEntities()
 {

@@ -1,4 +1,4 @@
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 namespace {
 
