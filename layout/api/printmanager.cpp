@@ -10,6 +10,7 @@
 #include "core/iconvconv.h"
 #include "core/safefiles.h"
 #include "core/strutil.h"
+#include "drivers/pdf/pdfdriver.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"
@@ -40,6 +41,16 @@ const std::vector<TNamedStyle>& named_style_table()
         {"LI", {{"margin-top", "2pt"}, {"margin-bottom", "2pt"}}},
     };
     return table;
+}
+
+// The PDF driver's PDF/A reports reach the document they were made for.
+void report_pdf_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
+{
+    if (!owner)
+        return;
+    owner->ReportError(code, message);
+    if (setErrorFlag)
+        owner->SetErrorFlag();
 }
 
 }  // namespace
@@ -79,6 +90,8 @@ uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* docu
 {
     if (!document)
         return 0;
+    // Set with every document, so a reporter replaced in between is put back.
+    set_pdf_error_reporter(&report_pdf_error);
     TPRTDocument* old = m_documents.Get(docId, nullptr);
     if (old && old != document) {
         // The id names the new document from now on, in the letter case

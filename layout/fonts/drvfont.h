@@ -7,6 +7,10 @@
 // and PostScript object models derive their font objects from it (TPDFFont,
 // TPSFont).
 //
+// The output documents make and write their own per-document fonts (MakeFont,
+// WriteFont): the PDF and PostScript object models derive from these classes,
+// the fonts never need to know them.
+//
 // Ownership: a per-document font is listed with its document and with its
 // registry font from construction on. Whichever of the two goes first destroys
 // it, and its destructor unlinks it from the other, so it dies exactly once.
@@ -39,6 +43,13 @@ public:
     // Destroys every per-document font made for this document.
     virtual ~TDRV_Document();
     virtual int GetDocumentKind() const = 0;
+
+    // A new per-document font of the registry font for this document; null
+    // for documents that keep no fonts (PGX).
+    virtual TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) { return nullptr; }
+    // At the end of the document: the font, used in it, writes itself into
+    // it (PDF and PostScript documents; nothing for others).
+    virtual void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) {}
 
     // The document's identity for the fonts' per-document tables: a serial
     // number, so that a later document at the same address never finds the

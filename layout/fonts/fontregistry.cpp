@@ -4,10 +4,6 @@
 #include <climits>
 
 #include "core/strutil.h"
-#include "drivers/outputdriver.h"
-#include "drivers/pdf/pdffile.h"
-#include "drivers/pdf/pdfobjects.h"
-#include "drivers/ps/psobjects.h"
 #include "fonts/builtinfont.h"
 #include "fonts/fontinstance.h"
 #include "fonts/fontkey.h"
@@ -267,16 +263,6 @@ std::string TPRTFontInfo::GetProperty(const std::string& name) const
     return m_properties.Find(name, std::string());
 }
 
-void TPRTFontInfo::ApplyPgxProperties(TPRTOutputDriver* driver) const
-{
-    if (!driver)
-        return;
-    m_properties.ForEach([driver](const std::string& name, const std::string& value) {
-        if (!name.empty() && !value.empty())
-            driver->setproperty(name, value);
-    });
-}
-
 TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
 {
     if (!font)
@@ -325,34 +311,8 @@ void TPRTFontInfo::EmbedDocumentFonts(TDRV_Document* document)
 
     for (const Entry& e : entries)
         document->AdoptFont(e.documentFont);
-
-    switch (document->GetDocumentKind()) {
-    case TDRV_Document::kindPdf: {
-        auto* pdfDocument = dynamic_cast<TPDFDocumentBase*>(document);
-        auto* resources = dynamic_cast<TPDFFontResources*>(document);
-        for (const Entry& e : entries) {
-            auto* pdfFont = dynamic_cast<TPDFFont*>(e.documentFont);
-            if (!pdfFont)
-                continue;
-            const std::string name = e.font->GetResourceName(false);
-            if (resources) {
-                if (resources->HasFontResource(name))
-                    continue;
-                resources->AddFontResource(name, pdfFont);
-            }
-            e.font->WritePdfFont(pdfDocument, pdfFont);
-        }
-        break;
-    }
-    case TDRV_Document::kindPostScript: {
-        auto* psDocument = dynamic_cast<TPSDocumentBase*>(document);
-        for (const Entry& e : entries)
-            if (auto* psFont = dynamic_cast<TPSFont*>(e.documentFont))
-                e.font->WritePostScriptFont(psDocument, psFont);
-        break;
-    }
-    default: break;
-    }
+    for (const Entry& e : entries)
+        document->WriteFont(*e.font, *e.documentFont);
 }
 
 TPRTFontInfo& font_registry()

@@ -11,7 +11,6 @@
 #include "core/safefiles.h"
 #include "core/strutil.h"
 #include "drivers/outputdriver.h"
-#include "drivers/pdf/pdfdriver.h"
 #include "formatting/imagemanager.h"
 #include "formatting/renderer.h"
 #include "formatting/xmltree.h"
@@ -30,19 +29,6 @@ uint32_t next_document_handle()
     } while (last == 0 || last == 0xFFFFFFFFu);
     return last;
 }
-
-// The PDF driver's PDF/A reports reach the document they were made for.
-void report_pdf_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
-{
-    if (!owner)
-        return;
-    owner->ReportError(code, message);
-    if (setErrorFlag)
-        owner->SetErrorFlag();
-}
-
-// Set by every document, so a reporter replaced in between is put back.
-void install_driver_reporters() { set_pdf_error_reporter(&report_pdf_error); }
 
 bool write_all(int fd, const char* data, size_t size)
 {
@@ -153,7 +139,7 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
 // ---------------------------------------------------------------------------
 // Document
 
-TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) { install_driver_reporters(); }
+TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
 
 TPRTDocument::~TPRTDocument()
 {

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/uwstring.h"
-#include "drivers/pdf/pdfobjects.h"
-#include "fonts/graphicsstate.h"
+#include "drivers/drvimage.h"
+#include "drivers/graphicsstate.h"
 #include "formatting/area.h"
 #include "formatting/areadoc.h"
 #include "formatting/foobj.h"

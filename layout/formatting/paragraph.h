@@ -18,8 +18,8 @@
 
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
+#include "fonts/shaping.h"
 #include "formatting/fostyle.h"
-#include "formatting/shaping.h"
 
 
 class TPRTArea;

@@ -4,7 +4,7 @@
 #include "drivers/driverfactory.h"
 #include "drivers/pdf/pdfpage.h"
 #include "fonts/fontregistry.h"
-#include "formatting/shaping.h"
+#include "fonts/shaping.h"
 
 namespace {
 

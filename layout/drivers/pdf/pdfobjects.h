@@ -16,24 +16,20 @@
 #include <string_view>
 
 #include "core/containers.h"
+#include "core/strutil.h"
+#include "drivers/drvimage.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 
 class TPDFDocumentBase;
 class TPDFName;
-class TDRV_Image;
 
 // Texts shared with the PostScript object model.
 // "/" and the name with every byte that PDF reserves written as #XX; a NUL
 // byte, which no PDF name may hold, is left out.
 std::string pdf_name_text(std::string_view name);
-// Backslash escapes of CR, LF, TAB, BS, FF, "\", "(" and ")"; nothing else.
-std::string pdf_escape_string(std::string_view bytes);
 // The value in thousandths written with three decimals.
 std::string pdf_fixed_text(int thousandths);
-// ASCII85 of the bytes with a line feed after every 16 groups and the end
-// mark "~>"; no "<~" in front.
-std::string ascii85_encode(std::string_view bytes);
 
 class TPDFBase {
 public:
@@ -304,21 +300,6 @@ public:
     TPDFFontStream(std::string_view data, std::string_view subtype);
     // /Length and /Length1, /Length2, ... of the given lengths.
     TPDFFontStream(std::string_view data, const TList<int>& lengths);
-};
-
-// What an image stream needs of a driver image.
-class TDRV_Image {
-public:
-    virtual ~TDRV_Image() = default;
-    virtual int GetWidth() const = 0;
-    virtual int GetHeight() const = 0;
-    // 0 CMYK, 1 RGB, any other value gray.
-    virtual int GetColorKind() const = 0;
-    // CMYK data with inverted components (Adobe JPEG).
-    virtual bool IsInverted() const = 0;
-    virtual int GetBitsPerComponent() const = 0;
-    // The encoded image data; false when the image has none.
-    virtual bool GetData(std::string& data) = 0;
 };
 
 class TPDFImageStream : public TPDFStream {

@@ -19,8 +19,8 @@
 #include "core/affinematrix.h"
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
+#include "drivers/graphicsstate.h"
 #include "drivers/pdf/pdfobjects.h"
-#include "fonts/graphicsstate.h"
 #include "svg/svgtypes.h"
 
 class TPDFDocument;

@@ -4,8 +4,9 @@
 // and names are written exactly as in PDF; arrays break their lines, an empty
 // dictionary writes nothing.
 //
-// TPSDocumentBase is what the fonts need of a PostScript document; the
-// PostScript document of the driver derives from it.
+// TPSDocumentBase is what the fonts need of a PostScript document (its fonts
+// are written through it, psfonts.cpp); the PostScript document of the
+// driver derives from it.
 #ifndef OVL_DRIVERS_PS_PSOBJECTS_H
 #define OVL_DRIVERS_PS_PSOBJECTS_H
 
@@ -28,7 +29,12 @@ std::string ps_name_text(std::string_view name);
 
 class TPSDocumentBase : public TDRV_Document {
 public:
+    TPSDocumentBase();
     int GetDocumentKind() const override { return kindPostScript; }
+    // A TPSFont (psfonts.cpp).
+    TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) override;
+    // A PostScript font writes its resources (TPRT_BaseFont::WritePostScriptFont).
+    void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) override;
     // Writes the encoding vector of the named encoding once per document.
     virtual void AddEncoding(const std::string& encodingName) = 0;
     // Defines the font _<fontName>_<encodingName> as the printer's font

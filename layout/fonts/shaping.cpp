@@ -1,4 +1,4 @@
-#include "formatting/shaping.h"
+#include "fonts/shaping.h"
 
 #include <hb.h>
 
