@@ -59,10 +59,10 @@ TPrintManager::TPrintManager()
     : m_reportParser(std::make_unique<TPrintXmlParser>()), m_elementParser(std::make_unique<TPRTXmlParser>())
 {
     for (const TNamedStyle& style : named_style_table()) {
-        auto* list = new TArgStringList(false, dupAccept, true);
+        auto list = std::make_unique<TArgStringList>(false, dupAccept, true);
         for (const TStyleAttribute& a : style.attributes)
             list->Add(a.name, a.value);
-        m_namedStyles.Put(style.name, list);
+        m_namedStyles.Put(style.name, std::move(list));
     }
     install_driver_image_services();
     m_previousHost = document_host();
@@ -77,8 +77,6 @@ TPrintManager::~TPrintManager()
             m_ppdHooks.destroy(file);
     });
     m_ppdCache.Clear();
-    m_namedStyles.ForEach([](const std::string&, TArgStringList* list) { delete list; });
-    m_namedStyles.Clear();
     if (document_host() == this)
         set_document_host(m_previousHost);
 }

@@ -18,6 +18,7 @@
 #define OVL_FONTS_DRVFONT_H
 
 #include <cstdint>
+#include <memory>
 
 #include "core/containers.h"
 
@@ -109,7 +110,7 @@ public:
     void AddGlyph(int glyphId, int width, int character);
     void AddGlyphIfAbsent(int glyphId, int width, int character);
     bool HasGlyph(int glyphId) const { return m_usedGlyphs.Contains(glyphId); }
-    const TInt32HashTable<TGlyph*>& UsedGlyphs() const { return m_usedGlyphs; }
+    const TInt32HashTable<std::unique_ptr<TGlyph>>& UsedGlyphs() const { return m_usedGlyphs; }
     // The largest glyph id added that is below 0xFFFE; 0 at first.
     int GetHighestGlyphId() const { return m_highestGlyphId; }
 
@@ -122,7 +123,7 @@ private:
     TPRT_BaseFont* m_font;
     uint8_t m_usedCodeFlags[256];
     TInt32HashTable<void*> m_usedCodes;
-    TInt32HashTable<TGlyph*> m_usedGlyphs;
+    TInt32HashTable<std::unique_ptr<TGlyph>> m_usedGlyphs;
     int m_highestGlyphId = 0;
 };
 

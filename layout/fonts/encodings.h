@@ -107,7 +107,7 @@ private:
 
     TInt32HashTable<uint8_t> m_winAnsiReverse;
     TInt32HashTable<uint8_t> m_pdfDocReverse;
-    THashMap<IExtraEncoding*> m_extraEncodings;
+    THashMap<std::unique_ptr<IExtraEncoding>> m_extraEncodings;
 };
 
 // UTF-8 through two iconv converters opened on first use.

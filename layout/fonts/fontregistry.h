@@ -15,6 +15,7 @@
 #define OVL_FONTS_FONTREGISTRY_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,16 +130,16 @@ private:
     bool m_initialised = false;
     THashMap<TPRT_BaseFont*> m_fontsByKey;
     THashMap<TPRT_BaseFont*> m_fontsById;
-    THashMap<TPRT_BaseFont*> m_ownedFonts;
-    THashMap<TPRTFontInstance*> m_fontInstances;
+    THashMap<std::unique_ptr<TPRT_BaseFont>> m_ownedFonts;
+    THashMap<std::unique_ptr<TPRTFontInstance>> m_fontInstances;
     TPRT_BaseFont* m_defaultFont = nullptr;
     THashMap<std::string> m_properties;
     TFontResolverFnc m_resolver = nullptr;
 
     // Fonts and instances that lost their key to a newer one; alive until
     // Reset because others may still point to them.
-    std::vector<TPRT_BaseFont*> m_retiredFonts;
-    std::vector<TPRTFontInstance*> m_retiredInstances;
+    std::vector<std::unique_ptr<TPRT_BaseFont>> m_retiredFonts;
+    std::vector<std::unique_ptr<TPRTFontInstance>> m_retiredInstances;
     // Keys whose resolver call is running, so that a configuration sent from
     // inside the resolver cannot ask for the same key again.
     std::vector<std::string> m_resolving;

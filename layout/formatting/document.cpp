@@ -143,8 +143,6 @@ TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
 
 TPRTDocument::~TPRTDocument()
 {
-    m_layoutInfos.ForEach([](const std::string&, TPRTLayoutInfo* info) { delete info; });
-    m_layoutInfos.Clear();
     m_fieldTable.Clear();
 }
 
@@ -261,11 +259,7 @@ TXMLFieldNode* TPRTDocument::FindField(const std::string& name) const { return m
 void TPRTDocument::RegisterLayoutInfo(const std::string& name, int32_t left, int32_t top, int32_t width,
                                       int32_t height, int32_t usedHeight)
 {
-    auto* info = new TPRTLayoutInfo{left, top, width, height, usedHeight};
-    bool found = false;
-    TPRTLayoutInfo* old = m_layoutInfos.Put(name, info, nullptr, &found);
-    if (found)
-        delete old;
+    m_layoutInfos.Put(name, std::make_unique<TPRTLayoutInfo>(TPRTLayoutInfo{left, top, width, height, usedHeight}));
 }
 
 const TPRTLayoutInfo* TPRTDocument::LayoutInfo(const std::string& name) const

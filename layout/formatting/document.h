@@ -304,7 +304,7 @@ protected:
     std::string m_dataImagePartition;
     std::string m_dataImageLanguage;
     std::string m_dataImageName;
-    THashMap<TPRTLayoutInfo*> m_layoutInfos{500, 75};
+    THashMap<std::unique_ptr<TPRTLayoutInfo>> m_layoutInfos{500, 75};
     uint8_t m_reportMode = 0;
 
 private:

@@ -124,7 +124,7 @@ private:
     std::string LocalImagePath(std::string_view partition, std::string_view language,
                                std::string_view candidate) const;
 
-    TStringList<TImageData*> m_store{false, dupAccept, true};
+    TStringList<std::unique_ptr<TImageData>> m_store{false, dupAccept, true};
     TStringList<TDRV_Image*> m_pictures{false, dupAccept, true};
     TImageResolverFnc m_imageResolver = nullptr;
     TImageDataResolverFnc m_imageDataResolver = nullptr;

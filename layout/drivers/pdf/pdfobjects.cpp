@@ -134,75 +134,14 @@ TPDFRect::TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals)
 // ---------------------------------------------------------------------------
 // Dictionaries
 
-bool TPdfHashTable::Contains(std::string_view name) const
-{
-    TPDFName probe{std::string(name)};
-    return THashTable<TPDFName*, TPDFBase*>::Contains(&probe);
-}
-
-TPDFBase* TPdfHashTable::Find(std::string_view name) const
-{
-    TPDFName probe{std::string(name)};
-    return THashTable<TPDFName*, TPDFBase*>::Find(&probe, nullptr);
-}
-
 TPDFDictionary::TPDFDictionary(std::string_view type)
 {
     Set("Type", std::make_unique<TPDFName>(std::string(type)));
 }
 
-TPDFDictionary::~TPDFDictionary()
-{
-    m_entries.ForEach([](TPDFName* key, TPDFBase* value) {
-        delete key;
-        delete value;
-    });
-    m_entries.Clear();
-}
-
 void TPDFDictionary::Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value)
 {
-    if (!key || !value)
-        return;
-    bool found = false;
-    TPDFBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
-    value.release();
-    if (found)
-        delete old;  // the stored key stays; the new key object dies with `key`
-    else
-        key.release();
-}
-
-bool TPDFDictionary::Remove(std::string_view key)
-{
-    TPDFName probe{std::string(key)};
-    TPDFName* stored = m_entries.FindKey(&probe, nullptr);
-    if (!stored)
-        return false;
-    TPDFBase* value = m_entries.THashTable<TPDFName*, TPDFBase*>::Remove(&probe, nullptr);
-    delete stored;
-    delete value;
-    return true;
-}
-
-std::string TPDFDictionary::Serialize()
-{
-    std::string out = "<<";
-    bool first = true;
-    m_entries.ForEach([&](TPDFName* key, TPDFBase* value) {
-        if (!key || !value)
-            return;
-        out += first ? " " : "   ";
-        out += key->Serialize();
-        out += ' ';
-        out += value->Serialize();
-        out += '\n';
-        first = false;
-    });
-    if (first)
-        out += '\n';
-    out += ">>";
-    return out;
+    m_entries.Set(std::move(key), std::move(value));
 }
 
 // ---------------------------------------------------------------------------

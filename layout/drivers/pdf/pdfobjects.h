@@ -18,6 +18,7 @@
 #include "core/containers.h"
 #include "core/strutil.h"
 #include "drivers/drvimage.h"
+#include "drivers/namedictionary.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 
@@ -162,22 +163,14 @@ public:
     TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals);
 };
 
-// The entry table of a dictionary: 60 buckets, 67 percent load, keys hashed
-// by their name text.
-class TPdfHashTable : public TNameHashTable<TPDFName, TPDFBase*> {
-public:
-    TPdfHashTable() : TNameHashTable<TPDFName, TPDFBase*>(60, 67) {}
-    using TNameHashTable<TPDFName, TPDFBase*>::Contains;
-    bool Contains(std::string_view name) const;
-    TPDFBase* Find(std::string_view name) const;
-};
+// The entry table of a dictionary (the PostScript model's too).
+using TPdfHashTable = TNameDictionary<TPDFName, TPDFBase>;
 
 class TPDFDictionary : public TPDFBase {
 public:
     TPDFDictionary() = default;
     // Also stores /Type with a name of the given text.
     explicit TPDFDictionary(std::string_view type);
-    ~TPDFDictionary() override;
 
     // Both must be given, else nothing is stored. A present key keeps its key
     // object (and place) and gets the new value; the old value and the new
@@ -185,13 +178,13 @@ public:
     using TPDFBase::Set;
     void Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value) override;
     // Removes an entry and destroys its key and value; false when absent.
-    bool Remove(std::string_view key);
+    bool Remove(std::string_view key) { return m_entries.Remove(key); }
     // The stored value (not owned by the caller), or null.
     TPDFBase* Get(std::string_view key) const { return m_entries.Find(key); }
     bool Contains(std::string_view key) const { return m_entries.Contains(key); }
     int EntryCount() const { return m_entries.Count(); }
     const TPdfHashTable& Entries() const { return m_entries; }
-    std::string Serialize() override;
+    std::string Serialize() override { return m_entries.Serialize(); }
 
 private:
     TPdfHashTable m_entries;

@@ -116,7 +116,7 @@ public:
     TPgxRecord* ParseLine(const std::string& line);
 
 private:
-    THashMap<TPgxCommand*> m_handlers;
+    THashMap<std::unique_ptr<TPgxCommand>> m_handlers;
     TPgxRenderer* m_target = nullptr;
 };
 

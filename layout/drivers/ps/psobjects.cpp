@@ -55,49 +55,12 @@ TPSDictionary::TPSDictionary(std::string_view type)
     Set("Type", std::make_unique<TPSName>(std::string(type)));
 }
 
-TPSDictionary::~TPSDictionary()
-{
-    m_entries.ForEach([](TPSName* key, TPSBase* value) {
-        delete key;
-        delete value;
-    });
-    m_entries.Clear();
-}
-
 void TPSDictionary::Set(std::unique_ptr<TPSName> key, std::unique_ptr<TPSBase> value)
 {
-    if (!key || !value)
-        return;
-    bool found = false;
-    TPSBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
-    value.release();
-    if (found)
-        delete old;
-    else
-        key.release();
+    m_entries.Set(std::move(key), std::move(value));
 }
 
-std::string TPSDictionary::Serialize()
-{
-    if (m_entries.Count() == 0)
-        return std::string();
-    std::string out = "<<";
-    bool first = true;
-    m_entries.ForEach([&](TPSName* key, TPSBase* value) {
-        if (!key || !value)
-            return;
-        out += first ? " " : "   ";
-        out += key->Serialize();
-        out += ' ';
-        out += value->Serialize();
-        out += '\n';
-        first = false;
-    });
-    if (first)
-        out += '\n';
-    out += ">>";
-    return out;
-}
+std::string TPSDictionary::Serialize() { return m_entries.Count() == 0 ? std::string() : m_entries.Serialize(); }
 
 namespace {
 

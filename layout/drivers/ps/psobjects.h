@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/containers.h"
+#include "drivers/namedictionary.h"
 #include "fonts/drvfont.h"
 
 class TPSName;
@@ -120,17 +121,14 @@ private:
     TList<TPSBase*> m_elements;
 };
 
-class TPsHashTable : public TNameHashTable<TPSName, TPSBase*> {
-public:
-    TPsHashTable() : TNameHashTable<TPSName, TPSBase*>(60, 67) {}
-};
+// The entry table of a dictionary, the PDF model's (drivers/namedictionary.h).
+using TPsHashTable = TNameDictionary<TPSName, TPSBase>;
 
 class TPSDictionary : public TPSBase {
 public:
     TPSDictionary() = default;
     // Also stores /Type with a name of the given text.
     explicit TPSDictionary(std::string_view type);
-    ~TPSDictionary() override;
     using TPSBase::Set;
     // As the PDF dictionary: both required; a present key keeps its key
     // object and place and gets the new value.
