@@ -3,8 +3,9 @@
 // cross-reference table, trailer).
 //
 // TPDFDocumentBase is what the object model and the fonts need of a PDF
-// document (its fonts are written through it, pdffonts.cpp); the PDF document of the driver derives from it and adds the
-// catalog, the page tree, the resources and the information dictionary.
+// document (the fonts are written through it, pdffonts.cpp); the PDF
+// document of the driver derives from it and adds the catalog, the page
+// tree, the resources and the information dictionary.
 #ifndef OVL_DRIVERS_PDF_PDFFILE_H
 #define OVL_DRIVERS_PDF_PDFFILE_H
 
