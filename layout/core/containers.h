@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +40,15 @@ inline bool ascii_equal_nocase(std::string_view a, std::string_view b)
 // Hash of a PDF or PostScript name text: h = h * 31 + byte, 32-bit wrap.
 uint32_t name_hash(std::string_view text);
 
+// An owning pointer (std::unique_ptr): it cannot be copied and lends its
+// object out through get(). Told apart without <memory>, which the many
+// files that hold no owned objects then need not read.
+template <class V>
+concept TOwningPointer = !std::is_copy_constructible_v<V> && requires(const V& value) {
+    typename V::pointer;
+    requires std::is_same_v<decltype(value.get()), typename V::pointer>;
+};
+
 // What a container hands out of a stored value: plain values as they are,
 // owned objects as plain pointers.
 template <class V>
@@ -49,10 +57,10 @@ struct TStoredValue {
     static const V& See(const V& value) { return value; }
 };
 
-template <class T, class D>
-struct TStoredValue<std::unique_ptr<T, D>> {
-    using Out = T*;
-    static T* See(const std::unique_ptr<T, D>& value) { return value.get(); }
+template <TOwningPointer V>
+struct TStoredValue<V> {
+    using Out = typename V::pointer;
+    static Out See(const V& value) { return value.get(); }
 };
 
 // ---------------------------------------------------------------------------

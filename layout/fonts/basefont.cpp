@@ -1,6 +1,5 @@
 #include "fonts/basefont.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "core/strutil.h"
@@ -14,8 +13,10 @@ int default_random() { return std::rand(); }
 
 TSubsetRandomSource g_subsetRandom = default_random;
 
-std::atomic<TPdfFontWriter> g_pdfFontWriter{nullptr};
-std::atomic<TPSFontWriter> g_psFontWriter{nullptr};
+// Set once, while the first document of the format is made (before any font
+// can be written into one).
+TPdfFontWriter g_pdfFontWriter = nullptr;
+TPSFontWriter g_psFontWriter = nullptr;
 
 void append_be(std::string& out, int unit)
 {

@@ -443,16 +443,16 @@ const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kCallElements[] = {
     {"PAGEBREAK", &TPRTRDRDocument::CallStartPageBreak, &TPRTRDRDocument::EndPageBreak, false},
 };
 
-bool TPRTRDRDocument::DispatchElement(std::span<const TElementHandler> vocabulary, const TElementTag& tag,
+bool TPRTRDRDocument::DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag,
                                       bool start)
 {
-    for (const TElementHandler& element : vocabulary) {
-        if (tag.upperName != element.name)
+    for (const TElementHandler* element = vocabulary; element != vocabulary + count; ++element) {
+        if (tag.upperName != element->name)
             continue;
-        const TElementFn handler = start ? element.start : element.end;
+        const TElementFn handler = start ? element->start : element->end;
         if (handler == nullptr)
             return false;
-        if (m_inDataElement == 0 || element.inData)
+        if (m_inDataElement == 0 || element->inData)
             (this->*handler)(tag);
         return true;
     }
@@ -462,7 +462,8 @@ bool TPRTRDRDocument::DispatchElement(std::span<const TElementHandler> vocabular
 int TPRTRDRDocument::StartElementCall(const std::string& n, const std::string& name)
 {
     static const TArgStringList kNoAttributes;
-    return DispatchElement(kCallElements, TElementTag{n, name.empty() ? n : name, kNoAttributes}, true) ? 0 : 443;
+    const TElementTag tag{n, name.empty() ? n : name, kNoAttributes};
+    return DispatchElement(kCallElements, std::size(kCallElements), tag, true) ? 0 : 443;
 }
 
 int TPRTRDRDocument::EndElement(const std::string& name)
@@ -477,7 +478,8 @@ int TPRTRDRDocument::EndElement(const std::string& name)
 int TPRTRDRDocument::EndElementCall(const std::string& n)
 {
     static const TArgStringList kNoAttributes;
-    return DispatchElement(kCallElements, TElementTag{n, n, kNoAttributes}, false) ? 0 : 443;
+    const TElementTag tag{n, n, kNoAttributes};
+    return DispatchElement(kCallElements, std::size(kCallElements), tag, false) ? 0 : 443;
 }
 
 // --- What both vocabularies share ---

@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,7 +197,7 @@ private:
     static const TElementHandler kCallElements[];
     static const TElementHandler kXmlElements[];
     // Runs the tag's handler; false when the vocabulary has no such tag.
-    bool DispatchElement(std::span<const TElementHandler> vocabulary, const TElementTag& tag, bool start);
+    bool DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag, bool start);
     // 0, or 443 for a name that is no element call.
     int StartElementCall(const std::string& upperName, const std::string& name = std::string());
     int EndElementCall(const std::string& upperName);

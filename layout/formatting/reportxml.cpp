@@ -112,7 +112,7 @@ void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringL
     }
     try {
         const std::string n = to_upper(name);
-        DispatchElement(kXmlElements, TElementTag{n, name, attributes}, true);
+        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, attributes}, true);
     } catch (const parse_error&) {
         // Nested deeper than objects may be: the element is not made.
     }
@@ -131,7 +131,7 @@ void TPRTRDRDocument::XmlEndElement(const std::string& name)
     }
     try {
         static const TArgStringList kNoAttributes;
-        DispatchElement(kXmlElements, TElementTag{n, name, kNoAttributes}, false);
+        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, kNoAttributes}, false);
     } catch (const parse_error&) {
     }
 }

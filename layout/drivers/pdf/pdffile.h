@@ -3,9 +3,9 @@
 // cross-reference table, trailer).
 //
 // TPDFDocumentBase is what the object model and the fonts need of a PDF
-// document (the fonts are written through it, pdffonts.cpp); the PDF
-// document of the driver derives from it and adds the catalog, the page
-// tree, the resources and the information dictionary.
+// document (the fonts are written through it); the PDF document of the
+// driver derives from it and adds the catalog, the page tree, the resources
+// and the information dictionary.
 #ifndef OVL_DRIVERS_PDF_PDFFILE_H
 #define OVL_DRIVERS_PDF_PDFFILE_H
 
@@ -23,7 +23,7 @@ public:
     TPDFDocumentBase();
     int GetDocumentKind() const override { return kindPdf; }
 
-    // --- Fonts (pdffonts.cpp) ---
+    // --- Fonts ---
 
     // A TPDFFont.
     TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) override;
@@ -31,7 +31,7 @@ public:
     // hold yet joins them and writes its dictionary (TPRT_BaseFont::WritePdfFont).
     void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) override;
 
-    // --- Objects and file (pdffile.cpp) ---
+    // --- Objects and file ---
 
     // Appends an owning reference to the object list and returns its object
     // number (the length of the list: the first reference is number 1).

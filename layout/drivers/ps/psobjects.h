@@ -5,8 +5,8 @@
 // dictionary writes nothing.
 //
 // TPSDocumentBase is what the fonts need of a PostScript document (its fonts
-// are written through it, psfonts.cpp); the PostScript document of the
-// driver derives from it.
+// are written through it); the PostScript document of the driver derives
+// from it.
 #ifndef OVL_DRIVERS_PS_PSOBJECTS_H
 #define OVL_DRIVERS_PS_PSOBJECTS_H
 
@@ -32,7 +32,7 @@ class TPSDocumentBase : public TDRV_Document {
 public:
     TPSDocumentBase();
     int GetDocumentKind() const override { return kindPostScript; }
-    // A TPSFont (psfonts.cpp).
+    // A TPSFont.
     TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) override;
     // A PostScript font writes its resources (TPRT_BaseFont::WritePostScriptFont).
     void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) override;
