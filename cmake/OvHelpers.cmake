@@ -31,13 +31,13 @@ function(ov_static_library name)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_include_directories(${name} PUBLIC ${A_INCLUDES})
-  # The subsystems call each other; the linker sees each cycle often enough.
-  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # ov_link_cycle(<libs>...): every library of the list may call every other.
+# The linker sees the cycle often enough to resolve it.
 function(ov_link_cycle)
   foreach(a IN LISTS ARGN)
+    set_target_properties(${a} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     foreach(b IN LISTS ARGN)
       if(NOT a STREQUAL b)
         target_link_libraries(${a} PUBLIC ${b})

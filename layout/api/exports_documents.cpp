@@ -1,10 +1,10 @@
 // Exports that make, find, finish and destroy documents.
 #include <memory>
 
-#include "api/core/strutil.h"
 #include "api/exports_document.h"
 #include "api/exports_support.h"
 #include "api/parsehandlers.h"
+#include "core/strutil.h"
 #include "drivers/driverfactory.h"
 #include "formatting/document.h"
 #include "formatting/layoutxmldoc.h"

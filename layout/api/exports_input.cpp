@@ -3,13 +3,13 @@
 #include <memory>
 #include <string_view>
 
-#include "api/core/icuservices.h"
 #include "api/exports_support.h"
 #include "api/parsehandlers.h"
+#include "core/icuservices.h"
 #include "drivers/pgx/pgxreplay.h"
 #include "formatting/document.h"
-#include "formatting/reportdoc.h"
 #include "formatting/renderer.h"
+#include "formatting/reportdoc.h"
 #include "ovlayout_api.h"
 
 using namespace ovl_exports;

@@ -1,6 +1,6 @@
 // Exports that read a document's fields, named elements and properties.
-#include "api/core/strutil.h"
 #include "api/exports_support.h"
+#include "core/strutil.h"
 #include "formatting/document.h"
 #include "formatting/xmltree.h"
 #include "ovlayout_api.h"

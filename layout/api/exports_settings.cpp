@@ -1,12 +1,21 @@
 // Exports of settings, global and document properties, resolvers and the locale.
-#include "api/core/icuservices.h"
+#include <type_traits>
+
 #include "api/exports_support.h"
+#include "core/icuservices.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/document.h"
+#include "formatting/imagemanager.h"
 #include "ovlayout_api.h"
 
 using namespace ovl_exports;
+
+// The fonts and the image store keep the host's resolvers without the public
+// header; their types must stay the header's.
+static_assert(std::is_same_v<TFontResolverFnc, TLytFontResolverFnc>);
+static_assert(std::is_same_v<TImageResolverFnc, TLytImageResolverFnc>);
+static_assert(std::is_same_v<TImageDataResolverFnc, TLytImageDataResolverFnc>);
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "api/exports_support.h"
 
-#include "api/core/icuservices.h"
-#include "api/core/uwstring.h"
 #include "api/exports_document.h"
+#include "core/icuservices.h"
+#include "core/uwstring.h"
 
 namespace ovl_exports {
 

@@ -1,7 +1,7 @@
 // Exports of the ICU text services: line breaks, regular expressions and
 // transliteration. None of them touches the error state.
-#include "api/core/icuservices.h"
 #include "api/exports_support.h"
+#include "core/icuservices.h"
 #include "ovlayout_api.h"
 
 using namespace ovl_exports;

@@ -7,10 +7,10 @@
 // tests that link the library statically make the objects on first use.
 #include <cstdlib>
 
-#include "api/core/strutil.h"
 #include "api/printmanager.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
+#include "core/strutil.h"
 #include "fonts/encodings.h"
 #include "fonts/fontregistry.h"
 #include "fonts/glyphlist.h"

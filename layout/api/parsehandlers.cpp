@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "formatting/document.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
-#include "api/core/xmlparser.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
+#include "core/xmlparser.h"
 
 class TPRTDocument;
 

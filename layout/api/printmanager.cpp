@@ -4,12 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
+#include "drivers/pdf/pdfdriver.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"
@@ -42,16 +43,26 @@ const std::vector<TNamedStyle>& named_style_table()
     return table;
 }
 
+// The PDF driver's PDF/A reports reach the document they were made for.
+void report_pdf_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
+{
+    if (!owner)
+        return;
+    owner->ReportError(code, message);
+    if (setErrorFlag)
+        owner->SetErrorFlag();
+}
+
 }  // namespace
 
 TPrintManager::TPrintManager()
     : m_reportParser(std::make_unique<TPrintXmlParser>()), m_elementParser(std::make_unique<TPRTXmlParser>())
 {
     for (const TNamedStyle& style : named_style_table()) {
-        auto* list = new TArgStringList(false, dupAccept, true);
+        auto list = std::make_unique<TArgStringList>(false, dupAccept, true);
         for (const TStyleAttribute& a : style.attributes)
             list->Add(a.name, a.value);
-        m_namedStyles.Put(style.name, list);
+        m_namedStyles.Put(style.name, std::move(list));
     }
     install_driver_image_services();
     m_previousHost = document_host();
@@ -66,8 +77,6 @@ TPrintManager::~TPrintManager()
             m_ppdHooks.destroy(file);
     });
     m_ppdCache.Clear();
-    m_namedStyles.ForEach([](const std::string&, TArgStringList* list) { delete list; });
-    m_namedStyles.Clear();
     if (document_host() == this)
         set_document_host(m_previousHost);
 }
@@ -80,6 +89,8 @@ uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* docu
     if (!document)
         return 0;
     ForgetLastDocument();
+    // Set with every document, so a reporter replaced in between is put back.
+    set_pdf_error_reporter(&report_pdf_error);
     TPRTDocument* old = m_documents.Get(docId, nullptr);
     if (old && old != document) {
         // The id names the new document from now on, in the letter case

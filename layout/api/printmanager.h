@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
 #include "api/parsehandlers.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "formatting/document.h"
 #include "ovlayout_api.h"
 
@@ -165,7 +165,7 @@ private:
     std::string m_defaultEncoding{"ISO-8859-1"};
     THashMap<std::string> m_properties{50, 75};
     THashMap<TPPDFile*> m_ppdCache{500, 75};
-    THashMap<TArgStringList*> m_namedStyles{500, 75};
+    THashMap<std::unique_ptr<TArgStringList>> m_namedStyles{500, 75};
     std::string m_errorContext;
     int m_errorCode = 0;
     std::string m_errorMessage;

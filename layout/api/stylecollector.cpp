@@ -1,6 +1,6 @@
 #include "api/stylecollector.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 void TStyleParseHandler::Clear()
 {

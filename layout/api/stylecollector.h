@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "api/core/xmlparser.h"
+#include "core/containers.h"
+#include "core/xmlparser.h"
 
 class TStyleParseHandler : public THandlerBase {
 public:

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
 #include "api/printmanager.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 
 namespace {
 

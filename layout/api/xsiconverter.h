@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/xmlparser.h"
+#include "core/containers.h"
+#include "core/xmlparser.h"
 
 // The values of one page master of the old form, as texts the way they were
 // written (font size and the preserve flag excepted).

@@ -1,6 +1,6 @@
 #include "drivers/driverfactory.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pgx/pgxdriver.h"
 
 TOutputDriverKind output_driver_kind(std::string_view format)

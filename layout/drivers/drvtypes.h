@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
+#include "fonts/glyphposition.h"
 
 // A point on the page in thousandths of a point, y downwards.
 struct TPRTPoint {
@@ -13,14 +14,6 @@ struct TPRTPoint {
     bool operator==(const TPRTPoint& o) const { return x == o.x && y == o.y; }
 };
 using TPRTPointList = TList<TPRTPoint>;
-
-// Where a shaped glyph sits, in points; x relative to the first glyph.
-struct TGlyphPosition {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool operator==(const TGlyphPosition& o) const { return x == o.x && y == o.y; }
-};
-using TGlyphPositionList = TList<TGlyphPosition>;
 
 // The natural size of an image (getimagesize); 0, 0 when it is unknown.
 struct TPRTImageSize {

@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "fonts/drvfont.h"  // TDRV_Document, the base of the output documents
 #include "svg/svgtypes.h"

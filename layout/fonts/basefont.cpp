@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-#include "drivers/pdf/pdfobjects.h"
-#include "drivers/ps/psobjects.h"
+#include "core/strutil.h"
 #include "fonts/encodings.h"
 #include "fonts/fontkey.h"
 #include "fonts/glyphlist.h"
@@ -13,6 +12,11 @@ namespace {
 int default_random() { return std::rand(); }
 
 TSubsetRandomSource g_subsetRandom = default_random;
+
+// Set once, while the first document of the format is made (before any font
+// can be written into one).
+TPdfFontWriter g_pdfFontWriter = nullptr;
+TPSFontWriter g_psFontWriter = nullptr;
 
 void append_be(std::string& out, int unit)
 {
@@ -53,6 +57,10 @@ std::string pdf_string_text(std::string_view bytes)
 bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
 
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
+
+void set_pdf_font_writer(TPdfFontWriter writer) { g_pdfFontWriter = writer; }
+
+void set_ps_font_writer(TPSFontWriter writer) { g_psFontWriter = writer; }
 
 int TTextFragment::MeasureText(const uwstring& t) const
 {
@@ -416,11 +424,19 @@ TDRV_Font* TPRT_BaseFont::GetDocumentFont(TDRV_Document* document, bool subset)
         return nullptr;
     if (TDRV_Font* found = FindDocumentFont(document))
         return found;
-    switch (document->GetDocumentKind()) {
-    case TDRV_Document::kindPdf: return new TPDFFont(document, this, subset);
-    case TDRV_Document::kindPostScript: return new TPSFont(document, this, subset);
-    default: return nullptr;
-    }
+    return document->MakeFont(this, subset);
+}
+
+void TPRT_BaseFont::WritePostScriptFont(TPSDocumentBase* document, TPSFont* font)
+{
+    if (TPSFontWriter writer = g_psFontWriter)
+        writer(*this, document, font);
+}
+
+void TPRT_BaseFont::WritePdfFont(TPDFDocumentBase* document, TPDFFont* font)
+{
+    if (TPdfFontWriter writer = g_pdfFontWriter)
+        writer(*this, document, font);
 }
 
 std::string TPRT_BaseFont::EncodeText(TDRV_Document* document, const uwstring& text)

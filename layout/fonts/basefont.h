@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 
@@ -26,6 +26,14 @@ class TPDFDocumentBase;
 class TPDFFont;
 class TPSDocumentBase;
 class TPSFont;
+
+// How a font is written into a PDF or PostScript document belongs to the
+// object model of that format (drivers/pdf, drivers/ps): each installs its
+// writer when its first document is made. Until then the fonts write nothing.
+using TPdfFontWriter = void (*)(TPRT_BaseFont& font, TPDFDocumentBase* document, TPDFFont* pdfFont);
+using TPSFontWriter = void (*)(TPRT_BaseFont& font, TPSDocumentBase* document, TPSFont* psFont);
+void set_pdf_font_writer(TPdfFontWriter writer);
+void set_ps_font_writer(TPSFontWriter writer);
 
 // A piece of text set in one font, made by TPRT_BaseFont::SplitTextByFont.
 // The line layout adds its own fields here; they start empty or 0.
@@ -71,8 +79,10 @@ public:
     virtual ~TPRT_BaseFont();
     virtual bool HasCode(uint16_t code) { return true; }
     virtual bool IsEmbedded() { return m_embedded; }
-    virtual void WritePostScriptFont(TPSDocumentBase* document, TPSFont* font) = 0;
-    virtual void WritePdfFont(TPDFDocumentBase* document, TPDFFont* font) = 0;
+    // The font's resources in a PostScript document and its dictionary in a
+    // PDF document, through the installed writers.
+    virtual void WritePostScriptFont(TPSDocumentBase* document, TPSFont* font);
+    virtual void WritePdfFont(TPDFDocumentBase* document, TPDFFont* font);
     // One metric (kinds 0-14) at a size, rounded; kind 4 (italic angle) unscaled.
     virtual int GetMetric(int kind, double size) = 0;
     virtual int GetWeight() = 0;
@@ -182,8 +192,8 @@ public:
     // --- Per-document fonts ---
 
     TDRV_Font* FindDocumentFont(const TDRV_Document* document) const;
-    // Finds or makes the PDF or PostScript font for the document; null for
-    // other documents.
+    // Finds or makes the document's per-document font (TDRV_Document::MakeFont);
+    // null for documents that keep none.
     TDRV_Font* GetDocumentFont(TDRV_Document* document, bool subset);
 
 protected:

@@ -1,7 +1,5 @@
 #include "fonts/builtinfont.h"
 
-#include "drivers/pdf/pdfobjects.h"
-#include "drivers/ps/psobjects.h"
 #include "fonts/fontdata.h"
 
 namespace {
@@ -82,22 +80,4 @@ int TPRT_BuiltInFont::GetMetric(int kind, double size)
     default: return 0;  // 4 (italic angle) and the bounding box kinds
     }
     return round_half_away(value * size);
-}
-
-void TPRT_BuiltInFont::WritePdfFont(TPDFDocumentBase* document, TPDFFont* font)
-{
-    if (!document || !font)
-        return;
-    font->Set("Subtype", std::make_unique<TPDFName>("Type1"));
-    font->Set("BaseFont", std::make_unique<TPDFName>(m_postScriptName));
-    if (!m_encoding.empty())
-        font->Set("Encoding", std::make_unique<TPDFName>(m_encoding));
-}
-
-void TPRT_BuiltInFont::WritePostScriptFont(TPSDocumentBase* document, TPSFont* font)
-{
-    if (!document)
-        return;
-    document->AddEncoding(GetEncodingName());
-    document->AddReencodedFont(GetPostScriptFontName(false), "Cp1252");
 }

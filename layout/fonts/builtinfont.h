@@ -34,11 +34,6 @@ public:
 
     // widths[code modulo 256]; character and glyph name are not used.
     int GetCharMetrics(int code, int character, const std::string& glyphName) override;
-    // Always adds the Cp1252 vector (Symbol and ZapfDingbats included: their
-    // re-encoded resource refers to it), then the re-encoded font.
-    void WritePostScriptFont(TPSDocumentBase* document, TPSFont* font) override;
-    // /Subtype /Type1, /BaseFont and, for the text fonts, /Encoding.
-    void WritePdfFont(TPDFDocumentBase* document, TPDFFont* font) override;
     int GetMetric(int kind, double size) override;
     // As the base measures it, without making the list of widths.
     int MeasureSupportedPrefix(const uwstring& text, int& firstMissing, int& count) override

@@ -78,15 +78,11 @@ TDRV_Font::~TDRV_Font()
         m_font->m_documentFonts.Remove(m_documentId, nullptr);
     if (m_document)
         m_document->Detach(this);
-    m_usedGlyphs.ForEach([](int, TGlyph* g) { delete g; });
-    m_usedGlyphs.Clear();
 }
 
 void TDRV_Font::AddGlyph(int glyphId, int width, int character)
 {
-    TGlyph* glyph = new TGlyph{glyphId, width, character, nullptr};
-    TGlyph* old = m_usedGlyphs.Put(glyphId, glyph, nullptr);
-    delete old;
+    m_usedGlyphs.Put(glyphId, std::make_unique<TGlyph>(TGlyph{glyphId, width, character, nullptr}));
     if (glyphId < 0xFFFE && glyphId > m_highestGlyphId)
         m_highestGlyphId = glyphId;
 }

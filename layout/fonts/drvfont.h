@@ -7,6 +7,10 @@
 // and PostScript object models derive their font objects from it (TPDFFont,
 // TPSFont).
 //
+// The output documents make and write their own per-document fonts (MakeFont,
+// WriteFont): the PDF and PostScript object models derive from these classes,
+// the fonts never need to know them.
+//
 // Ownership: a per-document font is listed with its document and with its
 // registry font from construction on. Whichever of the two goes first destroys
 // it, and its destructor unlinks it from the other, so it dies exactly once.
@@ -14,8 +18,9 @@
 #define OVL_FONTS_DRVFONT_H
 
 #include <cstdint>
+#include <memory>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 class TPRT_BaseFont;
 class TDRV_Font;
@@ -39,6 +44,13 @@ public:
     // Destroys every per-document font made for this document.
     virtual ~TDRV_Document();
     virtual int GetDocumentKind() const = 0;
+
+    // A new per-document font of the registry font for this document; null
+    // for documents that keep no fonts (PGX).
+    virtual TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) { return nullptr; }
+    // At the end of the document: the font, used in it, writes itself into
+    // it (PDF and PostScript documents; nothing for others).
+    virtual void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) {}
 
     // The document's identity for the fonts' per-document tables: a serial
     // number, so that a later document at the same address never finds the
@@ -98,7 +110,7 @@ public:
     void AddGlyph(int glyphId, int width, int character);
     void AddGlyphIfAbsent(int glyphId, int width, int character);
     bool HasGlyph(int glyphId) const { return m_usedGlyphs.Contains(glyphId); }
-    const TInt32HashTable<TGlyph*>& UsedGlyphs() const { return m_usedGlyphs; }
+    const TInt32HashTable<std::unique_ptr<TGlyph>>& UsedGlyphs() const { return m_usedGlyphs; }
     // The largest glyph id added that is below 0xFFFE; 0 at first.
     int GetHighestGlyphId() const { return m_highestGlyphId; }
 
@@ -111,7 +123,7 @@ private:
     TPRT_BaseFont* m_font;
     uint8_t m_usedCodeFlags[256];
     TInt32HashTable<void*> m_usedCodes;
-    TInt32HashTable<TGlyph*> m_usedGlyphs;
+    TInt32HashTable<std::unique_ptr<TGlyph>> m_usedGlyphs;
     int m_highestGlyphId = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "fonts/encodings.h"
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
 #include "fonts/fontdata.h"
 
 namespace {
@@ -156,18 +156,14 @@ TPDFEncodings::TPDFEncodings() : m_winAnsiReverse(500, 75), m_pdfDocReverse(500,
         if (g_pdfdoc_table[code] != 0xFFFD)
             m_pdfDocReverse.Put(g_pdfdoc_table[code], static_cast<uint8_t>(code));
     }
-    m_extraEncodings.Put("Wingdings", new TWingdingsConversion());
-    m_extraEncodings.Put("Symbol", new TSymbolConversion(g_symbol_table));
-    m_extraEncodings.Put("ZapfDingbats", new TSymbolConversion(g_zapfdingbats_table));
-    m_extraEncodings.Put("SymbolTT", new TSymbolTTConversion());
-    m_extraEncodings.Put("Cp437", new TCp437Conversion());
+    m_extraEncodings.Put("Wingdings", std::make_unique<TWingdingsConversion>());
+    m_extraEncodings.Put("Symbol", std::make_unique<TSymbolConversion>(g_symbol_table));
+    m_extraEncodings.Put("ZapfDingbats", std::make_unique<TSymbolConversion>(g_zapfdingbats_table));
+    m_extraEncodings.Put("SymbolTT", std::make_unique<TSymbolTTConversion>());
+    m_extraEncodings.Put("Cp437", std::make_unique<TCp437Conversion>());
 }
 
-TPDFEncodings::~TPDFEncodings()
-{
-    m_extraEncodings.ForEach([](const std::string&, IExtraEncoding* e) { delete e; });
-    m_extraEncodings.Clear();
-}
+TPDFEncodings::~TPDFEncodings() = default;
 
 uint8_t TPDFEncodings::WinAnsiCode(char16_t c) const { return m_winAnsiReverse.Get(c, 0); }
 

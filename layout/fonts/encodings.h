@@ -16,8 +16,8 @@
 
 #include <iconv.h>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 
 // A converter the encoding service looks up by name.
 class IExtraEncoding {
@@ -107,7 +107,7 @@ private:
 
     TInt32HashTable<uint8_t> m_winAnsiReverse;
     TInt32HashTable<uint8_t> m_pdfDocReverse;
-    THashMap<IExtraEncoding*> m_extraEncodings;
+    THashMap<std::unique_ptr<IExtraEncoding>> m_extraEncodings;
 };
 
 // UTF-8 through two iconv converters opened on first use.

@@ -1,6 +1,6 @@
 #include "fonts/fontconfigxml.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "fonts/basefont.h"
 #include "fonts/fontregistry.h"
 #include "fonts/truetype.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "api/core/xmlparser.h"
+#include "core/containers.h"
+#include "core/xmlparser.h"
 
 class TPRT_BaseFont;
 class TPRTFontInfo;

@@ -6,9 +6,9 @@
 #include <map>
 #include <system_error>
 
-#include "api/core/exceptions.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "fonts/fontkey.h"
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 std::string MakeFontKey(std::string_view family, int weight, bool italic)
 {

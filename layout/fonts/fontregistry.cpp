@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "api/core/strutil.h"
-#include "drivers/outputdriver.h"
-#include "drivers/pdf/pdffile.h"
-#include "drivers/pdf/pdfobjects.h"
-#include "drivers/ps/psobjects.h"
+#include "core/strutil.h"
 #include "fonts/builtinfont.h"
 #include "fonts/fontinstance.h"
 #include "fonts/fontkey.h"
@@ -35,15 +31,10 @@ TPRTFontInfo::~TPRTFontInfo()
 
 void TPRTFontInfo::DestroyAll()
 {
-    m_fontInstances.ForEach([](const std::string&, TPRTFontInstance* instance) { delete instance; });
+    // Instances first: they use the fonts.
     m_fontInstances.Clear();
-    for (TPRTFontInstance* instance : m_retiredInstances)
-        delete instance;
     m_retiredInstances.clear();
-    m_ownedFonts.ForEach([](const std::string&, TPRT_BaseFont* font) { delete font; });
     m_ownedFonts.Clear();
-    for (TPRT_BaseFont* font : m_retiredFonts)
-        delete font;
     m_retiredFonts.clear();
     m_fontsByKey.Clear();
     ForgetLookups();
@@ -86,12 +77,22 @@ void TPRTFontInfo::EnsureInitialised()
 void TPRTFontInfo::TakeOwnership(TPRT_BaseFont* font)
 {
     const std::string& key = font->GetKey();
-    TPRT_BaseFont* old = m_ownedFonts.Put(key, font, nullptr);
-    // The font that loses its key may still be referenced from aliases,
-    // IDs, fallback lists, graphics states and per-document fonts.
-    if (old && old != font && std::find(m_retiredFonts.begin(), m_retiredFonts.end(), old) == m_retiredFonts.end())
-        m_retiredFonts.push_back(old);
-    m_retiredFonts.erase(std::remove(m_retiredFonts.begin(), m_retiredFonts.end(), font), m_retiredFonts.end());
+    if (m_ownedFonts.Find(key, nullptr) != font) {
+        // A retired font that is registered again is owned by its key again.
+        std::unique_ptr<TPRT_BaseFont> owned;
+        auto retired = std::find_if(m_retiredFonts.begin(), m_retiredFonts.end(),
+                                    [font](const std::unique_ptr<TPRT_BaseFont>& f) { return f.get() == font; });
+        if (retired != m_retiredFonts.end()) {
+            owned = std::move(*retired);
+            m_retiredFonts.erase(retired);
+        } else {
+            owned.reset(font);
+        }
+        // The font that loses its key may still be referenced from aliases,
+        // IDs, fallback lists, graphics states and per-document fonts.
+        if (std::unique_ptr<TPRT_BaseFont> old = m_ownedFonts.Put(key, std::move(owned)))
+            m_retiredFonts.push_back(std::move(old));
+    }
     m_fontsByKey.Put(key, font, nullptr);
     ForgetLookups();
 }
@@ -301,16 +302,6 @@ std::string TPRTFontInfo::GetProperty(const std::string& name) const
     return m_properties.Find(name, std::string());
 }
 
-void TPRTFontInfo::ApplyPgxProperties(TPRTOutputDriver* driver) const
-{
-    if (!driver)
-        return;
-    m_properties.ForEach([driver](const std::string& name, const std::string& value) {
-        if (!name.empty() && !value.empty())
-            driver->setproperty(name, value);
-    });
-}
-
 TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
 {
     if (!font)
@@ -320,19 +311,19 @@ TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
     if (found && found->GetFont() == font)
         return found;
     int status = 0;
-    auto* instance = new TPRTFontInstance(font, size, status);
+    auto instance = std::make_unique<TPRTFontInstance>(font, size, status);
+    TPRTFontInstance* made = instance.get();
     if (status != 0) {
         // Kept (not cached) so that it is freed with the others.
-        m_retiredInstances.push_back(instance);
-        return instance;
+        m_retiredInstances.push_back(std::move(instance));
+        return made;
     }
     if (found) {
         // The key now names a newer font; the old instance may be in use.
-        m_fontInstances.Remove(key, nullptr);
-        m_retiredInstances.push_back(found);
+        m_retiredInstances.push_back(m_fontInstances.Remove(key));
     }
-    m_fontInstances.Put(key, instance, nullptr);
-    return instance;
+    m_fontInstances.Put(key, std::move(instance));
+    return made;
 }
 
 void TPRTFontInfo::EmbedDocumentFonts(TDRV_Document* document)
@@ -354,39 +345,13 @@ void TPRTFontInfo::EmbedDocumentFonts(TDRV_Document* document)
     };
     m_ownedFonts.ForEach([&](const std::string&, TPRT_BaseFont* font) { collect(font); });
     // A font that lost its key after it showed text must still be written.
-    for (TPRT_BaseFont* font : m_retiredFonts)
-        collect(font);
+    for (const std::unique_ptr<TPRT_BaseFont>& font : m_retiredFonts)
+        collect(font.get());
 
     for (const Entry& e : entries)
         document->AdoptFont(e.documentFont);
-
-    switch (document->GetDocumentKind()) {
-    case TDRV_Document::kindPdf: {
-        auto* pdfDocument = dynamic_cast<TPDFDocumentBase*>(document);
-        auto* resources = dynamic_cast<TPDFFontResources*>(document);
-        for (const Entry& e : entries) {
-            auto* pdfFont = dynamic_cast<TPDFFont*>(e.documentFont);
-            if (!pdfFont)
-                continue;
-            const std::string name = e.font->GetResourceName(false);
-            if (resources) {
-                if (resources->HasFontResource(name))
-                    continue;
-                resources->AddFontResource(name, pdfFont);
-            }
-            e.font->WritePdfFont(pdfDocument, pdfFont);
-        }
-        break;
-    }
-    case TDRV_Document::kindPostScript: {
-        auto* psDocument = dynamic_cast<TPSDocumentBase*>(document);
-        for (const Entry& e : entries)
-            if (auto* psFont = dynamic_cast<TPSFont*>(e.documentFont))
-                e.font->WritePostScriptFont(psDocument, psFont);
-        break;
-    }
-    default: break;
-    }
+    for (const Entry& e : entries)
+        document->WriteFont(*e.font, *e.documentFont);
 }
 
 TPRTFontInfo& font_registry()

@@ -15,28 +15,15 @@
 #define OVL_FONTS_FONTREGISTRY_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/basefont.h"
 #include "fonts/fontresolver.h"
 
 class TPRTFontInstance;
-class TPRTOutputDriver;
-class TPDFFont;
-
-// What the registry needs of a PDF document at its end. The PDF document
-// class implements it next to TPDFDocumentBase; the registry finds it with
-// dynamic_cast on the document it is given.
-class TPDFFontResources {
-public:
-    virtual ~TPDFFontResources() = default;
-    // Whether the /Font resource dictionary has an entry of the name.
-    virtual bool HasFontResource(const std::string& name) = 0;
-    // Adds an entry of the name referring to the font's dictionary.
-    virtual void AddFontResource(const std::string& name, TPDFFont* font) = 0;
-};
 
 // The font kinds that CreateFont makes from a file name.
 enum TFontFileKind {
@@ -97,8 +84,17 @@ public:
     void SetProperty(const std::string& name, const std::string& value);
     std::string GetProperty(const std::string& name) const;
     // One setproperty per stored property with a non-empty name and value,
-    // in the map's order.
-    void ApplyPgxProperties(TPRTOutputDriver* driver) const;
+    // in the map's order (any output driver).
+    template <class Driver>
+    void ApplyPgxProperties(Driver* driver) const
+    {
+        if (!driver)
+            return;
+        m_properties.ForEach([driver](const std::string& name, const std::string& value) {
+            if (!name.empty() && !value.empty())
+                driver->setproperty(name, value);
+        });
+    }
 
     // --- Host and shaping ---
 
@@ -110,8 +106,8 @@ public:
 
     // --- Documents ---
 
-    // Hands the per-document fonts used in the document to it and lets each
-    // font write itself into a PDF or PostScript document (nothing for PGX).
+    // Hands the per-document fonts used in the document to it and lets the
+    // document write each font (TDRV_Document::WriteFont).
     void EmbedDocumentFonts(TDRV_Document* document);
 
     // Destroys every font and font instance and registers the built-in fonts
@@ -150,16 +146,16 @@ private:
     bool m_initialised = false;
     THashMap<TPRT_BaseFont*> m_fontsByKey;
     THashMap<TPRT_BaseFont*> m_fontsById;
-    THashMap<TPRT_BaseFont*> m_ownedFonts;
-    THashMap<TPRTFontInstance*> m_fontInstances;
+    THashMap<std::unique_ptr<TPRT_BaseFont>> m_ownedFonts;
+    THashMap<std::unique_ptr<TPRTFontInstance>> m_fontInstances;
     TPRT_BaseFont* m_defaultFont = nullptr;
     THashMap<std::string> m_properties;
     TFontResolverFnc m_resolver = nullptr;
 
     // Fonts and instances that lost their key to a newer one; alive until
     // Reset because others may still point to them.
-    std::vector<TPRT_BaseFont*> m_retiredFonts;
-    std::vector<TPRTFontInstance*> m_retiredInstances;
+    std::vector<std::unique_ptr<TPRT_BaseFont>> m_retiredFonts;
+    std::vector<std::unique_ptr<TPRTFontInstance>> m_retiredInstances;
     // Keys whose resolver call is running, so that a configuration sent from
     // inside the resolver cannot ask for the same key again.
     std::vector<std::string> m_resolving;

@@ -4,7 +4,7 @@
 #ifndef OVL_FONTS_GLYPHLIST_H
 #define OVL_FONTS_GLYPHLIST_H
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 class TGlyphList {
 public:

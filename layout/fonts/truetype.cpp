@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "api/core/exceptions.h"
-#include "api/core/iconvconv.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/iconvconv.h"
+#include "core/strutil.h"
 #include "fonts/encodings.h"
 #include "fonts/fontfile.h"
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/basefont.h"
 
 class TFontStream;
@@ -59,8 +59,6 @@ public:
     int GetCharMetrics(int code, int character, const std::string& glyphName) override;
     bool HasCode(uint16_t code) override { return FindGlyph(code) != nullptr; }
     bool IsEmbedded() override { return true; }
-    void WritePostScriptFont(TPSDocumentBase* document, TPSFont* font) override;
-    void WritePdfFont(TPDFDocumentBase* document, TPDFFont* font) override;
     int GetMetric(int kind, double size) override;
     int GetWeight() override { return m_weight; }
     bool IsItalic() override { return m_italicAngle != 0.0; }

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "formatting/fostyle.h"
 

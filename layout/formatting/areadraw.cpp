@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "drivers/graphicsstate.h"
 #include "drivers/outputdriver.h"
-#include "fonts/graphicsstate.h"
 #include "formatting/area.h"
 #include "formatting/document.h"
 #include "formatting/foobj.h"

@@ -4,7 +4,7 @@
 // spaces; named areas register where they were drawn.
 #include <string>
 
-#include "api/core/affinematrix.h"
+#include "core/affinematrix.h"
 #include "drivers/outputdriver.h"
 #include "formatting/area.h"
 #include "formatting/areadraw.h"

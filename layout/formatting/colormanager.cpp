@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "api/core/exceptions.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/strutil.h"
 #include "fonts/rounding.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 struct TRGB {
     uint8_t red = 0;

@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
-#include "drivers/pdf/pdfdriver.h"
 #include "formatting/imagemanager.h"
 #include "formatting/renderer.h"
 #include "formatting/xmltree.h"
@@ -30,19 +29,6 @@ uint32_t next_document_handle()
     } while (last == 0 || last == 0xFFFFFFFFu);
     return last;
 }
-
-// The PDF driver's PDF/A reports reach the document they were made for.
-void report_pdf_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
-{
-    if (!owner)
-        return;
-    owner->ReportError(code, message);
-    if (setErrorFlag)
-        owner->SetErrorFlag();
-}
-
-// Set by every document, so a reporter replaced in between is put back.
-void install_driver_reporters() { set_pdf_error_reporter(&report_pdf_error); }
 
 bool write_all(int fd, const char* data, size_t size)
 {
@@ -154,12 +140,10 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
 // ---------------------------------------------------------------------------
 // Document
 
-TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) { install_driver_reporters(); }
+TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
 
 TPRTDocument::~TPRTDocument()
 {
-    m_layoutInfos.ForEach([](const std::string&, TPRTLayoutInfo* info) { delete info; });
-    m_layoutInfos.Clear();
     m_fieldTable.Clear();
 }
 
@@ -276,11 +260,7 @@ TXMLFieldNode* TPRTDocument::FindField(const std::string& name) const { return m
 void TPRTDocument::RegisterLayoutInfo(const std::string& name, int32_t left, int32_t top, int32_t width,
                                       int32_t height, int32_t usedHeight)
 {
-    auto* info = new TPRTLayoutInfo{left, top, width, height, usedHeight};
-    bool found = false;
-    TPRTLayoutInfo* old = m_layoutInfos.Put(name, info, nullptr, &found);
-    if (found)
-        delete old;
+    m_layoutInfos.Put(name, std::make_unique<TPRTLayoutInfo>(TPRTLayoutInfo{left, top, width, height, usedHeight}));
 }
 
 const TPRTLayoutInfo* TPRTDocument::LayoutInfo(const std::string& name) const

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 
 class TPRTDocument;
 class TPRTFOObj;
@@ -305,7 +305,7 @@ protected:
     std::string m_dataImagePartition;
     std::string m_dataImageLanguage;
     std::string m_dataImageName;
-    THashMap<TPRTLayoutInfo*> m_layoutInfos{500, 75};
+    THashMap<std::unique_ptr<TPRTLayoutInfo>> m_layoutInfos{500, 75};
     uint8_t m_reportMode = 0;
 
 private:

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 #include "fonts/fontconfigxml.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"

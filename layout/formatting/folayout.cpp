@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/core/uwstring.h"
-#include "drivers/pdf/pdfobjects.h"
-#include "fonts/graphicsstate.h"
+#include "core/uwstring.h"
+#include "drivers/drvimage.h"
+#include "drivers/graphicsstate.h"
 #include "formatting/area.h"
 #include "formatting/areadoc.h"
 #include "formatting/foobj.h"

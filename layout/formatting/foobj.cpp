@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/exceptions.h"
+#include "core/containers.h"
+#include "core/exceptions.h"
 #include "drivers/outputdriver.h"
 #include "formatting/blockstream.h"
 #include "formatting/fodocbridge.h"

@@ -5,8 +5,8 @@
 // nothing; unreadable lengths give 0 and unknown colours the empty code.
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 #include "fonts/fontconfigxml.h"
 #include "formatting/foattr.h"
 #include "formatting/foobj.h"

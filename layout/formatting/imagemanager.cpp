@@ -1,8 +1,8 @@
 #include "formatting/imagemanager.h"
 
-#include "api/core/exceptions.h"
-#include "api/core/safefiles.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/safefiles.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 
 namespace {
@@ -77,7 +77,7 @@ const TImageData* TImageManager::Find(const std::string& key) const
 
 int TImageManager::SetImageData(std::string_view objectId, std::unique_ptr<std::string> bytes, int32_t kind)
 {
-    m_store.Add(to_upper(objectId), new TImageData(std::move(bytes), kind, std::string()));
+    m_store.Add(to_upper(objectId), std::make_unique<TImageData>(std::move(bytes), kind, std::string()));
     return 0;
 }
 
@@ -87,8 +87,8 @@ bool TImageManager::AddImage(std::string_view partition, std::string_view langua
     const std::string key = ImageKey(partition, language, fileName, driverId);
     if (Find(key))
         return false;
-    m_store.Add(key, new TImageData(std::make_unique<std::string>(std::move(bytes)), image_kind_of_path(fileName),
-                                    extract_file_ext(fileName)));
+    m_store.Add(key, std::make_unique<TImageData>(std::make_unique<std::string>(std::move(bytes)),
+                                                  image_kind_of_path(fileName), extract_file_ext(fileName)));
     return true;
 }
 
@@ -121,10 +121,11 @@ const std::string* TImageManager::LoadImageData(std::string_view partition, std:
     if (!read_regular_file(path, *bytes, {.maxSize = kMaxImageFileSize}))
         return nullptr;
     const int32_t fileKind = image_kind_of_path(path);
-    auto* data = new TImageData(std::move(bytes), fileKind, extract_file_ext(path));
-    m_store.Add(key, data);
+    auto data = std::make_unique<TImageData>(std::move(bytes), fileKind, extract_file_ext(path));
+    const std::string* stored = data->Bytes();
+    m_store.Add(key, std::move(data));
     kind = fileKind;
-    return data->Bytes();
+    return stored;
 }
 
 TDRV_Image* TImageManager::GetImage(std::string_view partition, std::string_view language,
@@ -177,8 +178,6 @@ const std::string* TImageManager::GetImageData(std::string_view key, int32_t& ki
 
 void TImageManager::Clear()
 {
-    for (int i = 0; i < m_store.Count(); ++i)
-        delete m_store.Value(i);
     m_store.Clear();
     for (int i = 0; i < m_pictures.Count(); ++i) {
         if (m_pictureMaker.destroy)

@@ -16,10 +16,16 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
-#include "ovlayout_api.h"
+#include "core/containers.h"
 
 class TDRV_Image;  // picture of the output drivers
+
+// The host program's image resolvers as the library sees them: the same
+// signatures as TLytImageResolverFnc and TLytImageDataResolverFnc of the
+// public header.
+using TImageResolverFnc = const char* (*)(const char* partition, const char* language, const char* imagename,
+                                          const char* outputformat);
+using TImageDataResolverFnc = int (*)(const char* objectid, const char* filename);
 
 enum TImageKind : int32_t {
     ikNotFound = 0,
@@ -68,10 +74,10 @@ public:
     TImageManager(const TImageManager&) = delete;
     TImageManager& operator=(const TImageManager&) = delete;
 
-    void SetImageResolver(TLytImageResolverFnc resolver) { m_imageResolver = resolver; }
-    void SetImageDataResolver(TLytImageDataResolverFnc resolver) { m_imageDataResolver = resolver; }
-    TLytImageResolverFnc ImageResolver() const { return m_imageResolver; }
-    TLytImageDataResolverFnc ImageDataResolver() const { return m_imageDataResolver; }
+    void SetImageResolver(TImageResolverFnc resolver) { m_imageResolver = resolver; }
+    void SetImageDataResolver(TImageDataResolverFnc resolver) { m_imageDataResolver = resolver; }
+    TImageResolverFnc ImageResolver() const { return m_imageResolver; }
+    TImageDataResolverFnc ImageDataResolver() const { return m_imageDataResolver; }
     void SetPictureMaker(const TImagePictureMaker& maker) { m_pictureMaker = maker; }
 
     // Stores the bytes under the upper-cased object id (behind lyt_setimagedata). Returns 0.
@@ -118,10 +124,10 @@ private:
     std::string LocalImagePath(std::string_view partition, std::string_view language,
                                std::string_view candidate) const;
 
-    TStringList<TImageData*> m_store{false, dupAccept, true};
+    TStringList<std::unique_ptr<TImageData>> m_store{false, dupAccept, true};
     TStringList<TDRV_Image*> m_pictures{false, dupAccept, true};
-    TLytImageResolverFnc m_imageResolver = nullptr;
-    TLytImageDataResolverFnc m_imageDataResolver = nullptr;
+    TImageResolverFnc m_imageResolver = nullptr;
+    TImageDataResolverFnc m_imageDataResolver = nullptr;
     TImagePictureMaker m_pictureMaker;
 };
 

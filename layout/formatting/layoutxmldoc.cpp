@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "formatting/imagemanager.h"
 
 namespace {

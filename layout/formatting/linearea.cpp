@@ -3,9 +3,9 @@
 // texts again at a character.
 #include <algorithm>
 
+#include "drivers/graphicsstate.h"
 #include "fonts/basefont.h"
 #include "fonts/fontregistry.h"
-#include "fonts/graphicsstate.h"
 #include "formatting/area.h"
 #include "formatting/areadoc.h"
 #include "formatting/linebreak.h"

@@ -6,7 +6,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utypes.h>
 
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 
 namespace {
 

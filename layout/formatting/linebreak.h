@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 class TLineBreak {
 public:

@@ -1,7 +1,7 @@
 #include "formatting/linebuild.h"
 
+#include "drivers/graphicsstate.h"
 #include "fonts/basefont.h"
-#include "fonts/graphicsstate.h"
 #include "formatting/area.h"
 #include "formatting/areadoc.h"
 #include "formatting/linebreak.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "formatting/fostyle.h"
 
 class TPRTArea;

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 #include "formatting/renderer.h"
 
 namespace {

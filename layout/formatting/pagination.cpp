@@ -7,7 +7,7 @@
 // that show the page count.
 #include <algorithm>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "formatting/area.h"
 #include "formatting/blockstream.h"
 #include "formatting/foobj.h"

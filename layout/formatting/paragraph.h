@@ -16,10 +16,10 @@
 #include <unicode/locid.h>
 #include <unicode/ubidi.h>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
+#include "fonts/shaping.h"
 #include "formatting/fostyle.h"
-#include "formatting/shaping.h"
 
 
 class TPRTArea;

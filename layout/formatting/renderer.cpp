@@ -4,11 +4,11 @@
 #include <climits>
 #include <cmath>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/driverfactory.h"
+#include "drivers/graphicsstate.h"
 #include "drivers/outputdriver.h"
 #include "fonts/fontregistry.h"
-#include "fonts/graphicsstate.h"
 #include "fonts/rounding.h"
 #include "formatting/colormanager.h"
 #include "formatting/imagemanager.h"

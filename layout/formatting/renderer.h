@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/affinematrix.h"
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/affinematrix.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "svg/svgtypes.h"
 

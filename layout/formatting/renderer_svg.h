@@ -11,7 +11,7 @@
 #ifndef OVL_FORMATTING_RENDERER_SVG_H
 #define OVL_FORMATTING_RENDERER_SVG_H
 
-#include "api/core/affinematrix.h"
+#include "core/affinematrix.h"
 
 class TPRTRenderer;
 

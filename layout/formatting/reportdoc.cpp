@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "api/core/exceptions.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "formatting/area.h"
 #include "formatting/foobj.h"
@@ -72,14 +72,6 @@ uwstring collapse_white_space(const uwstring& text)
     if (last < n)
         out.append(u' ');
     return out;
-}
-
-bool is_one_of(const std::string& name, std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        if (name == n)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -427,132 +419,65 @@ int TPRTRDRDocument::StartElement(const std::string& name)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The element calls: per element what its start and end do (null: not an
+// element of the calls) and whether it acts inside DATA, where the others
+// do nothing.
+
+const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kCallElements[] = {
+    {"DOCUMENT", &TPRTRDRDocument::CallStartDocument, &TPRTRDRDocument::EndDocument, true},
+    {"DATA", &TPRTRDRDocument::StartData, &TPRTRDRDocument::EndData, true},
+    {"PAGE_STYLE", &TPRTRDRDocument::CallStartPageStyle, &TPRTRDRDocument::CallEndPageStyle, true},
+    {"PAGESTYLE", &TPRTRDRDocument::CallStartPageStyle, &TPRTRDRDocument::CallEndPageStyle, true},
+    {"PAGE_FORMAT", &TPRTRDRDocument::CallStartPageFormat, &TPRTRDRDocument::CallEndPageFormat, true},
+    {"PAGEFORMAT", &TPRTRDRDocument::CallStartPageFormat, &TPRTRDRDocument::CallEndPageFormat, true},
+    {"BODY", &TPRTRDRDocument::IgnoreTag, &TPRTRDRDocument::IgnoreTag, true},
+    {"TABLE", &TPRTRDRDocument::CallStartTable, &TPRTRDRDocument::CallEndTable, false},
+    {"ROWFORMAT", &TPRTRDRDocument::CallStartRowFormat, &TPRTRDRDocument::IgnoreTag, false},
+    {"ROW_FORMAT", &TPRTRDRDocument::CallStartRowFormat, &TPRTRDRDocument::IgnoreTag, false},
+    {"COLUMN", &TPRTRDRDocument::CallStartColumn, &TPRTRDRDocument::IgnoreTag, false},
+    {"TABLE_ROW", &TPRTRDRDocument::CallStartRow, &TPRTRDRDocument::CallEndRow, false},
+    {"TR", &TPRTRDRDocument::CallStartRow, &TPRTRDRDocument::CallEndRow, false},
+    {"TABLEROW", &TPRTRDRDocument::CallStartRow, &TPRTRDRDocument::CallEndRow, false},
+    {"TABLE_HEADER", &TPRTRDRDocument::CallStartRow, &TPRTRDRDocument::CallEndTableHeader, false},
+    {"CELL", &TPRTRDRDocument::CallStartCell, &TPRTRDRDocument::IgnoreTag, false},
+    {"TD", &TPRTRDRDocument::CallStartCell, &TPRTRDRDocument::IgnoreTag, false},
+    {"HEADER", &TPRTRDRDocument::CallStartRegion, &TPRTRDRDocument::CallEndRegion, false},
+    {"FOOTER", &TPRTRDRDocument::CallStartRegion, &TPRTRDRDocument::CallEndRegion, false},
+    {"AREA", &TPRTRDRDocument::CallStartArea, &TPRTRDRDocument::CallEndArea, false},
+    {"BLOCK", &TPRTRDRDocument::CallStartBlock, &TPRTRDRDocument::CallEndBlock, false},
+    {"PARAGRAPH", &TPRTRDRDocument::CallStartBlock, &TPRTRDRDocument::CallEndBlock, false},
+    {"FIELD", &TPRTRDRDocument::CallStartField, &TPRTRDRDocument::CallEndField, false},
+    {"IMAGE", &TPRTRDRDocument::CallStartImage, &TPRTRDRDocument::CallEndImage, true},
+    {"B", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"I", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"U", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"BR", nullptr, &TPRTRDRDocument::EndLineBreak, false},
+    {"PAGEFUNC", &TPRTRDRDocument::CallStartPageFunction, &TPRTRDRDocument::CallEndPageFunction, false},
+    {"PAGEBREAK", &TPRTRDRDocument::CallStartPageBreak, &TPRTRDRDocument::EndPageBreak, false},
+};
+
+bool TPRTRDRDocument::DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag,
+                                      bool start)
+{
+    for (const TElementHandler* element = vocabulary; element != vocabulary + count; ++element) {
+        if (tag.upperName != element->name)
+            continue;
+        const TElementFn handler = start ? element->start : element->end;
+        if (handler == nullptr)
+            return false;
+        if (m_inDataElement == 0 || element->inData)
+            (this->*handler)(tag);
+        return true;
+    }
+    return false;
+}
+
 int TPRTRDRDocument::StartElementCall(const std::string& n, const std::string& name)
 {
-    const bool inData = m_inDataElement != 0;
-    if (n == "DOCUMENT") {
-        m_inDocumentElement = 1;
-    } else if (n == "DATA") {
-        if (m_inDocumentElement != 0)
-            m_inDataElement = 1;
-    } else if (n == "PAGE_STYLE" || n == "PAGESTYLE") {
-        m_attributeTarget = m_atDocumentStart != 0 ? 1 : 2;
-    } else if (n == "PAGE_FORMAT" || n == "PAGEFORMAT") {
-        m_currentObject = Make<TPRTFOPageFormat>(m_currentObject);
-    } else if (n == "BODY") {
-    } else if (n == "TABLE") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElement();
-            DeleteRowFormat();
-            if (m_currentObject == nullptr)
-                m_currentObject = EnsureContainer();
-            m_currentTable = m_currentObject = Make<TPRTFOTable>(m_currentObject);
-        }
-    } else if (n == "ROWFORMAT" || n == "ROW_FORMAT") {
-        if (!inData) {
-            EnsureTable();
-            DeleteRowFormat();
-            m_currentRowFormat = m_currentObject = Make<TPRTFORowFormat>(m_currentObject);
-        }
-    } else if (n == "COLUMN") {
-        if (!inData) {
-            EnsureTable();
-            if (m_currentRowFormat == nullptr)
-                m_currentRowFormat = Make<TPRTFORowFormat>(EnsureContainer());
-            m_currentObject = Make<TPRTFOColumnDef>(m_currentRowFormat, m_currentRowFormat);
-        }
-    } else if (n == "TABLE_ROW" || n == "TR" || n == "TABLEROW" || n == "TABLE_HEADER") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElement();
-            EnsureTable();
-            auto* row = Make<TPRTFOTableRow>(EnsureContainer());
-            row->headerRow = n == "TABLE_HEADER" ? 1 : 0;
-            m_currentRow = m_currentObject = row;
-        }
-    } else if (n == "CELL" || n == "TD") {
-        if (!inData) {
-            EnsureFirstPage();
-            // A cell belongs to a row; without one there is nothing to make it in.
-            if (m_currentRow != nullptr)
-                m_currentObject = Make<TPRTFOTableCell>(m_currentRow, m_currentRowFormat);
-        }
-    } else if (n == "HEADER" || n == "FOOTER") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElement();
-            m_nestingDepth = 1;
-            m_region = n == "HEADER" ? regionHeader : regionFooter;
-            if (m_currentPageMaster != nullptr) {
-                TPRTFOObj* region = n == "HEADER" ? m_currentPageMaster->headerRegion : m_currentPageMaster->footerRegion;
-                // A new HEADER replaces the old content.
-                ClearChildren(region);
-                m_container = m_currentObject = region;
-            }
-        }
-    } else if (n == "AREA") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElement();
-            ++m_nestingDepth;
-            if (m_currentAreaObject != nullptr)
-                EndElementCall("AREA");
-            if (m_currentPageMaster != nullptr) {
-                m_currentAreaObject = m_container = m_currentObject =
-                    Make<TPRTFOArea>(m_currentPageMaster->bodyRegion);
-            } else {
-                m_currentAreaObject = m_container = m_currentObject = nullptr;
-            }
-        }
-    } else if (n == "BLOCK" || n == "PARAGRAPH") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElement();
-            m_currentParagraph = m_currentObject = Make<TPRTFOParagraph>(EnsureContainer());
-        }
-    } else if (n == "FIELD") {
-        if (!inData) {
-            EnsureFirstPage();
-            CloseOpenElementForField();
-            auto* node = new TXMLFieldNode(this, nullptr, name.empty() ? n : name);
-            m_fieldNodes.push_back(node);
-            m_currentFieldNode = node;
-            if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
-                m_currentObject = EnsureParagraphForInline();
-            m_currentFieldObject = m_currentObject = Make<TPRTFOField>(m_currentObject, node);
-        }
-    } else if (n == "IMAGE") {
-        if (inData) {
-            StartDataImage("system");
-        } else {
-            EnsureFirstPage();
-            if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
-                m_currentObject = EnsureParagraphForInline();
-            m_currentImage = m_currentObject = Make<TPRTFOImage>(m_currentObject);
-        }
-    } else if (n == "B" || n == "I" || n == "U") {
-        if (!inData && m_currentObject != nullptr) {
-            if (n == "B")
-                m_currentObject->font.weight = 700;
-            else if (n == "I")
-                m_currentObject->font.italic = 1;
-            else
-                m_currentObject->font.underline = 1;
-        }
-    } else if (n == "PAGEFUNC") {
-        if (!inData && m_currentObject != nullptr)
-            m_currentObject = Make<TPRTFOPageFunc>(m_currentObject);
-    } else if (n == "PAGEBREAK") {
-        if (!inData && m_currentObject != nullptr && m_nestingDepth == 0) {
-            FlushGroup();
-            CloseOpenElement();
-            m_currentObject = Make<TPRTFOPageBreak>(m_currentObject != nullptr ? m_currentObject : EnsureContainer());
-        }
-    } else {
-        return 443;
-    }
-    return 0;
+    static const TArgStringList kNoAttributes;
+    const TElementTag tag{n, name.empty() ? n : name, kNoAttributes};
+    return DispatchElement(kCallElements, std::size(kCallElements), tag, true) ? 0 : 443;
 }
 
 int TPRTRDRDocument::EndElement(const std::string& name)
@@ -566,112 +491,287 @@ int TPRTRDRDocument::EndElement(const std::string& name)
 
 int TPRTRDRDocument::EndElementCall(const std::string& n)
 {
-    const bool inData = m_inDataElement != 0;
-    if (n == "DOCUMENT") {
-        m_inDocumentElement = 0;
-    } else if (n == "DATA") {
-        if (m_inDocumentElement != 0)
-            m_inDataElement = 0;
-    } else if (n == "PAGE_STYLE" || n == "PAGESTYLE") {
-        if (m_attributeTarget == 1) {
-            // Given at the start: one style for every page.
-            if (m_firstPageMaster != nullptr)
-                m_firstPageMaster->ApplyPageStyle(m_firstPageStyle);
-            if (m_nextPageMaster != nullptr)
-                m_nextPageMaster->ApplyPageStyle(m_firstPageStyle);
-        } else if (m_attributeTarget == 2) {
-            if (m_nextPageMaster != nullptr)
-                m_nextPageMaster->ApplyPageStyle(m_nextPageStyle);
-        }
-        m_attributeTarget = 0;
-    } else if (n == "PAGE_FORMAT" || n == "PAGEFORMAT") {
-        if (m_currentObject != nullptr) {
-            TPRTFOObj* object = m_currentObject;
-            if (object->kind == foPageFormat)
-                object->Layout(m_bodyRegionArea);
-            m_currentObject = object->parent;
-        }
-    } else if (is_one_of(n, {"BODY", "ROWFORMAT", "ROW_FORMAT", "COLUMN", "CELL", "TD"})) {
-    } else if (n == "TABLE") {
-        if (!inData) {
-            CloseOpenElement();
-            m_flow->SetTableHeader(nullptr);
-            m_currentTable = nullptr;
-        }
-    } else if (n == "TABLE_HEADER") {
-        if (!inData && m_currentRow != nullptr)
-            EndTableHeader();
-    } else if (n == "TABLE_ROW" || n == "TR" || n == "TABLEROW") {
-        if (!inData && m_currentRow != nullptr) {
-            TPRTFOObj* row = m_currentRow;
-            static_cast<TPRTFOTableRow*>(row)->ApplyRowFormat(m_currentRowFormat);
-            m_currentRow = nullptr;
-            if (m_nestingDepth == 0)
-                PaginateRow(row);
-            m_currentObject = EnsureContainer();
-        }
-    } else if (n == "BLOCK" || n == "PARAGRAPH") {
-        if (!inData && m_currentParagraph != nullptr) {
-            TPRTFOObj* paragraph = m_currentParagraph;
-            m_currentParagraph = nullptr;
-            if (m_nestingDepth == 0) {
-                PaginateBlock(paragraph);
-                m_currentObject = EnsureContainer();
-            } else {
-                MoveUpFrom(paragraph);
-            }
-        }
-    } else if (n == "FIELD") {
-        if (!inData && m_currentFieldObject != nullptr) {
-            m_currentObject = m_currentFieldObject->parent;
-            m_currentFieldObject = nullptr;
-            m_currentFieldNode = nullptr;
-        }
-    } else if (n == "IMAGE") {
-        if (inData) {
-            m_inDataImage = 0;
-        } else if (m_currentImage != nullptr) {
-            m_currentObject = m_currentImage->parent;
-            m_currentImage = nullptr;
-        }
-    } else if (n == "HEADER" || n == "FOOTER") {
-        if (!inData)
-            SetUpRegionArea(n == "HEADER");
-    } else if (n == "AREA") {
-        // Without an open AREA there is nothing to end.
-        if (!inData && m_currentAreaObject != nullptr) {
-            TPRTFOObj* areaObject = m_currentAreaObject;
-            m_currentAreaObject = nullptr;
-            PlaceAreaObject(areaObject);
-            if (m_nestingDepth > 0)
-                --m_nestingDepth;
-            m_container = m_currentObject =
-                m_currentPageMaster != nullptr ? m_currentPageMaster->bodyRegion : nullptr;
-        }
-    } else if (n == "B" || n == "I" || n == "U") {
-        if (!inData && m_currentObject != nullptr) {
-            if (n == "B")
-                m_currentObject->font.weight = 400;
-            else if (n == "I")
-                m_currentObject->font.italic = 0;
-            else
-                m_currentObject->font.underline = 0;
-        }
-    } else if (n == "BR") {
-        if (!inData)
-            Characters(uwstring(u"\n"));
-    } else if (n == "PAGEFUNC") {
-        if (!inData && m_currentObject != nullptr)
-            m_currentObject = m_currentObject->parent;
-    } else if (n == "PAGEBREAK") {
-        if (!inData && m_currentObject != nullptr && m_nestingDepth == 0) {
-            PageBreakTest(m_currentObject);
-            m_currentObject = EnsureContainer();
-        }
-    } else {
-        return 443;
+    static const TArgStringList kNoAttributes;
+    const TElementTag tag{n, n, kNoAttributes};
+    return DispatchElement(kCallElements, std::size(kCallElements), tag, false) ? 0 : 443;
+}
+
+// --- What both vocabularies share ---
+
+void TPRTRDRDocument::IgnoreTag(const TElementTag&) {}
+
+void TPRTRDRDocument::StartData(const TElementTag&)
+{
+    if (m_inDocumentElement != 0)
+        m_inDataElement = 1;
+}
+
+void TPRTRDRDocument::EndData(const TElementTag&)
+{
+    if (m_inDocumentElement != 0)
+        m_inDataElement = 0;
+}
+
+void TPRTRDRDocument::EndDocument(const TElementTag&) { m_inDocumentElement = 0; }
+
+void TPRTRDRDocument::StartFontStyle(const TElementTag& tag) { SetFontStyle(tag.upperName, true); }
+
+void TPRTRDRDocument::EndFontStyle(const TElementTag& tag) { SetFontStyle(tag.upperName, false); }
+
+void TPRTRDRDocument::SetFontStyle(const std::string& style, bool on)
+{
+    if (m_currentObject == nullptr)
+        return;
+    if (style == "B")
+        m_currentObject->font.weight = on ? 700 : 400;
+    else if (style == "I")
+        m_currentObject->font.italic = on ? 1 : 0;
+    else
+        m_currentObject->font.underline = on ? 1 : 0;
+}
+
+void TPRTRDRDocument::EndLineBreak(const TElementTag&) { Characters(uwstring(u"\n")); }
+
+void TPRTRDRDocument::EndPageBreak(const TElementTag&)
+{
+    if (m_currentObject != nullptr && m_nestingDepth == 0) {
+        PageBreakTest(m_currentObject);
+        m_currentObject = EnsureContainer();
     }
-    return 0;
+}
+
+// --- Start of an element call ---
+
+void TPRTRDRDocument::CallStartDocument(const TElementTag&) { m_inDocumentElement = 1; }
+
+void TPRTRDRDocument::CallStartPageStyle(const TElementTag&) { m_attributeTarget = m_atDocumentStart != 0 ? 1 : 2; }
+
+void TPRTRDRDocument::CallStartPageFormat(const TElementTag&)
+{
+    m_currentObject = Make<TPRTFOPageFormat>(m_currentObject);
+}
+
+void TPRTRDRDocument::CallStartTable(const TElementTag&)
+{
+    EnsureFirstPage();
+    CloseOpenElement();
+    DeleteRowFormat();
+    if (m_currentObject == nullptr)
+        m_currentObject = EnsureContainer();
+    m_currentTable = m_currentObject = Make<TPRTFOTable>(m_currentObject);
+}
+
+void TPRTRDRDocument::CallStartRowFormat(const TElementTag&)
+{
+    EnsureTable();
+    DeleteRowFormat();
+    m_currentRowFormat = m_currentObject = Make<TPRTFORowFormat>(m_currentObject);
+}
+
+void TPRTRDRDocument::CallStartColumn(const TElementTag&)
+{
+    EnsureTable();
+    if (m_currentRowFormat == nullptr)
+        m_currentRowFormat = Make<TPRTFORowFormat>(EnsureContainer());
+    m_currentObject = Make<TPRTFOColumnDef>(m_currentRowFormat, m_currentRowFormat);
+}
+
+void TPRTRDRDocument::CallStartRow(const TElementTag& tag)
+{
+    EnsureFirstPage();
+    CloseOpenElement();
+    EnsureTable();
+    auto* row = Make<TPRTFOTableRow>(EnsureContainer());
+    row->headerRow = tag.upperName == "TABLE_HEADER" ? 1 : 0;
+    m_currentRow = m_currentObject = row;
+}
+
+void TPRTRDRDocument::CallStartCell(const TElementTag&)
+{
+    EnsureFirstPage();
+    // A cell belongs to a row; without one there is nothing to make it in.
+    if (m_currentRow != nullptr)
+        m_currentObject = Make<TPRTFOTableCell>(m_currentRow, m_currentRowFormat);
+}
+
+void TPRTRDRDocument::CallStartRegion(const TElementTag& tag)
+{
+    const bool header = tag.upperName == "HEADER";
+    EnsureFirstPage();
+    CloseOpenElement();
+    m_nestingDepth = 1;
+    m_region = header ? regionHeader : regionFooter;
+    if (m_currentPageMaster != nullptr) {
+        TPRTFOObj* region = header ? m_currentPageMaster->headerRegion : m_currentPageMaster->footerRegion;
+        // A new HEADER replaces the old content.
+        ClearChildren(region);
+        m_container = m_currentObject = region;
+    }
+}
+
+void TPRTRDRDocument::CallStartArea(const TElementTag&)
+{
+    EnsureFirstPage();
+    CloseOpenElement();
+    ++m_nestingDepth;
+    if (m_currentAreaObject != nullptr)
+        EndElementCall("AREA");
+    if (m_currentPageMaster != nullptr)
+        m_currentAreaObject = m_container = m_currentObject = Make<TPRTFOArea>(m_currentPageMaster->bodyRegion);
+    else
+        m_currentAreaObject = m_container = m_currentObject = nullptr;
+}
+
+void TPRTRDRDocument::CallStartBlock(const TElementTag&)
+{
+    EnsureFirstPage();
+    CloseOpenElement();
+    m_currentParagraph = m_currentObject = Make<TPRTFOParagraph>(EnsureContainer());
+}
+
+void TPRTRDRDocument::CallStartField(const TElementTag& tag)
+{
+    EnsureFirstPage();
+    CloseOpenElementForField();
+    auto* node = new TXMLFieldNode(this, nullptr, tag.name);
+    m_fieldNodes.push_back(node);
+    m_currentFieldNode = node;
+    if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
+        m_currentObject = EnsureParagraphForInline();
+    m_currentFieldObject = m_currentObject = Make<TPRTFOField>(m_currentObject, node);
+}
+
+void TPRTRDRDocument::CallStartImage(const TElementTag&)
+{
+    if (m_inDataElement != 0) {
+        StartDataImage("system");
+        return;
+    }
+    EnsureFirstPage();
+    if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
+        m_currentObject = EnsureParagraphForInline();
+    m_currentImage = m_currentObject = Make<TPRTFOImage>(m_currentObject);
+}
+
+void TPRTRDRDocument::CallStartPageFunction(const TElementTag&)
+{
+    if (m_currentObject != nullptr)
+        m_currentObject = Make<TPRTFOPageFunc>(m_currentObject);
+}
+
+void TPRTRDRDocument::CallStartPageBreak(const TElementTag&)
+{
+    if (m_currentObject == nullptr || m_nestingDepth != 0)
+        return;
+    FlushGroup();
+    CloseOpenElement();
+    m_currentObject = Make<TPRTFOPageBreak>(m_currentObject != nullptr ? m_currentObject : EnsureContainer());
+}
+
+// --- End of an element call ---
+
+void TPRTRDRDocument::CallEndPageStyle(const TElementTag&)
+{
+    if (m_attributeTarget == 1) {
+        // Given at the start: one style for every page.
+        if (m_firstPageMaster != nullptr)
+            m_firstPageMaster->ApplyPageStyle(m_firstPageStyle);
+        if (m_nextPageMaster != nullptr)
+            m_nextPageMaster->ApplyPageStyle(m_firstPageStyle);
+    } else if (m_attributeTarget == 2) {
+        if (m_nextPageMaster != nullptr)
+            m_nextPageMaster->ApplyPageStyle(m_nextPageStyle);
+    }
+    m_attributeTarget = 0;
+}
+
+void TPRTRDRDocument::CallEndPageFormat(const TElementTag&)
+{
+    if (m_currentObject == nullptr)
+        return;
+    TPRTFOObj* object = m_currentObject;
+    if (object->kind == foPageFormat)
+        object->Layout(m_bodyRegionArea);
+    m_currentObject = object->parent;
+}
+
+void TPRTRDRDocument::CallEndTable(const TElementTag&)
+{
+    CloseOpenElement();
+    m_flow->SetTableHeader(nullptr);
+    m_currentTable = nullptr;
+}
+
+void TPRTRDRDocument::CallEndTableHeader(const TElementTag&)
+{
+    if (m_currentRow != nullptr)
+        EndTableHeader();
+}
+
+void TPRTRDRDocument::CallEndRow(const TElementTag&)
+{
+    if (m_currentRow == nullptr)
+        return;
+    TPRTFOObj* row = m_currentRow;
+    static_cast<TPRTFOTableRow*>(row)->ApplyRowFormat(m_currentRowFormat);
+    m_currentRow = nullptr;
+    if (m_nestingDepth == 0)
+        PaginateRow(row);
+    m_currentObject = EnsureContainer();
+}
+
+void TPRTRDRDocument::CallEndBlock(const TElementTag&)
+{
+    if (m_currentParagraph == nullptr)
+        return;
+    TPRTFOObj* paragraph = m_currentParagraph;
+    m_currentParagraph = nullptr;
+    if (m_nestingDepth == 0) {
+        PaginateBlock(paragraph);
+        m_currentObject = EnsureContainer();
+    } else {
+        MoveUpFrom(paragraph);
+    }
+}
+
+void TPRTRDRDocument::CallEndField(const TElementTag&)
+{
+    if (m_currentFieldObject == nullptr)
+        return;
+    m_currentObject = m_currentFieldObject->parent;
+    m_currentFieldObject = nullptr;
+    m_currentFieldNode = nullptr;
+}
+
+void TPRTRDRDocument::CallEndImage(const TElementTag&)
+{
+    if (m_inDataElement != 0) {
+        m_inDataImage = 0;
+    } else if (m_currentImage != nullptr) {
+        m_currentObject = m_currentImage->parent;
+        m_currentImage = nullptr;
+    }
+}
+
+void TPRTRDRDocument::CallEndRegion(const TElementTag& tag) { SetUpRegionArea(tag.upperName == "HEADER"); }
+
+void TPRTRDRDocument::CallEndArea(const TElementTag&)
+{
+    // Without an open AREA there is nothing to end.
+    if (m_currentAreaObject == nullptr)
+        return;
+    TPRTFOObj* areaObject = m_currentAreaObject;
+    m_currentAreaObject = nullptr;
+    PlaceAreaObject(areaObject);
+    if (m_nestingDepth > 0)
+        --m_nestingDepth;
+    m_container = m_currentObject = m_currentPageMaster != nullptr ? m_currentPageMaster->bodyRegion : nullptr;
+}
+
+void TPRTRDRDocument::CallEndPageFunction(const TElementTag&)
+{
+    if (m_currentObject != nullptr)
+        m_currentObject = m_currentObject->parent;
 }
 
 int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& value)

@@ -174,8 +174,73 @@ private:
     // open) or the container, marked implicit.
     void MakeImplicitParagraph();
     void AddTextToCurrent(const uwstring& text);
+
+    // --- The two vocabularies: element calls (reportdoc.cpp), XML (reportxml.cpp) ---
+
+    // A start or end tag as its handler gets it: the upper-case name, the
+    // name as given, and the attributes (XML start tags only).
+    struct TElementTag {
+        const std::string& upperName;
+        const std::string& name;
+        const TArgStringList& attributes;
+    };
+    using TElementFn = void (TPRTRDRDocument::*)(const TElementTag& tag);
+    // One element of a vocabulary: what its start and its end tag do (null:
+    // the tag is not part of the vocabulary) and whether they act inside
+    // DATA too (else DATA content leaves them without effect).
+    struct TElementHandler {
+        const char* name;
+        TElementFn start;
+        TElementFn end;
+        bool inData;
+    };
+    static const TElementHandler kCallElements[];
+    static const TElementHandler kXmlElements[];
+    // Runs the tag's handler; false when the vocabulary has no such tag.
+    bool DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag, bool start);
+    // 0, or 443 for a name that is no element call.
     int StartElementCall(const std::string& upperName, const std::string& name = std::string());
     int EndElementCall(const std::string& upperName);
+
+    // Shared by both vocabularies.
+    void IgnoreTag(const TElementTag& tag);
+    void StartData(const TElementTag& tag);
+    void EndData(const TElementTag& tag);
+    void EndDocument(const TElementTag& tag);
+    void StartFontStyle(const TElementTag& tag);
+    void EndFontStyle(const TElementTag& tag);
+    // B, I or U on or off for the current object.
+    void SetFontStyle(const std::string& style, bool on);
+    void EndLineBreak(const TElementTag& tag);
+    void EndPageBreak(const TElementTag& tag);
+
+    // The element calls.
+    void CallStartDocument(const TElementTag& tag);
+    void CallStartPageStyle(const TElementTag& tag);
+    void CallStartPageFormat(const TElementTag& tag);
+    void CallStartTable(const TElementTag& tag);
+    void CallStartRowFormat(const TElementTag& tag);
+    void CallStartColumn(const TElementTag& tag);
+    void CallStartRow(const TElementTag& tag);
+    void CallStartCell(const TElementTag& tag);
+    void CallStartRegion(const TElementTag& tag);
+    void CallStartArea(const TElementTag& tag);
+    void CallStartBlock(const TElementTag& tag);
+    void CallStartField(const TElementTag& tag);
+    void CallStartImage(const TElementTag& tag);
+    void CallStartPageFunction(const TElementTag& tag);
+    void CallStartPageBreak(const TElementTag& tag);
+    void CallEndPageStyle(const TElementTag& tag);
+    void CallEndPageFormat(const TElementTag& tag);
+    void CallEndTable(const TElementTag& tag);
+    void CallEndTableHeader(const TElementTag& tag);
+    void CallEndRow(const TElementTag& tag);
+    void CallEndBlock(const TElementTag& tag);
+    void CallEndField(const TElementTag& tag);
+    void CallEndImage(const TElementTag& tag);
+    void CallEndRegion(const TElementTag& tag);
+    void CallEndArea(const TElementTag& tag);
+    void CallEndPageFunction(const TElementTag& tag);
 
     // --- Page styles (reportdoc.cpp) ---
 
@@ -191,13 +256,57 @@ private:
 
     bool AtTopLevel() const { return m_nestingDepth == 0 && m_region == regionBody; }
     bool InBodyOrReport() const { return m_region == regionBody || ReportMode(); }
-    void XmlStart(const std::string& upperName, const std::string& name, const TArgStringList& attributes);
-    void XmlEnd(const std::string& upperName);
     void StartInlineParagraph(const TArgStringList& attributes);
-    void StartQueue(bool header, const TArgStringList& attributes);
-    void EndQueue();
-    void EndDelayed();
     void PrintContext(const TArgStringList& attributes);
+    void XmlStartDocument(const TElementTag& tag);
+    void XmlStartPageFormat(const TElementTag& tag);
+    void XmlStartDocumentStyle(const TElementTag& tag);
+    void XmlStartPageStyle(const TElementTag& tag);
+    void XmlStartBody(const TElementTag& tag);
+    // HEADER-CONTENT, FOOTER-CONTENT.
+    void XmlStartQueue(const TElementTag& tag);
+    void XmlStartBlock(const TElementTag& tag);
+    void XmlStartField(const TElementTag& tag);
+    void XmlStartTable(const TElementTag& tag);
+    void XmlStartRow(const TElementTag& tag);
+    void XmlStartCell(const TElementTag& tag);
+    void XmlStartRegion(const TElementTag& tag);
+    void XmlStartArea(const TElementTag& tag);
+    void XmlStartImage(const TElementTag& tag);
+    void XmlStartList(const TElementTag& tag);
+    void XmlStartListItem(const TElementTag& tag);
+    void XmlStartParagraph(const TElementTag& tag);
+    void XmlStartHeading(const TElementTag& tag);
+    void XmlStartFont(const TElementTag& tag);
+    void XmlStartFormFeed(const TElementTag& tag);
+    void XmlStartPageBreak(const TElementTag& tag);
+    void XmlStartVertSpace(const TElementTag& tag);
+    void XmlStartTextAt(const TElementTag& tag);
+    void XmlStartPageNumber(const TElementTag& tag);
+    void XmlStartPageFunction(const TElementTag& tag);
+    void XmlStartPrintContext(const TElementTag& tag);
+    void XmlStartProtect(const TElementTag& tag);
+    void XmlStartUnprotect(const TElementTag& tag);
+    void XmlStartPageControl(const TElementTag& tag);
+    void XmlStartVariableText(const TElementTag& tag);
+    void XmlStartSvg(const TElementTag& tag);
+    void XmlEndPageFormat(const TElementTag& tag);
+    void XmlEndDocumentStyle(const TElementTag& tag);
+    void XmlEndBody(const TElementTag& tag);
+    void XmlEndBlock(const TElementTag& tag);
+    void XmlEndField(const TElementTag& tag);
+    void XmlEndTable(const TElementTag& tag);
+    // TR, TD, CELL, UL, OL, LI, P and the headings: up to the parent.
+    void XmlEndNested(const TElementTag& tag);
+    void XmlEndImage(const TElementTag& tag);
+    void XmlEndRegion(const TElementTag& tag);
+    void XmlEndQueue(const TElementTag& tag);
+    // AREA, TEXTAT.
+    void XmlEndDelayed(const TElementTag& tag);
+    void XmlEndFont(const TElementTag& tag);
+    void XmlEndVertSpace(const TElementTag& tag);
+    void XmlEndVariableText(const TElementTag& tag);
+    void XmlEndSvg(const TElementTag& tag);
 
     // --- Pagination (pagination.cpp) ---
 

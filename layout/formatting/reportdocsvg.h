@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 
 class TSVGPicture;
 

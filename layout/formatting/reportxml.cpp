@@ -6,8 +6,8 @@
 // properties, and names nobody knows are ignored.
 #include <initializer_list>
 
-#include "api/core/exceptions.h"
-#include "api/core/strutil.h"
+#include "core/exceptions.h"
+#include "core/strutil.h"
 #include "formatting/area.h"
 #include "formatting/foobj.h"
 #include "formatting/fosvg.h"
@@ -16,11 +16,6 @@
 #include "formatting/xmltree.h"
 
 namespace {
-
-bool is_heading(const std::string& n)
-{
-    return n.size() == 2 && n[0] == 'H' && n[1] >= '1' && n[1] <= '5';
-}
 
 bool has_attribute(const TArgStringList& attributes, const char* name, std::string* value = nullptr)
 {
@@ -55,6 +50,60 @@ TArgStringList with_named_style(const TArgStringList& attributes, const std::str
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The vocabulary: per element what its start and end tags do (null: the tag
+// means nothing) and whether it acts inside DATA, where everything else is
+// ignored.
+
+const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kXmlElements[] = {
+    {"DOCUMENT", &TPRTRDRDocument::XmlStartDocument, &TPRTRDRDocument::EndDocument, true},
+    {"DATA", &TPRTRDRDocument::StartData, &TPRTRDRDocument::EndData, true},
+    {"PAGEFORMAT", &TPRTRDRDocument::XmlStartPageFormat, &TPRTRDRDocument::XmlEndPageFormat, true},
+    {"DOCUMENTSTYLE", &TPRTRDRDocument::XmlStartDocumentStyle, &TPRTRDRDocument::XmlEndDocumentStyle, false},
+    {"PAGESTYLE", &TPRTRDRDocument::XmlStartPageStyle, nullptr, false},
+    {"BODY", &TPRTRDRDocument::XmlStartBody, &TPRTRDRDocument::XmlEndBody, false},
+    {"HEADER-CONTENT", &TPRTRDRDocument::XmlStartQueue, &TPRTRDRDocument::XmlEndQueue, false},
+    {"FOOTER-CONTENT", &TPRTRDRDocument::XmlStartQueue, &TPRTRDRDocument::XmlEndQueue, false},
+    {"BLOCK", &TPRTRDRDocument::XmlStartBlock, &TPRTRDRDocument::XmlEndBlock, false},
+    {"PARAGRAPH", &TPRTRDRDocument::XmlStartBlock, &TPRTRDRDocument::XmlEndBlock, false},
+    {"FIELD", &TPRTRDRDocument::XmlStartField, &TPRTRDRDocument::XmlEndField, false},
+    {"TABLE", &TPRTRDRDocument::XmlStartTable, &TPRTRDRDocument::XmlEndTable, false},
+    {"TR", &TPRTRDRDocument::XmlStartRow, &TPRTRDRDocument::XmlEndNested, false},
+    {"TD", &TPRTRDRDocument::XmlStartCell, &TPRTRDRDocument::XmlEndNested, false},
+    {"CELL", &TPRTRDRDocument::XmlStartCell, &TPRTRDRDocument::XmlEndNested, false},
+    {"HEADER", &TPRTRDRDocument::XmlStartRegion, &TPRTRDRDocument::XmlEndRegion, false},
+    {"FOOTER", &TPRTRDRDocument::XmlStartRegion, &TPRTRDRDocument::XmlEndRegion, false},
+    {"AREA", &TPRTRDRDocument::XmlStartArea, &TPRTRDRDocument::XmlEndDelayed, false},
+    {"IMAGE", &TPRTRDRDocument::XmlStartImage, &TPRTRDRDocument::XmlEndImage, false},
+    {"B", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"I", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"U", &TPRTRDRDocument::StartFontStyle, &TPRTRDRDocument::EndFontStyle, false},
+    {"UL", &TPRTRDRDocument::XmlStartList, &TPRTRDRDocument::XmlEndNested, false},
+    {"OL", &TPRTRDRDocument::XmlStartList, &TPRTRDRDocument::XmlEndNested, false},
+    {"LI", &TPRTRDRDocument::XmlStartListItem, &TPRTRDRDocument::XmlEndNested, false},
+    {"P", &TPRTRDRDocument::XmlStartParagraph, &TPRTRDRDocument::XmlEndNested, false},
+    {"H1", &TPRTRDRDocument::XmlStartHeading, &TPRTRDRDocument::XmlEndNested, false},
+    {"H2", &TPRTRDRDocument::XmlStartHeading, &TPRTRDRDocument::XmlEndNested, false},
+    {"H3", &TPRTRDRDocument::XmlStartHeading, &TPRTRDRDocument::XmlEndNested, false},
+    {"H4", &TPRTRDRDocument::XmlStartHeading, &TPRTRDRDocument::XmlEndNested, false},
+    {"H5", &TPRTRDRDocument::XmlStartHeading, &TPRTRDRDocument::XmlEndNested, false},
+    {"FONT", &TPRTRDRDocument::XmlStartFont, &TPRTRDRDocument::XmlEndFont, false},
+    {"SPAN", &TPRTRDRDocument::XmlStartFont, &TPRTRDRDocument::XmlEndFont, false},
+    {"BR", nullptr, &TPRTRDRDocument::EndLineBreak, false},
+    {"FF", &TPRTRDRDocument::XmlStartFormFeed, nullptr, false},
+    {"PAGEBREAK", &TPRTRDRDocument::XmlStartPageBreak, &TPRTRDRDocument::EndPageBreak, false},
+    {"VERT", &TPRTRDRDocument::XmlStartVertSpace, &TPRTRDRDocument::XmlEndVertSpace, false},
+    {"TEXTAT", &TPRTRDRDocument::XmlStartTextAt, &TPRTRDRDocument::XmlEndDelayed, false},
+    {"PAGENO", &TPRTRDRDocument::XmlStartPageNumber, nullptr, false},
+    {"PAGEFUNC", &TPRTRDRDocument::XmlStartPageFunction, nullptr, false},
+    {"PRINTCONTEXT", &TPRTRDRDocument::XmlStartPrintContext, nullptr, false},
+    {"PROTECT", &TPRTRDRDocument::XmlStartProtect, nullptr, false},
+    {"UNPROTECT", &TPRTRDRDocument::XmlStartUnprotect, nullptr, false},
+    {"PAGECONTROL", &TPRTRDRDocument::XmlStartPageControl, nullptr, false},
+    {"VAR", &TPRTRDRDocument::XmlStartVariableText, &TPRTRDRDocument::XmlEndVariableText, false},
+    {"SVG", &TPRTRDRDocument::XmlStartSvg, &TPRTRDRDocument::XmlEndSvg, false},
+};
+
 void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringList& attributes)
 {
     if (m_svgCapture != 0) {
@@ -62,214 +111,291 @@ void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringL
         return;
     }
     try {
-        XmlStart(to_upper(name), name, attributes);
+        const std::string n = to_upper(name);
+        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, attributes}, true);
     } catch (const parse_error&) {
         // Nested deeper than objects may be: the element is not made.
     }
 }
 
-void TPRTRDRDocument::XmlStart(const std::string& n, const std::string& name, const TArgStringList& attributes)
+void TPRTRDRDocument::XmlEndElement(const std::string& name)
 {
-    const bool inData = m_inDataElement != 0;
-    if (n == "DOCUMENT") {
-        m_inDocumentElement = 1;
-        if (m_begun == 0)
-            ResetPages();
-        std::string format;
-        if (!has_attribute(attributes, "style") && has_attribute(attributes, "format", &format)) {
-            LoadPageStyle(format);
-            m_collapseWhiteSpace = m_defaultCollapse;
+    const std::string n = to_upper(name);
+    if (m_svgCapture != 0) {
+        if (n != "SVG") {
+            m_svgCaptureObject->EndElement(name);
+            return;
         }
-        std::string version;
-        // Without the attribute (or a number in it) objects inherit no break settings.
-        SetVersion(has_attribute(attributes, "version", &version) ? str_to_double(version) : 0.0);
-    } else if (n == "DATA") {
-        if (m_inDocumentElement != 0)
-            m_inDataElement = 1;
-    } else if (n == "PAGEFORMAT") {
-        TPRTFOObj* format = Make<TPRTFOPageFormat>(m_currentObject);
-        format->ApplyStyle(attributes);
-        m_currentObject = format;
-    } else if (inData) {
-        // Everything else inside DATA is ignored.
-    } else if (n == "DOCUMENTSTYLE") {
-        ApplyDocumentStyle(attributes);
-    } else if (n == "PAGESTYLE") {
-        ApplyPageStyleAttributes(attributes);
-    } else if (n == "BODY") {
-        m_region = regionBody;
-        EnsureFirstPage();
-        m_container = m_currentObject = m_currentPageMaster != nullptr ? m_currentPageMaster->bodyRegion : nullptr;
-    } else if (n == "HEADER-CONTENT" || n == "FOOTER-CONTENT") {
-        StartQueue(n == "HEADER-CONTENT", attributes);
-    } else if (n == "BLOCK" || n == "PARAGRAPH") {
-        TPRTFOObj* parent = nullptr;
-        if (AtTopLevel()) {
-            EnsureFirstPage();
-            TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), attributes);
-            parent = group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject;
-        } else {
-            if (m_currentObject == nullptr && ReportMode())
-                EnsureFirstPage();
-            parent = m_currentObject;
-        }
-        TPRTFOObj* paragraph = Make<TPRTFOParagraph>(parent);
-        zero_vertical_margins(paragraph);
-        paragraph->ApplyStyle(attributes);
-        m_currentParagraph = m_currentObject = paragraph;
-    } else if (n == "FIELD") {
-        EnsureFirstPage();
-        CloseOpenElementForField();
-        auto* node = new TXMLFieldNode(this, nullptr, name);
-        for (int i = 0; i < attributes.Count(); ++i)
-            node->SetAttribute(attributes.Key(i), attributes.Value(i));
-        m_fieldNodes.push_back(node);
-        m_currentFieldNode = node;
-        if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
-            m_currentObject = EnsureParagraphForInline();
-        TPRTFOObj* field = Make<TPRTFOField>(m_currentObject, node);
-        field->ApplyStyle(attributes);
-        m_currentFieldObject = m_currentObject = field;
-    } else if (n == "TABLE") {
-        const bool inlineHost = m_currentObject != nullptr &&
-                                (m_currentObject->kind == foTableCell || m_currentObject->kind == foParagraph) &&
-                                !m_currentObject->ParagraphFlag();
-        if (inlineHost) {
-            // A table inside a cell or paragraph is laid out as part of it.
-            m_currentObject = Make<TPRTFOTable>(m_currentObject);
-        } else if (AtTopLevel()) {
-            EnsureFirstPage();
-            TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), attributes);
-            TPRTFOObj* row =
-                Make<TPRTFOTableRow>(group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject);
-            m_currentRow = m_currentObject = row;
-            row->ApplyStyle(attributes);
-        } else if (m_currentParagraph == nullptr) {
-            TPRTFOObj* row = Make<TPRTFOTableRow>(m_currentObject);
-            m_currentRow = m_currentObject = row;
-            row->ApplyStyle(attributes);
-        }
-    } else if (n == "TR") {
-        TPRTFOObj* row = Make<TPRTFOTableRow>(m_currentObject);
-        zero_margins(row);
-        row->ApplyStyle(attributes);
-        m_currentObject = row;
-    } else if (n == "TD" || n == "CELL") {
-        TPRTFOObj* cell = Make<TPRTFOTableCell>(m_currentObject, nullptr);
-        zero_margins(cell);
-        cell->ApplyStyle(attributes);
-        m_currentObject = cell;
-    } else if (n == "HEADER" || n == "FOOTER") {
-        m_region = n == "HEADER" ? regionHeader : regionFooter;
-        m_nestingDepth = 1;
-    } else if (n == "AREA") {
-        ++m_nestingDepth;
-        TPRTFOObj* delayed = Make<TPRTFODelayed>(m_currentObject);
-        TPRTFOObj* area = Make<TPRTFOArea>(delayed);
-        area->ApplyStyle(attributes);
-        m_currentObject = area;
-    } else if (n == "IMAGE") {
-        TPRTFOObj* parent = nullptr;
-        if (m_currentRow != nullptr) {
-            TPRTFOObj* cell = Make<TPRTFOTableCell>(m_currentRow, nullptr);
-            zero_margins(cell);
-            cell->ApplyStyle(attributes);
-            parent = cell;
-        } else if (!AtTopLevel()) {
-            parent = m_currentObject;
-        } else {
-            EnsureFirstPage();
-            TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), attributes);
-            parent = group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject;
-        }
-        TPRTFOObj* image = Make<TPRTFOImage>(parent);
-        image->ApplyStyle(attributes);
-        m_currentImage = m_currentObject = image;
-    } else if (n == "B" || n == "I" || n == "U") {
-        if (m_currentObject != nullptr) {
-            if (n == "B")
-                m_currentObject->font.weight = 700;
-            else if (n == "I")
-                m_currentObject->font.italic = 1;
-            else
-                m_currentObject->font.underline = 1;
-        }
-    } else if (n == "UL" || n == "OL") {
-        if (m_currentObject != nullptr) {
-            TPRTFOObj* list = n == "UL" ? static_cast<TPRTFOObj*>(Make<TPRTFOUnorderedList>(m_currentObject))
-                                        : static_cast<TPRTFOObj*>(Make<TPRTFOOrderedList>(m_currentObject));
-            list->ApplyListProperties(attributes);
-            m_currentObject = list;
-        }
-    } else if (n == "LI") {
-        if (m_currentObject != nullptr) {
-            TPRTFOObj* item = Make<TPRTFOListItem>(m_currentObject);
-            item->ApplyStyle(with_named_style(attributes, "LI"));
-            m_currentObject = item;
-        }
-    } else if (n == "P") {
-        StartInlineParagraph(attributes);
-    } else if (is_heading(n)) {
-        StartInlineParagraph(with_named_style(attributes, n));
-    } else if (n == "FONT" || n == "SPAN") {
-        if (m_currentObject != nullptr) {
-            m_fontStack.push_back(m_currentObject->font);
-            m_currentObject->ApplyFontProperties(attributes);
-        }
-    } else if (n == "FF") {
-        FlushGroup();
-        NewPage();
-    } else if (n == "PAGEBREAK") {
-        if (m_currentObject != nullptr && m_nestingDepth == 0) {
-            FlushGroup();
-            TPRTFOObj* pageBreak = Make<TPRTFOPageBreak>(m_currentObject);
-            pageBreak->ApplyStyle(attributes);
-            m_currentObject = pageBreak;
-        }
-    } else if (n == "VERT") {
-        if (AtTopLevel())
-            FlushGroup();
-        TPRTFOObj* space = Make<TPRTFOVertSpace>(m_currentObject);
-        zero_vertical_margins(space);
-        space->ApplyStyle(attributes);
-        m_currentVertSpace = m_currentObject = space;
-    } else if (n == "TEXTAT") {
-        if (m_currentObject != nullptr) {
-            ++m_nestingDepth;
-            TPRTFOObj* delayed = Make<TPRTFODelayed>(m_currentObject);
-            TPRTFOObj* textAt = Make<TPRTFOTextAt>(delayed);
-            textAt->ApplyStyle(attributes);
-            m_currentObject = textAt;
-        }
-    } else if (n == "PAGENO") {
-        if (m_currentObject != nullptr)
-            Make<TPRTFOPageFunc>(m_currentObject);
-    } else if (n == "PAGEFUNC") {
-        if (m_currentObject != nullptr)
-            Make<TPRTFOPageFunc>(m_currentObject)->ApplyStyle(attributes);
-    } else if (n == "PRINTCONTEXT") {
-        PrintContext(attributes);
-    } else if (n == "PROTECT") {
-        if (m_currentObject != nullptr && m_nestingDepth == 0) {
-            FlushGroup();
-            m_currentObject = m_flow->OpenProtectedGroup(EnsureContainer());
-        }
-    } else if (n == "UNPROTECT") {
-        if (KeepGroup() != nullptr && m_nestingDepth == 0)
-            FlushGroup();
-    } else if (n == "PAGECONTROL") {
-        if (m_currentObject != nullptr)
-            Make<TPRTFOPageControl>(m_currentObject)->ApplyStyle(attributes);
-    } else if (n == "VAR") {
-        m_collapseWhiteSpace = 0;
-        m_variableText = 1;
-    } else if (n == "SVG") {
-        auto* svg = Make<TPRTFOSVGImage>(m_currentObject);
-        svg->ApplyStyle(attributes);
-        m_currentSVG = m_currentObject = svg;
-        m_svgCaptureObject->SetPicture(svg->Picture());
-        m_svgCapture = 1;
+        m_svgCapture = 0;
+        m_svgCaptureObject->SetPicture(nullptr);
     }
+    try {
+        static const TArgStringList kNoAttributes;
+        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, kNoAttributes}, false);
+    } catch (const parse_error&) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start tags
+
+void TPRTRDRDocument::XmlStartDocument(const TElementTag& tag)
+{
+    m_inDocumentElement = 1;
+    if (m_begun == 0)
+        ResetPages();
+    std::string format;
+    if (!has_attribute(tag.attributes, "style") && has_attribute(tag.attributes, "format", &format)) {
+        LoadPageStyle(format);
+        m_collapseWhiteSpace = m_defaultCollapse;
+    }
+    std::string version;
+    // Without the attribute (or a number in it) objects inherit no break settings.
+    SetVersion(has_attribute(tag.attributes, "version", &version) ? str_to_double(version) : 0.0);
+}
+
+void TPRTRDRDocument::XmlStartPageFormat(const TElementTag& tag)
+{
+    TPRTFOObj* format = Make<TPRTFOPageFormat>(m_currentObject);
+    format->ApplyStyle(tag.attributes);
+    m_currentObject = format;
+}
+
+void TPRTRDRDocument::XmlStartDocumentStyle(const TElementTag& tag) { ApplyDocumentStyle(tag.attributes); }
+
+void TPRTRDRDocument::XmlStartPageStyle(const TElementTag& tag) { ApplyPageStyleAttributes(tag.attributes); }
+
+void TPRTRDRDocument::XmlStartBody(const TElementTag&)
+{
+    m_region = regionBody;
+    EnsureFirstPage();
+    m_container = m_currentObject = m_currentPageMaster != nullptr ? m_currentPageMaster->bodyRegion : nullptr;
+}
+
+void TPRTRDRDocument::XmlStartBlock(const TElementTag& tag)
+{
+    TPRTFOObj* parent = nullptr;
+    if (AtTopLevel()) {
+        EnsureFirstPage();
+        TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), tag.attributes);
+        parent = group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject;
+    } else {
+        if (m_currentObject == nullptr && ReportMode())
+            EnsureFirstPage();
+        parent = m_currentObject;
+    }
+    TPRTFOObj* paragraph = Make<TPRTFOParagraph>(parent);
+    zero_vertical_margins(paragraph);
+    paragraph->ApplyStyle(tag.attributes);
+    m_currentParagraph = m_currentObject = paragraph;
+}
+
+void TPRTRDRDocument::XmlStartField(const TElementTag& tag)
+{
+    EnsureFirstPage();
+    CloseOpenElementForField();
+    auto* node = new TXMLFieldNode(this, nullptr, tag.name);
+    for (int i = 0; i < tag.attributes.Count(); ++i)
+        node->SetAttribute(tag.attributes.Key(i), tag.attributes.Value(i));
+    m_fieldNodes.push_back(node);
+    m_currentFieldNode = node;
+    if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
+        m_currentObject = EnsureParagraphForInline();
+    TPRTFOObj* field = Make<TPRTFOField>(m_currentObject, node);
+    field->ApplyStyle(tag.attributes);
+    m_currentFieldObject = m_currentObject = field;
+}
+
+void TPRTRDRDocument::XmlStartTable(const TElementTag& tag)
+{
+    const bool inlineHost = m_currentObject != nullptr &&
+                            (m_currentObject->kind == foTableCell || m_currentObject->kind == foParagraph) &&
+                            !m_currentObject->ParagraphFlag();
+    if (inlineHost) {
+        // A table inside a cell or paragraph is laid out as part of it.
+        m_currentObject = Make<TPRTFOTable>(m_currentObject);
+    } else if (AtTopLevel()) {
+        EnsureFirstPage();
+        TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), tag.attributes);
+        TPRTFOObj* row = Make<TPRTFOTableRow>(group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject);
+        m_currentRow = m_currentObject = row;
+        row->ApplyStyle(tag.attributes);
+    } else if (m_currentParagraph == nullptr) {
+        TPRTFOObj* row = Make<TPRTFOTableRow>(m_currentObject);
+        m_currentRow = m_currentObject = row;
+        row->ApplyStyle(tag.attributes);
+    }
+}
+
+void TPRTRDRDocument::XmlStartRow(const TElementTag& tag)
+{
+    TPRTFOObj* row = Make<TPRTFOTableRow>(m_currentObject);
+    zero_margins(row);
+    row->ApplyStyle(tag.attributes);
+    m_currentObject = row;
+}
+
+void TPRTRDRDocument::XmlStartCell(const TElementTag& tag)
+{
+    TPRTFOObj* cell = Make<TPRTFOTableCell>(m_currentObject, nullptr);
+    zero_margins(cell);
+    cell->ApplyStyle(tag.attributes);
+    m_currentObject = cell;
+}
+
+void TPRTRDRDocument::XmlStartRegion(const TElementTag& tag)
+{
+    m_region = tag.upperName == "HEADER" ? regionHeader : regionFooter;
+    m_nestingDepth = 1;
+}
+
+void TPRTRDRDocument::XmlStartArea(const TElementTag& tag)
+{
+    ++m_nestingDepth;
+    TPRTFOObj* delayed = Make<TPRTFODelayed>(m_currentObject);
+    TPRTFOObj* area = Make<TPRTFOArea>(delayed);
+    area->ApplyStyle(tag.attributes);
+    m_currentObject = area;
+}
+
+void TPRTRDRDocument::XmlStartImage(const TElementTag& tag)
+{
+    TPRTFOObj* parent = nullptr;
+    if (m_currentRow != nullptr) {
+        TPRTFOObj* cell = Make<TPRTFOTableCell>(m_currentRow, nullptr);
+        zero_margins(cell);
+        cell->ApplyStyle(tag.attributes);
+        parent = cell;
+    } else if (!AtTopLevel()) {
+        parent = m_currentObject;
+    } else {
+        EnsureFirstPage();
+        TPRTFOGroup* group = OpenBlockGroup(EnsureContainer(), tag.attributes);
+        parent = group != nullptr ? static_cast<TPRTFOObj*>(group) : m_currentObject;
+    }
+    TPRTFOObj* image = Make<TPRTFOImage>(parent);
+    image->ApplyStyle(tag.attributes);
+    m_currentImage = m_currentObject = image;
+}
+
+void TPRTRDRDocument::XmlStartList(const TElementTag& tag)
+{
+    if (m_currentObject == nullptr)
+        return;
+    TPRTFOObj* list = tag.upperName == "UL" ? static_cast<TPRTFOObj*>(Make<TPRTFOUnorderedList>(m_currentObject))
+                                            : static_cast<TPRTFOObj*>(Make<TPRTFOOrderedList>(m_currentObject));
+    list->ApplyListProperties(tag.attributes);
+    m_currentObject = list;
+}
+
+void TPRTRDRDocument::XmlStartListItem(const TElementTag& tag)
+{
+    if (m_currentObject == nullptr)
+        return;
+    TPRTFOObj* item = Make<TPRTFOListItem>(m_currentObject);
+    item->ApplyStyle(with_named_style(tag.attributes, "LI"));
+    m_currentObject = item;
+}
+
+void TPRTRDRDocument::XmlStartParagraph(const TElementTag& tag) { StartInlineParagraph(tag.attributes); }
+
+void TPRTRDRDocument::XmlStartHeading(const TElementTag& tag)
+{
+    StartInlineParagraph(with_named_style(tag.attributes, tag.upperName));
+}
+
+void TPRTRDRDocument::XmlStartFont(const TElementTag& tag)
+{
+    if (m_currentObject == nullptr)
+        return;
+    m_fontStack.push_back(m_currentObject->font);
+    m_currentObject->ApplyFontProperties(tag.attributes);
+}
+
+void TPRTRDRDocument::XmlStartFormFeed(const TElementTag&)
+{
+    FlushGroup();
+    NewPage();
+}
+
+void TPRTRDRDocument::XmlStartPageBreak(const TElementTag& tag)
+{
+    if (m_currentObject == nullptr || m_nestingDepth != 0)
+        return;
+    FlushGroup();
+    TPRTFOObj* pageBreak = Make<TPRTFOPageBreak>(m_currentObject);
+    pageBreak->ApplyStyle(tag.attributes);
+    m_currentObject = pageBreak;
+}
+
+void TPRTRDRDocument::XmlStartVertSpace(const TElementTag& tag)
+{
+    if (AtTopLevel())
+        FlushGroup();
+    TPRTFOObj* space = Make<TPRTFOVertSpace>(m_currentObject);
+    zero_vertical_margins(space);
+    space->ApplyStyle(tag.attributes);
+    m_currentVertSpace = m_currentObject = space;
+}
+
+void TPRTRDRDocument::XmlStartTextAt(const TElementTag& tag)
+{
+    if (m_currentObject == nullptr)
+        return;
+    ++m_nestingDepth;
+    TPRTFOObj* delayed = Make<TPRTFODelayed>(m_currentObject);
+    TPRTFOObj* textAt = Make<TPRTFOTextAt>(delayed);
+    textAt->ApplyStyle(tag.attributes);
+    m_currentObject = textAt;
+}
+
+void TPRTRDRDocument::XmlStartPageNumber(const TElementTag&)
+{
+    if (m_currentObject != nullptr)
+        Make<TPRTFOPageFunc>(m_currentObject);
+}
+
+void TPRTRDRDocument::XmlStartPageFunction(const TElementTag& tag)
+{
+    if (m_currentObject != nullptr)
+        Make<TPRTFOPageFunc>(m_currentObject)->ApplyStyle(tag.attributes);
+}
+
+void TPRTRDRDocument::XmlStartPrintContext(const TElementTag& tag) { PrintContext(tag.attributes); }
+
+void TPRTRDRDocument::XmlStartProtect(const TElementTag&)
+{
+    if (m_currentObject != nullptr && m_nestingDepth == 0) {
+        FlushGroup();
+        m_currentObject = m_flow->OpenProtectedGroup(EnsureContainer());
+    }
+}
+
+void TPRTRDRDocument::XmlStartUnprotect(const TElementTag&)
+{
+    if (KeepGroup() != nullptr && m_nestingDepth == 0)
+        FlushGroup();
+}
+
+void TPRTRDRDocument::XmlStartPageControl(const TElementTag& tag)
+{
+    if (m_currentObject != nullptr)
+        Make<TPRTFOPageControl>(m_currentObject)->ApplyStyle(tag.attributes);
+}
+
+void TPRTRDRDocument::XmlStartVariableText(const TElementTag&)
+{
+    m_collapseWhiteSpace = 0;
+    m_variableText = 1;
+}
+
+void TPRTRDRDocument::XmlStartSvg(const TElementTag& tag)
+{
+    auto* svg = Make<TPRTFOSVGImage>(m_currentObject);
+    svg->ApplyStyle(tag.attributes);
+    m_currentSVG = m_currentObject = svg;
+    m_svgCaptureObject->SetPicture(svg->Picture());
+    m_svgCapture = 1;
 }
 
 void TPRTRDRDocument::StartInlineParagraph(const TArgStringList& attributes)
@@ -285,8 +411,9 @@ void TPRTRDRDocument::StartInlineParagraph(const TArgStringList& attributes)
     m_currentObject = paragraph;
 }
 
-void TPRTRDRDocument::StartQueue(bool header, const TArgStringList& attributes)
+void TPRTRDRDocument::XmlStartQueue(const TElementTag& tag)
 {
+    const bool header = tag.upperName == "HEADER-CONTENT";
     const char* prefix = header ? "header-" : "footer-";
     TPRTFOObj* queue = nullptr;
     if (m_region == regionBody) {
@@ -294,7 +421,7 @@ void TPRTRDRDocument::StartQueue(bool header, const TArgStringList& attributes)
         m_region = header ? regionDynamicHeader : regionDynamicFooter;
     } else {
         std::string name;
-        has_attribute(attributes, "name", &name);
+        has_attribute(tag.attributes, "name", &name);
         auto* staticQueue = new TPRTFOQueue(static_cast<TPRTDocument*>(this), std::string(prefix) + name);
         m_queues.push_back(staticQueue);
         queue = staticQueue;
@@ -318,157 +445,142 @@ void TPRTRDRDocument::PrintContext(const TArgStringList& attributes)
     m_collapseWhiteSpace = m_defaultCollapse;
 }
 
-void TPRTRDRDocument::XmlEndElement(const std::string& name)
+// ---------------------------------------------------------------------------
+// End tags
+
+void TPRTRDRDocument::XmlEndPageFormat(const TElementTag&)
 {
-    const std::string n = to_upper(name);
-    if (m_svgCapture != 0) {
-        if (n != "SVG") {
-            m_svgCaptureObject->EndElement(name);
-            return;
-        }
-        m_svgCapture = 0;
-        m_svgCaptureObject->SetPicture(nullptr);
-    }
-    try {
-        XmlEnd(n);
-    } catch (const parse_error&) {
+    if (m_currentObject == nullptr)
+        return;
+    if (m_currentObject->kind == foPageFormat)
+        m_currentObject->Layout(m_bodyRegionArea);
+    MoveUp();
+}
+
+void TPRTRDRDocument::XmlEndDocumentStyle(const TElementTag&) { SetMastersFromStyles(); }
+
+void TPRTRDRDocument::XmlEndBody(const TElementTag&)
+{
+    if (KeepGroup() != nullptr) {
+        FlushGroup();
+        m_currentObject = EnsureContainer();
     }
 }
 
-void TPRTRDRDocument::XmlEnd(const std::string& n)
+void TPRTRDRDocument::XmlEndBlock(const TElementTag&)
 {
-    const bool inData = m_inDataElement != 0;
-    if (n == "DOCUMENT") {
-        m_inDocumentElement = 0;
-    } else if (n == "DATA") {
-        if (m_inDocumentElement != 0)
-            m_inDataElement = 0;
-    } else if (n == "PAGEFORMAT") {
-        if (m_currentObject != nullptr) {
-            if (m_currentObject->kind == foPageFormat)
-                m_currentObject->Layout(m_bodyRegionArea);
-            MoveUp();
-        }
-    } else if (inData) {
-    } else if (n == "DOCUMENTSTYLE") {
-        SetMastersFromStyles();
-    } else if (n == "BODY") {
-        if (KeepGroup() != nullptr) {
-            FlushGroup();
-            m_currentObject = EnsureContainer();
-        }
-    } else if (n == "BLOCK" || n == "PARAGRAPH") {
-        TPRTFOObj* paragraph = m_currentParagraph;
-        if (KeepGroup() != nullptr) {
-            m_currentParagraph = nullptr;
-            if (paragraph != nullptr)
-                MoveUpFrom(paragraph);
-            else
-                MoveUp();
-        } else if (paragraph != nullptr && m_nestingDepth == 0 && InBodyOrReport()) {
-            m_currentParagraph = nullptr;
-            PaginateXmlBlock(paragraph);
-        } else if (paragraph != nullptr) {
-            m_currentParagraph = nullptr;
+    TPRTFOObj* paragraph = m_currentParagraph;
+    if (KeepGroup() != nullptr) {
+        m_currentParagraph = nullptr;
+        if (paragraph != nullptr)
             MoveUpFrom(paragraph);
-        }
-    } else if (n == "FIELD") {
-        if (m_currentFieldObject != nullptr)
-            m_currentObject = m_currentFieldObject->parent;
-        m_currentFieldObject = nullptr;
-        m_currentFieldNode = nullptr;
-    } else if (n == "TABLE") {
-        if (m_currentRow == nullptr) {
+        else
             MoveUp();
-        } else if (m_currentObject != nullptr && m_currentObject->parent != nullptr &&
-                   m_currentObject->parent->kind == foTableCell) {
-            MoveUp();
-        } else if (KeepGroup() != nullptr) {
-            m_currentObject = m_currentRow->parent;
-            m_currentRow = nullptr;
-        } else if (m_nestingDepth == 0 && InBodyOrReport()) {
-            TPRTFOObj* row = m_currentRow;
-            m_currentRow = nullptr;
-            PaginateXmlTable(row);
-        } else {
-            m_currentRow = nullptr;
-            MoveUp();
-        }
-    } else if (n == "TR" || n == "TD" || n == "CELL") {
+    } else if (paragraph != nullptr && m_nestingDepth == 0 && InBodyOrReport()) {
+        m_currentParagraph = nullptr;
+        PaginateXmlBlock(paragraph);
+    } else if (paragraph != nullptr) {
+        m_currentParagraph = nullptr;
+        MoveUpFrom(paragraph);
+    }
+}
+
+void TPRTRDRDocument::XmlEndField(const TElementTag&)
+{
+    if (m_currentFieldObject != nullptr)
+        m_currentObject = m_currentFieldObject->parent;
+    m_currentFieldObject = nullptr;
+    m_currentFieldNode = nullptr;
+}
+
+void TPRTRDRDocument::XmlEndTable(const TElementTag&)
+{
+    if (m_currentRow == nullptr) {
         MoveUp();
-    } else if (n == "IMAGE") {
-        if (KeepGroup() != nullptr) {
-            m_currentImage = nullptr;
+    } else if (m_currentObject != nullptr && m_currentObject->parent != nullptr &&
+               m_currentObject->parent->kind == foTableCell) {
+        MoveUp();
+    } else if (KeepGroup() != nullptr) {
+        m_currentObject = m_currentRow->parent;
+        m_currentRow = nullptr;
+    } else if (m_nestingDepth == 0 && InBodyOrReport()) {
+        TPRTFOObj* row = m_currentRow;
+        m_currentRow = nullptr;
+        PaginateXmlTable(row);
+    } else {
+        m_currentRow = nullptr;
+        MoveUp();
+    }
+}
+
+void TPRTRDRDocument::XmlEndNested(const TElementTag&) { MoveUp(); }
+
+void TPRTRDRDocument::XmlEndImage(const TElementTag&)
+{
+    if (KeepGroup() != nullptr) {
+        m_currentImage = nullptr;
+        MoveUp();
+        if (m_currentObject != nullptr && m_currentObject->kind == foTableCell)
+            MoveUp();
+    } else if (m_currentImage != nullptr) {
+        TPRTFOObj* image = m_currentImage;
+        m_currentImage = nullptr;
+        if (m_nestingDepth == 0 && InBodyOrReport() && m_currentRow == nullptr) {
+            PlaceImage(image);
+        } else {
             MoveUp();
             if (m_currentObject != nullptr && m_currentObject->kind == foTableCell)
                 MoveUp();
-        } else if (m_currentImage != nullptr) {
-            TPRTFOObj* image = m_currentImage;
-            m_currentImage = nullptr;
-            if (m_nestingDepth == 0 && InBodyOrReport() && m_currentRow == nullptr) {
-                PlaceImage(image);
-            } else {
-                MoveUp();
-                if (m_currentObject != nullptr && m_currentObject->kind == foTableCell)
-                    MoveUp();
-            }
-        }
-    } else if (n == "HEADER" || n == "FOOTER") {
-        m_nestingDepth = 0;
-        m_region = regionNone;
-        m_currentObject = m_container;
-    } else if (n == "HEADER-CONTENT" || n == "FOOTER-CONTENT") {
-        EndQueue();
-    } else if (n == "AREA" || n == "TEXTAT") {
-        EndDelayed();
-    } else if (n == "B" || n == "I" || n == "U") {
-        if (m_currentObject != nullptr) {
-            if (n == "B")
-                m_currentObject->font.weight = 400;
-            else if (n == "I")
-                m_currentObject->font.italic = 0;
-            else
-                m_currentObject->font.underline = 0;
-        }
-    } else if (n == "UL" || n == "OL" || n == "LI" || n == "P" || is_heading(n)) {
-        MoveUp();
-    } else if (n == "FONT" || n == "SPAN") {
-        if (m_currentObject != nullptr && !m_fontStack.empty()) {
-            m_currentObject->font = m_fontStack.back();
-            m_fontStack.pop_back();
-        }
-    } else if (n == "BR") {
-        Characters(uwstring(u"\n"));
-    } else if (n == "PAGEBREAK") {
-        if (m_currentObject != nullptr && m_nestingDepth == 0) {
-            PageBreakTest(m_currentObject);
-            m_currentObject = EnsureContainer();
-        }
-    } else if (n == "VERT") {
-        TPRTFOObj* space = m_currentVertSpace;
-        if (KeepGroup() != nullptr) {
-            if (space != nullptr)
-                m_currentObject = space->parent;
-            m_currentVertSpace = nullptr;
-        } else if (space != nullptr) {
-            m_currentVertSpace = nullptr;
-            if (m_nestingDepth == 0)
-                PlaceVerticalSpace(space);
-            else
-                MoveUpFrom(space);
-        }
-    } else if (n == "VAR") {
-        m_collapseWhiteSpace = m_defaultCollapse;
-        m_variableText = 0;
-    } else if (n == "SVG") {
-        if (m_currentSVG != nullptr) {
-            m_currentSVG = nullptr;
-            MoveUp();
         }
     }
 }
 
-void TPRTRDRDocument::EndQueue()
+void TPRTRDRDocument::XmlEndRegion(const TElementTag&)
+{
+    m_nestingDepth = 0;
+    m_region = regionNone;
+    m_currentObject = m_container;
+}
+
+void TPRTRDRDocument::XmlEndFont(const TElementTag&)
+{
+    if (m_currentObject != nullptr && !m_fontStack.empty()) {
+        m_currentObject->font = m_fontStack.back();
+        m_fontStack.pop_back();
+    }
+}
+
+void TPRTRDRDocument::XmlEndVertSpace(const TElementTag&)
+{
+    TPRTFOObj* space = m_currentVertSpace;
+    if (KeepGroup() != nullptr) {
+        if (space != nullptr)
+            m_currentObject = space->parent;
+        m_currentVertSpace = nullptr;
+    } else if (space != nullptr) {
+        m_currentVertSpace = nullptr;
+        if (m_nestingDepth == 0)
+            PlaceVerticalSpace(space);
+        else
+            MoveUpFrom(space);
+    }
+}
+
+void TPRTRDRDocument::XmlEndVariableText(const TElementTag&)
+{
+    m_collapseWhiteSpace = m_defaultCollapse;
+    m_variableText = 0;
+}
+
+void TPRTRDRDocument::XmlEndSvg(const TElementTag&)
+{
+    if (m_currentSVG != nullptr) {
+        m_currentSVG = nullptr;
+        MoveUp();
+    }
+}
+
+void TPRTRDRDocument::XmlEndQueue(const TElementTag&)
 {
     TPRTFOObj* queue = m_currentObject;
     while (queue != nullptr && queue->kind != foQueue)
@@ -488,7 +600,7 @@ void TPRTRDRDocument::EndQueue()
     }
 }
 
-void TPRTRDRDocument::EndDelayed()
+void TPRTRDRDocument::XmlEndDelayed(const TElementTag&)
 {
     TPRTFOObj* delayed = m_currentObject;
     while (delayed != nullptr && delayed->kind != foDelayed)

@@ -1,6 +1,6 @@
 #include "formatting/xmltree.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "fonts/encodings.h"
 #include "formatting/document.h"
 

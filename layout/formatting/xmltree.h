@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 
 class TPRTDocument;
 class TXMLTreeNode;

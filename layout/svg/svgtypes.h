@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/affinematrix.h"
-#include "api/core/containers.h"
+#include "core/affinematrix.h"
+#include "core/containers.h"
 
 class TSVGNode;
 

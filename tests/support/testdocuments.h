@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/strutil.h"
+#include "core/uwstring.h"
 #include "drivers/outputdriver.h"
 #include "formatting/area.h"
 #include "formatting/document.h"

@@ -5,7 +5,7 @@
 
 #include <unicode/unistr.h>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pdf/pdfpage.h"
 #include "drivers/pdf/srgb_profile.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/affinematrix.h"
-#include "api/core/containers.h"
+#include "core/affinematrix.h"
+#include "core/containers.h"
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/fontregistry.h"

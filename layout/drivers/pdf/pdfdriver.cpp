@@ -1,10 +1,10 @@
 #include "drivers/pdf/pdfdriver.h"
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/driverfactory.h"
 #include "drivers/pdf/pdfpage.h"
 #include "fonts/fontregistry.h"
-#include "formatting/shaping.h"
+#include "fonts/shaping.h"
 
 namespace {
 

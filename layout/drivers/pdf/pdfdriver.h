@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfdocument.h"
 
@@ -21,8 +21,8 @@ class TPDFContentPage;
 
 // Where the PDF driver sends its error reports (PDF/A errors 460, 461 and
 // 462): the owner document, the code, the message, and whether the owner is
-// to be marked as failed (its output file is then not written). The
-// formatting side installs it; without one the reports are only kept by the
+// to be marked as failed (its output file is then not written). The print
+// manager installs it; without one the reports are only kept by the
 // driver (Errors()).
 using TPDFErrorReporter = void (*)(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag);
 void set_pdf_error_reporter(TPDFErrorReporter reporter);

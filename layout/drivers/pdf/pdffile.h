@@ -3,23 +3,35 @@
 // cross-reference table, trailer).
 //
 // TPDFDocumentBase is what the object model and the fonts need of a PDF
-// document; the PDF document of the driver derives from it and adds the
-// catalog, the page tree, the resources and the information dictionary.
+// document (the fonts are written through it); the PDF document of the
+// driver derives from it and adds the catalog, the page tree, the resources
+// and the information dictionary.
 #ifndef OVL_DRIVERS_PDF_PDFFILE_H
 #define OVL_DRIVERS_PDF_PDFFILE_H
 
 #include <cstdint>
 #include <string>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "fonts/drvfont.h"
 
+class TPDFFont;
 class TPDFRef;
 
 class TPDFDocumentBase : public TDRV_Document {
 public:
-    TPDFDocumentBase() = default;
+    TPDFDocumentBase();
     int GetDocumentKind() const override { return kindPdf; }
+
+    // --- Fonts ---
+
+    // A TPDFFont.
+    TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) override;
+    // A PDF font whose resource name the document's font resources do not
+    // hold yet joins them and writes its dictionary (TPRT_BaseFont::WritePdfFont).
+    void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) override;
+
+    // --- Objects and file ---
 
     // Appends an owning reference to the object list and returns its object
     // number (the length of the list: the first reference is number 1).
@@ -49,6 +61,18 @@ public:
 private:
     TList<TPDFRef*> m_objects;
     uint64_t m_xrefOffset = 0;
+};
+
+// The /Font resources of a PDF document, as the fonts are written into it at
+// its end. The PDF document class implements it next to TPDFDocumentBase;
+// without it every font is written.
+class TPDFFontResources {
+public:
+    virtual ~TPDFFontResources() = default;
+    // Whether the /Font resource dictionary has an entry of the name.
+    virtual bool HasFontResource(const std::string& name) = 0;
+    // Adds an entry of the name referring to the font's dictionary.
+    virtual void AddFontResource(const std::string& name, TPDFFont* font) = 0;
 };
 
 #endif

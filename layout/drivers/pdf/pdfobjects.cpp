@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pdf/pdffile.h"
 
 // ---------------------------------------------------------------------------
@@ -50,67 +50,7 @@ std::string pdf_name_text(std::string_view name)
     return out;
 }
 
-std::string pdf_escape_string(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (char c : bytes) {
-        switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\\': out += "\\\\"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 std::string pdf_fixed_text(int thousandths) { return fixed_to_text(thousandths, 3); }
-
-std::string ascii85_encode(std::string_view bytes)
-{
-    static const uint32_t kDivisors[5] = {52200625u, 614125u, 7225u, 85u, 1u};
-    std::string out;
-    out.reserve(bytes.size() / 4 * 5 + bytes.size() / 64 + 8);
-    const size_t n = bytes.size();
-    size_t i = 0;
-    size_t groups = 0;
-    auto digits = [&](uint32_t value, int count) {
-        for (int d = 0; d < count; ++d) {
-            out += static_cast<char>(value / kDivisors[d] + 33);
-            value %= kDivisors[d];
-        }
-    };
-    for (; i + 4 <= n; i += 4) {
-        const uint32_t value = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8) |
-                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
-        if (value == 0)
-            out += 'z';
-        else
-            digits(value, 5);
-        if (++groups % 16 == 0)
-            out += '\n';
-    }
-    const size_t rest = n - i;
-    if (rest > 0) {
-        uint32_t value = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            value <<= 8;
-            if (k < rest)
-                value |= static_cast<unsigned char>(bytes[i + k]);
-        }
-        digits(value, static_cast<int>(rest) + 1);
-    }
-    out += "~>";
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // Simple objects
@@ -194,75 +134,14 @@ TPDFRect::TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals)
 // ---------------------------------------------------------------------------
 // Dictionaries
 
-bool TPdfHashTable::Contains(std::string_view name) const
-{
-    TPDFName probe{std::string(name)};
-    return THashTable<TPDFName*, TPDFBase*>::Contains(&probe);
-}
-
-TPDFBase* TPdfHashTable::Find(std::string_view name) const
-{
-    TPDFName probe{std::string(name)};
-    return THashTable<TPDFName*, TPDFBase*>::Find(&probe, nullptr);
-}
-
 TPDFDictionary::TPDFDictionary(std::string_view type)
 {
     Set("Type", std::make_unique<TPDFName>(std::string(type)));
 }
 
-TPDFDictionary::~TPDFDictionary()
-{
-    m_entries.ForEach([](TPDFName* key, TPDFBase* value) {
-        delete key;
-        delete value;
-    });
-    m_entries.Clear();
-}
-
 void TPDFDictionary::Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value)
 {
-    if (!key || !value)
-        return;
-    bool found = false;
-    TPDFBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
-    value.release();
-    if (found)
-        delete old;  // the stored key stays; the new key object dies with `key`
-    else
-        key.release();
-}
-
-bool TPDFDictionary::Remove(std::string_view key)
-{
-    TPDFName probe{std::string(key)};
-    TPDFName* stored = m_entries.FindKey(&probe, nullptr);
-    if (!stored)
-        return false;
-    TPDFBase* value = m_entries.THashTable<TPDFName*, TPDFBase*>::Remove(&probe, nullptr);
-    delete stored;
-    delete value;
-    return true;
-}
-
-std::string TPDFDictionary::Serialize()
-{
-    std::string out = "<<";
-    bool first = true;
-    m_entries.ForEach([&](TPDFName* key, TPDFBase* value) {
-        if (!key || !value)
-            return;
-        out += first ? " " : "   ";
-        out += key->Serialize();
-        out += ' ';
-        out += value->Serialize();
-        out += '\n';
-        first = false;
-    });
-    if (first)
-        out += '\n';
-    out += ">>";
-    return out;
+    m_entries.Set(std::move(key), std::move(value));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,25 +15,22 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
+#include "core/strutil.h"
+#include "drivers/drvimage.h"
+#include "drivers/namedictionary.h"
 #include "fonts/drvfont.h"
 #include "fonts/rounding.h"
 
 class TPDFDocumentBase;
 class TPDFName;
-class TDRV_Image;
 
 // Texts shared with the PostScript object model.
 // "/" and the name with every byte that PDF reserves written as #XX; a NUL
 // byte, which no PDF name may hold, is left out.
 std::string pdf_name_text(std::string_view name);
-// Backslash escapes of CR, LF, TAB, BS, FF, "\", "(" and ")"; nothing else.
-std::string pdf_escape_string(std::string_view bytes);
 // The value in thousandths written with three decimals.
 std::string pdf_fixed_text(int thousandths);
-// ASCII85 of the bytes with a line feed after every 16 groups and the end
-// mark "~>"; no "<~" in front.
-std::string ascii85_encode(std::string_view bytes);
 
 class TPDFBase {
 public:
@@ -166,22 +163,14 @@ public:
     TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals);
 };
 
-// The entry table of a dictionary: 60 buckets, 67 percent load, keys hashed
-// by their name text.
-class TPdfHashTable : public TNameHashTable<TPDFName, TPDFBase*> {
-public:
-    TPdfHashTable() : TNameHashTable<TPDFName, TPDFBase*>(60, 67) {}
-    using TNameHashTable<TPDFName, TPDFBase*>::Contains;
-    bool Contains(std::string_view name) const;
-    TPDFBase* Find(std::string_view name) const;
-};
+// The entry table of a dictionary (the PostScript model's too).
+using TPdfHashTable = TNameDictionary<TPDFName, TPDFBase>;
 
 class TPDFDictionary : public TPDFBase {
 public:
     TPDFDictionary() = default;
     // Also stores /Type with a name of the given text.
     explicit TPDFDictionary(std::string_view type);
-    ~TPDFDictionary() override;
 
     // Both must be given, else nothing is stored. A present key keeps its key
     // object (and place) and gets the new value; the old value and the new
@@ -189,13 +178,13 @@ public:
     using TPDFBase::Set;
     void Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value) override;
     // Removes an entry and destroys its key and value; false when absent.
-    bool Remove(std::string_view key);
+    bool Remove(std::string_view key) { return m_entries.Remove(key); }
     // The stored value (not owned by the caller), or null.
     TPDFBase* Get(std::string_view key) const { return m_entries.Find(key); }
     bool Contains(std::string_view key) const { return m_entries.Contains(key); }
     int EntryCount() const { return m_entries.Count(); }
     const TPdfHashTable& Entries() const { return m_entries; }
-    std::string Serialize() override;
+    std::string Serialize() override { return m_entries.Serialize(); }
 
 private:
     TPdfHashTable m_entries;
@@ -304,21 +293,6 @@ public:
     TPDFFontStream(std::string_view data, std::string_view subtype);
     // /Length and /Length1, /Length2, ... of the given lengths.
     TPDFFontStream(std::string_view data, const TList<int>& lengths);
-};
-
-// What an image stream needs of a driver image.
-class TDRV_Image {
-public:
-    virtual ~TDRV_Image() = default;
-    virtual int GetWidth() const = 0;
-    virtual int GetHeight() const = 0;
-    // 0 CMYK, 1 RGB, any other value gray.
-    virtual int GetColorKind() const = 0;
-    // CMYK data with inverted components (Adobe JPEG).
-    virtual bool IsInverted() const = 0;
-    virtual int GetBitsPerComponent() const = 0;
-    // The encoded image data; false when the image has none.
-    virtual bool GetData(std::string& data) = 0;
 };
 
 class TPDFImageStream : public TPDFStream {

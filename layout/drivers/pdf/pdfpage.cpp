@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pdf/pdfdocument.h"
 #include "fonts/rounding.h"
 

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/affinematrix.h"
-#include "api/core/uwstring.h"
+#include "core/affinematrix.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
+#include "drivers/graphicsstate.h"
 #include "drivers/pdf/pdfobjects.h"
-#include "fonts/graphicsstate.h"
 #include "svg/svgtypes.h"
 
 class TPDFDocument;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <initializer_list>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pgx/pgxformat.h"
 #include "fonts/fontregistry.h"
 #include "fonts/rounding.h"

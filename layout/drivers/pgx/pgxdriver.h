@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "drivers/graphicsstate.h"
 #include "drivers/outputdriver.h"
 #include "fonts/encodings.h"
-#include "fonts/graphicsstate.h"
 
 class TPGXDocument : public TDRV_Document {
 public:

@@ -134,16 +134,11 @@ TPgxParser::TPgxParser() : m_handlers(500, 75)
     for (const TPgxMnemonic& mnemonic : kPgxMnemonics) {
         if (mnemonic.readers != pgxReadBoth && mnemonic.readers != pgxReadLibraryOnly)
             continue;
-        auto* handler = new TPgxCommand(this, &mnemonic);
-        delete m_handlers.Put(mnemonic.name, handler, nullptr);
+        m_handlers.Put(mnemonic.name, std::make_unique<TPgxCommand>(this, &mnemonic));
     }
 }
 
-TPgxParser::~TPgxParser()
-{
-    m_handlers.ForEach([](const std::string&, TPgxCommand* handler) { delete handler; });
-    m_handlers.Clear();
-}
+TPgxParser::~TPgxParser() = default;
 
 TPgxCommand* TPgxParser::HandlerOf(TPgxLineReader& reader)
 {

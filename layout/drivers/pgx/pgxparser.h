@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "drivers/pgx/pgxformat.h"
 
 class TPgxRenderer;
@@ -143,7 +143,7 @@ public:
 private:
     TPgxCommand* HandlerOf(TPgxLineReader& reader);
 
-    THashMap<TPgxCommand*> m_handlers;
+    THashMap<std::unique_ptr<TPgxCommand>> m_handlers;
     TPgxRenderer* m_target = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 #include "drivers/pgx/pgxparser.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "drivers/outputdriver.h"
 #include "svg/svgtypes.h"
 

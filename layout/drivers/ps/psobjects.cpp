@@ -1,6 +1,7 @@
 #include "drivers/ps/psobjects.h"
 
 #include "drivers/pdf/pdfobjects.h"
+#include "fonts/builtinfont.h"
 
 void TPSBase::Set(std::string_view key, std::unique_ptr<TPSBase> value)
 {
@@ -55,49 +56,12 @@ TPSDictionary::TPSDictionary(std::string_view type)
     Set("Type", std::make_unique<TPSName>(std::string(type)));
 }
 
-TPSDictionary::~TPSDictionary()
-{
-    m_entries.ForEach([](TPSName* key, TPSBase* value) {
-        delete key;
-        delete value;
-    });
-    m_entries.Clear();
-}
-
 void TPSDictionary::Set(std::unique_ptr<TPSName> key, std::unique_ptr<TPSBase> value)
 {
-    if (!key || !value)
-        return;
-    bool found = false;
-    TPSBase* old = m_entries.Put(key.get(), value.get(), nullptr, &found);
-    value.release();
-    if (found)
-        delete old;
-    else
-        key.release();
+    m_entries.Set(std::move(key), std::move(value));
 }
 
-std::string TPSDictionary::Serialize()
-{
-    if (m_entries.Count() == 0)
-        return std::string();
-    std::string out = "<<";
-    bool first = true;
-    m_entries.ForEach([&](TPSName* key, TPSBase* value) {
-        if (!key || !value)
-            return;
-        out += first ? " " : "   ";
-        out += key->Serialize();
-        out += ' ';
-        out += value->Serialize();
-        out += '\n';
-        first = false;
-    });
-    if (first)
-        out += '\n';
-    out += ">>";
-    return out;
-}
+std::string TPSDictionary::Serialize() { return m_entries.Count() == 0 ? std::string() : m_entries.Serialize(); }
 
 namespace {
 
@@ -161,4 +125,47 @@ TPSFontStream::TPSFontStream(const std::vector<TPSFontPart>& parts)
     for (const TPSFontPart& part : parts)
         writer.WritePart(part);
     m_text += "]\n";
+}
+
+// ---------------------------------------------------------------------------
+// Fonts: the document's per-document fonts and how each kind of font writes
+// its resources into it.
+//
+// Built-in fonts are re-encoded. TrueType fonts are to be written here too
+// (Type 42, from what TPRT_TTFFont gathered and the per-document font's used
+// glyphs); until then a TrueType font adds nothing to a document beyond the
+// per-document font that its text made.
+
+namespace {
+
+// Always adds the Cp1252 vector (Symbol and ZapfDingbats included: their
+// re-encoded resource refers to it), then the re-encoded font.
+void write_builtin_font(TPRT_BuiltInFont& font, TPSDocumentBase& document)
+{
+    document.AddEncoding(font.GetEncodingName());
+    document.AddReencodedFont(font.GetPostScriptFontName(false), "Cp1252");
+}
+
+void write_ps_font(TPRT_BaseFont& font, TPSDocumentBase* document, TPSFont* psFont)
+{
+    if (!document)
+        return;
+    if (auto* builtIn = dynamic_cast<TPRT_BuiltInFont*>(&font))
+        write_builtin_font(*builtIn, *document);
+}
+
+}  // namespace
+
+TPSDocumentBase::TPSDocumentBase()
+{
+    static const bool writerInstalled = (set_ps_font_writer(&write_ps_font), true);
+    (void)writerInstalled;
+}
+
+TDRV_Font* TPSDocumentBase::MakeFont(TPRT_BaseFont* font, bool subset) { return new TPSFont(this, font, subset); }
+
+void TPSDocumentBase::WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont)
+{
+    if (auto* psFont = dynamic_cast<TPSFont*>(&documentFont))
+        font.WritePostScriptFont(this, psFont);
 }

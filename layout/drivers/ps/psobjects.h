@@ -4,8 +4,9 @@
 // and names are written exactly as in PDF; arrays break their lines, an empty
 // dictionary writes nothing.
 //
-// TPSDocumentBase is what the fonts need of a PostScript document; the
-// PostScript document of the driver derives from it.
+// TPSDocumentBase is what the fonts need of a PostScript document (its fonts
+// are written through it); the PostScript document of the driver derives
+// from it.
 #ifndef OVL_DRIVERS_PS_PSOBJECTS_H
 #define OVL_DRIVERS_PS_PSOBJECTS_H
 
@@ -15,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
+#include "drivers/namedictionary.h"
 #include "fonts/drvfont.h"
 
 class TPSName;
@@ -28,7 +30,12 @@ std::string ps_name_text(std::string_view name);
 
 class TPSDocumentBase : public TDRV_Document {
 public:
+    TPSDocumentBase();
     int GetDocumentKind() const override { return kindPostScript; }
+    // A TPSFont.
+    TDRV_Font* MakeFont(TPRT_BaseFont* font, bool subset) override;
+    // A PostScript font writes its resources (TPRT_BaseFont::WritePostScriptFont).
+    void WriteFont(TPRT_BaseFont& font, TDRV_Font& documentFont) override;
     // Writes the encoding vector of the named encoding once per document.
     virtual void AddEncoding(const std::string& encodingName) = 0;
     // Defines the font _<fontName>_<encodingName> as the printer's font
@@ -114,17 +121,14 @@ private:
     TList<TPSBase*> m_elements;
 };
 
-class TPsHashTable : public TNameHashTable<TPSName, TPSBase*> {
-public:
-    TPsHashTable() : TNameHashTable<TPSName, TPSBase*>(60, 67) {}
-};
+// The entry table of a dictionary, the PDF model's (drivers/namedictionary.h).
+using TPsHashTable = TNameDictionary<TPSName, TPSBase>;
 
 class TPSDictionary : public TPSBase {
 public:
     TPSDictionary() = default;
     // Also stores /Type with a name of the given text.
     explicit TPSDictionary(std::string_view type);
-    ~TPSDictionary() override;
     using TPSBase::Set;
     // As the PDF dictionary: both required; a present key keeps its key
     // object and place and gets the new value.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "api/core/affinematrix.h"
+#include "core/affinematrix.h"
 
 namespace {
 

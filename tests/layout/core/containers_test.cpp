@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 
 namespace {
 
@@ -126,6 +127,87 @@ TEST(HashTable, PropertiesStayReachableAfterGrowth)
     EXPECT_GT(p.BucketCount(), 3);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(p.Get(to_upper(key_of(i)), ""), std::to_string(i)) << i;
+}
+
+// Counts the live objects of the owning containers' tests.
+struct Tracked {
+    explicit Tracked(int v) : value(v) { ++alive; }
+    ~Tracked() { --alive; }
+    int value;
+    static int alive;
+};
+int Tracked::alive = 0;
+
+TEST(HashTable, OwningTableDeletesWhatItLetsGoAndKeepsTheOrder)
+{
+    Tracked::alive = 0;
+    {
+        TCHashMap<std::unique_ptr<Tracked>> owned(1, 1000);
+        TCHashMap<int> plain(1, 1000);
+        for (int i = 0; i < 4; ++i) {
+            owned.Put(key_of(i), std::make_unique<Tracked>(i));
+            plain.Put(key_of(i), i);
+        }
+        std::vector<std::string> ownedKeys, plainKeys;
+        owned.Keys(ownedKeys);
+        plain.Keys(plainKeys);
+        EXPECT_EQ(ownedKeys, plainKeys);
+
+        // Lookups and walks see plain pointers; the table still owns them.
+        Tracked* two = owned.Find(key_of(2), nullptr);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(two->value, 2);
+        EXPECT_EQ(owned.Find("none", nullptr), nullptr);
+        int sum = 0;
+        owned.ForEach([&](const std::string&, Tracked* t) { sum += t->value; });
+        EXPECT_EQ(sum, 6);
+
+        bool found = false;
+        std::unique_ptr<Tracked> old = owned.Put(key_of(1), std::make_unique<Tracked>(10), &found);
+        EXPECT_TRUE(found);
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(old->value, 1);
+        old.reset();
+        EXPECT_EQ(Tracked::alive, 4);
+        owned.Put(key_of(1), std::make_unique<Tracked>(11));  // the replaced one dropped at once
+        EXPECT_EQ(Tracked::alive, 4);
+
+        std::unique_ptr<Tracked> taken = owned.Remove(key_of(0), &found);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(owned.Remove(key_of(0), &found), nullptr);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(Tracked::alive, 4);
+        taken.reset();
+        EXPECT_EQ(Tracked::alive, 3);
+
+        owned.Clear();
+        EXPECT_EQ(Tracked::alive, 0);
+        owned.Put("last", std::make_unique<Tracked>(7));
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(StringList, OwningListDeletesWhatItRefusesOrLetsGo)
+{
+    Tracked::alive = 0;
+    {
+        TStringList<std::unique_ptr<Tracked>> list(true, dupIgnore, true);
+        EXPECT_TRUE(list.Add("b", std::make_unique<Tracked>(2)));
+        EXPECT_TRUE(list.Add("a", std::make_unique<Tracked>(1)));
+        EXPECT_FALSE(list.Add("B", std::make_unique<Tracked>(3)));  // refused and deleted
+        EXPECT_EQ(Tracked::alive, 2);
+        int index = -1;
+        ASSERT_TRUE(list.Find("B", index));
+        Tracked* b = list.Value(index);
+        EXPECT_EQ(b->value, 2);
+        EXPECT_EQ(list.Key(0), "a");
+        list.SetValue(0, std::make_unique<Tracked>(4));
+        EXPECT_EQ(Tracked::alive, 2);
+        list.Clear();
+        EXPECT_EQ(Tracked::alive, 0);
+        list.Add("c", std::make_unique<Tracked>(5));
+    }
+    EXPECT_EQ(Tracked::alive, 0);
 }
 
 TEST(List, RemoveEveryEqualElement)

@@ -4,7 +4,7 @@
 
 #include <unicode/ucnv.h>
 
-#include "api/core/iconvconv.h"
+#include "core/iconvconv.h"
 
 namespace {
 

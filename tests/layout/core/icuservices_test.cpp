@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "api/core/safefiles.h"
+#include "core/safefiles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The graphics state as the drivers' change filter and the layout's measure.
 #include <gtest/gtest.h>
 
+#include "drivers/graphicsstate.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/fontregistry.h"
-#include "fonts/graphicsstate.h"
 
 namespace {
 

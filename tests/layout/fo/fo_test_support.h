@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 #include "drivers/recordingdriver.h"
 #include "formatting/document.h"
 #include "formatting/fosvg.h"

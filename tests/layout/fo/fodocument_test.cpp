@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fonts/graphicsstate.h"
+#include "drivers/graphicsstate.h"
+#include "fo_test_support.h"
 #include "formatting/area.h"
 #include "formatting/document.h"
 #include "formatting/foobj.h"
-#include "fo_test_support.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "api/core/exceptions.h"
+#include "core/exceptions.h"
+#include "fo_test_support.h"
 #include "formatting/foobj.h"
 #include "formatting/fopagestyle.h"
 #include "formatting/fosvg.h"
-#include "fo_test_support.h"
 
 namespace {
 

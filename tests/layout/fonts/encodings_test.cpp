@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/exceptions.h"
+#include "core/exceptions.h"
 #include "fonts/encodings.h"
 #include "fonts/glyphlist.h"
 

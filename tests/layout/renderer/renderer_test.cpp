@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "drivers/graphicsstate.h"
 #include "drivers/recordingdriver.h"
-#include "fonts/graphicsstate.h"
 #include "formatting/renderer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Page styles and page masters: the record's conversions, the three sources
 // (XSI files, documentstyle/pagestyle, PAGE_STYLE) and when the masters take
 // them.
-#include "api/core/containers.h"
+#include "core/containers.h"
 #include "formatting/pagestyle.h"
 #include "formatting/renderer.h"
 #include "report_support.h"

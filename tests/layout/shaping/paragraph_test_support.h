@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 #include "drivers/outputdriver.h"
 #include "fonts/fontregistry.h"
 #include "formatting/area.h"

@@ -9,8 +9,8 @@
 
 #include "fonts/fontinstance.h"
 #include "fonts/fontregistry.h"
+#include "fonts/shaping.h"
 #include "fonts/truetype.h"
-#include "formatting/shaping.h"
 #include "shaping_test_support.h"
 
 namespace {

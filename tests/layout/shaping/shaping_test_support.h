@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 inline const std::string kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "api/core/exceptions.h"
+#include "core/exceptions.h"
 #include "fonts/fontfile.h"
 
 namespace fs = std::filesystem;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "api/core/exceptions.h"
-#include "fonts/fontkey.h"
+#include "core/exceptions.h"
 #include "fonts/fontfile.h"
+#include "fonts/fontkey.h"
 #include "fonts/truetype.h"
 #include "sfnt_builder.h"
 

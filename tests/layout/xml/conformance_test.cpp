@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/core/xmlparser.h"
+#include "core/xmlparser.h"
 #include "support/tools.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/xmlparser.h"
+#include "core/xmlparser.h"
 
 class Recorder : public THandlerBase {
 public:

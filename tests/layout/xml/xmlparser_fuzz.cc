@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/xmlparser.h"
+#include "core/xmlparser.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "api/core/strutil.h"
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
+#include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "formatting/renderer.h"
 #include "support/tools.h"

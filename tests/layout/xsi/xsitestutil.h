@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 namespace xsitest {
 

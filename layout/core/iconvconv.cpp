@@ -1,4 +1,4 @@
-#include "api/core/iconvconv.h"
+#include "core/iconvconv.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -7,8 +7,8 @@
 
 #include <unicode/ustring.h>
 
-#include "api/core/containers.h"
-#include "api/core/strutil.h"
+#include "core/containers.h"
+#include "core/strutil.h"
 
 namespace {
 

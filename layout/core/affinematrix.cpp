@@ -1,4 +1,4 @@
-#include "api/core/affinematrix.h"
+#include "core/affinematrix.h"
 
 #include <cmath>
 #include <cstdint>

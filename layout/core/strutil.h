@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 // Splits a text at delimiter bytes, optionally honouring quotes.
 class TStringTokenizer {
@@ -78,6 +78,13 @@ void escape_xml_text(std::string& text, size_t start = 0);
 void escape_xml_attribute(std::string& text, size_t start = 0);
 std::string escape_backslash(std::string_view text);
 std::string unescape_backslash(std::string_view text);
+
+// The strings of PDF and PostScript output (the fonts' encoded texts, the
+// object models' string objects): backslash escapes of CR, LF, TAB, BS, FF,
+// "\", "(" and ")" and nothing else; ASCII85 of the bytes with a line feed
+// after every 16 groups and the end mark "~>", no "<~" in front.
+std::string pdf_escape_string(std::string_view bytes);
+std::string ascii85_encode(std::string_view bytes);
 
 // Little-endian readers over untrusted bytes: reading past the end throws
 // format_error, so a truncated header never reads outside its buffer.

@@ -7,17 +7,17 @@
 // as the output drivers take them. Glyphs of a right-to-left run come in
 // visual order (left to right), each with the index of its first source
 // character, as the shaper gives them.
-#ifndef OVL_FORMATTING_SHAPING_H
-#define OVL_FORMATTING_SHAPING_H
+#ifndef OVL_FONTS_SHAPING_H
+#define OVL_FONTS_SHAPING_H
 
 #include <cstdint>
 #include <vector>
 
 #include <unicode/locid.h>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
-#include "drivers/drvtypes.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
+#include "fonts/glyphposition.h"
 
 class TPRTFontInstance;
 

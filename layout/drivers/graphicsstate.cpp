@@ -1,4 +1,4 @@
-#include "fonts/graphicsstate.h"
+#include "drivers/graphicsstate.h"
 
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfobjects.h"

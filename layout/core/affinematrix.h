@@ -5,7 +5,7 @@
 #ifndef OVL_CORE_AFFINEMATRIX_H
 #define OVL_CORE_AFFINEMATRIX_H
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 class TAffineMatrix {
 public:

@@ -1,4 +1,4 @@
-#include "api/core/safefiles.h"
+#include "core/safefiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,12 +13,13 @@
 #define OVL_CORE_XMLPARSER_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "api/core/containers.h"
-#include "api/core/exceptions.h"
+#include "core/containers.h"
+#include "core/exceptions.h"
 
 // Callbacks of the parser; every one does nothing here. Text arguments are
 // owned by the parser and valid for the duration of the call.
@@ -82,11 +83,11 @@ struct TAttributeInfo {
 class TElementInfo {
 public:
     explicit TElementInfo(int mode) : ContentMode(mode) {}
-    virtual ~TElementInfo();
+    virtual ~TElementInfo() = default;
     TElementInfo(const TElementInfo&) = delete;
     TElementInfo& operator=(const TElementInfo&) = delete;
 
-    TStringList<TAttributeInfo*> attributes{false, dupIgnore, true};  // declaration order
+    TStringList<std::unique_ptr<TAttributeInfo>> attributes{false, dupIgnore, true};  // declaration order
     int ContentMode;
 };
 
@@ -225,9 +226,9 @@ private:
     THandlerBase* m_handler = nullptr;
     TStringList<void*> m_messages{false, dupIgnore, true};
     TStringList<int> m_attributeTypes{false, dupIgnore, true};
-    TStringList<TElementInfo*> m_elements{true, dupIgnore, true};
-    TStringList<TEntityInfo*> m_entities{true, dupIgnore, true};
-    TStringList<TNotationInfo*> m_notations{true, dupIgnore, true};
+    TStringList<std::unique_ptr<TElementInfo>> m_elements{true, dupIgnore, true};
+    TStringList<std::unique_ptr<TEntityInfo>> m_entities{true, dupIgnore, true};
+    TStringList<std::unique_ptr<TNotationInfo>> m_notations{true, dupIgnore, true};
     TStringList<void*> m_attributesSeen{false, dupIgnore, true};
 
     std::vector<Source> m_sources;

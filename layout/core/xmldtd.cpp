@@ -3,8 +3,8 @@
 // element parser draws attribute types, defaults and entities from.
 #include <memory>
 
-#include "api/core/strutil.h"
-#include "api/core/xmlparser.h"
+#include "core/strutil.h"
+#include "core/xmlparser.h"
 
 void TXmlParser::DeclarePredefinedEntities()
 {
@@ -14,10 +14,9 @@ void TXmlParser::DeclarePredefinedEntities()
                                                               {"quot", "&#34;"}, {"nbsp", "&#160;"},
                                                               {"nul", "&#127;"}};
     for (const auto& [name, text] : predefined) {
-        auto* e = new TEntityInfo;
+        auto e = std::make_unique<TEntityInfo>();
         e->replacement = text;
-        if (!m_entities.Add(name, e))
-            delete e;
+        m_entities.Add(name, std::move(e));
     }
 }
 
@@ -187,7 +186,7 @@ void TXmlParser::ParseElementDecl()
     if (TElementInfo* info = FindElement(name))
         info->ContentMode = mode;
     else
-        m_elements.Add(name, new TElementInfo(mode));
+        m_elements.Add(name, std::make_unique<TElementInfo>(mode));
 }
 
 void TXmlParser::ParseMixedContent()
@@ -330,13 +329,14 @@ void TXmlParser::ParseAttributeDef(const std::string& element)
 
     TElementInfo* info = FindElement(element);
     if (!info) {
-        info = new TElementInfo(xcmAttlistOnly);
-        m_elements.Add(element, info);
+        auto made = std::make_unique<TElementInfo>(xcmAttlistOnly);
+        info = made.get();
+        m_elements.Add(element, std::move(made));
     }
     // As in XML, the first declaration of an attribute is binding.
     int index = -1;
     if (!info->attributes.Find(name, index))
-        info->attributes.Add(name, attr.release());
+        info->attributes.Add(name, std::move(attr));
 }
 
 void TXmlParser::ParseEntityDecl()
@@ -378,7 +378,7 @@ void TXmlParser::ParseEntityDecl()
         return;  // the first declaration is binding
     if (entity->kind != xekInternal && m_handler)
         m_handler->OnEntityDecl(key, entity->publicId, entity->systemId, entity->notation);
-    m_entities.Add(key, entity.release());
+    m_entities.Add(key, std::move(entity));
 }
 
 void TXmlParser::ParseNotationDecl()
@@ -395,7 +395,7 @@ void TXmlParser::ParseNotationDecl()
     if (!m_notations.Find(name, index)) {
         if (m_handler)
             m_handler->OnNotationDecl(name, notation->publicId, notation->systemId);
-        m_notations.Add(name, notation.release());
+        m_notations.Add(name, std::move(notation));
     }
     SkipWhitespace();
     Expect(">");

@@ -1,4 +1,4 @@
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 namespace {
 
@@ -31,11 +31,9 @@ struct RegexEntry {
 
 // Both kinds draw ids from one counter, so every id names one object.
 struct HandleTables {
-    TUIntHashTable<RegexEntry*> regexes{31, 75};
-    TUIntHashTable<icu::Transliterator*> transliterators{31, 75};
+    TUIntHashTable<std::unique_ptr<RegexEntry>> regexes{31, 75};
+    TUIntHashTable<std::unique_ptr<icu::Transliterator>> transliterators{31, 75};
     uint32_t lastId = 0;
-
-    ~HandleTables() { Clear(); }
 
     uint32_t NextId()
     {
@@ -48,8 +46,6 @@ struct HandleTables {
 
     void Clear()
     {
-        regexes.ForEach([](unsigned, RegexEntry* e) { delete e; });
-        transliterators.ForEach([](unsigned, icu::Transliterator* t) { delete t; });
         regexes.Clear();
         transliterators.Clear();
     }
@@ -164,7 +160,7 @@ uint32_t regex_create(const char* pattern, uint32_t flags)
         return 0;
     HandleTables& t = handles();
     const uint32_t id = t.NextId();
-    t.regexes.Put(id, new RegexEntry{std::move(matcher), icu::UnicodeString()});
+    t.regexes.Put(id, std::make_unique<RegexEntry>(RegexEntry{std::move(matcher), icu::UnicodeString()}));
     return id;
 }
 
@@ -195,7 +191,7 @@ uint32_t translit_create(const char* id, const char* rules)
         return 0;
     HandleTables& tables = handles();
     const uint32_t handle = tables.NextId();
-    tables.transliterators.Put(handle, t.release());
+    tables.transliterators.Put(handle, std::move(t));
     return handle;
 }
 
@@ -221,10 +217,9 @@ void icu_handle_close(uint32_t handle)
 {
     HandleTables& t = handles();
     bool found = false;
-    RegexEntry* e = t.regexes.Remove(handle, nullptr, &found);
-    delete e;
+    t.regexes.Remove(handle, &found);
     if (!found)
-        delete t.transliterators.Remove(handle, nullptr);
+        t.transliterators.Remove(handle);
 }
 
 void icu_handles_clear() { handles().Clear(); }

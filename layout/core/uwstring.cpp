@@ -1,11 +1,11 @@
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 #include <memory>
 #include <string>
 
 #include <unicode/ucnv.h>
 
-#include "api/core/iconvconv.h"
+#include "core/iconvconv.h"
 
 namespace {
 

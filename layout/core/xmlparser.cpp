@@ -1,7 +1,7 @@
-#include "api/core/xmlparser.h"
+#include "core/xmlparser.h"
 
-#include "api/core/iconvconv.h"
-#include "api/core/strutil.h"
+#include "core/iconvconv.h"
+#include "core/strutil.h"
 
 namespace {
 
@@ -88,12 +88,6 @@ bool is_utf8_name(const std::string& encoding)
 
 std::string TXmlParser::CollapseSpaces(const std::string& text) { return collapse_whitespace(text, false); }
 
-TElementInfo::~TElementInfo()
-{
-    for (int i = 0; i < attributes.Count(); ++i)
-        delete attributes.Value(i);
-}
-
 TXmlParser::TXmlParser()
 {
     const std::pair<const char*, int> types[] = {{"CDATA", xatCData},       {"ID", xatId},
@@ -109,12 +103,6 @@ TXmlParser::~TXmlParser() { Reset(); }
 
 void TXmlParser::Reset()
 {
-    for (int i = 0; i < m_elements.Count(); ++i)
-        delete m_elements.Value(i);
-    for (int i = 0; i < m_entities.Count(); ++i)
-        delete m_entities.Value(i);
-    for (int i = 0; i < m_notations.Count(); ++i)
-        delete m_notations.Value(i);
     m_elements.Clear();
     m_entities.Clear();
     m_notations.Clear();

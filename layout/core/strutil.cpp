@@ -1,4 +1,4 @@
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 #include <cctype>
 #include <charconv>
@@ -891,4 +891,67 @@ const THashMap<std::string>& charset_alias_map()
         return m;
     }();
     return map;
+}
+
+// ---------------------------------------------------------------------------
+// Strings of PDF and PostScript output
+
+std::string pdf_escape_string(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (char c : bytes) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\\': out += "\\\\"; break;
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string ascii85_encode(std::string_view bytes)
+{
+    static const uint32_t kDivisors[5] = {52200625u, 614125u, 7225u, 85u, 1u};
+    std::string out;
+    out.reserve(bytes.size() / 4 * 5 + bytes.size() / 64 + 8);
+    const size_t n = bytes.size();
+    size_t i = 0;
+    size_t groups = 0;
+    auto digits = [&](uint32_t value, int count) {
+        for (int d = 0; d < count; ++d) {
+            out += static_cast<char>(value / kDivisors[d] + 33);
+            value %= kDivisors[d];
+        }
+    };
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t value = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24) |
+                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16) |
+                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8) |
+                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+        if (value == 0)
+            out += 'z';
+        else
+            digits(value, 5);
+        if (++groups % 16 == 0)
+            out += '\n';
+    }
+    const size_t rest = n - i;
+    if (rest > 0) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            value <<= 8;
+            if (k < rest)
+                value |= static_cast<unsigned char>(bytes[i + k]);
+        }
+        digits(value, static_cast<int>(rest) + 1);
+    }
+    out += "~>";
+    return out;
 }

@@ -1,9 +1,9 @@
-#include "api/core/containers.h"
+#include "core/containers.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "api/core/strutil.h"
+#include "core/strutil.h"
 
 uint32_t name_hash(std::string_view text)
 {

@@ -6,15 +6,15 @@
 //
 // One current state: no stack, never copied. Fonts, pattern and image belong
 // to others (the font registry keeps its fonts for the library's lifetime).
-#ifndef OVL_FONTS_GRAPHICSSTATE_H
-#define OVL_FONTS_GRAPHICSSTATE_H
+#ifndef OVL_DRIVERS_GRAPHICSSTATE_H
+#define OVL_DRIVERS_GRAPHICSSTATE_H
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "api/core/containers.h"
-#include "api/core/uwstring.h"
+#include "core/containers.h"
+#include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "fonts/basefont.h"
 

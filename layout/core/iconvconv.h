@@ -10,7 +10,7 @@
 
 #include <iconv.h>
 
-#include "api/core/uwstring.h"
+#include "core/uwstring.h"
 
 // The value of a converter that could not be opened.
 inline iconv_t iconv_invalid() { return reinterpret_cast<iconv_t>(-1); }

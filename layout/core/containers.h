@@ -2,6 +2,12 @@
 // rules are part of what the library shows to the outside (key order of
 // property lists, PDF dictionaries, field names), so they are written out
 // here instead of using the standard unordered containers.
+//
+// Hash tables and string lists of std::unique_ptr own their objects: storing
+// takes an object over, replacing or removing one hands the old object back
+// (dropped, it is deleted), and clearing or destroying the container deletes
+// the rest. Lookups and walks see plain pointers, as with a table of
+// pointers that owns nothing.
 #ifndef OVL_CORE_CONTAINERS_H
 #define OVL_CORE_CONTAINERS_H
 
@@ -13,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/exceptions.h"
+#include "core/exceptions.h"
 
 // Upper case of the C library in the "C" locale: only a-z change.
 inline unsigned char ascii_upper(unsigned char c)
@@ -34,12 +40,38 @@ inline bool ascii_equal_nocase(std::string_view a, std::string_view b)
 // Hash of a PDF or PostScript name text: h = h * 31 + byte, 32-bit wrap.
 uint32_t name_hash(std::string_view text);
 
+// An owning pointer (std::unique_ptr): it cannot be copied and lends its
+// object out through get(). Told apart without <memory>, which the many
+// files that hold no owned objects then need not read.
+template <class V>
+concept TOwningPointer = !std::is_copy_constructible_v<V> && requires(const V& value) {
+    typename V::pointer;
+    requires std::is_same_v<decltype(value.get()), typename V::pointer>;
+};
+
+// What a container hands out of a stored value: plain values as they are,
+// owned objects as plain pointers.
+template <class V>
+struct TStoredValue {
+    using Out = V;
+    static const V& See(const V& value) { return value; }
+};
+
+template <TOwningPointer V>
+struct TStoredValue<V> {
+    using Out = typename V::pointer;
+    static Out See(const V& value) { return value.get(); }
+};
+
 // ---------------------------------------------------------------------------
 // Chained hash table. New nodes go to the head of their chain; the table grows
 // to 2n+1 buckets once it holds more nodes than its threshold.
 template <class K, class V>
 class THashTable {
 public:
+    // What lookups return: the value, or the plain pointer of an owned object.
+    using Out = typename TStoredValue<V>::Out;
+
     THashTable(int bucketCount, int loadPercent)
         : m_bucketCount(bucketCount < 1 ? 1 : bucketCount),
           m_buckets(static_cast<size_t>(m_bucketCount), nullptr),
@@ -66,36 +98,46 @@ public:
 
     // Inserts or replaces. Returns the previous value (found = true) or def.
     V Put(const K& key, const V& value, const V& def = V(), bool* found = nullptr)
+        requires std::is_copy_constructible_v<V>
     {
         const int h = Hash(key);
-        for (;;) {
-            if (Node* n = Lookup(key, h)) {
-                V old = std::move(n->value);
-                n->value = value;
-                SetFound(found, true);
-                return old;
-            }
-            if (m_threshold < m_count) {
-                Rehash();
-                continue;
-            }
-            Node*& head = m_buckets[BucketOf(h)];
-            head = new Node{h, key, value, head};
-            ++m_count;
-            SetFound(found, false);
-            return def;
+        if (Node* n = Lookup(key, h)) {
+            V old = std::move(n->value);
+            n->value = value;
+            SetFound(found, true);
+            return old;
         }
+        Insert(key, h, value);
+        SetFound(found, false);
+        return def;
     }
 
-    V Get(const K& key, const V& def = V(), bool* found = nullptr) const
+    // Takes the object over, inserting or replacing. Returns the object
+    // replaced (found = true), else an empty one.
+    V Put(const K& key, V value, bool* found = nullptr)
+        requires(!std::is_copy_constructible_v<V>)
+    {
+        const int h = Hash(key);
+        Node* n = Lookup(key, h);
+        SetFound(found, n != nullptr);
+        if (!n) {
+            Insert(key, h, std::move(value));
+            return V();
+        }
+        V old = std::move(n->value);
+        n->value = std::move(value);
+        return old;
+    }
+
+    Out Get(const K& key, const Out& def = Out(), bool* found = nullptr) const
     {
         const Node* n = Lookup(key, Hash(key));
         SetFound(found, n != nullptr);
-        return n ? n->value : def;
+        return n ? TStoredValue<V>::See(n->value) : def;
     }
 
     // The same lookup, named for tables that hold references.
-    V Find(const K& key, const V& def = V(), bool* found = nullptr) const { return Get(key, def, found); }
+    Out Find(const K& key, const Out& def = Out(), bool* found = nullptr) const { return Get(key, def, found); }
 
     // The key as it was first stored (its letter case for case-insensitive tables).
     K FindKey(const K& key, const K& def) const
@@ -106,22 +148,41 @@ public:
 
     bool Contains(const K& key) const { return Lookup(key, Hash(key)) != nullptr; }
 
-    V Remove(const K& key, const V& def = V(), bool* found = nullptr)
+    // The stored value in place; null when the key is absent.
+    V* Slot(const K& key)
     {
-        const int h = Hash(key);
-        Node** link = &m_buckets[BucketOf(h)];
-        for (Node* n = *link; n; link = &n->next, n = n->next) {
-            if (n->hash == h && KeyEquals(n->key, key)) {
-                *link = n->next;
-                V old = std::move(n->value);
-                delete n;
-                --m_count;
-                SetFound(found, true);
-                return old;
-            }
-        }
-        SetFound(found, false);
-        return def;
+        Node* n = Lookup(key, Hash(key));
+        return n ? &n->value : nullptr;
+    }
+    const V* Slot(const K& key) const
+    {
+        const Node* n = Lookup(key, Hash(key));
+        return n ? &n->value : nullptr;
+    }
+
+    V Remove(const K& key, const V& def = V(), bool* found = nullptr)
+        requires std::is_copy_constructible_v<V>
+    {
+        Node* n = Unlink(key);
+        SetFound(found, n != nullptr);
+        if (!n)
+            return def;
+        V old = std::move(n->value);
+        delete n;
+        return old;
+    }
+
+    // Hands the object of the key back (empty when the key is absent).
+    V Remove(const K& key, bool* found = nullptr)
+        requires(!std::is_copy_constructible_v<V>)
+    {
+        Node* n = Unlink(key);
+        SetFound(found, n != nullptr);
+        if (!n)
+            return V();
+        V old = std::move(n->value);
+        delete n;
+        return old;
     }
 
     void Clear()
@@ -140,14 +201,14 @@ public:
     void Keys(std::vector<K>& out) const
     {
         out.clear();
-        ForEach([&](const K& k, const V&) { out.push_back(k); });
+        ForEach([&](const K& k, const Out&) { out.push_back(k); });
     }
 
-    void KeysAndValues(std::vector<K>& keys, std::vector<V>& values) const
+    void KeysAndValues(std::vector<K>& keys, std::vector<Out>& values) const
     {
         keys.clear();
         values.clear();
-        ForEach([&](const K& k, const V& v) {
+        ForEach([&](const K& k, const Out& v) {
             keys.push_back(k);
             values.push_back(v);
         });
@@ -159,7 +220,7 @@ public:
     {
         for (const Node* head : m_buckets)
             for (const Node* n = head; n; n = n->next)
-                f(n->key, n->value);
+                f(n->key, TStoredValue<V>::See(n->value));
     }
 
     int Count() const { return m_count; }
@@ -182,6 +243,33 @@ private:
     }
 
     size_t BucketOf(int h) const { return static_cast<uint32_t>(h) % static_cast<uint32_t>(m_bucketCount); }
+
+    // A new node at the head of its chain, growing the table first when it
+    // holds more nodes than its threshold.
+    template <class U>
+    void Insert(const K& key, int h, U&& value)
+    {
+        while (m_threshold < m_count)
+            Rehash();
+        Node*& head = m_buckets[BucketOf(h)];
+        head = new Node{h, key, std::forward<U>(value), head};
+        ++m_count;
+    }
+
+    // Takes the node of the key out of its chain; null when there is none.
+    Node* Unlink(const K& key)
+    {
+        const int h = Hash(key);
+        Node** link = &m_buckets[BucketOf(h)];
+        for (Node* n = *link; n; link = &n->next, n = n->next) {
+            if (n->hash == h && KeyEquals(n->key, key)) {
+                *link = n->next;
+                --m_count;
+                return n;
+            }
+        }
+        return nullptr;
+    }
 
     Node* Lookup(const K& key, int h) const
     {
@@ -424,42 +512,43 @@ public:
     }
 
     bool Add(const std::string& key, const V& value)
+        requires std::is_copy_constructible_v<V>
     {
-        if (!Sorted) {
-            m_entries.push_back(Entry{key, value, CaseInsensitive});
-            return true;
-        }
-        int index = -1;
-        if (Find(key, index)) {
-            if (Duplicates == dupAccept) {
-                InsertAt(index, key, value);
-                return true;
-            }
-            if (Duplicates == dupError)
-                throw list_error("TStringList: duplicate string");
-            return false;
-        }
-        if (index < 0)
-            m_entries.push_back(Entry{key, value, CaseInsensitive});
-        else
-            InsertAt(index, key, value);
-        return true;
+        return AddEntry(key, value);
+    }
+
+    // Takes the object over; one the list refuses is deleted.
+    bool Add(const std::string& key, V value)
+        requires(!std::is_copy_constructible_v<V>)
+    {
+        return AddEntry(key, std::move(value));
     }
 
     bool Add(const std::string& key) { return Add(key, V()); }
 
     void InsertAt(int index, const std::string& key, const V& value = V())
+        requires std::is_copy_constructible_v<V>
     {
-        if (index < 0 || index > Count())
-            index = Count();
-        m_entries.insert(m_entries.begin() + index, Entry{key, value, CaseInsensitive});
+        EmplaceAt(index, key, value);
+    }
+
+    void InsertAt(int index, const std::string& key, V value)
+        requires(!std::is_copy_constructible_v<V>)
+    {
+        EmplaceAt(index, key, std::move(value));
     }
 
     int Count() const { return static_cast<int>(m_entries.size()); }
     const std::string& Key(int index) const { return m_entries[static_cast<size_t>(index)].key; }
-    const V& Value(int index) const { return m_entries[static_cast<size_t>(index)].value; }
-    V& Value(int index) { return m_entries[static_cast<size_t>(index)].value; }
-    void SetValue(int index, const V& value) { m_entries[static_cast<size_t>(index)].value = value; }
+    // The value (a plain pointer for owned objects).
+    decltype(auto) Value(int index) const { return TStoredValue<V>::See(m_entries[static_cast<size_t>(index)].value); }
+    V& Value(int index)
+        requires std::is_copy_constructible_v<V>
+    {
+        return m_entries[static_cast<size_t>(index)].value;
+    }
+    // The value at the index is replaced (an owned one deleted).
+    void SetValue(int index, V value) { m_entries[static_cast<size_t>(index)].value = std::move(value); }
 
     void Clear() { m_entries.clear(); }
 
@@ -495,6 +584,38 @@ protected:
     int Compare(const Entry& e, const std::string& key) const
     {
         return string_list_compare(e.key, e.caseInsensitive, key, CaseInsensitive);
+    }
+
+    template <class U>
+    bool AddEntry(const std::string& key, U&& value)
+    {
+        if (!Sorted) {
+            m_entries.push_back(Entry{key, std::forward<U>(value), CaseInsensitive});
+            return true;
+        }
+        int index = -1;
+        if (Find(key, index)) {
+            if (Duplicates == dupAccept) {
+                EmplaceAt(index, key, std::forward<U>(value));
+                return true;
+            }
+            if (Duplicates == dupError)
+                throw list_error("TStringList: duplicate string");
+            return false;
+        }
+        if (index < 0)
+            m_entries.push_back(Entry{key, std::forward<U>(value), CaseInsensitive});
+        else
+            EmplaceAt(index, key, std::forward<U>(value));
+        return true;
+    }
+
+    template <class U>
+    void EmplaceAt(int index, const std::string& key, U&& value)
+    {
+        if (index < 0 || index > Count())
+            index = Count();
+        m_entries.insert(m_entries.begin() + index, Entry{key, std::forward<U>(value), CaseInsensitive});
     }
 
     std::vector<Entry> m_entries;

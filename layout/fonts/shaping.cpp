@@ -1,4 +1,4 @@
-#include "formatting/shaping.h"
+#include "fonts/shaping.h"
 
 #include <hb.h>
 
@@ -8,7 +8,7 @@
 
 #include <unicode/uscript.h>
 
-#include "api/core/icuservices.h"
+#include "core/icuservices.h"
 #include "fonts/fontinstance.h"
 
 namespace {
