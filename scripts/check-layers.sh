@@ -2,10 +2,11 @@
 # Checks that the layout library's folders stay layered: a folder may include
 # the headers of its own layer and of the layers below it, never of one above.
 #
-#   core < fonts < svg < drivers < formatting < api
+#   core < fonts < drivers < svg < formatting < api
 #
-# core holds the containers, strings and XML parser; svg the drawing values
-# (paths, gradients, drawing state) that the output drivers take; the public
+# core holds the containers, strings and XML parser; drivers the output
+# drivers with the drawing values they take (paths, gradients, drawing
+# state); svg the SVG pictures drawn onto a driver; the public
 # header (include/) and the shared library's own source belong to api.
 #
 # Usage: check-layers.sh <layout folder> [<archive of each layer, in order>...]
@@ -16,7 +17,7 @@
 # Prints each offence and exits with 1; exits with 0 when there is none.
 set -eu
 
-LAYERS="core fonts svg drivers formatting api"
+LAYERS="core fonts drivers svg formatting api"
 
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: $0 <layout folder> [<libovl_core.a> ... <libovl_api.a>]" >&2

@@ -26,7 +26,7 @@
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
 #include "fonts/drvfont.h"  // TDRV_Document, the base of the output documents
-#include "svg/svgtypes.h"
+#include "drivers/svgtypes.h"
 
 class TPRTDocument;
 class TPRT_BaseFont;

@@ -28,7 +28,7 @@
 #include "core/containers.h"
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
-#include "svg/svgtypes.h"
+#include "drivers/svgtypes.h"
 
 class TPRTDocument;
 class TPRTOutputDriver;

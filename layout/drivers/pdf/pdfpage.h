@@ -21,7 +21,7 @@
 #include "drivers/drvtypes.h"
 #include "drivers/graphicsstate.h"
 #include "drivers/pdf/pdfobjects.h"
-#include "svg/svgtypes.h"
+#include "drivers/svgtypes.h"
 
 class TPDFDocument;
 

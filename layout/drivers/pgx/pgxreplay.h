@@ -19,7 +19,7 @@
 
 #include "core/containers.h"
 #include "drivers/outputdriver.h"
-#include "svg/svgtypes.h"
+#include "drivers/svgtypes.h"
 
 class TPgxRecord;
 

@@ -1,4 +1,4 @@
-#include "svg/svgtypes.h"
+#include "drivers/svgtypes.h"
 
 #include <cstdio>
 
