@@ -4,11 +4,11 @@
 #include "tablefakes.h"
 #include "tabletestenv.h"
 
+#include "event/roomreader.h"
 #include "foundation/dataset.h"
 #include "rooms/guest.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
-#include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 
 #include <QPainter>
@@ -469,11 +469,11 @@ TEST(TableResize, WholeCellsOnlyAndTheRightEdgeStaysForLeftDrags)
     EXPECT_EQ(t->CreationParams().seats_b, 0); // no seats there before, none now
     EXPECT_EQ(t->ERect(), R(300, 300, 360, 180));
     EXPECT_EQ(t->SeatCount(), 3);
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
 
     EXPECT_TRUE(t->LeftResize(-60, 0));
     EXPECT_EQ(t->ERect(), R(240, 300, 420, 180));
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
     TOV_Table edge(nullptr, R(0, 0, 100, 100));
     EXPECT_FALSE(edge.LeftResize(0, 0)); // the edge would pass 1
 
@@ -481,7 +481,7 @@ TEST(TableResize, WholeCellsOnlyAndTheRightEdgeStaysForLeftDrags)
     EXPECT_EQ(t->CreationParams().length_v, 2);
     EXPECT_EQ(t->ETop(), 240);
     EXPECT_EQ(t->EHeight(), 240);
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
 
     std::unique_ptr<TOV_Table> round(TableFactory().CreateRoundTable(8, 0, "rctable2", false));
     EXPECT_FALSE(round->CanResize());
@@ -504,14 +504,14 @@ TEST(TableResize, TurnedTablesGrowAlongTheirOwnAxesAndGuestsComeBack)
     EXPECT_EQ(t->CreationParams().length_h, 3);
     EXPECT_EQ(t->EWidth(), 240);
     EXPECT_EQ(t->EHeight(), 300);
-    ASSERT_NE(ResizeGuestList, nullptr);
-    EXPECT_EQ(*ResizeGuestList, (QList<TOV_Guest*>{a, b}));
+    ASSERT_NE(t->ResizeGuestList(), nullptr);
+    EXPECT_EQ(*t->ResizeGuestList(), (QList<TOV_Guest*>{a, b}));
     EXPECT_EQ(a->Seat(), nullptr); // the old seats are gone
     // A second step of the same gesture keeps the list as it was.
     EXPECT_TRUE(t->RightResize(60, 0));
-    EXPECT_EQ(ResizeGuestList->size(), 2);
-    t->SetGuests(*ResizeGuestList);
-    FreeResizeGuestList();
+    EXPECT_EQ(t->ResizeGuestList()->size(), 2);
+    t->SetGuests(*t->ResizeGuestList());
+    t->FreeResizeGuestList();
     EXPECT_EQ(a->Seat(), t->SeatAt(0));
     EXPECT_EQ(b->Seat(), t->SeatAt(1));
     EXPECT_EQ(t->SeatAt(0)->ETable(), t.get());
