@@ -77,6 +77,11 @@ function(ov_add_gtest name)
     OV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     OV_BIN_DIR="${OV_BIN_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(OV_UNITY_TESTS)
+    # The files of a test folder compile as one unit: the headers they all
+    # include (GoogleTest, Qt, the code under test) are read once.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(A_GUI)
     set(labels gui ${A_LABELS})
     set(env "QT_QPA_PLATFORM=offscreen")

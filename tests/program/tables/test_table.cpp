@@ -20,7 +20,7 @@
 namespace {
 
 // "TE@60,0" per segment in list order.
-QStringList Layout(const TOV_Table& t)
+QStringList SegmentLayout(const TOV_Table& t)
 {
     QStringList out;
     for (TTableSegment* s : t.Segments())
@@ -222,7 +222,7 @@ TEST(TableTurns, QuarterTurnKindsRebuildTheirGeometry)
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(RectExample());
     t->MoveAbsolute(1000, 1000);
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     const QStringList sidesBefore = SeatSides(*t);
     const TPointF centre = t->GetCenterPt();
 
@@ -234,11 +234,11 @@ TEST(TableTurns, QuarterTurnKindsRebuildTheirGeometry)
     EXPECT_EQ(t->CreationParams().rotate, 1);
     EXPECT_EQ(t->GetCenterPt(), centre);
     // The top-left corner went to the top right, top seats to the right.
-    EXPECT_TRUE(Layout(*t).contains("TR@120,0")) << Layout(*t).join(' ').toStdString();
+    EXPECT_TRUE(SegmentLayout(*t).contains("TR@120,0")) << SegmentLayout(*t).join(' ').toStdString();
     EXPECT_EQ(t->SeatAt(0)->ESeatOrient(), soRightOfTable);
 
     t->SetAngle(0); // three more quarter turns
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(SeatSides(*t), sidesBefore);
     EXPECT_EQ(t->ERect(), R(1000, 1000, 300, 180));
     EXPECT_EQ(t->CreationParams().rotate, 0);
@@ -257,13 +257,13 @@ TEST(TableTurns, FreeAngleKindsKeepTheirGeometry)
 {
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(TableFactory().CreateRoundTable(8, 0, "rctable2", false));
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     t->DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
     EXPECT_FALSE(t->FImage.isNull());
     t->SetAngle(100);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(t->ReadRotAngle(), 100);
     EXPECT_EQ(t->CreationParams().rotate, 1);
     EXPECT_TRUE(t->FModified); // the seat tiles are drawn upright again
@@ -279,20 +279,20 @@ TEST(TableTurns, MirroringTwiceRestoresTypesSidesAndPlaces)
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(RectExample());
     t->SeatAt(0)->SetLabelPos(slpOnLeft);
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     const QStringList sides = SeatSides(*t);
     t->mirror(true, false);
-    EXPECT_EQ(Layout(*t).first(), "TR@240,0");
+    EXPECT_EQ(SegmentLayout(*t).first(), "TR@240,0");
     EXPECT_EQ(t->SeatAt(0)->LabelPos(), slpOnRight);
     EXPECT_EQ(t->SeatAt(2)->ESeatOrient(), soLeftOfTable); // the right seat
     t->mirror(true, false);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(SeatSides(*t), sides);
     t->mirror(false, true);
-    EXPECT_EQ(Layout(*t).first(), "BL@0,120");
+    EXPECT_EQ(SegmentLayout(*t).first(), "BL@0,120");
     EXPECT_EQ(t->SeatAt(0)->ESeatOrient(), soBottomOfTable);
     t->mirror(false, true);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_TRUE(t->FModified);
 }
 
@@ -600,7 +600,7 @@ TEST(TableXml, RoundTripThroughTheRoomObjectReader)
     EXPECT_EQ(back->ERect(), t->ERect());
     EXPECT_EQ(back->angle(), 90);
     EXPECT_EQ(back->TurnCount(), 1);
-    EXPECT_EQ(Layout(*back), Layout(*t)); // not turned a second time
+    EXPECT_EQ(SegmentLayout(*back), SegmentLayout(*t)); // not turned a second time
     EXPECT_EQ(back->ELabel(), "Bar");
     EXPECT_EQ(back->EName(), "Corner");
     EXPECT_EQ(back->EDescription(), "By the door");
@@ -644,14 +644,14 @@ TEST(TableCopies, CopiesKeepTurnsRoundSeatsMetadataAndGuestsWhenAsked)
     EXPECT_EQ(copy->TableShape(), tsRECT);
     EXPECT_EQ(copy->CreationParams(), t->CreationParams());
     EXPECT_EQ(copy->LabelRect(), t->LabelRect());
-    EXPECT_EQ(Layout(*copy), Layout(*t));
+    EXPECT_EQ(SegmentLayout(*copy), SegmentLayout(*t));
     EXPECT_EQ(copy->SeatCount(), t->SeatCount());
     EXPECT_EQ(copy->SeatAt(1)->EGuest(), nullptr);
     EXPECT_EQ(guest->Seat(), t->SeatAt(1));
     // Turned back, the copy ends where the original does.
     copy->SetAngle(0);
     t->SetAngle(0);
-    EXPECT_EQ(Layout(*copy), Layout(*t));
+    EXPECT_EQ(SegmentLayout(*copy), SegmentLayout(*t));
 
     std::unique_ptr<TOV_Object> moved(t->CreateCopy(nullptr, true));
     auto* withGuests = static_cast<TOV_Table*>(moved.get());
