@@ -46,12 +46,14 @@ function(ov_link_cycle)
   endforeach()
 endfunction()
 
-# ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [LABELS <l>...])
+# ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [QT_MAIN] [LABELS <l>...])
 # One GoogleTest executable of every source in a test folder. GUI tests get
 # the label "gui" and run on Qt's offscreen platform; all others get "nongui"
-# (the sanitizer build runs those).
+# (the sanitizer build runs those). With QT_MAIN the test's main() makes the
+# Qt application object first (tests/support/qtmain): a QApplication for GUI
+# tests, a QGuiApplication for the others.
 function(ov_add_gtest name)
-  cmake_parse_arguments(A "GUI" "SOURCES_DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;QT_MAIN" "SOURCES_DIR" "LIBS;LABELS" ${ARGN})
   if(A_GUI AND NOT OV_GUI_TESTS)
     return()
   endif()
@@ -60,12 +62,26 @@ function(ov_add_gtest name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(A_QT_MAIN AND A_GUI)
+    set(main ov_qt_test_main_widgets)
+  elseif(A_QT_MAIN)
+    set(main ov_qt_test_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ${main})
+  # Tests include the shared helpers of tests/support as "support/<file>.h".
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
     OV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     OV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     OV_BIN_DIR="${OV_BIN_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(OV_UNITY_TESTS)
+    # The files of a test folder compile as one unit: the headers they all
+    # include (GoogleTest, Qt, the code under test) are read once.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(A_GUI)
     set(labels gui ${A_LABELS})
     set(env "QT_QPA_PLATFORM=offscreen")

@@ -12,6 +12,7 @@
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "foundation/versioninfo.h"
+#include "guestui/seatingprogressdialog.h"
 #include "platform/folders.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvanel"));
     QApplication::setApplicationVersion(TVerInfo().FileVersion());
     RunModuleStartup();
+    InstallSeatingProgressDialog();
     int rc = 1;
     try {
         rc = runProgram(app);

@@ -12,6 +12,12 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
+# The sources' format (.clang-format); checked once the whole tree has been
+# formatted with scripts/format.sh (then this default becomes 1).
+if [ "${OV_CHECK_FORMAT:-0}" = 1 ]; then
+  ./scripts/check-format.sh || status=1
+fi
+
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" || status=1

@@ -8,11 +8,11 @@
 #include "event/eventfile.h"
 #include "event/eventparser.h"
 #include "event/role.h"
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "rooms/guestgroup.h"
+#include "support/program/fakemainform.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "event/eventparser.h"
 #include "event/reportlist.h"
 #include "event/role.h"
+#include "event/roomreader.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
@@ -622,8 +623,9 @@ bool EventLoading()
 
 void InstallEventServices()
 {
-    // The reader builds tables and seats through their classes' elements.
-    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), true);
+    // The reader builds tables and seats through their classes' elements,
+    // and the table factory builds objects from XML through the reader.
+    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), InstallRoomObjectReader(), true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

@@ -1,11 +1,12 @@
-// The room model's face of the event file reader (rooms/roomxmlreader.h):
+// The room model's face of the event file reader (event/roomreader.h):
 // room files, object XML and the table factory's objects.
 
+#include "event/roomreader.h"
+
 #include "event/eventparser.h"
-#include "rooms/eventservices.h"
-#include "rooms/roomgroup.h"
-#include "rooms/roomxmlreader.h"
 #include "platform/folders.h"
+#include "rooms/eventservices.h"
+#include "rooms/tableservices.h"
 
 #include <QFile>
 
@@ -61,4 +62,18 @@ TRoomReadResult ReadRoomFile(const QString& fileName)
     if (!result.root)
         result.error = fileName + QStringLiteral(": ") + result.error;
     return result;
+}
+
+void InstallRoomObjectReader()
+{
+    // The first object of the text, taken out of the temporary root it was
+    // read into (which frees everything else).
+    TableServices().objectReader = [](const QByteArray& xmltext) -> TOV_Object* {
+        TRoomReadResult result = ReadRoomObjects(xmltext);
+        if (!result.root || result.root->ChildCount() == 0)
+            return nullptr;
+        TOV_Object* first = result.root->ChildAt(0);
+        result.root->RemoveChild(first);
+        return first;
+    };
 }

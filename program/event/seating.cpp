@@ -52,11 +52,11 @@ void ProcessPendingEvents()
     }
     if (!QCoreApplication::instance())
         return;
-    // The shown progress dialog is modal to the application, so input can
+    // The shown progress window is modal to the application, so input can
     // only reach Stop and Abort; without it input waits for the run's end.
-    TFormProgressDialog* dlg = FormProgressDialog();
-    QCoreApplication::processEvents(dlg && dlg->isVisible() ? QEventLoop::AllEvents
-                                                            : QEventLoop::ExcludeUserInputEvents);
+    ISeatingProgress* progress = SeatingProgress();
+    QCoreApplication::processEvents(progress && progress->IsShown() ? QEventLoop::AllEvents
+                                                                    : QEventLoop::ExcludeUserInputEvents);
 }
 
 QString PassMessage(const char* key)
@@ -626,11 +626,11 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     if (n == 0)
         return 0;
     TRunGuard running;
-    if (TFormProgressDialog* dlg = FormProgressDialog()) {
-        dlg->StartTime();
-        dlg->SetEPosition(0);
-        dlg->SetEMinValue(0);
-        dlg->SetEMaxValue(n - 1);
+    if (ISeatingProgress* progress = SeatingProgress()) {
+        progress->StartTime();
+        progress->SetEPosition(0);
+        progress->SetEMinValue(0);
+        progress->SetEMaxValue(n - 1);
     }
 
     QList<TOV_Guest*> allGuests;
@@ -727,14 +727,14 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
             FBestScore = FScore;
             haveBest = true;
         }
-        if (TFormProgressDialog* dlg = FormProgressDialog()) {
-            dlg->SetEPosition(start);
-            dlg->UpdateTime();
-            if (dlg->Aborted()) {
+        if (ISeatingProgress* progress = SeatingProgress()) {
+            progress->SetEPosition(start);
+            progress->UpdateTime();
+            if (progress->Aborted()) {
                 aborted = true;
                 break;
             }
-            if (dlg->Stopped())
+            if (progress->Stopped())
                 break;
         }
         ProcessPendingEvents();
@@ -784,25 +784,25 @@ int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleS
     if (SeatingEngineRunning())
         return 0;
     TRunGuard running;
-    if (TFormProgressDialog* dlg = ShowProgressDialog())
-        dlg->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS1"));
+    if (ISeatingProgress* progress = ShowSeatingProgress())
+        progress->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS1"));
     int count = 0;
     if (bRoleSeatsFirst) {
         std::unique_ptr<TGuestSeater> seater = make(true);
         count = seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
     }
-    TFormProgressDialog* dlg = FormProgressDialog();
-    if (dlg && (dlg->Aborted() || dlg->Stopped())) {
-        CloseProgressDialog();
+    ISeatingProgress* progress = SeatingProgress();
+    if (progress && (progress->Aborted() || progress->Stopped())) {
+        CloseSeatingProgress();
         return count;
     }
-    if (dlg)
-        dlg->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS2"));
+    if (progress)
+        progress->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS2"));
     {
         std::unique_ptr<TGuestSeater> seater = make(false);
         count += seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
     }
-    CloseProgressDialog();
+    CloseSeatingProgress();
     return count;
 }
 

@@ -7,7 +7,7 @@
 // It is a deterministic multi-start greedy search: one trial per free seat as
 // the starting point, each trial scored as a whole, the best trial written
 // back to the guests. Between trials the window processes pending events so
-// that the progress dialog (seatingprogress.h) shows progress and its Stop
+// that the progress window (seatingprogress.h) shows progress and its Stop
 // and Abort buttons work.
 //
 // Safety while events are processed: before the first trial the engine
@@ -15,8 +15,8 @@
 // scores, the present seating) into its own arrays; trials read only those.
 // Live guests and seats are touched again only when the best trial is
 // written back. Between the two, no user command may free or change them:
-// the progress dialog is modal to the whole application (only Stop and Abort
-// reach the program), without a dialog user input is held back until the run
+// the progress window is modal to the whole application (only Stop and Abort
+// reach the program), without a window user input is held back until the run
 // ends, and SeatingEngineRunning() tells timer-driven work (auto-save,
 // auto-load, a second seating run) to wait.
 //
@@ -256,7 +256,7 @@ private:
 };
 
 // Seats the guests in the room object grp (a room group or a table):
-// shows the progress dialog; with bRoleSeatsFirst a first pass over the
+// shows the progress window; with bRoleSeatsFirst a first pass over the
 // reserved seats, then a pass over all seats. Returns the trials run. A
 // call while the engine runs does nothing and returns 0.
 int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst);
@@ -272,6 +272,6 @@ bool SeatingEngineRunning();
 
 // What the engine does after each trial to keep the window alive. The
 // default processes pending events (user input only while the application-
-// modal progress dialog is shown; otherwise input waits for the run's end).
+// modal progress window is shown; otherwise input waits for the run's end).
 // Tests install their own; nullptr restores the default.
 void SetSeatingIdleHandler(std::function<void()> handler);

@@ -1,79 +1,55 @@
 #pragma once
-// The seating progress dialog: the small window the seating engine shows
-// while it runs, with the current pass, a progress bar over the trials, the
-// elapsed and the estimated remaining time, and two buttons: Stop (finish
-// with the best seating found so far) and Abort (finish without changing the
-// seating). At most one exists; the seating driver closes it at the end of a
-// run and it frees itself on closing.
-//
-// It does not block the engine (it is shown, not executed), but while it is
-// up it is modal to the whole application: the engine processes events
-// between trials, and only Stop and Abort may act then. The user cannot
-// close it while the engine runs.
+// What the seating engine shows while it runs: the current pass, the progress
+// over the trials, the elapsed and the remaining time, and the user's two
+// answers, Stop (finish with the best seating found so far) and Abort (finish
+// without changing the seating). The progress dialog implements it
+// (guestui/seatingprogressdialog.h) and the program installs that dialog with
+// SetSeatingProgressWindow; without an installed window the engine runs
+// unseen and is neither stopped nor aborted.
 
-#include <QPointer>
-#include <QString>
-#include <QWidget>
+#include <functional>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
+class QString;
 
-class TFormProgressDialog : public QWidget {
-    Q_OBJECT
+class ISeatingProgress {
 public:
-    explicit TFormProgressDialog(QWidget* parent = nullptr);
-    ~TFormProgressDialog() override;
+    virtual ~ISeatingProgress() = default;
 
-    // Progress bar range and position; the range is set only when it changes.
-    int EMinValue() const;
-    void SetEMinValue(int value);
-    int EMaxValue() const;
-    void SetEMaxValue(int value);
-    int EPosition() const;
-    void SetEPosition(int value);
-    // The message label's text (repainted at once).
-    QString EMessageText() const;
-    void SetEMessageText(const QString& text);
-
-    // A pass starts: the clock restarts and both flags are cleared.
-    void StartTime();
-    // Elapsed and remaining time labels from the clock and the position.
-    void UpdateTime();
-
-    bool Stopped() const { return FStopped; }
-    bool Aborted() const { return FAborted; }
-    void StopButtonClick();
-    void AbortButtonClick();
-
-    // The seating driver's close (the only one accepted while it runs).
-    void CloseByDriver();
-
-    QLabel* MessageLabel = nullptr;
-    QLabel* ElapsedTimeLabel = nullptr;
-    QLabel* RemainTimeLabel = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* StopButton = nullptr;
-    QPushButton* AbortButton = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
-    void closeEvent(QCloseEvent* event) override; // FormClose
-
-private:
-    void FormCreate();
-    void FormShow();
-
-    qint64 FStartTime = 0;
-    bool FStopped = false;
-    bool FAborted = false;
-    bool FDriverClose = false;
+    // The message naming the current pass.
+    virtual void SetEMessageText(const QString& text) = 0;
+    // Range and position of the progress over the trials.
+    virtual void SetEMinValue(int value) = 0;
+    virtual void SetEMaxValue(int value) = 0;
+    virtual void SetEPosition(int value) = 0;
+    // A pass starts: the clock restarts and both answers are cleared.
+    virtual void StartTime() = 0;
+    // Elapsed and remaining time from the clock and the position.
+    virtual void UpdateTime() = 0;
+    virtual bool Stopped() const = 0;
+    virtual bool Aborted() const = 0;
+    // On screen. While it is, the engine lets user input through between
+    // trials (the window is modal to the application, so only Stop and Abort
+    // can act); otherwise input waits for the end of the run.
+    virtual bool IsShown() const = 0;
 };
 
-// The one instance, nullptr while none exists.
-TFormProgressDialog* FormProgressDialog();
-// Creates the dialog when none exists (only when a widget application runs)
-// and shows it; the instance or nullptr.
-TFormProgressDialog* ShowProgressDialog();
-// Closes (and so frees) the dialog when one exists.
-void CloseProgressDialog();
+// The window that shows a run, as the program installs it. At most one
+// exists at a time; it may close and free itself, so the engine asks for it
+// anew (current) each time it reports.
+struct TSeatingProgressWindow {
+    // Creates the window when none exists and shows it; nullptr when none
+    // can be shown.
+    std::function<ISeatingProgress*()> show;
+    // The window while it exists, else nullptr.
+    std::function<ISeatingProgress*()> current;
+    // Closes (and so frees) the window when it exists.
+    std::function<void()> close;
+};
+
+// Installs the window the engine shows (an empty one: none).
+void SetSeatingProgressWindow(TSeatingProgressWindow window);
+
+// The installed window's calls; nullptr / nothing when none is installed.
+ISeatingProgress* ShowSeatingProgress();
+ISeatingProgress* SeatingProgress();
+void CloseSeatingProgress();

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's services, as the foundation, the room model and the event
 // model use them. TOVMainForm is the interface; the real main window (shell)
-// implements it, TFakeMainForm (foundation/fakemainform.h) implements it for
-// tests. Exactly one instance is installed at a time and reached through
+// implements it, TFakeMainForm (tests/support/program/fakemainform.h)
+// implements it for tests. Exactly one instance is installed at a time and reached through
 // MainForm(); code must cope with none being installed (MainForm() == nullptr)
 // where it says so.
 //

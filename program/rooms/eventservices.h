@@ -3,7 +3,7 @@
 // object model reaches them. Each is an interface (named I... or as the
 // abstract base of the real class); the subsystem that builds the real class
 // implements it and installs its instance in EventServices(). Tests install
-// the fakes of eventservices_fake.h.
+// the fakes of tests/support/program/eventservices_fake.h.
 //
 // Real class names stay as they are (TOV_LabelObject, TTableLibrary,
 // TOV_SegmentObject, TEventDataset, ...): they implement these interfaces.

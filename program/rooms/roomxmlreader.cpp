@@ -29,6 +29,3 @@ const TRoomElementHandler* FindRoomElement(const QString& name)
     auto it = registry().constFind(name.toLower());
     return it == registry().constEnd() ? nullptr : &*it;
 }
-
-// ReadRoomXml, ReadRoomObjects and ReadRoomFile are the event file reader's
-// (event/eventparser_roomreader.cpp): one reader for all room-object XML.

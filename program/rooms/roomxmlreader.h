@@ -1,8 +1,8 @@
 #pragma once
-// Reading room-object XML (room files, the room template, single object
-// elements, clipboard text). The program's one reader of its XML vocabulary
-// is the event file reader (event/eventparser.h); the functions below are
-// its room-model face. Classes register the elements they read:
+// The elements of room-object XML (room files, the room template, single
+// object elements, clipboard text). The program's one reader of its XML
+// vocabulary is the event file reader (event/eventparser.h; its room-model
+// face is event/roomreader.h). Classes register the elements they read:
 //
 //   RegisterRoomElement("table", {start, end, text});
 //
@@ -24,14 +24,11 @@
 // Everything read is built under a new root, never in an open document; a
 // text that does not parse completely gives nothing but the error.
 
-#include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 struct TRoomElementHandler {
     std::function<TOV_Object*(TOV_Object* open, const TXmlAttribs& attribs)> start;
@@ -45,20 +42,3 @@ void RegisterRoomElement(const QString& name, TRoomElementHandler handler);
 void UnregisterRoomElement(const QString& name);
 // The handler registered for the element name, or nullptr.
 const TRoomElementHandler* FindRoomElement(const QString& name);
-
-struct TRoomReadResult {
-    std::unique_ptr<TOV_Group> root; // nullptr on error
-    QString error;                   // "message (line L, col C)" when root is nullptr
-};
-
-// A room file: a room root named after the room element's description, with
-// its help lines (and print areas, when the text has them) and objects.
-// Seats come back empty: guests belong to an event, not to a room file.
-TRoomReadResult ReadRoomXml(const QByteArray& data);
-// Reads and parses the file; the error names the file.
-TRoomReadResult ReadRoomFile(const QString& fileName);
-
-// The objects of XML text holding object elements (a clipboard text, one
-// library object), built under a new root whose children they are. Guest
-// references seat the open event's guests of those keys.
-TRoomReadResult ReadRoomObjects(const QByteArray& data);

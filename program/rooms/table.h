@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class TOV_Guest;
 class TOV_Seat;
@@ -105,6 +106,13 @@ public:
     bool SetGuest(TOV_Guest* guest);
     // Seat i takes guest i (resize: the guests go back in seat order).
     void SetGuests(const QList<TOV_Guest*>& guestlist);
+    // The guests that sat at the table when the resize gesture under way
+    // began, in seat order; nullptr while no gesture is under way. The
+    // factory fills it on the first rebuild of a gesture (a rebuild frees the
+    // old seats); at the gesture's end the room view seats them again
+    // (SetGuests) and frees the list.
+    QList<TOV_Guest*>* ResizeGuestList() const { return FResizeGuestList.get(); }
+    void FreeResizeGuestList() { FResizeGuestList.reset(); }
     // The free seat nearest to Seat (the later one on equal distances).
     TOV_Seat* FindNextAvailableSeat(TOV_Seat* Seat);
     void UnseatAllGuests();
@@ -205,6 +213,7 @@ protected:
     bool FCircSeats = false;
     TTableParams fCreationParams;
     QList<TOV_Seat*>* FSeats = nullptr; // seat order; the seats are children
+    std::unique_ptr<QList<TOV_Guest*>> FResizeGuestList;
 };
 
 // Registers the "table" and "table-segment" elements with the room-object

@@ -9,15 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
-
-QList<TOV_Guest*>* ResizeGuestList = nullptr;
-
-void FreeResizeGuestList()
-{
-    delete ResizeGuestList;
-    ResizeGuestList = nullptr;
-}
 
 TOV_TableFactory& TableFactory()
 {
@@ -723,11 +716,11 @@ bool TOV_TableFactory::ResizeTable(TOV_Table* table, int tablewidth, int tablehe
     if (dh == 0 && dv == 0)
         return false;
 
-    if (!ResizeGuestList) {
-        ResizeGuestList = new QList<TOV_Guest*>;
+    if (!table->FResizeGuestList) {
+        table->FResizeGuestList = std::make_unique<QList<TOV_Guest*>>();
         for (int i = 0; i < table->SeatListCount(); ++i)
             if (TOV_Guest* g = table->SeatAt(i)->EGuest())
-                ResizeGuestList->append(g);
+                table->FResizeGuestList->append(g);
     }
 
     TTableParams p = cp;
@@ -790,8 +783,6 @@ bool TOV_TableFactory::ResizeDancefloor(IDancefloor* table, int tablewidth, int 
         std::swap(dh, dv);
     if (dh == 0 && dv == 0)
         return false;
-    if (!ResizeGuestList)
-        ResizeGuestList = new QList<TOV_Guest*>; // a floor seats nobody
 
     TTableParams p = cp;
     GrowDancefloorParams(p, static_cast<int>(std::clamp<qint64>(dh, -MaxTableCount, MaxTableCount)),

@@ -15,10 +15,8 @@
 #include "rooms/table.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
-class TOV_Guest;
 class IDancefloor;
 
 inline constexpr int MaxTableCount = 100;
@@ -56,6 +54,8 @@ public:
     TOV_Table* CreateCustomTable(TOV_Object* obj);
     // Rebuilds the table for the size the user drags to, in whole cells;
     // false when the drag is less than a cell or the kind cannot be resized.
+    // The first call of a gesture keeps the table's guests in its
+    // ResizeGuestList.
     bool ResizeTable(TOV_Table* table, int tablewidth, int tableheight);
     bool ResizeDancefloor(IDancefloor* table, int tablewidth, int tableheight);
 
@@ -88,9 +88,3 @@ private:
 
 // The program's one factory (it holds no state).
 TOV_TableFactory& TableFactory();
-
-// The guests that sat at a table when a resize gesture began, in seat order;
-// nullptr while no gesture is under way. The factory fills it on the first
-// rebuild of a gesture; the room view seats them again and frees it.
-extern QList<TOV_Guest*>* ResizeGuestList;
-void FreeResizeGuestList();

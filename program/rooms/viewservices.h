@@ -3,7 +3,7 @@
 // window and its canvas, the table designer frame and its canvas, the object
 // library windows, the guest windows and the place-card layouts. Each is an
 // interface here; the window subsystems implement them, and
-// viewservices_fake.h holds recording fakes for tests.
+// tests/support/program/viewservices_fake.h holds recording fakes for tests.
 //
 // Window references (FormGuestTree and the others) are program-wide and
 // nullptr while the window does not exist: callers test them first.

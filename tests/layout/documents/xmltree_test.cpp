@@ -2,12 +2,11 @@
 // tree writes (compared with reviewed golden files; OV_UPDATE_GOLDEN=1
 // rewrites them).
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "formatting/xmltree.h"
+#include "support/golden.h"
 #include "support/tools.h"
 #include "testdocument.h"
 
@@ -15,23 +14,9 @@ namespace {
 
 const std::string kGoldenDir = std::string(OV_SOURCE_DIR) + "/tests/layout/documents/golden/";
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void expect_golden(const std::string& name, const std::string& actual)
 {
-    const std::string path = kGoldenDir + name;
-    const char* update = std::getenv("OV_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_file(path)) << "golden file " << path;
+    ovtest::ExpectGolden(kGoldenDir + name, actual);
 }
 
 // xmllint's verdict on a file; skipped when the tool is missing.

@@ -4,9 +4,6 @@
 // them after a deliberate change, then review the diff).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "formatting/renderer.h"
 #include "formatting/xmltree.h"
 #include "fo_test_support.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -27,25 +25,10 @@ struct AreaGuard {
     ~AreaGuard() { TPRTArea::Release(area); }
 };
 
-std::string golden_path(const std::string& name)
-{
-    return std::string(OV_SOURCE_DIR) + "/tests/layout/fo/golden/" + name + ".txt";
-}
-
 // Compares the recorded text with a golden file (or rewrites it).
 void expect_golden(const std::string& name, const std::string& text)
 {
-    const std::string path = golden_path(name);
-    if (std::getenv("OV_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    EXPECT_EQ(text, buffer.str()) << "golden file " << path;
+    ovtest::ExpectGolden("layout/fo/golden/" + name + ".txt", text);
 }
 
 class AreaDraw : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "formatting/area.h"
 #include "formatting/areadump.h"
 #include "formatting/document.h"
+#include "support/golden.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
 #include "support/testdocuments.h"
@@ -55,16 +56,7 @@ inline TPRTFOText* add_text(TPRTFOObj* parent, const char16_t* text)
 // rewrites the file (review it before committing).
 inline void expect_golden(const std::string& name, const std::string& text)
 {
-    const std::string path = std::string(OV_SOURCE_DIR) + "/tests/layout/layout/golden/" + name;
-    if (const char* update = std::getenv("OV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    EXPECT_EQ(buffer.str(), text) << "golden file " << name;
+    ovtest::ExpectGolden("layout/layout/golden/" + name, text);
 }
 
 // The texts of a line, joined.

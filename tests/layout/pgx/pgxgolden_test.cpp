@@ -9,37 +9,21 @@
 // OV_UPDATE_GOLDEN=1 rewrites the golden files; review them before committing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "drivers/pgx/pgxdriver.h"
 #include "drivers/recordingdriver.h"
 #include "fonts/fontregistry.h"
 #include "pgxtestutil.h"
+#include "support/golden.h"
 
 namespace {
 
 using Script = std::function<void(TPRTOutputDriver&)>;
 
-std::string golden_path(const std::string& name)
-{
-    return std::string(OV_SOURCE_DIR) + "/tests/layout/pgx/golden/" + name;
-}
-
 void check_golden(const std::string& name, const std::string& actual)
 {
-    const std::string path = golden_path(name);
-    if (const char* update = std::getenv("OV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(actual, expected.str()) << "differs from " << path;
+    ovtest::ExpectGolden("layout/pgx/golden/" + name, actual);
 }
 
 struct Output {

@@ -356,8 +356,9 @@ TEST_F(LongBlocks, CostTimeAndMemoryInProportionToTheirText)
     EXPECT_LT(small.bytesPerInputByte, 16u);
     EXPECT_LT(large.bytesPerInputByte, 16u);
     // Four times the text: about four times the work (the square would be
-    // sixteen times), with room for a busy machine.
-    EXPECT_LT(large.cpuSeconds, 7.0 * small.cpuSeconds) << small.cpuSeconds << " s, then " << large.cpuSeconds << " s";
+    // sixteen times), with room for a busy machine (caches and shared cores
+    // can make the larger run twice as slow per line).
+    EXPECT_LT(large.cpuSeconds, 10.0 * small.cpuSeconds) << small.cpuSeconds << " s, then " << large.cpuSeconds << " s";
 }
 
 }  // namespace

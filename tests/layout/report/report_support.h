@@ -23,6 +23,7 @@
 #include "formatting/area.h"
 #include "formatting/foobj.h"
 #include "formatting/reportdoc.h"
+#include "support/golden.h"
 #include "support/textsearch.h"
 
 namespace report_test {
@@ -165,17 +166,7 @@ inline std::string drawn_texts(const std::string& trace)
 // rewrites the file (review it before committing).
 inline void expect_golden(const std::string& name, const std::string& text)
 {
-    const std::string path = source_path("tests/layout/report/golden/" + name);
-    if (const char* update = std::getenv("OV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    EXPECT_EQ(buffer.str(), text) << "golden file " << name;
+    ovtest::ExpectGolden("layout/report/golden/" + name, text);
 }
 
 }  // namespace report_test

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/containers.h"
+#include "support/golden.h"
 
 namespace xsitest {
 
@@ -37,14 +38,7 @@ inline void write_file(const std::string& path, const std::string& text)
 
 inline void check_golden(const std::string& name, const std::string& actual)
 {
-    const std::string path = source_path("golden/" + name);
-    if (const char* update = std::getenv("OV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        write_file(path, actual);
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    EXPECT_EQ(actual, read_file(path)) << "differs from " << path;
+    ovtest::ExpectGolden(source_path("golden/" + name), actual);
 }
 
 // One line per entry: NAME=value.

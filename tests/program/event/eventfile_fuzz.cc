@@ -7,9 +7,9 @@
 #include "event/eventfile.h"
 #include "event/eventparser.h"
 #include "event/role.h"
-#include "foundation/fakemainform.h"
 #include "platform/folders.h"
 #include "rooms/roomgroup.h"
+#include "support/program/fakemainform.h"
 
 #include <QDir>
 #include <QGuiApplication>

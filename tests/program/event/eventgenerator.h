@@ -1,9 +1,10 @@
 #pragma once
-// Events built in memory for the tests and the event file benchmark: the
-// sample wedding (about 120 guests, couples, families, relations, roles and
-// two rooms) and generated large events (round tables of a given size, every
-// seat taken, couples, families and wishes). Both need the event services
-// installed and the program's role configuration in the main window.
+// Events built in memory for the tests, the event file benchmark and the
+// sample event tool (tools/sampleevent): the sample wedding (about 120
+// guests, couples, families, relations, roles and two rooms) and generated
+// large events (round tables of a given size, every seat taken, couples,
+// families and wishes). Both need the event services installed and the
+// program's role configuration in the main window.
 
 #include <memory>
 

@@ -10,7 +10,6 @@
 #include "event/nameanalysis.h"
 #include "event/role.h"
 #include "event/roleimage.h"
-#include "foundation/fakemainform.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/ovuil.h"
@@ -21,6 +20,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
+#include "support/program/fakemainform.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "foundation/ovexceptions.h"
 #include "rooms/helplines.h"
-#include "rooms/viewservices_fake.h"
+#include "support/program/viewservices_fake.h"
 
 #include <QLocale>
 

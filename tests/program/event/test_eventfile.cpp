@@ -457,12 +457,4 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
     EXPECT_EQ(group.ChildCount(), 0);
 }
 
-// Writes the shipped sample (run with --gtest_also_run_disabled_tests).
-TEST_F(EventFileTest, DISABLED_WriteShippedSample)
-{
-    TOV_GuestGroup::ResetColorCounterForTests();
-    std::unique_ptr<TEventDataset> sample = BuildSampleWedding();
-    WriteFile(SourceFile("examples/sample_wedding.ove"), text(sample.get()));
-}
-
 } // namespace

@@ -4,7 +4,6 @@
 // with private folders, a fake main window and a scripted prompt service.
 
 #include "foundation/dataset.h"
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
@@ -17,6 +16,7 @@
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
 #include "rooms/viewservices.h"
+#include "support/program/fakemainform.h"
 
 #include <QBuffer>
 #include <QDir>

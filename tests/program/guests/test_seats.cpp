@@ -4,8 +4,8 @@
 
 #include "guesttestenv.h"
 
+#include "event/roomreader.h"
 #include "foundation/drawing.h"
-#include "rooms/roomxmlreader.h"
 #include "rooms/table.h"
 
 #include <QImage>

@@ -2,13 +2,13 @@
 // Private folders, a fake main window and a scripted prompt service for one
 // test, and small room objects that stand in for tables and seats.
 
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
+#include "support/program/fakemainform.h"
 
 #include <QBuffer>
 #include <QDir>

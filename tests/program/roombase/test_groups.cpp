@@ -4,11 +4,11 @@
 #include "roomtestenv.h"
 
 #include "foundation/dataset.h"
-#include "rooms/eventservices_fake.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxml.h"
-#include "rooms/viewservices_fake.h"
+#include "support/program/eventservices_fake.h"
+#include "support/program/viewservices_fake.h"
 
 #include <gtest/gtest.h>
 

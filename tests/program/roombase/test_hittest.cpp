@@ -3,7 +3,7 @@
 
 #include "roomtestenv.h"
 
-#include "rooms/eventservices_fake.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 

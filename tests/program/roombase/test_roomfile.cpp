@@ -3,8 +3,8 @@
 
 #include "roomtestenv.h"
 
+#include "event/roomreader.h"
 #include "rooms/helplines.h"
-#include "rooms/roomxmlreader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "roomtestenv.h"
 
 #include "foundation/dataset.h"
-#include "rooms/eventservices_fake.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,13 @@
 
 #include "roomtestenv.h"
 
+#include "event/roomreader.h"
 #include "foundation/dataset.h"
-#include "rooms/eventservices_fake.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxml.h"
 #include "rooms/roomxmlreader.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "roomtestenv.h"
 
-#include "rooms/eventservices_fake.h"
 #include "rooms/roomxml.h"
 #include "rooms/userobjects.h"
 #include "rooms/viewservices.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "event/defaulter.h"
 #include "event/filterset.h"
 #include "foundation/dataset.h"
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
@@ -16,6 +15,7 @@
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
+#include "support/program/fakemainform.h"
 
 #include <QDir>
 #include <QFile>

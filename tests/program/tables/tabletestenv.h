@@ -3,8 +3,8 @@
 // system pictures, a private user folder, a fake main window and a scripted
 // prompt service; the table style manager starts empty for every test.
 
+#include "event/roomreader.h"
 #include "foundation/drawing.h"
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
@@ -13,6 +13,7 @@
 #include "rooms/segment.h"
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
+#include "support/program/fakemainform.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,14 +47,13 @@ struct TablesEnv {
         InitSharedGraphics();
         RegisterTableElements();
         RegisterSeatElements();
+        InstallRoomObjectReader();
         if (managerFolder() != programPath)
             ReleaseTableStyleManager();
         managerFolder() = programPath;
-        FreeResizeGuestList();
     }
     ~TablesEnv()
     {
-        FreeResizeGuestList();
         if (ownProgramDir) {
             ReleaseTableStyleManager();
             managerFolder().clear();

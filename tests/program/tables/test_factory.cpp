@@ -423,7 +423,7 @@ TEST(TableFactoryResize, WholeCellsByKind)
     TablesEnv env;
     TablePtr rect(TableFactory().CreateRectTable(1, 3, 1, 2, 0, 3, "rctable2", 0, 0, false));
     EXPECT_FALSE(TableFactory().ResizeTable(rect.get(), 359, 239));
-    EXPECT_EQ(ResizeGuestList, nullptr);
+    EXPECT_EQ(rect->ResizeGuestList(), nullptr);
     EXPECT_TRUE(TableFactory().ResizeTable(rect.get(), 420, 120));
     const TTableParams& p = rect->CreationParams();
     EXPECT_EQ(p.length_h, 5);
@@ -432,9 +432,9 @@ TEST(TableFactoryResize, WholeCellsByKind)
     EXPECT_EQ(p.seats_b, 5);
     EXPECT_EQ(p.seats_l, 1);
     EXPECT_EQ(p.seats_r, 0);
-    ASSERT_NE(ResizeGuestList, nullptr);
-    EXPECT_TRUE(ResizeGuestList->isEmpty());
-    FreeResizeGuestList();
+    ASSERT_NE(rect->ResizeGuestList(), nullptr);
+    EXPECT_TRUE(rect->ResizeGuestList()->isEmpty());
+    rect->FreeResizeGuestList();
 
     // Seminar sections are 140 along the desk and 70 across it.
     TablePtr sem(TableFactory().CreateSeminarTable(2, 0, 1, 0, 1, 0, "seminar", 0, 0, false));
@@ -443,7 +443,7 @@ TEST(TableFactoryResize, WholeCellsByKind)
     EXPECT_TRUE(TableFactory().ResizeTable(sem.get(), w + 140, sem->EHeight()));
     EXPECT_EQ(sem->CreationParams().length_h, 3);
     EXPECT_EQ(sem->CreationParams().length_v, 0);
-    FreeResizeGuestList();
+    sem->FreeResizeGuestList();
 
     // U tables never shrink below their smallest form.
     TablePtr u(TableFactory().CreateUTable(3, 5, 3, 1, "rctable2", false, false, 0, 0, false));
@@ -451,17 +451,17 @@ TEST(TableFactoryResize, WholeCellsByKind)
     EXPECT_EQ(u->CreationParams().seats_h, 2);
     EXPECT_EQ(u->CreationParams().seats_v, 4);
     EXPECT_EQ(u->CreationParams().seats_h2, 2);
-    FreeResizeGuestList();
+    u->FreeResizeGuestList();
 
     // A round table keeps its size and leaves its guests in the list.
     TablePtr round(TableFactory().CreateRoundTable(4, 0, "rctable2", false));
     TOV_Guest guest(nullptr);
     round->SeatAt(2)->SetGuest(&guest);
     EXPECT_FALSE(TableFactory().ResizeTable(round.get(), round->EWidth() + 300, round->EHeight()));
-    ASSERT_NE(ResizeGuestList, nullptr);
-    EXPECT_EQ(*ResizeGuestList, QList<TOV_Guest*>{&guest});
+    ASSERT_NE(round->ResizeGuestList(), nullptr);
+    EXPECT_EQ(*round->ResizeGuestList(), QList<TOV_Guest*>{&guest});
     EXPECT_EQ(guest.Seat(), round->SeatAt(2));
-    FreeResizeGuestList();
+    round->FreeResizeGuestList();
     round.reset();
 
     // Round seats stay round across a rebuild.
@@ -483,7 +483,7 @@ TEST(TableFactoryResize, SeatRowsAndDanceFloors)
     EXPECT_EQ(row->ERect(), R(500, 400, 270, 140)); // the gaps stay
     EXPECT_EQ(row->ELabel(), "Row A");
     EXPECT_EQ(row->GetMetaData("X"), "1");
-    FreeResizeGuestList();
+    row->FreeResizeGuestList();
 
     FakeDancefloorMaker maker;
     std::unique_ptr<TOV_Object> obj(TableFactory().CreateDancefloor(3, 2, "rcdfloor", 0, 0));
@@ -495,7 +495,6 @@ TEST(TableFactoryResize, SeatRowsAndDanceFloors)
     EXPECT_EQ(floor->params.length_v, 1);
     EXPECT_EQ(floor->segments.size(), 4);
     EXPECT_EQ(floor->ERect(), R(0, 0, 240, 60));
-    FreeResizeGuestList();
     floor->shape = tsUnknown;
     EXPECT_FALSE(TableFactory().ResizeDancefloor(floor, 600, 600));
 }

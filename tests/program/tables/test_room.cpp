@@ -8,11 +8,12 @@
 #include "tablefakes.h"
 #include "tabletestenv.h"
 
+#include "event/roomreader.h"
 #include "foundation/dataset.h"
 #include "rooms/guest.h"
 #include "rooms/roomgroup.h"
-#include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
+#include "support/golden.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString GoldenRoomFile = QStringLiteral(OV_SOURCE_DIR "/tests/program/tables/golden/room.ovr");
+const std::string GoldenRoomFile = "program/tables/golden/room.ovr";
 
 struct GuestList {
     std::vector<std::unique_ptr<TOV_Guest>> guests;
@@ -229,14 +230,7 @@ TEST(RoomOfTables, DrawnWrittenCheckedAndReadBack)
         ASSERT_TRUE(lint.waitForFinished(30000));
         EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
     }
-    if (qEnvironmentVariableIsSet("OV_UPDATE_GOLDEN")) {
-        QFile golden(GoldenRoomFile);
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(written);
-    }
-    const QByteArray golden = ReadFile(GoldenRoomFile);
-    ASSERT_FALSE(golden.isEmpty()) << "missing " << GoldenRoomFile.toStdString();
-    EXPECT_EQ(written.toStdString(), golden.toStdString());
+    ovtest::ExpectGolden(GoldenRoomFile, written.toStdString());
 
     // Read back: the same tables, seats and names; written again the same
     // (seats come back empty: the guests belong to the event, not the file).

@@ -4,11 +4,11 @@
 #include "tablefakes.h"
 #include "tabletestenv.h"
 
+#include "event/roomreader.h"
 #include "foundation/dataset.h"
 #include "rooms/guest.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
-#include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 
 #include <QPainter>
@@ -20,7 +20,7 @@
 namespace {
 
 // "TE@60,0" per segment in list order.
-QStringList Layout(const TOV_Table& t)
+QStringList SegmentLayout(const TOV_Table& t)
 {
     QStringList out;
     for (TTableSegment* s : t.Segments())
@@ -222,7 +222,7 @@ TEST(TableTurns, QuarterTurnKindsRebuildTheirGeometry)
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(RectExample());
     t->MoveAbsolute(1000, 1000);
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     const QStringList sidesBefore = SeatSides(*t);
     const TPointF centre = t->GetCenterPt();
 
@@ -234,11 +234,11 @@ TEST(TableTurns, QuarterTurnKindsRebuildTheirGeometry)
     EXPECT_EQ(t->CreationParams().rotate, 1);
     EXPECT_EQ(t->GetCenterPt(), centre);
     // The top-left corner went to the top right, top seats to the right.
-    EXPECT_TRUE(Layout(*t).contains("TR@120,0")) << Layout(*t).join(' ').toStdString();
+    EXPECT_TRUE(SegmentLayout(*t).contains("TR@120,0")) << SegmentLayout(*t).join(' ').toStdString();
     EXPECT_EQ(t->SeatAt(0)->ESeatOrient(), soRightOfTable);
 
     t->SetAngle(0); // three more quarter turns
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(SeatSides(*t), sidesBefore);
     EXPECT_EQ(t->ERect(), R(1000, 1000, 300, 180));
     EXPECT_EQ(t->CreationParams().rotate, 0);
@@ -257,13 +257,13 @@ TEST(TableTurns, FreeAngleKindsKeepTheirGeometry)
 {
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(TableFactory().CreateRoundTable(8, 0, "rctable2", false));
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     t->DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
     EXPECT_FALSE(t->FImage.isNull());
     t->SetAngle(100);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(t->ReadRotAngle(), 100);
     EXPECT_EQ(t->CreationParams().rotate, 1);
     EXPECT_TRUE(t->FModified); // the seat tiles are drawn upright again
@@ -279,20 +279,20 @@ TEST(TableTurns, MirroringTwiceRestoresTypesSidesAndPlaces)
     TablesEnv env;
     std::unique_ptr<TOV_Table> t(RectExample());
     t->SeatAt(0)->SetLabelPos(slpOnLeft);
-    const QStringList before = Layout(*t);
+    const QStringList before = SegmentLayout(*t);
     const QStringList sides = SeatSides(*t);
     t->mirror(true, false);
-    EXPECT_EQ(Layout(*t).first(), "TR@240,0");
+    EXPECT_EQ(SegmentLayout(*t).first(), "TR@240,0");
     EXPECT_EQ(t->SeatAt(0)->LabelPos(), slpOnRight);
     EXPECT_EQ(t->SeatAt(2)->ESeatOrient(), soLeftOfTable); // the right seat
     t->mirror(true, false);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(SeatSides(*t), sides);
     t->mirror(false, true);
-    EXPECT_EQ(Layout(*t).first(), "BL@0,120");
+    EXPECT_EQ(SegmentLayout(*t).first(), "BL@0,120");
     EXPECT_EQ(t->SeatAt(0)->ESeatOrient(), soBottomOfTable);
     t->mirror(false, true);
-    EXPECT_EQ(Layout(*t), before);
+    EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_TRUE(t->FModified);
 }
 
@@ -469,11 +469,11 @@ TEST(TableResize, WholeCellsOnlyAndTheRightEdgeStaysForLeftDrags)
     EXPECT_EQ(t->CreationParams().seats_b, 0); // no seats there before, none now
     EXPECT_EQ(t->ERect(), R(300, 300, 360, 180));
     EXPECT_EQ(t->SeatCount(), 3);
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
 
     EXPECT_TRUE(t->LeftResize(-60, 0));
     EXPECT_EQ(t->ERect(), R(240, 300, 420, 180));
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
     TOV_Table edge(nullptr, R(0, 0, 100, 100));
     EXPECT_FALSE(edge.LeftResize(0, 0)); // the edge would pass 1
 
@@ -481,7 +481,7 @@ TEST(TableResize, WholeCellsOnlyAndTheRightEdgeStaysForLeftDrags)
     EXPECT_EQ(t->CreationParams().length_v, 2);
     EXPECT_EQ(t->ETop(), 240);
     EXPECT_EQ(t->EHeight(), 240);
-    FreeResizeGuestList();
+    t->FreeResizeGuestList();
 
     std::unique_ptr<TOV_Table> round(TableFactory().CreateRoundTable(8, 0, "rctable2", false));
     EXPECT_FALSE(round->CanResize());
@@ -504,14 +504,14 @@ TEST(TableResize, TurnedTablesGrowAlongTheirOwnAxesAndGuestsComeBack)
     EXPECT_EQ(t->CreationParams().length_h, 3);
     EXPECT_EQ(t->EWidth(), 240);
     EXPECT_EQ(t->EHeight(), 300);
-    ASSERT_NE(ResizeGuestList, nullptr);
-    EXPECT_EQ(*ResizeGuestList, (QList<TOV_Guest*>{a, b}));
+    ASSERT_NE(t->ResizeGuestList(), nullptr);
+    EXPECT_EQ(*t->ResizeGuestList(), (QList<TOV_Guest*>{a, b}));
     EXPECT_EQ(a->Seat(), nullptr); // the old seats are gone
     // A second step of the same gesture keeps the list as it was.
     EXPECT_TRUE(t->RightResize(60, 0));
-    EXPECT_EQ(ResizeGuestList->size(), 2);
-    t->SetGuests(*ResizeGuestList);
-    FreeResizeGuestList();
+    EXPECT_EQ(t->ResizeGuestList()->size(), 2);
+    t->SetGuests(*t->ResizeGuestList());
+    t->FreeResizeGuestList();
     EXPECT_EQ(a->Seat(), t->SeatAt(0));
     EXPECT_EQ(b->Seat(), t->SeatAt(1));
     EXPECT_EQ(t->SeatAt(0)->ETable(), t.get());
@@ -600,7 +600,7 @@ TEST(TableXml, RoundTripThroughTheRoomObjectReader)
     EXPECT_EQ(back->ERect(), t->ERect());
     EXPECT_EQ(back->angle(), 90);
     EXPECT_EQ(back->TurnCount(), 1);
-    EXPECT_EQ(Layout(*back), Layout(*t)); // not turned a second time
+    EXPECT_EQ(SegmentLayout(*back), SegmentLayout(*t)); // not turned a second time
     EXPECT_EQ(back->ELabel(), "Bar");
     EXPECT_EQ(back->EName(), "Corner");
     EXPECT_EQ(back->EDescription(), "By the door");
@@ -644,14 +644,14 @@ TEST(TableCopies, CopiesKeepTurnsRoundSeatsMetadataAndGuestsWhenAsked)
     EXPECT_EQ(copy->TableShape(), tsRECT);
     EXPECT_EQ(copy->CreationParams(), t->CreationParams());
     EXPECT_EQ(copy->LabelRect(), t->LabelRect());
-    EXPECT_EQ(Layout(*copy), Layout(*t));
+    EXPECT_EQ(SegmentLayout(*copy), SegmentLayout(*t));
     EXPECT_EQ(copy->SeatCount(), t->SeatCount());
     EXPECT_EQ(copy->SeatAt(1)->EGuest(), nullptr);
     EXPECT_EQ(guest->Seat(), t->SeatAt(1));
     // Turned back, the copy ends where the original does.
     copy->SetAngle(0);
     t->SetAngle(0);
-    EXPECT_EQ(Layout(*copy), Layout(*t));
+    EXPECT_EQ(SegmentLayout(*copy), SegmentLayout(*t));
 
     std::unique_ptr<TOV_Object> moved(t->CreateCopy(nullptr, true));
     auto* withGuests = static_cast<TOV_Table*>(moved.get());

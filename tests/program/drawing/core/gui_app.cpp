@@ -1,33 +1,17 @@
-// Painting text and decoding pictures need a GUI application object; the
-// tests run on Qt's offscreen platform.
+// Painting text and decoding pictures need a GUI application object (the
+// test's main() makes one on Qt's offscreen platform) and the shared pictures.
 #include "foundation/drawing.h"
-
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class GuiAppEnvironment : public testing::Environment {
+class SharedGraphicsEnvironment : public testing::Environment {
 public:
-    void SetUp() override
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_ov_drawing";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-        InitSharedGraphics();
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
+    void SetUp() override { InitSharedGraphics(); }
 };
 
-[[maybe_unused]] testing::Environment* const guiAppEnvironment =
-    testing::AddGlobalTestEnvironment(new GuiAppEnvironment);
+[[maybe_unused]] testing::Environment* const sharedGraphicsEnvironment =
+    testing::AddGlobalTestEnvironment(new SharedGraphicsEnvironment);
 
 } // namespace

@@ -2,12 +2,12 @@
 // A private program folder, user data folder and documents folder for one
 // test, a fake main window and a scripted prompt service.
 
-#include "foundation/fakemainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "support/program/fakemainform.h"
 
 #include <QDir>
 #include <QFile>

@@ -78,13 +78,3 @@ TEST(MessageForm, CtrlCCopiesCaptionMessageAndButtons)
         + "Ja   Nein   \r\n" + divider;
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
 }
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs this without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -11,12 +11,12 @@
 #include "event/eventdata.h"
 #include "event/role.h"
 #include "event/seating.h"
-#include "foundation/fakemainform.h"
 #include "platform/prompts.h"
 #include "rooms/guest.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
+#include "support/program/fakemainform.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,8 @@
 
 #include "event/eventdata_ticks.h"
 #include "event/seating.h"
-#include "event/seatingprogress.h"
 #include "foundation/ovuil.h"
+#include "guestui/seatingprogressdialog.h"
 #include "platform/folders.h"
 
 #include <QApplication>
@@ -28,6 +28,8 @@ namespace {
 class ProgressTest : public ::testing::Test {
 protected:
     TSeatingEnv env;
+
+    ProgressTest() { InstallSeatingProgressDialog(); }
 
     ~ProgressTest() override
     {

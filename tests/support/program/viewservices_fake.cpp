@@ -1,4 +1,4 @@
-#include "rooms/viewservices_fake.h"
+#include "support/program/viewservices_fake.h"
 
 #include "rooms/roomgroup.h"
 

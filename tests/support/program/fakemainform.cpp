@@ -1,4 +1,4 @@
-#include "foundation/fakemainform.h"
+#include "support/program/fakemainform.h"
 
 #include "foundation/ovutils.h"
 

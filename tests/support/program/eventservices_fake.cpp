@@ -1,4 +1,4 @@
-#include "rooms/eventservices_fake.h"
+#include "support/program/eventservices_fake.h"
 
 #include "foundation/ovutils.h"
 #include "rooms/roomxml.h"

@@ -1,0 +1,57 @@
+#!/bin/sh
+# run_installed.sh <build folder> <prefix> <bindir> <libdir> <includedir> <datadir>
+#
+# Installs the build into the prefix (emptied first) and checks the tree: the
+# program, the layout library with its links, the public header and the
+# program folder. Then starts the installed ov with a private user data
+# folder: it must still run after a second (it is then terminated), and it
+# must have found its program folder in ../share/orvanel: the text of its
+# status line then comes from the installed language file, so the program
+# records it nowhere as missing.
+set -u
+build=$1 prefix=$2 bindir=$3 libdir=$4 includedir=$5 datadir=$6
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+
+ov="$prefix/$bindir/ov"
+[ -x "$ov" ] || fail "$ov is not installed"
+lib="$prefix/$libdir/libovlayout.so.1"
+[ -L "$lib" ] && [ -f "$lib" ] || fail "$lib is not a link to the library"
+[ -f "$prefix/$libdir/libovlayout.so.1.0.0" ] || fail "libovlayout.so.1.0.0 is not installed"
+[ -L "$prefix/$libdir/libovlayout.so" ] || fail "libovlayout.so is not installed"
+[ -f "$prefix/$includedir/ovlayout_api.h" ] || fail "ovlayout_api.h is not installed"
+folder="$prefix/$datadir/orvanel"
+for f in config/ovconfig.ini config/ovlang_DE.ini config/ovlang_EN.ini images rooms/defaultroom.xml; do
+    [ -e "$folder/$f" ] || fail "$folder/$f is not installed"
+done
+[ ! -e "$prefix/$bindir/config" ] || fail "the program folder is installed beside ov"
+
+home="$prefix/../home"
+rm -rf "$home"
+mkdir -p "$home"
+mkdir -m 700 "$home/run"
+XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" HOME="$home" \
+    QT_QPA_PLATFORM=offscreen "$ov" >"$home/ov.log" 2>&1 &
+pid=$!
+sleep 1
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    status=$?
+    cat "$home/ov.log" >&2
+    fail "ov ended within a second (exit status $status)"
+fi
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null
+
+userdata="$home/data/Orvanel"
+[ -d "$userdata/config" ] || fail "ov made no user data folder in $userdata"
+if grep -qs STARTUP_STATUS "$userdata"/config/ovlang_*.ini; then
+    fail "ov did not find its program folder in $datadir/orvanel (its texts are missing)"
+fi
+echo "installed tree in $prefix runs"
