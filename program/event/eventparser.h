@@ -89,13 +89,40 @@ public:
     void SetValidateOnly(bool b) { FValidateOnly = b; }
 
 private:
+    // What an element was, so its end does the matching half.
+    enum ElementKind {
+        kPlain,         // nothing to undo
+        kObject,        // opened a room object (Frame::object)
+        kSkip,          // skipped with everything inside
+        kRoom,          // a room element
+        kDataBlock,     // guest-data, event-data, METADATA, ...
+        kField,         // a field element inside a data block
+        kRoleInfo,      // role-infotext
+        kGuest,
+        kGuestGroup,
+        kRole,
+        kRoleImage,
+        kGuests,
+        kReport,
+    };
+    struct Frame;
+    using StartHandler = void (TEventParser::*)(const TXmlAttribs& attribs, Frame& frame);
+    using EndHandler = void (TEventParser::*)(const Frame& frame);
     struct Frame {
         TOV_Object* object = nullptr;              // the object this element opened
         TOV_Object* prevObject = nullptr;          // the current object before it
         const TRoomElementHandler* handler = nullptr;
-        int kind = 0;                              // what the element was (see .cpp)
+        int kind = kPlain;                         // what the element was
         int textKind = 0;                          // 1 a text object, 2 a label
+        EndHandler end = nullptr;                  // what the element's end does
     };
+    // One row of the element table (names in lower case).
+    struct ElementRow {
+        const char* name;
+        StartHandler start;
+        EndHandler end;
+    };
+    static const ElementRow* FindElementRow(const QString& key);
 
     void Refuse(const QString& message);
     void Warn(const QString& message);
@@ -104,6 +131,48 @@ private:
     void FieldText(const QString& text);
     void RestoreFieldOrder();
     TRoleConfig* RoleConfigForSection();
+    void ClearRolesForSection(TRoleConfig* rc);
+    void OpenDataBlock(TGenericDataSet* ds, int dataSetKind, Frame& frame);
+
+    // The element table's handlers.
+    void StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
+    void StartEventRoot(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoomRootCopy(const TXmlAttribs& attribs, Frame& frame);
+    void StartLineBreak(const TXmlAttribs& attribs, Frame& frame);
+    void StartReport(const TXmlAttribs& attribs, Frame& frame);
+    void EndReport(const Frame& frame);
+    void StartRoom(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoom(const Frame& frame);
+    void StartHelpLine(const TXmlAttribs& attribs, Frame& frame);
+    void StartPrintArea(const TXmlAttribs& attribs, Frame& frame);
+    void StartObjectGroup(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoomGroup(const TXmlAttribs& attribs, Frame& frame);
+    void EndObject(const Frame& frame);
+    void StartGuestRef(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleConfig(const TXmlAttribs& attribs, Frame& frame);
+    void StartRole(const TXmlAttribs& attribs, Frame& frame);
+    void EndRole(const Frame& frame);
+    void StartMemberRole(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleInfo(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoleInfo(const Frame& frame);
+    void StartImageConfig(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleImage(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoleImage(const Frame& frame);
+    void StartGuests(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuests(const Frame& frame);
+    void StartGuest(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuest(const Frame& frame);
+    void StartGuestData(const TXmlAttribs& attribs, Frame& frame);
+    void StartMetaData(const TXmlAttribs& attribs, Frame& frame);
+    void StartGroupData(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventData(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventPlan(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventBudget(const TXmlAttribs& attribs, Frame& frame);
+    void StartReportData(const TXmlAttribs& attribs, Frame& frame);
+    void EndDataBlock(const Frame& frame);
+    void StartGuestGroups(const TXmlAttribs& attribs, Frame& frame);
+    void StartGuestGroup(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuestGroup(const Frame& frame);
 
     TEventDataset* FEventDataSet;
     TXmlAttribs FTempAttributes;
