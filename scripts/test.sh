@@ -12,6 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
+# Files the tests name come from the package list; no source pattern the
+# sanitizer misjudges.
+./scripts/check-sources.sh || status=1
+
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" || status=1
