@@ -110,7 +110,20 @@ TEST_F(EventFileTest, SampleWeddingRoundTrips)
     TOV_Role* maids = programRoles()->FindRoleByName("Bridesmaids");
     ASSERT_NE(maids, nullptr);
     EXPECT_EQ(maids->RoleInfo(), "Help the bride & keep the rings");
-    EXPECT_TRUE(programRoles()->FindRoleByID(3)->IsCompatible(event->GuestList()->GuestAt(event->GuestList()->count() - 60)) || true);
+    // The bridesmaids' seats take the guests of that role, and no friend.
+    TOV_Guest* maid = nullptr;
+    TOV_Guest* friendGuest = nullptr;
+    for (int i = 0; i < event->GuestList()->count(); ++i) {
+        TOV_Guest* g = event->GuestList()->GuestAt(i);
+        if (!maid && g->ERole() == maids->RoleID())
+            maid = g;
+        if (!friendGuest && g->ERole() == 4 && g->Group() && g->Group()->EGroupID() == "FRIENDS_UNI")
+            friendGuest = g;
+    }
+    ASSERT_NE(maid, nullptr);
+    ASSERT_NE(friendGuest, nullptr);
+    EXPECT_TRUE(maids->IsCompatible(maid));
+    EXPECT_FALSE(maids->IsCompatible(friendGuest));
     EXPECT_NE(programRoles()->RoleImageList()->GetImageByID(300), nullptr);
     EXPECT_EQ(event->RoomList()->RoomNameAt(0), "Banquet hall & terrace");
     EXPECT_EQ(event->GetField("EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
