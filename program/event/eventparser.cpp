@@ -77,13 +77,16 @@ void TEventParser::Refuse(const QString& message)
     throw EEventFileError(where + message);
 }
 
-void TEventParser::Warn(const QString& message)
+void TEventParser::Warn(const QString& message, bool dropped)
 {
     QString where;
     if (FReader)
         where = QStringLiteral("line %1: ").arg(FReader->lineNumber());
     FWarnings << where + message;
+    FDroppedData = FDroppedData || dropped;
 }
+
+qint64 TEventParser::Line() const { return FReader ? FReader->lineNumber() : 0; }
 
 void TEventParser::Parse(const QByteArray& text)
 {
@@ -228,18 +231,39 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
 void TEventParser::StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs,
                                    Frame& frame)
 {
-    if (const TRoomElementHandler* h = FindRoomElement(key); h && h->start) {
-        frame.object = h->start(FCurrentObject, attribs);
-        frame.handler = h;
-        if (frame.object) {
-            frame.kind = kObject;
-            frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
-            frame.end = &TEventParser::EndObject;
-            FCurrentObject = frame.object;
-        }
-    } else if (IsObjectElement(key)) {
+    const TRoomElementHandler* h = FindRoomElement(key);
+    if (!(h && h->start) && !IsObjectElement(key))
+        return;
+    if (!FCurrentObject) {
+        // Outside any room an object would have no owner, and a guest put
+        // on one of its seats would sit nowhere.
+        Warn(QStringLiteral("a \"%1\" element outside any room is skipped with everything inside").arg(name));
+        frame.kind = kSkip;
+        return;
+    }
+    if (!(h && h->start)) {
         Warn(QStringLiteral("objects of kind \"%1\" are not supported here and were skipped").arg(name));
         frame.kind = kSkip;
+        return;
+    }
+    WarnOverflowingNumbers(name, attribs);
+    frame.object = h->start(FCurrentObject, attribs);
+    frame.handler = h;
+    if (frame.object) {
+        frame.kind = kObject;
+        frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
+        frame.end = &TEventParser::EndObject;
+        FCurrentObject = frame.object;
+    }
+}
+
+// The object classes read a number that does not fit as 0.
+void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs)
+{
+    for (int i = 0; i < attribs.Count(); ++i) {
+        if (OverflowsInt(attribs.ValueAt(i)))
+            Warn(QStringLiteral("%1: %2 \"%3\" is out of range and was read as 0")
+                     .arg(name, attribs.NameAt(i), attribs.ValueAt(i).trimmed()));
     }
 }
 
@@ -338,13 +362,26 @@ void TEventParser::StartObjectGroup(const TXmlAttribs& attribs, Frame& frame)
         StartRoomObject(key, key, attribs, frame);
         return;
     }
+    if (SkipOutsideRoom(key, frame))
+        return;
     frame.object = TOV_ObjectGroup::CreateFromXML(FCurrentObject, attribs);
     frame.kind = kObject;
     FCurrentObject = frame.object;
 }
 
+bool TEventParser::SkipOutsideRoom(const QString& name, Frame& frame)
+{
+    if (FCurrentObject)
+        return false;
+    Warn(QStringLiteral("a \"%1\" element outside any room is skipped with everything inside").arg(name));
+    frame.kind = kSkip;
+    return true;
+}
+
 void TEventParser::StartRoomGroup(const TXmlAttribs& attribs, Frame& frame)
 {
+    if (SkipOutsideRoom(QStringLiteral("orvanel-room"), frame))
+        return;
     frame.object = TOV_Group::CreateFromXML(FCurrentObject, attribs);
     frame.kind = kObject;
     FCurrentObject = frame.object;
@@ -355,6 +392,12 @@ void TEventParser::EndObject(const Frame& frame)
     TOV_Object* obj = frame.object;
     if (frame.handler && frame.handler->end)
         frame.handler->end(obj);
+    // An object whose far edges overflow is refused at its element, not
+    // later where the room takes its size.
+    TRect bounds;
+    obj->GetRotatedBounds(bounds);
+    CheckedAdd(bounds.left, bounds.right);
+    CheckedAdd(bounds.top, bounds.bottom);
     if (frame.textKind != 0)
         obj->UpdateObject(); // text objects and labels lay out their text
     if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
@@ -381,14 +424,28 @@ void TEventParser::StartGuestRef(const TXmlAttribs& attribs, Frame&)
     const QString guestKey = attribs.Value(QStringLiteral("key"));
     TOV_Guest* guest = ev->GetGuest(guestKey);
     if (!guest) {
-        Warn(QStringLiteral("seat of guest %1: no such guest").arg(guestKey));
+        Warn(QStringLiteral("%1: guest %2 does not exist; the seat stays free").arg(SeatName(seat), guestKey));
     } else if (guest->Seat() || seat->GetGuest()) {
-        Warn(QStringLiteral("guest %1 is seated twice; the second seat stays free").arg(guestKey));
+        Warn(QStringLiteral("%1: guest %2 is seated twice; the second seat stays free").arg(SeatName(seat), guestKey));
     } else {
         // Seated as stored: no role check and no question.
         seat->AttachGuest(guest);
         guest->AttachSeat(seat);
+        if (guest->GuestState() == csCancelled)
+            Warn(QStringLiteral("%1: guest %2 is cancelled and stays seated as stored").arg(SeatName(seat), guestKey),
+                 false);
     }
+}
+
+// "seat 3 of Table 2" (or of the object that holds it) for warnings.
+QString TEventParser::SeatName(TOV_Seat* seat)
+{
+    QString where = QStringLiteral("seat %1").arg(seat->SeatID());
+    if (TOV_Object* table = seat->ETableObject())
+        where += QStringLiteral(" of %1").arg(table->ETableID());
+    else if (seat->EParent() && !seat->EParent()->EName().isEmpty())
+        where += QStringLiteral(" of \"%1\"").arg(seat->EParent()->EName());
+    return where;
 }
 
 void TEventParser::StartRoleConfig(const TXmlAttribs&, Frame&)
@@ -484,6 +541,7 @@ void TEventParser::StartGuests(const TXmlAttribs&, Frame& frame)
         return;
     FSawGuests = true;
     FEventDataSet->GuestList()->Clear();
+    FGuestKeyLines.clear();
     if (FCurrentRoleConfig)
         FCurrentRoleConfig->ResolveRoleConfig();
     else
@@ -513,8 +571,9 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
         frame.kind = kSkip;
         return;
     }
-    if (!guestKey.isEmpty() && ev->GetGuest(guestKey))
-        Refuse(QStringLiteral("the guest key %1 is used twice").arg(guestKey));
+    // Keys are numbers: "05", "+5" and " 5" are the key 5.
+    if (!guestKey.isEmpty())
+        CheckGuestKeyUnique(guestKey.trimmed().toInt());
     TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs);
     ev->RaiseTicketNumber(guest->TicketNumber());
     try {
@@ -523,8 +582,17 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
         delete guest;
         throw;
     }
+    if (guestKey.isEmpty())
+        CheckGuestKeyUnique(guest->Key().toInt()); // the key the list gave it
     FCurrentGuest = guest;
     frame.kind = kGuest;
+}
+
+void TEventParser::CheckGuestKeyUnique(int key)
+{
+    if (const auto it = FGuestKeyLines.constFind(key); it != FGuestKeyLines.constEnd())
+        Refuse(QStringLiteral("the guest key %1 is used twice, on line %2 and on line %3").arg(key).arg(*it).arg(Line()));
+    FGuestKeyLines.insert(key, Line());
 }
 
 void TEventParser::EndGuest(const Frame&)
@@ -682,6 +750,9 @@ void TEventParser::FieldText(const QString& text)
         value = QString::number(image);
     }
     FCurrentDataSet->SetField(key, value);
+    if (FDataSetKind == 1 && FCurrentGuest
+        && (key == QLatin1String("GUESTLINKS") || key == QLatin1String("ESCORTLINKS") || key == QLatin1String("ESCORTLINK")))
+        FLinkLines.insert(FCurrentGuest, Line());
     if (FDataSetKind != 0 && !FBlockOrder.contains(key, Qt::CaseInsensitive))
         FBlockOrder << key;
 }
@@ -808,6 +879,7 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
         }
         for (const QString& w : parser.Warnings())
             event->AddLoadWarning(w);
+        bool dropped = parser.DroppedData();
         if (!parser.SawGuests())
             staged->ResolveRoleConfig();
 
@@ -822,14 +894,18 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
                     QString key;
                     int pref = 0;
                     ParseLinkEntry(entry, key, pref);
-                    if (!key.isEmpty() && !event->GetGuest(key))
-                        event->AddLoadWarning(QStringLiteral("guest %1: link to guest %2, who does not exist")
+                    if (!key.isEmpty() && !event->GetGuest(key)) {
+                        event->AddLoadWarning(QStringLiteral("line %1: guest %2: link to guest %3, who does not exist")
+                                                  .arg(parser.LinkLine(g))
                                                   .arg(g->Key(), key));
+                        dropped = true;
+                    }
                 }
             }
         }
         guests->ReIndex();
         event->GroupList()->ReIndex();
+        event->SetLoadDroppedData(dropped);
     }
 
     staged->RoleList()->SetSilent(false);

@@ -22,6 +22,7 @@
 #include "rooms/roomxml.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,6 +39,7 @@ class TOV_GuestGroup;
 class TOV_Object;
 class TOV_Report;
 class TOV_Role;
+class TOV_Seat;
 class TOV_RoleImage;
 class TRoleConfig;
 struct TRoomElementHandler;
@@ -76,6 +78,10 @@ public:
     TOV_Object* ResultRoomObject() const { return FResultRoomObject; }
     int Format() const { return FFormat; }
     const QStringList& Warnings() const { return FWarnings; }
+    // A warning said that something of the text was not kept.
+    bool DroppedData() const { return FDroppedData; }
+    // The line where the guest's link fields were read (0 when unknown).
+    qint64 LinkLine(TOV_Guest* guest) const { return FLinkLines.value(guest, 0); }
 
     // ---- ov::XmlHandler ----------------------------------------------------------
     void attribute(const QString& name, const QString& value) override;
@@ -125,7 +131,13 @@ private:
     static const ElementRow* FindElementRow(const QString& key);
 
     void Refuse(const QString& message);
-    void Warn(const QString& message);
+    // A warning of the load; `dropped`: something of the text is not kept.
+    void Warn(const QString& message, bool dropped = true);
+    qint64 Line() const;
+    void WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs);
+    bool SkipOutsideRoom(const QString& name, Frame& frame);
+    static QString SeatName(TOV_Seat* seat);
+    void CheckGuestKeyUnique(int key);
     void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
     void EndEventElement(const Frame& frame);
     void FieldText(const QString& text);
@@ -209,6 +221,9 @@ private:
     QList<Frame> FStack;
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;
+    bool FDroppedData = false;
+    QHash<int, qint64> FGuestKeyLines;           // guest key -> line of its guest
+    QHash<const TOV_Guest*, qint64> FLinkLines;  // guest -> line of its link fields
     ov::XmlReader* FReader = nullptr;
 };
 

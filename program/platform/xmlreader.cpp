@@ -13,9 +13,9 @@ XmlReader::XmlReader(XmlLimits limits) : limits_(limits) {}
 
 XmlReader::~XmlReader() = default;
 
-qint64 XmlReader::lineNumber() const { return current_ ? current_->lineNumber() : 0; }
+qint64 XmlReader::lineNumber() const { return current_ ? current_->lineNumber() : lastLine_; }
 
-qint64 XmlReader::columnNumber() const { return current_ ? current_->columnNumber() + 1 : 0; }
+qint64 XmlReader::columnNumber() const { return current_ ? current_->columnNumber() + 1 : lastColumn_; }
 
 bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
 {
@@ -38,11 +38,20 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
     xml.setNamespaceProcessing(false);
     xml.setEntityExpansionLimit(limits_.maxEntityExpansion);
 
+    // The position stays readable after the parse, also when a handler's
+    // exception ends it: the caller can say where it happened.
     struct Current {
-        QXmlStreamReader*& slot;
-        ~Current() { slot = nullptr; }
-    } current{current_};
+        XmlReader& reader;
+        ~Current()
+        {
+            reader.lastLine_ = reader.current_->lineNumber();
+            reader.lastColumn_ = reader.current_->columnNumber() + 1;
+            reader.current_ = nullptr;
+        }
+    } current{*this};
     current_ = &xml;
+    lastLine_ = 0;
+    lastColumn_ = 0;
 
     int depth = 0;
     QString text;

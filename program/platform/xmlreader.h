@@ -74,7 +74,8 @@ public:
     const QList<XmlError>& errors() const { return errors_; }
     XmlError firstError() const { return errors_.isEmpty() ? XmlError{} : errors_.first(); }
 
-    // Position of the reader while a handler runs (1-based).
+    // Position of the reader while a handler runs (1-based); after a parse,
+    // where it ended (where a handler's exception left it).
     qint64 lineNumber() const;
     qint64 columnNumber() const;
 
@@ -84,6 +85,8 @@ private:
     XmlLimits limits_;
     QList<XmlError> errors_;
     QXmlStreamReader* current_ = nullptr;
+    qint64 lastLine_ = 0;
+    qint64 lastColumn_ = 0;
 };
 
 } // namespace ov

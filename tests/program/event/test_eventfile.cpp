@@ -38,10 +38,12 @@ QStringList Summary(TEventDataset* ev)
     }
     for (int i = 0; i < ev->GroupList()->count(); ++i) {
         TOV_GuestGroup* grp = ev->GroupList()->GroupAt(i);
-        lines << QString("group %1 %2 members=%3 role=%4")
+        lines << QString("group %1 %2 members=%3 role=%4 colours=%5/%6")
                      .arg(grp->EGroupID(), grp->GroupName())
                      .arg(grp->GuestCount())
-                     .arg(grp->GroupRole() ? grp->GroupRole()->RoleID() : -1);
+                     .arg(grp->GroupRole() ? grp->GroupRole()->RoleID() : -1)
+                     .arg(grp->GroupColor())
+                     .arg(grp->GroupEntryColor());
     }
     for (int i = 0; i < ev->RoomList()->Count(); ++i) {
         TOV_Group* room = ev->RoomList()->RoomGroupAt(i);
@@ -215,23 +217,45 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
     const int roleCount = programRoles()->RoleList()->count();
     const QByteArray good = text(event.get());
 
-    const QByteArray cases[] = {
-        good.left(good.size() / 2),                                                 // truncated
-        "<orvanel-event version=\"2.0\"><guests><guest key=\"1\"/><guest key=\"1\"/></guests></orvanel-event>",
-        "<orvanel-event><guest-groups><guest-group groupid=\"A\"/><guest-group groupid=\"a\"/></guest-groups>"
-        "</orvanel-event>",
-        "<orvanel-event><role-config><role id=\"4\" name=\"x\"/><role id=\"4\" name=\"y\"/></role-config>"
-        "</orvanel-event>",
-        "<orvanel-event><guests><guest key=\"1\" ticket-number=\"99999999999\"/></guests></orvanel-event>",
-        "<orvanel-event><guests><guest key=\"2147483647\"/></guests></orvanel-event>",
+    const QByteArray truncated = good.left(good.size() / 2);
+    const QByteArray end = QByteArray::number(truncated.count('\n') + 1);
+    struct Case {
+        QByteArray text;
+        QString refusal; // the message after "x.ove: "
     };
-    for (const QByteArray& bad : cases) {
+    const Case cases[] = {
+        {truncated, "line " + end + ", column "},
+        {"<orvanel-event version=\"2.0\"><guests>\n<guest key=\"1\"/>\n<guest key=\"1\"/></guests></orvanel-event>",
+         "line 3, column 17: the guest key 1 is used twice, on line 2 and on line 3"},
+        // Keys are numbers, however they are spelt.
+        {"<orvanel-event><guests>\n<guest key=\"5\"/>\n<guest key=\"05\"/></guests></orvanel-event>",
+         "line 3, column 18: the guest key 5 is used twice, on line 2 and on line 3"},
+        {"<orvanel-event><guests>\n<guest key=\"+5\"/>\n\n<guest key=\" 5\"/></guests></orvanel-event>",
+         "line 4, column 18: the guest key 5 is used twice, on line 2 and on line 4"},
+        {"<orvanel-event><guests>\n<guest key=\"5 \"/><guest/><guest/>\n<guest key=\"6\"/></guests></orvanel-event>",
+         "line 3, column 17: the guest key 6 is used twice, on line 2 and on line 3"},
+        {"<orvanel-event><guest-groups><guest-group groupid=\"A\"/>\n<guest-group groupid=\"a\"/></guest-groups>"
+         "</orvanel-event>",
+         "line 2, column 27: the group id a is used twice"},
+        {"<orvanel-event><role-config><role id=\"4\" name=\"x\"/><role id=\"4\" name=\"y\"/></role-config>"
+         "</orvanel-event>",
+         "line 1, column 75: the role id 4 is used twice"},
+        {"<orvanel-event><guests><guest key=\"1\" ticket-number=\"99999999999\"/></guests></orvanel-event>",
+         "line 1, column 68: guest 1: ticket-number \"99999999999\" is out of range"},
+        // Errors of the classes that build an element name where it stood.
+        {"<orvanel-event>\n<guests>\n<guest key=\"2147483647\"/>\n</guests></orvanel-event>",
+         "line 3, column 26: The guest key 2147483647 is too large"},
+        {"<orvanel-event><rooms><room description=\"R\"><group>\n\n"
+         "<table left=\"2147483000\" top=\"0\" width=\"1000\" height=\"60\"/>\n</group></room></rooms></orvanel-event>",
+         "line 3, column 60: Integer overflow"},
+    };
+    for (const Case& bad : cases) {
         try {
-            parse(bad);
-            ADD_FAILURE() << "accepted: " << bad.left(80).toStdString();
+            parse(bad.text);
+            ADD_FAILURE() << "accepted: " << bad.text.left(80).toStdString();
         } catch (const EEventFileError& e) {
-            EXPECT_TRUE(e.message().startsWith("x.ove: line ")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("column")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("x.ove: " + bad.refusal)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("line 0")) << e.message().toStdString();
         }
         EXPECT_EQ(Summary(event.get()), summary);
         EXPECT_EQ(programRoles()->RoleList()->count(), roleCount);
@@ -242,28 +266,71 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
 
 TEST_F(EventFileTest, UnreadableKeysAndMissingReferencesAreDroppedWithWarnings)
 {
-    auto ev = parse("<orvanel-event version=\"2.0\"><guests>"
-                    "<guest key=\"abc\"><guest-data><SURNAME>Skipped</SURNAME></guest-data></guest>"
-                    "<guest key=\"1\"><guest-data><SURNAME>One</SURNAME><GUESTLINKS>2:L5|9:H2</GUESTLINKS>"
-                    "</guest-data></guest>"
-                    "<guest key=\"2\"><guest-data><SURNAME>Two</SURNAME><CANCELLED>1</CANCELLED></guest-data></guest>"
-                    "</guests><rooms><room description=\"R\"><group>"
-                    "<seat x=\"0\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"7\"/></seat>"
-                    "<seat x=\"60\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>"
-                    "<seat x=\"120\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>"
-                    "</group></room></rooms></orvanel-event>");
+    auto ev = parse("<orvanel-event version=\"2.0\"><guests>\n"
+                    "<guest key=\"abc\"><guest-data><SURNAME>Skipped</SURNAME></guest-data></guest>\n"
+                    "<guest key=\"1\"><guest-data><SURNAME>One</SURNAME>\n<GUESTLINKS>2:L5|9:H2</GUESTLINKS>"
+                    "</guest-data></guest>\n"
+                    "<guest key=\"2\"><guest-data><SURNAME>Two</SURNAME><CANCELLED>1</CANCELLED></guest-data></guest>\n"
+                    "</guests><rooms><room description=\"R\"><group>\n"
+                    "<table left=\"0\" top=\"0\" width=\"200\" height=\"100\" label=\"T1\">\n"
+                    "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"7\"/></seat>\n"
+                    "<seat left=\"60\" top=\"0\" width=\"99999999999\" height=\"60\"><guest-ref key=\"2\"/></seat>\n"
+                    "<seat left=\"120\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>\n"
+                    "</table></group></room></rooms></orvanel-event>");
     EXPECT_EQ(ev->GuestList()->count(), 2);
     EXPECT_EQ(ev->GetGuest("1")->GuestlinkCount(), 1);
-    const QString warnings = ev->LoadWarnings().join('\n');
-    EXPECT_TRUE(warnings.contains("\"abc\"")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("guest 7")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("seated twice")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("guest 9")) << warnings.toStdString();
+    EXPECT_EQ(ev->LoadWarnings(),
+              (QStringList{
+                  "line 2: guest \"abc\": the key is not a number; the guest is skipped",
+                  "line 8: seat 1 of T1: guest 7 does not exist; the seat stays free",
+                  "line 9: seat: width \"99999999999\" is out of range and was read as 0",
+                  "line 9: seat 2 of T1: guest 2 is cancelled and stays seated as stored",
+                  "line 10: seat 3 of T1: guest 2 is seated twice; the second seat stays free",
+                  "line 4: guest 1: link to guest 9, who does not exist",
+              }))
+        << ev->LoadWarnings().join('\n').toStdString();
+    EXPECT_TRUE(ev->LoadDroppedData());
     // A cancelled guest found seated stays seated and cancelled, unasked.
     EXPECT_TRUE(ev->GetGuest("2")->IsSeated());
     EXPECT_EQ(ev->GetGuest("2")->GuestState(), csCancelled);
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_EQ(ev->GuestList()->GuestIndex()->NextIndex(), 3);
+
+    // Only a cancelled guest on a seat: a warning, but nothing was dropped.
+    auto kept = parse("<orvanel-event><guests><guest key=\"1\"><guest-data><CANCELLED>1</CANCELLED></guest-data>"
+                      "</guest></guests><rooms><room description=\"R\"><group><table left=\"0\" top=\"0\" "
+                      "width=\"60\" height=\"60\"><seat left=\"0\" top=\"0\" width=\"60\" height=\"60\">"
+                      "<guest-ref key=\"1\"/></seat></table></group></room></rooms></orvanel-event>");
+    EXPECT_EQ(kept->LoadWarnings().size(), 1);
+    EXPECT_FALSE(kept->LoadDroppedData());
+}
+
+// Room objects belong to a room: outside one they would have no owner, and
+// a guest seated on them would sit nowhere.
+TEST_F(EventFileTest, ObjectsOutsideAnyRoomAreSkippedWithAWarning)
+{
+    auto ev = parse("<orvanel-event>\n<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+                    "<object-group left=\"0\" top=\"0\" width=\"9\" height=\"9\"/><table left=\"0\" top=\"0\" "
+                    "width=\"9\" height=\"9\"/>\n<guests><guest key=\"1\"/></guests>\n"
+                    "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+                    "</orvanel-event>");
+    EXPECT_FALSE(ev->GetGuest("1")->IsSeated());
+    EXPECT_EQ(ev->LoadWarnings(),
+              (QStringList{
+                  "line 2: a \"seat\" element outside any room is skipped with everything inside",
+                  "line 3: a \"object-group\" element outside any room is skipped with everything inside",
+                  "line 3: a \"table\" element outside any room is skipped with everything inside",
+                  "line 5: a \"seat\" element outside any room is skipped with everything inside",
+              }))
+        << ev->LoadWarnings().join('\n').toStdString();
+
+    TRoleConfig rc(false);
+    QString error;
+    EXPECT_TRUE(ParseRoleConfigXml(&rc, "<orvanel-roles><seat left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>"
+                                        "<role-config><role id=\"4\" name=\"x\"/></role-config></orvanel-roles>",
+                                   &error))
+        << error.toStdString();
+    EXPECT_NE(rc.FindRoleByID(4), nullptr);
 }
 
 TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
@@ -367,9 +434,54 @@ TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)
     EXPECT_EQ(back->GetField("EVT_NAME"), "Second");
 
     event->SetModified(true);
-    EXPECT_THROW(SaveEventFile(event.get(), program("no/such/dir/x.ove")), EInOutError);
+    try {
+        SaveEventFile(event.get(), program("no/such/dir/x.ove"));
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.message().startsWith(program("no/such/dir/x.ove") + ": ")) << e.message().toStdString();
+        EXPECT_EQ(e.message().count("x.ove"), 1) << e.message().toStdString();
+    }
     EXPECT_TRUE(event->Modified());
     EXPECT_THROW(LoadEventFile(program("missing.ove")), EEventFileError);
+}
+
+// A load that dropped something (here a guest whose key is not a number,
+// with the seat that named it) keeps the file as it was read in the backup,
+// however often the event is saved; a load that dropped nothing does not.
+TEST_F(EventFileTest, SavingAfterALossyLoadKeepsTheFileAsReadInTheBackup)
+{
+    const QByteArray lossy = "<orvanel-event version=\"2.0\"><guests>"
+                             "<guest key=\"x1\"><guest-data><SURNAME>Lost</SURNAME></guest-data></guest>"
+                             "<guest key=\"2\"><guest-data><SURNAME>Kept</SURNAME></guest-data></guest>"
+                             "</guests></orvanel-event>";
+    const QString file = program("lossy.ove");
+    const QString backup = program("lossy.ove.bak");
+    WriteFile(file, lossy);
+    event = LoadEventFile(file);
+    install();
+    EXPECT_TRUE(event->LoadDroppedData());
+    EXPECT_EQ(event->LoadWarnings().size(), 1);
+    for (const char* name : {"First", "Second", "Third"}) {
+        event->SetField("EVT_NAME", name);
+        SaveEventFile(event.get(), file);
+        EXPECT_EQ(ReadAll(backup), lossy) << name;
+        EXPECT_TRUE(ReadAll(file).contains(name));
+    }
+
+    // Saved elsewhere, the other file gets its usual backup.
+    const QString other = program("other.ove");
+    SaveEventFile(event.get(), other);
+    event->SetField("EVT_NAME", "Fourth");
+    SaveEventFile(event.get(), other);
+    EXPECT_TRUE(ReadAll(program("other.ove.bak")).contains("Third"));
+
+    // A load that kept everything: the backup is the file before each save.
+    event = LoadEventFile(file);
+    install();
+    EXPECT_FALSE(event->LoadDroppedData());
+    event->SetField("EVT_NAME", "Fifth");
+    SaveEventFile(event.get(), file);
+    EXPECT_TRUE(ReadAll(backup).contains("Third"));
 }
 
 TEST_F(EventFileTest, RolesBelongToTheEventThatWasReadLast)
