@@ -12,6 +12,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomxmlreader.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-// Elements that stand for room objects made by their classes (registered
-// with RegisterRoomElement); unknown ones are skipped whole.
+// The room objects of the vocabulary. Their classes register their
+// elements with RegisterRoomElement; the element of a kind whose class is
+// not there is kept whole (rooms/keptelement.h).
 bool IsObjectElement(const QString& key)
 {
     static const QStringList names = {
@@ -232,7 +234,12 @@ void TEventParser::StartRoomObject(const QString& key, const QString& name, cons
                                    Frame& frame)
 {
     const TRoomElementHandler* h = FindRoomElement(key);
-    if (!(h && h->start) && !IsObjectElement(key))
+    const bool registered = h && h->start;
+    // Among room objects every element is one; elsewhere (the wrapper of
+    // clipboard text, an element of a later version at the top of an
+    // event) only the kinds of the vocabulary are: others are ignored and
+    // their content is read.
+    if (!registered && !IsObjectElement(key) && !AmongRoomObjects())
         return;
     if (!FCurrentObject) {
         // Outside any room an object would have no owner, and a guest put
@@ -241,9 +248,8 @@ void TEventParser::StartRoomObject(const QString& key, const QString& name, cons
         frame.kind = kSkip;
         return;
     }
-    if (!(h && h->start)) {
-        Warn(QStringLiteral("objects of kind \"%1\" are not supported here and were skipped").arg(name));
-        frame.kind = kSkip;
+    if (!registered) {
+        StartKeptElement(name, attribs, frame);
         return;
     }
     WarnOverflowingNumbers(name, attribs);
@@ -255,6 +261,46 @@ void TEventParser::StartRoomObject(const QString& key, const QString& name, cons
         frame.end = &TEventParser::EndObject;
         FCurrentObject = frame.object;
     }
+}
+
+// Inside a room element, or inside an object's element.
+bool TEventParser::AmongRoomObjects() const
+{
+    if (FInRoom)
+        return true;
+    for (const Frame& f : FStack)
+        if (f.kind == kObject)
+            return true;
+    return false;
+}
+
+// An element no class reads is kept whole as the text it is in the file
+// and written back unchanged in its place (rooms/keptelement.h).
+void TEventParser::StartKeptElement(const QString& name, const TXmlAttribs& attribs, Frame& frame)
+{
+    frame.kind = kSkip;
+    const qint64 start = FReader ? FReader->startTagOffset() : -1;
+    if (start < 0) {
+        Warn(QStringLiteral("the \"%1\" element could not be kept and was skipped").arg(name));
+        return;
+    }
+    FKept.pending = true;
+    FKept.start = start;
+    FKept.name = name;
+    FKept.attribs = attribs;
+    FKept.parent = FCurrentObject;
+    FKept.afterMetaData = FMetaDataRead.contains(FCurrentObject);
+}
+
+void TEventParser::EndKeptElement()
+{
+    FKept.pending = false;
+    const QString text = FReader->sourceText(FKept.start, FReader->tokenEndOffset());
+    if (text.isEmpty()) {
+        Warn(QStringLiteral("the \"%1\" element could not be kept and was skipped").arg(FKept.name));
+        return;
+    }
+    new TOV_KeptElement(FKept.parent, FKept.name, text, FKept.attribs, FKept.afterMetaData);
 }
 
 // The object classes read a number that does not fit as 0.
@@ -329,6 +375,7 @@ void TEventParser::StartRoom(const TXmlAttribs& attribs, Frame& frame)
         return;
     }
     FCurrentObject = FRoom;
+    FInRoom = true;
     frame.kind = kRoom;
 }
 
@@ -340,6 +387,7 @@ void TEventParser::EndRoom(const Frame&)
         FRoom->FitViewSize();
     }
     FCurrentObject = nullptr;
+    FInRoom = false;
 }
 
 void TEventParser::StartHelpLine(const TXmlAttribs& attribs, Frame&)
@@ -623,6 +671,8 @@ void TEventParser::StartGuestData(const TXmlAttribs&, Frame& frame)
 
 void TEventParser::StartMetaData(const TXmlAttribs&, Frame& frame)
 {
+    if (FCurrentObject)
+        FMetaDataRead.insert(FCurrentObject);
     OpenDataBlock(FCurrentObject ? FCurrentObject->EnsureMetaData() : nullptr, 0, frame);
 }
 
@@ -800,7 +850,8 @@ void TEventParser::RestoreFieldOrder()
 void TEventParser::endElement(const QString& /*name*/)
 {
     if (FSkipDepth > 0) {
-        --FSkipDepth;
+        if (--FSkipDepth == 0 && FKept.pending)
+            EndKeptElement();
         return;
     }
     if (FStack.isEmpty())

@@ -138,6 +138,9 @@ private:
     bool SkipOutsideRoom(const QString& name, Frame& frame);
     static QString SeatName(TOV_Seat* seat);
     void CheckGuestKeyUnique(int key);
+    bool AmongRoomObjects() const;
+    void StartKeptElement(const QString& name, const TXmlAttribs& attribs, Frame& frame);
+    void EndKeptElement();
     void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
     void EndEventElement(const Frame& frame);
     void FieldText(const QString& text);
@@ -222,6 +225,17 @@ private:
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;
     bool FDroppedData = false;
+    // The element being kept whole (rooms/keptelement.h).
+    struct {
+        bool pending = false;
+        qint64 start = 0;
+        QString name;
+        TXmlAttribs attribs;
+        TOV_Object* parent = nullptr;
+        bool afterMetaData = false;
+    } FKept;
+    bool FInRoom = false;
+    QSet<const TOV_Object*> FMetaDataRead; // objects whose METADATA was read
     QHash<int, qint64> FGuestKeyLines;           // guest key -> line of its guest
     QHash<const TOV_Guest*, qint64> FLinkLines;  // guest -> line of its link fields
     ov::XmlReader* FReader = nullptr;

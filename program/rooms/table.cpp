@@ -5,6 +5,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomxml.h"
 #include "rooms/roomxmlreader.h"
@@ -1047,9 +1048,7 @@ void TOV_Table::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, ">");
     for (TTableSegment* seg : FSegments)
         seg->WriteXML(textfile);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->WriteXML(textfile);
+    WriteChildrenXML(this, textfile, false);
     for (int i = 0; i < LabelCount(); ++i)
         LabelAt(i)->WriteXML(textfile);
     if (FMetaData) {
@@ -1057,6 +1056,7 @@ void TOV_Table::WriteXML(QIODevice& textfile)
         FMetaData->writexml(textfile);
         WriteXmlLine(textfile, "</METADATA>");
     }
+    WriteChildrenXML(this, textfile, true);
     WriteXmlLine(textfile, "</" + element + ">");
 }
 

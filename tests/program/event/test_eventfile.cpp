@@ -8,6 +8,7 @@
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
 #include "rooms/helplines.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxmlreader.h"
@@ -386,6 +387,12 @@ TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
     normalised.replace("linewidth=\"0\" linecolor=\"#00000000\"", "linewidth=\"0\" linecolor=\"#FF000000\"");
     EXPECT_EQ(second, normalised);
     EXPECT_EQ(reread(second), second);
+
+    // A dance floor (its class is not built yet) stays in the room file.
+    QByteArray withFloor = second;
+    const QByteArray floor = "<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ><x/></dancefloor>";
+    withFloor.insert(withFloor.lastIndexOf("</group>"), floor + "\r\n");
+    EXPECT_EQ(reread(withFloor), withFloor);
 }
 
 TEST_F(EventFileTest, ObjectXmlAndClipboardText)
@@ -576,10 +583,81 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
     EXPECT_EQ(t->text, "Hello\r\nWorld\r\n");
     EXPECT_EQ(t->updates, 1);
 
-    // Kinds nobody registered are skipped with their content.
+    // Kinds nobody registered are kept whole with their content.
     TOV_Group group(nullptr, TRect{});
     ParseXmlIntoGroup(&group, "<x><picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture></x>");
-    EXPECT_EQ(group.ChildCount(), 0);
+    ASSERT_EQ(group.ChildCount(), 1);
+    auto* kept = dynamic_cast<TOV_KeptElement*>(group.ChildAt(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Text(), "<picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture>");
+}
+
+// Room objects whose classes are not built yet, and elements no class
+// knows, are kept as they stand in the file and written back unchanged in
+// their place, beside every kind of object the sample event has.
+TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
+{
+    open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+    QByteArray file = text(event.get());
+
+    const QByteArray floor = "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
+                             "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
+                             "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
+                             "\r\n</METADATA>\r\n</dancefloor>";
+    const QByteArray shapes =
+        "<line left=\"10\" top=\"1300\" width=\"400\" height=\"0\" linewidth=\"3\" linecolor=\"#FF000000\" />\r\n"
+        "<rect left=\"20\" top=\"1320\" width=\"100\" height=\"50\" fillcolor=\"#80FF0000\"/>\r\n"
+        "<rrect left=\"140\" top=\"1320\" width=\"100\" height=\"50\" radius=\"12\"/>\r\n"
+        "<oval left='260' top='1320' width='100' height='50'/>\r\n"
+        "<shape left=\"380\" top=\"1320\" width=\"60\" height=\"60\" drawtype=\"round-rect\" >\r\n"
+        "<shape-point x=\"0\" y=\"0\"/><shape-point x=\"60\" y=\"60\"/>\r\n</shape>";
+    const QByteArray texts =
+        "<text left=\"20\" top=\"1400\" width=\"300\" height=\"40\" font-family=\"Liberation Serif\">Welcome &amp; "
+        "<br/>enjoy\tthe evening &#xE9;</text>\r\n"
+        "<picture left=\"1000\" top=\"20\" width=\"120\" height=\"80\" filename=\"images/rose.png\" />\r\n"
+        "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
+        "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
+        "<beam colour=\"red\">on</beam></hologram>";
+    const QByteArray tableLabel = "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
+    const QByteArray afterMeta = "<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
+                                 "<label left=\"0\" top=\"0\" width=\"80\" height=\"20\">after the data</label>";
+    const QByteArray seatLabel = "<label left=\"0\" top=\"0\" width=\"40\" height=\"20\">Bride</label>";
+
+    // Between the first two tables of the first room; a label in the first
+    // table, data and a label after it in the second, a label in a seat.
+    auto insertBefore = [&](qsizetype from, const QByteArray& marker, const QByteArray& what) {
+        const qsizetype at = file.indexOf(marker, from);
+        EXPECT_GE(at, 0) << marker.toStdString();
+        file.insert(at, what + "\r\n");
+        return at + what.size() + 2;
+    };
+    const qsizetype rooms = file.indexOf("<rooms>");
+    qsizetype at = insertBefore(rooms, "</table>", tableLabel);
+    at = file.indexOf("</table>", at) + 10;
+    insertBefore(at, "<table ", floor + "\r\n" + shapes + "\r\n" + texts);
+    at = file.indexOf("<table ", at);
+    at = insertBefore(at, "</table>", afterMeta);
+    insertBefore(at, "<guest-ref ", seatLabel);
+
+    open(file);
+    EXPECT_TRUE(event->LoadWarnings().isEmpty()) << event->LoadWarnings().join('\n').toStdString();
+    const QByteArray back = text(event.get());
+    EXPECT_TRUE(back == file) << "the write differs; both are in the build's tests folder";
+    if (back != file) {
+        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.read", file);
+        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.written", back);
+    }
+    for (const QByteArray& kept : {floor, shapes, texts, tableLabel, afterMeta, seatLabel})
+        EXPECT_TRUE(back.contains(kept)) << kept.toStdString();
+
+    // A copy of the room keeps them too.
+    TOV_Group* room = event->RoomList()->RoomGroupAt(0);
+    std::unique_ptr<TOV_Object> copy(room->CreateCopy(nullptr, false));
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    copy->WriteXML(written);
+    EXPECT_TRUE(written.data().contains(floor));
+    EXPECT_TRUE(written.data().contains(texts));
 }
 
 // Writes the shipped sample (run with --gtest_also_run_disabled_tests).
