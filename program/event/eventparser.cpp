@@ -145,7 +145,10 @@ void TEventParser::startElement(const QString& name)
     if (FCurrentDataSet || FOwnerlessBlock) {
         const QString key = name.toLower();
         if (key != QLatin1String("br") && FFieldDepth == 0) {
-            FCurrentDataSetKey = name;
+            // A name that cannot be an element name comes as
+            // <field name="...">.
+            const bool named = key == QLatin1String("field") && attribs.Has(QStringLiteral("name"));
+            FCurrentDataSetKey = named ? attribs.Value(QStringLiteral("name")) : name;
             FFieldText.clear();
             FFieldHasText = false;
         }

@@ -1,8 +1,12 @@
 #include "platform/xmlreader.h"
 
+#include "platform/hiddenchars.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -21,9 +25,17 @@ qint64 XmlReader::columnNumber() const { return current_ ? current_->columnNumbe
 
 bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
 {
-    qsizetype n = data.size();
-    while (n > 0 && data.at(n - 1) == '\0')
-        --n;
+    // Zero bytes at the end are dropped in whole code units: the last
+    // character of a UTF-16LE text ends in a zero byte.
+    qsizetype unit = 1;
+    if (data.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || data.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+        unit = 4;
+    else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.startsWith(QByteArray("<\x00", 2))
+             || data.startsWith(QByteArray("\x00<", 2)))
+        unit = 2;
+    qsizetype n = data.size() - data.size() % unit;
+    while (n >= unit && std::all_of(data.constData() + n - unit, data.constData() + n, [](char c) { return c == 0; }))
+        n -= unit;
     const QByteArray bytes = QByteArray::fromRawData(data.constData(), n);
     QXmlStreamReader xml(bytes);
     bytes_ = &bytes;
@@ -135,7 +147,7 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
     auto flushText = [&] {
         if (inText) {
             inText = false;
-            handler.characters(text);
+            handler.characters(DecodeHiddenChars(text));
             text.clear();
         }
     };
@@ -160,7 +172,7 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
             const QString name = xml.qualifiedName().toString();
             const auto attrs = xml.attributes();
             for (const auto& a : attrs)
-                handler.attribute(a.qualifiedName().toString(), a.value().toString());
+                handler.attribute(a.qualifiedName().toString(), DecodeHiddenChars(a.value().toString()));
             handler.startElement(name);
             break;
         }

@@ -7,6 +7,9 @@
 //     order, THEN startElement(name); characters(text) once per text run
 //     (entities decoded, blanks and line ends kept, whitespace-only runs
 //     included); endElement(name)
+// Texts and attribute values come with the characters XML cannot carry
+// restored from the marks the program's writers put for them
+// (hiddenchars.h).
 //   endDocument()   (always, also after an error, so handlers can close
 //                    brackets they opened in startDocument)
 // Names are the qualified names as written ("xml:space", "ov:x"); namespace

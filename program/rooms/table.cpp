@@ -301,7 +301,10 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
     t->FRect = {xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                 xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
     t->FRotCenter = {t->FRect.right / 2.0f, t->FRect.bottom / 2.0f};
-    t->FHint = ExpandNewlines(xmlattribs.Value(QStringLiteral("hint")));
+    // The common writer puts the hint's control characters and backslashes
+    // as backslash sequences; all of them are undone, so that a hint with a
+    // backslash or a tab does not change with every save.
+    t->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
     QString style = xmlattribs.Value(QStringLiteral("segment-type"));
     if (style.isEmpty())
         style = DefaultTableStyle;
