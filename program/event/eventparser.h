@@ -8,14 +8,19 @@
 //
 // Room objects are made by the classes that own them: each registers its
 // element with RegisterRoomElement (rooms/roomxmlreader.h) and the reader
-// calls its constructor from attributes.
+// calls its constructor from attributes. An element among the room objects
+// that no class reads is kept whole and written back unchanged
+// (rooms/keptelement.h); an object element outside any room is skipped with
+// a warning.
 //
 // A text that does not parse completely is refused with its line and
-// column: the entry points throw EEventFileError and nothing read is kept.
-// Everything a text creates resolves against the document being read, never
-// against the event that is open. Repeated guest keys, group ids or role ids
-// refuse the text; references to missing keys are dropped with a warning;
-// numbers that overflow refuse the text.
+// column, also when a class raised the error: the entry points throw
+// EEventFileError and nothing read is kept. Everything a text creates
+// resolves against the document being read, never against the event that
+// is open. Repeated guest keys (compared as numbers), group ids or role ids
+// refuse the text; references to missing keys are dropped with a warning
+// naming the line; numbers that overflow refuse the text, except in the
+// attributes of room objects, which read them as 0 with a warning.
 
 #include "foundation/ovexceptions.h"
 #include "platform/xmlreader.h"
