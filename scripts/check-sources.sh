@@ -18,7 +18,7 @@ dirs="tests benchmarks program layout"
 not_files="/usr/share/fonts/x.ttf"
 
 packages=" $(./scripts/install-deps.sh --list | tr '\n' ' ') "
-paths=$(grep -rhoE '/usr/share/[A-Za-z0-9_.+/-]*[A-Za-z0-9_+-]' $dirs | sort -u)
+paths=$(grep -rhoIE --exclude-dir=corpus '/usr/share/[A-Za-z0-9_.+/-]*[A-Za-z0-9_+-]' $dirs | sort -u)
 for path in $paths; do
   case " $not_files " in *" $path "*) continue ;; esac
   owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//' | tr -d ',' || true)

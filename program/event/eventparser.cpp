@@ -19,7 +19,6 @@
 #include "rooms/seat.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -40,14 +39,18 @@ bool IsObjectElement(const QString& key)
     return names.contains(key);
 }
 
-// A text that is an integer but does not fit 32 bits.
+// A text that is a decimal integer but does not fit 32 bits.
 bool OverflowsInt(const QString& text)
 {
-    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-    if (!integer.match(text).hasMatch())
+    const QString t = text.trimmed();
+    const qsizetype first = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (first >= t.size())
         return false;
+    for (qsizetype i = first; i < t.size(); ++i)
+        if (t.at(i) < u'0' || t.at(i) > u'9')
+            return false;
     bool ok = false;
-    text.trimmed().toInt(&ok);
+    t.toInt(&ok);
     return !ok;
 }
 
