@@ -109,9 +109,34 @@ endmacro()
 # ov_add_fuzzer(<name> SOURCES <files>... [LIBS <libs>...] [INCLUDES <dirs>...])
 # A libFuzzer target, made only when the compiler supports -fsanitize=fuzzer
 # and never part of the default build (`cmake --build ... --target <name>`).
-# Pass the parser's own sources in SOURCES so that they are instrumented.
+# SOURCES: the target's own file first, then the parser's sources, compiled
+# again so that they are instrumented; LIBS hold everything the target's
+# file needs.
+#
+# With any compiler it also makes <name>_replay from the target's own file,
+# LIBS and a small main (tests/fuzzreplay/fuzzreplay.cpp) that feeds every
+# file of the `corpus` folder beside the target's file to the target: the
+# test <name>.corpus (label nongui, so the sanitizer build replays it too).
+# The corpus holds the seeds and every input that ever found a fault.
+# scripts/fuzz.sh runs every target for a set time; it reads the list of
+# targets that configuring writes into fuzz_targets.txt of the build folder.
+file(WRITE "${CMAKE_BINARY_DIR}/fuzz_targets.txt" "")
 function(ov_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  list(GET A_SOURCES 0 target_source)
+  get_filename_component(target_dir "${target_source}" DIRECTORY)
+  set(corpus "${target_dir}/corpus")
+  file(APPEND "${CMAKE_BINARY_DIR}/fuzz_targets.txt" "${name} ${corpus}\n")
+
+  if(OV_BUILD_TESTS)
+    add_executable(${name}_replay "${target_source}" "${CMAKE_SOURCE_DIR}/tests/fuzzreplay/fuzzreplay.cpp")
+    target_include_directories(${name}_replay PRIVATE ${A_INCLUDES})
+    target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME ${name}.corpus COMMAND ${name}_replay "${corpus}" WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    set_tests_properties(${name}.corpus PROPERTIES LABELS nongui ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  endif()
+
   if(NOT DEFINED OV_HAVE_LIBFUZZER)
     include(CheckCXXSourceCompiles)
     set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")

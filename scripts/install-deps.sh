@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian 12 package needed to build, run and test Orvanel.
-# Used by both set-up commands of the README; run as root.
+# Used by both set-up commands of the README; run as root. With --list it
+# only prints the list (scripts/check-sources.sh reads it).
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
@@ -9,10 +10,14 @@ PACKAGES="
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
-  fonts-dejavu-core fonts-liberation2 fonts-urw-base35
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
+if [ "${1:-}" = "--list" ]; then
+  for p in $PACKAGES; do echo "$p"; done
+  exit 0
+fi
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -18,6 +18,10 @@ if [ "${OV_CHECK_FORMAT:-0}" = 1 ]; then
   ./scripts/check-format.sh || status=1
 fi
 
+# Files the tests name come from the package list; no source pattern the
+# sanitizer misjudges.
+./scripts/check-sources.sh || status=1
+
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" || status=1

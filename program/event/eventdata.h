@@ -195,8 +195,20 @@ public:
 
     // ---- Reading ------------------------------------------------------------------------------
     // Warnings collected while the event was read (dropped references, ...).
+    // They stay with the event for the window that shows them.
     const QStringList& LoadWarnings() const { return FLoadWarnings; }
     void AddLoadWarning(const QString& w) { FLoadWarnings << w; }
+    // The reader did not keep all of the file (a guest skipped, a reference
+    // dropped, a number read as 0): saving over that file keeps the file as
+    // it was read in its backup (SaveEventFile).
+    bool LoadDroppedData() const { return FLoadDroppedData; }
+    void SetLoadDroppedData(bool b) { FLoadDroppedData = b; }
+    // The file the event was read from (LoadEventFile), and whether the
+    // backup of that file holds it as it was read.
+    const QString& ReadFromFile() const { return FReadFromFile; }
+    void SetReadFromFile(const QString& fileName) { FReadFromFile = fileName; }
+    bool ReadFileInBackup() const { return FReadFileInBackup; }
+    void SetReadFileInBackup(bool b) { FReadFileInBackup = b; }
     // The role configuration the event was read with, kept when no program
     // configuration took it over.
     TRoleConfig* OwnRoleConfig() const { return FOwnRoleConfig.get(); }
@@ -226,6 +238,9 @@ private:
     int FNextTicketNumber = 0;
     bool FBeingRead = false;
     QStringList FLoadWarnings;
+    bool FLoadDroppedData = false;
+    QString FReadFromFile;
+    bool FReadFileInBackup = false;
 };
 
 // Connects EventServices() (rooms/eventservices.h) to the real event

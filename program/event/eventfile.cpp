@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -88,14 +89,26 @@ std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw EEventFileError(fileName + QStringLiteral(": ") + f.errorString());
     const QByteArray bytes = f.readAll();
-    return ParseEventBuffer(bytes, fileName);
+    std::unique_ptr<TEventDataset> event = ParseEventBuffer(bytes, fileName);
+    event->SetReadFromFile(QFileInfo(fileName).absoluteFilePath());
+    return event;
 }
 
 void SaveEventFile(TEventDataset* event, const QString& fileName)
 {
     const QByteArray bytes = EventFileText(event);
+    // After a load that did not keep all of the file, the backup of that
+    // file keeps it as it was read: the first save over it makes the
+    // backup, later saves leave it alone.
+    const bool overReadFile = event->LoadDroppedData() && !event->ReadFromFile().isEmpty()
+                              && QFileInfo(fileName).absoluteFilePath() == event->ReadFromFile();
+    QString backup = ov::ReplaceExtension(fileName, QStringLiteral(".ove.bak"));
+    if (overReadFile && event->ReadFileInBackup())
+        backup.clear();
     QString error;
-    if (!ov::WriteFileAtomically(fileName, bytes, &error, ov::ReplaceExtension(fileName, QStringLiteral(".ove.bak"))))
-        throw EInOutError(fileName + QStringLiteral(": ") + error);
+    if (!ov::WriteFileAtomically(fileName, bytes, &error, backup))
+        throw EInOutError(error); // names the file
+    if (overReadFile)
+        event->SetReadFileInBackup(true);
     event->SetModified(false);
 }

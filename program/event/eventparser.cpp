@@ -12,36 +12,21 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 
-#include <QRegularExpression>
+#include <QHash>
 
 #include <limits>
 
 namespace {
 
-// What an element was, so its end does the matching half.
-enum Kind {
-    kPlain,         // nothing to undo
-    kObject,        // opened a room object (Frame::object)
-    kSkip,          // skipped with everything inside
-    kRoom,          // a room element
-    kDataBlock,     // guest-data, event-data, METADATA, ...
-    kField,         // a field element inside a data block
-    kRoleInfo,      // role-infotext
-    kGuest,
-    kGuestGroup,
-    kRole,
-    kRoleImage,
-    kGuests,
-    kReport,
-};
-
-// Elements that stand for room objects made by their classes (registered
-// with RegisterRoomElement); unknown ones are skipped whole.
+// The room objects of the vocabulary. Their classes register their
+// elements with RegisterRoomElement; the element of a kind whose class is
+// not there is kept whole (rooms/keptelement.h).
 bool IsObjectElement(const QString& key)
 {
     static const QStringList names = {
@@ -54,14 +39,18 @@ bool IsObjectElement(const QString& key)
     return names.contains(key);
 }
 
-// A text that is an integer but does not fit 32 bits.
+// A text that is a decimal integer but does not fit 32 bits.
 bool OverflowsInt(const QString& text)
 {
-    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-    if (!integer.match(text).hasMatch())
+    const QString t = text.trimmed();
+    const qsizetype first = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    if (first >= t.size())
         return false;
+    for (qsizetype i = first; i < t.size(); ++i)
+        if (t.at(i) < u'0' || t.at(i) > u'9')
+            return false;
     bool ok = false;
-    text.trimmed().toInt(&ok);
+    t.toInt(&ok);
     return !ok;
 }
 
@@ -93,13 +82,16 @@ void TEventParser::Refuse(const QString& message)
     throw EEventFileError(where + message);
 }
 
-void TEventParser::Warn(const QString& message)
+void TEventParser::Warn(const QString& message, bool dropped)
 {
     QString where;
     if (FReader)
         where = QStringLiteral("line %1: ").arg(FReader->lineNumber());
     FWarnings << where + message;
+    FDroppedData = FDroppedData || dropped;
 }
+
+qint64 TEventParser::Line() const { return FReader ? FReader->lineNumber() : 0; }
 
 void TEventParser::Parse(const QByteArray& text)
 {
@@ -156,7 +148,10 @@ void TEventParser::startElement(const QString& name)
     if (FCurrentDataSet || FOwnerlessBlock) {
         const QString key = name.toLower();
         if (key != QLatin1String("br") && FFieldDepth == 0) {
-            FCurrentDataSetKey = name;
+            // A name that cannot be an element name comes as
+            // <field name="...">.
+            const bool named = key == QLatin1String("field") && attribs.Has(QStringLiteral("name"));
+            FCurrentDataSetKey = named ? attribs.Value(QStringLiteral("name")) : name;
             FFieldText.clear();
             FFieldHasText = false;
         }
@@ -175,264 +170,594 @@ void TEventParser::startElement(const QString& name)
     FStack.append(frame);
 }
 
+// ---------------------------------------------------------------------------
+// The element table: what the start of each element of the vocabulary does,
+// and what its end undoes. Elements the table does not name are room
+// objects of the classes that registered them, or are ignored (their
+// content is not).
+
+const TEventParser::ElementRow* TEventParser::FindElementRow(const QString& key)
+{
+    static const ElementRow rows[] = {
+        {"orvanel-event", &TEventParser::StartEventRoot, nullptr},
+        {"orvanel-report", nullptr, nullptr},
+        {"orvanel-roles", nullptr, nullptr},
+        {"reports", nullptr, nullptr},
+        {"rooms", nullptr, nullptr},
+        {"group", &TEventParser::StartRoomRootCopy, nullptr},
+        {"br", &TEventParser::StartLineBreak, nullptr},
+        {"report", &TEventParser::StartReport, &TEventParser::EndReport},
+        {"room", &TEventParser::StartRoom, &TEventParser::EndRoom},
+        {"help-line", &TEventParser::StartHelpLine, nullptr},
+        {"printarea", &TEventParser::StartPrintArea, nullptr},
+        {"object-group", &TEventParser::StartObjectGroup, &TEventParser::EndObject},
+        {"orvanel-room", &TEventParser::StartRoomGroup, &TEventParser::EndObject},
+        {"guest-ref", &TEventParser::StartGuestRef, nullptr},
+        {"role-config", &TEventParser::StartRoleConfig, nullptr},
+        {"role", &TEventParser::StartRole, &TEventParser::EndRole},
+        {"member-role", &TEventParser::StartMemberRole, nullptr},
+        {"role-infotext", &TEventParser::StartRoleInfo, &TEventParser::EndRoleInfo},
+        {"image-config", &TEventParser::StartImageConfig, nullptr},
+        {"roleimage", &TEventParser::StartRoleImage, &TEventParser::EndRoleImage},
+        {"guests", &TEventParser::StartGuests, &TEventParser::EndGuests},
+        {"guest", &TEventParser::StartGuest, &TEventParser::EndGuest},
+        {"guest-data", &TEventParser::StartGuestData, &TEventParser::EndDataBlock},
+        {"metadata", &TEventParser::StartMetaData, &TEventParser::EndDataBlock},
+        {"guest-groups", &TEventParser::StartGuestGroups, nullptr},
+        {"guest-group", &TEventParser::StartGuestGroup, &TEventParser::EndGuestGroup},
+        {"guestgroup-data", &TEventParser::StartGroupData, &TEventParser::EndDataBlock},
+        {"event-data", &TEventParser::StartEventData, &TEventParser::EndDataBlock},
+        {"event-plan", &TEventParser::StartEventPlan, &TEventParser::EndDataBlock},
+        {"event-budget", &TEventParser::StartEventBudget, &TEventParser::EndDataBlock},
+        {"report-data", &TEventParser::StartReportData, &TEventParser::EndDataBlock},
+    };
+    static const QHash<QString, const ElementRow*> byName = [] {
+        QHash<QString, const ElementRow*> h;
+        for (const ElementRow& row : rows)
+            h.insert(QString::fromLatin1(row.name), &row);
+        return h;
+    }();
+    return byName.value(key, nullptr);
+}
+
 void TEventParser::StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs,
                                      Frame& frame)
 {
-    TEventDataset* ev = FEventDataSet;
     frame.kind = kPlain;
+    if (const ElementRow* row = FindElementRow(key)) {
+        if (row->start)
+            (this->*row->start)(attribs, frame);
+        if (frame.kind != kPlain && frame.kind != kSkip && !frame.end)
+            frame.end = row->end;
+        return;
+    }
+    StartRoomObject(key, name, attribs, frame);
+}
 
-    if (key == QLatin1String("orvanel-event")) {
-        const QString version = attribs.Value(QStringLiteral("version"));
-        if (version == QLatin1String("1.0"))
-            FFormat = 1;
-        else if (version == QLatin1String("2.0"))
-            FFormat = 2;
-        if (ev)
-            ev->GroupList()->Clear();
-    } else if (key == QLatin1String("group") && !FRoom && !FTopGroupSeen && FCurrentObject
-               && !FCurrentObject->EParent() && FCurrentObject->ChildCount() == 0
-               && dynamic_cast<TOV_Group*>(FCurrentObject)) {
-        // Object text holding a whole room root (a copied room): the root
-        // being read takes its geometry and name. Inside a room element the
-        // room's own group stays what the room element made.
-        FTopGroupSeen = true;
-        std::unique_ptr<TOV_Group> g(TOV_Group::CreateFromXML(nullptr, attribs));
-        FCurrentObject->SetERect(g->ERect());
-        if (FCurrentObject->EName().isEmpty())
-            FCurrentObject->SetEName(g->EName());
-    } else if (key == QLatin1String("br")) {
-        // A line break in the content of a text object (CR LF) or a label (LF).
-        for (auto it = FStack.crbegin(); it != FStack.crend(); ++it) {
-            if (it->kind != kObject)
-                continue;
-            if (it->textKind != 0 && it->handler && it->handler->text)
-                it->handler->text(it->object, it->textKind == 1 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-            break;
-        }
-    } else if (key == QLatin1String("orvanel-report") || key == QLatin1String("orvanel-roles")
-               || key == QLatin1String("reports") || key == QLatin1String("rooms") || key == QLatin1String("group")) {
-        // Nothing: containers, and the room root's own element (its objects
-        // go to the room made for the room element).
-    } else if (key == QLatin1String("report")) {
-        if (ev) {
-            FReport = ev->ReportList()->AddReportInternal(attribs.Value(QStringLiteral("template")),
-                                                          attribs.Value(QStringLiteral("description")));
-            frame.kind = kReport;
-        }
-    } else if (key == QLatin1String("room")) {
-        if (FRoomTarget) {
-            FRoomTarget->SetEName(attribs.Value(QStringLiteral("description")));
-            FRoom = FRoomTarget;
-        } else if (ev) {
-            FRoom = ev->RoomList()->AddRoomInternal(attribs.Value(QStringLiteral("description")));
-        } else {
-            Warn(QStringLiteral("a room element outside an event or room file is ignored"));
-            frame.kind = kSkip;
-            return;
-        }
-        FCurrentObject = FRoom;
-        frame.kind = kRoom;
-    } else if (key == QLatin1String("help-line")) {
-        if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
-            room->AddHelpLineFromXML(attribs);
-    } else if (key == QLatin1String("printarea")) {
-        if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
-            room->AddPrintAreaFromXML(attribs);
-    } else if (key == QLatin1String("object-group") && !FindRoomElement(key)) {
-        frame.object = TOV_ObjectGroup::CreateFromXML(FCurrentObject, attribs);
+// A room object of a class that registered its element; kinds nobody
+// registered yet are skipped whole.
+void TEventParser::StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs,
+                                   Frame& frame)
+{
+    const TRoomElementHandler* h = FindRoomElement(key);
+    const bool registered = h && h->start;
+    // Among room objects every element is one; elsewhere (the wrapper of
+    // clipboard text, an element of a later version at the top of an
+    // event) only the kinds of the vocabulary are: others are ignored and
+    // their content is read.
+    if (!registered && !IsObjectElement(key) && !AmongRoomObjects())
+        return;
+    if (!FCurrentObject) {
+        // Outside any room an object would have no owner, and a guest put
+        // on one of its seats would sit nowhere.
+        Warn(QStringLiteral("a \"%1\" element outside any room is skipped with everything inside").arg(name));
+        frame.kind = kSkip;
+        return;
+    }
+    if (!registered) {
+        StartKeptElement(name, attribs, frame);
+        return;
+    }
+    WarnOverflowingNumbers(name, attribs);
+    frame.object = h->start(FCurrentObject, attribs);
+    frame.handler = h;
+    if (frame.object) {
         frame.kind = kObject;
+        frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
+        frame.end = &TEventParser::EndObject;
         FCurrentObject = frame.object;
-    } else if (key == QLatin1String("orvanel-room")) {
-        frame.object = TOV_Group::CreateFromXML(FCurrentObject, attribs);
-        frame.kind = kObject;
-        FCurrentObject = frame.object;
-    } else if (key == QLatin1String("guest-ref")) {
-        auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
-        if (seat && !ev && FGuestRefEvent) {
-            // A copy of objects takes the open event's guests along.
-            if (TOV_Guest* guest = FGuestRefEvent->GetGuest(attribs.Value(QStringLiteral("key"))))
-                seat->SetGuest(guest);
-            return;
-        }
-        if (!seat || !ev)
-            return;
-        const QString guestKey = attribs.Value(QStringLiteral("key"));
-        TOV_Guest* guest = ev->GetGuest(guestKey);
-        if (!guest) {
-            Warn(QStringLiteral("seat of guest %1: no such guest").arg(guestKey));
-        } else if (guest->Seat() || seat->GetGuest()) {
-            Warn(QStringLiteral("guest %1 is seated twice; the second seat stays free").arg(guestKey));
-        } else {
-            // Seated as stored: no role check and no question.
-            seat->AttachGuest(guest);
-            guest->AttachSeat(seat);
-        }
-    } else if (key == QLatin1String("role-config")) {
-        RoleConfigForSection();
-        FRoleConfigStart = true;
-        FRoleIdsRead.clear();
-    } else if (key == QLatin1String("role")) {
-        TRoleConfig* rc = RoleConfigForSection();
-        if (!rc)
-            return;
-        if (FRoleConfigStart) {
-            FRoleConfigStart = false;
-            if (FRoleFileMode) {
-                // A roles file replaces the roles but leaves the guest
-                // groups' roles of the open event alone.
-                TOV_RoleList* list = rc->RoleList();
-                for (int i = list->count() - 1; i >= 0; --i)
-                    if (list->RoleAt(i)->RoleType() != rtGuestGroupRole)
-                        list->RemoveRoleQuietly(list->RoleAt(i));
-            } else {
-                rc->Clear();
-            }
-        }
-        const QString idText = attribs.Value(QStringLiteral("id"));
-        if (OverflowsInt(idText))
-            Refuse(QStringLiteral("role id %1 is out of range").arg(idText));
-        const int id = attribs.IntValue(QStringLiteral("id"));
-        if (!HugeBitsetInRange(id)) {
-            Warn(QStringLiteral("role id %1 is out of range; the role is ignored").arg(id));
-            frame.kind = kSkip;
-            return;
-        }
-        if (FRoleIdsRead.contains(id))
-            Refuse(QStringLiteral("the role id %1 is used twice").arg(id));
-        FRoleIdsRead.insert(id);
-        if (TOV_Role* existing = rc->FindRoleByID(id); existing && existing->RoleType() == rtGuestGroupRole) {
-            Warn(QStringLiteral("role %1 belongs to a guest group; the role of the file is ignored").arg(id));
-            frame.kind = kSkip;
-            return;
-        }
-        FCurrentRole = rc->AddRoleFromXML(attribs);
-        frame.kind = kRole;
-    } else if (key == QLatin1String("member-role")) {
-        if (FCurrentRole) {
-            const QString idText = attribs.Value(QStringLiteral("id"));
-            FCurrentRole->AddMemberRole(OverflowsInt(idText) ? -1 : attribs.IntValue(QStringLiteral("id"), -1));
-        }
-    } else if (key == QLatin1String("role-infotext")) {
-        FRoleInfoText.clear();
-        FRoleInfoHasText = false;
-        frame.kind = kRoleInfo;
-    } else if (key == QLatin1String("image-config")) {
-        RoleConfigForSection();
-    } else if (key == QLatin1String("roleimage")) {
-        if (TRoleConfig* rc = RoleConfigForSection(); rc && !FValidateOnly)
-            FCurrentRoleImage = rc->AddRoleImageFromXML(attribs);
-        frame.kind = kRoleImage;
-    } else if (key == QLatin1String("guests")) {
-        if (!ev)
-            return;
-        FSawGuests = true;
-        ev->GuestList()->Clear();
-        if (FCurrentRoleConfig)
-            FCurrentRoleConfig->ResolveRoleConfig();
-        else
-            FCurrentRoleConfig = ProgramRoleConfig();
-        frame.kind = kGuests;
-    } else if (key == QLatin1String("guest")) {
-        if (!ev)
-            return;
-        const QString guestKey = attribs.Value(QStringLiteral("key"));
-        for (const char* a : {"key", "ticket-number", "tickets-printed", "role", "alternate-role"}) {
-            const QString text = attribs.Value(QString::fromLatin1(a));
-            if (OverflowsInt(text))
-                Refuse(QStringLiteral("guest %1: %2 \"%3\" is out of range").arg(guestKey, QString::fromLatin1(a), text));
-        }
-        if (!guestKey.isEmpty() && !IsDecimalKey(guestKey)) {
-            Warn(QStringLiteral("guest \"%1\": the key is not a number; the guest is skipped").arg(guestKey));
-            frame.kind = kSkip;
-            return;
-        }
-        if (!guestKey.isEmpty() && ev->GetGuest(guestKey))
-            Refuse(QStringLiteral("the guest key %1 is used twice").arg(guestKey));
-        TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs);
-        ev->RaiseTicketNumber(guest->TicketNumber());
+    }
+}
+
+// Inside a room element, or inside an object's element.
+bool TEventParser::AmongRoomObjects() const
+{
+    if (FInRoom)
+        return true;
+    for (const Frame& f : FStack)
+        if (f.kind == kObject)
+            return true;
+    return false;
+}
+
+// An element no class reads is kept whole as the text it is in the file
+// and written back unchanged in its place (rooms/keptelement.h).
+void TEventParser::StartKeptElement(const QString& name, const TXmlAttribs& attribs, Frame& frame)
+{
+    frame.kind = kSkip;
+    const qint64 start = FReader ? FReader->startTagOffset() : -1;
+    if (start < 0) {
+        Warn(QStringLiteral("the \"%1\" element could not be kept and was skipped").arg(name));
+        return;
+    }
+    FKept.pending = true;
+    FKept.start = start;
+    FKept.name = name;
+    FKept.attribs = attribs;
+    FKept.parent = FCurrentObject;
+    FKept.afterMetaData = FMetaDataRead.contains(FCurrentObject);
+}
+
+void TEventParser::EndKeptElement()
+{
+    FKept.pending = false;
+    const QString text = FReader->sourceText(FKept.start, FReader->tokenEndOffset());
+    if (text.isEmpty()) {
+        Warn(QStringLiteral("the \"%1\" element could not be kept and was skipped").arg(FKept.name));
+        return;
+    }
+    new TOV_KeptElement(FKept.parent, FKept.name, text, FKept.attribs, FKept.afterMetaData);
+}
+
+// The object classes read a number that does not fit as 0.
+void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs)
+{
+    for (int i = 0; i < attribs.Count(); ++i) {
+        if (OverflowsInt(attribs.ValueAt(i)))
+            Warn(QStringLiteral("%1: %2 \"%3\" is out of range and was read as 0")
+                     .arg(name, attribs.NameAt(i), attribs.ValueAt(i).trimmed()));
+    }
+}
+
+void TEventParser::StartEventRoot(const TXmlAttribs& attribs, Frame&)
+{
+    const QString version = attribs.Value(QStringLiteral("version"));
+    if (version == QLatin1String("1.0"))
+        FFormat = 1;
+    else if (version == QLatin1String("2.0"))
+        FFormat = 2;
+    if (FEventDataSet)
+        FEventDataSet->GroupList()->Clear();
+}
+
+// Object text holding a whole room root (a copied room): the root being read
+// takes its geometry and name. Inside a room element the room's own group
+// stays what the room element made, and its objects go to that room.
+void TEventParser::StartRoomRootCopy(const TXmlAttribs& attribs, Frame&)
+{
+    if (FRoom || FTopGroupSeen || !FCurrentObject || FCurrentObject->EParent() || FCurrentObject->ChildCount() != 0
+        || !dynamic_cast<TOV_Group*>(FCurrentObject))
+        return;
+    FTopGroupSeen = true;
+    std::unique_ptr<TOV_Group> g(TOV_Group::CreateFromXML(nullptr, attribs));
+    FCurrentObject->SetERect(g->ERect());
+    if (FCurrentObject->EName().isEmpty())
+        FCurrentObject->SetEName(g->EName());
+}
+
+// A line break in the content of a text object (CR LF) or a label (LF).
+void TEventParser::StartLineBreak(const TXmlAttribs&, Frame&)
+{
+    for (auto it = FStack.crbegin(); it != FStack.crend(); ++it) {
+        if (it->kind != kObject)
+            continue;
+        if (it->textKind != 0 && it->handler && it->handler->text)
+            it->handler->text(it->object, it->textKind == 1 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        break;
+    }
+}
+
+void TEventParser::StartReport(const TXmlAttribs& attribs, Frame& frame)
+{
+    if (!FEventDataSet)
+        return;
+    FReport = FEventDataSet->ReportList()->AddReportInternal(attribs.Value(QStringLiteral("template")),
+                                                            attribs.Value(QStringLiteral("description")));
+    frame.kind = kReport;
+}
+
+void TEventParser::EndReport(const Frame&) { FReport = nullptr; }
+
+void TEventParser::StartRoom(const TXmlAttribs& attribs, Frame& frame)
+{
+    if (FRoomTarget) {
+        FRoomTarget->SetEName(attribs.Value(QStringLiteral("description")));
+        FRoom = FRoomTarget;
+    } else if (FEventDataSet) {
+        FRoom = FEventDataSet->RoomList()->AddRoomInternal(attribs.Value(QStringLiteral("description")));
+    } else {
+        Warn(QStringLiteral("a room element outside an event or room file is ignored"));
+        frame.kind = kSkip;
+        return;
+    }
+    FCurrentObject = FRoom;
+    FInRoom = true;
+    frame.kind = kRoom;
+}
+
+void TEventParser::EndRoom(const Frame&)
+{
+    if (FRoom) {
+        FRoom->CalcCenterPoints();
+        FRoom->AdjustSize();
+        FRoom->FitViewSize();
+    }
+    FCurrentObject = nullptr;
+    FInRoom = false;
+}
+
+void TEventParser::StartHelpLine(const TXmlAttribs& attribs, Frame&)
+{
+    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+        room->AddHelpLineFromXML(attribs);
+}
+
+void TEventParser::StartPrintArea(const TXmlAttribs& attribs, Frame&)
+{
+    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+        room->AddPrintAreaFromXML(attribs);
+}
+
+// A class that registered "object-group" makes it; else the reader does.
+void TEventParser::StartObjectGroup(const TXmlAttribs& attribs, Frame& frame)
+{
+    const QString key = QStringLiteral("object-group");
+    if (FindRoomElement(key)) {
+        StartRoomObject(key, key, attribs, frame);
+        return;
+    }
+    if (SkipOutsideRoom(key, frame))
+        return;
+    frame.object = TOV_ObjectGroup::CreateFromXML(FCurrentObject, attribs);
+    frame.kind = kObject;
+    FCurrentObject = frame.object;
+}
+
+bool TEventParser::SkipOutsideRoom(const QString& name, Frame& frame)
+{
+    if (FCurrentObject)
+        return false;
+    Warn(QStringLiteral("a \"%1\" element outside any room is skipped with everything inside").arg(name));
+    frame.kind = kSkip;
+    return true;
+}
+
+void TEventParser::StartRoomGroup(const TXmlAttribs& attribs, Frame& frame)
+{
+    if (SkipOutsideRoom(QStringLiteral("orvanel-room"), frame))
+        return;
+    frame.object = TOV_Group::CreateFromXML(FCurrentObject, attribs);
+    frame.kind = kObject;
+    FCurrentObject = frame.object;
+}
+
+void TEventParser::EndObject(const Frame& frame)
+{
+    TOV_Object* obj = frame.object;
+    if (frame.handler && frame.handler->end)
+        frame.handler->end(obj);
+    // An object whose far edges overflow is refused at its element, not
+    // later where the room takes its size.
+    TRect bounds;
+    obj->GetRotatedBounds(bounds);
+    CheckedAdd(bounds.left, bounds.right);
+    CheckedAdd(bounds.top, bounds.bottom);
+    if (frame.textKind != 0)
+        obj->UpdateObject(); // text objects and labels lay out their text
+    if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
+        int counter = 0;
+        obj->RenumSeats(counter);
+    }
+    if (!obj->EParent())
+        FResultRoomObject = obj;
+    FCurrentObject = frame.prevObject;
+}
+
+void TEventParser::StartGuestRef(const TXmlAttribs& attribs, Frame&)
+{
+    TEventDataset* ev = FEventDataSet;
+    auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
+    if (seat && !ev && FGuestRefEvent) {
+        // A copy of objects takes the open event's guests along.
+        if (TOV_Guest* guest = FGuestRefEvent->GetGuest(attribs.Value(QStringLiteral("key"))))
+            seat->SetGuest(guest);
+        return;
+    }
+    if (!seat || !ev)
+        return;
+    const QString guestKey = attribs.Value(QStringLiteral("key"));
+    TOV_Guest* guest = ev->GetGuest(guestKey);
+    if (!guest) {
+        Warn(QStringLiteral("%1: guest %2 does not exist; the seat stays free").arg(SeatName(seat), guestKey));
+    } else if (guest->Seat() || seat->GetGuest()) {
+        Warn(QStringLiteral("%1: guest %2 is seated twice; the second seat stays free").arg(SeatName(seat), guestKey));
+    } else {
+        // Seated as stored: no role check and no question.
+        seat->AttachGuest(guest);
+        guest->AttachSeat(seat);
+        if (guest->GuestState() == csCancelled)
+            Warn(QStringLiteral("%1: guest %2 is cancelled and stays seated as stored").arg(SeatName(seat), guestKey),
+                 false);
+    }
+}
+
+// "seat 3 of Table 2" (or of the object that holds it) for warnings.
+QString TEventParser::SeatName(TOV_Seat* seat)
+{
+    QString where = QStringLiteral("seat %1").arg(seat->SeatID());
+    if (TOV_Object* table = seat->ETableObject())
+        where += QStringLiteral(" of %1").arg(table->ETableID());
+    else if (seat->EParent() && !seat->EParent()->EName().isEmpty())
+        where += QStringLiteral(" of \"%1\"").arg(seat->EParent()->EName());
+    return where;
+}
+
+void TEventParser::StartRoleConfig(const TXmlAttribs&, Frame&)
+{
+    RoleConfigForSection();
+    FRoleConfigStart = true;
+    FRoleIdsRead.clear();
+}
+
+// The first role of a section replaces the roles read before.
+void TEventParser::ClearRolesForSection(TRoleConfig* rc)
+{
+    FRoleConfigStart = false;
+    if (!FRoleFileMode) {
+        rc->Clear();
+        return;
+    }
+    // A roles file replaces the roles but leaves the guest groups' roles of
+    // the open event alone.
+    TOV_RoleList* list = rc->RoleList();
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->RoleAt(i)->RoleType() != rtGuestGroupRole)
+            list->RemoveRoleQuietly(list->RoleAt(i));
+}
+
+void TEventParser::StartRole(const TXmlAttribs& attribs, Frame& frame)
+{
+    TRoleConfig* rc = RoleConfigForSection();
+    if (!rc)
+        return;
+    if (FRoleConfigStart)
+        ClearRolesForSection(rc);
+    const QString idText = attribs.Value(QStringLiteral("id"));
+    if (OverflowsInt(idText))
+        Refuse(QStringLiteral("role id %1 is out of range").arg(idText));
+    const int id = attribs.IntValue(QStringLiteral("id"));
+    if (!HugeBitsetInRange(id)) {
+        Warn(QStringLiteral("role id %1 is out of range; the role is ignored").arg(id));
+        frame.kind = kSkip;
+        return;
+    }
+    if (FRoleIdsRead.contains(id))
+        Refuse(QStringLiteral("the role id %1 is used twice").arg(id));
+    FRoleIdsRead.insert(id);
+    if (TOV_Role* existing = rc->FindRoleByID(id); existing && existing->RoleType() == rtGuestGroupRole) {
+        Warn(QStringLiteral("role %1 belongs to a guest group; the role of the file is ignored").arg(id));
+        frame.kind = kSkip;
+        return;
+    }
+    FCurrentRole = rc->AddRoleFromXML(attribs);
+    frame.kind = kRole;
+}
+
+void TEventParser::EndRole(const Frame&) { FCurrentRole = nullptr; }
+
+void TEventParser::StartMemberRole(const TXmlAttribs& attribs, Frame&)
+{
+    if (!FCurrentRole)
+        return;
+    const QString idText = attribs.Value(QStringLiteral("id"));
+    FCurrentRole->AddMemberRole(OverflowsInt(idText) ? -1 : attribs.IntValue(QStringLiteral("id"), -1));
+}
+
+void TEventParser::StartRoleInfo(const TXmlAttribs&, Frame& frame)
+{
+    FRoleInfoText.clear();
+    FRoleInfoHasText = false;
+    frame.kind = kRoleInfo;
+}
+
+void TEventParser::EndRoleInfo(const Frame&)
+{
+    if (FCurrentRole && FRoleInfoHasText)
+        FCurrentRole->SetRoleInfo(FRoleInfoText);
+    FRoleInfoText.clear();
+    FRoleInfoHasText = false;
+}
+
+void TEventParser::StartImageConfig(const TXmlAttribs&, Frame&) { RoleConfigForSection(); }
+
+void TEventParser::StartRoleImage(const TXmlAttribs& attribs, Frame& frame)
+{
+    if (TRoleConfig* rc = RoleConfigForSection(); rc && !FValidateOnly)
+        FCurrentRoleImage = rc->AddRoleImageFromXML(attribs);
+    frame.kind = kRoleImage;
+}
+
+void TEventParser::EndRoleImage(const Frame&) { FCurrentRoleImage = nullptr; }
+
+void TEventParser::StartGuests(const TXmlAttribs&, Frame& frame)
+{
+    if (!FEventDataSet)
+        return;
+    FSawGuests = true;
+    FEventDataSet->GuestList()->Clear();
+    FGuestKeyLines.clear();
+    if (FCurrentRoleConfig)
+        FCurrentRoleConfig->ResolveRoleConfig();
+    else
+        FCurrentRoleConfig = ProgramRoleConfig();
+    frame.kind = kGuests;
+}
+
+void TEventParser::EndGuests(const Frame&)
+{
+    if (FEventDataSet)
+        FEventDataSet->GuestList()->GuestIndex()->ValidateNextIndex();
+}
+
+void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
+{
+    TEventDataset* ev = FEventDataSet;
+    if (!ev)
+        return;
+    const QString guestKey = attribs.Value(QStringLiteral("key"));
+    for (const char* a : {"key", "ticket-number", "tickets-printed", "role", "alternate-role"}) {
+        const QString text = attribs.Value(QString::fromLatin1(a));
+        if (OverflowsInt(text))
+            Refuse(QStringLiteral("guest %1: %2 \"%3\" is out of range").arg(guestKey, QString::fromLatin1(a), text));
+    }
+    if (!guestKey.isEmpty() && !IsDecimalKey(guestKey)) {
+        Warn(QStringLiteral("guest \"%1\": the key is not a number; the guest is skipped").arg(guestKey));
+        frame.kind = kSkip;
+        return;
+    }
+    // Keys are numbers: "05", "+5" and " 5" are the key 5.
+    if (!guestKey.isEmpty())
+        CheckGuestKeyUnique(guestKey.trimmed().toInt());
+    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs);
+    ev->RaiseTicketNumber(guest->TicketNumber());
+    try {
+        ev->GuestList()->AddGuest(guest);
+    } catch (...) {
+        delete guest;
+        throw;
+    }
+    if (guestKey.isEmpty())
+        CheckGuestKeyUnique(guest->Key().toInt()); // the key the list gave it
+    FCurrentGuest = guest;
+    frame.kind = kGuest;
+}
+
+void TEventParser::CheckGuestKeyUnique(int key)
+{
+    if (const auto it = FGuestKeyLines.constFind(key); it != FGuestKeyLines.constEnd())
+        Refuse(QStringLiteral("the guest key %1 is used twice, on line %2 and on line %3").arg(key).arg(*it).arg(Line()));
+    FGuestKeyLines.insert(key, Line());
+}
+
+void TEventParser::EndGuest(const Frame&)
+{
+    if (FCurrentGuest && FEventDataSet) {
+        const QString groupid = FCurrentGuest->GetFieldValue(QStringLiteral("GROUPID"));
+        if (!groupid.isEmpty())
+            FEventDataSet->GroupList()->AddGuestToGroup(groupid, FCurrentGuest);
+    }
+    FCurrentGuest = nullptr;
+}
+
+// The field block of an owner, or (without one) a block whose fields are
+// read and dropped.
+void TEventParser::OpenDataBlock(TGenericDataSet* ds, int dataSetKind, Frame& frame)
+{
+    FCurrentDataSet = ds;
+    FOwnerlessBlock = !ds;
+    FDataSetKind = ds ? dataSetKind : 0;
+    FFieldDepth = 0;
+    frame.kind = kDataBlock;
+}
+
+void TEventParser::StartGuestData(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FCurrentGuest ? FCurrentGuest->GuestData() : nullptr, 1, frame);
+}
+
+void TEventParser::StartMetaData(const TXmlAttribs&, Frame& frame)
+{
+    if (FCurrentObject)
+        FMetaDataRead.insert(FCurrentObject);
+    OpenDataBlock(FCurrentObject ? FCurrentObject->EnsureMetaData() : nullptr, 0, frame);
+}
+
+void TEventParser::StartGroupData(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FCurrentGuestGroup ? FCurrentGuestGroup->GroupData() : nullptr, 2, frame);
+}
+
+void TEventParser::StartEventData(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FEventDataSet, 0, frame);
+}
+
+void TEventParser::StartEventPlan(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FEventDataSet ? FEventDataSet->EventPlanData() : nullptr, 0, frame);
+}
+
+void TEventParser::StartEventBudget(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FEventDataSet ? FEventDataSet->EventBudgetData() : nullptr, 0, frame);
+}
+
+void TEventParser::StartReportData(const TXmlAttribs&, Frame& frame)
+{
+    OpenDataBlock(FReport ? FReport->FReportData() : nullptr, 0, frame);
+}
+
+void TEventParser::EndDataBlock(const Frame&)
+{
+    if (FDataSetKind != 0)
+        RestoreFieldOrder();
+    FBlockOrder.clear();
+    FCurrentDataSet = nullptr;
+    FOwnerlessBlock = false;
+    FDataSetKind = 0;
+    FFieldDepth = 0;
+}
+
+void TEventParser::StartGuestGroups(const TXmlAttribs&, Frame&)
+{
+    if (FEventDataSet)
+        FEventDataSet->GroupList()->Clear();
+}
+
+void TEventParser::StartGuestGroup(const TXmlAttribs& attribs, Frame& frame)
+{
+    TEventDataset* ev = FEventDataSet;
+    if (!ev)
+        return;
+    const QString id = attribs.Value(QStringLiteral("groupid"));
+    if (id.trimmed().isEmpty()) {
+        Warn(QStringLiteral("a guest group without id is skipped"));
+        frame.kind = kSkip;
+        return;
+    }
+    if (FCurrentGuestGroup)
+        Refuse(QStringLiteral("guest group %1 inside another guest group").arg(id));
+    if (ev->GroupList()->GetGroupById(id))
+        Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
+    if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
+        Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
+    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs);
+    frame.kind = kGuestGroup;
+}
+
+void TEventParser::EndGuestGroup(const Frame&)
+{
+    if (FCurrentGuestGroup && FEventDataSet) {
+        TOV_GuestGroup* group = FCurrentGuestGroup;
+        FCurrentGuestGroup = nullptr;
         try {
-            ev->GuestList()->AddGuest(guest);
+            FEventDataSet->GroupList()->AddGroup(group);
         } catch (...) {
-            delete guest;
+            delete group;
             throw;
         }
-        FCurrentGuest = guest;
-        frame.kind = kGuest;
-    } else if (key == QLatin1String("guest-data")) {
-        if (FCurrentGuest) {
-            FCurrentDataSet = FCurrentGuest->GuestData();
-            FDataSetKind = 1;
-        } else {
-            FOwnerlessBlock = true;
-        }
-        FFieldDepth = 0;
-        frame.kind = kDataBlock;
-    } else if (key == QLatin1String("metadata")) {
-        if (FCurrentObject)
-            FCurrentDataSet = FCurrentObject->EnsureMetaData();
-        else
-            FOwnerlessBlock = true;
-        FDataSetKind = 0;
-        FFieldDepth = 0;
-        frame.kind = kDataBlock;
-    } else if (key == QLatin1String("guest-groups")) {
-        if (ev)
-            ev->GroupList()->Clear();
-    } else if (key == QLatin1String("guest-group")) {
-        if (!ev)
-            return;
-        const QString id = attribs.Value(QStringLiteral("groupid"));
-        if (id.trimmed().isEmpty()) {
-            Warn(QStringLiteral("a guest group without id is skipped"));
-            frame.kind = kSkip;
-            return;
-        }
-        if (FCurrentGuestGroup)
-            Refuse(QStringLiteral("guest group %1 inside another guest group").arg(id));
-        if (ev->GroupList()->GetGroupById(id))
-            Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
-        if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
-            Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
-        FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs);
-        frame.kind = kGuestGroup;
-    } else if (key == QLatin1String("guestgroup-data")) {
-        if (FCurrentGuestGroup) {
-            FCurrentDataSet = FCurrentGuestGroup->GroupData();
-            FDataSetKind = 2;
-        } else {
-            FOwnerlessBlock = true;
-        }
-        FFieldDepth = 0;
-        frame.kind = kDataBlock;
-    } else if (key == QLatin1String("event-data") || key == QLatin1String("event-plan")
-               || key == QLatin1String("event-budget") || key == QLatin1String("report-data")) {
-        TGenericDataSet* ds = nullptr;
-        if (ev && key == QLatin1String("event-data"))
-            ds = ev;
-        else if (ev && key == QLatin1String("event-plan"))
-            ds = ev->EventPlanData();
-        else if (ev && key == QLatin1String("event-budget"))
-            ds = ev->EventBudgetData();
-        else if (key == QLatin1String("report-data") && FReport)
-            ds = FReport->FReportData();
-        FCurrentDataSet = ds;
-        FOwnerlessBlock = !ds;
-        FDataSetKind = 0;
-        FFieldDepth = 0;
-        frame.kind = kDataBlock;
-    } else if (const TRoomElementHandler* h = FindRoomElement(key); h && h->start && key != QLatin1String("guest-ref")) {
-        frame.object = h->start(FCurrentObject, attribs);
-        frame.handler = h;
-        if (frame.object) {
-            frame.kind = kObject;
-            frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
-            FCurrentObject = frame.object;
-        }
-    } else if (IsObjectElement(key)) {
-        Warn(QStringLiteral("objects of kind \"%1\" are not supported here and were skipped").arg(name));
-        frame.kind = kSkip;
     }
-    // Any other element outside data blocks is ignored (its content is not).
+    FCurrentGuestGroup = nullptr;
 }
 
 void TEventParser::characters(const QString& text)
@@ -481,6 +806,9 @@ void TEventParser::FieldText(const QString& text)
         value = QString::number(image);
     }
     FCurrentDataSet->SetField(key, value);
+    if (FDataSetKind == 1 && FCurrentGuest
+        && (key == QLatin1String("GUESTLINKS") || key == QLatin1String("ESCORTLINKS") || key == QLatin1String("ESCORTLINK")))
+        FLinkLines.insert(FCurrentGuest, Line());
     if (FDataSetKind != 0 && !FBlockOrder.contains(key, Qt::CaseInsensitive))
         FBlockOrder << key;
 }
@@ -528,7 +856,8 @@ void TEventParser::RestoreFieldOrder()
 void TEventParser::endElement(const QString& /*name*/)
 {
     if (FSkipDepth > 0) {
-        --FSkipDepth;
+        if (--FSkipDepth == 0 && FKept.pending)
+            EndKeptElement();
         return;
     }
     if (FStack.isEmpty())
@@ -552,83 +881,8 @@ void TEventParser::endElement(const QString& /*name*/)
 
 void TEventParser::EndEventElement(const Frame& frame)
 {
-    TEventDataset* ev = FEventDataSet;
-    switch (frame.kind) {
-    case kRoom:
-        if (FRoom) {
-            FRoom->CalcCenterPoints();
-            FRoom->AdjustSize();
-            FRoom->FitViewSize();
-        }
-        FCurrentObject = nullptr;
-        break;
-    case kObject: {
-        TOV_Object* obj = frame.object;
-        if (frame.handler && frame.handler->end)
-            frame.handler->end(obj);
-        if (frame.textKind != 0)
-            obj->UpdateObject(); // text objects and labels lay out their text
-        if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
-            int counter = 0;
-            obj->RenumSeats(counter);
-        }
-        if (!obj->EParent())
-            FResultRoomObject = obj;
-        FCurrentObject = frame.prevObject;
-        break;
-    }
-    case kRole:
-        FCurrentRole = nullptr;
-        break;
-    case kRoleInfo:
-        if (FCurrentRole && FRoleInfoHasText)
-            FCurrentRole->SetRoleInfo(FRoleInfoText);
-        FRoleInfoText.clear();
-        FRoleInfoHasText = false;
-        break;
-    case kRoleImage:
-        FCurrentRoleImage = nullptr;
-        break;
-    case kGuests:
-        if (ev)
-            ev->GuestList()->GuestIndex()->ValidateNextIndex();
-        break;
-    case kGuest:
-        if (FCurrentGuest && ev) {
-            const QString groupid = FCurrentGuest->GetFieldValue(QStringLiteral("GROUPID"));
-            if (!groupid.isEmpty())
-                ev->GroupList()->AddGuestToGroup(groupid, FCurrentGuest);
-        }
-        FCurrentGuest = nullptr;
-        break;
-    case kDataBlock:
-        if (FDataSetKind != 0)
-            RestoreFieldOrder();
-        FBlockOrder.clear();
-        FCurrentDataSet = nullptr;
-        FOwnerlessBlock = false;
-        FDataSetKind = 0;
-        FFieldDepth = 0;
-        break;
-    case kGuestGroup:
-        if (FCurrentGuestGroup && ev) {
-            TOV_GuestGroup* group = FCurrentGuestGroup;
-            FCurrentGuestGroup = nullptr;
-            try {
-                ev->GroupList()->AddGroup(group);
-            } catch (...) {
-                delete group;
-                throw;
-            }
-        }
-        FCurrentGuestGroup = nullptr;
-        break;
-    case kReport:
-        FReport = nullptr;
-        break;
-    default:
-        break;
-    }
+    if (frame.end)
+        (this->*frame.end)(frame);
 }
 
 // ---------------------------------------------------------------------------
@@ -682,6 +936,7 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
         }
         for (const QString& w : parser.Warnings())
             event->AddLoadWarning(w);
+        bool dropped = parser.DroppedData();
         if (!parser.SawGuests())
             staged->ResolveRoleConfig();
 
@@ -696,14 +951,18 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
                     QString key;
                     int pref = 0;
                     ParseLinkEntry(entry, key, pref);
-                    if (!key.isEmpty() && !event->GetGuest(key))
-                        event->AddLoadWarning(QStringLiteral("guest %1: link to guest %2, who does not exist")
+                    if (!key.isEmpty() && !event->GetGuest(key)) {
+                        event->AddLoadWarning(QStringLiteral("line %1: guest %2: link to guest %3, who does not exist")
+                                                  .arg(parser.LinkLine(g))
                                                   .arg(g->Key(), key));
+                        dropped = true;
+                    }
                 }
             }
         }
         guests->ReIndex();
         event->GroupList()->ReIndex();
+        event->SetLoadDroppedData(dropped);
     }
 
     staged->RoleList()->SetSilent(false);

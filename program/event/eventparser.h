@@ -8,20 +8,26 @@
 //
 // Room objects are made by the classes that own them: each registers its
 // element with RegisterRoomElement (rooms/roomxmlreader.h) and the reader
-// calls its constructor from attributes.
+// calls its constructor from attributes. An element among the room objects
+// that no class reads is kept whole and written back unchanged
+// (rooms/keptelement.h); an object element outside any room is skipped with
+// a warning.
 //
 // A text that does not parse completely is refused with its line and
-// column: the entry points throw EEventFileError and nothing read is kept.
-// Everything a text creates resolves against the document being read, never
-// against the event that is open. Repeated guest keys, group ids or role ids
-// refuse the text; references to missing keys are dropped with a warning;
-// numbers that overflow refuse the text.
+// column, also when a class raised the error: the entry points throw
+// EEventFileError and nothing read is kept. Everything a text creates
+// resolves against the document being read, never against the event that
+// is open. Repeated guest keys (compared as numbers), group ids or role ids
+// refuse the text; references to missing keys are dropped with a warning
+// naming the line; numbers that overflow refuse the text, except in the
+// attributes of room objects, which read them as 0 with a warning.
 
 #include "foundation/ovexceptions.h"
 #include "platform/xmlreader.h"
 #include "rooms/roomxml.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,6 +44,7 @@ class TOV_GuestGroup;
 class TOV_Object;
 class TOV_Report;
 class TOV_Role;
+class TOV_Seat;
 class TOV_RoleImage;
 class TRoleConfig;
 struct TRoomElementHandler;
@@ -76,6 +83,10 @@ public:
     TOV_Object* ResultRoomObject() const { return FResultRoomObject; }
     int Format() const { return FFormat; }
     const QStringList& Warnings() const { return FWarnings; }
+    // A warning said that something of the text was not kept.
+    bool DroppedData() const { return FDroppedData; }
+    // The line where the guest's link fields were read (0 when unknown).
+    qint64 LinkLine(TOV_Guest* guest) const { return FLinkLines.value(guest, 0); }
 
     // ---- ov::XmlHandler ----------------------------------------------------------
     void attribute(const QString& name, const QString& value) override;
@@ -89,21 +100,99 @@ public:
     void SetValidateOnly(bool b) { FValidateOnly = b; }
 
 private:
+    // What an element was, so its end does the matching half.
+    enum ElementKind {
+        kPlain,         // nothing to undo
+        kObject,        // opened a room object (Frame::object)
+        kSkip,          // skipped with everything inside
+        kRoom,          // a room element
+        kDataBlock,     // guest-data, event-data, METADATA, ...
+        kField,         // a field element inside a data block
+        kRoleInfo,      // role-infotext
+        kGuest,
+        kGuestGroup,
+        kRole,
+        kRoleImage,
+        kGuests,
+        kReport,
+    };
+    struct Frame;
+    using StartHandler = void (TEventParser::*)(const TXmlAttribs& attribs, Frame& frame);
+    using EndHandler = void (TEventParser::*)(const Frame& frame);
     struct Frame {
         TOV_Object* object = nullptr;              // the object this element opened
         TOV_Object* prevObject = nullptr;          // the current object before it
         const TRoomElementHandler* handler = nullptr;
-        int kind = 0;                              // what the element was (see .cpp)
+        int kind = kPlain;                         // what the element was
         int textKind = 0;                          // 1 a text object, 2 a label
+        EndHandler end = nullptr;                  // what the element's end does
     };
+    // One row of the element table (names in lower case).
+    struct ElementRow {
+        const char* name;
+        StartHandler start;
+        EndHandler end;
+    };
+    static const ElementRow* FindElementRow(const QString& key);
 
     void Refuse(const QString& message);
-    void Warn(const QString& message);
+    // A warning of the load; `dropped`: something of the text is not kept.
+    void Warn(const QString& message, bool dropped = true);
+    qint64 Line() const;
+    void WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs);
+    bool SkipOutsideRoom(const QString& name, Frame& frame);
+    static QString SeatName(TOV_Seat* seat);
+    void CheckGuestKeyUnique(int key);
+    bool AmongRoomObjects() const;
+    void StartKeptElement(const QString& name, const TXmlAttribs& attribs, Frame& frame);
+    void EndKeptElement();
     void StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
     void EndEventElement(const Frame& frame);
     void FieldText(const QString& text);
     void RestoreFieldOrder();
     TRoleConfig* RoleConfigForSection();
+    void ClearRolesForSection(TRoleConfig* rc);
+    void OpenDataBlock(TGenericDataSet* ds, int dataSetKind, Frame& frame);
+
+    // The element table's handlers.
+    void StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame);
+    void StartEventRoot(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoomRootCopy(const TXmlAttribs& attribs, Frame& frame);
+    void StartLineBreak(const TXmlAttribs& attribs, Frame& frame);
+    void StartReport(const TXmlAttribs& attribs, Frame& frame);
+    void EndReport(const Frame& frame);
+    void StartRoom(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoom(const Frame& frame);
+    void StartHelpLine(const TXmlAttribs& attribs, Frame& frame);
+    void StartPrintArea(const TXmlAttribs& attribs, Frame& frame);
+    void StartObjectGroup(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoomGroup(const TXmlAttribs& attribs, Frame& frame);
+    void EndObject(const Frame& frame);
+    void StartGuestRef(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleConfig(const TXmlAttribs& attribs, Frame& frame);
+    void StartRole(const TXmlAttribs& attribs, Frame& frame);
+    void EndRole(const Frame& frame);
+    void StartMemberRole(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleInfo(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoleInfo(const Frame& frame);
+    void StartImageConfig(const TXmlAttribs& attribs, Frame& frame);
+    void StartRoleImage(const TXmlAttribs& attribs, Frame& frame);
+    void EndRoleImage(const Frame& frame);
+    void StartGuests(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuests(const Frame& frame);
+    void StartGuest(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuest(const Frame& frame);
+    void StartGuestData(const TXmlAttribs& attribs, Frame& frame);
+    void StartMetaData(const TXmlAttribs& attribs, Frame& frame);
+    void StartGroupData(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventData(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventPlan(const TXmlAttribs& attribs, Frame& frame);
+    void StartEventBudget(const TXmlAttribs& attribs, Frame& frame);
+    void StartReportData(const TXmlAttribs& attribs, Frame& frame);
+    void EndDataBlock(const Frame& frame);
+    void StartGuestGroups(const TXmlAttribs& attribs, Frame& frame);
+    void StartGuestGroup(const TXmlAttribs& attribs, Frame& frame);
+    void EndGuestGroup(const Frame& frame);
 
     TEventDataset* FEventDataSet;
     TXmlAttribs FTempAttributes;
@@ -140,6 +229,20 @@ private:
     QList<Frame> FStack;
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;
+    bool FDroppedData = false;
+    // The element being kept whole (rooms/keptelement.h).
+    struct {
+        bool pending = false;
+        qint64 start = 0;
+        QString name;
+        TXmlAttribs attribs;
+        TOV_Object* parent = nullptr;
+        bool afterMetaData = false;
+    } FKept;
+    bool FInRoom = false;
+    QSet<const TOV_Object*> FMetaDataRead; // objects whose METADATA was read
+    QHash<int, qint64> FGuestKeyLines;           // guest key -> line of its guest
+    QHash<const TOV_Guest*, qint64> FLinkLines;  // guest -> line of its link fields
     ov::XmlReader* FReader = nullptr;
 };
 

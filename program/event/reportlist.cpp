@@ -106,15 +106,17 @@ QString IcuFoldToAscii(const QString& text)
 
 QString WildcardToRegex(const QString& pattern)
 {
-    static const QString special = QStringLiteral("$().[]\\^{}|");
     QString re = QStringLiteral("^");
     for (QChar c : pattern) {
-        if (c == u'*')
+        if (c == u'*') {
             re += QStringLiteral(".*");
-        else if (c == u'?')
+        } else if (c == u'?') {
             re += u'.';
-        else {
-            if (special.contains(c))
+        } else {
+            // Every ASCII character other than a letter or digit is quoted:
+            // in a pattern each stands for itself, whatever it means to the
+            // expression syntax (+, {, |, #, - ...).
+            if (c.unicode() < 128 && !c.isLetterOrNumber() && !c.isSpace())
                 re += u'\\';
             re += c;
         }

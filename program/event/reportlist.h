@@ -62,7 +62,8 @@ private:
 
 // The text transliterated by "Latin-ASCII".
 QString IcuFoldToAscii(const QString& text);
-// "^...$" with * -> .*, ? -> . and the regex metacharacters escaped.
+// "^...$" with * -> .*, ? -> . and every other ASCII character that is not a
+// letter, digit or blank quoted.
 QString WildcardToRegex(const QString& pattern);
 
 // A compiled expression (case-sensitive, whole text); invalid patterns give

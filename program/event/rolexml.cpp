@@ -46,7 +46,7 @@ void TOV_Role::WriteXML(QIODevice& textfile, bool bUserDefOnly)
     const QString info = RoleInfo();
     if (!info.isEmpty()) {
         WriteXmlLine(textfile, QByteArray());
-        WriteXmlLine(textfile, "<role-infotext>" + XmlEscapeUtf8(info) + "</role-infotext>");
+        WriteXmlLine(textfile, "<role-infotext>" + XmlEscapeTextUtf8(info) + "</role-infotext>");
     }
     const QList<TOV_Role*> members = IsGroup() ? GetSubRoleList() : QList<TOV_Role*>();
     if (!members.isEmpty()) {

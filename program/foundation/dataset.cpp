@@ -195,6 +195,24 @@ void TGenericDataSet::UpdateFrom(TGenericDataSet* dataset, const QString& prefix
             SetField(name, value);
 }
 
+namespace {
+
+// A field is an element named after it. A name that cannot be an element
+// name (a digit in front, a blank, a character XML cannot carry) or that a
+// reader takes for something else ("br", "field") goes into the name
+// attribute of a "field" element instead: <field name="1_DATE">...</field>.
+QByteArray FieldLine(const QString& name, const QString& value)
+{
+    if (IsPlainXmlName(name) && name.compare(QLatin1String("br"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("field"), Qt::CaseInsensitive) != 0) {
+        const QByteArray n = name.toLatin1();
+        return '<' + n + '>' + XmlEscapeTextUtf8(value) + "</" + n + ">\r\n";
+    }
+    return "<field name=\"" + XmlEscapeUtf8(name) + "\">" + XmlEscapeTextUtf8(value) + "</field>\r\n";
+}
+
+} // namespace
+
 void TGenericDataSet::writeFields(QIODevice& out, const QString& prefix, bool filter)
 {
     for (const auto& [name, value] : fields_) {
@@ -202,8 +220,7 @@ void TGenericDataSet::writeFields(QIODevice& out, const QString& prefix, bool fi
             continue;
         if (filter && !StartsWithText(name, prefix))
             continue;
-        const QByteArray n = name.toUtf8();
-        const QByteArray line = '<' + n + '>' + XmlEscapeUtf8(value) + "</" + n + ">\r\n";
+        const QByteArray line = FieldLine(name, value);
         if (out.write(line) != line.size())
             throw EInOutError(out.errorString());
     }

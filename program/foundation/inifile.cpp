@@ -3,6 +3,7 @@
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
 #include "platform/atomicfile.h"
+#include "platform/hiddenchars.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,32 +99,27 @@ public:
 
     const QString& path() const { return path_; }
 
-    QString read(const QString& section, const QString& key, const QString& def)
+    // False when the file has no such key.
+    bool read(const QString& section, const QString& key, QString& value)
     {
         refresh();
         const auto [first, end] = sectionRange(section);
         if (first < 0)
-            return def;
+            return false;
         for (qsizetype i = first + 1; i < end; ++i) {
             QString k, v;
-            if (splitKey(lines_[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
-                return v;
+            if (splitKey(lines_[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+                value = v;
+                return true;
+            }
         }
-        return def;
+        return false;
     }
 
     QStringList keys(const QString& section)
     {
         QStringList out;
         forEachFirstKey(section, [&](const QString& k, const QString&) { out.append(k); });
-        return out;
-    }
-
-    // key=value lines of a section in one pass (the first line of a key).
-    QStringList sectionValues(const QString& section)
-    {
-        QStringList out;
-        forEachFirstKey(section, [&](const QString& k, const QString& v) { out.append(k + u'=' + v); });
         return out;
     }
 
@@ -384,36 +380,57 @@ TUTF8IniFile::TUTF8IniFile(const QString& fileName) : TCustomIniFile(fileName), 
 
 TUTF8IniFile::~TUTF8IniFile() = default;
 
+// Names and values are written so that no text can make a line, key or
+// section of its own, and read back as they were (platform/hiddenchars.h).
+namespace {
+
+QString Section(const QString& name) { return ov::EncodeIniText(name, ov::IniPart::Section); }
+QString Key(const QString& name) { return ov::EncodeIniText(name, ov::IniPart::Key); }
+
+QStringList Decoded(QStringList names)
+{
+    for (QString& n : names)
+        n = ov::DecodeHiddenChars(n);
+    return names;
+}
+
+} // namespace
+
 QString TUTF8IniFile::ReadString(const QString& section, const QString& ident, const QString& def)
 {
-    return doc_->read(section, ident, def);
+    QString value;
+    return doc_->read(Section(section), Key(ident), value) ? ov::DecodeHiddenChars(value) : def;
 }
 
 void TUTF8IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
-    if (!doc_->write(section, ident, value))
+    if (!doc_->write(Section(section), Key(ident), ov::EncodeIniText(value, ov::IniPart::Value)))
         raiseCannotWrite(FileName());
 }
 
-void TUTF8IniFile::ReadSection(const QString& section, QStringList& strings) { strings = doc_->keys(section); }
+void TUTF8IniFile::ReadSection(const QString& section, QStringList& strings)
+{
+    strings = Decoded(doc_->keys(Section(section)));
+}
 
-void TUTF8IniFile::ReadSections(QStringList& strings) { strings = doc_->sections(); }
+void TUTF8IniFile::ReadSections(QStringList& strings) { strings = Decoded(doc_->sections()); }
 
 void TUTF8IniFile::ReadSectionValues(const QString& section, QStringList& strings)
 {
-    strings = doc_->sectionValues(section);
+    strings.clear();
+    doc_->forEachFirstKey(Section(section), [&](const QString& k, const QString& v) {
+        strings.append(ov::DecodeHiddenChars(k) + u'=' + ov::DecodeHiddenChars(v));
+    });
 }
 
 void TUTF8IniFile::EraseSection(const QString& section)
 {
-    if (!doc_->eraseSection(section))
+    if (!doc_->eraseSection(Section(section)))
         raiseCannotWrite(FileName());
 }
 
-void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident) { doc_->deleteKey(section, ident); }
+void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident) { doc_->deleteKey(Section(section), Key(ident)); }
 
-// Every write is on disk already; reading again picks up changes made by
-// other programs.
 void TUTF8IniFile::UpdateFile() { doc_->invalidate(); }
 
 void TUTF8IniFile::BeginUpdate() { doc_->beginUpdate(); }

@@ -2,6 +2,7 @@
 
 #include "foundation/ovlangini.h"
 #include "foundation/ovutils.h"
+#include "platform/hiddenchars.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -49,6 +50,14 @@ QList<TTruetypeFontDef> listFaces(FcConfig* config)
         def.FItalic = slant != FC_SLANT_ROMAN;
         if (def.FFontFileName.isEmpty() || def.FFullName.isEmpty())
             continue;
+        // The layout library is told about a face in XML: a name that XML
+        // cannot carry (a control character in a file name) could not reach it.
+        if (!ov::XmlCanCarry(def.FFontFileName) || !ov::XmlCanCarry(def.FGDIFontName)
+            || !ov::XmlCanCarry(def.FFullName)) {
+            qWarning("Font file %s: its name holds characters XML cannot carry; the font is not offered for embedding",
+                     def.FFontFileName.toUtf8().toPercentEncoding("/ ").constData());
+            continue;
+        }
         out.append(def);
     }
     if (set)

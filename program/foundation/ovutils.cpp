@@ -1,5 +1,7 @@
 #include "foundation/ovutils.h"
 
+#include "platform/hiddenchars.h"
+
 #include <QDir>
 #include <QIODevice>
 #include <QLocale>
@@ -558,31 +560,89 @@ double NormalizeAngle(double angle)
 
 // ---- XML text --------------------------------------------------------------
 
-QByteArray XmlEscapeUtf8(const QString& text)
+namespace {
+
+// One pass over the text: the five XML characters as entities, what XML
+// cannot carry as the mark of hiddenchars.h, CR always and (in attribute
+// values, where a reader turns them into blanks) tab and LF as character
+// references.
+QByteArray xmlEscape(const QString& text, bool attribute)
 {
-    QString s = text;
-    s.replace(u'&', QLatin1String("&amp;"));
-    s.replace(u'<', QLatin1String("&lt;"));
-    s.replace(u'>', QLatin1String("&gt;"));
-    s.replace(u'\'', QLatin1String("&apos;"));
-    s.replace(u'"', QLatin1String("&quot;"));
-    return s.toUtf8();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'\'' || c == u'"' || c >= 0xD800)
+            break;
+    }
+    if (i == n)
+        return text.toUtf8(); // nothing to escape: the common case
+    QString out = text.left(i);
+    out.reserve(n + 16);
+    for (; i < n; ++i) {
+        const QChar qc = text.at(i);
+        const char16_t c = qc.unicode();
+        switch (c) {
+        case u'&': out += QLatin1String("&amp;"); continue;
+        case u'<': out += QLatin1String("&lt;"); continue;
+        case u'>': out += QLatin1String("&gt;"); continue;
+        case u'\'': out += QLatin1String("&apos;"); continue;
+        case u'"': out += QLatin1String("&quot;"); continue;
+        case u'\r': out += QLatin1String("&#13;"); continue;
+        case u'\t':
+        case u'\n':
+            if (attribute)
+                out += c == u'\t' ? QLatin1String("&#9;") : QLatin1String("&#10;");
+            else
+                out += qc;
+            continue;
+        default:
+            break;
+        }
+        if (ov::IsXmlForbiddenUnit(c) || c == ov::kHiddenCharMark || ov::IsLoneSurrogateAt(text, i)) {
+            out += QLatin1String("&#xFDD0;");
+            out += ov::HiddenCharCode(c);
+        } else {
+            out += qc;
+        }
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+QByteArray XmlEscapeUtf8(const QString& text) { return xmlEscape(text, true); }
+
+QByteArray XmlEscapeTextUtf8(const QString& text) { return xmlEscape(text, false); }
+
+bool IsPlainXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool more = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (!(letter || (i > 0 && more)))
+            return false;
+    }
+    return true;
 }
 
 QString XmlEscapeLines(const QString& text)
 {
-    return QString::fromUtf8(XmlEscapeUtf8(text)).replace(u'\n', QLatin1String("<BR/>"));
+    return QString::fromUtf8(XmlEscapeTextUtf8(text)).replace(u'\n', QLatin1String("<BR/>"));
 }
 
 void WriteXmlTextLines(QIODevice& out, const QString& text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = QString::fromUtf8(XmlEscapeUtf8(text)).split(lineBreak);
+    const QStringList lines = text.split(lineBreak);
     QByteArray bytes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             bytes += "<br/>";
-        bytes += lines[i].trimmed().toUtf8();
+        bytes += XmlEscapeTextUtf8(lines[i].trimmed());
     }
     if (out.write(bytes) != bytes.size())
         throw EInOutError(out.errorString());

@@ -115,7 +115,17 @@ double NormalizeAngle(double angle);
 
 // ---- XML text --------------------------------------------------------------
 
+// Text for XML, UTF-8 encoded, that reads back exactly: & < > ' " as
+// entities, CR as a character reference, what XML cannot carry at all as
+// the mark of platform/hiddenchars.h (undone by the XML reader). The first
+// is for attribute values (tab and LF as references too: a reader turns
+// them into blanks), the second for element content (tab and LF as they
+// are).
 QByteArray XmlEscapeUtf8(const QString& text);
+QByteArray XmlEscapeTextUtf8(const QString& text);
+// True for a name written as an element name as it is: ASCII letters,
+// digits, "_", "-" and "." not starting with a digit, "-" or ".".
+bool IsPlainXmlName(const QString& name);
 // Escaped, every LF as "<BR/>".
 QString XmlEscapeLines(const QString& text);
 // Escaped, lines trimmed and joined by "<br/>"; no line end. Throws EInOutError.

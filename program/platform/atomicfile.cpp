@@ -40,8 +40,15 @@ bool AtomicFileWriter::write(const QByteArray& data)
 {
     if (!file_ || failed_)
         return false;
-    if (file_->write(data) != data.size()) {
-        error_ = QStringLiteral("%1: %2").arg(target_, file_->errorString());
+    const qint64 written = file_->write(data);
+    if (written != data.size()) {
+        // A short write (a full disk, a size limit) comes back without its
+        // reason; writing the rest fails again and gives it.
+        if (written >= 0 && file_->error() == QFileDevice::NoError)
+            file_->write(data.constData() + written, data.size() - written);
+        error_ = QStringLiteral("%1: %2").arg(target_, file_->error() != QFileDevice::NoError
+                                                           ? file_->errorString()
+                                                           : QStringLiteral("Write error"));
         failed_ = true;
         return false;
     }

@@ -77,9 +77,11 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
         const QString c = bit < r.buttonCaptions.size() ? r.buttonCaptions.at(bit) : QString();
         return c.isEmpty() ? MessageButtonName(bit) : c;
     };
+    // There is no help viewer yet: a Help button would do nothing.
+    const unsigned shown = r.buttons & ~static_cast<unsigned>(mbHelp);
     int buttonCount = 0;
     for (int bit = 0; bit < kMessageButtonCount; ++bit) {
-        if (r.buttons & (1u << bit)) {
+        if (shown & (1u << bit)) {
             ++buttonCount;
             buttonWidth = qMax(buttonWidth, fm.horizontalAdvance(QString(captionOf(bit)).remove(u'&')) + 8);
         }
@@ -117,7 +119,7 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
     int x = (clientW - groupW) / 2;
     const int top = blockH + vMargin + vSpacing;
     for (int bit = 0; bit < kMessageButtonCount; ++bit) {
-        if (!(r.buttons & (1u << bit)))
+        if (!(shown & (1u << bit)))
             continue;
         auto* b = new QPushButton(captionOf(bit), this);
         b->setObjectName(MessageButtonName(bit));

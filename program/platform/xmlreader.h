@@ -7,6 +7,9 @@
 //     order, THEN startElement(name); characters(text) once per text run
 //     (entities decoded, blanks and line ends kept, whitespace-only runs
 //     included); endElement(name)
+// Texts and attribute values come with the characters XML cannot carry
+// restored from the marks the program's writers put for them
+// (hiddenchars.h).
 //   endDocument()   (always, also after an error, so handlers can close
 //                    brackets they opened in startDocument)
 // Names are the qualified names as written ("xml:space", "ov:x"); namespace
@@ -74,7 +77,21 @@ public:
     const QList<XmlError>& errors() const { return errors_; }
     XmlError firstError() const { return errors_.isEmpty() ? XmlError{} : errors_.first(); }
 
-    // Position of the reader while a handler runs (1-based).
+    // The text as it stands in the document, for handlers that keep an
+    // element whole (elements nobody reads are written back unchanged).
+    // Valid while a handler runs. Offsets count UTF-16 code units of the
+    // decoded document (the byte-order mark not counted).
+    // Where the current start tag begins (its "<"); call in startElement.
+    qint64 startTagOffset();
+    // Just after the current token: after the ">" of the start tag in
+    // startElement, of the end tag in endElement.
+    qint64 tokenEndOffset() const;
+    // The decoded document from `from` to `to`; empty when the text's
+    // encoding is not known here.
+    QString sourceText(qint64 from, qint64 to);
+
+    // Position of the reader while a handler runs (1-based); after a parse,
+    // where it ended (where a handler's exception left it).
     qint64 lineNumber() const;
     qint64 columnNumber() const;
 
@@ -83,7 +100,15 @@ private:
 
     XmlLimits limits_;
     QList<XmlError> errors_;
+    const QString& source();
+
     QXmlStreamReader* current_ = nullptr;
+    const QByteArray* bytes_ = nullptr; // the text being read (one of the two)
+    const QString* text_ = nullptr;
+    QString source_;                    // decoded on first use
+    bool sourceReady_ = false;
+    qint64 lastLine_ = 0;
+    qint64 lastColumn_ = 0;
 };
 
 } // namespace ov

@@ -82,7 +82,20 @@ TOV_Guest::TOV_Guest(TGenericDataSet* guestds)
     FGuestData.reset(guestds ? guestds : NewGuestDataset(QString()));
     InstallChangeHandler();
     FFilterState = fsSelected;
+    // The state the fields hold, as their change events would set it one by
+    // one (an import hands over a filled data set).
     FInvited = FGuestData->GetFieldAsBoolean(QStringLiteral("INVITED"), false);
+    if (StrToIntZero(FGuestData->GetField(QStringLiteral("CANCELLED")).trimmed()) > 0)
+        FGuestState = csCancelled;
+    else if (StrToIntZero(FGuestData->GetField(QStringLiteral("CONFIRMED")).trimmed()) > 0)
+        FGuestState = csConfirmed;
+    const QString gender = FGuestData->GetField(QStringLiteral("GENDER"));
+    if (gender == QLatin1String("MALE"))
+        FGender = sexMale;
+    else if (gender == QLatin1String("FEMALE"))
+        FGender = sexFemale;
+    else if (gender == QLatin1String("NEUTRAL"))
+        FGender = sexNeutral;
 }
 
 TOV_Guest* TOV_Guest::CreateEmpty()

@@ -151,6 +151,17 @@ TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs)
     group->InstallChangeHandler();
     group->FKey = xmlattribs.Value(QStringLiteral("groupid"));
     group->AssignColors(0.95);
+    // The colours the file holds ("#" and eight hexadecimal digits) win
+    // over the ones just given.
+    auto readColor = [&](const char* name, ov::TColor& color) {
+        const QString text = xmlattribs.Value(QString::fromLatin1(name)).trimmed();
+        bool ok = false;
+        const uint value = text.size() == 9 && text.startsWith(u'#') ? text.mid(1).toUInt(&ok, 16) : 0;
+        if (ok)
+            color = static_cast<ov::TColor>(value);
+    };
+    readColor("groupcolor", group->FGroupColor);
+    readColor("groupentrycolor", group->FGroupEntryColor);
     const int r = xmlattribs.IntValue(QStringLiteral("role-id"), -1);
     IRole* role = r >= 0 ? FindGuestRole(r) : nullptr;
     if (role && (!role->GuestGroup() || role->GuestGroup() == group)) {

@@ -11,6 +11,7 @@
 #include "rooms/helplines.h"
 #include "rooms/roomxml.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 void TOV_Group::WriteRoomXML(QIODevice& textfile)
@@ -25,21 +26,17 @@ void TOV_Group::WriteRoomXML(QIODevice& textfile)
 
 bool TOV_Group::SaveRoomData(const QString& filename)
 {
-    // Written to a temporary file and renamed into place: a failed write
-    // leaves the previous file (and its backup) as they were.
-    ov::AtomicFileWriter writer(filename, ov::ReplaceExtension(filename, QStringLiteral(".ovr.bak")));
+    // Made whole in memory, then written to a temporary file and renamed
+    // into place: a failed write leaves the previous file (and its backup)
+    // as they were, and its message names the file once.
     QString error;
-    if (writer.open()) {
-        try {
-            WriteRoomXML(*writer.device());
-            if (!writer.commit())
-                error = writer.errorString();
-        } catch (const EOvError& e) {
-            writer.cancel();
-            error = e.message();
-        }
-    } else {
-        error = writer.errorString();
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        WriteRoomXML(buffer);
+        ov::WriteFileAtomically(filename, buffer.data(), &error, ov::ReplaceExtension(filename, QStringLiteral(".ovr.bak")));
+    } catch (const EOvError& e) {
+        error = filename + QStringLiteral(": ") + e.message();
     }
     if (error.isEmpty())
         return true;

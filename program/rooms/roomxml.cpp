@@ -6,6 +6,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
+#include "rooms/keptelement.h"
 
 #include <QIODevice>
 
@@ -221,14 +222,13 @@ void TOV_Object::WriteXML(QIODevice& textfile)
     WriteXmlBytes(textfile, "<" + element + " ");
     WriteXMLAttributes(textfile);
     WriteXmlLine(textfile, ">");
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->WriteXML(textfile);
+    WriteChildrenXML(this, textfile, false);
     if (FMetaData) {
         WriteXmlLine(textfile, "<METADATA>");
         FMetaData->writexml(textfile);
         WriteXmlLine(textfile, "</METADATA>");
     }
+    WriteChildrenXML(this, textfile, true);
     if (FLabels)
         for (TInfoLabelBase* l : *FLabels)
             l->WriteXML(textfile);

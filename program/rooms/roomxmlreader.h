@@ -18,8 +18,12 @@
 // "printarea", "group" (the room root's own element: its objects go to the
 // room being read), "object-group", "orvanel-room", "METADATA" (its child
 // elements become fields of the open object's metadata) and "guest-ref".
-// Elements of kinds nobody registered are skipped with everything inside;
-// other unknown elements are ignored (their content is read).
+// Elements nobody registered are kept whole where objects stand (inside a
+// room or an object's element, and the object kinds of the vocabulary
+// anywhere under the root): the text of the element becomes a
+// TOV_KeptElement (rooms/keptelement.h) and is written back unchanged.
+// Other unknown elements are ignored (their content is read). An object
+// element outside any room has no owner and is skipped with a warning.
 //
 // Everything read is built under a new root, never in an open document; a
 // text that does not parse completely gives nothing but the error.

@@ -13,6 +13,7 @@
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/guestservices.h"
+#include "rooms/keptelement.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/table.h"
@@ -538,6 +539,8 @@ void TOV_Seat::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, ">");
     for (int i = 0; i < LabelCount(); ++i)
         LabelAt(i)->WriteXML(textfile);
+    WriteChildrenXML(this, textfile, false); // elements kept from the file
+    WriteChildrenXML(this, textfile, true);
     if (FGuest) {
         QByteArray ref = "<guest-ref ";
         ref += XmlAttr("key", FGuest->Key());

@@ -5,6 +5,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomxml.h"
 #include "rooms/roomxmlreader.h"
@@ -300,7 +301,10 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
     t->FRect = {xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                 xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
     t->FRotCenter = {t->FRect.right / 2.0f, t->FRect.bottom / 2.0f};
-    t->FHint = ExpandNewlines(xmlattribs.Value(QStringLiteral("hint")));
+    // The common writer puts the hint's control characters and backslashes
+    // as backslash sequences; all of them are undone, so that a hint with a
+    // backslash or a tab does not change with every save.
+    t->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
     QString style = xmlattribs.Value(QStringLiteral("segment-type"));
     if (style.isEmpty())
         style = DefaultTableStyle;
@@ -1047,9 +1051,7 @@ void TOV_Table::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, ">");
     for (TTableSegment* seg : FSegments)
         seg->WriteXML(textfile);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->WriteXML(textfile);
+    WriteChildrenXML(this, textfile, false);
     for (int i = 0; i < LabelCount(); ++i)
         LabelAt(i)->WriteXML(textfile);
     if (FMetaData) {
@@ -1057,6 +1059,7 @@ void TOV_Table::WriteXML(QIODevice& textfile)
         FMetaData->writexml(textfile);
         WriteXmlLine(textfile, "</METADATA>");
     }
+    WriteChildrenXML(this, textfile, true);
     WriteXmlLine(textfile, "</" + element + ">");
 }
 

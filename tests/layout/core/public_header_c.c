@@ -1,14 +1,18 @@
 /* Compiled as C: the public header must be valid C for programs and tests that include it. */
 #include "ovlayout_api.h"
 
-int ovl_public_header_c_check(void)
+#include "public_header_c.h"
+
+/* What a C compiler makes of the header; the C++ test compares it with its own view. */
+void ovl_public_header_c_view(struct ovl_c_view* view)
 {
     TLytImageResolverFnc image = 0;
     TLytImageDataResolverFnc imageData = 0;
     TLytFontResolverFnc font = 0;
-    lyt_dochandle doc = 0;
-    icu_handle icu = 0;
-    const char16_t wide = u'x';
-    return (int)(sizeof doc + sizeof icu) + (image == 0) + (imageData == 0) + (font == 0) + (wide == u'x') +
-           (LYT_BUFFER_TOO_SMALL == -1001);
+    view->dochandle_size = sizeof(lyt_dochandle);
+    view->icu_handle_size = sizeof(icu_handle);
+    view->char16_size = sizeof(char16_t);
+    view->resolver_sizes = sizeof image + sizeof imageData + sizeof font;
+    view->buffer_too_small = LYT_BUFFER_TOO_SMALL;
+    view->invalid_document = LYT_ERR_INVALID_DOCUMENT;
 }

@@ -1,6 +1,6 @@
 // libFuzzer target of the event file reader: event files, room files and
 // roles files (built only on request, with a compiler that supports
-// -fsanitize=fuzzer):
+// -fsanitize=fuzzer, or replayed from corpus/ as a test):
 //   cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ... &&
 //   cmake --build . --target fuzz_ov_eventfile && tests/fuzz_ov_eventfile
 #include "event/eventdata.h"
@@ -11,6 +11,7 @@
 #include "rooms/roomgroup.h"
 #include "support/program/fakemainform.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -51,19 +52,50 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+// Whatever is read must be written so that it reads again.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QByteArray written;
     try {
         std::unique_ptr<TEventDataset> ev = ParseEventBuffer(bytes);
-        EventFileText(ev.get());
+        written = EventFileText(ev.get());
     } catch (const EOvError&) {
     }
+    if (!written.isEmpty()) {
+        try {
+            ParseEventBuffer(written);
+        } catch (const EOvError& e) {
+            qFatal("an event that was read was written so that it does not read again: %s", qPrintable(e.message()));
+        }
+    }
+
+    written.clear();
     try {
         std::unique_ptr<TOV_Group> room = ParseRoomXml(bytes);
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        room->WriteRoomXML(b);
+        written = b.data();
     } catch (const EOvError&) {
     }
+    if (!written.isEmpty()) {
+        try {
+            ParseRoomXml(written);
+        } catch (const EOvError& e) {
+            qFatal("a room that was read was written so that it does not read again: %s", qPrintable(e.message()));
+        }
+    }
+
     TRoleConfig scratch(false);
-    ParseRoleConfigXml(&scratch, bytes);
+    if (ParseRoleConfigXml(&scratch, bytes)) {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        scratch.WriteUserConfig(b);
+        TRoleConfig again(false);
+        QString error;
+        if (!ParseRoleConfigXml(&again, "<orvanel-roles>" + b.data() + "</orvanel-roles>", &error))
+            qFatal("roles that were read were written so that they do not read again: %s", qPrintable(error));
+    }
     return 0;
 }

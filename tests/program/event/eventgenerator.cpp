@@ -160,8 +160,8 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
         all << m;
     }
     for (int i = 0; i < 36; ++i) {
-        TOV_Guest* f = NewGuest(ev.get(), (i % 2 ? kFirstFemale : kFirstMale)[(i * 7) % 24], kSurnames[(i * 5) % 24],
-                                i % 2 ? "FEMALE" : "MALE");
+        const char* const* firstNames = i % 2 ? kFirstFemale : kFirstMale;
+        TOV_Guest* f = NewGuest(ev.get(), firstNames[(i * 7) % 24], kSurnames[(i * 5) % 24], i % 2 ? "FEMALE" : "MALE");
         f->GuestData()->SetField("EVENTROLE", "4");
         f->GuestData()->SetField("GROUPID", i < 18 ? "FRIENDS_UNI" : "FRIENDS_CLUB");
         f->GuestData()->SetField("EMAIL", QString("friend%1@example.org").arg(i));
@@ -172,7 +172,8 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
     if (TOV_GuestGroup* g = ev->GroupList()->GetGroupById("FRIENDS_UNI"))
         g->GroupData()->SetField("GROUPNAME", "Friends from university");
     for (int i = 0; i < 20; ++i) {
-        TOV_Guest* c = NewGuest(ev.get(), (i % 2 ? kFirstMale : kFirstFemale)[(i * 11) % 24], kSurnames[(i * 7 + 3) % 24],
+        const char* const* firstNames = i % 2 ? kFirstMale : kFirstFemale;
+        TOV_Guest* c = NewGuest(ev.get(), firstNames[(i * 11) % 24], kSurnames[(i * 7 + 3) % 24],
                                 i % 2 ? "MALE" : "FEMALE");
         c->GuestData()->SetField("EVENTROLE", "5");
         c->GuestData()->SetField("GROUPID", "WORK");

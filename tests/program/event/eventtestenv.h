@@ -168,10 +168,6 @@ protected:
     TEventDataset* open(const QByteArray& text)
     {
         programRoles();
-        // Group colours are handed out anew by a program-wide counter when
-        // groups are read (the file's colours are not read); starting it
-        // where the first build started gives the same colours again.
-        TOV_GuestGroup::ResetColorCounterForTests();
         std::unique_ptr<TEventDataset> read = ParseEventBuffer(text, "test.ove");
         closeEvent();
         event = std::move(read);

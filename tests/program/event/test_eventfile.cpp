@@ -8,6 +8,7 @@
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
 #include "rooms/helplines.h"
+#include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxmlreader.h"
@@ -38,10 +39,12 @@ QStringList Summary(TEventDataset* ev)
     }
     for (int i = 0; i < ev->GroupList()->count(); ++i) {
         TOV_GuestGroup* grp = ev->GroupList()->GroupAt(i);
-        lines << QString("group %1 %2 members=%3 role=%4")
+        lines << QString("group %1 %2 members=%3 role=%4 colours=%5/%6")
                      .arg(grp->EGroupID(), grp->GroupName())
                      .arg(grp->GuestCount())
-                     .arg(grp->GroupRole() ? grp->GroupRole()->RoleID() : -1);
+                     .arg(grp->GroupRole() ? grp->GroupRole()->RoleID() : -1)
+                     .arg(grp->GroupColor())
+                     .arg(grp->GroupEntryColor());
     }
     for (int i = 0; i < ev->RoomList()->Count(); ++i) {
         TOV_Group* room = ev->RoomList()->RoomGroupAt(i);
@@ -110,7 +113,20 @@ TEST_F(EventFileTest, SampleWeddingRoundTrips)
     TOV_Role* maids = programRoles()->FindRoleByName("Bridesmaids");
     ASSERT_NE(maids, nullptr);
     EXPECT_EQ(maids->RoleInfo(), "Help the bride & keep the rings");
-    EXPECT_TRUE(programRoles()->FindRoleByID(3)->IsCompatible(event->GuestList()->GuestAt(event->GuestList()->count() - 60)) || true);
+    // The bridesmaids' seats take the guests of that role, and no friend.
+    TOV_Guest* maid = nullptr;
+    TOV_Guest* friendGuest = nullptr;
+    for (int i = 0; i < event->GuestList()->count(); ++i) {
+        TOV_Guest* g = event->GuestList()->GuestAt(i);
+        if (!maid && g->ERole() == maids->RoleID())
+            maid = g;
+        if (!friendGuest && g->ERole() == 4 && g->Group() && g->Group()->EGroupID() == "FRIENDS_UNI")
+            friendGuest = g;
+    }
+    ASSERT_NE(maid, nullptr);
+    ASSERT_NE(friendGuest, nullptr);
+    EXPECT_TRUE(maids->IsCompatible(maid));
+    EXPECT_FALSE(maids->IsCompatible(friendGuest));
     EXPECT_NE(programRoles()->RoleImageList()->GetImageByID(300), nullptr);
     EXPECT_EQ(event->RoomList()->RoomNameAt(0), "Banquet hall & terrace");
     EXPECT_EQ(event->GetField("EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
@@ -202,23 +218,45 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
     const int roleCount = programRoles()->RoleList()->count();
     const QByteArray good = text(event.get());
 
-    const QByteArray cases[] = {
-        good.left(good.size() / 2),                                                 // truncated
-        "<orvanel-event version=\"2.0\"><guests><guest key=\"1\"/><guest key=\"1\"/></guests></orvanel-event>",
-        "<orvanel-event><guest-groups><guest-group groupid=\"A\"/><guest-group groupid=\"a\"/></guest-groups>"
-        "</orvanel-event>",
-        "<orvanel-event><role-config><role id=\"4\" name=\"x\"/><role id=\"4\" name=\"y\"/></role-config>"
-        "</orvanel-event>",
-        "<orvanel-event><guests><guest key=\"1\" ticket-number=\"99999999999\"/></guests></orvanel-event>",
-        "<orvanel-event><guests><guest key=\"2147483647\"/></guests></orvanel-event>",
+    const QByteArray truncated = good.left(good.size() / 2);
+    const QByteArray end = QByteArray::number(truncated.count('\n') + 1);
+    struct Case {
+        QByteArray text;
+        QString refusal; // the message after "x.ove: "
     };
-    for (const QByteArray& bad : cases) {
+    const Case cases[] = {
+        {truncated, "line " + end + ", column "},
+        {"<orvanel-event version=\"2.0\"><guests>\n<guest key=\"1\"/>\n<guest key=\"1\"/></guests></orvanel-event>",
+         "line 3, column 17: the guest key 1 is used twice, on line 2 and on line 3"},
+        // Keys are numbers, however they are spelt.
+        {"<orvanel-event><guests>\n<guest key=\"5\"/>\n<guest key=\"05\"/></guests></orvanel-event>",
+         "line 3, column 18: the guest key 5 is used twice, on line 2 and on line 3"},
+        {"<orvanel-event><guests>\n<guest key=\"+5\"/>\n\n<guest key=\" 5\"/></guests></orvanel-event>",
+         "line 4, column 18: the guest key 5 is used twice, on line 2 and on line 4"},
+        {"<orvanel-event><guests>\n<guest key=\"5 \"/><guest/><guest/>\n<guest key=\"6\"/></guests></orvanel-event>",
+         "line 3, column 17: the guest key 6 is used twice, on line 2 and on line 3"},
+        {"<orvanel-event><guest-groups><guest-group groupid=\"A\"/>\n<guest-group groupid=\"a\"/></guest-groups>"
+         "</orvanel-event>",
+         "line 2, column 27: the group id a is used twice"},
+        {"<orvanel-event><role-config><role id=\"4\" name=\"x\"/><role id=\"4\" name=\"y\"/></role-config>"
+         "</orvanel-event>",
+         "line 1, column 75: the role id 4 is used twice"},
+        {"<orvanel-event><guests><guest key=\"1\" ticket-number=\"99999999999\"/></guests></orvanel-event>",
+         "line 1, column 68: guest 1: ticket-number \"99999999999\" is out of range"},
+        // Errors of the classes that build an element name where it stood.
+        {"<orvanel-event>\n<guests>\n<guest key=\"2147483647\"/>\n</guests></orvanel-event>",
+         "line 3, column 26: The guest key 2147483647 is too large"},
+        {"<orvanel-event><rooms><room description=\"R\"><group>\n\n"
+         "<table left=\"2147483000\" top=\"0\" width=\"1000\" height=\"60\"/>\n</group></room></rooms></orvanel-event>",
+         "line 3, column 60: Integer overflow"},
+    };
+    for (const Case& bad : cases) {
         try {
-            parse(bad);
-            ADD_FAILURE() << "accepted: " << bad.left(80).toStdString();
+            parse(bad.text);
+            ADD_FAILURE() << "accepted: " << bad.text.left(80).toStdString();
         } catch (const EEventFileError& e) {
-            EXPECT_TRUE(e.message().startsWith("x.ove: line ")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("column")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("x.ove: " + bad.refusal)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("line 0")) << e.message().toStdString();
         }
         EXPECT_EQ(Summary(event.get()), summary);
         EXPECT_EQ(programRoles()->RoleList()->count(), roleCount);
@@ -229,28 +267,71 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
 
 TEST_F(EventFileTest, UnreadableKeysAndMissingReferencesAreDroppedWithWarnings)
 {
-    auto ev = parse("<orvanel-event version=\"2.0\"><guests>"
-                    "<guest key=\"abc\"><guest-data><SURNAME>Skipped</SURNAME></guest-data></guest>"
-                    "<guest key=\"1\"><guest-data><SURNAME>One</SURNAME><GUESTLINKS>2:L5|9:H2</GUESTLINKS>"
-                    "</guest-data></guest>"
-                    "<guest key=\"2\"><guest-data><SURNAME>Two</SURNAME><CANCELLED>1</CANCELLED></guest-data></guest>"
-                    "</guests><rooms><room description=\"R\"><group>"
-                    "<seat x=\"0\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"7\"/></seat>"
-                    "<seat x=\"60\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>"
-                    "<seat x=\"120\" y=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>"
-                    "</group></room></rooms></orvanel-event>");
+    auto ev = parse("<orvanel-event version=\"2.0\"><guests>\n"
+                    "<guest key=\"abc\"><guest-data><SURNAME>Skipped</SURNAME></guest-data></guest>\n"
+                    "<guest key=\"1\"><guest-data><SURNAME>One</SURNAME>\n<GUESTLINKS>2:L5|9:H2</GUESTLINKS>"
+                    "</guest-data></guest>\n"
+                    "<guest key=\"2\"><guest-data><SURNAME>Two</SURNAME><CANCELLED>1</CANCELLED></guest-data></guest>\n"
+                    "</guests><rooms><room description=\"R\"><group>\n"
+                    "<table left=\"0\" top=\"0\" width=\"200\" height=\"100\" label=\"T1\">\n"
+                    "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"7\"/></seat>\n"
+                    "<seat left=\"60\" top=\"0\" width=\"99999999999\" height=\"60\"><guest-ref key=\"2\"/></seat>\n"
+                    "<seat left=\"120\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"2\"/></seat>\n"
+                    "</table></group></room></rooms></orvanel-event>");
     EXPECT_EQ(ev->GuestList()->count(), 2);
     EXPECT_EQ(ev->GetGuest("1")->GuestlinkCount(), 1);
-    const QString warnings = ev->LoadWarnings().join('\n');
-    EXPECT_TRUE(warnings.contains("\"abc\"")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("guest 7")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("seated twice")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("guest 9")) << warnings.toStdString();
+    EXPECT_EQ(ev->LoadWarnings(),
+              (QStringList{
+                  "line 2: guest \"abc\": the key is not a number; the guest is skipped",
+                  "line 8: seat 1 of T1: guest 7 does not exist; the seat stays free",
+                  "line 9: seat: width \"99999999999\" is out of range and was read as 0",
+                  "line 9: seat 2 of T1: guest 2 is cancelled and stays seated as stored",
+                  "line 10: seat 3 of T1: guest 2 is seated twice; the second seat stays free",
+                  "line 4: guest 1: link to guest 9, who does not exist",
+              }))
+        << ev->LoadWarnings().join('\n').toStdString();
+    EXPECT_TRUE(ev->LoadDroppedData());
     // A cancelled guest found seated stays seated and cancelled, unasked.
     EXPECT_TRUE(ev->GetGuest("2")->IsSeated());
     EXPECT_EQ(ev->GetGuest("2")->GuestState(), csCancelled);
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_EQ(ev->GuestList()->GuestIndex()->NextIndex(), 3);
+
+    // Only a cancelled guest on a seat: a warning, but nothing was dropped.
+    auto kept = parse("<orvanel-event><guests><guest key=\"1\"><guest-data><CANCELLED>1</CANCELLED></guest-data>"
+                      "</guest></guests><rooms><room description=\"R\"><group><table left=\"0\" top=\"0\" "
+                      "width=\"60\" height=\"60\"><seat left=\"0\" top=\"0\" width=\"60\" height=\"60\">"
+                      "<guest-ref key=\"1\"/></seat></table></group></room></rooms></orvanel-event>");
+    EXPECT_EQ(kept->LoadWarnings().size(), 1);
+    EXPECT_FALSE(kept->LoadDroppedData());
+}
+
+// Room objects belong to a room: outside one they would have no owner, and
+// a guest seated on them would sit nowhere.
+TEST_F(EventFileTest, ObjectsOutsideAnyRoomAreSkippedWithAWarning)
+{
+    auto ev = parse("<orvanel-event>\n<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+                    "<object-group left=\"0\" top=\"0\" width=\"9\" height=\"9\"/><table left=\"0\" top=\"0\" "
+                    "width=\"9\" height=\"9\"/>\n<guests><guest key=\"1\"/></guests>\n"
+                    "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+                    "</orvanel-event>");
+    EXPECT_FALSE(ev->GetGuest("1")->IsSeated());
+    EXPECT_EQ(ev->LoadWarnings(),
+              (QStringList{
+                  "line 2: a \"seat\" element outside any room is skipped with everything inside",
+                  "line 3: a \"object-group\" element outside any room is skipped with everything inside",
+                  "line 3: a \"table\" element outside any room is skipped with everything inside",
+                  "line 5: a \"seat\" element outside any room is skipped with everything inside",
+              }))
+        << ev->LoadWarnings().join('\n').toStdString();
+
+    TRoleConfig rc(false);
+    QString error;
+    EXPECT_TRUE(ParseRoleConfigXml(&rc, "<orvanel-roles><seat left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>"
+                                        "<role-config><role id=\"4\" name=\"x\"/></role-config></orvanel-roles>",
+                                   &error))
+        << error.toStdString();
+    EXPECT_NE(rc.FindRoleByID(4), nullptr);
 }
 
 TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
@@ -306,6 +387,12 @@ TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
     normalised.replace("linewidth=\"0\" linecolor=\"#00000000\"", "linewidth=\"0\" linecolor=\"#FF000000\"");
     EXPECT_EQ(second, normalised);
     EXPECT_EQ(reread(second), second);
+
+    // A dance floor (its class is not built yet) stays in the room file.
+    QByteArray withFloor = second;
+    const QByteArray floor = "<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ><x/></dancefloor>";
+    withFloor.insert(withFloor.lastIndexOf("</group>"), floor + "\r\n");
+    EXPECT_EQ(reread(withFloor), withFloor);
 }
 
 TEST_F(EventFileTest, ObjectXmlAndClipboardText)
@@ -354,9 +441,54 @@ TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)
     EXPECT_EQ(back->GetField("EVT_NAME"), "Second");
 
     event->SetModified(true);
-    EXPECT_THROW(SaveEventFile(event.get(), program("no/such/dir/x.ove")), EInOutError);
+    try {
+        SaveEventFile(event.get(), program("no/such/dir/x.ove"));
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.message().startsWith(program("no/such/dir/x.ove") + ": ")) << e.message().toStdString();
+        EXPECT_EQ(e.message().count("x.ove"), 1) << e.message().toStdString();
+    }
     EXPECT_TRUE(event->Modified());
     EXPECT_THROW(LoadEventFile(program("missing.ove")), EEventFileError);
+}
+
+// A load that dropped something (here a guest whose key is not a number,
+// with the seat that named it) keeps the file as it was read in the backup,
+// however often the event is saved; a load that dropped nothing does not.
+TEST_F(EventFileTest, SavingAfterALossyLoadKeepsTheFileAsReadInTheBackup)
+{
+    const QByteArray lossy = "<orvanel-event version=\"2.0\"><guests>"
+                             "<guest key=\"x1\"><guest-data><SURNAME>Lost</SURNAME></guest-data></guest>"
+                             "<guest key=\"2\"><guest-data><SURNAME>Kept</SURNAME></guest-data></guest>"
+                             "</guests></orvanel-event>";
+    const QString file = program("lossy.ove");
+    const QString backup = program("lossy.ove.bak");
+    WriteFile(file, lossy);
+    event = LoadEventFile(file);
+    install();
+    EXPECT_TRUE(event->LoadDroppedData());
+    EXPECT_EQ(event->LoadWarnings().size(), 1);
+    for (const char* name : {"First", "Second", "Third"}) {
+        event->SetField("EVT_NAME", name);
+        SaveEventFile(event.get(), file);
+        EXPECT_EQ(ReadAll(backup), lossy) << name;
+        EXPECT_TRUE(ReadAll(file).contains(name));
+    }
+
+    // Saved elsewhere, the other file gets its usual backup.
+    const QString other = program("other.ove");
+    SaveEventFile(event.get(), other);
+    event->SetField("EVT_NAME", "Fourth");
+    SaveEventFile(event.get(), other);
+    EXPECT_TRUE(ReadAll(program("other.ove.bak")).contains("Third"));
+
+    // A load that kept everything: the backup is the file before each save.
+    event = LoadEventFile(file);
+    install();
+    EXPECT_FALSE(event->LoadDroppedData());
+    event->SetField("EVT_NAME", "Fifth");
+    SaveEventFile(event.get(), file);
+    EXPECT_TRUE(ReadAll(backup).contains("Third"));
 }
 
 TEST_F(EventFileTest, RolesBelongToTheEventThatWasReadLast)
@@ -451,10 +583,81 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
     EXPECT_EQ(t->text, "Hello\r\nWorld\r\n");
     EXPECT_EQ(t->updates, 1);
 
-    // Kinds nobody registered are skipped with their content.
+    // Kinds nobody registered are kept whole with their content.
     TOV_Group group(nullptr, TRect{});
     ParseXmlIntoGroup(&group, "<x><picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture></x>");
-    EXPECT_EQ(group.ChildCount(), 0);
+    ASSERT_EQ(group.ChildCount(), 1);
+    auto* kept = dynamic_cast<TOV_KeptElement*>(group.ChildAt(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Text(), "<picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture>");
+}
+
+// Room objects whose classes are not built yet, and elements no class
+// knows, are kept as they stand in the file and written back unchanged in
+// their place, beside every kind of object the sample event has.
+TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
+{
+    open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+    QByteArray file = text(event.get());
+
+    const QByteArray floor = "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
+                             "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
+                             "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
+                             "\r\n</METADATA>\r\n</dancefloor>";
+    const QByteArray shapes =
+        "<line left=\"10\" top=\"1300\" width=\"400\" height=\"0\" linewidth=\"3\" linecolor=\"#FF000000\" />\r\n"
+        "<rect left=\"20\" top=\"1320\" width=\"100\" height=\"50\" fillcolor=\"#80FF0000\"/>\r\n"
+        "<rrect left=\"140\" top=\"1320\" width=\"100\" height=\"50\" radius=\"12\"/>\r\n"
+        "<oval left='260' top='1320' width='100' height='50'/>\r\n"
+        "<shape left=\"380\" top=\"1320\" width=\"60\" height=\"60\" drawtype=\"round-rect\" >\r\n"
+        "<shape-point x=\"0\" y=\"0\"/><shape-point x=\"60\" y=\"60\"/>\r\n</shape>";
+    const QByteArray texts =
+        "<text left=\"20\" top=\"1400\" width=\"300\" height=\"40\" font-family=\"Liberation Serif\">Welcome &amp; "
+        "<br/>enjoy\tthe evening &#xE9;</text>\r\n"
+        "<picture left=\"1000\" top=\"20\" width=\"120\" height=\"80\" filename=\"images/rose.png\" />\r\n"
+        "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
+        "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
+        "<beam colour=\"red\">on</beam></hologram>";
+    const QByteArray tableLabel = "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
+    const QByteArray afterMeta = "<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
+                                 "<label left=\"0\" top=\"0\" width=\"80\" height=\"20\">after the data</label>";
+    const QByteArray seatLabel = "<label left=\"0\" top=\"0\" width=\"40\" height=\"20\">Bride</label>";
+
+    // Between the first two tables of the first room; a label in the first
+    // table, data and a label after it in the second, a label in a seat.
+    auto insertBefore = [&](qsizetype from, const QByteArray& marker, const QByteArray& what) {
+        const qsizetype at = file.indexOf(marker, from);
+        EXPECT_GE(at, 0) << marker.toStdString();
+        file.insert(at, what + "\r\n");
+        return at + what.size() + 2;
+    };
+    const qsizetype rooms = file.indexOf("<rooms>");
+    qsizetype at = insertBefore(rooms, "</table>", tableLabel);
+    at = file.indexOf("</table>", at) + 10;
+    insertBefore(at, "<table ", floor + "\r\n" + shapes + "\r\n" + texts);
+    at = file.indexOf("<table ", at);
+    at = insertBefore(at, "</table>", afterMeta);
+    insertBefore(at, "<guest-ref ", seatLabel);
+
+    open(file);
+    EXPECT_TRUE(event->LoadWarnings().isEmpty()) << event->LoadWarnings().join('\n').toStdString();
+    const QByteArray back = text(event.get());
+    EXPECT_TRUE(back == file) << "the write differs; both are in the build's tests folder";
+    if (back != file) {
+        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.read", file);
+        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.written", back);
+    }
+    for (const QByteArray& kept : {floor, shapes, texts, tableLabel, afterMeta, seatLabel})
+        EXPECT_TRUE(back.contains(kept)) << kept.toStdString();
+
+    // A copy of the room keeps them too.
+    TOV_Group* room = event->RoomList()->RoomGroupAt(0);
+    std::unique_ptr<TOV_Object> copy(room->CreateCopy(nullptr, false));
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    copy->WriteXML(written);
+    EXPECT_TRUE(written.data().contains(floor));
+    EXPECT_TRUE(written.data().contains(texts));
 }
 
 } // namespace

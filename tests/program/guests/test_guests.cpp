@@ -143,6 +143,38 @@ TEST_F(GuestTest, StateIndexAndAnswerFields)
     EXPECT_EQ(g->Seat(), nullptr);
 }
 
+// A guest made from a filled data set (an import) takes the state its
+// fields hold, as a guest whose fields are set one by one does.
+TEST_F(GuestTest, AGuestMadeFromADataSetTakesItsAnswerAndGender)
+{
+    struct Case {
+        const char* invited;
+        const char* confirmed;
+        const char* cancelled;
+        const char* gender;
+        bool isInvited;
+        TGuestState state;
+        TGenderType sex;
+    };
+    const Case cases[] = {
+        {"1", "1", "", "FEMALE", true, csConfirmed, sexFemale},
+        {"0", "", "1", "MALE", false, csCancelled, sexMale},
+        {"", "1", "1", "NEUTRAL", false, csCancelled, sexNeutral},
+        {"1", "x", "", "", true, csUnconfirmed, TOV_Guest(nullptr).Gender()},
+    };
+    for (const Case& c : cases) {
+        TGenericDataSet* ds = event.CreateGuestDataset(QString());
+        ds->SetField("INVITED", c.invited);
+        ds->SetField("CONFIRMED", c.confirmed);
+        ds->SetField("CANCELLED", c.cancelled);
+        ds->SetField("GENDER", c.gender);
+        TOV_Guest g(ds);
+        EXPECT_EQ(g.Invited(), c.isInvited) << c.confirmed << c.cancelled;
+        EXPECT_EQ(g.GuestState(), c.state) << c.confirmed << c.cancelled;
+        EXPECT_EQ(g.Gender(), c.sex) << c.gender;
+    }
+}
+
 TEST_F(GuestTest, GenderAndMenuFields)
 {
     TOV_Guest* g = event.AddGuest("1");

@@ -1,5 +1,8 @@
 #include "foundation/ovfonts.h"
+#include "platform/hiddenchars.h"
 #include "platform/xmlreader.h"
+
+#include "../../randomtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,4 +95,52 @@ TEST(FontMap, SystemFontsIncludeTheShippedFamilies)
         GTEST_SKIP() << "fonts-liberation2 is not installed";
     EXPECT_TRUE(map.EFontFamilies().contains("Liberation Sans"));
     EXPECT_FALSE(map.GetFontConfigEntry("Liberation Serif", 400, false).isEmpty());
+}
+
+// Font files in folders of every name a folder can have: the configuration
+// text of each face reads back its file name exactly (and xmllint takes
+// it); a face whose name XML cannot carry at all is not offered.
+TEST_F(FontMapTest, EveryFileNameReadsBackOrTheFaceIsLeftOut)
+{
+    RandomTexts random(4711);
+    int offered = 0, leftOut = 0;
+    for (QString name : random.Many(120, 10)) {
+        name.remove(u'/');
+        name.remove(QChar(0));
+        for (qsizetype i = name.size() - 1; i >= 0; --i)
+            if (name.at(i).isSurrogate())
+                name.remove(i, 1); // a file name is bytes: no lone surrogates
+        name = name.left(40);
+        if (name.isEmpty() || name == "." || name == "..")
+            continue;
+        const QString sub = dir.filePath("r/" + QString::number(offered + leftOut) + name);
+        if (!QDir().mkpath(sub))
+            continue;
+        const QString file = sub + "/LiberationSans-Regular.ttf";
+        QFile::link(QString(kLiberation) + "/LiberationSans-Regular.ttf", file);
+        TTruetypeFontMap map({sub});
+        const QString text = map.GetFontConfigEntry("Liberation Sans", 400, false);
+        if (!ov::XmlCanCarry(file)) {
+            EXPECT_EQ(text, "") << name.toStdString();
+            ++leftOut;
+            continue;
+        }
+        ++offered;
+        FontAttrs attrs;
+        ov::XmlReader reader;
+        ASSERT_TRUE(reader.parse(text.toUtf8(), attrs)) << reader.firstError().toString().toStdString();
+        EXPECT_TRUE(attrs.attrs.contains("filename=" + file)) << name.toStdString();
+        if (offered % 10 == 1) {
+            QProcess xmllint;
+            xmllint.start("xmllint", {"--noout", "-"});
+            if (xmllint.waitForStarted()) {
+                xmllint.write(text.toUtf8());
+                xmllint.closeWriteChannel();
+                xmllint.waitForFinished();
+                EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(offered, 50);
+    EXPECT_GT(leftOut, 20);
 }

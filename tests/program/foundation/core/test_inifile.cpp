@@ -2,6 +2,7 @@
 #include "foundation/ovexceptions.h"
 
 #include "testenv.h"
+#include "../../randomtext.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,50 @@ TEST_F(IniTest, ReadsTheLanguageFileForm)
     TUTF8IniFile missing(path("missing.ini"));
     missing.ReadSections(l);
     EXPECT_TRUE(l.isEmpty());
+}
+
+// No value, key or section name can make a line of its own: every text
+// reads back as it was written, and the file holds the lines written.
+TEST_F(IniTest, EveryTextReadsBackEqualAndMakesNoLineOfItsOwn)
+{
+    {
+        TUTF8IniFile ini(path("evil.ini"));
+        ini.WriteString("S", "k", "a\n[Evil]\nz=1");
+        ini.WriteString("S", "k2", "b\r\nk=2\r");
+    }
+    TUTF8IniFile evil(path("evil.ini"));
+    EXPECT_EQ(evil.ReadString("S", "k", ""), "a\n[Evil]\nz=1");
+    EXPECT_EQ(evil.ReadString("S", "k2", ""), "b\r\nk=2\r");
+    QStringList names;
+    evil.ReadSections(names);
+    EXPECT_EQ(names, QStringList{"S"});
+    evil.ReadSection("S", names);
+    EXPECT_EQ(names, (QStringList{"k", "k2"}));
+    EXPECT_EQ(FoundationTestEnv::read(path("evil.ini")).count('\n'), 3);
+
+    RandomTexts random(1101);
+    const QStringList texts = random.Many(400);
+    auto key = [&](int i) { return QString::number(i) + u'|' + texts[(i * 7) % texts.size()]; };
+    auto section = [&](int i) { return QString::number(i % 5) + u'|' + texts[i % 5]; };
+    {
+        TUTF8IniFile ini(path("random.ini"));
+        ini.BeginUpdate();
+        for (int i = 0; i < texts.size(); ++i)
+            ini.WriteString(section(i), key(i), texts[i]);
+        ini.EndUpdate();
+    }
+    TUTF8IniFile ini(path("random.ini")); // read from the disk
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(ini.ReadString(section(i), key(i), "<absent>"), texts[i]) << i;
+    ini.ReadSections(names);
+    EXPECT_EQ(names, (QStringList{section(0), section(1), section(2), section(3), section(4)}));
+    int keys = 0;
+    for (int s = 0; s < 5; ++s) {
+        ini.ReadSection(section(s), names);
+        keys += static_cast<int>(names.size());
+        ini.ReadSectionValues(section(s), names);
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.first(), key(s) + u'=' + texts[s]);
+    }
+    EXPECT_EQ(keys, texts.size());
 }

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -75,4 +83,76 @@ TEST(AtomicFileWriter, ReplaceExtension)
     EXPECT_EQ(ov::ReplaceExtension("/a/b/room.ovr", ".ovr.bak"), "/a/b/room.ovr.bak");
     EXPECT_EQ(ov::ReplaceExtension("/a.b/noext", ".bak"), "/a.b/noext.bak");
     EXPECT_EQ(ov::ReplaceExtension("lang.ini", ".mod.ini"), "lang.mod.ini");
+}
+
+namespace {
+
+// Runs `write` in a child process whose mount namespace has a 64 KiB tmpfs
+// on `dir`: a real full disk. The child sends back what `write` returns;
+// empty when no such namespace can be made here (no privilege).
+QString OnFullDisk(const QString& dir, const std::function<QString(const QString&)>& write)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray answer;
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") == 0)
+            answer = write(dir).toUtf8();
+        [[maybe_unused]] const auto n = ::write(fds[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        answer.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
+
+// A full disk (or any short write) is reported with its reason and the file
+// named once; the old file stays.
+TEST(AtomicFileWriter, AFullDiskSaysSo)
+{
+    QTemporaryDir dir;
+    const QString message = OnFullDisk(dir.path(), [](const QString& d) {
+        const QString path = d + "/event.ove";
+        ov::WriteFileAtomically(path, "old");
+        QString error;
+        if (ov::WriteFileAtomically(path, QByteArray(200 * 1024, 'x'), &error, path + ".bak"))
+            return QStringLiteral("written");
+        return error + (readAll(path) == "old" ? "" : " (old file lost)");
+    });
+    if (message.isEmpty())
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(message.toStdString(), (dir.path() + "/event.ove: No space left on device").toStdString());
+}
+
+TEST(AtomicFileWriter, AShortWriteSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("event.ove");
+    ASSERT_TRUE(ov::WriteFileAtomically(path, "old"));
+    // Files may not grow past 64 KiB for the time of the write.
+    struct rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QString error;
+    const bool ok = ov::WriteFileAtomically(path, QByteArray(200 * 1024, 'x'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.toStdString(), (path + ": File too large").toStdString());
+    EXPECT_EQ(readAll(path), "old");
 }

@@ -1,5 +1,7 @@
 #include "platform/xmlreader.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,4 +125,62 @@ TEST(XmlReader, DecodesDeclaredEncodingsAndIgnoresTrailingZeros)
     Recorder r;
     EXPECT_TRUE(reader.parse(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>ß</n>"), r));
     EXPECT_TRUE(r.log.contains(QString::fromUtf8("'ß'")));
+}
+
+// The marks the program's writers put for characters XML cannot carry come
+// back as those characters in texts and attribute values; a mark without
+// its digits and ";" stands for itself.
+TEST(XmlReader, UndoesTheMarksOfHiddenCharacters)
+{
+    ov::XmlReader reader;
+    const QStringList log = events("<a v=\"x&#xFDD0;1;y&#xFDD0;D800;\">&#xFDD0;FDD0;&#xFDD0;1F;&#xFDD0;zz;&#xFDD0;</a>", reader);
+    EXPECT_FALSE(reader.hasError());
+    const QString v = QString("x") + QChar(1) + "y" + QChar(0xD800);
+    const QString t = QString(QChar(0xFDD0)) + QChar(0x1F) + QChar(0xFDD0) + "zz;" + QChar(0xFDD0);
+    EXPECT_EQ(log, (QStringList{"begin", "@v=" + v, "<a", "'" + t + "'", ">a", "end"}));
+}
+
+namespace {
+
+// Keeps the text of every element named "keep" as it stands in the document.
+class Keeper : public ov::XmlHandler {
+public:
+    ov::XmlReader* reader = nullptr;
+    QList<qint64> starts;
+    QStringList kept;
+    void startElement(const QString& n) override { starts << (n == "keep" ? reader->startTagOffset() : -2); }
+    void endElement(const QString&) override
+    {
+        const qint64 start = starts.takeLast();
+        if (start != -2)
+            kept << reader->sourceText(start, reader->tokenEndOffset());
+    }
+};
+
+} // namespace
+
+TEST(XmlReader, GivesTheTextOfAnElementAsItStandsInTheDocument)
+{
+    const QString inner = QString::fromUtf8("<keep a='1' b=\"&gt;\" >\r\n  Ä😀 &amp; <x/><!-- c --><keep/>\r\n</keep >");
+    for (const char* encoding : {"UTF-8", "ISO-8859-15", "UTF-16LE"}) {
+        const bool utf8 = QByteArray(encoding) == "UTF-8";
+        QString doc = QString("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<r>").arg(encoding) + inner + "<keep></keep></r>";
+        if (QByteArray(encoding) == "ISO-8859-15")
+            doc.remove(QString::fromUtf8("😀"));
+        QByteArray bytes;
+        if (utf8)
+            bytes = "\xEF\xBB\xBF" + doc.toUtf8();
+        else if (QByteArray(encoding) == "UTF-16LE")
+            bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(doc.utf16()), doc.size() * 2);
+        else
+            bytes = QStringEncoder(encoding).encode(doc);
+        ov::XmlReader reader;
+        Keeper keeper;
+        keeper.reader = &reader;
+        ASSERT_TRUE(reader.parse(bytes, keeper)) << encoding << reader.firstError().toString().toStdString();
+        QString expected = inner;
+        if (QByteArray(encoding) == "ISO-8859-15")
+            expected.remove(QString::fromUtf8("😀"));
+        EXPECT_EQ(keeper.kept, (QStringList{"<keep/>", expected, "<keep></keep>"})) << encoding;
+    }
 }

@@ -78,3 +78,14 @@ TEST(MessageForm, CtrlCCopiesCaptionMessageAndButtons)
         + "Ja   Nein   \r\n" + divider;
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
 }
+
+// There is no help viewer yet: a Help button would do nothing, so none is
+// shown.
+TEST(MessageForm, NoHelpButtonWhileThereIsNoHelp)
+{
+    TMessageForm f(request(mbOK | mbHelp, 2));
+    EXPECT_EQ(f.button(10), nullptr);
+    EXPECT_EQ(f.findChild<QPushButton*>("Help"), nullptr);
+    EXPECT_NE(f.button(2), nullptr);
+    EXPECT_EQ(f.findChildren<QPushButton*>().size(), 1);
+}

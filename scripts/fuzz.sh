@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs every fuzz target (libFuzzer) for a set time and reports its figures.
+#
+#   ./scripts/fuzz.sh [SECONDS [PARALLEL [TARGET...]]]
+#
+# SECONDS per target (default 600), at most PARALLEL targets at a time
+# (default 3; each is single-threaded). Builds the targets with clang-14
+# (packages clang-14 and libclang-rt-14-dev) in build/fuzz. Each target
+# starts from its corpus in the repository (the `corpus` folder beside its
+# source) and adds what it finds to build/fuzz/corpus/TARGET; an input that
+# finds a fault lands in build/fuzz/findings/TARGET. Mend the fault, then
+# add the input to the target's corpus in the repository, which CI replays
+# as the test TARGET.corpus. Logs: build/fuzz/logs/TARGET.log.
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+parallel=${2:-3}
+[ $# -gt 0 ] && shift
+[ $# -gt 0 ] && shift
+build=build/fuzz
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOV_GUI_TESTS=OFF -DOV_BENCHMARKS=OFF >/dev/null
+else
+  cmake "$build" >/dev/null
+fi
+if [ $# -gt 0 ]; then
+  targets="$*"
+else
+  targets=$(cut -d' ' -f1 "$build/fuzz_targets.txt")
+fi
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$parallel" --target $targets
+
+mkdir -p "$build/logs"
+for t in $targets; do
+  corpus=$(grep "^$t " "$build/fuzz_targets.txt" | cut -d' ' -f2-)
+  echo "$t $corpus"
+done | xargs -P "$parallel" -L 1 sh -c '
+  t=$0; corpus=$1; build='"$build"'
+  rm -rf "$build/findings/$t"
+  mkdir -p "$build/corpus/$t" "$build/findings/$t"
+  echo "$t: running for '"$seconds"' s"
+  "$build/tests/$t" -max_total_time='"$seconds"' -timeout=25 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" "$corpus" >"$build/logs/$t.log" 2>&1 || true
+  echo "$t: done"'
+
+status=0
+printf "%-20s %12s %10s %8s %8s %9s\n" target runs execs/s cov ft findings
+for t in $targets; do
+  log="$build/logs/$t.log"
+  runs=$(sed -n "s/^stat::number_of_executed_units: *//p" "$log")
+  rate=$(sed -n "s/^stat::average_exec_per_sec: *//p" "$log")
+  cov=$(grep -o "cov: [0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || echo "?")
+  ft=$(grep -o "ft: [0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || echo "?")
+  findings=$(find "$build/findings/$t" -type f | wc -l)
+  [ "$findings" -eq 0 ] || status=1
+  printf "%-20s %12s %10s %8s %8s %9s\n" "$t" "$runs" "$rate" "$cov" "$ft" "$findings"
+done
+exit $status
