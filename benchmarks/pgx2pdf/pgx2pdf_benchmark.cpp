@@ -48,11 +48,10 @@ std::string make_report_pgx()
             d.setfont("Helvetica", 400, false, 10, "Cp1252");
             d.setfontcolorgray(0);
             d.drawtext(60000, y, utf16(std::to_string(guest + 1) + "."));
-            d.drawtext(90000, y,
-                       utf16(std::string(kLastNames[guest % 8]) + ", " + kFirstNames[(guest / 8) % 8]));
+            d.drawtext(90000, y, utf16(std::string(kLastNames[guest % 8]) + ", " + kFirstNames[(guest / 8) % 8]));
             d.setfont("Times", 400, true, 10, "Cp1252");
-            d.drawtext(260000, y, utf16("Table " + std::to_string(guest / 10 + 1) + ", seat " +
-                                        std::to_string(guest % 10 + 1)));
+            d.drawtext(260000, y,
+                       utf16("Table " + std::to_string(guest / 10 + 1) + ", seat " + std::to_string(guest % 10 + 1)));
             if (guest % 7 == 0)
                 d.setfontcolor(200, 0, 0);
             d.setfont("Courier", 400, false, 9, "Cp1252");
@@ -90,4 +89,4 @@ void BM_ReplayPgxIntoPdf(benchmark::State& state)
 
 BENCHMARK(BM_ReplayPgxIntoPdf)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -163,7 +163,7 @@ void BM_ShortLinesToPgx(benchmark::State& state)
 }
 BENCHMARK(BM_ShortLinesToPgx)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -132,10 +132,7 @@ TRoom::~TRoom()
     FSeatGuestAction.reset();
 }
 
-QString TRoom::Name() const
-{
-    return FGroup ? FGroup->EName() : QString();
-}
+QString TRoom::Name() const { return FGroup ? FGroup->EName() : QString(); }
 
 void TRoom::SetName(const QString& name)
 {
@@ -146,10 +143,7 @@ void TRoom::SetName(const QString& name)
 // ---------------------------------------------------------------------------
 // TRoomList
 
-TRoomList::~TRoomList()
-{
-    Clear();
-}
+TRoomList::~TRoomList() { Clear(); }
 
 TRoom* TRoomList::RoomAt(int index) const
 {
@@ -217,10 +211,7 @@ TOV_Group* TRoomList::AddRoomInternal(const QString& roomname)
     return AddRoomGroup(group, false);
 }
 
-void TRoomList::RemoveRoom(TRoom* room)
-{
-    RemoveRoomInternal(room);
-}
+void TRoomList::RemoveRoom(TRoom* room) { RemoveRoomInternal(room); }
 
 void TRoomList::RemoveRoomInternal(TRoom* room)
 {
@@ -283,40 +274,19 @@ TEventDataset::TEventDataset()
     LoadDefaults(QStringLiteral("EVENTDATA"));
 }
 
-TEventDataset::~TEventDataset()
-{
-    TEventDataset::Clear();
-}
+TEventDataset::~TEventDataset() { TEventDataset::Clear(); }
 
-void TEventDataset::SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc)
-{
-    FOwnRoleConfig = std::move(rc);
-}
+void TEventDataset::SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc) { FOwnRoleConfig = std::move(rc); }
 
-int TEventDataset::PersonCount() const
-{
-    return FGuestList.count();
-}
+int TEventDataset::PersonCount() const { return FGuestList.count(); }
 
-int TEventDataset::GuestCount()
-{
-    return FGuestList.InvitedCount();
-}
+int TEventDataset::GuestCount() { return FGuestList.InvitedCount(); }
 
-int TEventDataset::SeatedCount()
-{
-    return FGuestList.SeatedCount();
-}
+int TEventDataset::SeatedCount() { return FGuestList.SeatedCount(); }
 
-int TEventDataset::ConfirmedCount()
-{
-    return FGuestList.ConfirmedCount();
-}
+int TEventDataset::ConfirmedCount() { return FGuestList.ConfirmedCount(); }
 
-int TEventDataset::CancelledCount()
-{
-    return FGuestList.CancelledCount();
-}
+int TEventDataset::CancelledCount() { return FGuestList.CancelledCount(); }
 
 qint64 TEventDataset::MenuSum(const QString& field)
 {
@@ -493,15 +463,9 @@ TOV_Guest* TEventDataset::AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDat
     return guest;
 }
 
-TOV_Guest* TEventDataset::GetGuest(const QString& guestkey)
-{
-    return FGuestList.GuestIndex()->GetGuest(guestkey);
-}
+TOV_Guest* TEventDataset::GetGuest(const QString& guestkey) { return FGuestList.GuestIndex()->GetGuest(guestkey); }
 
-TOV_GuestGroup* TEventDataset::GetGroup(const QString& groupkey)
-{
-    return FGroupList.GetGroupById(groupkey);
-}
+TOV_GuestGroup* TEventDataset::GetGroup(const QString& groupkey) { return FGroupList.GetGroupById(groupkey); }
 
 int TEventDataset::GetNextTicketNumber()
 {
@@ -532,45 +496,24 @@ void TEventDataset::SetModified(bool value)
     FLastModified = EventTickCount();
 }
 
-void TEventDataset::SetLastModified()
-{
-    FLastModified = EventTickCount();
-}
+void TEventDataset::SetLastModified() { FLastModified = EventTickCount(); }
 
-void TEventDataset::RemoveGuest(TOV_Guest* guest)
-{
-    FGuestList.RemoveGuest(guest);
-}
+void TEventDataset::RemoveGuest(TOV_Guest* guest) { FGuestList.RemoveGuest(guest); }
 
-int TEventDataset::NextGuestIndex() const
-{
-    return FGuestList.GuestIndex()->NextIndex();
-}
+int TEventDataset::NextGuestIndex() const { return FGuestList.GuestIndex()->NextIndex(); }
 
 TOV_GuestGroup* TEventDataset::AddGuestToGroup(const QString& groupid, TOV_Guest* guest)
 {
     return FGroupList.AddGuestToGroup(groupid, guest);
 }
 
-TOV_GuestGroup* TEventDataset::GetGroupById(const QString& groupid)
-{
-    return FGroupList.GetGroupById(groupid);
-}
+TOV_GuestGroup* TEventDataset::GetGroupById(const QString& groupid) { return FGroupList.GetGroupById(groupid); }
 
-int TEventDataset::TakeNextGroupIndex()
-{
-    return FGroupList.TakeNextIndex();
-}
+int TEventDataset::TakeNextGroupIndex() { return FGroupList.TakeNextIndex(); }
 
-TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line)
-{
-    return new TGuestDataset(line);
-}
+TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line) { return new TGuestDataset(line); }
 
-TGenericDataSet* TEventDataset::CreateGroupDataset()
-{
-    return new TGroupDataset();
-}
+TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(); }
 
 // ---------------------------------------------------------------------------
 // Services of the room model
@@ -598,20 +541,11 @@ TEventReadScope::~TEventReadScope()
     g_readActive = FPrevActive;
 }
 
-TEventDataset* TEventReadScope::CurrentEvent()
-{
-    return g_readEvent;
-}
+TEventDataset* TEventReadScope::CurrentEvent() { return g_readEvent; }
 
-TRoleConfig* TEventReadScope::CurrentRoleConfig()
-{
-    return g_readRoleConfig;
-}
+TRoleConfig* TEventReadScope::CurrentRoleConfig() { return g_readRoleConfig; }
 
-bool TEventReadScope::Active()
-{
-    return g_readActive;
-}
+bool TEventReadScope::Active() { return g_readActive; }
 
 bool EventLoading()
 {

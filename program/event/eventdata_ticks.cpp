@@ -29,7 +29,4 @@ qint64 EventTickCount()
     return s ? s() : systemTicks();
 }
 
-void SetEventTickSource(std::function<qint64()> s)
-{
-    source() = std::move(s);
-}
+void SetEventTickSource(std::function<qint64()> s) { source() = std::move(s); }

@@ -36,10 +36,7 @@ void TRoomList::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, "</rooms>");
 }
 
-void TEventDataset::WriteEventFields(QIODevice& textfile)
-{
-    TGenericDataSet::writexml(textfile);
-}
+void TEventDataset::WriteEventFields(QIODevice& textfile) { TGenericDataSet::writexml(textfile); }
 
 void TEventDataset::writexml(QIODevice& textfile)
 {
@@ -100,8 +97,8 @@ void SaveEventFile(TEventDataset* event, const QString& fileName)
     // After a load that did not keep all of the file, the backup of that
     // file keeps it as it was read: the first save over it makes the
     // backup, later saves leave it alone.
-    const bool overReadFile = event->LoadDroppedData() && !event->ReadFromFile().isEmpty()
-                              && QFileInfo(fileName).absoluteFilePath() == event->ReadFromFile();
+    const bool overReadFile = event->LoadDroppedData() && !event->ReadFromFile().isEmpty() &&
+        QFileInfo(fileName).absoluteFilePath() == event->ReadFromFile();
     QString backup = ov::ReplaceExtension(fileName, QStringLiteral(".ove.bak"));
     if (overReadFile && event->ReadFileInBackup())
         backup.clear();

@@ -30,10 +30,10 @@ namespace {
 bool IsObjectElement(const QString& key)
 {
     static const QStringList names = {
-        QStringLiteral("table"),      QStringLiteral("dancefloor"), QStringLiteral("table-segment"),
-        QStringLiteral("label"),      QStringLiteral("tb-segment"), QStringLiteral("seat"),
-        QStringLiteral("line"),       QStringLiteral("rect"),       QStringLiteral("rrect"),
-        QStringLiteral("oval"),       QStringLiteral("shape"),      QStringLiteral("text"),
+        QStringLiteral("table"),   QStringLiteral("dancefloor"), QStringLiteral("table-segment"),
+        QStringLiteral("label"),   QStringLiteral("tb-segment"), QStringLiteral("seat"),
+        QStringLiteral("line"),    QStringLiteral("rect"),       QStringLiteral("rrect"),
+        QStringLiteral("oval"),    QStringLiteral("shape"),      QStringLiteral("text"),
         QStringLiteral("picture"),
     };
     return names.contains(key);
@@ -110,10 +110,9 @@ void TEventParser::Parse(const QByteArray& text)
     } catch (const EOvError& e) {
         // An error of a constructor (a key that is not a number, a number
         // that overflows): the text is refused at this place.
-        const QString where = FReader ? QStringLiteral("line %1, column %2: ")
-                                            .arg(FReader->lineNumber())
-                                            .arg(FReader->columnNumber())
-                                      : QString();
+        const QString where = FReader
+            ? QStringLiteral("line %1, column %2: ").arg(FReader->lineNumber()).arg(FReader->columnNumber())
+            : QString();
         FReader = nullptr;
         throw EEventFileError(where + e.message());
     }
@@ -126,10 +125,7 @@ TRoleConfig* TEventParser::RoleConfigForSection()
     return FCurrentRoleConfig;
 }
 
-void TEventParser::attribute(const QString& name, const QString& value)
-{
-    FTempAttributes.Add(name, value);
-}
+void TEventParser::attribute(const QString& name, const QString& value) { FTempAttributes.Add(name, value); }
 
 void TEventParser::startElement(const QString& name)
 {
@@ -220,8 +216,7 @@ const TEventParser::ElementRow* TEventParser::FindElementRow(const QString& key)
     return byName.value(key, nullptr);
 }
 
-void TEventParser::StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs,
-                                     Frame& frame)
+void TEventParser::StartEventElement(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame)
 {
     frame.kind = kPlain;
     if (const ElementRow* row = FindElementRow(key)) {
@@ -236,8 +231,7 @@ void TEventParser::StartEventElement(const QString& key, const QString& name, co
 
 // A room object of a class that registered its element; kinds nobody
 // registered yet are skipped whole.
-void TEventParser::StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs,
-                                   Frame& frame)
+void TEventParser::StartRoomObject(const QString& key, const QString& name, const TXmlAttribs& attribs, Frame& frame)
 {
     const TRoomElementHandler* h = FindRoomElement(key);
     const bool registered = h && h->start;
@@ -335,8 +329,8 @@ void TEventParser::StartEventRoot(const TXmlAttribs& attribs, Frame&)
 // stays what the room element made, and its objects go to that room.
 void TEventParser::StartRoomRootCopy(const TXmlAttribs& attribs, Frame&)
 {
-    if (FRoom || FTopGroupSeen || !FCurrentObject || FCurrentObject->EParent() || FCurrentObject->ChildCount() != 0
-        || !dynamic_cast<TOV_Group*>(FCurrentObject))
+    if (FRoom || FTopGroupSeen || !FCurrentObject || FCurrentObject->EParent() || FCurrentObject->ChildCount() != 0 ||
+        !dynamic_cast<TOV_Group*>(FCurrentObject))
         return;
     FTopGroupSeen = true;
     std::unique_ptr<TOV_Group> g(TOV_Group::CreateFromXML(nullptr, attribs));
@@ -362,7 +356,7 @@ void TEventParser::StartReport(const TXmlAttribs& attribs, Frame& frame)
     if (!FEventDataSet)
         return;
     FReport = FEventDataSet->ReportList()->AddReportInternal(attribs.Value(QStringLiteral("template")),
-                                                            attribs.Value(QStringLiteral("description")));
+                                                             attribs.Value(QStringLiteral("description")));
     frame.kind = kReport;
 }
 
@@ -645,7 +639,8 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
 void TEventParser::CheckGuestKeyUnique(int key)
 {
     if (const auto it = FGuestKeyLines.constFind(key); it != FGuestKeyLines.constEnd())
-        Refuse(QStringLiteral("the guest key %1 is used twice, on line %2 and on line %3").arg(key).arg(*it).arg(Line()));
+        Refuse(
+            QStringLiteral("the guest key %1 is used twice, on line %2 and on line %3").arg(key).arg(*it).arg(Line()));
     FGuestKeyLines.insert(key, Line());
 }
 
@@ -687,10 +682,7 @@ void TEventParser::StartGroupData(const TXmlAttribs&, Frame& frame)
     OpenDataBlock(FCurrentGuestGroup ? FCurrentGuestGroup->GroupData() : nullptr, 2, frame);
 }
 
-void TEventParser::StartEventData(const TXmlAttribs&, Frame& frame)
-{
-    OpenDataBlock(FEventDataSet, 0, frame);
-}
+void TEventParser::StartEventData(const TXmlAttribs&, Frame& frame) { OpenDataBlock(FEventDataSet, 0, frame); }
 
 void TEventParser::StartEventPlan(const TXmlAttribs&, Frame& frame)
 {
@@ -806,8 +798,9 @@ void TEventParser::FieldText(const QString& text)
         value = QString::number(image);
     }
     FCurrentDataSet->SetField(key, value);
-    if (FDataSetKind == 1 && FCurrentGuest
-        && (key == QLatin1String("GUESTLINKS") || key == QLatin1String("ESCORTLINKS") || key == QLatin1String("ESCORTLINK")))
+    if (FDataSetKind == 1 && FCurrentGuest &&
+        (key == QLatin1String("GUESTLINKS") || key == QLatin1String("ESCORTLINKS") ||
+         key == QLatin1String("ESCORTLINK")))
         FLinkLines.insert(FCurrentGuest, Line());
     if (FDataSetKind != 0 && !FBlockOrder.contains(key, Qt::CaseInsensitive))
         FBlockOrder << key;

@@ -102,13 +102,13 @@ public:
 private:
     // What an element was, so its end does the matching half.
     enum ElementKind {
-        kPlain,         // nothing to undo
-        kObject,        // opened a room object (Frame::object)
-        kSkip,          // skipped with everything inside
-        kRoom,          // a room element
-        kDataBlock,     // guest-data, event-data, METADATA, ...
-        kField,         // a field element inside a data block
-        kRoleInfo,      // role-infotext
+        kPlain,     // nothing to undo
+        kObject,    // opened a room object (Frame::object)
+        kSkip,      // skipped with everything inside
+        kRoom,      // a room element
+        kDataBlock, // guest-data, event-data, METADATA, ...
+        kField,     // a field element inside a data block
+        kRoleInfo,  // role-infotext
         kGuest,
         kGuestGroup,
         kRole,
@@ -120,12 +120,12 @@ private:
     using StartHandler = void (TEventParser::*)(const TXmlAttribs& attribs, Frame& frame);
     using EndHandler = void (TEventParser::*)(const Frame& frame);
     struct Frame {
-        TOV_Object* object = nullptr;              // the object this element opened
-        TOV_Object* prevObject = nullptr;          // the current object before it
+        TOV_Object* object = nullptr;     // the object this element opened
+        TOV_Object* prevObject = nullptr; // the current object before it
         const TRoomElementHandler* handler = nullptr;
-        int kind = kPlain;                         // what the element was
-        int textKind = 0;                          // 1 a text object, 2 a label
-        EndHandler end = nullptr;                  // what the element's end does
+        int kind = kPlain;        // what the element was
+        int textKind = 0;         // 1 a text object, 2 a label
+        EndHandler end = nullptr; // what the element's end does
     };
     // One row of the element table (names in lower case).
     struct ElementRow {
@@ -240,9 +240,9 @@ private:
         bool afterMetaData = false;
     } FKept;
     bool FInRoom = false;
-    QSet<const TOV_Object*> FMetaDataRead; // objects whose METADATA was read
-    QHash<int, qint64> FGuestKeyLines;           // guest key -> line of its guest
-    QHash<const TOV_Guest*, qint64> FLinkLines;  // guest -> line of its link fields
+    QSet<const TOV_Object*> FMetaDataRead;      // objects whose METADATA was read
+    QHash<int, qint64> FGuestKeyLines;          // guest key -> line of its guest
+    QHash<const TOV_Guest*, qint64> FLinkLines; // guest -> line of its link fields
     ov::XmlReader* FReader = nullptr;
 };
 

@@ -31,8 +31,8 @@ TOVDatatype DatatypeFromWord(const QString& word)
         const char* word;
         TOVDatatype type;
     } table[] = {
-        {"String", ovString},   {"String$", ovStringTranslate}, {"Boolean", ovBoolean}, {"Integer", ovInteger},
-        {"Date", ovDate},       {"Amount", ovAmount},           {"Role", ovRole},
+        {"String", ovString}, {"String$", ovStringTranslate}, {"Boolean", ovBoolean}, {"Integer", ovInteger},
+        {"Date", ovDate},     {"Amount", ovAmount},           {"Role", ovRole},
     };
     const QString w = word.trimmed();
     for (const auto& e : table)
@@ -58,10 +58,7 @@ QString TFieldItem::toString() const
     return s;
 }
 
-void TFieldItem::SetTypeInfo(const QString& typeinfo)
-{
-    FType = DatatypeFromWord(typeinfo);
-}
+void TFieldItem::SetTypeInfo(const QString& typeinfo) { FType = DatatypeFromWord(typeinfo); }
 
 // ---------------------------------------------------------------------------
 // TFieldItems
@@ -161,10 +158,7 @@ void TFieldItems::ClearFields()
     FItems.clear();
 }
 
-TFieldItem* TFieldItems::GetByName(const QString& name) const
-{
-    return static_cast<TFieldItem*>(FFieldHash.Get(name));
-}
+TFieldItem* TFieldItems::GetByName(const QString& name) const { return static_cast<TFieldItem*>(FFieldHash.Get(name)); }
 
 void TFieldItems::SetFieldMapping(TFieldMap* map)
 {
@@ -282,25 +276,13 @@ void TGuestDatasetFields::InitializeFrom(const QString& section)
     }
 }
 
-void TGuestDatasetFields::Initialize()
-{
-    InitializeFrom(kGuestSection);
-}
+void TGuestDatasetFields::Initialize() { InitializeFrom(kGuestSection); }
 
-void TGroupDatasetFields::Initialize()
-{
-    InitializeFrom(kGroupSection);
-}
+void TGroupDatasetFields::Initialize() { InitializeFrom(kGroupSection); }
 
-TGuestDatasetFields* GuestDatasetFields()
-{
-    return g_guestFields.get();
-}
+TGuestDatasetFields* GuestDatasetFields() { return g_guestFields.get(); }
 
-TGroupDatasetFields* GroupDatasetFields()
-{
-    return g_groupFields.get();
-}
+TGroupDatasetFields* GroupDatasetFields() { return g_groupFields.get(); }
 
 void CreateFieldCatalogues()
 {

@@ -71,10 +71,7 @@ QString EvaluateAt(const QString& value, TGenericDataSet* ds, const QString& pre
     return value;
 }
 
-QChar AsciiUpper(QChar c)
-{
-    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
-}
+QChar AsciiUpper(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
 
 } // namespace
 
@@ -85,10 +82,11 @@ void ParseScriptText(const QByteArray& text, const QString& fileName, ov::XmlHan
         return;
     const ov::XmlError e = reader.firstError();
     const QString key = QStringLiteral("SCRIPT_FILE_ERROR");
-    throw EScriptFileError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key,
-                                            QStringLiteral("Error in the script file %s, line %d, column %d: %s"),
-                                            {fileName, static_cast<int>(e.line), static_cast<int>(e.column), e.message}),
-                           fileName, e.line, e.column);
+    throw EScriptFileError(
+        LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key,
+                         QStringLiteral("Error in the script file %s, line %d, column %d: %s"),
+                         {fileName, static_cast<int>(e.line), static_cast<int>(e.column), e.message}),
+        fileName, e.line, e.column);
 }
 
 void ParseScriptFile(const QString& fileName, ov::XmlHandler& handler)

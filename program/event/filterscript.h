@@ -61,8 +61,7 @@ constexpr int MaxExpressionDepth = 32;
 // without one), "=count(F)", "=concat(a,b)", any other "=..." empty, anything
 // else itself. A field name in "@" and "=count(" that begins with
 // `strippedPrefix` (compared without regard to case) loses that prefix.
-QString EvaluateScriptValue(const QString& expression, TGenericDataSet* defaultDataSet,
-                            const QString& strippedPrefix);
+QString EvaluateScriptValue(const QString& expression, TGenericDataSet* defaultDataSet, const QString& strippedPrefix);
 
 // A field "DATASET.FIELD" or plain "FIELD" (from `defaultDataSet`, empty
 // when that is nullptr), through the main window when one is installed.
@@ -188,21 +187,15 @@ void TScriptCommand<NodeT, CommandT>::Execute()
             ExecuteChildren(breakOrContinue);
         }
         break;
-    case TScriptCommandKind::Break:
-        SetBreak();
-        break;
-    case TScriptCommandKind::Continue:
-        SetContinue();
-        break;
+    case TScriptCommandKind::Break: SetBreak(); break;
+    case TScriptCommandKind::Continue: SetContinue(); break;
     case TScriptCommandKind::Set: {
         const QString var = Attribute(QStringLiteral("var"));
         const QString value = context->Evaluate(Attribute(QStringLiteral("value")));
         SetScriptField(var, context->DataSet(), value);
         break;
     }
-    case TScriptCommandKind::Other:
-        Self().ExecuteOther();
-        break;
+    case TScriptCommandKind::Other: Self().ExecuteOther(); break;
     }
 }
 

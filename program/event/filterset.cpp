@@ -74,8 +74,12 @@ void TOV_FilterCondition::SetCondition(const QString& condition)
     static const struct {
         const char* text;
         TConditionOp op;
-    } keywords[] = {{"ANY", coAny},           {"SEATED", coSeated},           {"!SEATED", coNotSeated},
-                    {"CONFIRMED", coConfirmed}, {"!CONFIRMED", coNotConfirmed}, {"CANCELLED", coCancelled}};
+    } keywords[] = {{"ANY", coAny},
+                    {"SEATED", coSeated},
+                    {"!SEATED", coNotSeated},
+                    {"CONFIRMED", coConfirmed},
+                    {"!CONFIRMED", coNotConfirmed},
+                    {"CANCELLED", coCancelled}};
     for (const auto& k : keywords) {
         if (condition == QLatin1String(k.text)) {
             FOperator = k.op;
@@ -124,20 +128,14 @@ void TOV_FilterCondition::Execute()
                     flag = !ScriptListContains(FFieldValue, value);
             }
             break;
-        case coSeated:
-            flag = !empty;
-            break;
-        case coNotSeated:
-            flag = empty;
-            break;
-        default:
-            break;
+        case coSeated: flag = !empty; break;
+        case coNotSeated: flag = empty; break;
+        default: break;
         }
     }
     if (TOV_Guest* guest = FFilter->Guest()) {
         switch (FOperator) {
-        case coAny:
-            break;
+        case coAny: break;
         case coEqual:
             if (!ScriptTextsEqual(guest->GetFieldValue(FFieldName), FFieldValue))
                 flag = false;
@@ -146,30 +144,14 @@ void TOV_FilterCondition::Execute()
             if (ScriptTextsEqual(guest->GetFieldValue(FFieldName), FFieldValue))
                 flag = false;
             break;
-        case coNot:
-            flag = false;
-            break;
-        case coIn:
-            flag = ScriptListContains(FFieldValue, guest->GetFieldValue(FFieldName));
-            break;
-        case coNotIn:
-            flag = !ScriptListContains(FFieldValue, guest->GetFieldValue(FFieldName));
-            break;
-        case coSeated:
-            flag = guest->IsSeated();
-            break;
-        case coNotSeated:
-            flag = !guest->IsSeated();
-            break;
-        case coConfirmed:
-            flag = guest->GuestState() == csConfirmed;
-            break;
-        case coNotConfirmed:
-            flag = guest->GuestState() == csUnconfirmed;
-            break;
-        case coCancelled:
-            flag = guest->GuestState() == csCancelled;
-            break;
+        case coNot: flag = false; break;
+        case coIn: flag = ScriptListContains(FFieldValue, guest->GetFieldValue(FFieldName)); break;
+        case coNotIn: flag = !ScriptListContains(FFieldValue, guest->GetFieldValue(FFieldName)); break;
+        case coSeated: flag = guest->IsSeated(); break;
+        case coNotSeated: flag = !guest->IsSeated(); break;
+        case coConfirmed: flag = guest->GuestState() == csConfirmed; break;
+        case coNotConfirmed: flag = guest->GuestState() == csUnconfirmed; break;
+        case coCancelled: flag = guest->GuestState() == csCancelled; break;
         }
     }
     FFilter->SetCurrentResult(FFilter->CurrentResult() && flag);
@@ -247,7 +229,8 @@ bool TOV_Filter::Run()
 // never pointers to guests or seats that may be freed meanwhile.
 class TOV_Filter::TRunScope {
 public:
-    explicit TRunScope(TOV_Filter& f) : f_(f), dataset_(f.FDataSet), guest_(f.FGuest), seat_(f.FSeat), result_(f.FCurrentResult)
+    explicit TRunScope(TOV_Filter& f)
+        : f_(f), dataset_(f.FDataSet), guest_(f.FGuest), seat_(f.FSeat), result_(f.FCurrentResult)
     {
         ++nesting_;
     }
@@ -298,8 +281,7 @@ bool TOV_Filter::EvaluateSeatFilter(TOV_Seat* seat)
 // ---------------------------------------------------------------------------
 // Sorters
 
-TOV_Sorter::TOV_Sorter(const QString& sorterid, const QString& sortertype, const QString& fieldname,
-                       std::int8_t order)
+TOV_Sorter::TOV_Sorter(const QString& sorterid, const QString& sortertype, const QString& fieldname, std::int8_t order)
     : FSorterID(sorterid), FSortByFieldName(fieldname), FSortOrder(order), FSorterType(sortertype)
 {
 }

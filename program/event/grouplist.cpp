@@ -23,10 +23,7 @@ void MarkModified()
         mf->SetEModified(true);
 }
 
-QString IdKey(const QString& id)
-{
-    return id.toCaseFolded();
-}
+QString IdKey(const QString& id) { return id.toCaseFolded(); }
 
 } // namespace
 
@@ -67,10 +64,7 @@ void TGroupDataset::writexml(QIODevice& out)
 // ---------------------------------------------------------------------------
 // TGroupList
 
-TGroupList::~TGroupList()
-{
-    Clear();
-}
+TGroupList::~TGroupList() { Clear(); }
 
 TOV_GuestGroup* TGroupList::GroupAt(int index) const
 {

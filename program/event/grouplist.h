@@ -64,7 +64,7 @@ public:
 private:
     void Notify(int message);
 
-    std::vector<TOV_GuestGroup*> grouplist;       // owned
-    QHash<QString, TOV_GuestGroup*> FById;       // lower-cased id
+    std::vector<TOV_GuestGroup*> grouplist; // owned
+    QHash<QString, TOV_GuestGroup*> FById;  // lower-cased id
     int FNextIndex = 1;
 };

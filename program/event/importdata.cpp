@@ -264,10 +264,10 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
     if (mask.isEmpty())
         mask = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOIMPORT_NAMEMASK"),
                              QStringLiteral("Escort {#}"));
-    const QString copyfields = ConfigFile() ? ConfigFile()->ReadString(QStringLiteral("Value Sets"),
-                                                                      QStringLiteral("IMPORTAUTOESCORT_COPYFIELDS"),
-                                                                      QString())
-                                            : QString();
+    const QString copyfields = ConfigFile()
+        ? ConfigFile()->ReadString(QStringLiteral("Value Sets"), QStringLiteral("IMPORTAUTOESCORT_COPYFIELDS"),
+                                   QString())
+        : QString();
 
     QStringList entries;
     for (const QString& item : namestext.split(u',')) {
@@ -420,8 +420,8 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
 // ---------------------------------------------------------------------------
 // Text lines of groups
 
-void TPersonList::ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep,
-                                  bool bSkipFirst, bool bTestRun, TImportResultData* importresult)
+void TPersonList::ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,
+                                  bool bTestRun, TImportResultData* importresult)
 {
     if (importresult && bTestRun)
         importresult->SetTestRun(true);
@@ -484,20 +484,11 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
         bool add = yesToAll || !existing.contains(AsciiLower(name));
         if (!add && !noToAll) {
             switch (AskYesNoToAll(QStringLiteral("PROMPT_IMPORT_DUPLICATE"), {name}, 1)) {
-            case ov::mrYes:
-                add = true;
-                break;
-            case ov::mrYesToAll:
-                add = yesToAll = true;
-                break;
-            case ov::mrNoToAll:
-                noToAll = true;
-                break;
-            case ov::mrCancel:
-                cancelled = true;
-                break;
-            default:
-                break;
+            case ov::mrYes: add = true; break;
+            case ov::mrYesToAll: add = yesToAll = true; break;
+            case ov::mrNoToAll: noToAll = true; break;
+            case ov::mrCancel: cancelled = true; break;
+            default: break;
             }
         }
         if (!add)

@@ -37,9 +37,9 @@ int TNameAnalysis::LastNameStartSymbolPos(const QString& name)
 {
     if (!FLastNameStarts) {
         TUTF8ConfigFile* cfg = ConfigFile();
-        FLastNameStarts =
-            CommaTextToList(cfg ? cfg->ReadString(QStringLiteral("NameAnalysis"), QStringLiteral("LastNameStarts"), QString())
-                                : QString());
+        FLastNameStarts = CommaTextToList(
+            cfg ? cfg->ReadString(QStringLiteral("NameAnalysis"), QStringLiteral("LastNameStarts"), QString())
+                : QString());
     }
     const QString lowered = name.toLower();
     for (const QString& prefix : *FLastNameStarts) {
@@ -84,9 +84,8 @@ TNameAnalysis* NameAnalysis()
 {
     if (!g_nameAnalysis) {
         g_nameAnalysis = std::make_unique<TNameAnalysis>();
-        SetDataSetNameSplitter([](const QString& name, QString& first, QString& last) {
-            NameAnalysis()->SplitName(name, first, last);
-        });
+        SetDataSetNameSplitter(
+            [](const QString& name, QString& first, QString& last) { NameAnalysis()->SplitName(name, first, last); });
     }
     return g_nameAnalysis.get();
 }

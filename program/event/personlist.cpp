@@ -22,10 +22,7 @@
 
 namespace {
 
-bool IsLoading()
-{
-    return EventLoading();
-}
+bool IsLoading() { return EventLoading(); }
 
 void MarkModified()
 {
@@ -43,10 +40,7 @@ void RefreshGuestTrees()
         FormGuestTree2->Update();
 }
 
-bool HasWildcard(const QString& s)
-{
-    return s.contains(u'*') || s.contains(u'?');
-}
+bool HasWildcard(const QString& s) { return s.contains(u'*') || s.contains(u'?'); }
 
 bool StartsWithCI(const QString& text, const QString& prefix)
 {
@@ -183,10 +177,7 @@ void TGuestIndex::ValidateNextIndex()
 
 TPersonList::TPersonList() = default;
 
-TPersonList::~TPersonList()
-{
-    Clear();
-}
+TPersonList::~TPersonList() { Clear(); }
 
 TOV_Guest* TPersonList::GuestAt(int index) const
 {
@@ -487,29 +478,29 @@ int TPersonList::SelectGuestsByName(const QString& matchgrp, const QString& matc
                 continue;
             const QString name = group->GroupName();
             const QString folded = FoldToAscii(name);
-            const bool pass = name.left(matchgrp.size()).compare(matchgrp, Qt::CaseInsensitive) == 0
-                              || (groupRegex && groupRegex->IsValid() && groupRegex->Match(folded))
-                              || folded.contains(grpTrimmed);
+            const bool pass = name.left(matchgrp.size()).compare(matchgrp, Qt::CaseInsensitive) == 0 ||
+                (groupRegex && groupRegex->IsValid() && groupRegex->Match(folded)) || folded.contains(grpTrimmed);
             if (!pass)
                 continue;
         }
         bool pass = false;
         if (regex) {
             if (regex->IsValid()) {
-                pass = regex->Match(guest->GuestName().trimmed()) || regex->Match(guest->GuestASCIIName())
-                       || regex->Match(FoldToAscii(guest->GuestNameLast().trimmed()))
-                       || regex->Match(FoldToAscii(guest->GuestName2()))
-                       || regex->Match(FoldToAscii(guest->GuestNameFirst().trimmed()));
+                pass = regex->Match(guest->GuestName().trimmed()) || regex->Match(guest->GuestASCIIName()) ||
+                    regex->Match(FoldToAscii(guest->GuestNameLast().trimmed())) ||
+                    regex->Match(FoldToAscii(guest->GuestName2())) ||
+                    regex->Match(FoldToAscii(guest->GuestNameFirst().trimmed()));
             }
         } else if (exact) {
             auto eq = [&m](const QString& s) { return m.compare(s, Qt::CaseInsensitive) == 0; };
-            pass = eq(guest->GuestName().trimmed()) || eq(guest->GuestASCIIName()) || eq(guest->GuestNameLast().trimmed())
-                   || eq(guest->GuestName2()) || eq(guest->GuestNameFirst().trimmed());
+            pass = eq(guest->GuestName().trimmed()) || eq(guest->GuestASCIIName()) ||
+                eq(guest->GuestNameLast().trimmed()) || eq(guest->GuestName2()) ||
+                eq(guest->GuestNameFirst().trimmed());
         } else {
             const QString ascii = guest->GuestASCIIName();
-            pass = StartsWithCI(ascii.trimmed(), m) || ascii.contains(m)
-                   || StartsWithCI(FoldToAscii(guest->GuestNameLast()).trimmed(), m)
-                   || StartsWithCI(FoldToAscii(guest->GuestName2()).trimmed(), m);
+            pass = StartsWithCI(ascii.trimmed(), m) || ascii.contains(m) ||
+                StartsWithCI(FoldToAscii(guest->GuestNameLast()).trimmed(), m) ||
+                StartsWithCI(FoldToAscii(guest->GuestName2()).trimmed(), m);
         }
         if (pass)
             guests << guest;

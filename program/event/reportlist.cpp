@@ -33,8 +33,8 @@ void TOV_Report::AddView()
 
 void TOV_Report::WriteXML(QIODevice& textfile)
 {
-    WriteXmlLine(textfile, "<report " + XmlAttr("template", FTemplate) + XmlAttr("description", FDescription).trimmed()
-                               + ">");
+    WriteXmlLine(textfile,
+                 "<report " + XmlAttr("template", FTemplate) + XmlAttr("description", FDescription).trimmed() + ">");
     WriteXmlLine(textfile, "<report-data>");
     FData.writexml(textfile);
     WriteXmlLine(textfile, "</report-data>");
@@ -50,10 +50,7 @@ TOV_Report* TReportList::ReportAt(int index) const
     return FReports[static_cast<size_t>(index)].get();
 }
 
-void TReportList::Clear()
-{
-    FReports.clear();
-}
+void TReportList::Clear() { FReports.clear(); }
 
 TOV_Report* TReportList::AddReportInternal(const QString& templatename, const QString& description)
 {
@@ -135,10 +132,7 @@ TIcuRegex::TIcuRegex(const QString& pattern)
         delete p;
 }
 
-TIcuRegex::~TIcuRegex()
-{
-    delete static_cast<icu::RegexPattern*>(FPattern);
-}
+TIcuRegex::~TIcuRegex() { delete static_cast<icu::RegexPattern*>(FPattern); }
 
 bool TIcuRegex::Match(const QString& text) const
 {

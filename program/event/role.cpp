@@ -34,10 +34,7 @@ const QString kImage = QStringLiteral("IMAGE");
 const QString kMemberRoles = QStringLiteral("MEMBER_ROLES");
 const QString kRoleInfo = QStringLiteral("ROLEINFO");
 
-QString IdKey(int id)
-{
-    return QStringLiteral("ID") + QString::number(id);
-}
+QString IdKey(int id) { return QStringLiteral("ID") + QString::number(id); }
 
 // Calls f(id) for every member of the set, ascending.
 template <class F>
@@ -97,25 +94,13 @@ QHash<const TOV_Role*, int> PositionsIn(const std::vector<TOV_Role*>& order)
 
 } // namespace
 
-qint64 RoleChangeStamp()
-{
-    return g_roleChangeStamp;
-}
+qint64 RoleChangeStamp() { return g_roleChangeStamp; }
 
-void StampRoleChange()
-{
-    g_roleChangeStamp = EventTickCount();
-}
+void StampRoleChange() { g_roleChangeStamp = EventTickCount(); }
 
-int DefaultRoleImageIndex()
-{
-    return g_defaultRoleImageIndex;
-}
+int DefaultRoleImageIndex() { return g_defaultRoleImageIndex; }
 
-int DefaultCategoryImageIndex()
-{
-    return g_defaultCategoryImageIndex;
-}
+int DefaultCategoryImageIndex() { return g_defaultCategoryImageIndex; }
 
 TRoleConfig* ProgramRoleConfig()
 {
@@ -153,15 +138,9 @@ TOV_Role::~TOV_Role()
     StampRoleChange();
 }
 
-TRoleConfig* TOV_Role::RoleConfig() const
-{
-    return FList ? FList->RoleConfig() : nullptr;
-}
+TRoleConfig* TOV_Role::RoleConfig() const { return FList ? FList->RoleConfig() : nullptr; }
 
-QString TOV_Role::RoleName() const
-{
-    return FRoleData->GetField(kRoleName);
-}
+QString TOV_Role::RoleName() const { return FRoleData->GetField(kRoleName); }
 
 void TOV_Role::SetRoleName(const QString& name)
 {
@@ -169,20 +148,11 @@ void TOV_Role::SetRoleName(const QString& name)
     StampRoleChange();
 }
 
-QString TOV_Role::RoleInfo() const
-{
-    return FRoleData->GetField(kRoleInfo);
-}
+QString TOV_Role::RoleInfo() const { return FRoleData->GetField(kRoleInfo); }
 
-void TOV_Role::SetRoleInfo(const QString& info)
-{
-    FRoleData->SetField(kRoleInfo, info);
-}
+void TOV_Role::SetRoleInfo(const QString& info) { FRoleData->SetField(kRoleInfo, info); }
 
-QString TOV_Role::RoleLitid() const
-{
-    return FRoleData->GetField(kRoleLitid);
-}
+QString TOV_Role::RoleLitid() const { return FRoleData->GetField(kRoleLitid); }
 
 void TOV_Role::SetRoleLitid(const QString& litid)
 {
@@ -245,10 +215,7 @@ QString TOV_Role::MemberRoles() const
     return text;
 }
 
-void TOV_Role::WriteMemberText()
-{
-    FRoleData->SetFieldInternal(kMemberRoles, MemberRoles());
-}
+void TOV_Role::WriteMemberText() { FRoleData->SetFieldInternal(kMemberRoles, MemberRoles()); }
 
 bool TOV_Role::IsCompatible(TOV_Guest* guest)
 {
@@ -382,15 +349,9 @@ void TOV_Role::UpdateCompatRolesRec(int depth)
     HugeBitsetInclude(FCompatRoles, FRoleId);
 }
 
-void TOV_Role::UpdateCompatRoles()
-{
-    UpdateCompatRolesRec(0);
-}
+void TOV_Role::UpdateCompatRoles() { UpdateCompatRolesRec(0); }
 
-void TOV_Role::SetImage(int imageid)
-{
-    FRoleData->SetField(kImage, QString::number(imageid));
-}
+void TOV_Role::SetImage(int imageid) { FRoleData->SetField(kImage, QString::number(imageid)); }
 
 bool TOV_Role::Rename(QString& newname)
 {
@@ -435,10 +396,7 @@ TOV_RoleList::TOV_RoleList(TRoleConfig* roleconfig)
     FRoleByNameMap.SetCaseSensitive(true);
 }
 
-TOV_RoleList::~TOV_RoleList()
-{
-    Clear();
-}
+TOV_RoleList::~TOV_RoleList() { Clear(); }
 
 TOV_Role* TOV_RoleList::RoleAt(int index) const
 {
@@ -463,8 +421,7 @@ void TOV_RoleList::Unregister(TOV_Role* role)
     if (FRoleByIdMap.Get(idKey) == role)
         FRoleByIdMap.Remove(idKey);
     QString key;
-    while (FGroupRoleByGroupIDMap.RemoveObject(role, key)) {
-    }
+    while (FGroupRoleByGroupIDMap.RemoveObject(role, key)) {}
 }
 
 void TOV_RoleList::DeleteAt(int index)
@@ -575,10 +532,7 @@ void TOV_RoleList::Clear()
         DeleteAt(count() - 1);
 }
 
-TOV_Role* TOV_RoleList::FindRoleByID(int id) const
-{
-    return static_cast<TOV_Role*>(FRoleByIdMap.Get(IdKey(id)));
-}
+TOV_Role* TOV_RoleList::FindRoleByID(int id) const { return static_cast<TOV_Role*>(FRoleByIdMap.Get(IdKey(id))); }
 
 TOV_Role* TOV_RoleList::FindRoleByName(const QString& name) const
 {
@@ -684,20 +638,11 @@ TRoleConfig::~TRoleConfig()
     FRetiredImages.clear();
 }
 
-bool TRoleConfig::IsProgramConfig() const
-{
-    return ProgramRoleConfig() == this;
-}
+bool TRoleConfig::IsProgramConfig() const { return ProgramRoleConfig() == this; }
 
-TOV_Role* TRoleConfig::FindRoleByID(int id)
-{
-    return FRoleList->FindRoleByID(id);
-}
+TOV_Role* TRoleConfig::FindRoleByID(int id) { return FRoleList->FindRoleByID(id); }
 
-TOV_Role* TRoleConfig::FindRoleByName(const QString& name)
-{
-    return FRoleList->FindRoleByName(name);
-}
+TOV_Role* TRoleConfig::FindRoleByName(const QString& name) { return FRoleList->FindRoleByName(name); }
 
 int TRoleConfig::GetIDByRoleName(const QString& rolename)
 {
@@ -897,10 +842,7 @@ void TRoleConfig::Cleanup()
             FRoleList->DeleteAt(i);
 }
 
-void TRoleConfig::Clear()
-{
-    FRoleList->Clear();
-}
+void TRoleConfig::Clear() { FRoleList->Clear(); }
 
 void TRoleConfig::ResetRoleConfig()
 {
@@ -970,20 +912,11 @@ std::unique_ptr<TRoleDragObject> TRoleDragObject::CreateEmpty()
     return std::unique_ptr<TRoleDragObject>(new TRoleDragObject());
 }
 
-void TRoleDragObject::AddRole(TOV_Role* role)
-{
-    FDraggedRoles << role;
-}
+void TRoleDragObject::AddRole(TOV_Role* role) { FDraggedRoles << role; }
 
-void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup)
-{
-    FDraggedGuestGroups << guestgroup;
-}
+void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup) { FDraggedGuestGroups << guestgroup; }
 
-TOV_Role* TRoleDragObject::Role() const
-{
-    return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr;
-}
+TOV_Role* TRoleDragObject::Role() const { return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr; }
 
 bool TRoleDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest*>& selected)
 {

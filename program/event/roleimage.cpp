@@ -38,10 +38,7 @@ QImage LoadPicture(const QString& path)
     return LoadBitmapFromFile(path);
 }
 
-QString RoleImageFile(const QString& name)
-{
-    return DataFolderPath(name, QStringLiteral("roles"));
-}
+QString RoleImageFile(const QString& name) { return DataFolderPath(name, QStringLiteral("roles")); }
 
 // Registers the pictures in the five lists under `key`; the index of
 // RoleImages, or -1 without lists or picture.
@@ -107,7 +104,8 @@ QImage MakeColorShapeImage(const QString& colortext, const QString& shape)
         QPolygonF poly;
         for (int i = 0; i < corners; ++i) {
             const double a = -std::numbers::pi / 2 + 2 * std::numbers::pi * i / corners;
-            poly << QPointF(r.center().x() + r.width() / 2 * std::cos(a), r.center().y() + r.height() / 2 * std::sin(a));
+            poly << QPointF(r.center().x() + r.width() / 2 * std::cos(a),
+                            r.center().y() + r.height() / 2 * std::sin(a));
         }
         p.drawPolygon(poly);
     };
@@ -161,9 +159,9 @@ void TOV_RoleImage::WriteXML(QIODevice& textfile, bool bUserOnly)
 {
     if (bUserOnly && FImageId <= 255)
         return;
-    QByteArray line = "<roleimage id=\"" + QByteArray::number(FImageId) + "\" type=\""
-                      + QByteArray::number(static_cast<int>(FImageType)) + "\" name=\"" + XmlEscapeUtf8(FImageName)
-                      + "\" filename=\"" + XmlEscapeUtf8(FFileName) + '"';
+    QByteArray line = "<roleimage id=\"" + QByteArray::number(FImageId) + "\" type=\"" +
+        QByteArray::number(static_cast<int>(FImageType)) + "\" name=\"" + XmlEscapeUtf8(FImageName) + "\" filename=\"" +
+        XmlEscapeUtf8(FFileName) + '"';
     if (FImageUsage & riuHidden)
         line += " hidden=\"true\"";
     if (FImageUsage & riuGroup)
@@ -331,9 +329,7 @@ TOV_RoleImage* TRoleConfig::AddRoleImage(int imageid, const QString& name, int i
         FRoleImageList = std::make_unique<TOV_RoleImageList>();
     TOV_RoleImage* img = nullptr;
     switch (imagetype) {
-    case ritSystem:
-        img = FRoleImageList->AddImage(imageid, ritSystem, filename);
-        break;
+    case ritSystem: img = FRoleImageList->AddImage(imageid, ritSystem, filename); break;
     case ritFile: {
         // A picture named by a file is looked for by its plain name in the
         // user's and the shipped role pictures; a picture that cannot be
@@ -357,8 +353,7 @@ TOV_RoleImage* TRoleConfig::AddRoleImage(int imageid, const QString& name, int i
         img = FRoleImageList->AddImage(imageid, ritColor, MakeColorShapeImage(filename, shape), filename, name);
         img->FShape = shape.isEmpty() ? QStringLiteral("rect") : shape;
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     img->FImageName = name;
     img->FImageUsage |= riuGuest;
@@ -374,10 +369,9 @@ TOV_RoleImage* TRoleConfig::AddRoleImageFromXML(const TXmlAttribs& xmlAttribs)
         return nullptr;
     if (FRoleImageList->GetImageByID(id))
         return nullptr;
-    TOV_RoleImage* img = AddRoleImage(id, xmlAttribs.Value(QStringLiteral("name")),
-                                      xmlAttribs.IntValue(QStringLiteral("type"), 0),
-                                      xmlAttribs.Value(QStringLiteral("filename")),
-                                      xmlAttribs.Value(QStringLiteral("shape")));
+    TOV_RoleImage* img = AddRoleImage(
+        id, xmlAttribs.Value(QStringLiteral("name")), xmlAttribs.IntValue(QStringLiteral("type"), 0),
+        xmlAttribs.Value(QStringLiteral("filename")), xmlAttribs.Value(QStringLiteral("shape")));
     if (!img)
         return nullptr;
     if (xmlAttribs.BoolValue(QStringLiteral("hidden")))

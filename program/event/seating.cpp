@@ -78,10 +78,7 @@ TSeatingDistanceTables& SeatingDistanceTables()
     return tables;
 }
 
-void ResetSeatingDistanceTables()
-{
-    SeatingDistanceTables() = BuiltInDistances;
-}
+void ResetSeatingDistanceTables() { SeatingDistanceTables() = BuiltInDistances; }
 
 void LoadSeatingDistanceThresholds()
 {
@@ -106,10 +103,7 @@ void LoadSeatingDistanceThresholds(TGenericDataSet* systemdata)
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-int EscortRelationCell(int preference)
-{
-    return preference >= 0 ? preference + 10 : preference - 10;
-}
+int EscortRelationCell(int preference) { return preference >= 0 ? preference + 10 : preference - 10; }
 
 int DecodeRelationCell(int cell)
 {
@@ -160,10 +154,7 @@ float SeatingTrialScore(float candidateScore, int placedGuests, int eventGuests)
 // ---------------------------------------------------------------------------
 // TSeatDistanceMatrix
 
-TSeatDistanceMatrix::TSeatDistanceMatrix(const QList<TOV_Seat*>& seats)
-{
-    Update(seats);
-}
+TSeatDistanceMatrix::TSeatDistanceMatrix(const QList<TOV_Seat*>& seats) { Update(seats); }
 
 void TSeatDistanceMatrix::Update(const QList<TOV_Seat*>& seats)
 {
@@ -287,10 +278,7 @@ void TRelMatrix::FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_G
         mf->UpdateGuestScores();
 }
 
-int TRelMatrix::IndexOf(TOV_Guest* guest) const
-{
-    return FIndex.value(guest, -1);
-}
+int TRelMatrix::IndexOf(TOV_Guest* guest) const { return FIndex.value(guest, -1); }
 
 int TRelMatrix::GetRelation(TOV_Guest* guest1, TOV_Guest* guest2) const
 {
@@ -320,8 +308,7 @@ void TRelMatrix::RelatedGuests(int i, std::vector<int>& related) const
             weighted.emplace_back(r->cellOut + r->cellIn, r->partner);
     }
     // Equal weights keep the guest order, so runs repeat exactly.
-    std::stable_sort(weighted.begin(), weighted.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::stable_sort(weighted.begin(), weighted.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     related.reserve(weighted.size());
     for (const auto& w : weighted)
         related.push_back(w.second);
@@ -369,20 +356,20 @@ namespace {
 // in the relation matrix; guests outside the event's list (none in a sound
 // event) follow with no relations.
 struct TSeatingSnapshot {
-    int n = 0;               // seats
-    int eventGuests = 0;     // N
-    int guestCount = 0;      // N + outsiders
+    int n = 0;           // seats
+    int eventGuests = 0; // N
+    int guestCount = 0;  // N + outsiders
     const TSeatDistanceMatrix* dist = nullptr;
     const TRelMatrix* rel = nullptr;
     TSeatingDistanceTables tables = SeatingDistanceTables();
-    QList<TOV_Guest*> guests;          // by number
-    std::vector<int> seatClass;        // per seat: its seat-role class
+    QList<TOV_Guest*> guests;   // by number
+    std::vector<int> seatClass; // per seat: its seat-role class
     int classCount = 0;
-    std::vector<std::uint8_t> admit;   // [guest * classCount + class]
-    std::vector<int> roleScore;        // [guest * classCount + class]
-    std::vector<int> totalRank;        // per guest
-    std::vector<int> initialGuest;     // per seat, -1 free
-    std::vector<int> order;            // the sorted seat list by number
+    std::vector<std::uint8_t> admit;       // [guest * classCount + class]
+    std::vector<int> roleScore;            // [guest * classCount + class]
+    std::vector<int> totalRank;            // per guest
+    std::vector<int> initialGuest;         // per seat, -1 free
+    std::vector<int> order;                // the sorted seat list by number
     std::vector<std::vector<int>> related; // per guest of the list (memo)
     std::vector<std::uint8_t> relatedDone;
 
@@ -605,8 +592,7 @@ TGuestSeater::TGuestSeater(const QList<TOV_Seat*>& seats) : FDistanceMatrix(seat
     FSeatPopulation.CreateSeats(seats);
 }
 
-TGuestSeater::TGuestSeater(TOV_Object* grp, bool bFilterRoleSeats)
-    : TGuestSeater(CollectSeats(grp, bFilterRoleSeats))
+TGuestSeater::TGuestSeater(TOV_Object* grp, bool bFilterRoleSeats) : TGuestSeater(CollectSeats(grp, bFilterRoleSeats))
 {
 }
 
@@ -823,12 +809,6 @@ int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatgu
                      [&groups](bool filter) { return TGuestSeater::CreateMultiRoom(groups, filter); });
 }
 
-bool SeatingEngineRunning()
-{
-    return RunDepth > 0;
-}
+bool SeatingEngineRunning() { return RunDepth > 0; }
 
-void SetSeatingIdleHandler(std::function<void()> handler)
-{
-    IdleHandler = std::move(handler);
-}
+void SetSeatingIdleHandler(std::function<void()> handler) { IdleHandler = std::move(handler); }

@@ -44,8 +44,8 @@ class TOV_Seat;
 // Distance tables (relation -6..6, index relation + 6)
 
 struct TSeatingDistanceTables {
-    std::array<float, 13> dmin;  // up to here the near value
-    std::array<float, 13> dmax;  // from here on the far value
+    std::array<float, 13> dmin; // up to here the near value
+    std::array<float, 13> dmax; // from here on the far value
     std::array<float, 13> vnear;
     std::array<float, 13> vfar;
 };

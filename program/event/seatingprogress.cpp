@@ -12,10 +12,7 @@ TSeatingProgressWindow& Installed()
 
 } // namespace
 
-void SetSeatingProgressWindow(TSeatingProgressWindow window)
-{
-    Installed() = std::move(window);
-}
+void SetSeatingProgressWindow(TSeatingProgressWindow window) { Installed() = std::move(window); }
 
 ISeatingProgress* ShowSeatingProgress()
 {

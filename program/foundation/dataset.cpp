@@ -203,8 +203,8 @@ namespace {
 // attribute of a "field" element instead: <field name="1_DATE">...</field>.
 QByteArray FieldLine(const QString& name, const QString& value)
 {
-    if (IsPlainXmlName(name) && name.compare(QLatin1String("br"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("field"), Qt::CaseInsensitive) != 0) {
+    if (IsPlainXmlName(name) && name.compare(QLatin1String("br"), Qt::CaseInsensitive) != 0 &&
+        name.compare(QLatin1String("field"), Qt::CaseInsensitive) != 0) {
         const QByteArray n = name.toLatin1();
         return '<' + n + '>' + XmlEscapeTextUtf8(value) + "</" + n + ">\r\n";
     }
@@ -263,7 +263,10 @@ QString TGenericDataSet::GetDataSet(const QString& fieldnames)
     return ListToCommaText(values);
 }
 
-QString TGenericDataSet::MakeKeyFromFields(const QStringList& fieldnames) { return GetDataSet(ListToCommaText(fieldnames)); }
+QString TGenericDataSet::MakeKeyFromFields(const QStringList& fieldnames)
+{
+    return GetDataSet(ListToCommaText(fieldnames));
+}
 
 void TGenericDataSet::LoadDefaults(const QString& dsetname)
 {

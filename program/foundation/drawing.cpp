@@ -14,8 +14,15 @@
 // Measurement units
 
 const std::array<QString, 9> OVUnitNames = {
-    QString(),           QStringLiteral("px"), QStringLiteral("mm"), QStringLiteral("cm"),  QStringLiteral("in"),
-    QStringLiteral("ft"), QStringLiteral("yd"), QStringLiteral("m"),  QStringLiteral("seat"),
+    QString(),
+    QStringLiteral("px"),
+    QStringLiteral("mm"),
+    QStringLiteral("cm"),
+    QStringLiteral("in"),
+    QStringLiteral("ft"),
+    QStringLiteral("yd"),
+    QStringLiteral("m"),
+    QStringLiteral("seat"),
 };
 
 TOVUnit UnitFromName(const QString& text, TOVUnit defaultUnit)
@@ -27,10 +34,7 @@ TOVUnit UnitFromName(const QString& text, TOVUnit defaultUnit)
     return defaultUnit;
 }
 
-QString UnitName(TOVUnit unit)
-{
-    return unit < OVUnitNames.size() ? OVUnitNames[unit] : QString();
-}
+QString UnitName(TOVUnit unit) { return unit < OVUnitNames.size() ? OVUnitNames[unit] : QString(); }
 
 // ---------------------------------------------------------------------------
 // Shared drawing objects
@@ -122,17 +126,10 @@ QPen makePen(int a, int r, int g, int b, qreal width, Dash dash = Dash::Solid)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     switch (dash) {
-    case Dash::Solid:
-        break;
-    case Dash::Dot:
-        pen.setDashPattern({1, 1});
-        break;
-    case Dash::Dash:
-        pen.setDashPattern({3, 1});
-        break;
-    case Dash::DashDot:
-        pen.setDashPattern({3, 1, 1, 1});
-        break;
+    case Dash::Solid: break;
+    case Dash::Dot: pen.setDashPattern({1, 1}); break;
+    case Dash::Dash: pen.setDashPattern({3, 1}); break;
+    case Dash::DashDot: pen.setDashPattern({3, 1, 1, 1}); break;
     }
     return pen;
 }
@@ -167,8 +164,8 @@ TImageAttributes greyMatrix(float rgb, float toAlpha, float alpha)
     return TImageAttributes::FromMatrix({rgb, rgb, rgb, toAlpha, 0, //
                                          rgb, rgb, rgb, toAlpha, 0, //
                                          rgb, rgb, rgb, toAlpha, 0, //
-                                         0, 0, 0, alpha, 0,         //
-                                         0, 0, 0, 0, 1});
+                                         0,   0,   0,   alpha,   0, //
+                                         0,   0,   0,   0,       1});
 }
 
 TImageAttributes alphaMatrix(float alpha)
@@ -186,7 +183,7 @@ void InitSharedGraphics()
         return;
     sharedGraphicsReady = true;
 
-    static const int dislikeAlpha[6] = {255, 240, 208, 160, 128, 96}; // -6 .. -1
+    static const int dislikeAlpha[6] = {255, 240, 208, 160, 128, 96};  // -6 .. -1
     static const int likeAlpha[7] = {64, 96, 128, 160, 208, 240, 255}; // 0 .. +6
     for (int i = 0; i < 6; ++i)
         RelationColors[i] = qRgba(255, 0, 0, dislikeAlpha[i]);
@@ -259,11 +256,11 @@ void InitSharedGraphics()
     GhostAttributes2 = greyMatrix(0.5f, 0.2f, 0.2f);
     GhostAttributes3 = greyMatrix(0.5f, 0.1f, 0.1f);
     DisabledAttributes = greyMatrix(0.4f, 0.0f, 0.5f);
-    GreyscaleAttributes = TImageAttributes::FromMatrix({0.3f, 0.3f, 0.3f, 0, 0,    //
+    GreyscaleAttributes = TImageAttributes::FromMatrix({0.3f,  0.3f,  0.3f,  0, 0, //
                                                         0.59f, 0.59f, 0.59f, 0, 0, //
                                                         0.11f, 0.11f, 0.11f, 0, 0, //
-                                                        0, 0, 0, 1, 0,             //
-                                                        0, 0, 0, 0, 1});
+                                                        0,     0,     0,     1, 0, //
+                                                        0,     0,     0,     0, 1});
     Alpha30Attributes = alphaMatrix(0.3f);
     Alpha30Attributes2 = alphaMatrix(0.3f);
     Alpha40Attributes = alphaMatrix(0.4f);
@@ -390,26 +387,14 @@ int qtAlignment(const TStringFormat& f)
 {
     int flags = 0;
     switch (f.Alignment) {
-    case TStringAlignment::Near:
-        flags |= Qt::AlignLeft;
-        break;
-    case TStringAlignment::Center:
-        flags |= Qt::AlignHCenter;
-        break;
-    case TStringAlignment::Far:
-        flags |= Qt::AlignRight;
-        break;
+    case TStringAlignment::Near: flags |= Qt::AlignLeft; break;
+    case TStringAlignment::Center: flags |= Qt::AlignHCenter; break;
+    case TStringAlignment::Far: flags |= Qt::AlignRight; break;
     }
     switch (f.LineAlignment) {
-    case TStringAlignment::Near:
-        flags |= Qt::AlignTop;
-        break;
-    case TStringAlignment::Center:
-        flags |= Qt::AlignVCenter;
-        break;
-    case TStringAlignment::Far:
-        flags |= Qt::AlignBottom;
-        break;
+    case TStringAlignment::Near: flags |= Qt::AlignTop; break;
+    case TStringAlignment::Center: flags |= Qt::AlignVCenter; break;
+    case TStringAlignment::Far: flags |= Qt::AlignBottom; break;
     }
     return flags;
 }
@@ -417,12 +402,9 @@ int qtAlignment(const TStringFormat& f)
 qreal alignedStart(qreal origin, qreal extent, TStringAlignment a)
 {
     switch (a) {
-    case TStringAlignment::Near:
-        return origin;
-    case TStringAlignment::Center:
-        return origin - extent / 2;
-    case TStringAlignment::Far:
-        return origin - extent;
+    case TStringAlignment::Near: return origin;
+    case TStringAlignment::Center: return origin - extent / 2;
+    case TStringAlignment::Far: return origin - extent;
     }
     return origin;
 }
@@ -528,7 +510,7 @@ void MeasureStringAtBaseline(QPainter& g, const QPointF& point, const QString& t
 bool PointInRectF(const QRectF& rect, const QPointF& point)
 {
     return rect.x() <= point.x() && point.x() <= rect.x() + rect.width() && rect.y() <= point.y() &&
-           point.y() <= rect.y() + rect.height();
+        point.y() <= rect.y() + rect.height();
 }
 
 bool PointInRectF(const TRectF& rect, const TPointF& point)
@@ -634,24 +616,12 @@ ov::TColor HSVToColor(double value, double saturation, double hue)
         const double t = value * (1 - saturation * (1 - f));
         double rr, gg, bb;
         switch (sector) {
-        case 0:
-            rr = value, gg = t, bb = p;
-            break;
-        case 1:
-            rr = q, gg = value, bb = p;
-            break;
-        case 2:
-            rr = p, gg = value, bb = t;
-            break;
-        case 3:
-            rr = p, gg = q, bb = value;
-            break;
-        case 4:
-            rr = t, gg = p, bb = value;
-            break;
-        default:
-            rr = value, gg = p, bb = q;
-            break;
+        case 0: rr = value, gg = t, bb = p; break;
+        case 1: rr = q, gg = value, bb = p; break;
+        case 2: rr = p, gg = value, bb = t; break;
+        case 3: rr = p, gg = q, bb = value; break;
+        case 4: rr = t, gg = p, bb = value; break;
+        default: rr = value, gg = p, bb = q; break;
         }
         r = channel(rr);
         g = channel(gg);
@@ -659,4 +629,3 @@ ov::TColor HSVToColor(double value, double saturation, double hue)
     }
     return static_cast<ov::TColor>(r | (g << 8) | (b << 16));
 }
-

@@ -64,7 +64,7 @@ enum class TStringAlignment : std::uint8_t { Near, Center, Far };
 struct TStringFormat {
     TStringAlignment Alignment = TStringAlignment::Near;     // along the line
     TStringAlignment LineAlignment = TStringAlignment::Near; // across the lines
-    bool Trimming = true;           // false: "no trimming"; recorded only, drawing trims nothing either way
+    bool Trimming = true; // false: "no trimming"; recorded only, drawing trims nothing either way
     bool NoWrap = false;
     bool DirectionVertical = false; // lines run top to bottom (turned 90 degrees clockwise)
 };
@@ -286,10 +286,10 @@ QImage ScaleImage(const QImage& image, int width, int height);
 // factor (1 = 100 %). A tick index counts base units; index i lies at
 // i * Step pixels.
 struct TRulerScale {
-    double Step = 0;       // pixels per index
-    int Divisor = 10;      // indexes per labelled unit (cm or inch)
-    int TickEvery = 1;     // a tick at every multiple of this index
-    int LabelEvery = 10;   // a label at every multiple of this index
+    double Step = 0;     // pixels per index
+    int Divisor = 10;    // indexes per labelled unit (cm or inch)
+    int TickEvery = 1;   // a tick at every multiple of this index
+    int LabelEvery = 10; // a label at every multiple of this index
     int MultipleA = 10, MultipleB = 5, MultipleC = 1;
     int ExtraA = 3, ExtraB = 5, ExtraC = 2;
 
@@ -303,4 +303,3 @@ TRulerScale RulerScale(TOVUnit unit, double resolution, double zoom);
 // `scrollOffset` the pixels scrolled off at the start.
 void PaintHorizontalRuler(TOVUnit unit, QPainter& canvas, int length, double zoom, int scrollOffset);
 void PaintVerticalRuler(TOVUnit unit, QPainter& canvas, int length, double zoom, int scrollOffset);
-

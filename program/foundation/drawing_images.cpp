@@ -135,4 +135,3 @@ QImage ScaleImage(const QImage& image, int width, int height)
     p.end();
     return scaled;
 }
-

@@ -125,4 +125,3 @@ void PaintVerticalRuler(TOVUnit unit, QPainter& canvas, int length, double zoom,
         });
     canvas.restore();
 }
-

@@ -12,9 +12,7 @@ void THashNode::Assign(const THashNode& node)
 
 THashMap::THashMap(std::uint32_t capacity, std::uint32_t loadFactor)
     // A map without buckets could hold nothing; one bucket is the least.
-    : FCapacity(capacity == 0 ? 1 : capacity),
-      FTable(FCapacity, nullptr),
-      FLoadFactor(loadFactor),
+    : FCapacity(capacity == 0 ? 1 : capacity), FTable(FCapacity, nullptr), FLoadFactor(loadFactor),
       FThreshold(static_cast<std::uint32_t>(static_cast<std::uint64_t>(FCapacity) * loadFactor / 100))
 {
 }

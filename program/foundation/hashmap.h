@@ -19,7 +19,10 @@ public:
         : FHash(hash), FKey(key), FData(data), FNext(next)
     {
     }
-    static THashNode* CreateCopy(const THashNode& node) { return new THashNode(node.FHash, node.FKey, node.FData, nullptr); }
+    static THashNode* CreateCopy(const THashNode& node)
+    {
+        return new THashNode(node.FHash, node.FKey, node.FData, nullptr);
+    }
     void Assign(const THashNode& node);
 
     std::uint32_t FHash;
@@ -32,7 +35,11 @@ class THashMap {
 public:
     explicit THashMap(std::uint32_t capacity = 500, std::uint32_t loadFactor = 75);
     THashMap(const THashMap& map); // CreateCopy
-    THashMap& operator=(const THashMap& map) { Assign(&map); return *this; }
+    THashMap& operator=(const THashMap& map)
+    {
+        Assign(&map);
+        return *this;
+    }
     virtual ~THashMap();
 
     static THashMap* CreateCopy(const THashMap* map);
@@ -67,7 +74,10 @@ public:
 
     // Typed convenience for callers that store one kind of object.
     template <class T>
-    T* GetAs(const QString& key) const { return static_cast<T*>(Get(key)); }
+    T* GetAs(const QString& key) const
+    {
+        return static_cast<T*>(Get(key));
+    }
 
 protected:
     virtual std::uint32_t HashOf(const QString& key) const;

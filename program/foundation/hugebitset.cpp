@@ -9,7 +9,8 @@ bool HugeBitsetInclude(THugeBitset& set, int n)
     if (!HugeBitsetInRange(n))
         return false;
     const int pos = n % 256;
-    set.blocks[static_cast<size_t>(n / 256)][static_cast<size_t>(pos / 8)] |= static_cast<std::uint8_t>(1u << (pos % 8));
+    set.blocks[static_cast<size_t>(n / 256)][static_cast<size_t>(pos / 8)] |= static_cast<std::uint8_t>(1u
+                                                                                                        << (pos % 8));
     return true;
 }
 
@@ -18,7 +19,8 @@ bool HugeBitsetExclude(THugeBitset& set, int n)
     if (!HugeBitsetInRange(n))
         return false;
     const int pos = n % 256;
-    set.blocks[static_cast<size_t>(n / 256)][static_cast<size_t>(pos / 8)] &= static_cast<std::uint8_t>(~(1u << (pos % 8)));
+    set.blocks[static_cast<size_t>(n / 256)][static_cast<size_t>(pos / 8)] &= static_cast<std::uint8_t>(
+        ~(1u << (pos % 8)));
     return true;
 }
 

@@ -110,9 +110,7 @@ void TCustomImageList::DrawStored(int index, QPainter& canvas, int x, int y, TDr
             canvas.fillRect(target, ov::ColorToQColor(BkColor));
         canvas.drawImage(target, image);
         break;
-    case TDrawingStyle::dsTransparent:
-        canvas.drawImage(target, image);
-        break;
+    case TDrawingStyle::dsTransparent: canvas.drawImage(target, image); break;
     case TDrawingStyle::dsFocus:
     case TDrawingStyle::dsSelected: {
         const qreal share = style == TDrawingStyle::dsFocus ? 0.25 : 0.5;
@@ -333,8 +331,7 @@ void TGroupStateImageList::drawPart(QPainter& canvas, int part, int state, int x
     canvas.drawImage(QRect(x, y, Width(), Height()), *strip, source);
 }
 
-void TGroupStateImageList::DoDraw(int index, QPainter& canvas, int x, int y, TDrawingStyle /*style*/,
-                                  bool /*enabled*/)
+void TGroupStateImageList::DoDraw(int index, QPainter& canvas, int x, int y, TDrawingStyle /*style*/, bool /*enabled*/)
 {
     const int s0 = index & 3;
     const int s1 = (index >> 2) & 3;
@@ -371,4 +368,3 @@ QImage TGPImageMap::AddImage(const QString& name, const QImage& img)
 bool TGPImageMap::HasImage(const QString& name) const { return images_.contains(name.toCaseFolded()); }
 
 void TGPImageMap::Clear() { images_.clear(); }
-

@@ -213,4 +213,3 @@ private:
 // The program-wide picture map: every picture file shown by several objects
 // is decoded once and kept here under its resolved path.
 extern TGPImageMap SharedImageMap;
-

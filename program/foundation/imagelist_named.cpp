@@ -139,4 +139,3 @@ void TCombinedImageList::DoDraw(int index, QPainter& canvas, int x, int y, TDraw
         overlayImages_->Draw(canvas, ox, oy, index - 1, style, TImageType::itImage, enabled);
     }
 }
-

@@ -72,4 +72,3 @@ private:
     QImage baseImage_;
     TCustomImageList* overlayImages_ = nullptr;
 };
-

@@ -4,8 +4,8 @@
 
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 // ---------------------------------------------------------------------------
 // TImageListDisplay
@@ -68,10 +68,7 @@ private:
 
 } // namespace
 
-TImageComboBox::TImageComboBox(QWidget* parent) : QComboBox(parent)
-{
-    setItemDelegate(new ImageItemDelegate(this));
-}
+TImageComboBox::TImageComboBox(QWidget* parent) : QComboBox(parent) { setItemDelegate(new ImageItemDelegate(this)); }
 
 void TImageComboBox::SetImageList(TCustomImageList* list)
 {
@@ -97,4 +94,3 @@ void TImageComboBox::paintEvent(QPaintEvent*)
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     imageList_->Draw(p, field.left() + 1, field.top() + 1, image, isEnabled());
 }
-

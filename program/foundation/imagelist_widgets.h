@@ -45,4 +45,3 @@ protected:
 private:
     TCustomImageList* imageList_ = nullptr;
 };
-

@@ -429,7 +429,10 @@ void TUTF8IniFile::EraseSection(const QString& section)
         raiseCannotWrite(FileName());
 }
 
-void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident) { doc_->deleteKey(Section(section), Key(ident)); }
+void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident)
+{
+    doc_->deleteKey(Section(section), Key(ident));
+}
 
 void TUTF8IniFile::UpdateFile() { doc_->invalidate(); }
 
@@ -516,6 +519,9 @@ void TUTF8ConfigFile::ReadSectionValues(const QString& section, QStringList& str
 
 void TUTF8ConfigFile::EraseSection(const QString& section) { TUTF8IniFile::EraseSection(section); }
 
-void TUTF8ConfigFile::DeleteKey(const QString& section, const QString& ident) { TUTF8IniFile::DeleteKey(section, ident); }
+void TUTF8ConfigFile::DeleteKey(const QString& section, const QString& ident)
+{
+    TUTF8IniFile::DeleteKey(section, ident);
+}
 
 void TUTF8ConfigFile::UpdateFile() { TUTF8IniFile::UpdateFile(); }

@@ -53,7 +53,7 @@ public:
     // Typed values, all through ReadString / WriteString.
     int ReadInteger(const QString& section, const QString& ident, int def);
     void WriteInteger(const QString& section, const QString& ident, int value);
-    bool ReadBool(const QString& section, const QString& ident, bool def); // an integer, not 0 = true
+    bool ReadBool(const QString& section, const QString& ident, bool def);    // an integer, not 0 = true
     void WriteBool(const QString& section, const QString& ident, bool value); // "1" / "0"
     double ReadFloat(const QString& section, const QString& ident, double def);
     void WriteFloat(const QString& section, const QString& ident, double value);

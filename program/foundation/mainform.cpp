@@ -5,7 +5,6 @@
 
 #include <QObject>
 
-
 namespace {
 TOVMainForm* g_mainForm = nullptr;
 }

@@ -52,8 +52,8 @@ QList<TTruetypeFontDef> listFaces(FcConfig* config)
             continue;
         // The layout library is told about a face in XML: a name that XML
         // cannot carry (a control character in a file name) could not reach it.
-        if (!ov::XmlCanCarry(def.FFontFileName) || !ov::XmlCanCarry(def.FGDIFontName)
-            || !ov::XmlCanCarry(def.FFullName)) {
+        if (!ov::XmlCanCarry(def.FFontFileName) || !ov::XmlCanCarry(def.FGDIFontName) ||
+            !ov::XmlCanCarry(def.FFullName)) {
             qWarning("Font file %s: its name holds characters XML cannot carry; the font is not offered for embedding",
                      def.FFontFileName.toUtf8().toPercentEncoding("/ ").constData());
             continue;
@@ -118,11 +118,12 @@ QString TTruetypeFontMap::GetFontConfigEntry(const QString& fontname, int weight
         return QString();
     // Names come from font files and requests: escaped, so the text stays
     // well-formed XML whatever they hold.
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts><font name=\"") + xmlAttr(fontname)
-        + QStringLiteral("\" filename=\"") + xmlAttr(def->FFontFileName) + QStringLiteral("\" embedded=\"true\" subset=\"true\"")
-        + (italic ? QStringLiteral(" italic=\"true\"") : QStringLiteral(" italic=\"false\""))
-        + (weight < 500 ? QStringLiteral(" weight=\"normal\"") : QStringLiteral(" weight=\"bold\""))
-        + QStringLiteral(" encoding=\"Identity-H\"/></fonts>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts><font name=\"") + xmlAttr(fontname) +
+        QStringLiteral("\" filename=\"") + xmlAttr(def->FFontFileName) +
+        QStringLiteral("\" embedded=\"true\" subset=\"true\"") +
+        (italic ? QStringLiteral(" italic=\"true\"") : QStringLiteral(" italic=\"false\"")) +
+        (weight < 500 ? QStringLiteral(" weight=\"normal\"") : QStringLiteral(" weight=\"bold\"")) +
+        QStringLiteral(" encoding=\"Identity-H\"/></fonts>");
 }
 
 QString TTruetypeFontMap::EFontNames() const { return ListToCommaText(FFontFamilies); }

@@ -13,9 +13,9 @@
 
 class TTruetypeFontDef {
 public:
-    QString FFullName;     // the face's full name, e.g. "Liberation Sans Bold"
-    QString FStyle;        // e.g. "Bold Italic"
-    int FWeight = 400;     // 100..900 as in logical fonts (400 normal, 700 bold)
+    QString FFullName; // the face's full name, e.g. "Liberation Sans Bold"
+    QString FStyle;    // e.g. "Bold Italic"
+    int FWeight = 400; // 100..900 as in logical fonts (400 normal, 700 bold)
     bool FItalic = false;
     QString FFontFileName; // full path of the font file
     QString FGDIFontName;  // the family name the file declares; empty when unreadable

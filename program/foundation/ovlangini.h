@@ -18,7 +18,9 @@ enum TOVLangType { ovlMain, ovlUser, ovlCustom, ovlPro };
 
 class TOVLangSectionEntry {
 public:
-    TOVLangSectionEntry(const QString& key, const QString& value, TOVLangType typ) : FKey(key), FValue(value), FTyp(typ) {}
+    TOVLangSectionEntry(const QString& key, const QString& value, TOVLangType typ) : FKey(key), FValue(value), FTyp(typ)
+    {
+    }
     void MarkDelete(bool bDelete) { FDelete = bDelete; }
     // An entry of the user layer is taken over into the main layer.
     void Include()

@@ -29,9 +29,11 @@ int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKi
         r.buttonCaptions.append(c);
     }
     if (buttons & ov::mbDoNotAskAgain)
-        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotAskAgain_BUTTON"), QStringLiteral("Do not ask again"));
+        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotAskAgain_BUTTON"),
+                                              QStringLiteral("Do not ask again"));
     else if (buttons & ov::mbDoNotShowAgain)
-        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotShowAgain_BUTTON"), QStringLiteral("Do not show again"));
+        r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotShowAgain_BUTTON"),
+                                              QStringLiteral("Do not show again"));
     if (TOVMainForm* mf = MainForm())
         r.background = mf->OV_ColorMapColor();
 

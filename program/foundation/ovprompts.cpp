@@ -27,7 +27,7 @@ int AskYesNo(const QString& key, std::initializer_list<ov::FormatArg> args, int 
 int AskYesNoToAll(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
 {
     return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation,
-                         ov::mbYes | ov::mbNo | ov::mbCancel | ov::mbNoToAll | ov::mbYesToAll, defaultButton);
+                            ov::mbYes | ov::mbNo | ov::mbCancel | ov::mbNoToAll | ov::mbYesToAll, defaultButton);
 }
 
 void ShowInfoMessage(const QString& key, std::initializer_list<ov::FormatArg> args)

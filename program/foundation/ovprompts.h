@@ -28,7 +28,8 @@ void ShowWarningMessage(const QString& key, std::initializer_list<ov::FormatArg>
 // One value under "QUERYRESULT"; true and the edited value on OK.
 bool ShowQueryDialog(const QString& formId, QString& value, QAction* validateAction = nullptr);
 // Three values under "QUERYRESULT1" to "QUERYRESULT3".
-bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, QAction* validateAction, QString& value3);
+bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, QAction* validateAction,
+                      QString& value3);
 // A prompt over a working copy of `dataset` (a new data set, handed to the
 // caller, when it is nullptr); OK assigns the edited values to it (change
 // events fire) and gives true; anything else leaves it unchanged.

@@ -76,7 +76,8 @@ inline int CheckedMul(int a, int b)
 inline int TruncToInt(double v)
 {
     const double t = std::trunc(v);
-    if (!(t >= static_cast<double>(std::numeric_limits<int>::min()) && t <= static_cast<double>(std::numeric_limits<int>::max())))
+    if (!(t >= static_cast<double>(std::numeric_limits<int>::min()) &&
+          t <= static_cast<double>(std::numeric_limits<int>::max())))
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     return static_cast<int>(t);
 }
@@ -85,7 +86,8 @@ inline int TruncToInt(double v)
 inline int RoundToInt(double v)
 {
     const double r = std::nearbyint(v); // the default rounding mode is to nearest, ties to even
-    if (!(r >= static_cast<double>(std::numeric_limits<int>::min()) && r <= static_cast<double>(std::numeric_limits<int>::max())))
+    if (!(r >= static_cast<double>(std::numeric_limits<int>::min()) &&
+          r <= static_cast<double>(std::numeric_limits<int>::max())))
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     return static_cast<int>(r);
 }

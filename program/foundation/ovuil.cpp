@@ -27,7 +27,10 @@ std::unique_ptr<TUTF8IniFile> g_missingTexts;
 QString g_languageCode = QStringLiteral("DE");
 TUserLocaleFormats g_localeFormats;
 
-QString missingTextsPath() { return UserConfigFilePath(QStringLiteral("ovlang_") + CurrentLanguageCode() + QStringLiteral(".ini")); }
+QString missingTextsPath()
+{
+    return UserConfigFilePath(QStringLiteral("ovlang_") + CurrentLanguageCode() + QStringLiteral(".ini"));
+}
 
 void openMissingTexts()
 {
@@ -89,7 +92,8 @@ void SwitchLanguage(const QString& code)
     if (!VariantId().isEmpty())
         g_langFiles->AddInifile(ConfigFilePath(QStringLiteral("ovlang_%1_%2.ini").arg(VariantId(), lang)), ovlPro);
     if (!CustomizationId().isEmpty())
-        g_langFiles->AddInifile(ConfigFilePath(QStringLiteral("ovlang_%1_%2.ini").arg(CustomizationId(), lang)), ovlCustom);
+        g_langFiles->AddInifile(ConfigFilePath(QStringLiteral("ovlang_%1_%2.ini").arg(CustomizationId(), lang)),
+                                ovlCustom);
     try {
         openMissingTexts();
     } catch (const EOvError& e) {
@@ -195,12 +199,14 @@ QString SystemLanguageCode()
 
 bool StartsWithText(const QString& text, const QString& prefix)
 {
-    return text.size() >= prefix.size() && QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+    return text.size() >= prefix.size() &&
+        QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
 
 bool EndsWithText(const QString& text, const QString& suffix)
 {
-    return text.size() >= suffix.size() && QStringView(text).right(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0;
+    return text.size() >= suffix.size() &&
+        QStringView(text).right(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0;
 }
 
 const TUserLocaleFormats& UserLocaleFormats() { return g_localeFormats; }

@@ -505,7 +505,8 @@ TRect RectToXYWH(const TRect& r) { return {r.left, r.top, CheckedSub(r.right, r.
 
 TRectF RectToRectF(const TRect& r)
 {
-    return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right) - static_cast<float>(r.left),
+    return {static_cast<float>(r.left), static_cast<float>(r.top),
+            static_cast<float>(r.right) - static_cast<float>(r.left),
             static_cast<float>(r.bottom) - static_cast<float>(r.top)};
 }
 
@@ -528,8 +529,10 @@ bool IntersectRectXYWH(TRect& result, const TRect& a, const TRect& b)
 {
     const long long l = qMax<long long>(a.left, b.left);
     const long long t = qMax<long long>(a.top, b.top);
-    const long long r = qMin<long long>(static_cast<long long>(a.left) + a.right, static_cast<long long>(b.left) + b.right);
-    const long long bo = qMin<long long>(static_cast<long long>(a.top) + a.bottom, static_cast<long long>(b.top) + b.bottom);
+    const long long r = qMin<long long>(static_cast<long long>(a.left) + a.right,
+                                        static_cast<long long>(b.left) + b.right);
+    const long long bo = qMin<long long>(static_cast<long long>(a.top) + a.bottom,
+                                         static_cast<long long>(b.top) + b.bottom);
     if (r <= l || bo <= t) {
         result = TRect{};
         return false;
@@ -596,8 +599,7 @@ QByteArray xmlEscape(const QString& text, bool attribute)
             else
                 out += qc;
             continue;
-        default:
-            break;
+        default: break;
         }
         if (ov::IsXmlForbiddenUnit(c) || c == ov::kHiddenCharMark || ov::IsLoneSurrogateAt(text, i)) {
             out += QLatin1String("&#xFDD0;");
@@ -817,8 +819,8 @@ bool PrinterPageMetrics(QPrinter& printer, TRectF& area, TPointF& paper, bool& m
     const QRectF page = printer.pageRect(QPrinter::Millimeter);
     const QRectF paperRect = printer.paperRect(QPrinter::Millimeter);
     const int res = printer.resolution();
-    if (page.x() < 0 || page.y() < 0 || page.width() < 0 || page.height() < 0 || paperRect.width() < 0
-        || paperRect.height() < 0 || res < 0)
+    if (page.x() < 0 || page.y() < 0 || page.width() < 0 || page.height() < 0 || paperRect.width() < 0 ||
+        paperRect.height() < 0 || res < 0)
         throw ERangeError(QStringLiteral("Range check error"));
     dpi = TPoint{res, res};
     area = TRectF{static_cast<float>(page.x()), static_cast<float>(page.y()), static_cast<float>(page.width()),

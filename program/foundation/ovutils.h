@@ -106,7 +106,7 @@ void OffsetRectF(TRectF& r, float dx, float dy);
 TRect XYWHToRect(const TRect& r); // -> left/top/right/bottom
 TRect RectToXYWH(const TRect& r); // left/top/right/bottom ->
 TRectF RectToRectF(const TRect& ltrb);
-TRect RectFToRect(const TRectF& r); // -> left/top/right/bottom
+TRect RectFToRect(const TRectF& r);                             // -> left/top/right/bottom
 TRect FloatsToRect(double x1, double y1, double x2, double y2); // -> left/top/right/bottom
 TPoint PointFToPoint(const TPointF& p);
 bool IntersectRectXYWH(TRect& result, const TRect& a, const TRect& b);
@@ -134,9 +134,9 @@ void WriteXmlTextLines(QIODevice& out, const QString& text);
 // ---- Hexadecimal -------------------------------------------------------------
 
 QString TextToHex(const QString& text);
-QString HexPairsToText(const QString& hex);            // throws EConvertError
+QString HexPairsToText(const QString& hex); // throws EConvertError
 QString BytesToHex(const QByteArray& bytes);
-QByteArray HexToBytes(const QString& hex);             // throws EConvertError
+QByteArray HexToBytes(const QString& hex); // throws EConvertError
 
 // ---- Keyboard shortcuts (virtual key in the low byte, 0x2000 Shift,
 // 0x4000 Ctrl, 0x8000 Alt) ------------------------------------------------

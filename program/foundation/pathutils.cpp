@@ -33,7 +33,8 @@ QString variantLookup(const QString& folder, const QString& name)
     for (const QString& id : {g_customizationId, g_variantId}) {
         if (id.isEmpty())
             continue;
-        const QString candidate = ov::FindCaseInsensitive(ov::ProgramFolder(), ov::JoinPath(ov::JoinPath(folder, id), name));
+        const QString candidate = ov::FindCaseInsensitive(ov::ProgramFolder(),
+                                                          ov::JoinPath(ov::JoinPath(folder, id), name));
         if (QFileInfo::exists(candidate))
             return candidate;
     }
@@ -51,7 +52,8 @@ void InitProgramIds()
 {
     g_variantId = QStringLiteral("pro");
     TUTF8IniFile config(ConfigFilePath(QStringLiteral("ovconfig.ini")));
-    g_customizationId = config.ReadString(QStringLiteral("Product Customization"), QStringLiteral("PartnerId"), QStringLiteral("pro"));
+    g_customizationId = config.ReadString(QStringLiteral("Product Customization"), QStringLiteral("PartnerId"),
+                                          QStringLiteral("pro"));
 }
 
 QString UserDataFolder() { return ensured(ov::UserDataFolder()); }
@@ -60,12 +62,14 @@ QString ConfigFilePath(const QString& name) { return shipped(QStringLiteral("con
 
 QString UserConfigFilePath(const QString& name)
 {
-    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("config"))), ov::ReduceWindowsPath(name));
+    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("config"))),
+                        ov::ReduceWindowsPath(name));
 }
 
 QString CardsFolderPath(const QString& name)
 {
-    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("config/cards"))), ov::ReduceWindowsPath(name));
+    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("config/cards"))),
+                        ov::ReduceWindowsPath(name));
 }
 
 QString SystemCardsPath(const QString& name) { return shipped(QStringLiteral("config/cards"), name); }
@@ -115,12 +119,14 @@ QString DataFolderPath(const QString& name, const QString& sub)
 
 QString LogFilePath(const QString& name)
 {
-    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("logs"))), ov::ReduceWindowsPath(name));
+    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("logs"))),
+                        ov::ReduceWindowsPath(name));
 }
 
 QString UserImagePath(const QString& name)
 {
-    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("images"))), ov::ReduceWindowsPath(name));
+    return ov::JoinPath(ensured(ov::JoinPath(ov::UserDataFolder(), QStringLiteral("images"))),
+                        ov::ReduceWindowsPath(name));
 }
 
 QString TempImagePath(const QString& name)
@@ -139,7 +145,8 @@ QString DocumentsDataPath(const QString& name)
 {
     if (IsAbsolutePath(name))
         return name;
-    const QString folder = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("ORVANEL_FILES"), QStringLiteral("Orvanel Data"));
+    const QString folder = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("ORVANEL_FILES"),
+                                         QStringLiteral("Orvanel Data"));
     return ensured(ov::JoinPath(ov::DocumentsFolder(), ov::ReduceWindowsPath(folder)));
 }
 

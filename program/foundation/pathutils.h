@@ -29,26 +29,26 @@ void SetCustomizationId(const QString& id);
 void InitProgramIds();
 
 QString ConfigFilePath(const QString& name);
-QString UserConfigFilePath(const QString& name);  // folder created
-QString CardsFolderPath(const QString& name);     // folder created
+QString UserConfigFilePath(const QString& name); // folder created
+QString CardsFolderPath(const QString& name);    // folder created
 QString SystemCardsPath(const QString& name);
 QString TemplatesFolderPath(const QString& name);
 QString PlansFolderPath(const QString& name);
 // config/forms/<customization id>, then config/forms/<variant id>, each
 // only when the file exists there; else config/forms.
 QString FormsFolderPath(const QString& name);
-QString TablesFolderPath(const QString& name);    // absolute kept
-QString RoomFilePath(const QString& name);        // absolute kept
-QString HelpFilePath(const QString& name);        // help/<current language>
+QString TablesFolderPath(const QString& name); // absolute kept
+QString RoomFilePath(const QString& name);     // absolute kept
+QString HelpFilePath(const QString& name);     // help/<current language>
 // The images look-up: images/<sub>/<customization id>, images/<sub>/<variant
 // id> when the file exists there, else images/<sub> (or images when sub is
 // empty; then the folder part of the name is the sub folder). Absolute kept.
 QString DataFolderPath(const QString& name, const QString& sub);
-QString LogFilePath(const QString& name);         // folder created
-QString UserImagePath(const QString& name);       // folder created
-QString TempImagePath(const QString& name);       // only the user data folder is created
-QString FontFilePath(const QString& name);        // the shipped fonts folder; absolute kept
-QString DocumentsDataPath(const QString& name);   // absolute kept; folder created
+QString LogFilePath(const QString& name);       // folder created
+QString UserImagePath(const QString& name);     // folder created
+QString TempImagePath(const QString& name);     // only the user data folder is created
+QString FontFilePath(const QString& name);      // the shipped fonts folder; absolute kept
+QString DocumentsDataPath(const QString& name); // absolute kept; folder created
 
 // The user data folder, created when missing.
 QString UserDataFolder();

@@ -42,7 +42,7 @@ void RunModuleShutdown();
 // The names of the registered steps in the order they run.
 QStringList ModuleStartupNames();
 
-#define OV_MODULE_STARTUP(order, name, init, fini) \
+#define OV_MODULE_STARTUP(order, name, init, fini)                                                                     \
     [[maybe_unused]] static const bool ovModuleStartup_##name = RegisterModuleStartup(order, #name, init, fini)
 
 // Clipboard formats: the format of a registered name, the same in every

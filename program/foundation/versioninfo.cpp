@@ -58,8 +58,10 @@ void TVerInfo::ReadVersionInfo()
 
 TVerNumber TVerInfo::FileVersionNumber() const
 {
-    return {static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionMS >> 16), static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionMS),
-            static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionLS >> 16), static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionLS)};
+    return {static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionMS >> 16),
+            static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionMS),
+            static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionLS >> 16),
+            static_cast<std::uint16_t>(fFixedFileInfo.dwFileVersionLS)};
 }
 
 TVerNumber TVerInfo::ProductVersionNumber() const

@@ -104,10 +104,7 @@ void TFormProgressDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-int TFormProgressDialog::EMinValue() const
-{
-    return ProgressBar1->minimum();
-}
+int TFormProgressDialog::EMinValue() const { return ProgressBar1->minimum(); }
 
 void TFormProgressDialog::SetEMinValue(int value)
 {
@@ -115,10 +112,7 @@ void TFormProgressDialog::SetEMinValue(int value)
         ProgressBar1->setMinimum(value);
 }
 
-int TFormProgressDialog::EMaxValue() const
-{
-    return ProgressBar1->maximum();
-}
+int TFormProgressDialog::EMaxValue() const { return ProgressBar1->maximum(); }
 
 void TFormProgressDialog::SetEMaxValue(int value)
 {
@@ -126,20 +120,11 @@ void TFormProgressDialog::SetEMaxValue(int value)
         ProgressBar1->setMaximum(value);
 }
 
-int TFormProgressDialog::EPosition() const
-{
-    return ProgressBar1->value();
-}
+int TFormProgressDialog::EPosition() const { return ProgressBar1->value(); }
 
-void TFormProgressDialog::SetEPosition(int value)
-{
-    ProgressBar1->setValue(value);
-}
+void TFormProgressDialog::SetEPosition(int value) { ProgressBar1->setValue(value); }
 
-QString TFormProgressDialog::EMessageText() const
-{
-    return MessageLabel->text();
-}
+QString TFormProgressDialog::EMessageText() const { return MessageLabel->text(); }
 
 void TFormProgressDialog::SetEMessageText(const QString& text)
 {
@@ -157,9 +142,9 @@ void TFormProgressDialog::StartTime()
 void TFormProgressDialog::UpdateTime()
 {
     const qint64 elapsed = EventTickCount() - FStartTime;
-    ElapsedTimeLabel->setText(LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("PLACEMENT_ELAPSEDTIME_MASK"),
-                                               QStringLiteral("Elapsed Time: %d s"),
-                                               {static_cast<int>(elapsed / 1000)}));
+    ElapsedTimeLabel->setText(
+        LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("PLACEMENT_ELAPSEDTIME_MASK"),
+                         QStringLiteral("Elapsed Time: %d s"), {static_cast<int>(elapsed / 1000)}));
     const qint64 p = ProgressBar1->value();
     if (p < 1) {
         RemainTimeLabel->clear();
@@ -171,15 +156,9 @@ void TFormProgressDialog::UpdateTime()
                                               {static_cast<int>(remaining / 1000)}));
 }
 
-void TFormProgressDialog::StopButtonClick()
-{
-    FStopped = true;
-}
+void TFormProgressDialog::StopButtonClick() { FStopped = true; }
 
-void TFormProgressDialog::AbortButtonClick()
-{
-    FAborted = true;
-}
+void TFormProgressDialog::AbortButtonClick() { FAborted = true; }
 
 void TFormProgressDialog::CloseByDriver()
 {
@@ -187,10 +166,7 @@ void TFormProgressDialog::CloseByDriver()
     close();
 }
 
-TFormProgressDialog* FormProgressDialog()
-{
-    return Instance.data();
-}
+TFormProgressDialog* FormProgressDialog() { return Instance.data(); }
 
 TFormProgressDialog* ShowProgressDialog()
 {
@@ -201,9 +177,9 @@ TFormProgressDialog* ShowProgressDialog()
             return nullptr;
         Instance = new TFormProgressDialog();
         QWidget* anchor = QApplication::activeWindow();
-        const QRect area = anchor ? anchor->frameGeometry()
-                                  : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                      : QRect(0, 0, 800, 600));
+        const QRect area = anchor
+            ? anchor->frameGeometry()
+            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600));
         Instance->move(area.center() - QPoint(Instance->width() / 2, Instance->height() / 2));
     }
     Instance->show();

@@ -60,7 +60,7 @@ public:
     QPushButton* AbortButton = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void showEvent(QShowEvent* event) override;   // FormShow
     void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:

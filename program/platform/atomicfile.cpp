@@ -46,9 +46,8 @@ bool AtomicFileWriter::write(const QByteArray& data)
         // reason; writing the rest fails again and gives it.
         if (written >= 0 && file_->error() == QFileDevice::NoError)
             file_->write(data.constData() + written, data.size() - written);
-        error_ = QStringLiteral("%1: %2").arg(target_, file_->error() != QFileDevice::NoError
-                                                           ? file_->errorString()
-                                                           : QStringLiteral("Write error"));
+        error_ = QStringLiteral("%1: %2").arg(
+            target_, file_->error() != QFileDevice::NoError ? file_->errorString() : QStringLiteral("Write error"));
         failed_ = true;
         return false;
     }

@@ -20,8 +20,8 @@ bool readNumber(const QString& f, qsizetype& i, int& out, std::span<const Format
 {
     if (i < f.size() && f[i] == u'*') {
         ++i;
-        if (argIndex >= static_cast<qsizetype>(args.size())
-            || args[static_cast<size_t>(argIndex)].kind() != FormatArg::Kind::Integer)
+        if (argIndex >= static_cast<qsizetype>(args.size()) ||
+            args[static_cast<size_t>(argIndex)].kind() != FormatArg::Kind::Integer)
             return false;
         out = static_cast<int>(args[static_cast<size_t>(argIndex++)].toInteger());
         return true;
@@ -72,7 +72,7 @@ std::optional<QString> formatOne(const Spec& sp, const FormatArg& a)
         // language files' authors expect from 32-bit integers.
         const long long v = a.toInteger();
         const unsigned long long u = (v < 0 && v >= INT32_MIN) ? (static_cast<unsigned long long>(v) & 0xFFFFFFFFull)
-                                                              : static_cast<unsigned long long>(v);
+                                                               : static_cast<unsigned long long>(v);
         QString digits = QString::number(u, 16).toUpper();
         if (sp.precision > digits.size())
             digits = QString(sp.precision - digits.size(), u'0') + digits;
@@ -111,8 +111,7 @@ std::optional<QString> formatOne(const Spec& sp, const FormatArg& a)
             s.truncate(sp.precision);
         return pad(s, sp);
     }
-    default:
-        return std::nullopt; // "p" and unknown types: never filled from outside text
+    default: return std::nullopt; // "p" and unknown types: never filled from outside text
     }
 }
 
@@ -142,8 +141,8 @@ std::optional<QString> TryFormat(const QString& f, std::span<const FormatArg> ar
             qsizetype j = i;
             int idx = 0;
             qsizetype probeArg = argIndex;
-            if ((j < f.size() && (f[j].isDigit() || f[j] == u'*')) && readNumber(f, j, idx, args, probeArg)
-                && j < f.size() && f[j] == u':') {
+            if ((j < f.size() && (f[j].isDigit() || f[j] == u'*')) && readNumber(f, j, idx, args, probeArg) &&
+                j < f.size() && f[j] == u':') {
                 if (idx < 0)
                     return std::nullopt;
                 argIndex = idx;

@@ -57,7 +57,10 @@ enum SystemColorIndex : int {
 };
 
 // The system colour value for an index (clBtnFace = SystemColor(COLOR_BTNFACE)).
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index & 0xFF)); }
+constexpr TColor SystemColor(int index)
+{
+    return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index & 0xFF));
+}
 
 constexpr bool IsSystemColor(TColor c) { return c < 0; }
 

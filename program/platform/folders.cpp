@@ -101,7 +101,8 @@ QString FindCaseInsensitive(const QString& base, const QString& relative)
             continue;
         }
         const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                  QDir::System);
         QString match;
         for (const QString& e : entries) {
             if (e.compare(part, Qt::CaseInsensitive) == 0) {

@@ -22,11 +22,11 @@
 namespace ov {
 
 QString ProgramFolder();
-QString UserDataFolder();   // not created here
+QString UserDataFolder(); // not created here
 QString DocumentsFolder();
 
-void SetProgramFolder(const QString& folder);  // empty: back to the default
-void SetUserDataFolder(const QString& folder); // empty: back to the default
+void SetProgramFolder(const QString& folder);   // empty: back to the default
+void SetUserDataFolder(const QString& folder);  // empty: back to the default
 void SetDocumentsFolder(const QString& folder); // empty: back to the default
 
 // `folder` and `name` with exactly one "/" between them (none added when

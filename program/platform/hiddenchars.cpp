@@ -2,10 +2,7 @@
 
 namespace ov {
 
-QString HiddenCharCode(char16_t c)
-{
-    return QString::number(c, 16).toUpper() + u';';
-}
+QString HiddenCharCode(char16_t c) { return QString::number(c, 16).toUpper() + u';'; }
 
 namespace {
 
@@ -88,8 +85,8 @@ QString EncodeIniText(const QString& text, IniPart part)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar qc = text.at(i);
         const char16_t c = qc.unicode();
-        bool mark = c < 0x20 || c == 0x7F || c == kHiddenCharMark || c == 0xFFFE || c == 0xFFFF
-                    || IsLoneSurrogateAt(text, i) || i < first || i >= last;
+        bool mark = c < 0x20 || c == 0x7F || c == kHiddenCharMark || c == 0xFFFE || c == 0xFFFF ||
+            IsLoneSurrogateAt(text, i) || i < first || i >= last;
         if (part == IniPart::Key)
             mark = mark || c == u'=' || (i == 0 && (c == u';' || c == u'['));
         else if (part == IniPart::Section)

@@ -21,16 +21,11 @@ int mulDiv(int a, int b, int c) { return static_cast<int>(std::lround(static_cas
 QString kindCaption(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning:
-        return QStringLiteral("Warnung");
-    case MessageKind::Error:
-        return QStringLiteral("Fehler");
-    case MessageKind::Information:
-        return QStringLiteral("Informationen");
-    case MessageKind::Confirmation:
-        return QStringLiteral("Bestätigen");
-    case MessageKind::Custom:
-        break;
+    case MessageKind::Warning: return QStringLiteral("Warnung");
+    case MessageKind::Error: return QStringLiteral("Fehler");
+    case MessageKind::Information: return QStringLiteral("Informationen");
+    case MessageKind::Confirmation: return QStringLiteral("Bestätigen");
+    case MessageKind::Custom: break;
     }
     return QApplication::applicationName();
 }
@@ -38,14 +33,10 @@ QString kindCaption(MessageKind kind)
 QStyle::StandardPixmap kindIcon(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning:
-        return QStyle::SP_MessageBoxWarning;
-    case MessageKind::Error:
-        return QStyle::SP_MessageBoxCritical;
-    case MessageKind::Information:
-        return QStyle::SP_MessageBoxInformation;
-    default:
-        return QStyle::SP_MessageBoxQuestion;
+    case MessageKind::Warning: return QStyle::SP_MessageBoxWarning;
+    case MessageKind::Error: return QStyle::SP_MessageBoxCritical;
+    case MessageKind::Information: return QStyle::SP_MessageBoxInformation;
+    default: return QStyle::SP_MessageBoxQuestion;
     }
 }
 
@@ -161,14 +152,11 @@ QString TMessageForm::clipboardText() const
         if (b)
             buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
     }
-    return divider + windowTitle() + QStringLiteral("\r\n") + divider + message_->text() + QStringLiteral("\r\n")
-        + divider + buttons + QStringLiteral("\r\n") + divider;
+    return divider + windowTitle() + QStringLiteral("\r\n") + divider + message_->text() + QStringLiteral("\r\n") +
+        divider + buttons + QStringLiteral("\r\n") + divider;
 }
 
-MessageAnswer TMessageForm::answer() const
-{
-    return MessageAnswer{result(), checkbox_ && checkbox_->isChecked()};
-}
+MessageAnswer TMessageForm::answer() const { return MessageAnswer{result(), checkbox_ && checkbox_->isChecked()}; }
 
 void TMessageForm::keyPressEvent(QKeyEvent* event)
 {

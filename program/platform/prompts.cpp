@@ -17,8 +17,8 @@ QtPromptService::FormRunner g_formRunner;
 
 bool canShowDialogs()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance())
-        && QGuiApplication::platformName() != QLatin1String("offscreen");
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 // Answers without asking anyone: the default button for messages, cancel for
@@ -76,14 +76,16 @@ QWidget* dialogParent()
 
 QString MessageButtonName(int bit)
 {
-    static const char* const names[] = {"Yes", "No",       "OK",       "Cancel", "Abort",         "Retry",         "Ignore",
-                                        "All", "NoToAll", "YesToAll", "Help",   "DoNotAskAgain", "DoNotShowAgain"};
+    static const char* const names[] = {"Yes",           "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                        "Ignore",        "All", "NoToAll", "YesToAll", "Help",  "DoNotAskAgain",
+                                        "DoNotShowAgain"};
     return bit >= 0 && bit < 13 ? QString::fromLatin1(names[bit]) : QString();
 }
 
 int MessageButtonResult(int bit)
 {
-    static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    static const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
     return bit >= 0 && bit < kMessageButtonCount ? results[bit] : mrNone;
 }
 
@@ -120,8 +122,8 @@ std::optional<QString> QtPromptService::promptText(const TextPromptRequest& requ
     if (!canShowDialogs())
         return std::nullopt;
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), request.caption, request.label, QLineEdit::Normal, request.value, &ok);
+    const QString text = QInputDialog::getText(dialogParent(), request.caption, request.label, QLineEdit::Normal,
+                                               request.value, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -80,10 +80,10 @@ struct MessageRequest {
     QString caption;
     QString text;
     unsigned buttons = mbOK;
-    int defaultButton = 2;   // bit number
+    int defaultButton = 2; // bit number
     int helpContext = 0;
-    QStringList buttonCaptions;  // by bit number 0..10; a missing entry shows the button's name
-    QString checkBoxCaption;     // for mbDoNotAskAgain / mbDoNotShowAgain
+    QStringList buttonCaptions; // by bit number 0..10; a missing entry shows the button's name
+    QString checkBoxCaption;    // for mbDoNotAskAgain / mbDoNotShowAgain
     TColor background = clDefault;
 };
 

@@ -10,10 +10,7 @@
 
 namespace ov {
 
-QString XmlError::toString() const
-{
-    return QStringLiteral("%1 (line %2, col %3)").arg(message).arg(line).arg(column);
-}
+QString XmlError::toString() const { return QStringLiteral("%1 (line %2, col %3)").arg(message).arg(line).arg(column); }
 
 XmlReader::XmlReader(XmlLimits limits) : limits_(limits) {}
 
@@ -30,8 +27,8 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
     qsizetype unit = 1;
     if (data.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || data.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
         unit = 4;
-    else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.startsWith(QByteArray("<\x00", 2))
-             || data.startsWith(QByteArray("\x00<", 2)))
+    else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.startsWith(QByteArray("<\x00", 2)) ||
+             data.startsWith(QByteArray("\x00<", 2)))
         unit = 2;
     qsizetype n = data.size() - data.size() % unit;
     while (n >= unit && std::all_of(data.constData() + n - unit, data.constData() + n, [](char c) { return c == 0; }))
@@ -72,7 +69,8 @@ QString decodeDocument(const QByteArray& bytes)
         name = "UTF-16LE";
     QByteArray declared;
     if (!name && bytes.startsWith("<?xml")) {
-        static const QRegularExpression encoding(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        static const QRegularExpression encoding(
+            QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
         const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(256)));
         if (m.hasMatch())
             declared = m.captured(1).toLatin1();
@@ -195,8 +193,7 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
                 }
             }
             break;
-        default:
-            break; // declaration, comments, processing instructions
+        default: break; // declaration, comments, processing instructions
         }
     }
     flushText();

@@ -46,8 +46,8 @@ struct XmlError {
 };
 
 struct XmlLimits {
-    int maxDepth = 256;               // deepest element nesting accepted
-    int maxEntityExpansion = 4096;    // characters one entity may expand to
+    int maxDepth = 256;            // deepest element nesting accepted
+    int maxEntityExpansion = 4096; // characters one entity may expand to
 };
 
 class XmlHandler {
@@ -105,7 +105,7 @@ private:
     QXmlStreamReader* current_ = nullptr;
     const QByteArray* bytes_ = nullptr; // the text being read (one of the two)
     const QString* text_ = nullptr;
-    QString source_;                    // decoded on first use
+    QString source_; // decoded on first use
     bool sourceReady_ = false;
     qint64 lastLine_ = 0;
     qint64 lastColumn_ = 0;

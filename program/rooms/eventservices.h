@@ -33,9 +33,9 @@ using TFontStyles = TEnumSet<TFontStyle, std::uint8_t>;
 // Creates an info label linked to `linkedobject` (and added to its labels):
 // x, y relative to the linked object's top-left corner, as
 // TOV_LabelObject.Create does.
-using TInfoLabelFactory = std::function<TInfoLabelBase*(int x, int y, const QString& text, const QString& fontname,
-                                                        TOV_Object* linkedobject, int fontsize, TFontStyles fontstyle,
-                                                        QRgb fontcolor, TAlignment alignment)>;
+using TInfoLabelFactory =
+    std::function<TInfoLabelBase*(int x, int y, const QString& text, const QString& fontname, TOV_Object* linkedobject,
+                                  int fontsize, TFontStyles fontstyle, QRgb fontcolor, TAlignment alignment)>;
 
 // ---------------------------------------------------------------------------
 // Table-designer segment objects (TOV_SegmentObject, type ovSegment)
@@ -162,7 +162,7 @@ public:
 // treat that as "no such service" and skip the call.
 
 struct TEventServices {
-    TInfoLabelFactory labelFactory;     // nullptr: AddObjectLabel makes none
+    TInfoLabelFactory labelFactory; // nullptr: AddObjectLabel makes none
     ITableLibrary* tableLibrary = nullptr;
     // The open event; nullptr when none is open.
     std::function<IEventData*()> openEvent;
@@ -188,6 +188,6 @@ IRoleConfig* RoleConfigService();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();
 bool IsLinkSatisfied(int preference, double distance); // false without a rule
-QString FoldToAscii(const QString& text);               // the text itself without a folder
+QString FoldToAscii(const QString& text);              // the text itself without a folder
 bool LogEnabled();
 void LogText(const QString& text);

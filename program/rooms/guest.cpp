@@ -69,10 +69,7 @@ bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
 // ---------------------------------------------------------------------------
 // TOV_GuestBase
 
-TOV_GuestGroup* TOV_GuestBase::ParentGroup() const
-{
-    return dynamic_cast<TOV_GuestGroup*>(FOwner);
-}
+TOV_GuestGroup* TOV_GuestBase::ParentGroup() const { return dynamic_cast<TOV_GuestGroup*>(FOwner); }
 
 // ---------------------------------------------------------------------------
 // Creation and lifetime
@@ -187,15 +184,9 @@ void TOV_Guest::InstallChangeHandler()
     };
 }
 
-QString TOV_Guest::Field(const QString& name) const
-{
-    return FGuestData ? FGuestData->GetField(name) : QString();
-}
+QString TOV_Guest::Field(const QString& name) const { return FGuestData ? FGuestData->GetField(name) : QString(); }
 
-void TOV_Guest::WriteField(const QString& name, const QString& value)
-{
-    FGuestData->SetField(name, value);
-}
+void TOV_Guest::WriteField(const QString& name, const QString& value) { FGuestData->SetField(name, value); }
 
 void TOV_Guest::NotifyGuestChange()
 {
@@ -282,8 +273,8 @@ void TOV_Guest::GuestDataChanged(const QString& fieldname, const QString& oldval
             FImageIndex = mf->RoleImageIndexById(newvalue);
     } else if (f == QLatin1String("EVENTROLE")) {
         SetERole(RoleIdFromText(newvalue));
-    } else if (f == QLatin1String("FIRSTNAME") || f == QLatin1String("SECONDNAME") || f == QLatin1String("SURNAME")
-               || f == QLatin1String("TITLE2")) {
+    } else if (f == QLatin1String("FIRSTNAME") || f == QLatin1String("SECONDNAME") || f == QLatin1String("SURNAME") ||
+               f == QLatin1String("TITLE2")) {
         UpdateGuestName();
     } else if (f == QLatin1String("GUESTLINKS")) {
         UpdateGuestLinks(newvalue);
@@ -345,22 +336,17 @@ void TOV_Guest::UpdateGuestName()
 QString TOV_Guest::GuestASCIIName()
 {
     if (FASCIIName.isEmpty()) {
-        const QString full =
-            (Field(QStringLiteral("FIRSTNAME")).trimmed() + u' ' + Field(QStringLiteral("SURNAME")).trimmed()).trimmed();
+        const QString full = (Field(QStringLiteral("FIRSTNAME")).trimmed() + u' ' +
+                              Field(QStringLiteral("SURNAME")).trimmed())
+                                 .trimmed();
         FASCIIName = FoldToAscii(full);
     }
     return FASCIIName;
 }
 
-QString TOV_Guest::GuestNameFirst() const
-{
-    return Field(QStringLiteral("FIRSTNAME"));
-}
+QString TOV_Guest::GuestNameFirst() const { return Field(QStringLiteral("FIRSTNAME")); }
 
-QString TOV_Guest::GuestNameLast() const
-{
-    return Field(QStringLiteral("SURNAME"));
-}
+QString TOV_Guest::GuestNameLast() const { return Field(QStringLiteral("SURNAME")); }
 
 void TOV_Guest::SetImage(int imageid)
 {
@@ -597,9 +583,9 @@ QString TOV_Guest::GetFieldValue(const QString& fieldname)
 QString TOV_Guest::GetRawFieldValue(const QString& fieldname)
 {
     const QString f = fieldname.toUpper();
-    if (f == QLatin1String("TABLEID") || f == QLatin1String("SEATNUMBER")
-        || StartsWithIgnoringCase(fieldname, QStringLiteral("ESCORT_"))
-        || StartsWithIgnoringCase(fieldname, QStringLiteral("GROUP_")))
+    if (f == QLatin1String("TABLEID") || f == QLatin1String("SEATNUMBER") ||
+        StartsWithIgnoringCase(fieldname, QStringLiteral("ESCORT_")) ||
+        StartsWithIgnoringCase(fieldname, QStringLiteral("GROUP_")))
         return GetFieldValue(fieldname);
     return Field(fieldname);
 }
@@ -613,8 +599,8 @@ bool TOV_Guest::SelectForPrinting(bool bSelect)
         FTicketingStates.exclude(tsTicketToBePrinted);
         return true;
     }
-    if (FTicketingStates.contains(tsTicketHasBeenPrinted)
-        && AskYesNo(QStringLiteral("TICKET_ALREADY_PRINTED_WARNING"), {GuestName(), FTicketNumber}, 1) != ov::mrYes)
+    if (FTicketingStates.contains(tsTicketHasBeenPrinted) &&
+        AskYesNo(QStringLiteral("TICKET_ALREADY_PRINTED_WARNING"), {GuestName(), FTicketNumber}, 1) != ov::mrYes)
         return false;
     FTicketingStates.include(tsTicketToBePrinted);
     return true;
@@ -624,7 +610,8 @@ void TOV_Guest::TicketPrinted()
 {
     FTicketingStates = TTicketingStates{tsTicketHasBeenPrinted};
     ++FTicketPrintCount;
-    WriteField(QStringLiteral("TICKET_TIMESTAMP"), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    WriteField(QStringLiteral("TICKET_TIMESTAMP"),
+               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     MarkModified();
 }
 

@@ -52,15 +52,9 @@ IRole* AddGroupRole(TOV_GuestGroup* group)
 
 TOV_GuestGroup::TOV_GuestGroup() = default;
 
-int TOV_GuestGroup::ColorCounter()
-{
-    return g_colorCounter;
-}
+int TOV_GuestGroup::ColorCounter() { return g_colorCounter; }
 
-void TOV_GuestGroup::ResetColorCounterForTests(int value)
-{
-    g_colorCounter = value;
-}
+void TOV_GuestGroup::ResetColorCounterForTests(int value) { g_colorCounter = value; }
 
 void TOV_GuestGroup::AssignColors(double entryValue)
 {
@@ -117,8 +111,9 @@ TOV_GuestGroup* TOV_GuestGroup::CreateEmpty()
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), id);
     group->FKey = id;
-    const QString name =
-        nameText.contains(QLatin1String("%d")) ? ov::FormatChecked(nameText, QStringLiteral("<Group %d>"), {n}) : nameText;
+    const QString name = nameText.contains(QLatin1String("%d"))
+        ? ov::FormatChecked(nameText, QStringLiteral("<Group %d>"), {n})
+        : nameText;
     ds->SetField(QStringLiteral("GROUPNAME"), name);
     group->SyncNameAndKey();
     group->InstallChangeHandler();
@@ -247,10 +242,7 @@ void TOV_GuestGroup::SetImage(int imageid)
         OnGroupChange(this);
 }
 
-void TOV_GuestGroup::SetOwnImage(int imageid)
-{
-    SetImage(imageid);
-}
+void TOV_GuestGroup::SetOwnImage(int imageid) { SetImage(imageid); }
 
 // ---------------------------------------------------------------------------
 // Members and state
@@ -380,7 +372,7 @@ void TOV_GuestGroup::populateGroup(int male, int female, int undet)
             if (guest && LogEnabled()) {
                 const QString key = QStringLiteral("IMPORT_GUEST_ADDED %s %d");
                 LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key,
-                                                     {guest->GetFieldValue(QStringLiteral("NAME")), guest->Index()}));
+                                         {guest->GetFieldValue(QStringLiteral("NAME")), guest->Index()}));
             }
         }
     }

@@ -18,22 +18,15 @@
 
 namespace {
 
-int ClampPreference(int pref)
-{
-    return std::clamp(pref, MinPreference, MaxPreference);
-}
+int ClampPreference(int pref) { return std::clamp(pref, MinPreference, MaxPreference); }
 
 // "key:" as every entry of that key begins.
-QString KeyPrefix(const QString& key)
-{
-    return key + u':';
-}
+QString KeyPrefix(const QString& key) { return key + u':'; }
 
 } // namespace
 
 TOV_GuestLink::TOV_GuestLink(TOV_Guest* guest, int prefindex)
-    : FPrefIndex(static_cast<TPreference>(ClampPreference(prefindex)))
-    , FLinkedGuest(guest)
+    : FPrefIndex(static_cast<TPreference>(ClampPreference(prefindex))), FLinkedGuest(guest)
 {
 }
 
@@ -48,15 +41,9 @@ quint32 LinkMarkColor(int preference)
 
 // ---- Entry texts ------------------------------------------------------------------
 
-QStringList SplitLinkField(const QString& value)
-{
-    return DelimitedTextToList(value, u'|', u'"');
-}
+QStringList SplitLinkField(const QString& value) { return DelimitedTextToList(value, u'|', u'"'); }
 
-QString JoinLinkField(const QStringList& entries)
-{
-    return ListToDelimitedText(entries, u'|', u'"');
-}
+QString JoinLinkField(const QStringList& entries) { return ListToDelimitedText(entries, u'|', u'"'); }
 
 void ParseLinkEntry(const QString& entry, QString& key, int& preference)
 {
@@ -191,15 +178,9 @@ void TOV_Guest::UpdateEscortLink(const QString& newvalue)
     UpdateRelationMatrixWindow();
 }
 
-int TOV_Guest::EscortLinkCount() const
-{
-    return static_cast<int>(FEscortLinks.size()) + (FEscortLink ? 1 : 0);
-}
+int TOV_Guest::EscortLinkCount() const { return static_cast<int>(FEscortLinks.size()) + (FEscortLink ? 1 : 0); }
 
-int TOV_Guest::GuestlinkCount() const
-{
-    return static_cast<int>(FGuestLinks.size()) + EscortLinkCount();
-}
+int TOV_Guest::GuestlinkCount() const { return static_cast<int>(FGuestLinks.size()) + EscortLinkCount(); }
 
 TOV_GuestLink* TOV_Guest::GetEscortLinkAt(int index) const
 {
@@ -215,10 +196,7 @@ TOV_GuestLink* TOV_Guest::GetLink(int index) const
     return GetEscortLinkAt(index - static_cast<int>(FGuestLinks.size()));
 }
 
-TOV_Guest* TOV_Guest::Escort() const
-{
-    return FEscortLink ? FEscortLink->LinkedGuest() : nullptr;
-}
+TOV_Guest* TOV_Guest::Escort() const { return FEscortLink ? FEscortLink->LinkedGuest() : nullptr; }
 
 void TOV_Guest::AddGuestLink(TOV_Guest* guest, int pref)
 {

@@ -30,10 +30,7 @@ QString OverlayName(TOV_Guest* guest, TViewOptions vo)
     return guest->GuestNameLast();
 }
 
-QPointF Shifted(const QPointF& p, double dx, double dy)
-{
-    return QPointF(p.x() + dx, p.y() + dy);
-}
+QPointF Shifted(const QPointF& p, double dx, double dy) { return QPointF(p.x() + dx, p.y() + dy); }
 
 // Where the name of the guest on `seat` goes, P being the seat's world point
 // relative to the object's top-left corner.
@@ -55,30 +52,22 @@ void NameAnchor(TOV_Seat* seat, const QPointF& P, QPointF& anchor, TStringFormat
         format.LineAlignment = vert;
     };
     switch (seat->ESeatOrient()) {
-    case soLeftOfTable:
-        place(10, -10, A::Near, A::Center);
-        break;
+    case soLeftOfTable: place(10, -10, A::Near, A::Center); break;
     case soTopOfTable:
         if (even)
             place(0, -30, A::Center, A::Far);
         else
             place(0, 14, A::Center, A::Near);
         break;
-    case soRightOfTable:
-        place(-10, 10, A::Far, A::Center);
-        break;
+    case soRightOfTable: place(-10, 10, A::Far, A::Center); break;
     case soBottomOfTable:
         if (even)
             place(0, 30, A::Center, A::Near);
         else
             place(0, -14, A::Center, A::Far);
         break;
-    case soCenter:
-        place(0, 28, A::Center, even ? A::Far : A::Near);
-        break;
-    default:
-        place(-20, 0, A::Center, A::Near);
-        break;
+    case soCenter: place(0, 28, A::Center, even ? A::Far : A::Near); break;
+    default: place(-20, 0, A::Center, A::Near); break;
     }
 }
 

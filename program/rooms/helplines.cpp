@@ -33,10 +33,7 @@ THelpLineType typeOf(const QString& text)
     return text.compare(QStringLiteral("vertical"), Qt::CaseInsensitive) == 0 ? hlVert : hlHorz;
 }
 
-const char* typeWord(THelpLineType t)
-{
-    return t == hlVert ? "vertical" : "horizontal";
-}
+const char* typeWord(THelpLineType t) { return t == hlVert ? "vertical" : "horizontal"; }
 
 } // namespace
 
@@ -68,13 +65,15 @@ QString FormatHelpLinePosition(float position)
 void THelpLines::WriteRoomXML(QIODevice& textfile) const
 {
     for (const auto& item : items_)
-        WriteXmlLine(textfile, QByteArray("<help-line type=\"") + typeWord(item->HelpLineType) + "\" position=\""
-                                   + XmlEscapeUtf8(FormatHelpLinePosition(item->Position)) + "\" />");
+        WriteXmlLine(textfile,
+                     QByteArray("<help-line type=\"") + typeWord(item->HelpLineType) + "\" position=\"" +
+                         XmlEscapeUtf8(FormatHelpLinePosition(item->Position)) + "\" />");
 }
 
 void THelpLines::WriteXML(QIODevice& textfile) const
 {
     for (const auto& item : items_)
-        WriteXmlLine(textfile, QByteArray("<help-line type=\"") + typeWord(item->HelpLineType) + "\" position=\""
-                                   + FormatMillimetres(item->Position).toUtf8() + "\" />");
+        WriteXmlLine(textfile,
+                     QByteArray("<help-line type=\"") + typeWord(item->HelpLineType) + "\" position=\"" +
+                         FormatMillimetres(item->Position).toUtf8() + "\" />");
 }

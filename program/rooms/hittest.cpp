@@ -17,7 +17,7 @@
 THitTestRegion RotateHitRegion(THitTestRegion code, double angle)
 {
     // One step clockwise round the eight handle places, indexed by code - 7.
-    static constexpr std::array<std::uint8_t, 16> successor = {13, 12, 14, 11, 7, 9, 8, 10,
+    static constexpr std::array<std::uint8_t, 16> successor = {13, 12, 14, 11, 7,  9,  8,  10,
                                                                21, 20, 22, 19, 15, 17, 16, 18};
     const int steps = RoundToInt(angle + 22.5) / 45;
     if (steps <= 0 || code < htLTHandle || code > htBRotHandle)
@@ -210,10 +210,7 @@ namespace {
 enum Side { sideLeft, sideTop, sideRight, sideBottom };
 enum Corner { cornerBR, cornerBL, cornerTL, cornerTR };
 
-int sgn(int v)
-{
-    return (v > 0) - (v < 0);
-}
+int sgn(int v) { return (v > 0) - (v < 0); }
 
 } // namespace
 
@@ -285,10 +282,22 @@ void TOV_Object::CornerResize(int which, int dx, int dy)
     if (FTransformFlags.contains(tfSizeAspect)) {
         int Wp = 0, Hp = 0;
         switch (which) {
-        case cornerBR: Wp = CheckedAdd(EW, dx); Hp = CheckedAdd(EH, dy); break;
-        case cornerBL: Wp = CheckedSub(EW, dx); Hp = CheckedAdd(EH, dy); break;
-        case cornerTL: Wp = CheckedSub(EW, dx); Hp = CheckedSub(EH, dy); break;
-        case cornerTR: Wp = CheckedAdd(EW, dx); Hp = CheckedSub(EH, dy); break;
+        case cornerBR:
+            Wp = CheckedAdd(EW, dx);
+            Hp = CheckedAdd(EH, dy);
+            break;
+        case cornerBL:
+            Wp = CheckedSub(EW, dx);
+            Hp = CheckedAdd(EH, dy);
+            break;
+        case cornerTL:
+            Wp = CheckedSub(EW, dx);
+            Hp = CheckedSub(EH, dy);
+            break;
+        case cornerTR:
+            Wp = CheckedAdd(EW, dx);
+            Hp = CheckedSub(EH, dy);
+            break;
         }
         const int hv = RoundToInt(Wp / r);
         const int wv = RoundToInt(r * Hp);
@@ -297,10 +306,22 @@ void TOV_Object::CornerResize(int which, int dx, int dy)
         else
             Hp = sgn(Hp) * sgn(Wp) * hv;
         switch (which) {
-        case cornerBR: dx = CheckedSub(Wp, EW); dy = CheckedSub(Hp, EH); break;
-        case cornerBL: dx = CheckedSub(EW, Wp); dy = CheckedSub(Hp, EH); break;
-        case cornerTL: dx = CheckedSub(EW, Wp); dy = CheckedSub(EH, Hp); break;
-        case cornerTR: dx = CheckedSub(Wp, EW); dy = CheckedSub(EH, Hp); break;
+        case cornerBR:
+            dx = CheckedSub(Wp, EW);
+            dy = CheckedSub(Hp, EH);
+            break;
+        case cornerBL:
+            dx = CheckedSub(EW, Wp);
+            dy = CheckedSub(Hp, EH);
+            break;
+        case cornerTL:
+            dx = CheckedSub(EW, Wp);
+            dy = CheckedSub(EH, Hp);
+            break;
+        case cornerTR:
+            dx = CheckedSub(Wp, EW);
+            dy = CheckedSub(EH, Hp);
+            break;
         }
     }
 
@@ -510,7 +531,8 @@ void TOV_Object::SelectObjectsInRect(const TRect& rcsel, QList<TOV_Object*>& sel
     auto inside = [&](long long x, long long y) { return x >= sl && x <= sr && y >= st && y <= sb; };
     for (TOV_Object* c : *FChildren) {
         const TRect& r = c->FRect;
-        if (inside(r.left, r.top) && inside(static_cast<long long>(r.left) + r.right, static_cast<long long>(r.top) + r.bottom))
+        if (inside(r.left, r.top) &&
+            inside(static_cast<long long>(r.left) + r.right, static_cast<long long>(r.top) + r.bottom))
             sellist.append(c);
     }
 }

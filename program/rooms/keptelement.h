@@ -28,8 +28,8 @@ public:
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                       const TRect* cliprect) override;
-    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
-                            bool bSearchInGroups, int& hitarea) override;
+    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
+                            int& hitarea) override;
     bool HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, THitTestRegion& hitrgn) override;
     bool CanRotate() override { return false; }
 

@@ -31,10 +31,7 @@ TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TRec
 {
 }
 
-QString TOV_GroupBase::ReadEObjectTypeID()
-{
-    return QStringLiteral("OV_GROUP");
-}
+QString TOV_GroupBase::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
 
 void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                                  const TRect* cliprect)
@@ -112,9 +109,7 @@ TOV_Object* TOV_GroupBase::GetTableAt(int index)
 // ---------------------------------------------------------------------------
 // TOV_ObjectGroup
 
-TOV_ObjectGroup::TOV_ObjectGroup(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovObjGroup, aParent, ARect)
-{
-}
+TOV_ObjectGroup::TOV_ObjectGroup(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovObjGroup, aParent, ARect) {}
 
 TOV_ObjectGroup* TOV_ObjectGroup::CreateFromList(const QList<TOV_Object*>& objlist, TOV_Object* aParent,
                                                  bool bCopyGuests)
@@ -168,10 +163,7 @@ QString TOV_ObjectGroup::AutoName()
                             {CheckedAdd(FTableIdx, 1)});
 }
 
-QString TOV_ObjectGroup::ReadEObjectTypeID()
-{
-    return QStringLiteral("OV_OBJECT_GROUP");
-}
+QString TOV_ObjectGroup::ReadEObjectTypeID() { return QStringLiteral("OV_OBJECT_GROUP"); }
 
 TOV_Object* TOV_ObjectGroup::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
 {
@@ -268,10 +260,7 @@ void TOV_ObjectGroup::RenumSeats(int& sc)
     sc = n;
 }
 
-bool TOV_ObjectGroup::IsTable()
-{
-    return FTableGroup && TableCount() > 1 && SeatCount() > 0;
-}
+bool TOV_ObjectGroup::IsTable() { return FTableGroup && TableCount() > 1 && SeatCount() > 0; }
 
 int TOV_ObjectGroup::OccupiedSeatCount()
 {
@@ -288,10 +277,7 @@ int TOV_ObjectGroup::OccupiedSeatCount()
     return n;
 }
 
-bool TOV_ObjectGroup::HasGuests()
-{
-    return OccupiedSeatCount() > 0;
-}
+bool TOV_ObjectGroup::HasGuests() { return OccupiedSeatCount() > 0; }
 
 QString TOV_ObjectGroup::ReadETableID()
 {

@@ -58,8 +58,8 @@ public:
     QString ReadEObjectTypeID() override;
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
-    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
-                            bool bSearchInGroups, int& hitarea) override;
+    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
+                            int& hitarea) override;
     void WriteXMLAttributes(QIODevice& textfile) override;
     void RenumSeats(int& sc) override;
     bool IsTable() override;

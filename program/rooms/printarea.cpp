@@ -18,12 +18,8 @@ void TPrintAreaItem::SetPrintAreaPos(TPrintAreaHandle pah, const TPointF& pt)
         FAreaRect.bottom = CheckedSub(FAreaRect.bottom, CheckedSub(py, FAreaRect.top));
         FAreaRect.top = py;
         break;
-    case pahRight:
-        FAreaRect.right = CheckedSub(px, FAreaRect.left);
-        break;
-    case pahBottom:
-        FAreaRect.bottom = CheckedSub(py, FAreaRect.top);
-        break;
+    case pahRight: FAreaRect.right = CheckedSub(px, FAreaRect.left); break;
+    case pahBottom: FAreaRect.bottom = CheckedSub(py, FAreaRect.top); break;
     case pahIcon:
         FAreaRect.left = px;
         FAreaRect.top = py;
@@ -52,7 +48,8 @@ TPrintAreaItem* TPrintAreas::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)
 {
     return AddPrintArea(xmlattribs.Value(QStringLiteral("name")),
                         TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
-                              xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))});
+                              xmlattribs.IntValue(QStringLiteral("width")),
+                              xmlattribs.IntValue(QStringLiteral("height"))});
 }
 
 TPrintAreaItem* TPrintAreas::GetByName(const QString& aName)
@@ -66,7 +63,8 @@ TPrintAreaItem* TPrintAreas::GetByName(const QString& aName)
 void TPrintAreas::WriteXML(QIODevice& textfile) const
 {
     for (const auto& item : items_)
-        WriteXmlLine(textfile, "<printarea " + XmlAttr("name", item->AreaName()) + XmlAttrInt("left", item->x())
-                                   + XmlAttrInt("top", item->y()) + XmlAttrInt("width", item->width())
-                                   + XmlAttrInt("height", item->height()) + "/>");
+        WriteXmlLine(textfile,
+                     "<printarea " + XmlAttr("name", item->AreaName()) + XmlAttrInt("left", item->x()) +
+                         XmlAttrInt("top", item->y()) + XmlAttrInt("width", item->width()) +
+                         XmlAttrInt("height", item->height()) + "/>");
 }

@@ -34,13 +34,15 @@ bool TOV_Group::SaveRoomData(const QString& filename)
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         WriteRoomXML(buffer);
-        ov::WriteFileAtomically(filename, buffer.data(), &error, ov::ReplaceExtension(filename, QStringLiteral(".ovr.bak")));
+        ov::WriteFileAtomically(filename, buffer.data(), &error,
+                                ov::ReplaceExtension(filename, QStringLiteral(".ovr.bak")));
     } catch (const EOvError& e) {
         error = filename + QStringLiteral(": ") + e.message();
     }
     if (error.isEmpty())
         return true;
-    ShowMessageDialog(error, LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("ERROR"), QStringLiteral("Error")),
-                      ov::MessageKind::Error, 0, 2, ov::mbOK);
+    ShowMessageDialog(
+        error, LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("ERROR"), QStringLiteral("Error")),
+        ov::MessageKind::Error, 0, 2, ov::mbOK);
     return false;
 }

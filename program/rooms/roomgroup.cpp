@@ -11,9 +11,7 @@
 
 #include <QPainter>
 
-TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovGroup, aParent, ARect)
-{
-}
+TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovGroup, aParent, ARect) {}
 
 TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
@@ -21,7 +19,8 @@ TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
     root->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
     root->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                         xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
-    root->FRotCenter = TPointF{static_cast<float>(root->FRect.right / 2.0), static_cast<float>(root->FRect.bottom / 2.0)};
+    root->FRotCenter = TPointF{static_cast<float>(root->FRect.right / 2.0),
+                               static_cast<float>(root->FRect.bottom / 2.0)};
     root->FName = xmlattribs.Value(QStringLiteral("description"));
     return root;
 }
@@ -36,10 +35,7 @@ TOV_Group::~TOV_Group()
     FPrintAreas.reset();
 }
 
-QString TOV_Group::ReadEObjectTypeID()
-{
-    return QStringLiteral("OV_GROUP");
-}
+QString TOV_Group::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
 
 TOV_Object* TOV_Group::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
 {
@@ -161,10 +157,7 @@ namespace {
 
 // The registered views as they are now: a view may unregister itself while
 // it is told something.
-QList<TTableView*> snapshot(const QList<TTableView*>* views)
-{
-    return views ? *views : QList<TTableView*>{};
-}
+QList<TTableView*> snapshot(const QList<TTableView*>* views) { return views ? *views : QList<TTableView*>{}; }
 
 } // namespace
 

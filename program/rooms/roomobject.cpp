@@ -83,10 +83,7 @@ void TOV_Object::SetETopLeft(const TPoint& p)
     FRect.top = p.y;
 }
 
-int TOV_Object::angle() const
-{
-    return RoundToInt(FRotationAngle);
-}
+int TOV_Object::angle() const { return RoundToInt(FRotationAngle); }
 
 void TOV_Object::SetEMetaData(TGenericDataSet* ds)
 {
@@ -111,15 +108,9 @@ TInfoLabelBase* TOV_Object::LabelAt(int index) const
 // ---------------------------------------------------------------------------
 // Virtual operations: base behaviour
 
-void TOV_Object::SetAngle(int a)
-{
-    FRotationAngle = static_cast<float>(NormalizeAngleInt(a));
-}
+void TOV_Object::SetAngle(int a) { FRotationAngle = static_cast<float>(NormalizeAngleInt(a)); }
 
-void TOV_Object::GetRotatedBounds(TRect& r)
-{
-    r = RotatedBounds(FRect, FRotationAngle);
-}
+void TOV_Object::GetRotatedBounds(TRect& r) { r = RotatedBounds(FRect, FRotationAngle); }
 
 TRect TOV_Object::RotatedBounds(const TRect& rect, double degrees)
 {
@@ -139,20 +130,11 @@ TRect TOV_Object::RotatedBounds(const TRect& rect, double degrees)
     return TRect{l, t, CheckedSub(rr, l), CheckedSub(bb, t)};
 }
 
-void TOV_Object::WriteEHeight(int v)
-{
-    FRect.bottom = v;
-}
+void TOV_Object::WriteEHeight(int v) { FRect.bottom = v; }
 
-void TOV_Object::WriteEWidth(int v)
-{
-    FRect.right = v;
-}
+void TOV_Object::WriteEWidth(int v) { FRect.right = v; }
 
-bool TOV_Object::HitTestPath(const TPointF&, TPointF&)
-{
-    return false;
-}
+bool TOV_Object::HitTestPath(const TPointF&, TPointF&) { return false; }
 
 void TOV_Object::ReleaseImageCache()
 {
@@ -163,15 +145,9 @@ void TOV_Object::ReleaseImageCache()
             c->ReleaseImageCache();
 }
 
-void TOV_Object::RotateRelative(float delta)
-{
-    FRotationAngle += delta;
-}
+void TOV_Object::RotateRelative(float delta) { FRotationAngle += delta; }
 
-QString TOV_Object::ReadEObjectTypeID()
-{
-    return QStringLiteral("OV_OBJECT");
-}
+QString TOV_Object::ReadEObjectTypeID() { return QStringLiteral("OV_OBJECT"); }
 
 int TOV_Object::ReadSeatCount()
 {
@@ -199,10 +175,7 @@ TOV_Seat* TOV_Object::GetNthSeat(int n)
     return nullptr;
 }
 
-QString TOV_Object::ReadETableID()
-{
-    return {};
-}
+QString TOV_Object::ReadETableID() { return {}; }
 
 QString TOV_Object::ReadETableSortID()
 {
@@ -211,15 +184,9 @@ QString TOV_Object::ReadETableSortID()
     return FMetaData->GetField(QStringLiteral("TABLESORTNAME"), ETableID());
 }
 
-int TOV_Object::ReadRotAngle()
-{
-    return RoundToInt(FRotationAngle);
-}
+int TOV_Object::ReadRotAngle() { return RoundToInt(FRotationAngle); }
 
-QString TOV_Object::ReadEDisplayName()
-{
-    return FName;
-}
+QString TOV_Object::ReadEDisplayName() { return FName; }
 
 void TOV_Object::AddChild(TOV_Object* child)
 {
@@ -283,9 +250,7 @@ void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
     g.restore();
 }
 
-void TOV_Object::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TRect*, float)
-{
-}
+void TOV_Object::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TRect*, float) {}
 
 void TOV_Object::GetObjectRect(TRect& r)
 {
@@ -324,10 +289,7 @@ void TOV_Object::GetObjectWorldRect(TRect& r)
     r.bottom = CheckedSub(TruncToInt(std::ceil(maxy)), r.top);
 }
 
-void TOV_Object::GetHintPos(TPoint& p)
-{
-    p = TPoint{RoundToInt(FWorldPoint.X), RoundToInt(FWorldPoint.Y)};
-}
+void TOV_Object::GetHintPos(TPoint& p) { p = TPoint{RoundToInt(FWorldPoint.X), RoundToInt(FWorldPoint.Y)}; }
 
 QString TOV_Object::GetHintText()
 {
@@ -335,7 +297,8 @@ QString TOV_Object::GetHintText()
         return {};
     if (FUserObject)
         return FHint;
-    return LocalizedText(QStringLiteral("OBJECT_HINTS"), FHint, FHint).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return LocalizedText(QStringLiteral("OBJECT_HINTS"), FHint, FHint)
+        .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
 void TOV_Object::AddLabel(TInfoLabelBase* lbl)
@@ -361,9 +324,7 @@ void TOV_Object::RemoveLabel(TInfoLabelBase* lbl)
         lbl->SetELinkedObject(nullptr);
 }
 
-void TOV_Object::UpdatePath()
-{
-}
+void TOV_Object::UpdatePath() {}
 
 void TOV_Object::GetTransform(QTransform& transform)
 {
@@ -379,9 +340,7 @@ void TOV_Object::GetTransform(QTransform& transform)
     }
 }
 
-void TOV_Object::UpdateObject()
-{
-}
+void TOV_Object::UpdateObject() {}
 
 void TOV_Object::AdjustSize()
 {
@@ -436,8 +395,8 @@ void TOV_Object::GetBounds(TRect& r)
     }
     const long long w = rr - l;
     const long long h = b - t;
-    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()
-        || w < std::numeric_limits<int>::min() || h < std::numeric_limits<int>::min())
+    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
+        w < std::numeric_limits<int>::min() || h < std::numeric_limits<int>::min())
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     r = TRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(w), static_cast<int>(h)};
 }
@@ -454,10 +413,7 @@ void TOV_Object::MoveAbsolute(int x, int y)
     FRect.top = y;
 }
 
-double TOV_Object::CalculateScore()
-{
-    return 0;
-}
+double TOV_Object::CalculateScore() { return 0; }
 
 float TOV_Object::CalcDistance(TOV_Object* obj)
 {
@@ -484,10 +440,7 @@ QString TOV_Object::GetFieldValue(const QString& fieldname)
     return MetaDataField(fieldname);
 }
 
-QString TOV_Object::EvalInfoField(const QString&)
-{
-    return QStringLiteral("none");
-}
+QString TOV_Object::EvalInfoField(const QString&) { return QStringLiteral("none"); }
 
 // ---------------------------------------------------------------------------
 // Copies
@@ -662,10 +615,7 @@ TOV_Object* TOV_Object::GetTopGroup()
     return o;
 }
 
-TOV_Group* TOV_Object::GetParentGroup()
-{
-    return dynamic_cast<TOV_Group*>(GetTopGroup());
-}
+TOV_Group* TOV_Object::GetParentGroup() { return dynamic_cast<TOV_Group*>(GetTopGroup()); }
 
 void TOV_Object::GetParentList(QList<TOV_Object*>& parlist)
 {
@@ -814,9 +764,9 @@ TOV_Object* TOV_Object::GetSegmentObjectAt(const TRect& rc, std::uint32_t segtyp
         if (st >= 32 || (segtypes & (1u << st)) == 0)
             continue;
         const TRect& r = c->FRect;
-        if (r.left >= rc.left && r.top >= rc.top
-            && static_cast<long long>(r.left) + r.right <= static_cast<long long>(rc.left) + rc.right
-            && static_cast<long long>(r.top) + r.bottom <= static_cast<long long>(rc.top) + rc.bottom)
+        if (r.left >= rc.left && r.top >= rc.top &&
+            static_cast<long long>(r.left) + r.right <= static_cast<long long>(rc.left) + rc.right &&
+            static_cast<long long>(r.top) + r.bottom <= static_cast<long long>(rc.top) + rc.bottom)
             return c;
     }
     return nullptr;

@@ -73,17 +73,17 @@ private:
 
 enum TObjectType : std::uint8_t {
     ovUnknown = 0,
-    ovGroup = 1,      // a room or table-design root
-    ovChair = 2,      // a seat
+    ovGroup = 1, // a room or table-design root
+    ovChair = 2, // a seat
     ovTable = 3,
     ovGuest = 4,
-    ovGraphics = 5,   // picture or free text
-    ovObjGroup = 6,   // a user-made object group
+    ovGraphics = 5, // picture or free text
+    ovObjGroup = 6, // a user-made object group
     ovDancefloor = 7,
     ovGuestGroup = 8,
-    ovSegment = 9,    // a table segment in the table designer
+    ovSegment = 9, // a table segment in the table designer
     ovShape = 10,
-    ovLabel = 11,     // an info label
+    ovLabel = 11, // an info label
 };
 // Passed as a 16-bit mask: 4 selects seats only, 2048 info labels only.
 using TObjectTypes = TEnumSet<TObjectType, std::uint16_t>;
@@ -144,17 +144,37 @@ int BlinkCounter();
 // The part of an object, help line or print area under a point.
 enum THitTestRegion : std::uint8_t {
     htNone = 0,
-    htLT = 1, htRT = 2, htRB = 3, htLB = 4,
+    htLT = 1,
+    htRT = 2,
+    htRB = 3,
+    htLB = 4,
     htObjArea = 5,
     htSelArea = 6,
-    htLTHandle = 7, htRTHandle = 8, htRBHandle = 9, htLBHandle = 10,
-    htLHandle = 11, htRHandle = 12, htTHandle = 13, htBHandle = 14,
-    htLTRotHandle = 15, htRTRotHandle = 16, htRBRotHandle = 17, htLBRotHandle = 18,
-    htLRotHandle = 19, htRRotHandle = 20, htTRotHandle = 21, htBRotHandle = 22,
+    htLTHandle = 7,
+    htRTHandle = 8,
+    htRBHandle = 9,
+    htLBHandle = 10,
+    htLHandle = 11,
+    htRHandle = 12,
+    htTHandle = 13,
+    htBHandle = 14,
+    htLTRotHandle = 15,
+    htRTRotHandle = 16,
+    htRBRotHandle = 17,
+    htLBRotHandle = 18,
+    htLRotHandle = 19,
+    htRRotHandle = 20,
+    htTRotHandle = 21,
+    htBRotHandle = 22,
     htObjPoint = 23,
-    htP1Handle = 24, htP2Handle = 25,
-    htHorzHelpLine = 26, htVertHelpLine = 27,
-    htPrintAreaLeft = 28, htPrintAreaTop = 29, htPrintAreaRight = 30, htPrintAreaBottom = 31,
+    htP1Handle = 24,
+    htP2Handle = 25,
+    htHorzHelpLine = 26,
+    htVertHelpLine = 27,
+    htPrintAreaLeft = 28,
+    htPrintAreaTop = 29,
+    htPrintAreaRight = 30,
+    htPrintAreaBottom = 31,
     htPrintAreaHandle = 32,
 };
 
@@ -416,9 +436,9 @@ protected:
 
     TObjectType FObjType = ovUnknown;
     TTransformFlags FTransformFlags;
-    TRect FRect;      // left, top, width, height
+    TRect FRect; // left, top, width, height
     TRectF FBRect;
-    TRect FEditRect;  // left, top, width, height
+    TRect FEditRect; // left, top, width, height
     TPointF FRotCenter;
     TRect FLabelRect; // left, top, width, height
     float FRotationAngle = 0;

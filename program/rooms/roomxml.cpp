@@ -60,10 +60,7 @@ QString TXmlAttribs::Value(const QString& name) const
     return {};
 }
 
-int TXmlAttribs::IntValue(const QString& name) const
-{
-    return XmlIntValue(Value(name));
-}
+int TXmlAttribs::IntValue(const QString& name) const { return XmlIntValue(Value(name)); }
 
 int TXmlAttribs::IntValue(const QString& name, int def) const
 {
@@ -72,15 +69,9 @@ int TXmlAttribs::IntValue(const QString& name, int def) const
     return ok ? v : def;
 }
 
-bool TXmlAttribs::BoolValue(const QString& name) const
-{
-    return XmlBoolValue(Value(name));
-}
+bool TXmlAttribs::BoolValue(const QString& name) const { return XmlBoolValue(Value(name)); }
 
-double TXmlAttribs::FloatValue(const QString& name, double def) const
-{
-    return XmlFloatValue(Value(name), def);
-}
+double TXmlAttribs::FloatValue(const QString& name, double def) const { return XmlFloatValue(Value(name), def); }
 
 // ---------------------------------------------------------------------------
 // Element names
@@ -88,8 +79,8 @@ double TXmlAttribs::FloatValue(const QString& name, double def) const
 QString ObjectElementName(TObjectType type)
 {
     static const std::array<const char*, 12> names = {
-        "unknown", "group", "seat", "table", "guest", "graphic-object", "object-group",
-        "dancefloor", "guest-group", "tb-segment", "shape-object", "label",
+        "unknown",      "group",      "seat",        "table",      "guest",        "graphic-object",
+        "object-group", "dancefloor", "guest-group", "tb-segment", "shape-object", "label",
     };
     const auto i = static_cast<size_t>(type);
     return QString::fromLatin1(i < names.size() ? names[i] : names[0]);
@@ -104,10 +95,7 @@ void WriteXmlBytes(QIODevice& textfile, const QByteArray& bytes)
         throw EInOutError(textfile.errorString().isEmpty() ? QStringLiteral("Write error") : textfile.errorString());
 }
 
-void WriteXmlLine(QIODevice& textfile, const QByteArray& bytes)
-{
-    WriteXmlBytes(textfile, bytes + "\r\n");
-}
+void WriteXmlLine(QIODevice& textfile, const QByteArray& bytes) { WriteXmlBytes(textfile, bytes + "\r\n"); }
 
 QByteArray XmlAttr(const char* name, const QString& value)
 {
@@ -199,7 +187,7 @@ std::uint8_t parseNamed(const QString& text, std::initializer_list<const char*> 
 
 std::uint8_t ParseSegmentType(const QString& text)
 {
-    return parseNamed(text, {"TL", "TR", "BL", "BR", "TE", "BE", "LE", "RE", "LT", "RT", "LB", "RB",
+    return parseNamed(text, {"TL", "TR", "BL", "BR", "TE", "BE",  "LE",  "RE",  "LT",  "RT",  "LB",   "RB",
                              "TS", "BS", "LS", "RS", "CS", "TSc", "BSc", "LSc", "RSc", "CSc", "FILL", ""});
 }
 

@@ -54,8 +54,8 @@ private:
 };
 
 // ---- Reading values (the same rules outside TXmlAttribs) ---------------------
-int XmlIntValue(const QString& text);              // 0 when not a decimal integer
-bool XmlBoolValue(const QString& text);            // True/False or a number
+int XmlIntValue(const QString& text);   // 0 when not a decimal integer
+bool XmlBoolValue(const QString& text); // True/False or a number
 double XmlFloatValue(const QString& text, double def);
 
 // ---- Element names ---------------------------------------------------------------
@@ -82,17 +82,46 @@ QString UnescapeControlText(const QString& text, QChar given = u'"');
 // ---- Value parsers of segments and shapes -------------------------------------
 
 enum TTableSegmentType : std::uint8_t {
-    ts_TL, ts_TR, ts_BL, ts_BR, ts_TE, ts_BE, ts_LE, ts_RE, ts_LT, ts_RT, ts_LB, ts_RB,
-    ts_TS, ts_BS, ts_LS, ts_RS, ts_CS, ts_TSc, ts_BSc, ts_LSc, ts_RSc, ts_CSc, ts_Fill, ts_Custom,
+    ts_TL,
+    ts_TR,
+    ts_BL,
+    ts_BR,
+    ts_TE,
+    ts_BE,
+    ts_LE,
+    ts_RE,
+    ts_LT,
+    ts_RT,
+    ts_LB,
+    ts_RB,
+    ts_TS,
+    ts_BS,
+    ts_LS,
+    ts_RS,
+    ts_CS,
+    ts_TSc,
+    ts_BSc,
+    ts_LSc,
+    ts_RSc,
+    ts_CSc,
+    ts_Fill,
+    ts_Custom,
 };
 enum TSegmentDrawType : std::uint8_t {
-    sdtImage, sdtFillRect, sdtFillPoly, sdtFillEllipse, sdtTableText, sdtRoundTable, sdtFillRoundRect, sdtCustomImage,
+    sdtImage,
+    sdtFillRect,
+    sdtFillPoly,
+    sdtFillEllipse,
+    sdtTableText,
+    sdtRoundTable,
+    sdtFillRoundRect,
+    sdtCustomImage,
 };
 enum TShapeDrawType : std::uint8_t { shdtNone, shdtRect, shdtEllipse, shdtRoundRect };
 
 // Each first takes a decimal integer (its low byte); else the position of the
 // first name equal to the text ignoring case; else 0. The values are not
 // checked against the enumeration (a number may give any byte).
-std::uint8_t ParseSegmentType(const QString& text);     // empty text gives ts_Custom (23)
+std::uint8_t ParseSegmentType(const QString& text); // empty text gives ts_Custom (23)
 std::uint8_t ParseSegmentDrawType(const QString& text);
 std::uint8_t ParseShapeDrawType(const QString& text);

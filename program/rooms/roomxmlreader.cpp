@@ -19,10 +19,7 @@ void RegisterRoomElement(const QString& name, TRoomElementHandler handler)
     registry().insert(name.toLower(), std::move(handler));
 }
 
-void UnregisterRoomElement(const QString& name)
-{
-    registry().remove(name.toLower());
-}
+void UnregisterRoomElement(const QString& name) { registry().remove(name.toLower()); }
 
 const TRoomElementHandler* FindRoomElement(const QString& name)
 {

@@ -19,10 +19,7 @@ constexpr TLinkScoreTables BuiltInTables{
     {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, -1.f, -1.f, -1.f, -1.f, -1.f, -1.f},
 };
 
-int Slot(int preference)
-{
-    return std::clamp(preference, MinPreference, MaxPreference) + 6;
-}
+int Slot(int preference) { return std::clamp(preference, MinPreference, MaxPreference) + 6; }
 
 void ReadDelta(TGenericDataSet* ds, const QString& key, float& entry)
 {
@@ -43,10 +40,7 @@ TLinkScoreTables& LinkScoreTables()
     return tables;
 }
 
-void ResetLinkScoreTables()
-{
-    LinkScoreTables() = BuiltInTables;
-}
+void ResetLinkScoreTables() { LinkScoreTables() = BuiltInTables; }
 
 void LoadSeatDistanceDeltas()
 {
@@ -84,15 +78,9 @@ float GuestLinkValue(int preference, float distance)
     return vnear - (vnear - vfar) * (distance - from) / (to - from);
 }
 
-float GuestLinkValue(const TOV_GuestLink& link, float distance)
-{
-    return GuestLinkValue(link.Preference(), distance);
-}
+float GuestLinkValue(const TOV_GuestLink& link, float distance) { return GuestLinkValue(link.Preference(), distance); }
 
-float LinkValueFar(int preference)
-{
-    return LinkScoreTables().ValueFar[Slot(preference)];
-}
+float LinkValueFar(int preference) { return LinkScoreTables().ValueFar[Slot(preference)]; }
 
 bool LinkSatisfied(int preference, double distance)
 {

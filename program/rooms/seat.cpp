@@ -38,22 +38,13 @@ void MarkModified()
 }
 
 // A seat role id from a file: -1..2047, anything else is "no role".
-int SeatRoleFromInt(int v)
-{
-    return v >= -1 && v <= MaxSeatRoleId ? v : -1;
-}
+int SeatRoleFromInt(int v) { return v >= -1 && v <= MaxSeatRoleId ? v : -1; }
 
 // An enumeration byte from a file; values past the enumeration are kept
 // (the drawing treats them as the centre), but never wider than a byte.
-std::uint8_t EnumByte(int v)
-{
-    return v >= 0 && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
-}
+std::uint8_t EnumByte(int v) { return v >= 0 && v <= 255 ? static_cast<std::uint8_t>(v) : 0; }
 
-QRectF Shrunk(const QRectF& r, double d)
-{
-    return r.adjusted(d, d, -d, -d);
-}
+QRectF Shrunk(const QRectF& r, double d) { return r.adjusted(d, d, -d, -d); }
 
 void SelectionFill(QPainter& g, const QRectF& r, QRgb argb, TDrawState ds, bool round)
 {
@@ -75,10 +66,7 @@ void RotateAbout(QPainter& g, const QPointF& c, double degrees)
 // ---------------------------------------------------------------------------
 // Construction
 
-TOV_Seat::TOV_Seat(TOV_Object* aParent, const TRect& ARect)
-    : TOV_Object(ovChair, aParent, ARect)
-{
-}
+TOV_Seat::TOV_Seat(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovChair, aParent, ARect) {}
 
 TOV_Seat* TOV_Seat::CreateSeat(TOV_Object* aParent, const TRect& ARect, TSeatOrientation aOrient,
                                TSeatLabelPosition aLabelPos, bool bCircSeat)
@@ -124,10 +112,7 @@ TOV_Seat::~TOV_Seat()
     }
 }
 
-TOV_Object* TOV_Seat::ETableObject() const
-{
-    return FTable;
-}
+TOV_Object* TOV_Seat::ETableObject() const { return FTable; }
 
 // ---------------------------------------------------------------------------
 // Admission and seating
@@ -207,10 +192,7 @@ void TOV_Seat::SetESeatRole(int value)
 // ---------------------------------------------------------------------------
 // Numbers, names, fields
 
-QString TOV_Seat::ReadEObjectTypeID()
-{
-    return QStringLiteral("OV_SEAT");
-}
+QString TOV_Seat::ReadEObjectTypeID() { return QStringLiteral("OV_SEAT"); }
 
 int TOV_Seat::ReadRotAngle()
 {
@@ -222,8 +204,9 @@ QString TOV_Seat::ReadEDisplayName()
 {
     if (TOV_Object* table = ETableObject()) {
         const QString def = QStringLiteral("Seat %s at %s");
-        return ov::FormatChecked(LocalizedTextLF(QStringLiteral("UI_LABELS"), QStringLiteral("SEAT_DISPLAYNAME_TABLE"), def),
-                                 def, {FSeatID, table->EDisplayName()});
+        return ov::FormatChecked(
+            LocalizedTextLF(QStringLiteral("UI_LABELS"), QStringLiteral("SEAT_DISPLAYNAME_TABLE"), def), def,
+            {FSeatID, table->EDisplayName()});
     }
     const QString def = QStringLiteral("Seat %s");
     return ov::FormatChecked(LocalizedTextLF(QStringLiteral("UI_LABELS"), QStringLiteral("SEAT_DISPLAYNAME"), def), def,
@@ -285,10 +268,7 @@ void TOV_Seat::GetHintPos(TPoint& p)
 // ---------------------------------------------------------------------------
 // Label anchor
 
-TTableSegmentType TOV_Seat::SeatSegmentType() const
-{
-    return SeatSegmentTypeOf(FSeatOrient, FCircSeat);
-}
+TTableSegmentType TOV_Seat::SeatSegmentType() const { return SeatSegmentTypeOf(FSeatOrient, FCircSeat); }
 
 void TOV_Seat::GetLabelAnchor(TPoint& point, TStringFormat& format)
 {
@@ -371,10 +351,22 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         const double c = std::cos(a), s = std::sin(a);
         double dx = 0, dy = 0;
         switch (FSeatOrient) {
-        case soLeftOfTable: dx = -7 * c; dy = -7 * s; break;
-        case soTopOfTable: dx = 7 * s; dy = -7 * c; break;
-        case soRightOfTable: dx = 7 * c; dy = 7 * s; break;
-        case soBottomOfTable: dx = -7 * s; dy = 7 * c; break;
+        case soLeftOfTable:
+            dx = -7 * c;
+            dy = -7 * s;
+            break;
+        case soTopOfTable:
+            dx = 7 * s;
+            dy = -7 * c;
+            break;
+        case soRightOfTable:
+            dx = 7 * c;
+            dy = 7 * s;
+            break;
+        case soBottomOfTable:
+            dx = -7 * s;
+            dy = 7 * c;
+            break;
         default: break;
         }
         r.translate(RoundToInt(dx), RoundToInt(dy));
@@ -452,7 +444,8 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
             g.setPen(SharedPenHalfBlack);
             g.setBrush(Qt::NoBrush);
             g.drawEllipse(e);
-            DrawString(g, FGuest->MenuID(), SharedFontArial28px, SharedBrushBlack, e.translated(0, 2), SharedFormatCentre);
+            DrawString(g, FGuest->MenuID(), SharedFontArial28px, SharedBrushBlack, e.translated(0, 2),
+                       SharedFormatCentre);
             g.restore();
         }
     }

@@ -23,7 +23,7 @@
 namespace {
 
 const char* const SuffixNames[SegmentTypeCount] = {
-    "TL", "TR", "BL", "BR", "TE", "BE", "LE", "RE", "LT", "RT", "LB", "RB",
+    "TL", "TR", "BL", "BR", "TE", "BE",  "LE",  "RE",  "LT",  "RT",  "LB",   "RB",
     "TS", "BS", "LS", "RS", "CS", "TSc", "BSc", "LSc", "RSc", "CSc", "FILL", "",
 };
 
@@ -62,15 +62,11 @@ QPainterPath insetOutline(TSegmentDrawType drawtype, const TRect& r, unsigned li
     const QRectF box(h, h, std::max(0.0, r.right - 2 * h), std::max(0.0, r.bottom - 2 * h));
     QPainterPath path;
     switch (drawtype) {
-    case sdtFillEllipse:
-        path.addEllipse(box);
-        break;
+    case sdtFillEllipse: path.addEllipse(box); break;
     case sdtFillRoundRect:
         AddRoundRectToPath(path, box, std::max(0.0, SegmentCornerRadius(r.right, r.bottom) - h));
         break;
-    default:
-        path.addRect(box);
-        break;
+    default: path.addRect(box); break;
     }
     return path;
 }
@@ -107,19 +103,14 @@ TSeatOrientation SeatOrientOfSegmentType(int segtype)
 {
     switch (segtype) {
     case ts_TS:
-    case ts_TSc:
-        return soTopOfTable;
+    case ts_TSc: return soTopOfTable;
     case ts_BS:
-    case ts_BSc:
-        return soBottomOfTable;
+    case ts_BSc: return soBottomOfTable;
     case ts_LS:
-    case ts_LSc:
-        return soLeftOfTable;
+    case ts_LSc: return soLeftOfTable;
     case ts_RS:
-    case ts_RSc:
-        return soRightOfTable;
-    default:
-        return soCenter;
+    case ts_RSc: return soRightOfTable;
+    default: return soCenter;
     }
 }
 
@@ -203,7 +194,8 @@ QImage TSegmentImageList::Image(int segtype) const
 
 int TSegmentImageList::LoadedCount() const
 {
-    return static_cast<int>(std::count_if(FImages.cbegin(), FImages.cend(), [](const QImage& i) { return !i.isNull(); }));
+    return static_cast<int>(
+        std::count_if(FImages.cbegin(), FImages.cend(), [](const QImage& i) { return !i.isNull(); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -339,8 +331,7 @@ TTableSegment* TTableSegment::CreateEllipseFill(const TRect& ARect, QRgb AColor,
     return CreateFill(sdtFillEllipse, ARect, AColor, ALineColor, ALineWidth);
 }
 
-TTableSegment* TTableSegment::CreateRoundRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor,
-                                                  unsigned ALineWidth)
+TTableSegment* TTableSegment::CreateRoundRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
 {
     return CreateFill(sdtFillRoundRect, ARect, AColor, ALineColor, ALineWidth);
 }
@@ -476,10 +467,10 @@ TTableSegment* TTableSegment::CreateFromXML(TOV_Table* table, const TXmlAttribs&
     case sdtFillRoundRect:
         seg->FFillColor = ReadSegmentColor(xmlattribs.Value(QStringLiteral("fillcolor")), 0xFFFFFFFFu) | 0xFF000000u;
         seg->FLineColor = ReadSegmentColor(xmlattribs.Value(QStringLiteral("linecolor")), 0xFF000000u) | 0xFF000000u;
-        seg->FLineWidth = static_cast<unsigned>(std::clamp(xmlattribs.IntValue(QStringLiteral("linewidth")), 0, MaxLineWidth));
+        seg->FLineWidth = static_cast<unsigned>(
+            std::clamp(xmlattribs.IntValue(QStringLiteral("linewidth")), 0, MaxLineWidth));
         break;
-    default:
-        break;
+    default: break;
     }
     seg->BuildPath();
     seg->FRotationAngle = static_cast<float>(xmlattribs.IntValue(QStringLiteral("angle")));
@@ -505,11 +496,8 @@ TTableSegment* TTableSegment::CreateFromXML(IDancefloor* floor, const TXmlAttrib
         seg->FFillColor = ReadSegmentColor(fill, 0xFFFFFFFFu) | 0xFF000000u;
         seg->BuildPath();
         break;
-    case sdtRoundTable:
-        seg->FFillColor = ReadSegmentColor(fill, 0xFFFFFFFFu) | 0xFF000000u;
-        break;
-    default:
-        break;
+    case sdtRoundTable: seg->FFillColor = ReadSegmentColor(fill, 0xFFFFFFFFu) | 0xFF000000u; break;
+    default: break;
     }
     seg->FRotationAngle = static_cast<float>(xmlattribs.IntValue(QStringLiteral("angle")));
     floor->AppendSegment(seg);
@@ -549,8 +537,7 @@ void TTableSegment::WriteXML(QIODevice& textfile) const
         line += segAttrInt("linewidth", FLineWidth);
         line += segAttr("linecolor", ColorToHexARGB(FLineColor));
         break;
-    default:
-        break;
+    default: break;
     }
     if (!FCustomImageName.isEmpty()) {
         if (FDrawType == sdtCustomImage) {
@@ -586,15 +573,9 @@ void TTableSegment::BuildPath()
     FPath->setFillRule(Qt::OddEvenFill);
     const QRectF r(0, 0, FRect.right, FRect.bottom);
     switch (FDrawType) {
-    case sdtFillRect:
-        FPath->addRect(r);
-        break;
-    case sdtFillEllipse:
-        FPath->addEllipse(r);
-        break;
-    default:
-        AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.right, FRect.bottom));
-        break;
+    case sdtFillRect: FPath->addRect(r); break;
+    case sdtFillEllipse: FPath->addEllipse(r); break;
+    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.right, FRect.bottom)); break;
     }
 }
 
@@ -673,8 +654,7 @@ void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
                 g.drawImage(QPoint(0, 0), missing);
         }
         break;
-    default:
-        break; // tiles and name boxes are drawn by the owner
+    default: break; // tiles and name boxes are drawn by the owner
     }
     g.restore();
 }

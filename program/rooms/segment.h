@@ -42,8 +42,21 @@ enum TSeatOrientation : std::uint8_t { soLeftOfTable, soTopOfTable, soRightOfTab
 
 // Where the name of the guest on a seat goes.
 enum TSeatLabelPosition : std::uint8_t {
-    slpOnTop, slpOnBottom, slpOnLeft, slpOnRight, slpCustom, slpEven, slpOdd,
-    slpTop, slpTopRight, slpRight, slpBottomRight, slpBottom, slpBottomLeft, slpLeft, slpTopLeft,
+    slpOnTop,
+    slpOnBottom,
+    slpOnLeft,
+    slpOnRight,
+    slpCustom,
+    slpEven,
+    slpOdd,
+    slpTop,
+    slpTopRight,
+    slpRight,
+    slpBottomRight,
+    slpBottom,
+    slpBottomLeft,
+    slpLeft,
+    slpTopLeft,
 };
 
 inline constexpr int SegmentTypeCount = 24;
@@ -245,7 +258,7 @@ public:
     unsigned FLineWidth = 0;
     float FRotationAngle = 0;
     TSegmentImageList* FSegmentImages = nullptr; // own tile set, not owned
-    QImage FCustomImage;                          // from the shared picture map
+    QImage FCustomImage;                         // from the shared picture map
 
 private:
     TTableSegment() = default;

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* const ShapeNames[] = {"unknown", "RECT",     "LSHAPE", "USHAPE", "ROUND",
+const char* const ShapeNames[] = {"unknown", "RECT",    "LSHAPE",   "USHAPE", "ROUND",
                                   "DFLOOR",  "SEATROW", "BEERTENT", "CUSTOM", "SEMINAR"};
 constexpr int ShapeCount = 10;
 
@@ -222,7 +222,7 @@ QByteArray TTableParams::ToBytes() const
 {
     QByteArray b(Size, '\0');
     const std::array<std::int32_t, 13> ints = {seats_h, seats_v, seats_h2, length_v, length_h, seats_l, seats_t,
-                                               seats_r, seats_b, b_width,  r_width, rotate,   mirror};
+                                               seats_r, seats_b, b_width,  r_width,  rotate,   mirror};
     for (int i = 0; i < 13; ++i)
         putInt(b, 4 * i, ints[static_cast<size_t>(i)]);
     for (int i = 0; i < 25; ++i)
@@ -291,9 +291,7 @@ void TTableParams::SetStyleName(const QString& name)
 // ---------------------------------------------------------------------------
 // TOV_Table: construction
 
-TOV_Table::TOV_Table(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovTable, aParent, ARect)
-{
-}
+TOV_Table::TOV_Table(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovTable, aParent, ARect) {}
 
 TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
@@ -312,9 +310,9 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
     t->FLoadAngle = xmlattribs.IntValue(QStringLiteral("angle"));
     t->FTurnCount = static_cast<int>(((static_cast<qint64>(t->FLoadAngle) + 45) / 90) % 4);
     t->FCircSeats = xmlattribs.BoolValue(QStringLiteral("round-seats"));
-    t->FLabelRect = {xmlattribs.IntValue(QStringLiteral("label-left")), xmlattribs.IntValue(QStringLiteral("label-top")),
-                     xmlattribs.IntValue(QStringLiteral("label-width")),
-                     xmlattribs.IntValue(QStringLiteral("label-height"))};
+    t->FLabelRect = {
+        xmlattribs.IntValue(QStringLiteral("label-left")), xmlattribs.IntValue(QStringLiteral("label-top")),
+        xmlattribs.IntValue(QStringLiteral("label-width")), xmlattribs.IntValue(QStringLiteral("label-height"))};
     t->FLabel = xmlattribs.Value(QStringLiteral("label"));
     // Written by the common writer; kept so that a table survives its round trip.
     t->FName = xmlattribs.Value(QStringLiteral("name"));
@@ -673,10 +671,7 @@ void TOV_Table::GetTransform(QTransform& transform)
     }
 }
 
-void TOV_Table::GetRotatedBounds(TRect& r)
-{
-    r = RotatedBounds(FRect, ReadRotAngle());
-}
+void TOV_Table::GetRotatedBounds(TRect& r) { r = RotatedBounds(FRect, ReadRotAngle()); }
 
 // ---------------------------------------------------------------------------
 // Bounds and size
@@ -775,10 +770,8 @@ bool TOV_Table::CanResize()
     case tsUSHAPE:
     case tsSEATROW:
     case tsBEERTENT:
-    case tsSEMINAR:
-        return true;
-    default:
-        return false;
+    case tsSEMINAR: return true;
+    default: return false;
     }
 }
 
@@ -870,8 +863,7 @@ void TOV_Table::DrawSelectionFrame(QPainter& g)
             DrawHandleSquare(g, c);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -951,11 +943,8 @@ void TOV_Table::DrawSegmentsTo(QPainter& g, TViewOptions viewoptions)
             }
             break;
         case sdtFillPoly:
-        case sdtTableText:
-            break;
-        default:
-            seg->DrawSegment(g, viewoptions);
-            break;
+        case sdtTableText: break;
+        default: seg->DrawSegment(g, viewoptions); break;
         }
         g.restore();
     }
@@ -1018,7 +1007,7 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::Antialiasing, true);
         const QBrush& brush = viewoptions.contains(voHighContrast) ? SharedBrushBlack
-                              : PaintViewMode == vmRoomDesigner    ? SharedBrushSilverC8
+            : PaintViewMode == vmRoomDesigner                      ? SharedBrushSilverC8
                                                                    : SharedBrushDarkGrey;
         const QString name = ETableID();
         if (FTableShape == tsCUSTOM) {

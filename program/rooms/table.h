@@ -28,7 +28,16 @@ class TOV_TableFactory;
 
 // Table kinds; the names are written in the "shape" attribute.
 enum TTableShape : std::uint8_t {
-    tsUnknown, tsRECT, tsLSHAPE, tsUSHAPE, tsROUND, tsDFLOOR, tsSEATROW, tsBEERTENT, tsCUSTOM, tsSEMINAR,
+    tsUnknown,
+    tsRECT,
+    tsLSHAPE,
+    tsUSHAPE,
+    tsROUND,
+    tsDFLOOR,
+    tsSEATROW,
+    tsBEERTENT,
+    tsCUSTOM,
+    tsSEMINAR,
 };
 // "unknown", "RECT", "LSHAPE", "USHAPE", "ROUND", "DFLOOR", "SEATROW",
 // "BEERTENT", "CUSTOM", "SEMINAR".
@@ -53,13 +62,13 @@ struct TTableParams {
     std::int32_t seats_t = 0;
     std::int32_t seats_r = 0;
     std::int32_t seats_b = 0;
-    std::int32_t b_width = 0;  // L: leg width; U: bar width; seat row: horizontal gap
-    std::int32_t r_width = 0;  // L: top bar height; seat row: vertical gap
-    std::int32_t rotate = 0;   // quarter turns clockwise
-    std::int32_t mirror = 0;   // 0 none, 1 horizontal, 2 vertical, 3 both
+    std::int32_t b_width = 0;        // L: leg width; U: bar width; seat row: horizontal gap
+    std::int32_t r_width = 0;        // L: top bar height; seat row: vertical gap
+    std::int32_t rotate = 0;         // quarter turns clockwise
+    std::int32_t mirror = 0;         // 0 none, 1 horizontal, 2 vertical, 3 both
     std::uint8_t table_img[25] = {}; // length byte, then up to 24 bytes UTF-8
-    std::uint8_t bBool1 = 0;   // U: no end seats (0 or 255)
-    std::uint8_t bBool2 = 0;   // U: no inner seats (0 or 255)
+    std::uint8_t bBool1 = 0;         // U: no end seats (0 or 255)
+    std::uint8_t bBool2 = 0;         // U: no inner seats (0 or 255)
     std::uint8_t bBool3 = 0;
 
     static constexpr int Size = 80;
@@ -177,8 +186,8 @@ public:
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                       const TRect* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
-    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
-                            bool bSearchInGroups, int& hitarea) override;
+    TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
+                            int& hitarea) override;
     void GetTransform(QTransform& transform) override;
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;

@@ -125,13 +125,26 @@ void TOV_TableFactory::AddSideSeats(TOV_Table* table, bool bSquare)
         TSeatOrientation orient;
         int* counter;
         switch (edge->FSegmenttype) {
-        case ts_TE: orient = soTopOfTable; counter = &horizontal; break;
-        case ts_BE: orient = soBottomOfTable; counter = &horizontal; break;
-        case ts_LE: orient = soLeftOfTable; counter = &vertical; break;
-        case ts_RE: orient = soRightOfTable; counter = &vertical; break;
+        case ts_TE:
+            orient = soTopOfTable;
+            counter = &horizontal;
+            break;
+        case ts_BE:
+            orient = soBottomOfTable;
+            counter = &horizontal;
+            break;
+        case ts_LE:
+            orient = soLeftOfTable;
+            counter = &vertical;
+            break;
+        case ts_RE:
+            orient = soRightOfTable;
+            counter = &vertical;
+            break;
         default: continue;
         }
-        TTableSegment* tile = table->AddSegment(edge->FRect.left, edge->FRect.top, SeatSegmentTypeOf(orient, circ), true);
+        TTableSegment* tile = table->AddSegment(edge->FRect.left, edge->FRect.top, SeatSegmentTypeOf(orient, circ),
+                                                true);
         ++*counter;
         makeSeat(table, tile->FRect, table->FCircSeats, orient, oddEven(*counter));
     }
@@ -601,7 +614,8 @@ void TOV_TableFactory::AddDesignSeats(TOV_Table* table)
     for (TTableSegment* seg : segments) {
         if (!seg->IsSeat())
             continue;
-        TOV_Seat* seat = TOV_Seat::CreateSeat(table, seg->FRect, seg->GetSeatOrient(), seg->GetLabelPos(), seg->IsCircSeat());
+        TOV_Seat* seat = TOV_Seat::CreateSeat(table, seg->FRect, seg->GetSeatOrient(), seg->GetLabelPos(),
+                                              seg->IsCircSeat());
         seat->SetRotationAngle(seg->FRotationAngle);
         if (seat->ETable() != table)
             table->AddSeat(seat);
@@ -676,17 +690,16 @@ TOV_Table* TOV_TableFactory::RebuildTable(TTableShape shape, const TTableParams&
         return CreateLTable(p.seats_h, p.seats_v, p.b_width, p.r_width, style, p.rotate, p.mirror, bCircSeats);
     case tsUSHAPE:
         ClampUShapeParams(p);
-        return CreateUTable(p.seats_h, p.seats_v, p.seats_h2, p.b_width, style, p.bBool1 != 0, p.bBool2 != 0,
-                            p.rotate, p.mirror, bCircSeats);
+        return CreateUTable(p.seats_h, p.seats_v, p.seats_h2, p.b_width, style, p.bBool1 != 0, p.bBool2 != 0, p.rotate,
+                            p.mirror, bCircSeats);
     case tsSEATROW:
         return CreateSeatRow(p.length_h, p.length_v, p.b_width, p.r_width, style, p.rotate, p.mirror, bCircSeats);
     case tsBEERTENT:
         return CreateBeerTentTable(p.length_h, p.seats_t, p.seats_b, style, p.rotate, p.mirror, bCircSeats);
     case tsSEMINAR:
-        return CreateSeminarTable(p.length_h, p.length_v, p.seats_t, p.seats_l, p.seats_b, p.seats_r, style,
-                                  p.rotate, p.mirror, bCircSeats);
-    default:
-        return nullptr;
+        return CreateSeminarTable(p.length_h, p.length_v, p.seats_t, p.seats_l, p.seats_b, p.seats_r, style, p.rotate,
+                                  p.mirror, bCircSeats);
+    default: return nullptr;
     }
 }
 

@@ -80,9 +80,9 @@ using TRoomObjectReader = std::function<TOV_Object*(const QByteArray& xmltext)>;
 // ---------------------------------------------------------------------------
 
 struct TTableServices {
-    TDancefloorMaker dancefloorMaker;      // empty: the factory makes no dance floor
+    TDancefloorMaker dancefloorMaker;           // empty: the factory makes no dance floor
     ITableDesignObjects* tableDesign = nullptr; // nullptr: no designer copies, no custom tables
-    TRoomObjectReader objectReader;        // empty: CreateFromXML gives nullptr
+    TRoomObjectReader objectReader;             // empty: CreateFromXML gives nullptr
 };
 
 TTableServices& TableServices();

@@ -23,10 +23,7 @@
 // ---------------------------------------------------------------------------
 // User objects
 
-QString UserObjectsFilePath()
-{
-    return UserConfigFilePath(QStringLiteral("user_objects.xml"));
-}
+QString UserObjectsFilePath() { return UserConfigFilePath(QStringLiteral("user_objects.xml")); }
 
 namespace {
 
@@ -52,8 +49,8 @@ TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* s
         hint = substobj->GetHintText();
     } else {
         const QString proposed = FName.trimmed().isEmpty()
-                                     ? LocalizedText(QStringLiteral("DATA_TEXT"), EObjectTypeID(), EObjectTypeID())
-                                     : FName;
+            ? LocalizedText(QStringLiteral("DATA_TEXT"), EObjectTypeID(), EObjectTypeID())
+            : FName;
         name = library->getUniqueName(proposed);
         desc = FDescription;
         hint = GetHintText();
@@ -165,7 +162,8 @@ TRect PathBounds(const QPainterPath& path, const QTransform& matrix)
         b = b.isNull() ? p.boundingRect() : b.united(p.boundingRect());
     const int l = TruncToInt(std::floor(b.left()));
     const int t = TruncToInt(std::floor(b.top()));
-    return TRect{l, t, CheckedSub(TruncToInt(std::ceil(b.right())), l), CheckedSub(TruncToInt(std::ceil(b.bottom())), t)};
+    return TRect{l, t, CheckedSub(TruncToInt(std::ceil(b.right())), l),
+                 CheckedSub(TruncToInt(std::ceil(b.bottom())), t)};
 }
 
 QImage PictureFromFile(const QString& fileName)
@@ -182,16 +180,37 @@ TPoint SeatSegmentOffset(const TPoint& pt, std::uint8_t segmentType, double a)
 {
     double d = 0;
     switch (segmentType) {
-    case ts_TS: case ts_BS: case ts_LS: case ts_RS: d = 8; break;
-    case ts_TSc: case ts_BSc: case ts_LSc: case ts_RSc: d = 7; break;
+    case ts_TS:
+    case ts_BS:
+    case ts_LS:
+    case ts_RS: d = 8; break;
+    case ts_TSc:
+    case ts_BSc:
+    case ts_LSc:
+    case ts_RSc: d = 7; break;
     default: return pt;
     }
     double x = pt.x, y = pt.y;
     switch (segmentType) {
-    case ts_TS: case ts_TSc: x += d * std::sin(a); y -= d * std::cos(a); break;
-    case ts_BS: case ts_BSc: x -= d * std::sin(a); y += d * std::cos(a); break;
-    case ts_LS: case ts_LSc: x -= d * std::cos(a); y -= d * std::sin(a); break;
-    default: x += d * std::cos(a); y += d * std::sin(a); break;
+    case ts_TS:
+    case ts_TSc:
+        x += d * std::sin(a);
+        y -= d * std::cos(a);
+        break;
+    case ts_BS:
+    case ts_BSc:
+        x -= d * std::sin(a);
+        y += d * std::cos(a);
+        break;
+    case ts_LS:
+    case ts_LSc:
+        x -= d * std::cos(a);
+        y -= d * std::sin(a);
+        break;
+    default:
+        x += d * std::cos(a);
+        y += d * std::sin(a);
+        break;
     }
     return TPoint{RoundToInt(x), RoundToInt(y)};
 }
@@ -205,11 +224,11 @@ TViewOptions ParseViewOptions(const QString& text)
         const char* word;
         TViewOption option;
     } simple[] = {
-        {"seatno_small", voSeatNumbers},       {"seatno_large", voPrintSeatNumbers},
-        {"gueststates", voGuestStates},        {"guestnames", voGuestLabelsFull},
+        {"seatno_small", voSeatNumbers},        {"seatno_large", voPrintSeatNumbers},
+        {"gueststates", voGuestStates},         {"guestnames", voGuestLabelsFull},
         {"guestnames_full", voGuestLabelsFull}, {"guestnames_first", voGuestLabelsFirst},
         {"guestnames_last", voGuestLabelsLast}, {"tablenames", voTableLabels},
-        {"neg_links", voNegGuestLinks},        {"pos_links", voPosGuestLinks},
+        {"neg_links", voNegGuestLinks},         {"pos_links", voPosGuestLinks},
     };
     for (const auto& s : simple)
         if (has(s.word))
@@ -219,9 +238,10 @@ TViewOptions ParseViewOptions(const QString& text)
         const char* word;
         TViewOption option;
     } exclusive[] = {
-        {"guest_role1", voGuestRole1},        {"guest_role2", voGuestRole2},    {"guest_role3", voGuestRole3},
-        {"seat_occupation", voSeatOccupied},  {"seat_occupancy", voSeatOccupied}, {"seat_occupancy2", voSeatOccupied2},
-        {"labels", voInfoLabels},             {"menus", voMenus},
+        {"guest_role1", voGuestRole1},      {"guest_role2", voGuestRole2},
+        {"guest_role3", voGuestRole3},      {"seat_occupation", voSeatOccupied},
+        {"seat_occupancy", voSeatOccupied}, {"seat_occupancy2", voSeatOccupied2},
+        {"labels", voInfoLabels},           {"menus", voMenus},
     };
     for (const auto& e : exclusive)
         if (has(e.word)) {

@@ -57,22 +57,84 @@ private:
     QString piece()
     {
         switch (pick(6)) {
-        case 0: return QString(QChar(static_cast<char16_t>(pick(0x20))));          // a control character
-        case 1: return QString(QChar(static_cast<char16_t>(0x20 + pick(0x5F))));   // printable ASCII
-        case 2: return QString(QChar(static_cast<char16_t>(0x80 + pick(0x780))));  // Latin, Greek, Cyrillic, ...
-        case 3: return QString(QChar(static_cast<char16_t>(pick(0x10000))));       // any unit, lone surrogates too
+        case 0: return QString(QChar(static_cast<char16_t>(pick(0x20))));         // a control character
+        case 1: return QString(QChar(static_cast<char16_t>(0x20 + pick(0x5F))));  // printable ASCII
+        case 2: return QString(QChar(static_cast<char16_t>(0x80 + pick(0x780)))); // Latin, Greek, Cyrillic, ...
+        case 3: return QString(QChar(static_cast<char16_t>(pick(0x10000))));      // any unit, lone surrogates too
         default: return QString::fromUtf16(kPieces[pick(static_cast<int>(std::size(kPieces)))]);
         }
     }
 
     static constexpr const char16_t* kPieces[] = {
-        u"&", u"<", u">", u"'", u"\"", u"&amp;", u"&#1;", u"]]>", u"<br/>", u"\t", u"\n", u"\r", u"\r\n",
-        u"\u0001", u"\u000B", u"\u000C", u"\u001F", u"\u007F", u"\u0085", u"\u009F", u"\u00A0",
-        u"\u2028", u"\u2029", u"\u3000", u"\u200B", u"\uFEFF", u"\uFFFE", u"\uFFFF", u"\uFFFD", u"\uFDD0",
-        u"\uFDD0" u"1;", u"\uFDD0" u"FDD0;", u"\uFDD0" u"zz;", u"\uFDD0", u"\uFDEF",
-        u"\U0001F600", u"\U00010000", u"\U0010FFFD", u"e\u0301", u"\u05E9\u05DC\u05D5\u05DD", u"\u0627\u0644",
-        u"\u4E2D\u6587", u"\uD55C", u"=", u"[", u"]", u";", u"#", u"\\", u"\\n", u"%", u"%d", u"$", u"@", u" ",
-        u"  ", u"1_DATE", u"NO_VALUE", u"*", u"?", u"+", u"{", u"|", u"xml", u"field", u"br",
+        u"&",
+        u"<",
+        u">",
+        u"'",
+        u"\"",
+        u"&amp;",
+        u"&#1;",
+        u"]]>",
+        u"<br/>",
+        u"\t",
+        u"\n",
+        u"\r",
+        u"\r\n",
+        u"\u0001",
+        u"\u000B",
+        u"\u000C",
+        u"\u001F",
+        u"\u007F",
+        u"\u0085",
+        u"\u009F",
+        u"\u00A0",
+        u"\u2028",
+        u"\u2029",
+        u"\u3000",
+        u"\u200B",
+        u"\uFEFF",
+        u"\uFFFE",
+        u"\uFFFF",
+        u"\uFFFD",
+        u"\uFDD0",
+        u"\uFDD0"
+        u"1;",
+        u"\uFDD0"
+        u"FDD0;",
+        u"\uFDD0"
+        u"zz;",
+        u"\uFDD0",
+        u"\uFDEF",
+        u"\U0001F600",
+        u"\U00010000",
+        u"\U0010FFFD",
+        u"e\u0301",
+        u"\u05E9\u05DC\u05D5\u05DD",
+        u"\u0627\u0644",
+        u"\u4E2D\u6587",
+        u"\uD55C",
+        u"=",
+        u"[",
+        u"]",
+        u";",
+        u"#",
+        u"\\",
+        u"\\n",
+        u"%",
+        u"%d",
+        u"$",
+        u"@",
+        u" ",
+        u"  ",
+        u"1_DATE",
+        u"NO_VALUE",
+        u"*",
+        u"?",
+        u"+",
+        u"{",
+        u"|",
+        u"xml",
+        u"field",
+        u"br",
     };
 
     std::mt19937 gen_;

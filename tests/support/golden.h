@@ -25,8 +25,9 @@ inline bool UpdatingGoldenFiles()
 // the repository's tests/ folder), or rewrites the file.
 inline void ExpectGolden(const std::string& path, const std::string& actual)
 {
-    const std::filesystem::path file =
-        std::filesystem::path(path).is_absolute() ? path : std::string(OV_SOURCE_DIR) + "/tests/" + path;
+    const std::filesystem::path file = std::filesystem::path(path).is_absolute()
+        ? path
+        : std::string(OV_SOURCE_DIR) + "/tests/" + path;
     if (UpdatingGoldenFiles()) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << actual;

@@ -52,24 +52,12 @@ void pips(QPainter& p, QPointF origin, int count, const QColor& colour)
     const qreal lo = 4.9, mid = 8, hi = 11.1;
     QList<QPointF> at;
     switch (count) {
-    case 1:
-        at = {{mid, mid}};
-        break;
-    case 2:
-        at = {{lo, lo}, {hi, hi}};
-        break;
-    case 3:
-        at = {{lo, lo}, {mid, mid}, {hi, hi}};
-        break;
-    case 4:
-        at = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
-        break;
-    case 5:
-        at = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}, {mid, mid}};
-        break;
-    default:
-        at = {{lo, lo}, {hi, lo}, {lo, mid}, {hi, mid}, {lo, hi}, {hi, hi}};
-        break;
+    case 1: at = {{mid, mid}}; break;
+    case 2: at = {{lo, lo}, {hi, hi}}; break;
+    case 3: at = {{lo, lo}, {mid, mid}, {hi, hi}}; break;
+    case 4: at = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}}; break;
+    case 5: at = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}, {mid, mid}}; break;
+    default: at = {{lo, lo}, {hi, lo}, {lo, mid}, {hi, mid}, {lo, hi}, {hi, hi}}; break;
     }
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -220,7 +208,8 @@ void grid(QPainter& p, QRectF box)
     p.setBrush(Qt::NoBrush);
     p.drawRect(box);
     for (int k = 1; k < 4; ++k)
-        p.drawLine(QPointF(box.left(), box.top() + box.height() * k / 4), QPointF(box.right(), box.top() + box.height() * k / 4));
+        p.drawLine(QPointF(box.left(), box.top() + box.height() * k / 4),
+                   QPointF(box.right(), box.top() + box.height() * k / 4));
     p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
 }
 

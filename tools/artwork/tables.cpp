@@ -31,11 +31,11 @@ namespace artwork {
 namespace {
 
 const std::array<QString, 24> Suffixes = {
-    QStringLiteral("TL"),  QStringLiteral("TR"),  QStringLiteral("BL"),  QStringLiteral("BR"),
-    QStringLiteral("TE"),  QStringLiteral("BE"),  QStringLiteral("LE"),  QStringLiteral("RE"),
-    QStringLiteral("LT"),  QStringLiteral("RT"),  QStringLiteral("LB"),  QStringLiteral("RB"),
-    QStringLiteral("TS"),  QStringLiteral("BS"),  QStringLiteral("LS"),  QStringLiteral("RS"),
-    QStringLiteral("CS"),  QStringLiteral("TSc"), QStringLiteral("BSc"), QStringLiteral("LSc"),
+    QStringLiteral("TL"),  QStringLiteral("TR"),  QStringLiteral("BL"),   QStringLiteral("BR"),
+    QStringLiteral("TE"),  QStringLiteral("BE"),  QStringLiteral("LE"),   QStringLiteral("RE"),
+    QStringLiteral("LT"),  QStringLiteral("RT"),  QStringLiteral("LB"),   QStringLiteral("RB"),
+    QStringLiteral("TS"),  QStringLiteral("BS"),  QStringLiteral("LS"),   QStringLiteral("RS"),
+    QStringLiteral("CS"),  QStringLiteral("TSc"), QStringLiteral("BSc"),  QStringLiteral("LSc"),
     QStringLiteral("RSc"), QStringLiteral("CSc"), QStringLiteral("FILL"), QString(), // custom picture slot
 };
 
@@ -101,10 +101,10 @@ QPainterPath tableRegion(const QString& piece)
     constexpr qreal f = Cell - e; // cloth edge seen from the opposite side
     constexpr qreal r = 6;        // outer corner radius
     const qreal span = Cell + 2 * Far;
-    const QPainterPath left = rect(-Far, -Far, Far + f, span);    // x <= f
-    const QPainterPath right = rect(e, -Far, Far, span);          // x >= e
-    const QPainterPath top = rect(-Far, -Far, span, Far + f);     // y <= f
-    const QPainterPath bottom = rect(-Far, e, span, Far);         // y >= e
+    const QPainterPath left = rect(-Far, -Far, Far + f, span); // x <= f
+    const QPainterPath right = rect(e, -Far, Far, span);       // x >= e
+    const QPainterPath top = rect(-Far, -Far, span, Far + f);  // y <= f
+    const QPainterPath bottom = rect(-Far, e, span, Far);      // y >= e
 
     if (piece == "TE")
         return bottom;
@@ -249,10 +249,10 @@ QImage seatTile(const QString& suffix, const ChairLook& look)
     const QChar side = suffix.at(0);
     if (side == QLatin1Char('C'))
         return stoolTile(round, look);
-    const Side s = side == QLatin1Char('T')   ? Side::Top
-                   : side == QLatin1Char('R') ? Side::Right
-                   : side == QLatin1Char('B') ? Side::Bottom
-                                              : Side::Left;
+    const Side s = side == QLatin1Char('T') ? Side::Top
+        : side == QLatin1Char('R')          ? Side::Right
+        : side == QLatin1Char('B')          ? Side::Bottom
+                                            : Side::Left;
     return chairTile(s, round, look);
 }
 
@@ -293,9 +293,11 @@ QImage parquetTile()
                 grain.setAlpha(45 + static_cast<int>(rnd.Next() * 30));
                 p->setPen(QPen(grain, 0.6));
                 if (light)
-                    p->drawLine(QPointF(plank.left(), plank.top() + at), QPointF(plank.right(), plank.top() + at + 0.6));
+                    p->drawLine(QPointF(plank.left(), plank.top() + at),
+                                QPointF(plank.right(), plank.top() + at + 0.6));
                 else
-                    p->drawLine(QPointF(plank.left() + at, plank.top()), QPointF(plank.left() + at + 0.6, plank.bottom()));
+                    p->drawLine(QPointF(plank.left() + at, plank.top()),
+                                QPointF(plank.left() + at + 0.6, plank.bottom()));
             }
             // The joint at the plank's leading side only, so tiles repeat seamlessly.
             p->setPen(QPen(QColor(96, 66, 40, 70), 1));

@@ -67,8 +67,8 @@ QByteArray SampleEventText()
     InstallEventServices();
     qint64 ticks = 1000;
     SetEventTickSource([&ticks] { return ++ticks; });
-    for (const char* f : {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map", "config/ovlang_EN.ini",
-                          "config/ovlang_DE.ini", "rooms/defaultroom.xml"}) {
+    for (const char* f : {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map",
+                          "config/ovlang_EN.ini", "config/ovlang_DE.ini", "rooms/defaultroom.xml"}) {
         if (!CopyShippedFile(programDir.path(), QString::fromLatin1(f))) {
             std::fprintf(stderr, "ov_sample_event: cannot copy %s\n", f);
             return {};

@@ -15,16 +15,16 @@
 
 namespace {
 
-const char* const kFirstMale[] = {"Anton", "Bernd", "Carl", "David", "Emil", "Felix", "Georg", "Hans", "Ingo",
-                                  "Jonas", "Klaus", "Lukas", "Martin", "Nico", "Oliver", "Paul", "Robert",
-                                  "Stefan", "Thomas", "Uwe", "Volker", "Walter", "Pieter", "Jürgen"};
-const char* const kFirstFemale[] = {"Anna", "Birgit", "Clara", "Doris", "Elke", "Frieda", "Greta", "Hanna",
-                                    "Ines", "Julia", "Karin", "Lena", "Maria", "Nina", "Olga", "Petra", "Renate",
-                                    "Sabine", "Tanja", "Ute", "Vera", "Élodie", "Zoë", "Ursula"};
-const char* const kSurnames[] = {"Meier",  "Schmidt", "Becker", "Wagner",  "Hoffmann", "Koch",   "Richter",
-                                 "Klein",  "Wolf",    "Neumann", "Schwarz", "Zimmermann", "Krüger", "Hartmann",
-                                 "Lange",  "Werner",  "Krause", "Lehmann", "Köhler",  "van Dam", "O'Neill",
-                                 "Brandt", "Vogel",   "Jung"};
+const char* const kFirstMale[] = {"Anton",  "Bernd",  "Carl",   "David", "Emil",   "Felix",  "Georg",  "Hans",
+                                  "Ingo",   "Jonas",  "Klaus",  "Lukas", "Martin", "Nico",   "Oliver", "Paul",
+                                  "Robert", "Stefan", "Thomas", "Uwe",   "Volker", "Walter", "Pieter", "Jürgen"};
+const char* const kFirstFemale[] = {"Anna",   "Birgit", "Clara", "Doris", "Elke",  "Frieda", "Greta", "Hanna",
+                                    "Ines",   "Julia",  "Karin", "Lena",  "Maria", "Nina",   "Olga",  "Petra",
+                                    "Renate", "Sabine", "Tanja", "Ute",   "Vera",  "Élodie", "Zoë",   "Ursula"};
+const char* const kSurnames[] = {"Meier",   "Schmidt",  "Becker",  "Wagner",  "Hoffmann", "Koch",
+                                 "Richter", "Klein",    "Wolf",    "Neumann", "Schwarz",  "Zimmermann",
+                                 "Krüger",  "Hartmann", "Lange",   "Werner",  "Krause",   "Lehmann",
+                                 "Köhler",  "van Dam",  "O'Neill", "Brandt",  "Vogel",    "Jung"};
 const char* const kCities[] = {"Hamburg", "Köln", "München", "Graz", "Basel", "Utrecht", "Lyon", "Bremen"};
 
 // A room with a table of the factory at (x, y).
@@ -275,8 +275,8 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
         s->SetSeatRoleRaw(6);
     int rs = 0;
     for (TOV_Guest* g : all)
-        if ((g->GuestData()->GetField("EVENTROLE") == "62" || g->GuestData()->GetField("EVENTROLE") == "61")
-            && rs < rowSeats.size())
+        if ((g->GuestData()->GetField("EVENTROLE") == "62" || g->GuestData()->GetField("EVENTROLE") == "61") &&
+            rs < rowSeats.size())
             rowSeats[rs++]->SetGuest(g);
 
     hall->FitSize();
@@ -298,9 +298,9 @@ std::unique_ptr<TEventDataset> GenerateLargeEvent(int tables, int seatsPerTable)
     guests.reserve(count);
     for (int i = 0; i < count; ++i) {
         const bool male = i % 2 == 0;
-        auto* ds = new TGuestDataset(QString::fromUtf8(male ? kFirstMale[i % 24] : kFirstFemale[(i / 2) % 24]) + u','
-                                     + QString::fromUtf8(kSurnames[(i / seatsPerTable) % 24]) + u' '
-                                     + QString::number(i / 24));
+        auto* ds = new TGuestDataset(QString::fromUtf8(male ? kFirstMale[i % 24] : kFirstFemale[(i / 2) % 24]) + u',' +
+                                     QString::fromUtf8(kSurnames[(i / seatsPerTable) % 24]) + u' ' +
+                                     QString::number(i / 24));
         ds->SetField("GENDER", male ? "MALE" : "FEMALE");
         ds->SetField("CITY", kCities[i % 8]);
         ds->SetField("EMAIL", QString("guest%1@example.org").arg(i));

@@ -35,16 +35,10 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The repository's shipped files (config, rooms, examples).
-inline QString SourceFile(const QString& rel)
-{
-    return QStringLiteral(OV_SOURCE_DIR) + u'/' + rel;
-}
+inline QString SourceFile(const QString& rel) { return QStringLiteral(OV_SOURCE_DIR) + u'/' + rel; }
 
 inline QByteArray ReadAll(const QString& path)
 {

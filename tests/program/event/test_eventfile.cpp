@@ -50,7 +50,11 @@ QStringList Summary(TEventDataset* ev)
         TOV_Group* room = ev->RoomList()->RoomGroupAt(i);
         int total = 0, occupied = 0;
         room->CalcSeatCount(total, occupied);
-        lines << QString("room %1 objects=%2 seats=%3/%4").arg(room->EName()).arg(room->ChildCount()).arg(occupied).arg(total);
+        lines << QString("room %1 objects=%2 seats=%3/%4")
+                     .arg(room->EName())
+                     .arg(room->ChildCount())
+                     .arg(occupied)
+                     .arg(total);
     }
     return lines;
 }
@@ -310,11 +314,12 @@ TEST_F(EventFileTest, UnreadableKeysAndMissingReferencesAreDroppedWithWarnings)
 // a guest seated on them would sit nowhere.
 TEST_F(EventFileTest, ObjectsOutsideAnyRoomAreSkippedWithAWarning)
 {
-    auto ev = parse("<orvanel-event>\n<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
-                    "<object-group left=\"0\" top=\"0\" width=\"9\" height=\"9\"/><table left=\"0\" top=\"0\" "
-                    "width=\"9\" height=\"9\"/>\n<guests><guest key=\"1\"/></guests>\n"
-                    "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
-                    "</orvanel-event>");
+    auto ev = parse(
+        "<orvanel-event>\n<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+        "<object-group left=\"0\" top=\"0\" width=\"9\" height=\"9\"/><table left=\"0\" top=\"0\" "
+        "width=\"9\" height=\"9\"/>\n<guests><guest key=\"1\"/></guests>\n"
+        "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"><guest-ref key=\"1\"/></seat>\n"
+        "</orvanel-event>");
     EXPECT_FALSE(ev->GetGuest("1")->IsSeated());
     EXPECT_EQ(ev->LoadWarnings(),
               (QStringList{
@@ -327,8 +332,9 @@ TEST_F(EventFileTest, ObjectsOutsideAnyRoomAreSkippedWithAWarning)
 
     TRoleConfig rc(false);
     QString error;
-    EXPECT_TRUE(ParseRoleConfigXml(&rc, "<orvanel-roles><seat left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>"
-                                        "<role-config><role id=\"4\" name=\"x\"/></role-config></orvanel-roles>",
+    EXPECT_TRUE(ParseRoleConfigXml(&rc,
+                                   "<orvanel-roles><seat left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>"
+                                   "<role-config><role id=\"4\" name=\"x\"/></role-config></orvanel-roles>",
                                    &error))
         << error.toStdString();
     EXPECT_NE(rc.FindRoleByID(4), nullptr);
@@ -495,10 +501,10 @@ TEST_F(EventFileTest, RolesBelongToTheEventThatWasReadLast)
 {
     auto withRole = [](const char* role, const char* group) {
         return QByteArray("<orvanel-event version=\"2.0\"><role-config><role id=\"0\" name=\"All\">"
-                          "<member-role id=\"300\"/></role><role id=\"300\" name=\"") + role
-               + "\"></role></role-config><guest-groups><guest-group groupid=\"" + group
-               + "\"></guest-group></guest-groups><guests><guest key=\"1\"><guest-data><GROUPID>" + group
-               + "</GROUPID><EVENTROLE>300</EVENTROLE></guest-data></guest></guests></orvanel-event>";
+                          "<member-role id=\"300\"/></role><role id=\"300\" name=\"") +
+            role + "\"></role></role-config><guest-groups><guest-group groupid=\"" + group +
+            "\"></guest-group></guest-groups><guests><guest key=\"1\"><guest-data><GROUPID>" + group +
+            "</GROUPID><EVENTROLE>300</EVENTROLE></guest-data></guest></guests></orvanel-event>";
     };
     open(withRole("Ushers", "A"));
     TOV_GuestGroup* groupA = event->GetGroup("A");
@@ -600,10 +606,11 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
     open(ReadAll(SourceFile("examples/sample_wedding.ove")));
     QByteArray file = text(event.get());
 
-    const QByteArray floor = "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
-                             "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
-                             "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
-                             "\r\n</METADATA>\r\n</dancefloor>";
+    const QByteArray floor =
+        "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
+        "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
+        "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
+        "\r\n</METADATA>\r\n</dancefloor>";
     const QByteArray shapes =
         "<line left=\"10\" top=\"1300\" width=\"400\" height=\"0\" linewidth=\"3\" linecolor=\"#FF000000\" />\r\n"
         "<rect left=\"20\" top=\"1320\" width=\"100\" height=\"50\" fillcolor=\"#80FF0000\"/>\r\n"
@@ -618,7 +625,8 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
         "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
         "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
         "<beam colour=\"red\">on</beam></hologram>";
-    const QByteArray tableLabel = "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
+    const QByteArray tableLabel =
+        "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
     const QByteArray afterMeta = "<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
                                  "<label left=\"0\" top=\"0\" width=\"80\" height=\"20\">after the data</label>";
     const QByteArray seatLabel = "<label left=\"0\" top=\"0\" width=\"40\" height=\"20\">Bride</label>";

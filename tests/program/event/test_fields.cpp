@@ -109,12 +109,9 @@ TEST_F(FieldTest, NamesSplitAtPrefixesBarsAndTheLastBlank)
         const char* first;
         const char* last;
     } table[] = {
-        {"Pieter van Dam", "Pieter", "van Dam"},
-        {"Anna Maria Schmidt", "Anna Maria", "Schmidt"},
-        {"Schmidt|Anna", "Schmidt", "Anna"},
-        {"Schmidt", "", "Schmidt"},
-        {"  Anna   Schmidt  ", "Anna  ", "Schmidt"},
-        {"van Dam", "van", "Dam"},
+        {"Pieter van Dam", "Pieter", "van Dam"},     {"Anna Maria Schmidt", "Anna Maria", "Schmidt"},
+        {"Schmidt|Anna", "Schmidt", "Anna"},         {"Schmidt", "", "Schmidt"},
+        {"  Anna   Schmidt  ", "Anna  ", "Schmidt"}, {"van Dam", "van", "Dam"},
         {"Jan De Vries", "Jan", "De Vries"},
     };
     for (const auto& row : table) {

@@ -165,12 +165,12 @@ TEST_F(ListTest, NameSearches)
             names << g->GuestNameFirst();
         return names.join(',');
     };
-    EXPECT_EQ(find("", "elo"), "Élodie");          // the folded prefix
+    EXPECT_EQ(find("", "elo"), "Élodie"); // the folded prefix
     EXPECT_EQ(find("", "Er"), "Ernst,Erna");
-    EXPECT_EQ(find("", "Meier "), "Ernst");         // exact: the surname equals
-    EXPECT_EQ(find("", "*Meier*"), "Ernst,Erna");   // wildcard over the names
+    EXPECT_EQ(find("", "Meier "), "Ernst");       // exact: the surname equals
+    EXPECT_EQ(find("", "*Meier*"), "Ernst,Erna"); // wildcard over the names
     EXPECT_EQ(find("", "E?na"), "Erna");
-    EXPECT_EQ(find("jazz", "E"), "Ella");           // group name prefix
+    EXPECT_EQ(find("jazz", "E"), "Ella"); // group name prefix
     EXPECT_EQ(find("*Club", "E"), "Ella");
     EXPECT_EQ(find("Chess", "E"), "");
 }
@@ -181,7 +181,8 @@ TEST_F(ListTest, WildcardsMatchEveryOtherCharacterLiterally)
 {
     const QString literal = "a+b.c(d)[e]{f}|g^h$i\\j#k-l&m~n/o \"p'q,r:s;t=u<v>w!x@y%z`";
     EXPECT_TRUE(TIcuRegex(WildcardToRegex(literal)).Match(literal));
-    for (const QString& special : {QString("a+"), QString("x{2}"), QString("(a|b)"), QString("[ab]"), QString("a\\d")}) {
+    for (const QString& special :
+         {QString("a+"), QString("x{2}"), QString("(a|b)"), QString("[ab]"), QString("a\\d")}) {
         TIcuRegex re(WildcardToRegex(special));
         ASSERT_TRUE(re.IsValid()) << special.toStdString();
         EXPECT_TRUE(re.Match(special)) << special.toStdString();

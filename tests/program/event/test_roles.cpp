@@ -197,12 +197,13 @@ TEST_F(RoleTest, WriteXmlLinesOfOneRole)
     EXPECT_EQ(RoleXml(rc.FindRoleByID(12)), "<role id=\"12\" image-id=\"0\" name=\"R12\"></role>\r\n");
     r10->SetRoleInfo("a & b");
     r10->AddMemberRole(12);
-    EXPECT_EQ(RoleXml(r10), "<role id=\"10\" image-id=\"0\" name=\"R10\">\r\n"
-                            "<role-infotext>a &amp; b</role-infotext>\r\n"
-                            "\r\n"
-                            "<member-role id=\"11\"/>\r\n"
-                            "<member-role id=\"12\"/>\r\n"
-                            "</role>\r\n");
+    EXPECT_EQ(RoleXml(r10),
+              "<role id=\"10\" image-id=\"0\" name=\"R10\">\r\n"
+              "<role-infotext>a &amp; b</role-infotext>\r\n"
+              "\r\n"
+              "<member-role id=\"11\"/>\r\n"
+              "<member-role id=\"12\"/>\r\n"
+              "</role>\r\n");
     TOV_Role* sys = rc.AddRole(5, "ROLE_X", 7, true);
     sys->SetRoleName("Shown");
     EXPECT_EQ(RoleXml(sys), "<role id=\"5\" image-id=\"7\" name=\"ROLE_X\" translate=\"true\"></role>\r\n");
@@ -243,14 +244,15 @@ TEST_F(RoleTest, RoleFileRoundTripAndRefusals)
 
 TEST_F(RoleTest, FilesCannotBuildCyclesOrRolesOutsideTheIdRange)
 {
-    WriteFile(program("cycle.xml"), "<orvanel-roles><role-config>"
-                                    "<role id=\"0\" name=\"All\"><member-role id=\"1\"/></role>"
-                                    "<role id=\"1\" name=\"A\"><member-role id=\"2\"/><member-role id=\"0\"/>"
-                                    "<member-role id=\"1\"/><member-role id=\"x\"/><member-role id=\"4096\"/>"
-                                    "<member-role/></role>"
-                                    "<role id=\"2\" name=\"B\"><member-role id=\"1\"/></role>"
-                                    "<role id=\"5000\" name=\"Far\"/>"
-                                    "</role-config></orvanel-roles>");
+    WriteFile(program("cycle.xml"),
+              "<orvanel-roles><role-config>"
+              "<role id=\"0\" name=\"All\"><member-role id=\"1\"/></role>"
+              "<role id=\"1\" name=\"A\"><member-role id=\"2\"/><member-role id=\"0\"/>"
+              "<member-role id=\"1\"/><member-role id=\"x\"/><member-role id=\"4096\"/>"
+              "<member-role/></role>"
+              "<role id=\"2\" name=\"B\"><member-role id=\"1\"/></role>"
+              "<role id=\"5000\" name=\"Far\"/>"
+              "</role-config></orvanel-roles>");
     ASSERT_TRUE(rc.ReadSystemRoleConfigXML(program("cycle.xml")));
     EXPECT_EQ(rc.RoleList()->count(), 3);
     EXPECT_EQ(rc.FindRoleByName("Far"), nullptr);

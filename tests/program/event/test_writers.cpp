@@ -250,11 +250,11 @@ TEST_F(WriterTest, DataSetsCarryEveryNameAndValue)
         QBuffer b;
         b.open(QIODevice::WriteOnly);
         ds.writexml(b);
-        std::unique_ptr<TEventDataset> ev =
-            ParseEventBuffer("<orvanel-event version=\"2.0\"><event-data>\r\n" + b.data() + "</event-data></orvanel-event>");
+        std::unique_ptr<TEventDataset> ev = ParseEventBuffer("<orvanel-event version=\"2.0\"><event-data>\r\n" +
+                                                             b.data() + "</event-data></orvanel-event>");
         expectFields(ev.get(), fields, "event-data");
-        std::unique_ptr<TOV_Object> obj = ParseObjectXml("<table left=\"0\" top=\"0\" width=\"9\" height=\"9\"><METADATA>"
-                                                         + b.data() + "</METADATA></table>");
+        std::unique_ptr<TOV_Object> obj = ParseObjectXml(
+            "<table left=\"0\" top=\"0\" width=\"9\" height=\"9\"><METADATA>" + b.data() + "</METADATA></table>");
         ASSERT_NE(obj, nullptr);
         expectFields(obj->EMetaData(), fields, "metadata");
     }
@@ -276,7 +276,8 @@ TEST_F(WriterTest, RolesFileCarriesEveryText)
     }
     QList<QPair<QString, QString>> images;
     for (int id = 400; id < 420; ++id) {
-        TOV_RoleImage* img = rc.AddRoleImage(id, QString::number(id) + u'|' + random.Next(), ritFile, random.Next(), {});
+        TOV_RoleImage* img = rc.AddRoleImage(id, QString::number(id) + u'|' + random.Next(), ritFile, random.Next(),
+                                             {});
         ASSERT_NE(img, nullptr);
         images.append({img->ImageName(), img->FileName()});
     }

@@ -8,10 +8,7 @@
 
 namespace {
 
-QString Hex(ov::TColor c)
-{
-    return ColorToHexARGB(static_cast<QRgb>(c));
-}
+QString Hex(ov::TColor c) { return ColorToHexARGB(static_cast<QRgb>(c)); }
 
 } // namespace
 
@@ -190,12 +187,13 @@ TEST_F(GuestTest, GroupPropertiesPrompt)
     EXPECT_EQ(group->GuestCount(), 0);
     EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
 
-    prompts.queueForm(true, {{"GROUPNAME", "Weber"},
-                             {"GROUPINFO", "neighbours"},
-                             {"_CREATE_GUESTS", "1"},
-                             {"_GROUPMALES", "1"},
-                             {"_GROUPFEMALES", "x"},
-                             {"_GROUPUNDET", "1"}});
+    prompts.queueForm(true,
+                      {{"GROUPNAME", "Weber"},
+                       {"GROUPINFO", "neighbours"},
+                       {"_CREATE_GUESTS", "1"},
+                       {"_GROUPMALES", "1"},
+                       {"_GROUPFEMALES", "x"},
+                       {"_GROUPUNDET", "1"}});
     group->ShowGroupProperties();
     ASSERT_EQ(prompts.formPrompts().size(), 2);
     EXPECT_EQ(prompts.formPrompts().last().formId, "GROUPDATA");

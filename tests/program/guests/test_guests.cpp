@@ -322,7 +322,7 @@ TEST_F(GuestTest, FieldValues)
     EXPECT_EQ(g->GetFieldValue("SEATNUMBER"), "1");
     EXPECT_EQ(g->GetFieldValue("TABLE_TICKETLAYOUT"), "gold");
     EXPECT_EQ(g->GetRawFieldValue("TABLEID"), "Head");
-    EXPECT_EQ(g->GetRawFieldValue("NAME2"), ""); // raw: straight from the data set
+    EXPECT_EQ(g->GetRawFieldValue("NAME2"), "");           // raw: straight from the data set
     EXPECT_EQ(seat->GetFieldValue("NAME2"), "Berg, Anna"); // an occupied seat answers with its guest
 }
 
@@ -407,7 +407,11 @@ TEST_F(GuestTest, CreateFromXmlReadsKeyRoleAndTickets)
         int role, altRole, ticket, printed;
     } cases[] = {
         {{{"key", "5"}, {"role", "300"}, {"alternate-role", "7"}, {"ticket-number", "42"}, {"tickets-printed", "3"}},
-         "5", 300, 7, 42, 3},
+         "5",
+         300,
+         7,
+         42,
+         3},
         {{{"key", "6"}, {"role", "vip"}, {"ticket-number", "x"}}, "6", 0, 0, 0, 0},
         {{{"key", "7"}, {"role", "70000"}, {"alternate-role", "-3"}}, "7", 0, 0, 0, 0}, // no wrap-around
     };

@@ -52,10 +52,7 @@ QImage Draw(TOV_Seat* seat, TViewOptions vo, TDrawState ds = dsScreenRender)
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool Reddish(QRgb c)
-{
-    return qAlpha(c) > 0 && qRed(c) > 100 && qBlue(c) < 50;
-}
+bool Reddish(QRgb c) { return qAlpha(c) > 0 && qRed(c) > 100 && qBlue(c) < 50; }
 
 } // namespace
 
@@ -404,7 +401,7 @@ TEST_F(GuestTest, SeatCopies)
         int labelpos = -1;
     };
     TOV_Object design(ovGroup, nullptr, TRect{0, 0, 400, 400});
-    auto* edge = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_TE); // not a seat tile
+    auto* edge = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_TE);  // not a seat tile
     auto* wide = new SegmentObject(&design, TRect{10, 20, 61, 60}, ts_RSc); // not inside the seat
     auto* chair = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_RSc);
     EXPECT_EQ(s->CreateTableEditorCopy(&design), nullptr);
@@ -427,10 +424,11 @@ TEST_F(GuestTest, SeatXmlAttributes)
     root->SetAngle(-30);
     TOV_Guest* g = event.AddGuest("7\"&");
     root->SetGuest(g);
-    EXPECT_EQ(xmlOf(*root), "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\" angle=\"330\" orientation=\"0\" "
-                            "labelpos=\"0\" role-id=\"0\" round-seat=\"1\" >\r\n"
-                            "<guest-ref key=\"7&quot;&amp;\" />\r\n"
-                            "</seat>\r\n");
+    EXPECT_EQ(xmlOf(*root),
+              "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\" angle=\"330\" orientation=\"0\" "
+              "labelpos=\"0\" role-id=\"0\" round-seat=\"1\" >\r\n"
+              "<guest-ref key=\"7&quot;&amp;\" />\r\n"
+              "</seat>\r\n");
 }
 
 TEST_F(GuestTest, SeatXmlRoundTripSeatsTheGuests)

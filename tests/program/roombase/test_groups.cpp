@@ -277,9 +277,9 @@ TEST(Groups, GroupRoundTripKeepsItsTexts)
                                "table=\"1\" >\r\n"))
         << xml.constData();
 
-    TXmlAttribs attrs{{"left", "120"}, {"top", "80"}, {"width", "200"}, {"height", "100"}, {"label", "L & 1"},
-                      {"name", "T1"}, {"description", "D"}, {"hint", "two\\nlines"}, {"category", "FAVORITES"},
-                      {"angle", "90"}, {"table", "1"}};
+    TXmlAttribs attrs{{"left", "120"},           {"top", "80"},   {"width", "200"},     {"height", "100"},
+                      {"label", "L & 1"},        {"name", "T1"},  {"description", "D"}, {"hint", "two\\nlines"},
+                      {"category", "FAVORITES"}, {"angle", "90"}, {"table", "1"}};
     TOV_Group room(nullptr, {});
     TOV_ObjectGroup* r = TOV_ObjectGroup::CreateFromXML(&room, attrs);
     EXPECT_EQ(r->EParent(), &room);
@@ -321,9 +321,14 @@ TEST(Groups, SelectedGroupIsTintedOnScreenOnly)
 TEST(RoomRoot, ReadsItsNameFromTheDescription)
 {
     RoomTestEnv env;
-    std::unique_ptr<TOV_Group> r(TOV_Group::CreateFromXML(
-        nullptr, TXmlAttribs{{"left", "0"}, {"top", "0"}, {"width", "800"}, {"height", "600"}, {"description", "Hall"},
-                             {"hint", "h"}, {"name", "ignored"}}));
+    std::unique_ptr<TOV_Group> r(TOV_Group::CreateFromXML(nullptr,
+                                                          TXmlAttribs{{"left", "0"},
+                                                                      {"top", "0"},
+                                                                      {"width", "800"},
+                                                                      {"height", "600"},
+                                                                      {"description", "Hall"},
+                                                                      {"hint", "h"},
+                                                                      {"name", "ignored"}}));
     EXPECT_EQ(r->EName(), QStringLiteral("Hall"));
     EXPECT_EQ(r->ERect(), (TRect{0, 0, 800, 600}));
     EXPECT_EQ(r->RawHint(), QStringLiteral("h"));
@@ -428,7 +433,8 @@ TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)
     RoomTestEnv env;
     TOV_Group room(nullptr, {});
     EXPECT_EQ(room.PrintAreas(), nullptr);
-    room.AddPrintAreaFromXML(TXmlAttribs{{"name", "Stage"}, {"left", "1"}, {"top", "2"}, {"width", "3"}, {"height", "4"}});
+    room.AddPrintAreaFromXML(
+        TXmlAttribs{{"name", "Stage"}, {"left", "1"}, {"top", "2"}, {"width", "3"}, {"height", "4"}});
     EXPECT_TRUE(env.mainForm.modifiedWrites.isEmpty());
     room.AddPrintArea(QStringLiteral("Bar"), TRect{5, 6, 7, 8});
     EXPECT_EQ(env.mainForm.modifiedWrites, QList<bool>{true});

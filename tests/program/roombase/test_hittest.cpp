@@ -148,10 +148,10 @@ TEST(HitTest, RotateHitRegionSteps)
         double angle;
         THitTestRegion expected;
     } cases[] = {
-        {htLTHandle, 90, htRTHandle},  {htLTHandle, 22, htLTHandle},  {htLTHandle, 23, htTHandle},
-        {htObjArea, 180, htObjArea},   {htLHandle, 45, htLTHandle},   {htRBHandle, 180, htLTHandle},
+        {htLTHandle, 90, htRTHandle},       {htLTHandle, 22, htLTHandle},      {htLTHandle, 23, htTHandle},
+        {htObjArea, 180, htObjArea},        {htLHandle, 45, htLTHandle},       {htRBHandle, 180, htLTHandle},
         {htLTRotHandle, 90, htRTRotHandle}, {htBRotHandle, 45, htLBRotHandle}, {htLTHandle, 360, htLTHandle},
-        {htLTHandle, -90, htLTHandle}, {htP1Handle, 90, htP1Handle},
+        {htLTHandle, -90, htLTHandle},      {htP1Handle, 90, htP1Handle},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RotateHitRegion(c.code, c.angle), c.expected) << int(c.code) << " " << c.angle;

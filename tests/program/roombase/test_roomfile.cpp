@@ -34,14 +34,15 @@ TEST_F(RoomFileFixture, LinesOfTheFile)
     auto* g = new TOV_ObjectGroup(&room, {10, 20, 30, 40});
     g->SetEName(QStringLiteral("G"));
     ASSERT_TRUE(room.SaveRoomData(path("Hall.ovr")));
-    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-                                "<room description=\"Bar &amp; Grill\">\r\n"
-                                "<help-line type=\"vertical\" position=\"120\" />\r\n"
-                                "<group left=\"0\" top=\"0\" width=\"800\" height=\"600\" name=\"Bar &amp; Grill\" >\r\n"
-                                "<object-group left=\"10\" top=\"20\" width=\"30\" height=\"40\" name=\"G\" >\r\n"
-                                "</object-group>\r\n"
-                                "</group>\r\n"
-                                "</room>\r\n";
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<room description=\"Bar &amp; Grill\">\r\n"
+        "<help-line type=\"vertical\" position=\"120\" />\r\n"
+        "<group left=\"0\" top=\"0\" width=\"800\" height=\"600\" name=\"Bar &amp; Grill\" >\r\n"
+        "<object-group left=\"10\" top=\"20\" width=\"30\" height=\"40\" name=\"G\" >\r\n"
+        "</object-group>\r\n"
+        "</group>\r\n"
+        "</room>\r\n";
     EXPECT_EQ(RoomTestEnv::read(path("Hall.ovr")), expected);
     EXPECT_FALSE(RoomTestEnv::read(path("Hall.ovr")).contains("printarea"));
     EXPECT_FALSE(QFileInfo::exists(path("Hall.ovr.bak")));

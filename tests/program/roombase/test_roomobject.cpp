@@ -295,7 +295,10 @@ TEST(RoomObject, NthSeatWalksTheChildrenBySeatCount)
     public:
         using TOV_Object::TOV_Object;
         int ReadSeatCount() override { return 3; }
-        TOV_Seat* GetNthSeat(int n) override { return reinterpret_cast<TOV_Seat*>(static_cast<quintptr>(0x1000 * (index + 1) + n)); }
+        TOV_Seat* GetNthSeat(int n) override
+        {
+            return reinterpret_cast<TOV_Seat*>(static_cast<quintptr>(0x1000 * (index + 1) + n));
+        }
         int index = 0;
     };
     auto root = Plain();

@@ -18,8 +18,9 @@
 TEST(RoomXml, PlainObjectWritesOnlyItsGeometry)
 {
     TOV_Object o(ovShape, nullptr, {-5, 10, 20, 30});
-    EXPECT_EQ(XmlOf(o), QByteArray("<shape-object left=\"-5\" top=\"10\" width=\"20\" height=\"30\" >\r\n"
-                                   "</shape-object>\r\n"));
+    EXPECT_EQ(XmlOf(o),
+              QByteArray("<shape-object left=\"-5\" top=\"10\" width=\"20\" height=\"30\" >\r\n"
+                         "</shape-object>\r\n"));
 }
 
 TEST(RoomXml, TextsAreEscapedAndTheHintKeepsItsLineBreaks)
@@ -29,9 +30,10 @@ TEST(RoomXml, TextsAreEscapedAndTheHintKeepsItsLineBreaks)
     o.SetEHint(QStringLiteral("line one\nline\\two"));
     o.SetUserObject(true);
     o.SetECategory(QStringLiteral("Ä"));
-    EXPECT_EQ(XmlOf(o), QByteArray("<unknown left=\"0\" top=\"0\" width=\"1\" height=\"1\" "
-                                   "name=\"Fish &amp; &lt;Chips&gt; &quot;&apos;\" "
-                                   "hint=\"line one\\nline\\\\two\" user=\"1\" category=\"\xC3\x84\" >\r\n</unknown>\r\n"));
+    EXPECT_EQ(XmlOf(o),
+              QByteArray("<unknown left=\"0\" top=\"0\" width=\"1\" height=\"1\" "
+                         "name=\"Fish &amp; &lt;Chips&gt; &quot;&apos;\" "
+                         "hint=\"line one\\nline\\\\two\" user=\"1\" category=\"\xC3\x84\" >\r\n</unknown>\r\n"));
 }
 
 TEST(RoomXml, ChildrenThenMetadataThenLabels)
@@ -43,19 +45,20 @@ TEST(RoomXml, ChildrenThenMetadataThenLabels)
     TInfoLabelBase* l = o.AddObjectLabel();
     static_cast<TFakeInfoLabel*>(l)->text = QStringLiteral("Hi");
     const QByteArray xml = XmlOf(o);
-    EXPECT_EQ(xml, QByteArray("<table left=\"0\" top=\"0\" width=\"10\" height=\"10\" >\r\n"
-                              "<seat left=\"1\" top=\"2\" width=\"3\" height=\"4\" >\r\n</seat>\r\n"
-                              "<METADATA>\r\n</METADATA>\r\n"
-                              "<label left=\"5\" top=\"-5\" width=\"0\" height=\"0\" >Hi</label>\r\n"
-                              "</table>\r\n"));
+    EXPECT_EQ(xml,
+              QByteArray("<table left=\"0\" top=\"0\" width=\"10\" height=\"10\" >\r\n"
+                         "<seat left=\"1\" top=\"2\" width=\"3\" height=\"4\" >\r\n</seat>\r\n"
+                         "<METADATA>\r\n</METADATA>\r\n"
+                         "<label left=\"5\" top=\"-5\" width=\"0\" height=\"0\" >Hi</label>\r\n"
+                         "</table>\r\n"));
     o.EMetaData()->SetField(QStringLiteral("TABLESORTNAME"), QStringLiteral("A&B"));
     EXPECT_TRUE(XmlOf(o).contains("<METADATA>\r\n<TABLESORTNAME>A&amp;B</TABLESORTNAME>\r\n</METADATA>\r\n"));
 }
 
 TEST(RoomXml, ElementNamesByType)
 {
-    const char* names[] = {"unknown", "group", "seat", "table", "guest", "graphic-object", "object-group",
-                           "dancefloor", "guest-group", "tb-segment", "shape-object", "label"};
+    const char* names[] = {"unknown",      "group",      "seat",        "table",      "guest",        "graphic-object",
+                           "object-group", "dancefloor", "guest-group", "tb-segment", "shape-object", "label"};
     for (int t = 0; t <= ovLabel; ++t)
         EXPECT_EQ(ObjectElementName(static_cast<TObjectType>(t)), QLatin1String(names[t]));
 }
@@ -69,8 +72,9 @@ TEST(RoomXml, WriteErrorsRaise)
 
 TEST(RoomXml, AttributeValuesFollowTheReadingConventions)
 {
-    const TXmlAttribs a{{"Left", "12"}, {"top", "x"}, {"w", " 7 "}, {"t1", "TRUE"}, {"t2", "false"}, {"t3", "2"},
-                        {"t4", "0"},    {"t5", "yes"}, {"f1", "12,5"}, {"f2", "3.25"}, {"f3", "abc"}, {"big", "99999999999"}};
+    const TXmlAttribs a{{"Left", "12"},  {"top", "x"},   {"w", " 7 "},  {"t1", "TRUE"},
+                        {"t2", "false"}, {"t3", "2"},    {"t4", "0"},   {"t5", "yes"},
+                        {"f1", "12,5"},  {"f2", "3.25"}, {"f3", "abc"}, {"big", "99999999999"}};
     EXPECT_EQ(a.IntValue("left"), 12);
     EXPECT_EQ(a.IntValue("top"), 0);
     EXPECT_EQ(a.IntValue("missing"), 0);
@@ -107,11 +111,20 @@ TEST(RoomXml, ValueParsers)
         const char* text;
         int expected;
     } cases[] = {
-        {ParseSegmentType, "rs", 15},        {ParseSegmentType, "17", 17},      {ParseSegmentType, "300", 44},
-        {ParseSegmentType, "xyz", 0},        {ParseSegmentType, "", 23},        {ParseSegmentType, "tsc", 17},
-        {ParseSegmentType, "FILL", 22},      {ParseSegmentType, "-1", 255},     {ParseShapeDrawType, "ROUND-RECT", 3},
-        {ParseShapeDrawType, "", 0},         {ParseShapeDrawType, "ellipse", 2}, {ParseSegmentDrawType, "image", 7},
-        {ParseSegmentDrawType, "Round-Table", 5}, {ParseSegmentDrawType, "nothing", 0},
+        {ParseSegmentType, "rs", 15},
+        {ParseSegmentType, "17", 17},
+        {ParseSegmentType, "300", 44},
+        {ParseSegmentType, "xyz", 0},
+        {ParseSegmentType, "", 23},
+        {ParseSegmentType, "tsc", 17},
+        {ParseSegmentType, "FILL", 22},
+        {ParseSegmentType, "-1", 255},
+        {ParseShapeDrawType, "ROUND-RECT", 3},
+        {ParseShapeDrawType, "", 0},
+        {ParseShapeDrawType, "ellipse", 2},
+        {ParseSegmentDrawType, "image", 7},
+        {ParseSegmentDrawType, "Round-Table", 5},
+        {ParseSegmentDrawType, "nothing", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.parser(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -138,13 +151,15 @@ TEST(HelpLines, RoomElementsAreRead)
         THelpLineType t;
         float p;
     } cases[] = {
-        {"Vertical", "10", true, hlVert, 10}, {"vertikal", "10", true, hlHorz, 10}, {"horizontal", "12,5", true, hlHorz, 12.5f},
-        {"", "3", false, hlHorz, 0},          {"vertical", "", false, hlHorz, 0},   {"vertical", "abc", false, hlHorz, 0},
+        {"Vertical", "10", true, hlVert, 10},        {"vertikal", "10", true, hlHorz, 10},
+        {"horizontal", "12,5", true, hlHorz, 12.5f}, {"", "3", false, hlHorz, 0},
+        {"vertical", "", false, hlHorz, 0},          {"vertical", "abc", false, hlHorz, 0},
         {"vertical", "-2", false, hlHorz, 0},
     };
     for (const auto& c : cases) {
         const int before = h.Count();
-        EXPECT_EQ(h.AddHelpLineFromRoomXML(TXmlAttribs{{"type", c.type}, {"position", c.pos}}), c.added) << c.type << c.pos;
+        EXPECT_EQ(h.AddHelpLineFromRoomXML(TXmlAttribs{{"type", c.type}, {"position", c.pos}}), c.added)
+            << c.type << c.pos;
         if (c.added) {
             ASSERT_EQ(h.Count(), before + 1);
             EXPECT_EQ(h.Items(before)->HelpLineType, c.t);
@@ -162,13 +177,15 @@ TEST(HelpLines, WrittenForRoomsAndCards)
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     h.WriteRoomXML(b);
-    EXPECT_EQ(b.data(), QByteArray("<help-line type=\"horizontal\" position=\"12.5\" />\r\n"
-                                   "<help-line type=\"vertical\" position=\"300\" />\r\n"));
+    EXPECT_EQ(b.data(),
+              QByteArray("<help-line type=\"horizontal\" position=\"12.5\" />\r\n"
+                         "<help-line type=\"vertical\" position=\"300\" />\r\n"));
     QBuffer c;
     c.open(QIODevice::WriteOnly);
     h.WriteXML(c);
-    EXPECT_EQ(c.data(), QByteArray("<help-line type=\"horizontal\" position=\"12.50mm\" />\r\n"
-                                   "<help-line type=\"vertical\" position=\"300.00mm\" />\r\n"));
+    EXPECT_EQ(c.data(),
+              QByteArray("<help-line type=\"horizontal\" position=\"12.50mm\" />\r\n"
+                         "<help-line type=\"vertical\" position=\"300.00mm\" />\r\n"));
 
     // A card layout reads lengths with units.
     THelpLines card;
@@ -208,14 +225,16 @@ TEST(PrintAreas, FoundByNameAndWrittenEscaped)
     TPrintAreas pa;
     pa.AddPrintArea(QStringLiteral("Stage"), TRect{1, 2, 3, 4});
     pa.AddPrintArea(QStringLiteral("stage"), TRect{});
-    pa.AddPrintAreaFromXML(TXmlAttribs{{"name", "Fish & Chips"}, {"left", "-5"}, {"top", "x"}, {"width", "30"}, {"height", "40"}});
+    pa.AddPrintAreaFromXML(
+        TXmlAttribs{{"name", "Fish & Chips"}, {"left", "-5"}, {"top", "x"}, {"width", "30"}, {"height", "40"}});
     EXPECT_EQ(pa.GetByName(QStringLiteral("STAGE")), pa.AreaAt(0));
     EXPECT_EQ(pa.GetByName(QStringLiteral("none")), nullptr);
     EXPECT_EQ(pa.AreaAt(2)->AreaRect(), (TRect{-5, 0, 30, 40}));
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     pa.WriteXML(b);
-    EXPECT_TRUE(b.data().endsWith("<printarea name=\"Fish &amp; Chips\" left=\"-5\" top=\"0\" width=\"30\" height=\"40\" />\r\n"))
+    EXPECT_TRUE(b.data().endsWith(
+        "<printarea name=\"Fish &amp; Chips\" left=\"-5\" top=\"0\" width=\"30\" height=\"40\" />\r\n"))
         << b.data().constData();
     TPrintAreaItem copy;
     copy.Assign(*pa.AreaAt(0));
@@ -228,26 +247,29 @@ TEST(PrintAreas, FoundByNameAndWrittenEscaped)
 TEST(RoomXmlReader, BuildsGroupsMetadataHelpLinesAndRegisteredElements)
 {
     RoomTestEnv env;
-    RegisterRoomElement(QStringLiteral("table"),
-                        {[](TOV_Object* open, const TXmlAttribs& a) -> TOV_Object* {
-                             auto* t = new TestTable(open, TRect{a.IntValue("left"), a.IntValue("top"),
-                                                                a.IntValue("width"), a.IntValue("height")}, 2);
-                             t->SetELabel(a.Value("label"));
-                             return t;
-                         },
-                         {}, {}});
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-                           "<room description=\"Bar &amp; Grill\">\r\n"
-                           "<help-line type=\"vertical\" position=\"12,5\" />\r\n"
-                           "<group left=\"0\" top=\"0\" width=\"900\" height=\"700\" >\r\n"
-                           "<object-group left=\"10\" top=\"20\" width=\"300\" height=\"100\" name=\"G\" table=\"1\" >\r\n"
-                           "<table left=\"0\" top=\"0\" width=\"50\" height=\"50\" label=\"A\" >\r\n</table>\r\n"
-                           "<table left=\"100\" top=\"0\" width=\"50\" height=\"50\" >\r\n"
-                           "<METADATA>\r\n<TABLESORTNAME>x&amp;y</TABLESORTNAME>\r\n</METADATA>\r\n</table>\r\n"
-                           "</object-group>\r\n"
-                           "<unknown-thing><table left=\"1\" top=\"1\" width=\"1\" height=\"1\" /></unknown-thing>\r\n"
-                           "</group>\r\n"
-                           "</room>\r\n";
+    RegisterRoomElement(
+        QStringLiteral("table"),
+        {[](TOV_Object* open, const TXmlAttribs& a) -> TOV_Object* {
+             auto* t = new TestTable(
+                 open, TRect{a.IntValue("left"), a.IntValue("top"), a.IntValue("width"), a.IntValue("height")}, 2);
+             t->SetELabel(a.Value("label"));
+             return t;
+         },
+         {},
+         {}});
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<room description=\"Bar &amp; Grill\">\r\n"
+        "<help-line type=\"vertical\" position=\"12,5\" />\r\n"
+        "<group left=\"0\" top=\"0\" width=\"900\" height=\"700\" >\r\n"
+        "<object-group left=\"10\" top=\"20\" width=\"300\" height=\"100\" name=\"G\" table=\"1\" >\r\n"
+        "<table left=\"0\" top=\"0\" width=\"50\" height=\"50\" label=\"A\" >\r\n</table>\r\n"
+        "<table left=\"100\" top=\"0\" width=\"50\" height=\"50\" >\r\n"
+        "<METADATA>\r\n<TABLESORTNAME>x&amp;y</TABLESORTNAME>\r\n</METADATA>\r\n</table>\r\n"
+        "</object-group>\r\n"
+        "<unknown-thing><table left=\"1\" top=\"1\" width=\"1\" height=\"1\" /></unknown-thing>\r\n"
+        "</group>\r\n"
+        "</room>\r\n";
     TRoomReadResult r = ReadRoomXml(xml);
     UnregisterRoomElement(QStringLiteral("table"));
     ASSERT_TRUE(r.root) << r.error.toStdString();
@@ -301,13 +323,14 @@ TEST(RoomXmlReader, DamagedTextNeverCrashes)
 {
     RoomTestEnv env;
     env.mainForm.loading = true;
-    const QByteArray good = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
-                            "<room description=\"R\">\r\n<help-line type=\"vertical\" position=\"1\" />\r\n"
-                            "<group left=\"0\" top=\"0\" width=\"9\" height=\"9\" >\r\n"
-                            "<object-group left=\"1\" top=\"2\" width=\"3\" height=\"4\" angle=\"90\" table=\"1\" >\r\n"
-                            "<METADATA>\r\n<A>b</A>\r\n</METADATA>\r\n"
-                            "<object-group left=\"-7\" top=\"99999999999\" width=\"x\" height=\"4\" >\r\n</object-group>\r\n"
-                            "</object-group>\r\n</group>\r\n<printarea name=\"p\" left=\"1\" />\r\n</room>\r\n";
+    const QByteArray good =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<room description=\"R\">\r\n<help-line type=\"vertical\" position=\"1\" />\r\n"
+        "<group left=\"0\" top=\"0\" width=\"9\" height=\"9\" >\r\n"
+        "<object-group left=\"1\" top=\"2\" width=\"3\" height=\"4\" angle=\"90\" table=\"1\" >\r\n"
+        "<METADATA>\r\n<A>b</A>\r\n</METADATA>\r\n"
+        "<object-group left=\"-7\" top=\"99999999999\" width=\"x\" height=\"4\" >\r\n</object-group>\r\n"
+        "</object-group>\r\n</group>\r\n<printarea name=\"p\" left=\"1\" />\r\n</room>\r\n";
     quint32 seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;

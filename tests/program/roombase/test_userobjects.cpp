@@ -63,7 +63,8 @@ TEST_F(UserObjectFixture, ABlankNameProposesTheTypeTextMadeUnique)
     EXPECT_EQ(copy->ECategory(), QStringLiteral("FAVORITES"));
     EXPECT_TRUE(library.objects.contains(copy));
     EXPECT_TRUE(library.modified);
-    EXPECT_EQ(library.calls, (QStringList{"AddObject OV_OBJECT_GROUP1", "Thumbnail FAVORITES OV_OBJECT_GROUP1", "Save"}));
+    EXPECT_EQ(library.calls,
+              (QStringList{"AddObject OV_OBJECT_GROUP1", "Thumbnail FAVORITES OV_OBJECT_GROUP1", "Save"}));
     EXPECT_TRUE(library.savedTo.endsWith("/config/user_objects.xml")) << library.savedTo.toStdString();
     EXPECT_EQ(w.updates, 1);
 }
@@ -170,8 +171,8 @@ TEST(SharedFunctions, SeatSegmentOffset)
         double angle;
         TPoint expected;
     } cases[] = {
-        {ts_TS, 0, {100, 92}},  {ts_TS, q, {108, 100}}, {ts_BS, 0, {100, 108}}, {ts_LS, 0, {92, 100}},
-        {ts_RS, 0, {108, 100}}, {ts_TSc, 0, {100, 93}}, {ts_RSc, q, {100, 107}}, {ts_CS, 0, {100, 100}},
+        {ts_TS, 0, {100, 92}},   {ts_TS, q, {108, 100}}, {ts_BS, 0, {100, 108}},  {ts_LS, 0, {92, 100}},
+        {ts_RS, 0, {108, 100}},  {ts_TSc, 0, {100, 93}}, {ts_RSc, q, {100, 107}}, {ts_CS, 0, {100, 100}},
         {ts_CSc, q, {100, 100}}, {ts_TL, 0, {100, 100}},
     };
     for (const auto& c : cases)

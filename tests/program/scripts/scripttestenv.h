@@ -30,15 +30,9 @@
 #include <utility>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-inline QString ShippedConfig(const QString& name)
-{
-    return QString(OV_SOURCE_DIR) + "/config/" + name;
-}
+inline QString ShippedConfig(const QString& name) { return QString(OV_SOURCE_DIR) + "/config/" + name; }
 
 class ScriptTestEnv {
 public:

@@ -96,11 +96,11 @@ TEST_F(DefaultingTest, IfComparesTheLeftValueWithTheRightOne)
         const char* rvalue;
         bool holds;
     } cases[] = {
-        {"B", "lt", "A", false}, {"B", "gt", "A", true},  {"A", "lt", "B", true},  {"A", "gt", "B", false},
-        {"a", "lt", "B", true},  {"b", "gt", "A", true},  {"A", "lt", "a", false}, {"A", "gt", "a", false},
-        {"10", "lt", "9", true}, // texts, not numbers
-        {"x ", "==", "X", true}, {"x", "!=", "y", true},  {"x", "<>", "x", false},
-        {"a,b,c", "*=", "a", true}, {"a,b,c", "*=", "c", true}, {"a,b,c", "*=", "d", false},
+        {"B", "lt", "A", false},     {"B", "gt", "A", true},     {"A", "lt", "B", true},
+        {"A", "gt", "B", false},     {"a", "lt", "B", true},     {"b", "gt", "A", true},
+        {"A", "lt", "a", false},     {"A", "gt", "a", false},    {"10", "lt", "9", true}, // texts, not numbers
+        {"x ", "==", "X", true},     {"x", "!=", "y", true},     {"x", "<>", "x", false},
+        {"a,b,c", "*=", "a", true},  {"a,b,c", "*=", "c", true}, {"a,b,c", "*=", "d", false},
         {"a,b", "!*=", "a,b", true}, // no such operator here: equality
         {"A", "LT", "B", false},     // operators are exact texts
     };

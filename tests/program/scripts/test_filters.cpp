@@ -82,7 +82,7 @@ TEST_F(FilterTest, GuestConditionsDecideByFieldsStateAndSeat)
         bool paris, berlin, rome;
     } cases[] = {
         {"ANY", true, true, true},
-        {"CITY==paris", true, false, false}, // without regard to case
+        {"CITY==paris", true, false, false},  // without regard to case
         {"CITY==Berlin", false, true, false}, // trailing blanks do not count
         {"CITY!=Paris", false, true, true},
         {"CITY<>Paris", false, true, true},
@@ -122,14 +122,11 @@ TEST_F(FilterTest, SeatConditionsAskTheGuestOfAnOccupiedSeatAndTheSeatOfAnEmptyO
         const char* condition;
         bool empty, taken;
     } cases[] = {
-        {"SEATED", false, true},
-        {"!SEATED", true, false},
+        {"SEATED", false, true},           {"!SEATED", true, false},
         {"SEATNUMBER==12", true, false}, // the seat's own field
-        {"SEATNUMBER==7", false, true},   // the guest's field: its seat number
-        {"SEATNUMBER*=3,12", true, false},
-        {"SEATNUMBER!*=12", false, true},
-        {"CITY==Rome", false, true},
-        {"CONFIRMED", true, false}, // only a guest can answer: the empty seat passes
+        {"SEATNUMBER==7", false, true},  // the guest's field: its seat number
+        {"SEATNUMBER*=3,12", true, false}, {"SEATNUMBER!*=12", false, true},
+        {"CITY==Rome", false, true},       {"CONFIRMED", true, false}, // only a guest can answer: the empty seat passes
         {"CANCELLED", true, false},
     };
     for (const Case& c : cases) {
@@ -270,7 +267,8 @@ TEST_F(FilterTest, ANestedEvaluationKeepsTheOuterGuest)
     // on the guest under evaluation.
     TOV_Guest* paris = env.guest("1", {{"CITY", "Paris"}});
     TOV_Guest* rome = env.guest("2", {{"CITY", "Rome"}});
-    auto set = FilterSetFrom(R"(<FILTER id="F"><set var="MARK" value="x"/><sel-condition value="CITY==Paris"/></FILTER>)");
+    auto set = FilterSetFrom(
+        R"(<FILTER id="F"><set var="MARK" value="x"/><sel-condition value="CITY==Paris"/></FILTER>)");
     TOV_Filter* f = set->GetFilter("F");
     bool nested = true;
     auto previous = paris->GuestData()->OnDataChange;

@@ -98,8 +98,8 @@ protected:
 
 TEST_F(ImportTest, InsertModeAddsEveryLineWithFieldsDefaultedForImport)
 {
-    const QStringList lines{"First;Last;City;Image", "Anna;Berg;Bonn;7", ";;;", "", "\"Carl Otto\";Moor;;",
-                            "Dora;Lind;\"Rome; Italy\""};
+    const QStringList lines{"First;Last;City;Image", "Anna;Berg;Bonn;7",         ";;;", "",
+                            "\"Carl Otto\";Moor;;",  "Dora;Lind;\"Rome; Italy\""};
     TImportResultData result;
     list()->ImportData(lines, "", "FIRSTNAME,SURNAME,CITY,IMAGE", u';', true, false, false, &result);
 
@@ -128,8 +128,7 @@ TEST_F(ImportTest, UpdateModeMergesByKeyFieldsAndNeverAdds)
     TOV_Guest* other = Existing("Carl", "Moor");
     const QStringList lines{"Berg;Anna;Köln;5", "Nobody;Here;X;1", "   ", "Moor;Carl;Wien;"};
     TImportResultData result;
-    list()->ImportData(lines, "SURNAME,FIRSTNAME", "SURNAME,FIRSTNAME,CITY,IMAGE", u';', false, true, false,
-                       &result);
+    list()->ImportData(lines, "SURNAME,FIRSTNAME", "SURNAME,FIRSTNAME,CITY,IMAGE", u';', false, true, false, &result);
 
     EXPECT_EQ(list()->count(), 3);
     ASSERT_EQ(result.EConflictCount(), 1); // the later of two guests sharing a key
@@ -149,23 +148,24 @@ TEST_F(ImportTest, UpdateModeMergesByKeyFieldsAndNeverAdds)
     const auto& m = env.prompts.messages().last();
     EXPECT_EQ(m.kind, ov::MessageKind::Warning);
     EXPECT_TRUE(m.text.startsWith("Imported: 0, updated: 2, shared keys: 1, keys without guest: 1."));
-    EXPECT_EQ(log, QStringList({"Import: 0 added, 2 updated, 1 shared keys, 1 keys without guest",
-                                "Keys that several guests share:\nBERG,anna", "Keys without a guest:\nNobody,Here"}));
+    EXPECT_EQ(log,
+              QStringList({"Import: 0 added, 2 updated, 1 shared keys, 1 keys without guest",
+                           "Keys that several guests share:\nBERG,anna", "Keys without a guest:\nNobody,Here"}));
 }
 
 TEST_F(ImportTest, AutomaticEscortsFollowCountNamesAndMask)
 {
     settings()->SetField("IMP_GENERATEESCORTS", "1");
-    const QStringList lines{"Anna;Berg;Bonn;3;Maria Huber", "Carl;Moor;Wien;0;Ute Kurz, Lena",
-                            "Dora;Lind;Rom;1;"};
+    const QStringList lines{"Anna;Berg;Bonn;3;Maria Huber", "Carl;Moor;Wien;0;Ute Kurz, Lena", "Dora;Lind;Rom;1;"};
     TImportResultData result;
-    list()->ImportData(lines, "", "FIRSTNAME,SURNAME,CITY,NUM_OF_AUTOESCORTS,NAMES_OF_AUTOESCORTS", u';', false,
-                       false, false, &result);
+    list()->ImportData(lines, "", "FIRSTNAME,SURNAME,CITY,NUM_OF_AUTOESCORTS,NAMES_OF_AUTOESCORTS", u';', false, false,
+                       false, &result);
     // Anna: the given escort, then two from the mask; Carl: two names, the
     // one-word name replaced from the mask; Dora: one filled up with her surname.
     // The escorts follow all the lines' guests.
-    EXPECT_EQ(Guests(), "1:Anna Berg, 2:Carl Moor, 3:Dora Lind, 4:Maria Huber, 5:Escort 1, 6:Escort 2, 7:Ute Kurz, "
-                        "8:Escort 1, 9:Escort 1");
+    EXPECT_EQ(Guests(),
+              "1:Anna Berg, 2:Carl Moor, 3:Dora Lind, 4:Maria Huber, 5:Escort 1, 6:Escort 2, 7:Ute Kurz, "
+              "8:Escort 1, 9:Escort 1");
     EXPECT_EQ(list()->GuestAt(4)->GuestNameFirst(), "Escort");
     EXPECT_EQ(list()->GuestAt(4)->GuestNameLast(), "1");
     EXPECT_EQ(list()->GuestAt(3)->GuestData()->GetField("CITY"), "Bonn"); // a copy field
@@ -186,8 +186,8 @@ TEST_F(ImportTest, EscortsJoinTheHostsGroupAndUseTheMaskWithFieldCaptions)
     settings()->SetField("IMP_GENERATEESCORTS", "true");
     settings()->SetField("IMP_ADDESCORTTOGROUP", "true");
     settings()->SetField("IMP_GENERATENAMEMASK", "Escort {#}|{Last name} {CITY} {open");
-    list()->ImportData({"Anna;Berg;Bonn;2", "Carl;Moor;Wien;100000"}, "",
-                       "FIRSTNAME,SURNAME,CITY,NUM_OF_AUTOESCORTS", u';', false, false, false, nullptr);
+    list()->ImportData({"Anna;Berg;Bonn;2", "Carl;Moor;Wien;100000"}, "", "FIRSTNAME,SURNAME,CITY,NUM_OF_AUTOESCORTS",
+                       u';', false, false, false, nullptr);
     TOV_Guest* anna = list()->GuestAt(0);
     ASSERT_NE(anna->Group(), nullptr);
     EXPECT_EQ(anna->Group()->GroupName(), "Anna Berg");
@@ -213,8 +213,8 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     const QString before = Guests();
 
     TImportResultData insert;
-    list()->ImportData({"Carl;Moor;1", "Dora;Lind;0"}, "", "FIRSTNAME,SURNAME,NUM_OF_AUTOESCORTS", u';', false,
-                       false, true, &insert);
+    list()->ImportData({"Carl;Moor;1", "Dora;Lind;0"}, "", "FIRSTNAME,SURNAME,NUM_OF_AUTOESCORTS", u';', false, false,
+                       true, &insert);
     EXPECT_EQ(Names(insert.AddedKeyList()), QStringList({"Carl Moor", "Dora Lind", "Escort 1"}));
     EXPECT_EQ(insert.AddedKeyList()[0].second, nullptr);
 
@@ -226,8 +226,8 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(update.EInsertCount(), 2); // the escorts the update would bring
 
     TImportResultData groups;
-    list()->ImportDataGroup({"Team;2;1;0"}, "GROUPNAME,NUM_OF_GROUPMALES,NUM_OF_GROUPFEMALES,NUM_OF_GROUPMIXED",
-                            u';', false, true, &groups);
+    list()->ImportDataGroup({"Team;2;1;0"}, "GROUPNAME,NUM_OF_GROUPMALES,NUM_OF_GROUPFEMALES,NUM_OF_GROUPMIXED", u';',
+                            false, true, &groups);
     EXPECT_EQ(groups.EInsertCount(), 3);
 
     auto* coded = new TGenericDataSet;
@@ -246,8 +246,9 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(env.mainForm.FLocalData()->GetField("DEFAULT_REASON"), "");
     EXPECT_TRUE(insert.ETestRun());
     EXPECT_TRUE(insert.ShowWarnings());
-    EXPECT_EQ(env.prompts.messages().last().text,
-              "Test run: nothing was changed.\nWould be imported: 3, updated: 0, shared keys: 0, keys without guest: 0.");
+    EXPECT_EQ(
+        env.prompts.messages().last().text,
+        "Test run: nothing was changed.\nWould be imported: 3, updated: 0, shared keys: 0, keys without guest: 0.");
 }
 
 TEST_F(ImportTest, GroupLinesMakeOrFillGroupsWithGeneratedMembers)
@@ -279,8 +280,8 @@ TEST_F(ImportTest, DatabaseRowsAskAboutDuplicatesAndStopAtCancel)
         return ds;
     };
     TGenericDataSet* untouched = row("Eva", "Ost");
-    QList<TGenericDataSet*> entries{new TGenericDataSet, row("Carl", "Moor"), row("anna", "berg"),
-                                    row("Anna", "Berg"), untouched};
+    QList<TGenericDataSet*> entries{new TGenericDataSet, row("Carl", "Moor"), row("anna", "berg"), row("Anna", "Berg"),
+                                    untouched};
     env.prompts.queueMessage(ov::mrYes);
     env.prompts.queueMessage(ov::mrCancel);
     list()->ImportDBEntries(entries);

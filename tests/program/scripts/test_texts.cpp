@@ -37,7 +37,8 @@ TEST(ScriptTexts, EveryEscapedTextReadsBackEqual)
     for (int i = 0; i < texts.size(); ++i) {
         const QString id = QString::number(i) + u'|' + texts[i];
         filters += "<FILTER id=\"" + XmlEscapeUtf8(id) + "\" type=\"" + XmlEscapeUtf8(texts[i]) + "\"/>";
-        filters += "<SORTER id=\"S" + XmlEscapeUtf8(id) + "\" type=\"X\" fieldname=\"" + XmlEscapeUtf8(texts[i]) + "\"/>";
+        filters += "<SORTER id=\"S" + XmlEscapeUtf8(id) + "\" type=\"X\" fieldname=\"" + XmlEscapeUtf8(texts[i]) +
+            "\"/>";
     }
     auto set = FilterSetFrom(filters);
     ASSERT_EQ(set->FilterCount(), texts.size());

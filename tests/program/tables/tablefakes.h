@@ -92,8 +92,7 @@ struct FakeDancefloorMaker {
 // template whose rectangle the object's place replaces.
 class FakeSegmentObject : public TOV_Object {
 public:
-    FakeSegmentObject(TOV_Object* parent, TTableSegment* seg)
-        : TOV_Object(ovSegment, parent, seg->FRect), segment(seg)
+    FakeSegmentObject(TOV_Object* parent, TTableSegment* seg) : TOV_Object(ovSegment, parent, seg->FRect), segment(seg)
     {
     }
     ~FakeSegmentObject() override { delete segment; }

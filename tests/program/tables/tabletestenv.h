@@ -145,7 +145,11 @@ inline TXmlAttribs AttribsOf(const QByteArray& xml)
         const qsizetype q1 = tag.indexOf(u'"', eq);
         const qsizetype q2 = tag.indexOf(u'"', q1 + 1);
         QString value = tag.mid(q1 + 1, q2 - q1 - 1);
-        value.replace("&quot;", "\"").replace("&apos;", "'").replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&");
+        value.replace("&quot;", "\"")
+            .replace("&apos;", "'")
+            .replace("&gt;", ">")
+            .replace("&lt;", "<")
+            .replace("&amp;", "&");
         a.Add(name, value);
         i = q2 + 1;
     }

@@ -19,7 +19,8 @@ QStringList Layout(const TOV_Table& t)
     static const char* const draw[] = {"", "rect", "poly", "ellipse", "label", "round", "rrect", "image"};
     QStringList out;
     for (TTableSegment* s : t.Segments()) {
-        const QString kind = s->FDrawType == sdtImage ? SegmentTypeSuffix(s->FSegmenttype) : QString(draw[s->FDrawType]);
+        const QString kind = s->FDrawType == sdtImage ? SegmentTypeSuffix(s->FSegmenttype)
+                                                      : QString(draw[s->FDrawType]);
         out << QStringLiteral("%1@%2,%3").arg(kind).arg(s->FRect.left).arg(s->FRect.top);
     }
     return out;
@@ -55,10 +56,10 @@ TEST(TableFactoryRect, TheWorkedExample)
     TablePtr t(TableFactory().CreateRectTable(1, 3, 1, 2, 1, 3, "rctable2", 0, 0, false));
     EXPECT_EQ(t->ERect(), R(0, 0, 300, 180));
     EXPECT_EQ(t->TableShape(), tsRECT);
-    EXPECT_EQ(Layout(*t), QStringList({"TL@0,0",   "TE@60,0",   "TE@120,0",  "TE@180,0",  "TR@240,0",
+    EXPECT_EQ(Layout(*t), QStringList({"TL@0,0",    "TE@60,0",    "TE@120,0",   "TE@180,0",   "TR@240,0",
                                        "RE@240,60", "BR@240,120", "BE@180,120", "BE@120,120", "BE@60,120",
-                                       "BL@0,120",  "LE@0,60",    "rect@50,50", "TS@60,0",   "TS@120,0",
-                                       "RS@240,60", "BS@180,120", "BS@120,120", "BS@60,120", "LS@0,60"}));
+                                       "BL@0,120",  "LE@0,60",    "rect@50,50", "TS@60,0",    "TS@120,0",
+                                       "RS@240,60", "BS@180,120", "BS@120,120", "BS@60,120",  "LS@0,60"}));
     EXPECT_EQ(t->LabelRect(), R(50, 50, 200, 80));
     EXPECT_EQ(t->SegmentAt(12)->FFillColor, 0xFFFFFFFFu);
     EXPECT_EQ(t->SegmentAt(12)->FLineWidth, 0u);
@@ -237,10 +238,12 @@ TEST(TableFactoryShapes, UShapedTable)
     EXPECT_EQ(t->ERect(), R(0, 0, 480, 600));
     EXPECT_EQ(t->TableShape(), tsUSHAPE);
     const QStringList l = Layout(*t);
-    EXPECT_EQ(l.mid(7, 8), QStringList({"TR@420,0", "RE@420,60", "BR@420,120", "BE@360,120", "BE@300,120",
-                                         "BE@240,120", "BE@180,120", "LT@120,120"}));
-    EXPECT_EQ(l.mid(15, 10), QStringList({"RE@120,180", "RE@120,240", "RE@120,300", "RE@120,360", "LB@120,420",
-                                          "TE@180,420", "TE@240,420", "TE@300,420", "TE@360,420", "TR@420,420"}));
+    EXPECT_EQ(l.mid(7, 8),
+              QStringList({"TR@420,0", "RE@420,60", "BR@420,120", "BE@360,120", "BE@300,120", "BE@240,120",
+                           "BE@180,120", "LT@120,120"}));
+    EXPECT_EQ(l.mid(15, 10),
+              QStringList({"RE@120,180", "RE@120,240", "RE@120,300", "RE@120,360", "LB@120,420", "TE@180,420",
+                           "TE@240,420", "TE@300,420", "TE@360,420", "TR@420,420"}));
     EXPECT_EQ(l.mid(25, 3), QStringList({"RE@420,480", "BR@420,540", "BE@360,540"}));
     EXPECT_EQ(l.at(33), "BL@0,540");
     EXPECT_EQ(l.at(34), "LE@0,480");

@@ -16,9 +16,9 @@
 #include "support/golden.h"
 
 #include <QPainter>
-#include <QtMath>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ struct GuestList {
     }
 };
 
-const char* const FirstNames[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hugo",
-                                  "Ida", "Jonas", "Karla", "Lukas", "Mia", "Noah", "Olga", "Paul"};
+const char* const FirstNames[] = {"Anna", "Ben",   "Clara", "David", "Emma", "Felix", "Greta", "Hugo",
+                                  "Ida",  "Jonas", "Karla", "Lukas", "Mia",  "Noah",  "Olga",  "Paul"};
 const char* const LastNames[] = {"Berger", "Huber", "Wagner", "Maier", "Fischer", "Weber", "Schulz", "Koch"};
 
 // Seats `count` new guests on the table's seats, taking every `step`-th seat.
@@ -151,12 +151,16 @@ void DrawGuestNames(QPainter& g, TOV_Group& room)
         }
         }
         TStringFormat format = SharedFormatCentre;
-        format.Alignment = dx > 0.5 ? TStringAlignment::Near : dx < -0.5 ? TStringAlignment::Far : TStringAlignment::Center;
-        format.LineAlignment = dy > 0.5 ? TStringAlignment::Near : dy < -0.5 ? TStringAlignment::Far : TStringAlignment::Center;
+        format.Alignment = dx > 0.5 ? TStringAlignment::Near
+            : dx < -0.5             ? TStringAlignment::Far
+                                    : TStringAlignment::Center;
+        format.LineAlignment = dy > 0.5 ? TStringAlignment::Near
+            : dy < -0.5                 ? TStringAlignment::Far
+                                        : TStringAlignment::Center;
         // Neighbours along a side alternate odd and even: the even names
         // stand one line further out, so that long names do not collide.
         const bool stagger = (s->ESeatOrient() == soTopOfTable || s->ESeatOrient() == soBottomOfTable) &&
-                             s->LabelPos() == slpEven;
+            s->LabelPos() == slpEven;
         const double out = stagger ? 50 : 34;
         const QPointF at(c.X + dx * out, c.Y + dy * out);
         const QRectF box = MeasureString(g, guest->GuestName(), font, at, format).adjusted(-2, 0, 2, 0);
@@ -167,7 +171,8 @@ void DrawGuestNames(QPainter& g, TOV_Group& room)
 
 QImage DrawRoom(TOV_Group& room, TViewOptions options, double scale = 1.0)
 {
-    QImage img(qCeil(room.EWidth() * scale) + 40, qCeil(room.EHeight() * scale) + 40, QImage::Format_ARGB32_Premultiplied);
+    QImage img(qCeil(room.EWidth() * scale) + 40, qCeil(room.EHeight() * scale) + 40,
+               QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(250, 248, 242));
     QPainter g(&img);
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -265,7 +270,8 @@ TEST(RoomOfTables, DrawnWrittenCheckedAndReadBack)
     // The designer's custom table has no style of its own; read back it has
     // the default style of tables.
     QByteArray reread = again.data();
-    reread.replace("height=\"240\" segment-type=\"rctable2\" \r\nshape=\"CUSTOM\"", "height=\"240\" \r\nshape=\"CUSTOM\"");
+    reread.replace("height=\"240\" segment-type=\"rctable2\" \r\nshape=\"CUSTOM\"",
+                   "height=\"240\" \r\nshape=\"CUSTOM\"");
     EXPECT_EQ(tables(reread), tables(written));
 }
 

@@ -69,7 +69,8 @@ TEST(TableStyles, StyleAndPictureNamesFromFilesStayInTheTablesFolder)
     for (const QString& style : {QString("../evil"), env.userDir.path() + "/evil", QString("..\\evil"), QString()})
         EXPECT_EQ(TableStyleManager().GetSegmentImages(style)->LoadedCount(), 0) << style.toStdString();
 
-    for (const QString& name : {QString("../system/pic.png"), env.program("images/system/pic.png"), QString("a/../../system/pic.png")}) {
+    for (const QString& name :
+         {QString("../system/pic.png"), env.program("images/system/pic.png"), QString("a/../../system/pic.png")}) {
         const int idx = TableStyleManager().GetCustomImage(name);
         EXPECT_TRUE(TableStyleManager().GetCustomImageByIndex(idx).isNull()) << name.toStdString();
     }
@@ -199,13 +200,15 @@ TEST(TableSegments, BoundingRectOfATurnedSegment)
 TEST(TableSegmentXml, WrittenLineAndAngleRounding)
 {
     std::unique_ptr<TTableSegment> s(TTableSegment::CreateRectFill(R(1, 2, 3, 4), 0xFFFFFFFFu, 0xFF000000u, 0));
-    EXPECT_EQ(XmlOf(*s), "<table-segment type=\"0\" drawtype=\"1\" left=\"1\" top=\"2\" width=\"3\" height=\"4\" "
-                         "fillcolor=\"#FFFFFFFF\" linewidth=\"0\" linecolor=\"#FF000000\"/>\r\n");
+    EXPECT_EQ(XmlOf(*s),
+              "<table-segment type=\"0\" drawtype=\"1\" left=\"1\" top=\"2\" width=\"3\" height=\"4\" "
+              "fillcolor=\"#FFFFFFFF\" linewidth=\"0\" linecolor=\"#FF000000\"/>\r\n");
     s->FRotationAngle = 44.6f;
     EXPECT_TRUE(XmlOf(*s).contains(" angle=\"45\"/>"));
 
     std::unique_ptr<TTableSegment> tile(TTableSegment::CreateImage(60, 0, ts_TE));
-    EXPECT_EQ(XmlOf(*tile), "<table-segment type=\"4\" drawtype=\"0\" left=\"60\" top=\"0\" width=\"0\" height=\"0\"/>\r\n");
+    EXPECT_EQ(XmlOf(*tile),
+              "<table-segment type=\"4\" drawtype=\"0\" left=\"60\" top=\"0\" width=\"0\" height=\"0\"/>\r\n");
 }
 
 TEST(TableSegmentXml, StyleAndPictureNamesAreWrittenEscapedAndReadBack)
@@ -291,8 +294,9 @@ TEST(TableSegmentXml, ColoursWidthsAndOutOfRangeTypes)
         {"#12345678901", "green", "x", 0xFFFFFFFFu, 0xFF000000u, 0},
     };
     for (const Case& c : cases) {
-        const TXmlAttribs a{{"type", "0"}, {"drawtype", "rect"}, {"left", "1"}, {"top", "2"}, {"width", "30"},
-                            {"height", "40"}, {"fillcolor", c.fill}, {"linecolor", c.line}, {"linewidth", c.width}};
+        const TXmlAttribs a{{"type", "0"},         {"drawtype", "rect"},  {"left", "1"},
+                            {"top", "2"},          {"width", "30"},       {"height", "40"},
+                            {"fillcolor", c.fill}, {"linecolor", c.line}, {"linewidth", c.width}};
         auto s = readSegment(table, a);
         EXPECT_EQ(s->FDrawType, sdtFillRect);
         EXPECT_EQ(s->FRect, R(1, 2, 30, 40));
@@ -320,16 +324,25 @@ TEST(TableSegmentXml, DancefloorSegmentsTakeFillColoursAndTheFirstLabelBox)
 {
     TablesEnv env;
     FakeDancefloor floor(R(0, 0, 120, 120));
-    TTableSegment* a = TTableSegment::CreateFromXML(
-        &floor, TXmlAttribs{{"type", "FILL"}, {"drawtype", "rect"}, {"left", "10"}, {"top", "20"}, {"width", "30"},
-                            {"height", "40"}, {"fillcolor", "#00FF0000"}, {"linewidth", "4"}, {"style", "rctable2"}});
+    TTableSegment* a = TTableSegment::CreateFromXML(&floor,
+                                                    TXmlAttribs{{"type", "FILL"},
+                                                                {"drawtype", "rect"},
+                                                                {"left", "10"},
+                                                                {"top", "20"},
+                                                                {"width", "30"},
+                                                                {"height", "40"},
+                                                                {"fillcolor", "#00FF0000"},
+                                                                {"linewidth", "4"},
+                                                                {"style", "rctable2"}});
     EXPECT_EQ(floor.LabelBox(), R(10, 20, 30, 40));
     EXPECT_EQ(a->FFillColor, 0xFFFF0000u);
-    EXPECT_EQ(a->FLineWidth, 0u);            // outlines are not read for floors
-    EXPECT_EQ(a->FSegmentImages, nullptr);   // nor styles
-    TTableSegment::CreateFromXML(&floor, TXmlAttribs{{"drawtype", "rect"}, {"left", "90"}, {"width", "5"}, {"height", "5"}});
+    EXPECT_EQ(a->FLineWidth, 0u);          // outlines are not read for floors
+    EXPECT_EQ(a->FSegmentImages, nullptr); // nor styles
+    TTableSegment::CreateFromXML(&floor,
+                                 TXmlAttribs{{"drawtype", "rect"}, {"left", "90"}, {"width", "5"}, {"height", "5"}});
     EXPECT_EQ(floor.LabelBox(), R(10, 20, 30, 40));
-    TTableSegment* e = TTableSegment::CreateFromXML(&floor, TXmlAttribs{{"drawtype", "ellipse"}, {"width", "6"}, {"height", "8"}});
+    TTableSegment* e = TTableSegment::CreateFromXML(
+        &floor, TXmlAttribs{{"drawtype", "ellipse"}, {"width", "6"}, {"height", "8"}});
     ASSERT_TRUE(e->FPath);
     EXPECT_EQ(e->FPath->boundingRect(), QRectF(0, 0, 6, 8));
     EXPECT_EQ(floor.segments.size(), 3);
@@ -348,17 +361,18 @@ TEST(TableSegmentDrawing, FillsOutlinesInsideRoundTopsAndMissingPictures)
     rect->DrawSegment(p, {});
     std::unique_ptr<TTableSegment> top(TTableSegment::CreateRoundTable(R(60, 10, 40, 40), 0xFF00FF00u));
     top->DrawSegment(p, {});
-    std::unique_ptr<TTableSegment> pic(TTableSegment::CreateCustomImage2(R(110, 0, 20, 20), env.program("images/objects/none.png")));
+    std::unique_ptr<TTableSegment> pic(
+        TTableSegment::CreateCustomImage2(R(110, 0, 20, 20), env.program("images/objects/none.png")));
     pic->DrawSegment(p, {});
     std::unique_ptr<TTableSegment> tile(TTableSegment::CreateImage(0, 60, ts_TL));
     tile->DrawSegment(p, {}); // tiles are the owner's business
     p.end();
 
-    EXPECT_EQ(img.pixel(30, 30), 0xFFFF0000u);   // fill
-    EXPECT_EQ(img.pixel(11, 30), 0xFF0000FFu);   // outline inside the figure
-    EXPECT_EQ(img.pixel(9, 30), 0u);             // not outside it
-    EXPECT_EQ(img.pixel(80, 30), 0xFF00FF00u);   // round top
-    EXPECT_EQ(img.pixel(61, 11), 0u);            // outside the circle
-    EXPECT_NE(img.pixel(110 + 40, 40), 0u);      // the 64 x 64 placeholder at natural size
+    EXPECT_EQ(img.pixel(30, 30), 0xFFFF0000u); // fill
+    EXPECT_EQ(img.pixel(11, 30), 0xFF0000FFu); // outline inside the figure
+    EXPECT_EQ(img.pixel(9, 30), 0u);           // not outside it
+    EXPECT_EQ(img.pixel(80, 30), 0xFF00FF00u); // round top
+    EXPECT_EQ(img.pixel(61, 11), 0u);          // outside the circle
+    EXPECT_NE(img.pixel(110 + 40, 40), 0u);    // the 64 x 64 placeholder at natural size
     EXPECT_EQ(img.pixel(5, 65), 0u);
 }

@@ -529,9 +529,10 @@ TEST(TableXml, WrittenElement)
     t->EnsureMetaData()->SetField("TABLESORTNAME", "1");
     const QString xml = QString::fromUtf8(XmlOf(*t));
     const QStringList lines = xml.split("\r\n");
-    EXPECT_EQ(lines[0], "<table left=\"0\" top=\"0\" width=\"180\" height=\"180\" label=\"A&amp;B\" label-left=\"50\" "
-                        "label-top=\"50\" label-width=\"80\" label-height=\"80\" segment-type=\"rctable2\" "
-                        "round-seats=\"1\" ");
+    EXPECT_EQ(lines[0],
+              "<table left=\"0\" top=\"0\" width=\"180\" height=\"180\" label=\"A&amp;B\" label-left=\"50\" "
+              "label-top=\"50\" label-width=\"80\" label-height=\"80\" segment-type=\"rctable2\" "
+              "round-seats=\"1\" ");
     EXPECT_EQ(lines[1], "shape=\"RECT\" creation-params=\"" + t->CreationParams().ToHex() + "\" >");
     EXPECT_TRUE(lines[2].startsWith("<table-segment type=\"0\" drawtype=\"0\""));
     const qsizetype seat = xml.indexOf("<seat ");
@@ -551,10 +552,10 @@ TEST(TableXml, WrittenElement)
 TEST(TableXml, ReadAttributes)
 {
     TablesEnv env;
-    const TXmlAttribs a{{"left", "10"},        {"top", "20"},         {"width", "300"},      {"height", "200"},
-                        {"hint", "two\\nlines"}, {"angle", "100"},      {"round-seats", "True"}, {"label-left", "5"},
-                        {"label-width", "7"},  {"label", "L"},        {"name", "N"},         {"description", "D"},
-                        {"category", "C"},     {"shape", "round"}};
+    const TXmlAttribs a{{"left", "10"},          {"top", "20"},     {"width", "300"},        {"height", "200"},
+                        {"hint", "two\\nlines"}, {"angle", "100"},  {"round-seats", "True"}, {"label-left", "5"},
+                        {"label-width", "7"},    {"label", "L"},    {"name", "N"},           {"description", "D"},
+                        {"category", "C"},       {"shape", "round"}};
     std::unique_ptr<TOV_Table> t(TOV_Table::CreateFromXML(nullptr, a));
     EXPECT_EQ(t->ERect(), R(10, 20, 300, 200));
     EXPECT_EQ(t->RotCenter(), (TPointF{150, 100}));
@@ -572,7 +573,8 @@ TEST(TableXml, ReadAttributes)
     EXPECT_EQ(t->CreationParams(), TTableParams()); // no "creation-params"
     EXPECT_EQ(t->SegmentImages(), TableStyleManager().GetSegmentImages("rctable2"));
 
-    std::unique_ptr<TOV_Table> u(TOV_Table::CreateFromXML(nullptr, TXmlAttribs{{"shape", "odd"}, {"segment-type", "../x"}}));
+    std::unique_ptr<TOV_Table> u(
+        TOV_Table::CreateFromXML(nullptr, TXmlAttribs{{"shape", "odd"}, {"segment-type", "../x"}}));
     EXPECT_EQ(u->TableShape(), tsUnknown);
     EXPECT_EQ(u->SegmentImages()->LoadedCount(), 0);
 }

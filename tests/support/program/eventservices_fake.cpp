@@ -11,7 +11,8 @@ TFakeInfoLabel::TFakeInfoLabel(int x, int y, const QString& t, TOV_Object* linke
     ++liveCount;
     if (linkedobject) {
         linkedobject->AddLabel(this);
-        SetERect(TRect{x - RoundToInt(linkedobject->EWidth() / 2.0), y - RoundToInt(linkedobject->EHeight() / 2.0), 0, 0});
+        SetERect(
+            TRect{x - RoundToInt(linkedobject->EWidth() / 2.0), y - RoundToInt(linkedobject->EHeight() / 2.0), 0, 0});
     }
 }
 
@@ -29,10 +30,7 @@ TOV_Object* TFakeInfoLabel::CreateCopy(TOV_Object* aParent, bool)
     return copy;
 }
 
-TOV_Object* TFakeInfoLabel::CreateTableEditorCopy(TOV_Object*)
-{
-    return new TFakeInfoLabel(0, 0, text, FObject);
-}
+TOV_Object* TFakeInfoLabel::CreateTableEditorCopy(TOV_Object*) { return new TFakeInfoLabel(0, 0, text, FObject); }
 
 void TFakeInfoLabel::WriteXML(QIODevice& textfile)
 {
@@ -44,7 +42,8 @@ void TFakeInfoLabel::WriteXML(QIODevice& textfile)
 TFakeLabelFactory::TFakeLabelFactory() : previous_(EventServices().labelFactory)
 {
     EventServices().labelFactory = [](int x, int y, const QString& text, const QString& fontname, TOV_Object* linked,
-                                      int fontsize, TFontStyles, QRgb fontcolor, TAlignment alignment) -> TInfoLabelBase* {
+                                      int fontsize, TFontStyles, QRgb fontcolor,
+                                      TAlignment alignment) -> TInfoLabelBase* {
         auto* l = new TFakeInfoLabel(x, y, text, linked);
         l->fontName = fontname;
         l->fontSize = fontsize;
@@ -54,10 +53,7 @@ TFakeLabelFactory::TFakeLabelFactory() : previous_(EventServices().labelFactory)
     };
 }
 
-TFakeLabelFactory::~TFakeLabelFactory()
-{
-    EventServices().labelFactory = previous_;
-}
+TFakeLabelFactory::~TFakeLabelFactory() { EventServices().labelFactory = previous_; }
 
 TFakeTableLibrary::TFakeTableLibrary() : previous_(EventServices().tableLibrary)
 {

@@ -44,7 +44,7 @@ private:
 // An object library that owns its objects in a list and records the calls.
 class TFakeTableLibrary : public ITableLibrary {
 public:
-    TFakeTableLibrary();  // installs itself in EventServices()
+    TFakeTableLibrary(); // installs itself in EventServices()
     ~TFakeTableLibrary() override;
 
     QList<TOV_Object*> objects; // owned

@@ -108,7 +108,11 @@ public:
     int RoleImageIndexById(const QString& id) override;
     int GroupRoleImageIndexById(const QString& id) override;
 
-    TTableView* GetTableView() override { calls << QStringLiteral("GetTableView"); return tableView; }
+    TTableView* GetTableView() override
+    {
+        calls << QStringLiteral("GetTableView");
+        return tableView;
+    }
     void UpdateRoomLists() override { calls << QStringLiteral("UpdateRoomLists"); }
     void UpdateGuestScores() override { calls << QStringLiteral("UpdateGuestScores"); }
     bool SelectImagePath(QString& path) override;

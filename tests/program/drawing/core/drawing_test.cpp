@@ -43,7 +43,7 @@ TEST(Units, NamesAndLookup)
         TOVUnit expected;
     };
     const Case cases[] = {
-        {"MM", ovUnitMillimeter}, {"mm", ovUnitMillimeter}, {"Seat", ovUnitSeat}, {"IN", ovUnitInch},
+        {"MM", ovUnitMillimeter}, {"mm", ovUnitMillimeter}, {"Seat", ovUnitSeat},     {"IN", ovUnitInch},
         {"m", ovUnitMeter},       {"", ovUnitCentimeter},   {"km", ovUnitCentimeter}, {"mm ", ovUnitCentimeter},
     };
     for (const Case& c : cases)
@@ -72,7 +72,7 @@ TEST(Geometry, DirectionAngle)
         QPointF to;
         double angle;
     };
-    const Case cases[] = {{{10, 0}, 0}, {{0, 10}, 90}, {{-10, 0}, 180}, {{0, -10}, 270},
+    const Case cases[] = {{{10, 0}, 0},  {{0, 10}, 90},  {{-10, 0}, 180},  {{0, -10}, 270},
                           {{0, 0}, 270}, {{10, 10}, 45}, {{10, -10}, 315}, {{-10, 10}, 135}};
     for (const Case& c : cases)
         EXPECT_NEAR(DirectionAngle({0, 0}, c.to), c.angle, 1e-9) << c.to.x() << "," << c.to.y();
@@ -149,10 +149,10 @@ TEST(Colours, HSVToColor)
 TEST(SharedGraphics, ObjectsHaveTheirSettings)
 {
     ASSERT_TRUE(SharedGraphicsInitialized());
-    EXPECT_EQ(RelationColors[0], qRgba(255, 0, 0, 255));   // -6
-    EXPECT_EQ(RelationColors[5], qRgba(255, 0, 0, 96));    // -1
-    EXPECT_EQ(RelationColors[6], qRgba(0, 192, 0, 64));    // 0
-    EXPECT_EQ(RelationColors[12], qRgba(0, 192, 0, 255));  // +6
+    EXPECT_EQ(RelationColors[0], qRgba(255, 0, 0, 255));  // -6
+    EXPECT_EQ(RelationColors[5], qRgba(255, 0, 0, 96));   // -1
+    EXPECT_EQ(RelationColors[6], qRgba(0, 192, 0, 64));   // 0
+    EXPECT_EQ(RelationColors[12], qRgba(0, 192, 0, 255)); // +6
 
     EXPECT_EQ(SharedBrushClear.color().rgba(), qRgba(255, 255, 255, 0));
     EXPECT_EQ(SharedBrushGreenC8.color().rgba(), qRgba(0, 160, 0, 200));
@@ -249,9 +249,9 @@ TEST(ImageAttributes, DrawComposesOverTheTarget)
 TEST(Strings, OriginAlignment)
 {
     const QString text = QStringLiteral("88");
-    for (const auto& [format, anchored] : {std::pair{&SharedFormatFarCentreNoTrim, "far"},
-                                           std::pair{&SharedFormatNearCentreNoTrim, "near"},
-                                           std::pair{&SharedFormatCentre, "centre"}}) {
+    for (const auto& [format, anchored] :
+         {std::pair{&SharedFormatFarCentreNoTrim, "far"}, std::pair{&SharedFormatNearCentreNoTrim, "near"},
+          std::pair{&SharedFormatCentre, "centre"}}) {
         QImage img = whiteImage(100, 40);
         QPainter p(&img);
         DrawString(p, text, SharedFontArial11px, SharedBrushBlack, QPointF(50, 20), *format);
@@ -277,8 +277,7 @@ TEST(Strings, BaselineAndLayoutBox)
     DrawStringAtBaseline(p, QPointF(10, 30), QStringLiteral("H"), SharedBrushBlack, SharedFormatNearNear,
                          SharedFontArial20px);
     QRectF bounds;
-    MeasureStringAtBaseline(p, QPointF(10, 30), QStringLiteral("H"), bounds, SharedFormatNearNear,
-                            SharedFontArial20px);
+    MeasureStringAtBaseline(p, QPointF(10, 30), QStringLiteral("H"), bounds, SharedFormatNearNear, SharedFontArial20px);
     p.end();
     const QRect ink = darkPixels(img);
     ASSERT_FALSE(ink.isNull());
@@ -300,7 +299,8 @@ TEST(Strings, BaselineAndLayoutBox)
     }
     QImage free = whiteImage(100, 40);
     QPainter q(&free);
-    DrawString(q, QStringLiteral("WWWWWW"), SharedFontArial20px, SharedBrushBlack, QPointF(10, 5), SharedFormatNearNear);
+    DrawString(q, QStringLiteral("WWWWWW"), SharedFontArial20px, SharedBrushBlack, QPointF(10, 5),
+               SharedFormatNearNear);
     q.end();
     EXPECT_GT(darkPixels(free).right(), 40);
 

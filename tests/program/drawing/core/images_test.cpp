@@ -79,9 +79,9 @@ TEST_F(ImageFiles, PngLoadsAsArgbBitmapKeepingAlpha)
 
 TEST_F(ImageFiles, VectorPictureHasTransparentGround)
 {
-    const QString svg = writeFile(
-        "dot.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
-                   "<circle cx='20' cy='15' r='8' fill='#ff0000'/></svg>");
+    const QString svg = writeFile("dot.svg",
+                                  "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+                                  "<circle cx='20' cy='15' r='8' fill='#ff0000'/></svg>");
     const QImage bmp = LoadBitmapFromFile(svg);
     if (!QImageReader::supportedImageFormats().contains("svg"))
         GTEST_SKIP() << "no SVG image reader installed";

@@ -65,12 +65,12 @@ TEST(Rulers, ScaleFollowsUnitAndZoom)
         int extraA, extraB, extraC;
     };
     const Case cases[] = {
-        {ovUnitCentimeter, 2.0, 1, 10, 1, 3, 5, 2},    {ovUnitCentimeter, 1.0, 1, 10, 1, 3, 5, 2},
-        {ovUnitCentimeter, 0.75, 1, 20, 1, 3, 5, 2},   {ovUnitCentimeter, 0.5, 5, 50, 1, 6, 0, 4},
-        {ovUnitCentimeter, 0.3, 5, 50, 1, 6, 0, 4},    {ovUnitCentimeter, 0.25, 10, 100, 50, 6, 0, 4},
-        {ovUnitInch, 1.0, 125, 1000, 250, 2, 2, 4},    {ovUnitInch, 0.5, 250, 1000, 250, 2, 2, 4},
-        {ovUnitInch, 0.4, 250, 2000, 250, 2, 2, 4},    {ovUnitInch, 0.25, 500, 5000, 500, 2, 3, 0},
-        {ovUnitMillimeter, 0.1, 1, 10, 1, 3, 5, 2},    {ovUnitPixel, 3.0, 1, 10, 1, 3, 5, 2},
+        {ovUnitCentimeter, 2.0, 1, 10, 1, 3, 5, 2},  {ovUnitCentimeter, 1.0, 1, 10, 1, 3, 5, 2},
+        {ovUnitCentimeter, 0.75, 1, 20, 1, 3, 5, 2}, {ovUnitCentimeter, 0.5, 5, 50, 1, 6, 0, 4},
+        {ovUnitCentimeter, 0.3, 5, 50, 1, 6, 0, 4},  {ovUnitCentimeter, 0.25, 10, 100, 50, 6, 0, 4},
+        {ovUnitInch, 1.0, 125, 1000, 250, 2, 2, 4},  {ovUnitInch, 0.5, 250, 1000, 250, 2, 2, 4},
+        {ovUnitInch, 0.4, 250, 2000, 250, 2, 2, 4},  {ovUnitInch, 0.25, 500, 5000, 500, 2, 3, 0},
+        {ovUnitMillimeter, 0.1, 1, 10, 1, 3, 5, 2},  {ovUnitPixel, 3.0, 1, 10, 1, 3, 5, 2},
     };
     for (const Case& c : cases) {
         const TRulerScale s = RulerScale(c.unit, dpi, c.zoom);

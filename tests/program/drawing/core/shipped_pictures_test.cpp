@@ -15,8 +15,8 @@ QImage picture(const QString& relative)
     return QImage(images.filePath(relative)).convertToFormat(QImage::Format_ARGB32);
 }
 
-const QStringList tileSuffixes = {"TL", "TR",  "BL",  "BR",  "TE",  "BE",  "LE",  "RE",   "LT", "RT", "LB", "RB",
-                                  "TS", "BS",  "LS",  "RS",  "CS",  "TSc", "BSc", "LSc", "RSc", "CSc", "FILL", ""};
+const QStringList tileSuffixes = {"TL", "TR", "BL", "BR", "TE", "BE",  "LE",  "RE",  "LT",  "RT",  "LB",   "RB",
+                                  "TS", "BS", "LS", "RS", "CS", "TSc", "BSc", "LSc", "RSc", "CSc", "FILL", ""};
 
 QString tile(const QString& style, const QString& suffix)
 {
@@ -35,13 +35,11 @@ TEST(ShippedPictures, SystemPicturesHaveTheirSizes)
         QSize size;
     };
     const Case cases[] = {
-        {"system/relations.png", {22 * 16, 16}},      // relation values 0..21
-        {"system/groupstates.png", {5 * 30, 20}},     // five state parts
-        {"system/dbicons.png", {5 * 16, 16}},         // data source, query, table, two folders
-        {"system/printarea.png", {16, 16}},
-        {"system/size_overlay_30.png", {30, 30}},
-        {"system/size_overlay_80.png", {80, 80}},
-        {"system/missing_image.png", {64, 64}},
+        {"system/relations.png", {22 * 16, 16}},  // relation values 0..21
+        {"system/groupstates.png", {5 * 30, 20}}, // five state parts
+        {"system/dbicons.png", {5 * 16, 16}},     // data source, query, table, two folders
+        {"system/printarea.png", {16, 16}},       {"system/size_overlay_30.png", {30, 30}},
+        {"system/size_overlay_80.png", {80, 80}}, {"system/missing_image.png", {64, 64}},
     };
     for (const Case& c : cases) {
         const QImage img = picture(QString::fromLatin1(c.name));
@@ -64,7 +62,7 @@ TEST(ShippedPictures, EveryStyleHasAllTwentyFourTiles)
             const QImage img = picture(tile(style, suffix));
             ASSERT_FALSE(img.isNull()) << qPrintable(tile(style, suffix));
             const bool desk = style == "seminar" &&
-                              QStringList({"TL", "TR", "BL", "BR", "LT", "RT", "LB", "RB", "FILL"}).contains(suffix);
+                QStringList({"TL", "TR", "BL", "BR", "LT", "RT", "LB", "RB", "FILL"}).contains(suffix);
             EXPECT_EQ(img.size(), desk ? QSize(70, 70) : QSize(60, 60)) << qPrintable(tile(style, suffix));
         }
     }
@@ -79,10 +77,9 @@ TEST(ShippedPictures, TableTopsLieWhereTheTableBuildersPutThem)
         QPoint table, free;
     };
     const Case cases[] = {
-        {"TE", {30, 55}, {30, 20}}, {"BE", {30, 5}, {30, 40}}, {"LE", {55, 30}, {20, 30}},
-        {"RE", {5, 30}, {40, 30}},  {"TL", {55, 55}, {20, 20}}, {"BR", {5, 5}, {40, 40}},
-        {"LT", {5, 30}, {40, 40}},  {"LT", {30, 5}, {40, 40}},  {"RB", {55, 30}, {20, 20}},
-        {"RB", {30, 55}, {20, 20}}, {"FILL", {30, 30}, {-1, -1}},
+        {"TE", {30, 55}, {30, 20}}, {"BE", {30, 5}, {30, 40}},  {"LE", {55, 30}, {20, 30}},   {"RE", {5, 30}, {40, 30}},
+        {"TL", {55, 55}, {20, 20}}, {"BR", {5, 5}, {40, 40}},   {"LT", {5, 30}, {40, 40}},    {"LT", {30, 5}, {40, 40}},
+        {"RB", {55, 30}, {20, 20}}, {"RB", {30, 55}, {20, 20}}, {"FILL", {30, 30}, {-1, -1}},
     };
     for (const char* style : {"rctable2", "unoccup", "occup"}) {
         for (const Case& c : cases) {
@@ -111,9 +108,8 @@ TEST(ShippedPictures, ChairsStandAwayFromTheTable)
         QPoint seat, tableSide;
     };
     const Case cases[] = {
-        {"TS", {30, 22}, {30, 57}}, {"BS", {30, 38}, {30, 2}}, {"LS", {22, 30}, {57, 30}},
-        {"RS", {38, 30}, {2, 30}},  {"TSc", {30, 23}, {30, 57}}, {"CS", {30, 30}, {2, 2}},
-        {"CSc", {30, 30}, {2, 2}},
+        {"TS", {30, 22}, {30, 57}},  {"BS", {30, 38}, {30, 2}}, {"LS", {22, 30}, {57, 30}}, {"RS", {38, 30}, {2, 30}},
+        {"TSc", {30, 23}, {30, 57}}, {"CS", {30, 30}, {2, 2}},  {"CSc", {30, 30}, {2, 2}},
     };
     for (const char* style : {"rctable2", "unoccup", "occup", "seminar"}) {
         for (const Case& c : cases) {

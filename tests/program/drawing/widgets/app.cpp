@@ -11,7 +11,7 @@ public:
     void SetUp() override { InitSharedGraphics(); }
 };
 
-[[maybe_unused]] testing::Environment* const sharedGraphicsEnvironment =
-    testing::AddGlobalTestEnvironment(new SharedGraphicsEnvironment);
+[[maybe_unused]] testing::Environment* const sharedGraphicsEnvironment = testing::AddGlobalTestEnvironment(
+    new SharedGraphicsEnvironment);
 
 } // namespace

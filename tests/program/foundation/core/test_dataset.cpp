@@ -97,7 +97,8 @@ TEST_F(DataSetTest, WritesXmlLinesAndSkipsPrivateFields)
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     ds.writexml(buf);
-    EXPECT_EQ(buf.data(), QString::fromUtf8("<NAME>Meier &amp; Söhne &lt;GmbH&gt;</NAME>\r\n<SYS_A>1</SYS_A>\r\n").toUtf8());
+    EXPECT_EQ(buf.data(),
+              QString::fromUtf8("<NAME>Meier &amp; Söhne &lt;GmbH&gt;</NAME>\r\n<SYS_A>1</SYS_A>\r\n").toUtf8());
     QBuffer filtered;
     filtered.open(QIODevice::WriteOnly);
     ds.writexmlFilter(filtered, "sys_");
@@ -118,7 +119,8 @@ TEST_F(DataSetTest, CommaListsInAndOut)
 
 TEST_F(DataSetTest, DefaultsFromTheDefaultsFileWithTranslatedValueLists)
 {
-    FoundationTestEnv::write(env.program("config/ovdefaults.ini"), "[SYSTEMDATA]\nSYS_SEATWIDTH=60cm\nGENDERS$=MALE,FEMALE\n$=x\n");
+    FoundationTestEnv::write(env.program("config/ovdefaults.ini"),
+                             "[SYSTEMDATA]\nSYS_SEATWIDTH=60cm\nGENDERS$=MALE,FEMALE\n$=x\n");
     FoundationTestEnv::write(env.program("config/ovlang_DE.ini"), "[DATA_TEXT]\nMALE=Mann\n");
     SwitchLanguage("DE");
     OpenProgramSettingsFiles();
@@ -128,8 +130,9 @@ TEST_F(DataSetTest, DefaultsFromTheDefaultsFileWithTranslatedValueLists)
 
 TEST_F(DataSetTest, MappedEntriesFollowTheSaveMaps)
 {
-    FoundationTestEnv::write(env.program("config/ovconfig.ini"),
-                             "[Save Maps]\nSettings=\"SYS_AUTOSAVE=AutoSave\",SYS_SEATWIDTH=,=skipped,noequals,SYS_GONE=Gone\n");
+    FoundationTestEnv::write(
+        env.program("config/ovconfig.ini"),
+        "[Save Maps]\nSettings=\"SYS_AUTOSAVE=AutoSave\",SYS_SEATWIDTH=,=skipped,noequals,SYS_GONE=Gone\n");
     OpenProgramSettingsFiles();
     TUTF8IniFile ini(env.user("config/test.ini"));
     ds.SetField("SYS_AUTOSAVE", "1");

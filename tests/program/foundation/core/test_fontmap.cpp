@@ -33,7 +33,8 @@ struct FontMapTest : ::testing::Test {
         folder = dir.filePath("a&b\"<c>");
         QDir().mkpath(folder + "/copy");
         for (const char* f : {"Regular", "Bold", "Italic", "BoldItalic"})
-            QFile::link(QString("%1/LiberationSans-%2.ttf").arg(kLiberation, f), QString("%1/LiberationSans-%2.ttf").arg(folder, f));
+            QFile::link(QString("%1/LiberationSans-%2.ttf").arg(kLiberation, f),
+                        QString("%1/LiberationSans-%2.ttf").arg(folder, f));
         QFile::link(QString(kLiberation) + "/LiberationSans-Regular.ttf", folder + "/copy/Second-Regular.ttf");
         QFile::link(QString(kLiberation) + "/LiberationMono-Regular.ttf", folder + "/LiberationMono-Regular.ttf");
         if (QFileInfo::exists(kUrw))
@@ -47,8 +48,10 @@ TEST_F(FontMapTest, PicksTheFaceOfWeightAndSlant)
 {
     TTruetypeFontMap map({folder});
     const QString bi = map.GetFontConfigEntry("Liberation Sans", 700, true);
-    EXPECT_TRUE(bi.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts><font name=\"Liberation Sans\" filename=\""));
-    EXPECT_TRUE(bi.contains("LiberationSans-BoldItalic.ttf\" embedded=\"true\" subset=\"true\" italic=\"true\" weight=\"bold\" encoding=\"Identity-H\"/></fonts>"))
+    EXPECT_TRUE(
+        bi.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts><font name=\"Liberation Sans\" filename=\""));
+    EXPECT_TRUE(bi.contains(
+        "LiberationSans-BoldItalic.ttf\" embedded=\"true\" subset=\"true\" italic=\"true\" weight=\"bold\" encoding=\"Identity-H\"/></fonts>"))
         << bi.toStdString();
     EXPECT_TRUE(map.GetFontConfigEntry("Liberation Sans", 400, false).contains("Regular.ttf\""));
 
@@ -76,7 +79,8 @@ TEST_F(FontMapTest, FamiliesAreListedOnceAndNamesAreEscaped)
     FontAttrs attrs;
     ov::XmlReader reader;
     ASSERT_TRUE(reader.parse(text.toUtf8(), attrs)) << reader.firstError().toString().toStdString();
-    EXPECT_TRUE(attrs.attrs.contains("filename=" + folder + "/LiberationSans-Bold.ttf")) << attrs.attrs.join('\n').toStdString();
+    EXPECT_TRUE(attrs.attrs.contains("filename=" + folder + "/LiberationSans-Bold.ttf"))
+        << attrs.attrs.join('\n').toStdString();
 
     QProcess xmllint;
     xmllint.start("xmllint", {"--noout", "-"});

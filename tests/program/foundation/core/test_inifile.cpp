@@ -1,8 +1,8 @@
 #include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
 
-#include "testenv.h"
 #include "../../randomtext.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,8 @@ TEST_F(IniTest, BatchedWritesReachTheDiskTogether)
 TEST_F(IniTest, ConfigFileLayersOverItsFallback)
 {
     FoundationTestEnv::write(path("ovconfig.ini"), "[S]\nonlyFallback=fb\nboth=fb\nsentinel=fb\nempty=fb\n[F]\nx=1\n");
-    FoundationTestEnv::write(path("ovproconfig.ini"), "[S]\nboth=top\nsentinel=no_value\nempty=\nonlyTop=t\n[T]\ny=2\n");
+    FoundationTestEnv::write(path("ovproconfig.ini"),
+                             "[S]\nboth=top\nsentinel=no_value\nempty=\nonlyTop=t\n[T]\ny=2\n");
     TUTF8ConfigFile cfg(path("ovproconfig.ini"), new TUTF8IniFile(path("ovconfig.ini")));
     EXPECT_EQ(cfg.ReadString("S", "onlyFallback", ""), "fb");
     EXPECT_EQ(cfg.ReadString("S", "both", ""), "top");
@@ -150,7 +151,9 @@ TEST_F(IniTest, ConfigFileLayersOverItsFallback)
 
 TEST_F(IniTest, ReadsTheLanguageFileForm)
 {
-    FoundationTestEnv::write(path("lang.ini"), "\xEF\xBB\xBF" "before=ignored\n[UI]\n; comment=no\n KEY = a = b \n\n[Other]\nX=1\n");
+    FoundationTestEnv::write(path("lang.ini"),
+                             "\xEF\xBB\xBF"
+                             "before=ignored\n[UI]\n; comment=no\n KEY = a = b \n\n[Other]\nX=1\n");
     TUTF8IniFile ini(path("lang.ini"));
     QStringList l;
     ini.ReadSections(l);

@@ -1,6 +1,6 @@
+#include "foundation/inifile.h"
 #include "foundation/ovlangini.h"
 #include "foundation/ovuil.h"
-#include "foundation/inifile.h"
 
 #include "testenv.h"
 
@@ -19,8 +19,8 @@ TEST(LangIniFile, LaterLayersWinAndTheUserLayerOnlyAdds)
     set.AddInifile(dir.filePath("user.ini"), ovlUser);
     set.AddInifile(dir.filePath("pro.ini"), ovlPro);
     set.AddInifile(dir.filePath("custom.ini"), ovlCustom);
-    EXPECT_EQ(set.GetString("UI", "A", ""), "main a");   // the user layer never overrides
-    EXPECT_EQ(set.GetString("UI", "U", ""), "user u");   // but adds
+    EXPECT_EQ(set.GetString("UI", "A", ""), "main a"); // the user layer never overrides
+    EXPECT_EQ(set.GetString("UI", "U", ""), "user u"); // but adds
     EXPECT_EQ(set.GetString("UI", "B", ""), "pro b");
     EXPECT_EQ(set.GetString("UI", "C", ""), "custom c"); // the layer added last wins
     EXPECT_EQ(set.GetString("ONLYCUSTOM", "Z", ""), "z");
@@ -43,10 +43,11 @@ struct LookupTest : ::testing::Test {
     FoundationTestEnv env;
     void SetUp() override
     {
-        FoundationTestEnv::write(env.program("config/ovlang_DE.ini"),
-                                 "[UI_LABELS]\nHELLO=Hallo\nLINES=eins\\nzwei\n[DATA_TEXT]\nMALE=männlich\nFEMALE=weiblich\n"
-                                 "[PROMPT_TEXTS]\nCOUNT=%d Gäste\nBAD=%d von %s\n[FORM_DESCRIPTIONS]\nGUEST_MALE=Herr\n"
-                                 "[INPUT_FORMS]\nGUESTGRID=guests.xml\n");
+        FoundationTestEnv::write(
+            env.program("config/ovlang_DE.ini"),
+            "[UI_LABELS]\nHELLO=Hallo\nLINES=eins\\nzwei\n[DATA_TEXT]\nMALE=männlich\nFEMALE=weiblich\n"
+            "[PROMPT_TEXTS]\nCOUNT=%d Gäste\nBAD=%d von %s\n[FORM_DESCRIPTIONS]\nGUEST_MALE=Herr\n"
+            "[INPUT_FORMS]\nGUESTGRID=guests.xml\n");
         FoundationTestEnv::write(env.program("config/ovlang_pro_DE.ini"), "[UI_LABELS]\nHELLO=Hallo Pro\n");
         FoundationTestEnv::write(env.program("config/ovlang_EN.ini"), "[UI_LABELS]\nHELLO=Hello\n");
         SwitchLanguage("de");
@@ -112,7 +113,8 @@ TEST_F(LookupTest, ValueListsFormDescriptionsAndForms)
     EXPECT_EQ(FormDescriptionText("GUEST", "$MALE"), "Herr");
     EXPECT_EQ(FormDescriptionText("GROUP", "$FEMALE"), QString::fromUtf8("weiblich"));
 
-    FoundationTestEnv::write(env.program("config/forms/guests.xml"), QString::fromUtf8("<f encoding='utf-8'>ä</f>").toUtf8());
+    FoundationTestEnv::write(env.program("config/forms/guests.xml"),
+                             QString::fromUtf8("<f encoding='utf-8'>ä</f>").toUtf8());
     FoundationTestEnv::write(env.program("config/forms/pro/OTHER_DE.xml"), "<pro/>");
     EXPECT_EQ(InputFormPath("GUESTGRID"), env.program("config/forms/guests.xml"));
     EXPECT_EQ(InputFormText("GUESTGRID"), QString::fromUtf8("<f encoding='utf-8'>ä</f>"));

@@ -13,7 +13,7 @@ TEST(OvUtils, LengthsWithUnitsToMillimetres)
         float mm;
     };
     const Case cases[] = {{"2,5cm", 25.0f}, {"72pt", 25.4f}, {"1in", 25.4f}, {"1440tw", 25.4f}, {" 12.5 MM ", 12.5f},
-                          {"10", 0.0f},     {"50%", 0.0f},   {"", 0.0f},     {"abcm", 0.0f},   {"3px", 0.0f}};
+                          {"10", 0.0f},     {"50%", 0.0f},   {"", 0.0f},     {"abcm", 0.0f},    {"3px", 0.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(LengthToMillimetres(c.text), c.mm, 1e-4) << c.text;
     EXPECT_EQ(FormatMillimetres(3.14159), "3.14mm");
@@ -109,7 +109,7 @@ TEST(OvUtils, ShortcutNames)
     EXPECT_EQ(TextToShortCutKey("Ctrl+"), 0);
     EXPECT_EQ(ShortCutKeyText(0x2000 + 112), "Shift+F1");
     EXPECT_EQ(ShortCutKeyText(0x4000 + 0x8000 + 'A'), "Ctrl+Alt+A");
-    EXPECT_EQ(ShortCutKeyText(98), "2"); // numeric pad
+    EXPECT_EQ(ShortCutKeyText(98), "2");          // numeric pad
     EXPECT_EQ(ShortCutKeyText(0x4000 + 255), ""); // no name, no modifiers
 }
 

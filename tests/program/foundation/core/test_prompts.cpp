@@ -1,7 +1,7 @@
-#include "foundation/ovmsgdlg.h"
-#include "foundation/ovprompts.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovprompts.h"
 
 #include "testenv.h"
 
@@ -13,11 +13,12 @@ struct PromptTest : ::testing::Test {
     FoundationTestEnv env;
     void SetUp() override
     {
-        FoundationTestEnv::write(env.program("config/ovlang_DE.ini"),
-                                 "[BUTTON_CAPTIONS]\nYes_BUTTON=&Ja\nNo_BUTTON=&Nein\nDoNotAskAgain_BUTTON=Nicht mehr\\nfragen\n"
-                                 "[PROMPT_TEXTS]\nCONFIRM_PERSON_DELETE_SINGLE=%s wirklich löschen?\\nEndgültig.\n"
-                                 "BROKEN=%d wirklich löschen?\nPERCENT=100%% sicher, 50% fertig\n"
-                                 "[PROMPT_CAPTIONS]\nCONFIRM_PERSON_DELETE_SINGLE=Gast löschen\n");
+        FoundationTestEnv::write(
+            env.program("config/ovlang_DE.ini"),
+            "[BUTTON_CAPTIONS]\nYes_BUTTON=&Ja\nNo_BUTTON=&Nein\nDoNotAskAgain_BUTTON=Nicht mehr\\nfragen\n"
+            "[PROMPT_TEXTS]\nCONFIRM_PERSON_DELETE_SINGLE=%s wirklich löschen?\\nEndgültig.\n"
+            "BROKEN=%d wirklich löschen?\nPERCENT=100%% sicher, 50% fertig\n"
+            "[PROMPT_CAPTIONS]\nCONFIRM_PERSON_DELETE_SINGLE=Gast löschen\n");
         SwitchLanguage("DE");
     }
 };
@@ -27,7 +28,9 @@ struct PromptTest : ::testing::Test {
 TEST_F(PromptTest, MessageDialogTakesButtonCaptionsFromTheLanguageFiles)
 {
     env.prompts.queueMessage(ov::mrYes);
-    EXPECT_EQ(ShowMessageDialog("Text", "Titel", ov::MessageKind::Confirmation, 0, 1, ov::mbYes | ov::mbNo | ov::mbCancel), ov::mrYes);
+    EXPECT_EQ(
+        ShowMessageDialog("Text", "Titel", ov::MessageKind::Confirmation, 0, 1, ov::mbYes | ov::mbNo | ov::mbCancel),
+        ov::mrYes);
     const ov::MessageRequest& r = env.prompts.messages().at(0);
     EXPECT_EQ(r.buttonCaptions.at(0), "&Ja");
     EXPECT_EQ(r.buttonCaptions.at(1), "&Nein");

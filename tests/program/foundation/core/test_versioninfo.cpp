@@ -12,7 +12,8 @@ TEST(VersionInfo, TheRunningProgramHasItsFileVersion)
     ASSERT_TRUE(v.HaveInfo());
     EXPECT_EQ(v.FileVersion(), OV_FILE_VERSION);
     EXPECT_TRUE(v.FileVersion().startsWith("1.0.0."));
-    EXPECT_EQ(v.FileVersionNumber(), (TVerNumber{OV_VERSION_MAJOR, OV_VERSION_MINOR, OV_VERSION_RELEASE, OV_VERSION_BUILD}));
+    EXPECT_EQ(v.FileVersionNumber(),
+              (TVerNumber{OV_VERSION_MAJOR, OV_VERSION_MINOR, OV_VERSION_RELEASE, OV_VERSION_BUILD}));
     EXPECT_EQ(v.ProductName(), "Orvanel");
     EXPECT_EQ(v.NumTranslations(), 1);
     EXPECT_EQ(v.CharSet(), "Unicode");

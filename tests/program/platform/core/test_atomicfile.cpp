@@ -99,8 +99,8 @@ QString OnFullDisk(const QString& dir, const std::function<QString(const QString
     if (pid == 0) {
         ::close(fds[0]);
         QByteArray answer;
-        if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-            && ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") == 0)
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") == 0)
             answer = write(dir).toUtf8();
         [[maybe_unused]] const auto n = ::write(fds[1], answer.constData(), static_cast<size_t>(answer.size()));
         ::_exit(0);
@@ -142,7 +142,7 @@ TEST(AtomicFileWriter, AShortWriteSaysWhy)
     const QString path = dir.filePath("event.ove");
     ASSERT_TRUE(ov::WriteFileAtomically(path, "old"));
     // Files may not grow past 64 KiB for the time of the write.
-    struct rlimit old{};
+    struct rlimit old {};
     ::getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

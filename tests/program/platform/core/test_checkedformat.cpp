@@ -40,16 +40,16 @@ TEST(CheckedFormat, RefusesPlaceholdersThatDoNotFit)
         std::vector<FormatArg> args;
     };
     const Case cases[] = {
-        {"%d", {"text"}},       // integer placeholder, text argument
-        {"%s", {5}},            // text placeholder, integer argument
-        {"%f", {"1.5"}},        // number placeholder, text argument
-        {"%s %s", {"one"}},     // too few arguments
-        {"%2:s", {"a", "b"}},   // index beyond the arguments
-        {"%n%s", {}},           // no arguments at all
-        {"%p", {1}},            // pointers are never formatted from outside text
-        {"trailing %", {}},     // incomplete placeholder
-        {"%q", {1}},            // unknown type
-        {"%99999999d", {1}},    // absurd width
+        {"%d", {"text"}},     // integer placeholder, text argument
+        {"%s", {5}},          // text placeholder, integer argument
+        {"%f", {"1.5"}},      // number placeholder, text argument
+        {"%s %s", {"one"}},   // too few arguments
+        {"%2:s", {"a", "b"}}, // index beyond the arguments
+        {"%n%s", {}},         // no arguments at all
+        {"%p", {1}},          // pointers are never formatted from outside text
+        {"trailing %", {}},   // incomplete placeholder
+        {"%q", {1}},          // unknown type
+        {"%99999999d", {1}},  // absurd width
     };
     for (const auto& c : cases)
         EXPECT_FALSE(TryFormat(QString::fromUtf8(c.format), c.args).has_value()) << c.format;

@@ -45,7 +45,8 @@ TEST(Folders, FindsShippedAssetsRegardlessOfCase)
     QFile f(dir.filePath("Images/Tables/Style_Round.PNG"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_EQ(FindCaseInsensitive(dir.path(), "images/tables/style_round.png"), dir.filePath("Images/Tables/Style_Round.PNG"));
+    EXPECT_EQ(FindCaseInsensitive(dir.path(), "images/tables/style_round.png"),
+              dir.filePath("Images/Tables/Style_Round.PNG"));
     EXPECT_EQ(FindCaseInsensitive(dir.path(), "images/tables/missing.png"), dir.filePath("images/tables/missing.png"));
 }
 

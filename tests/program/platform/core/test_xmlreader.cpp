@@ -36,8 +36,9 @@ TEST(XmlReader, DeliversAttributesBeforeTheirElementAndTextRunsWhole)
         "<br/>  \n</room>",
         reader);
     EXPECT_FALSE(reader.hasError());
-    EXPECT_EQ(log, (QStringList{"begin", "@description=Saal & Bühne", "@xmlns:ov=urn:x", "<room", "@a=1", "@b=2", "<ov:t",
-                                "'A < B & CA'", ">ov:t", "<br", ">br", "'  \n'", ">room", "end"}));
+    EXPECT_EQ(log,
+              (QStringList{"begin", "@description=Saal & Bühne", "@xmlns:ov=urn:x", "<room", "@a=1", "@b=2", "<ov:t",
+                           "'A < B & CA'", ">ov:t", "<br", ">br", "'  \n'", ">room", "end"}));
 }
 
 TEST(XmlReader, SyntaxErrorEndsTheParseAndIsRecordedWithPosition)
@@ -112,7 +113,8 @@ TEST(XmlReader, LimitsNestingDepth)
 TEST(XmlReader, DecodesDeclaredEncodingsAndIgnoresTrailingZeros)
 {
     ov::XmlReader reader;
-    QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>Gr\xFC\xDF" "e</n>";
+    QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>Gr\xFC\xDF"
+                        "e</n>";
     latin1.append('\0');
     EXPECT_TRUE(events(latin1, reader).contains(QString::fromUtf8("'Grüße'")));
     EXPECT_FALSE(reader.hasError());
@@ -133,7 +135,8 @@ TEST(XmlReader, DecodesDeclaredEncodingsAndIgnoresTrailingZeros)
 TEST(XmlReader, UndoesTheMarksOfHiddenCharacters)
 {
     ov::XmlReader reader;
-    const QStringList log = events("<a v=\"x&#xFDD0;1;y&#xFDD0;D800;\">&#xFDD0;FDD0;&#xFDD0;1F;&#xFDD0;zz;&#xFDD0;</a>", reader);
+    const QStringList log = events("<a v=\"x&#xFDD0;1;y&#xFDD0;D800;\">&#xFDD0;FDD0;&#xFDD0;1F;&#xFDD0;zz;&#xFDD0;</a>",
+                                   reader);
     EXPECT_FALSE(reader.hasError());
     const QString v = QString("x") + QChar(1) + "y" + QChar(0xD800);
     const QString t = QString(QChar(0xFDD0)) + QChar(0x1F) + QChar(0xFDD0) + "zz;" + QChar(0xFDD0);
@@ -164,7 +167,8 @@ TEST(XmlReader, GivesTheTextOfAnElementAsItStandsInTheDocument)
     const QString inner = QString::fromUtf8("<keep a='1' b=\"&gt;\" >\r\n  Ä😀 &amp; <x/><!-- c --><keep/>\r\n</keep >");
     for (const char* encoding : {"UTF-8", "ISO-8859-15", "UTF-16LE"}) {
         const bool utf8 = QByteArray(encoding) == "UTF-8";
-        QString doc = QString("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<r>").arg(encoding) + inner + "<keep></keep></r>";
+        QString doc = QString("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<r>").arg(encoding) + inner +
+            "<keep></keep></r>";
         if (QByteArray(encoding) == "ISO-8859-15")
             doc.remove(QString::fromUtf8("😀"));
         QByteArray bytes;

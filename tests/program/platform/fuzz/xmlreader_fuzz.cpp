@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         for (ov::IniPart part : {ov::IniPart::Value, ov::IniPart::Key, ov::IniPart::Section}) {
             const QString line = ov::EncodeIniText(t, part);
-            if (ov::DecodeHiddenChars(line) != t || line.contains(u'\n') || line.contains(u'\r')
-                || line.trimmed() != line || (part == ov::IniPart::Key && line.contains(u'='))
-                || (part == ov::IniPart::Section && line.contains(u']')))
+            if (ov::DecodeHiddenChars(line) != t || line.contains(u'\n') || line.contains(u'\r') ||
+                line.trimmed() != line || (part == ov::IniPart::Key && line.contains(u'=')) ||
+                (part == ov::IniPart::Section && line.contains(u']')))
                 std::abort();
         }
     }

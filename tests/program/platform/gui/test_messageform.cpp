@@ -74,8 +74,8 @@ TEST(MessageForm, CtrlCCopiesCaptionMessageAndButtons)
     QKeyEvent ctrlC(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(&f, &ctrlC);
     const QString divider = "---------------------------\r\n";
-    const QString expected = divider + "Speichern\r\n" + divider + QString::fromUtf8("Änderungen speichern?\r\n") + divider
-        + "Ja   Nein   \r\n" + divider;
+    const QString expected = divider + "Speichern\r\n" + divider + QString::fromUtf8("Änderungen speichern?\r\n") +
+        divider + "Ja   Nein   \r\n" + divider;
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
 }
 

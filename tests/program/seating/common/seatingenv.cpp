@@ -137,10 +137,7 @@ void TSeatingEnv::JoinGroup(TOV_Guest* guest, const QString& groupid)
     guest->GuestData()->SetField("GROUPID", groupid);
 }
 
-TOV_Group* TSeatingEnv::AddRoom(const QString& name)
-{
-    return event_->RoomList()->AddRoomInternal(name);
-}
+TOV_Group* TSeatingEnv::AddRoom(const QString& name) { return event_->RoomList()->AddRoomInternal(name); }
 
 TOV_Table* TSeatingEnv::AddRoundTable(TOV_Group* room, int seats, int x, int y)
 {

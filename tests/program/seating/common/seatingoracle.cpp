@@ -278,15 +278,15 @@ QList<TOV_Seat*> Collect(TOV_Object* grp, bool bFilterRoleSeats)
 
 } // namespace
 
-TOracleResult OracleSeat(TOV_Object* grp, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist,
-                         bool bWithRelations, int maxTrials)
+TOracleResult OracleSeat(TOV_Object* grp, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist, bool bWithRelations,
+                         int maxTrials)
 {
     PlainSeater p(Collect(grp, bFilterRoleSeats));
     return p.Run(seatguestlist, bWithRelations, maxTrials);
 }
 
-TOracleResult OracleSeatRooms(const QList<TOV_Group*>& groups, bool bFilterRoleSeats,
-                              QList<TOV_Guest*> seatguestlist, bool bWithRelations, int maxTrials)
+TOracleResult OracleSeatRooms(const QList<TOV_Group*>& groups, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist,
+                              bool bWithRelations, int maxTrials)
 {
     QList<TOV_Seat*> seats;
     for (TOV_Group* g : groups)

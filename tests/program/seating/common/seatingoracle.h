@@ -25,10 +25,10 @@ struct TOracleResult {
 
 // One pass over the seats of grp (or of the groups), as the engine's
 // SeatGuestsAutomatic would run it; at most maxTrials scored trials.
-TOracleResult OracleSeat(TOV_Object* grp, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist,
-                         bool bWithRelations, int maxTrials = INT_MAX);
-TOracleResult OracleSeatRooms(const QList<TOV_Group*>& groups, bool bFilterRoleSeats,
-                              QList<TOV_Guest*> seatguestlist, bool bWithRelations, int maxTrials = INT_MAX);
+TOracleResult OracleSeat(TOV_Object* grp, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist, bool bWithRelations,
+                         int maxTrials = INT_MAX);
+TOracleResult OracleSeatRooms(const QList<TOV_Group*>& groups, bool bFilterRoleSeats, QList<TOV_Guest*> seatguestlist,
+                              bool bWithRelations, int maxTrials = INT_MAX);
 // The oracle's score of one complete candidate (guest per seat, nullptr =
 // free): the trial score the engine maximises.
 float OracleCandidateScore(const QList<TOV_Seat*>& seats, const std::vector<TOV_Guest*>& candidate);

@@ -1,8 +1,8 @@
 // The seating engine: its arithmetic, the relation matrix, the placement
 // rules, write-back, and the exact agreement with the plain algorithm.
 
-#include "seatinggen.h"
 #include "seatingexhaustive.h"
+#include "seatinggen.h"
 #include "seatingoracle.h"
 
 #include "event/seating.h"
@@ -22,8 +22,8 @@ namespace {
 
 TEST(SeatingArithmetic, RelationCellsDecodeGuestLinksAsThemselves)
 {
-    const std::pair<int, int> cells[] = {{6, 6}, {-6, -6}, {5, 5}, {-5, -5}, {0, 0},   {1, 1},
-                                         {10, 0}, {16, 6}, {15, 5}, {-11, -1}, {-16, -6}};
+    const std::pair<int, int> cells[] = {{6, 6},  {-6, -6}, {5, 5},  {-5, -5},  {0, 0},   {1, 1},
+                                         {10, 0}, {16, 6},  {15, 5}, {-11, -1}, {-16, -6}};
     for (const auto& [cell, relation] : cells)
         EXPECT_EQ(DecodeRelationCell(cell), relation) << cell;
     for (int p = -6; p <= 6; ++p)
@@ -108,8 +108,8 @@ TEST_F(SeatingTest, RelationMatrixCellsRanksAndRelatedGuests)
     TOV_Guest* e = env.AddGuest("E", "E");
     TOV_Guest* f = env.AddGuest("F", "F");
     // The later link to d wins; +6 and -6 are plain guest links.
-    a->GuestData()->SetField("GUESTLINKS", b->Key() + ":L6|" + c->Key() + ":H6|" + d->Key() + ":L2|" + d->Key() +
-                                               ":H1|" + e->Key() + ":L3");
+    a->GuestData()->SetField(
+        "GUESTLINKS", b->Key() + ":L6|" + c->Key() + ":H6|" + d->Key() + ":L2|" + d->Key() + ":H1|" + e->Key() + ":L3");
     b->GuestData()->SetField("ESCORTLINK", a->Key() + ":L5");
     c->GuestData()->SetField("ESCORTLINKS", a->Key() + ":H2");
     f->GuestData()->SetField("GUESTLINKS", a->Key() + ":L3");
@@ -360,12 +360,12 @@ TEST_F(SeatingTest, GuestScoresSumInSeatOrder)
 
     TOV_Group* room = env.AddRoom("Hall");
     QList<TOV_Seat*> s;
-    s << env.AddSeatRow(room, 1, -60, 0);      // p1: 1 from A
-    s << env.AddSeatRow(room, 1, -300, 0);     // p2: 5 from A
-    s << env.AddSeatRow(room, 1, L, 0);        // p3: L from A and B
-    s << env.AddSeatRow(room, 1, 0, 0);        // A
-    s << env.AddSeatRow(room, 1, 2 * L, 0);    // B
-    s << env.AddSeatRow(room, 1, L, 600);      // G: equally far from A and B
+    s << env.AddSeatRow(room, 1, -60, 0);   // p1: 1 from A
+    s << env.AddSeatRow(room, 1, -300, 0);  // p2: 5 from A
+    s << env.AddSeatRow(room, 1, L, 0);     // p3: L from A and B
+    s << env.AddSeatRow(room, 1, 0, 0);     // A
+    s << env.AddSeatRow(room, 1, 2 * L, 0); // B
+    s << env.AddSeatRow(room, 1, L, 600);   // G: equally far from A and B
     s[3]->SetESeatRole(SeatRoleVip);
     s[4]->SetESeatRole(SeatRoleVip);
     s[0]->SetGuest(p1);
@@ -387,8 +387,8 @@ TEST_F(SeatingTest, GeneratedInstancesGiveExactlyThePlainResult)
         bool filter;
     };
     const Case cases[] = {
-        {12, 0, 0, true, false}, {20, 3, 2, true, false}, {24, 0, 3, false, false}, {30, 4, 0, true, false},
-        {30, 2, 2, false, false}, {36, 0, 0, true, true}, {40, 5, 3, true, false}, {18, 2, 0, true, true},
+        {12, 0, 0, true, false},  {20, 3, 2, true, false}, {24, 0, 3, false, false}, {30, 4, 0, true, false},
+        {30, 2, 2, false, false}, {36, 0, 0, true, true},  {40, 5, 3, true, false},  {18, 2, 0, true, true},
     };
     std::uint32_t seed = 1;
     for (const Case& c : cases) {

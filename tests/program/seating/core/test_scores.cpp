@@ -21,12 +21,11 @@ TEST(LinkScores, ValueOfALinkByPreferenceAndDistance)
 {
     ResetLinkScoreTables();
     const LinkCase cases[] = {
-        {6, 1.5f, 1.f},   {6, 2.f, 0.f},     {6, 2.5f, -1.f},  {6, 30.f, -1.f},  // side by side
-        {-2, 5.f, -1.f},  {-2, 5.01f, 1.f},  {-2, 500.f, 1.f},                   // jumps at 5
-        {0, 0.f, 1.f},    {0, 5e6f, 1.f},                                          // neutral
-        {3, 4.f, 1.f},    {3, 10.f, 0.f},    {3, 16.f, -1.f},                     // sloped band
-        {-6, 90.f, -1.f}, {-6, 100000.f, 1.f},
-        {9, 1.5f, 1.f},   {-9, 1.f, -1.f}, // outside -6..6: the nearest end
+        {6, 1.5f, 1.f},   {6, 2.f, 0.f},       {6, 2.5f, -1.f},  {6, 30.f, -1.f}, // side by side
+        {-2, 5.f, -1.f},  {-2, 5.01f, 1.f},    {-2, 500.f, 1.f},                  // jumps at 5
+        {0, 0.f, 1.f},    {0, 5e6f, 1.f},                                         // neutral
+        {3, 4.f, 1.f},    {3, 10.f, 0.f},      {3, 16.f, -1.f},                   // sloped band
+        {-6, 90.f, -1.f}, {-6, 100000.f, 1.f}, {9, 1.5f, 1.f},   {-9, 1.f, -1.f}, // outside -6..6: the nearest end
     };
     for (const LinkCase& c : cases)
         EXPECT_FLOAT_EQ(GuestLinkValue(c.pref, c.distance), c.value) << c.pref << " at " << c.distance;
@@ -93,7 +92,7 @@ TEST_F(ScoreTest, GuestScoreIsTheMeanLinkValueInPercent)
     a->CalculateScore();
     EXPECT_FLOAT_EQ(a->GuestScore(), 50.f); // 1 at distance 1, 0 at distance 2
     b->CalculateScore();
-    EXPECT_FLOAT_EQ(b->GuestScore(), 0.f);   // seated without links
+    EXPECT_FLOAT_EQ(b->GuestScore(), 0.f); // seated without links
     loner->CalculateScore();
     EXPECT_FLOAT_EQ(loner->GuestScore(), -100.f); // no seat
 }

@@ -208,9 +208,8 @@ TEST_F(ProgressTest, AbortOrStopInTheRoleSeatPassEndsTheRun)
     // Stop in the second pass: the first ran whole (one trial per free
     // reserved seat).
     list = inst.guests;
-    const int free = static_cast<int>(std::count_if(seats.begin(), seats.end(), [](TOV_Seat* s) {
-        return !s->IsOccupied() && s->ESeatRole() > 0;
-    }));
+    const int free = static_cast<int>(
+        std::count_if(seats.begin(), seats.end(), [](TOV_Seat* s) { return !s->IsOccupied() && s->ESeatRole() > 0; }));
     PressAt(free + 1, false);
     EXPECT_EQ(SeatGuestsInRoom(inst.rooms[0], list, true, true), free + 2);
 }
@@ -358,7 +357,7 @@ TEST_F(EventSeatingTest, InARoomAtOneTableAndAcrossRooms)
             ++atTable;
         }
     EXPECT_GE(atTable, tableSeats - 4); // reserved seats may stay free
-    EXPECT_EQ(Seated(guests), atTable);  // nobody else was brought in
+    EXPECT_EQ(Seated(guests), atTable); // nobody else was brought in
 
     // Across all rooms.
     for (TOV_Guest* g : guests)
