@@ -47,15 +47,19 @@ done | xargs -P "$parallel" -L 1 sh -c '
   echo "$t: done"'
 
 status=0
-printf "%-20s %12s %10s %8s %8s %9s\n" target runs execs/s cov ft findings
+# Findings are crashes, leaks, time-outs and memory exhaustion; a slow unit
+# (over 10 s, which libFuzzer also writes) is counted apart: look at it, but
+# it is no fault by itself on a busy machine under the sanitizers.
+printf "%-20s %12s %10s %8s %8s %9s %5s\n" target runs execs/s cov ft findings slow
 for t in $targets; do
   log="$build/logs/$t.log"
   runs=$(sed -n "s/^stat::number_of_executed_units: *//p" "$log")
   rate=$(sed -n "s/^stat::average_exec_per_sec: *//p" "$log")
   cov=$(grep -o "cov: [0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || echo "?")
   ft=$(grep -o "ft: [0-9]*" "$log" | tail -1 | grep -o "[0-9]*$" || echo "?")
-  findings=$(find "$build/findings/$t" -type f | wc -l)
+  findings=$(find "$build/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$build/findings/$t" -type f -name 'slow-unit-*' | wc -l)
   [ "$findings" -eq 0 ] || status=1
-  printf "%-20s %12s %10s %8s %8s %9s\n" "$t" "$runs" "$rate" "$cov" "$ft" "$findings"
+  printf "%-20s %12s %10s %8s %8s %9s %5s\n" "$t" "$runs" "$rate" "$cov" "$ft" "$findings" "$slow"
 done
 exit $status
