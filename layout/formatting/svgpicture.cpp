@@ -76,6 +76,12 @@ void TSVGRendererBridge::DrawText(int x, int y, const uwstring& text)
         driver->drawtext(x, y, text);
 }
 
+void TSVGRendererBridge::DrawRotatedText(int x, int y, int angle, const uwstring& text)
+{
+    if (TPRTOutputDriver* driver = m_renderer != nullptr ? m_renderer->Driver() : nullptr)
+        driver->drawrtext(x, y, angle, text);
+}
+
 void TSVGRendererBridge::SaveState()
 {
     if (m_renderer != nullptr)

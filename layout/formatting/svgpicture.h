@@ -30,6 +30,7 @@ public:
     int GetAscent() override;
     int GetFullHeight() override;
     void DrawText(int x, int y, const uwstring& text) override;
+    void DrawRotatedText(int x, int y, int angle, const uwstring& text) override;
     void SaveState() override;
     void RestoreState() override;
     void SetClipPath(const TPathCommandList& path, const TDrawState& state) override;

@@ -269,7 +269,7 @@ void TSVGDocument::svg_style_text(const std::string& text)
             return;
         const std::string declarations = trimmed(std::string_view(text).substr(blockStart, close - blockStart));
         position = close + 1;
-        auto table = std::make_unique<TSVGAttributes>(500, 75);
+        auto table = std::make_unique<TSVGAttributes>(kSvgAttributeBuckets, 75);
         for (const std::string& piece : svg_split_tokens(declarations, ";")) {
             const size_t colon = piece.find(':');
             if (colon == std::string::npos)

@@ -21,6 +21,10 @@ class TSVGDocument;
 class TSVGRenderer;
 
 using TSVGAttributes = THashMap<std::string>;
+// An element has a handful of attributes: its table starts small and grows
+// (pictures of thousands of elements and their drawing copies would
+// otherwise clear kilobytes per node).
+constexpr int kSvgAttributeBuckets = 16;
 using TSVGAttributeList = std::vector<std::pair<std::string, std::string>>;
 
 // Kind codes of the node classes.
@@ -95,7 +99,7 @@ public:
     virtual void AddTextSpan(const uwstring&) {}
 
     int kind = svgNode;
-    TSVGAttributes attributes{500, 75};
+    TSVGAttributes attributes{kSvgAttributeBuckets, 75};
     TSVGDocument* document = nullptr;
     TList<TSVGNode*> children;
     TSVGNode* parent = nullptr;

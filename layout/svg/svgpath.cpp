@@ -198,7 +198,9 @@ void TSVGPath::ClosePath()
 void TSVGPath::ArcTo(double rx, double ry, double angle, bool largeArc, bool sweep, double x2, double y2)
 {
     const double x1 = currentX, y1 = currentY;
-    if (std::fabs(x1 - x2) < 0.0001 && std::fabs(y1 - y2) < 0.0001)
+    // Only an arc that ends where it starts is left out: one that ends a
+    // ten-thousandth away is a full ellipse.
+    if (x1 == x2 && y1 == y2)
         return;
     if (rx == 0 || ry == 0) {
         LineTo(x2, y2);
@@ -234,7 +236,8 @@ void TSVGPath::ArcTo(double rx, double ry, double angle, bool largeArc, bool swe
         delta -= 6.283185307179586;
     else if (sweep && delta < 0)
         delta += 6.283185307179586;
-    const double segments = std::ceil(std::fabs(delta / 1.5707963267948966));
+    // A quarter circle is one curve, whatever the last bits of the angle say.
+    const double segments = std::ceil(std::fabs(delta / 1.5707963267948966) - 1e-9);
     if (!(segments >= 1) || segments > 8)
         return;
     const double d = delta / segments;

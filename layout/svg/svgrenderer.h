@@ -38,6 +38,8 @@ public:
     // Ascender plus the depth of the descender.
     virtual int GetFullHeight() = 0;
     virtual void DrawText(int x, int y, const uwstring& text) = 0;
+    // Text turned counter-clockwise by whole degrees about its origin.
+    virtual void DrawRotatedText(int x, int y, int angle, const uwstring& text) = 0;
 
     virtual void SaveState() = 0;
     virtual void RestoreState() = 0;

@@ -158,19 +158,33 @@ void TSVGTextRun::Draw(TSVGRenderer& renderer)
     q->state.matrix.TransformPoint(px, py);
     const double w = Width(renderer);
     q->SelectFont(renderer);
-    double startX = px * 1000.0;
+    // The run advances along the transformed x axis: X and Y count in
+    // millipoints along it and across it, from the start point.
+    const TAffineMatrix& m = q->state.matrix;
+    const double length = std::hypot(m.a, m.b);
+    const double ux = length > 0 ? m.a / length : 1.0, uy = length > 0 ? m.b / length : 0.0;
+    int angle = static_cast<int>(std::lround(-std::atan2(uy, ux) * 180.0 / 3.141592653589793));
+    if (angle == -180)
+        angle = 180;
+    double startX = 0.0;
     if (anchor == 1)
         startX -= w / 2;
     else if (anchor == 2)
         startX -= w;
     int X = round_half_away(startX);
-    int Y = round_half_away(py * 1000.0);
+    int Y = 0;
     int s = 0;
     int current = 0;
     const int n = text.length();
     auto drawPiece = [&](int end) {
         const uwstring piece = text.tempSubString(s, end - s);
-        renderer.DrawText(X, Y + round_half_away(q->BaselineShift(&renderer)), piece);
+        const double across = Y + round_half_away(q->BaselineShift(&renderer));
+        const int pageX = round_half_away(px * 1000.0 + X * ux - across * uy);
+        const int pageY = round_half_away(py * 1000.0 + X * uy + across * ux);
+        if (angle == 0)
+            renderer.DrawText(pageX, pageY, piece);
+        else
+            renderer.DrawRotatedText(pageX, pageY, angle, piece);
         X += renderer.TextWidth(piece);
         s = end;
     };

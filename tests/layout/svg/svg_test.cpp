@@ -209,6 +209,9 @@ TEST(SvgPath, ArcsAndShapeOutlines)
     EXPECT_NEAR(last.ArgValue(5), 0.0, 1e-6);
     // Sweep 1 turns toward positive angles: through the top in a y-down system.
     EXPECT_LT(half->commands[1]->ArgValue(1), 0.0);
+    // An arc that ends a ten-thousandth from its start is a whole circle.
+    Picture full(svg("<path d='M401 125 A50 50 0 1 0 400.9999 125'/>"));
+    EXPECT_EQ(static_cast<TSVGPath*>(full.Child(0))->commands.Count(), 5);
     // Radii too small are scaled up so that the arc reaches its end point.
     auto* small = static_cast<TSVGPath*>(p.Child(1));
     const TPathCommand& end = *small->commands[small->commands.Count() - 1];
@@ -462,6 +465,12 @@ TEST(SvgText, RunsPositionsAndAnchors)
     EXPECT_EQ(drawn[1], "drawtext " + std::to_string(start + widthA + 5000) + " 10000 \"b\"");
     // The run ends exactly at its anchor point.
     EXPECT_EQ(start + widthA + 5000 + widthB, 100000);
+
+    // Text in a turned group is turned with it and runs along the turned axis.
+    Picture turned(svg("<g transform='translate(50 50) rotate(-90)'><text x='10'>a<tspan dx='2'>b</tspan></text></g>"));
+    EXPECT_EQ(turned.DrawOnly("drawrtext"),
+              (std::vector<std::string>{"drawrtext 50000 40000 90 \"a\"",
+                                        "drawrtext 50000 " + std::to_string(40000 - widthA - 2000) + " 90 \"b\""}));
 }
 
 // ---------------------------------------------------------------------------
