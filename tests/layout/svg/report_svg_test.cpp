@@ -84,6 +84,7 @@ TEST(SvgReport, PgxReplayedIntoPdfShowsWhatPdfShows)
     pgx.resize(pgx.find('\0') == std::string::npos ? pgx.size() : pgx.find('\0'));
     // The picture's pieces are in the PGX: paths, the gradient, the text.
     EXPECT_NE(pgx.find("Head"), std::string::npos);
+    EXPECT_NE(pgx.find("FGl 0 0 0 0 1000 0 2 0 FF99CCFF 100 FF000080"), std::string::npos) << "the sky gradient";
 
     const lyt_dochandle replayed = lyt_doc_create("ovpdfdoc", "PDF");
     ASSERT_EQ(lyt_doc_appendpgx(replayed, pgx.c_str()), 0) << lyt_geterror();
@@ -110,4 +111,35 @@ TEST(SvgReport, PgxReplayedIntoPdfShowsWhatPdfShows)
     EXPECT_LE(differing, a.size() / 1000) << "PGX replayed into PDF differs from PDF";
     // The picture is there: a good part of the page is painted.
     EXPECT_GT(inked, a.size() / 50);
+}
+
+TEST(SvgReport, ANestedSvgEndTagDoesNotEndThePicture)
+{
+    const lyt_dochandle document = lyt_doc_create("nested", "PGX");
+    ASSERT_NE(document, 0u);
+    ASSERT_EQ(lyt_doc_setencoding(document, "UTF-8"), 0);
+    ASSERT_EQ(lyt_rpt_startelement(document, "DOCUMENT"), 0);
+    ASSERT_EQ(lyt_rpt_startelement(document, "BLOCK"), 0);
+    ASSERT_EQ(lyt_rpt_printxml(document, "<svg width='50pt' height='50pt'><svg width='10' height='10'>"
+                                         "<rect width='5' height='5'/></svg><rect x='20' width='5' height='5'/>"
+                                         "<path d='M0 0 L 10'/></svg>"),
+              0);
+    // The broken path data reaches the caller as error 451 with its text.
+    EXPECT_EQ(lyt_rpt_endelement(document, "BLOCK"), 451);
+    EXPECT_NE(std::string(lyt_geterror()).find("SVG error: parse_path: Unexpected end of path"), std::string::npos)
+        << lyt_geterror();
+    lyt_rpt_endelement(document, "DOCUMENT");
+    int size = 0;
+    ASSERT_EQ(lyt_doc_output2buf(document, nullptr, &size), LYT_BUFFER_TOO_SMALL);
+    std::string pgx(static_cast<size_t>(size), '\0');
+    ASSERT_EQ(lyt_doc_output2buf(document, pgx.data(), &size), 0);
+    lyt_doc_destroy(document);
+    std::istringstream lines(pgx);
+    std::string line;
+    int paths = 0;
+    while (std::getline(lines, line))
+        if (line == "DPb")
+            ++paths;
+    // Both rects and the path's move-to; the nested svg's end closed only it.
+    EXPECT_EQ(paths, 3);
 }
