@@ -12,6 +12,7 @@ PACKAGES="
   xvfb xauth xdg-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
+  librsvg2-tests librsvg2-bin
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
 if [ "${1:-}" = "--list" ]; then

@@ -1,5 +1,7 @@
 #include "formatting/fosvg.h"
 
+#include "formatting/svgpicture.h"
+
 #include <utility>
 
 namespace {
@@ -17,5 +19,5 @@ void set_svg_picture_factory(TSVGPictureFactory factory) { picture_factory() = s
 std::unique_ptr<TSVGPicture> make_svg_picture(TPRTRenderer* renderer)
 {
     const TSVGPictureFactory& factory = picture_factory();
-    return factory ? factory(renderer) : nullptr;
+    return factory ? factory(renderer) : make_inline_svg_picture(renderer);
 }

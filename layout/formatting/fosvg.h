@@ -1,8 +1,7 @@
 // What an SVG formatting object and its area need of an SVG picture beyond
 // drawing it: its size in points, the view box, the root attributes and the
-// errors collected while it was read. The SVG subsystem derives its picture
-// class from TSVGPicture and installs a factory; without one, SVG objects
-// hold no picture and lay out as empty boxes.
+// errors collected while it was read. Without a factory of its own (tests
+// install one), a picture is the inline SVG picture of formatting/svgpicture.h.
 #ifndef OVL_FORMATTING_FOSVG_H
 #define OVL_FORMATTING_FOSVG_H
 
@@ -16,7 +15,7 @@
 class TArgStringList;
 class TPRTRenderer;
 
-class TSVGPicture : public TSVGDocument {
+class TSVGPicture : public TSVGDrawing {
 public:
     // Points; a height of 0 means not given.
     double width = 0.0;
@@ -40,7 +39,7 @@ using TSVGPictureFactory = std::function<std::unique_ptr<TSVGPicture>(TPRTRender
 
 // Installs the factory (an empty function removes it).
 void set_svg_picture_factory(TSVGPictureFactory factory);
-// A new picture from the installed factory, or null without one.
+// A new picture from the installed factory, else an inline SVG picture.
 std::unique_ptr<TSVGPicture> make_svg_picture(TPRTRenderer* renderer);
 
 #endif

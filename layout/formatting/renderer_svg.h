@@ -15,12 +15,12 @@
 
 class TPRTRenderer;
 
-class TSVGDocument {
+class TSVGDrawing {
 public:
-    TSVGDocument() = default;
-    TSVGDocument(const TSVGDocument&) = delete;
-    TSVGDocument& operator=(const TSVGDocument&) = delete;
-    virtual ~TSVGDocument() = default;
+    TSVGDrawing() = default;
+    TSVGDrawing(const TSVGDrawing&) = delete;
+    TSVGDrawing& operator=(const TSVGDrawing&) = delete;
+    virtual ~TSVGDrawing() = default;
 
     // The base transform of the picture's root (points, y downwards).
     virtual void SetTransform(const TAffineMatrix& transform) = 0;

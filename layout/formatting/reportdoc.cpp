@@ -15,6 +15,7 @@
 #include "formatting/pagestyle.h"
 #include "formatting/renderer.h"
 #include "formatting/reportdocsvg.h"
+#include "formatting/svgpicture.h"
 #include "formatting/xmltree.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::unique_ptr<TSVGCapture> make_svg_capture()
     if (capture_factory())
         if (std::unique_ptr<TSVGCapture> capture = capture_factory()())
             return capture;
-    return std::make_unique<TSVGCapture>();
+    return std::make_unique<TSVGParsingCapture>();
 }
 
 // ---------------------------------------------------------------------------

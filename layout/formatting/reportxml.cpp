@@ -122,7 +122,7 @@ void TPRTRDRDocument::XmlEndElement(const std::string& name)
 {
     const std::string n = to_upper(name);
     if (m_svgCapture != 0) {
-        if (n != "SVG") {
+        if (n != "SVG" || m_svgCaptureObject->NestedSvgDepth() > 0) {
             m_svgCaptureObject->EndElement(name);
             return;
         }

@@ -404,12 +404,12 @@ TEST(FOLayout, SvgPictureSizesItsArea)
 
 TEST(FOLayout, SvgWithoutPictureOrViewBox)
 {
-    TPRTFOSVGImage svg(nullptr);  // no factory: no picture
+    TPRTFOSVGImage svg(nullptr);  // no factory: an inline picture without a view box
     svg.width = 50000;
     auto* area = new TPRTSVGArea(nullptr, nullptr);
     AreaGuard guard{area};
     EXPECT_EQ(svg.Layout(area), 0);
-    EXPECT_EQ(area->picture, nullptr);
+    EXPECT_NE(area->picture, nullptr);
     EXPECT_EQ(area->width, 50000);
     EXPECT_EQ(area->height, 0);
 }

@@ -8,6 +8,7 @@
 #include "formatting/foobj.h"
 #include "formatting/fopagestyle.h"
 #include "formatting/fosvg.h"
+#include "formatting/svgpicture.h"
 
 namespace {
 
@@ -418,10 +419,10 @@ TEST(FOClone, SharedSvgPictureIsFreedOnce)
     EXPECT_EQ(FakePicture::alive, 0);
 }
 
-TEST(FOClone, WithoutAPictureFactoryAnSvgObjectHasNoPicture)
+TEST(FOClone, WithoutAPictureFactoryAnSvgObjectHasAnInlinePicture)
 {
     TPRTFOSVGImage svg(nullptr);
-    EXPECT_EQ(svg.Picture(), nullptr);
+    EXPECT_NE(dynamic_cast<TSVGInlinePicture*>(svg.Picture()), nullptr);
 }
 
 // ---------------------------------------------------------------------------

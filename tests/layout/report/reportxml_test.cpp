@@ -230,7 +230,7 @@ TEST_F(ReportXml, AnInlineSvgGoesToTheCaptureUntilItsEnd)
     xml_start(d, "BLOCK");
     TPRTFOObj* block = d.CurrentObject();
     Xml(d, "<svg width='20pt'><g><rect x='1' y='2'/><text>t<![CDATA[<raw>]]></text></g></svg>");
-    EXPECT_EQ(log, (std::vector<std::string>{"no picture", "start g 0", "start rect 2", "end rect", "start text 0",
+    EXPECT_EQ(log, (std::vector<std::string>{"picture", "start g 0", "start rect 2", "end rect", "start text 0",
                                              "text t", "raw <raw>", "end text", "end g", "no picture"}));
     EXPECT_EQ(d.CurrentObject(), block);
     ASSERT_EQ(block->children.Count(), 1);
