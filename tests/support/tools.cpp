@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 bool have_tool(const char* name)
 {
@@ -26,3 +28,11 @@ int capture_command(const std::string& command, std::string& output)
 }
 
 int run_command(const std::string& command, std::string& output) { return capture_command(command + " 2>&1", output); }
+
+std::string read_file_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}

@@ -4,6 +4,7 @@
 #ifndef OV_TESTS_SUPPORT_TOOLS_H
 #define OV_TESTS_SUPPORT_TOOLS_H
 
+#include <filesystem>
 #include <string>
 
 // The tool is on the PATH.
@@ -13,5 +14,8 @@ bool have_tool(const char* name);
 int capture_command(const std::string& command, std::string& output);
 // The same with standard error mixed into output.
 int run_command(const std::string& command, std::string& output);
+
+// The bytes of a file (empty when it cannot be read).
+std::string read_file_bytes(const std::filesystem::path& path);
 
 #endif

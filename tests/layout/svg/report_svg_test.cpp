@@ -35,14 +35,6 @@ const char* const kPicture =
     "table</tspan></text>"
     "</svg>";
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The report's element calls; false when a call failed.
 bool write_report(lyt_dochandle document)
 {
@@ -61,7 +53,7 @@ std::string page_picture(const fs::path& pdf)
     if (run_command("pdftoppm -r 50 -singlefile '" + pdf.string() + "' '" + stem + "'", output) != 0)
         return std::string();
     run_command("pdftoppm -r 50 -png -singlefile '" + pdf.string() + "' '" + stem + "'", output);
-    return read_file(stem + ".ppm");
+    return read_file_bytes(stem + ".ppm");
 }
 
 }  // namespace

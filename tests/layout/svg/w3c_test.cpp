@@ -39,14 +39,6 @@ constexpr int kHeight = 360;
 constexpr int kChannelTolerance = 128;
 constexpr double kPixelTolerance = 0.015;
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 struct Raster {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;  // 3 bytes per pixel
@@ -63,7 +55,7 @@ uint32_t be32(const std::string& s, size_t p)
 // An 8-bit RGB or RGBA, non-interlaced PNG laid on white.
 bool read_png(const fs::path& path, Raster& out)
 {
-    const std::string png = read_file(path);
+    const std::string png = read_file_bytes(path);
     if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return false;
     std::string idat;
@@ -128,7 +120,7 @@ bool read_png(const fs::path& path, Raster& out)
 // pdftoppm's binary PPM.
 bool read_ppm(const fs::path& path, Raster& out)
 {
-    const std::string ppm = read_file(path);
+    const std::string ppm = read_file_bytes(path);
     std::istringstream in(ppm);
     std::string magic;
     int maxValue = 0;
@@ -280,7 +272,7 @@ struct Expected {
 std::vector<Expected> expected_results()
 {
     std::vector<Expected> out;
-    std::istringstream in(read_file(fs::path(OV_SOURCE_DIR) / "tests/layout/svg/w3c_expected.txt"));
+    std::istringstream in(read_file_bytes(fs::path(OV_SOURCE_DIR) / "tests/layout/svg/w3c_expected.txt"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -314,7 +306,7 @@ TEST(SvgW3C, PicturesMatchTheirReferences)
             continue;
         ++listed;
         SCOPED_TRACE(test.name);
-        const std::string text = read_file(kSuite / (test.name + ".svg"));
+        const std::string text = read_file_bytes(kSuite / (test.name + ".svg"));
         Raster reference;
         ASSERT_TRUE(read_png(kSuite / (test.name + "-ref.png"), reference));
         const double direct = compare_pdf(svg_to_pdf(text), reference, folder / test.name);
@@ -344,7 +336,7 @@ TEST(SvgW3C, Survey)
         Raster reference;
         if (!read_png(kSuite / (name + "-ref.png"), reference))
             continue;
-        const double direct = compare_pdf(svg_to_pdf(read_file(entry.path())), reference, folder / name);
+        const double direct = compare_pdf(svg_to_pdf(read_file_bytes(entry.path())), reference, folder / name);
         std::printf("%s %.4f\n", name.c_str(), direct);
     }
 }
