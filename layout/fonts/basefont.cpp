@@ -1,5 +1,6 @@
 #include "fonts/basefont.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/strutil.h"
@@ -33,6 +34,29 @@ int character_at(const uwstring& text, int index)
     if (text.IsSurrogatePairAt(index))
         return text.CodePointAt(index);
     return text.charAt(index);
+}
+
+// The characters a glyph stands for: those of its cluster (from its
+// character index to the next cluster's) when the cluster is this one glyph,
+// as for a ligature; otherwise the one character at its index. starts holds
+// the character index of every glyph of the run, sorted.
+std::u32string cluster_characters(const uwstring& text, const std::vector<int>& starts, int index)
+{
+    std::u32string characters;
+    const int first = character_at(text, index);
+    if (first == 0)
+        return characters;
+    characters += static_cast<char32_t>(first);
+    const auto range = std::equal_range(starts.begin(), starts.end(), index);
+    if (range.second - range.first != 1)
+        return characters;
+    const int clusterEnd = range.second == starts.end() ? text.length() : std::min(*range.second, text.length());
+    for (int at = index + (first > 0xFFFF ? 2 : 1); at < clusterEnd;) {
+        const int c = character_at(text, at);
+        characters += static_cast<char32_t>(c);
+        at += c > 0xFFFF ? 2 : 1;
+    }
+    return characters;
 }
 
 // "<~", the ASCII85 of the bytes and "~>": a PostScript string of any bytes.
@@ -497,13 +521,20 @@ std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstri
     if (end > glyphs.length())
         end = glyphs.length();
     std::string bytes;
+    // Cluster starts in text order, made when the first new glyph needs them.
+    std::vector<int> starts;
     for (int i = first; i < end; ++i) {
         const int glyphId = glyphs.charAt(i);
         if (glyphId == 0xFFFE || glyphId == 0xFFFF)
             continue;
         if (docFont && !docFont->HasGlyph(glyphId)) {
             const int index = i < charIndices.Count() ? charIndices[i] : -1;
-            docFont->AddGlyph(glyphId, GlyphAdvance(glyphId), character_at(shapedText, index));
+            if (starts.empty()) {
+                for (int k = 0; k < glyphs.length() && k < charIndices.Count(); ++k)
+                    starts.push_back(charIndices[k]);
+                std::sort(starts.begin(), starts.end());
+            }
+            docFont->AddGlyph(glyphId, GlyphAdvance(glyphId), cluster_characters(shapedText, starts, index));
         }
         append_be(bytes, glyphId);
     }

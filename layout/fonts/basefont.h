@@ -124,6 +124,9 @@ public:
     std::string GetWindowsName() const;
     int GetFontKind() const { return m_fontKind; }
     bool IsSubset() const { return m_subset; }
+    // Whether the configuration asks for the font program in the output
+    // (IsEmbedded tells whether the font kind can carry one at all).
+    bool IsEmbeddingConfigured() const { return m_embedded; }
     bool IsFailed() const { return m_failed; }
     bool IsSymbolic() const { return m_symbol; }
     bool IsWinAnsiMode() const { return m_winAnsi; }
