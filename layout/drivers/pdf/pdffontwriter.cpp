@@ -8,6 +8,7 @@
 #include "core/strutil.h"
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
+#include "fonts/cff.h"
 #include "fonts/fontfile.h"
 #include "fonts/rounding.h"
 #include "fonts/truetype.h"
@@ -50,6 +51,28 @@ std::string read_cff_table(TPRT_TTFFont& font, TFontStream& file)
     try {
         file.Seek(font.GetCFFOffset());
         return file.ReadBytes(font.GetCFFLength());
+    } catch (const format_error&) {
+        return std::string();
+    }
+}
+
+// The program of a glyph-id font with CFF outlines: CID-keyed, as the CFF
+// data has it or rewritten so; empty when the file cannot be read. Malformed
+// CFF data gives no program (the font then counts as not embedded).
+std::string cid_font_program(TPRT_TTFFont& font)
+{
+    TFontStream file;
+    if (!font.OpenProgram(file))
+        return std::string();
+    try {
+        const std::string table = read_cff_table(font, file);
+        TFontStream cffData;
+        cffData.OpenBytes(table);
+        TCFFFont cff(cffData, 0);
+        const std::string& name = font.GetPostScriptName();
+        if (!cff.HasFont(name) || cff.IsCIDKeyed(name))
+            return table;
+        return cff.ConvertToCID(name);
     } catch (const format_error&) {
         return std::string();
     }
@@ -232,8 +255,11 @@ void write_composite_font(TPRT_TTFFontUnicode& font, TPDFDocumentBase& document,
         descriptor->Set("CIDSet", indirect(document, std::move(cidSet)));
     }
     if (font.IsCFF()) {
-        // The CFF program of a glyph-id font must be CID-keyed; it is made in
-        // the CFF step and until then the font goes without.
+        const std::string program = cid_font_program(font);
+        if (program.empty())
+            return;
+        descriptor->Set("FontFile3", indirect(document, std::make_unique<TPDFFontStream>(program, "CIDFontType0C")));
+        pdfFont.SetHasProgram(true);
         return;
     }
     TTrueTypeFontSubset subset(pdfFont.UsedGlyphs(), font.GetCollectionOffset(), false);

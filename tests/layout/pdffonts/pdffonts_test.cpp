@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const std::string kNimbusSansOtf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 const std::string kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 std::string output_dir()
@@ -85,11 +86,17 @@ class PdfFonts : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Files named .otf are never embedded; the CFF writer is reached by a
+        // font with CFF outlines under a .ttf name.
+        const std::string cffCopy = (fs::path(output_dir()) / "nimbus-cff.ttf").string();
+        fs::copy_file(kNimbusSansOtf, cffCopy, fs::copy_options::overwrite_existing);
         configure(font_element("Emb Uni", kDejaVuSans, "Identity-H", "embedded='true'") +
                   font_element("Emb Uni", kDejaVuSansBold, "Identity-H", "weight='bold' embedded='true'") +
                   font_element("Emb Liberation", kLiberationSans, "Cp1252", "embedded='true' subset='true'") +
                   font_element("Emb Latin2", kLiberationSans, "Cp1250", "embedded='true' subset='true'") +
-                  font_element("Plain Uni", kDejaVuSans, "Identity-H", "embedded='false'"));
+                  font_element("Plain Uni", kDejaVuSans, "Identity-H", "embedded='false'") +
+                  font_element("Emb Cff Uni", cffCopy, "Identity-H", "embedded='true'") +
+                  font_element("Emb Cff", cffCopy, "Cp1252", "embedded='true'"));
     }
 };
 
@@ -168,6 +175,36 @@ TEST_F(PdfFonts, CompositeFontDictionaryWithoutEmbedding)
     EXPECT_EQ(pdf.find("/FontFile"), std::string::npos);
     // Not embedded: the document does not claim PDF/A.
     EXPECT_EQ(pdf.find("pdfaid:part"), std::string::npos);
+}
+
+TEST_F(PdfFonts, OpenTypeWithCffOutlinesIsEmbeddedAsCidKeyedAndAsType1C)
+{
+    if (!have_poppler())
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
+    // (Both fonts have one resource name, so each gets a file of its own.)
+    struct Case {
+        const char* font;
+        const char* encoding;
+        const char* subtype;
+        const char* pdffonts;
+    };
+    for (const Case& c : {Case{"Emb Cff Uni", "Identity-H", "/Subtype /CIDFontType0C",
+                               R"(NimbusSans-Regular-Identity-H\s+CID Type 0C\s+Identity-H\s+yes)"},
+                          Case{"Emb Cff", "Cp1252", "/Subtype /Type1C", R"(NimbusSans-Regular-Cp1252\s+Type 1C\s+WinAnsi\s+yes)"}}) {
+        const std::string pdf = make_pdf(true, [&](TPDFOutputDriver& d) {
+            d.setfont(c.font, 400, false, 14, c.encoding);
+            d.drawtext(50000, 60000, uwstring(u"Nimbus Sans Ærø"));
+        });
+        const std::string path = write_file("cff.pdf", pdf);
+        EXPECT_NE(pdf.find(c.subtype), std::string::npos) << c.font;
+        EXPECT_NE(pdf.find("pdfaid:part"), std::string::npos) << c.font;
+        Tool t = run("qpdf --check '" + path + "'");
+        EXPECT_EQ(t.rc, 0) << t.output;
+        t = run("pdffonts '" + path + "'");
+        EXPECT_TRUE(std::regex_search(t.output, std::regex(c.pdffonts))) << t.output;
+        t = run("pdftotext -enc UTF-8 '" + path + "' -");
+        EXPECT_NE(t.output.find("Nimbus Sans Ærø"), std::string::npos) << t.output;
+    }
 }
 
 TEST(PdfFontsToUnicode, CMapLinesBlocksPairsAndLigatures)
