@@ -7,6 +7,7 @@
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/builtinfont.h"
 #include "fonts/truetype.h"
+#include "fonts/type1.h"
 
 int TPDFDocumentBase::AddObject(TPDFRef* reference)
 {
@@ -98,6 +99,8 @@ void write_pdf_font(TPRT_BaseFont& font, TPDFDocumentBase* document, TPDFFont* p
         write_builtin_font(*builtIn, *pdfFont);
     else if (auto* trueType = dynamic_cast<TPRT_TTFFont*>(&font))
         write_truetype_font(*trueType, *document, *pdfFont);
+    else if (auto* type1 = dynamic_cast<TPRT_T1Font*>(&font))
+        write_type1_font(*type1, *document, *pdfFont);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fonts/rounding.h"
 #include "fonts/truetype.h"
 #include "fonts/ttfsubset.h"
+#include "fonts/type1.h"
 
 namespace {
 
@@ -94,6 +95,32 @@ bool embed_truetype_subset(TPRT_TTFFont& font, TTrueTypeFontSubset& subset, TPDF
     return true;
 }
 
+// /Encoding of a simple font: the standard name for Cp1252 and MacRoman,
+// else /Differences naming the used codes from lowest to highest.
+void set_simple_encoding(TPRT_BaseFont& font, TPDFFont& pdfFont, int lowest, int highest)
+{
+    const std::string encoding = font.GetEncodingName();
+    if (encoding.empty())
+        return;
+    if (ascii_equal_nocase(encoding, "Cp1252") || ascii_equal_nocase(encoding, "MacRoman")) {
+        pdfFont.Set("Encoding", name(TPRT_BaseFont::GetPdfEncodingName(encoding)));
+        return;
+    }
+    auto differences = std::make_unique<TPDFArray>();
+    bool previousUsed = false;
+    for (int code = lowest; code <= highest; ++code) {
+        const bool used = pdfFont.IsCodeUsed(code);
+        if (used && !previousUsed)
+            differences->Add(number(code));
+        if (used)
+            differences->Add(name(font.CodeGlyphName(code)));
+        previousUsed = used;
+    }
+    auto dictionary = std::make_unique<TPDFDictionary>("Encoding");
+    dictionary->Set("Differences", std::move(differences));
+    pdfFont.Set("Encoding", std::move(dictionary));
+}
+
 // ---------------------------------------------------------------------------
 // Simple fonts
 
@@ -118,26 +145,7 @@ void write_simple_font(TPRT_TTFFont& font, TPDFDocumentBase& document, TPDFFont&
     auto* descriptor = static_cast<TPDFDictionary*>(descriptorRef->Object());
     pdfFont.Set("FontDescriptor", std::move(descriptorRef));
 
-    const std::string encoding = font.GetEncodingName();
-    if (!encoding.empty()) {
-        if (ascii_equal_nocase(encoding, "Cp1252") || ascii_equal_nocase(encoding, "MacRoman")) {
-            pdfFont.Set("Encoding", name(TPRT_BaseFont::GetPdfEncodingName(encoding)));
-        } else {
-            auto differences = std::make_unique<TPDFArray>();
-            bool previousUsed = false;
-            for (int code = lowest; code <= highest; ++code) {
-                const bool used = pdfFont.IsCodeUsed(code);
-                if (used && !previousUsed)
-                    differences->Add(number(code));
-                if (used)
-                    differences->Add(name(font.CodeGlyphName(code)));
-                previousUsed = used;
-            }
-            auto dictionary = std::make_unique<TPDFDictionary>("Encoding");
-            dictionary->Set("Differences", std::move(differences));
-            pdfFont.Set("Encoding", std::move(dictionary));
-        }
-    }
+    set_simple_encoding(font, pdfFont, lowest, highest);
 
     auto widths = std::make_unique<TPDFArray>();
     for (int code = lowest; code <= highest; ++code)
@@ -324,6 +332,58 @@ std::string make_to_unicode_cmap(const TList<const TGlyph*>& glyphs)
         "CMapName currentdict /CMap defineresource pop\n"
         "end end\n";
     return out;
+}
+
+void write_type1_font(TPRT_T1Font& font, TPDFDocumentBase& document, TPDFFont& pdfFont)
+{
+    if (font.IsFailed())
+        return;
+    pdfFont.Set("Subtype", name("Type1"));
+    pdfFont.Set("BaseFont", name(font.GetPostScriptName()));
+    TPDFDictionary* descriptor = nullptr;
+    if (!font.IsStandardFont()) {
+        auto dictionary = std::make_unique<TPDFDictionary>("FontDescriptor");
+        dictionary->Set("Ascent", number(font.GetAscender()));
+        dictionary->Set("CapHeight", number(font.GetCapHeight()));
+        dictionary->Set("Descent", number(font.GetDescender()));
+        const int* box = font.GetFontBox();
+        dictionary->Set("FontBBox", std::make_unique<TPDFRect>(box[0], box[1], box[2], box[3], false));
+        dictionary->Set("FontName", name(font.GetPostScriptName()));
+        dictionary->Set("ItalicAngle", number(font.GetItalicAngle()));
+        dictionary->Set("StemV", number(font.GetStemV()));
+        const std::string& psName = font.GetPostScriptName();
+        const bool smallCaps = psName.find("Caps") != std::string::npos ||
+                               (psName.size() >= 2 && ascii_equal_nocase(psName.substr(psName.size() - 2), "SC"));
+        dictionary->Set("Flags", number((font.IsFixedPitch() ? 1 : 0) + (font.IsSymbolic() ? 4 : 32) +
+                                        (smallCaps ? 131072 : 0) + (font.GetWeight() == 700 ? 262144 : 0)));
+        descriptor = dictionary.get();
+        pdfFont.Set("FontDescriptor", indirect(document, std::move(dictionary)));
+    }
+    set_simple_encoding(font, pdfFont, font.GetFirstChar(), font.GetLastChar());
+    if (!font.IsStandardFont()) {
+        auto widths = std::make_unique<TPDFArray>();
+        for (int code = font.GetFirstChar(); code <= font.GetLastChar(); ++code)
+            widths->Add(number(pdfFont.IsCodeUsed(code) ? font.CodeWidth(code) : 0));
+        pdfFont.Set("Widths", indirect(document, std::move(widths)));
+    }
+    if (descriptor && font.IsEmbeddingConfigured()) {
+        // A malformed program file leaves the font without its program (it
+        // then counts as not embedded, which a PDF/A file reports).
+        TType1Program program;
+        try {
+            program = font.ReadProgram();
+        } catch (const format_error&) {
+        }
+        if (!program.Empty()) {
+            TList<int> lengths;
+            for (const std::string& segment : program.segments)
+                lengths.Add(static_cast<int>(segment.size()));
+            descriptor->Set("FontFile", indirect(document, std::make_unique<TPDFFontStream>(program.Joined(), lengths)));
+            pdfFont.SetHasProgram(true);
+        }
+    }
+    pdfFont.Set("FirstChar", number(font.GetFirstChar()));
+    pdfFont.Set("LastChar", number(font.GetLastChar()));
 }
 
 void write_truetype_font(TPRT_TTFFont& font, TPDFDocumentBase& document, TPDFFont& pdfFont)

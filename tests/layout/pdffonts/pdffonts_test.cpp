@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kNimbusSansOtf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+const std::string kNimbusAfm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
 const std::string kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 std::string output_dir()
@@ -96,7 +97,8 @@ protected:
                   font_element("Emb Latin2", kLiberationSans, "Cp1250", "embedded='true' subset='true'") +
                   font_element("Plain Uni", kDejaVuSans, "Identity-H", "embedded='false'") +
                   font_element("Emb Cff Uni", cffCopy, "Identity-H", "embedded='true'") +
-                  font_element("Emb Cff", cffCopy, "Cp1252", "embedded='true'"));
+                  font_element("Emb Cff", cffCopy, "Cp1252", "embedded='true'") +
+                  font_element("Emb Type1", kNimbusAfm, "Cp1252", "embedded='true'"));
     }
 };
 
@@ -205,6 +207,27 @@ TEST_F(PdfFonts, OpenTypeWithCffOutlinesIsEmbeddedAsCidKeyedAndAsType1C)
         t = run("pdftotext -enc UTF-8 '" + path + "' -");
         EXPECT_NE(t.output.find("Nimbus Sans Ærø"), std::string::npos) << t.output;
     }
+}
+
+TEST_F(PdfFonts, Type1FontFromItsAfmIsEmbeddedWithItsProgram)
+{
+    if (!have_poppler())
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
+    const std::string pdf = make_pdf(true, [](TPDFOutputDriver& d) {
+        d.setfont("Emb Type1", 400, false, 14, "Cp1252");
+        d.drawtext(50000, 60000, uwstring(u"Type 1: Jürgen Weiß Æ €"));
+    });
+    const std::string path = write_file("type1.pdf", pdf);
+    EXPECT_NE(pdf.find("/FontFile "), std::string::npos);
+    for (const char* key : {"/Length1 ", "/Length2 ", "/Length3 "})
+        EXPECT_NE(pdf.find(key), std::string::npos) << key;
+    EXPECT_NE(pdf.find("pdfaid:part"), std::string::npos);
+    Tool t = run("qpdf --check '" + path + "'");
+    EXPECT_EQ(t.rc, 0) << t.output;
+    t = run("pdffonts '" + path + "'");
+    EXPECT_TRUE(std::regex_search(t.output, std::regex(R"(NimbusSans-Regular\s+Type 1\s+WinAnsi\s+yes)"))) << t.output;
+    t = run("pdftotext -enc UTF-8 '" + path + "' -");
+    EXPECT_NE(t.output.find("Type 1: Jürgen Weiß Æ €"), std::string::npos) << t.output;
 }
 
 TEST(PdfFontsToUnicode, CMapLinesBlocksPairsAndLigatures)
