@@ -13,6 +13,9 @@ namespace {
 int default_random() { return std::rand(); }
 
 TSubsetRandomSource g_subsetRandom = default_random;
+TSymbolFallbackSource g_symbolFallback = nullptr;
+
+bool is_symbol_character(char16_t unit) { return unit >= 0x2000 && unit <= 0x2BFF; }
 
 // Set once, while the first document of the format is made (before any font
 // can be written into one).
@@ -81,6 +84,8 @@ std::string pdf_string_text(std::string_view bytes)
 bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
 
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
+
+void set_symbol_fallback_source(TSymbolFallbackSource source) { g_symbolFallback = source; }
 
 void set_pdf_font_writer(TPdfFontWriter writer) { g_pdfFontWriter = writer; }
 
@@ -385,6 +390,29 @@ int TPRT_BaseFont::SplitWalk(const uwstring& text, double size, TTextFragmentLis
             }
             if (made && firstMissing == -1)
                 break;
+        }
+        if (piece.length() == 0 && rest.length() > 0 && !replacing && is_symbol_character(rest.charAt(0)) &&
+            g_symbolFallback) {
+            // A bullet or symbol the fonts lack comes from the symbol font.
+            TPRT_BaseFont* symbols = g_symbolFallback(rest.charAt(0));
+            if (symbols && symbols != this && symbols->HasChar(rest.charAt(0))) {
+                piece = rest.Mid(0, 1);
+                rest.remove(0, 1);
+                int firstMissing = -1, count = 0;
+                const int w = widths ? symbols->GetCharWidths(piece, firstMissing, count, *widths)
+                                     : symbols->MeasureSupportedPrefix(piece, firstMissing, count);
+                if (fragments) {
+                    auto fragment = std::make_unique<TTextFragment>();
+                    fragment->text = piece;
+                    fragment->width = round_half_away(w * size);
+                    fragment->lineHeight = symbols->GetMetric(0, size);
+                    fragment->ascender = symbols->GetMetric(1, size);
+                    fragment->font = symbols;
+                    fragment->size = size;
+                    total += fragment->width;
+                    fragments->push_back(std::move(fragment));
+                }
+            }
         }
         if (piece.length() == 0 && rest.length() > 0) {
             rest.remove(0, 1);
