@@ -1,5 +1,6 @@
 // Pages per second of the program's report roads through the library's C
-// interface: the guest list of 1,000 rows made into PGX (element calls,
+// interface: the guest list of 1,000 rows (in the built-in Helvetica, and in
+// embedded TrueType subsets) made into PGX (element calls,
 // pagination, the PGX written and fetched with the two buffer calls), that
 // PGX made into a PDF file by a second document, both together (the whole
 // road), and a long multi-line field (1, 4 and 16 MB of short lines printed
@@ -132,6 +133,39 @@ void BM_GuestListRoad(benchmark::State& state)
     std::remove(pdf.c_str());
 }
 BENCHMARK(BM_GuestListRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same guest list with every family in Liberation Sans (regular and
+// bold), embedded as subsets: its PGX, and that PGX into a PDF file. The
+// fonts are registered anew (lyt_reset) for these two and put back after.
+struct TrueTypeFonts {
+    TrueTypeFonts()
+    {
+        road_font_files[0] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+        road_font_files[1] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+        road.lyt_reset();
+        road_initialize();
+    }
+    ~TrueTypeFonts()
+    {
+        road_font_files[0] = road_font_files[1] = nullptr;
+        road.lyt_reset();
+        road_initialize();
+    }
+};
+
+void BM_TrueTypeGuestListToPgx(benchmark::State& state)
+{
+    const TrueTypeFonts fonts;
+    BM_GuestListToPgx(state);
+}
+BENCHMARK(BM_TrueTypeGuestListToPgx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TrueTypePgxToPdfFile(benchmark::State& state)
+{
+    const TrueTypeFonts fonts;
+    BM_PgxToPdfFile(state);
+}
+BENCHMARK(BM_TrueTypePgxToPdfFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A long multi-line field: range(0) MB of "line of text\n" printed into one
 // block of a report made into PGX.

@@ -1,5 +1,6 @@
 #include "fonts/basefont.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/strutil.h"
@@ -12,6 +13,9 @@ namespace {
 int default_random() { return std::rand(); }
 
 TSubsetRandomSource g_subsetRandom = default_random;
+TSymbolFallbackSource g_symbolFallback = nullptr;
+
+bool is_symbol_character(char16_t unit) { return unit >= 0x2000 && unit <= 0x2BFF; }
 
 // Set once, while the first document of the format is made (before any font
 // can be written into one).
@@ -33,6 +37,29 @@ int character_at(const uwstring& text, int index)
     if (text.IsSurrogatePairAt(index))
         return text.CodePointAt(index);
     return text.charAt(index);
+}
+
+// The characters a glyph stands for: those of its cluster (from its
+// character index to the next cluster's) when the cluster is this one glyph,
+// as for a ligature; otherwise the one character at its index. starts holds
+// the character index of every glyph of the run, sorted.
+std::u32string cluster_characters(const uwstring& text, const std::vector<int>& starts, int index)
+{
+    std::u32string characters;
+    const int first = character_at(text, index);
+    if (first == 0)
+        return characters;
+    characters += static_cast<char32_t>(first);
+    const auto range = std::equal_range(starts.begin(), starts.end(), index);
+    if (range.second - range.first != 1)
+        return characters;
+    const int clusterEnd = range.second == starts.end() ? text.length() : std::min(*range.second, text.length());
+    for (int at = index + (first > 0xFFFF ? 2 : 1); at < clusterEnd;) {
+        const int c = character_at(text, at);
+        characters += static_cast<char32_t>(c);
+        at += c > 0xFFFF ? 2 : 1;
+    }
+    return characters;
 }
 
 // "<~", the ASCII85 of the bytes and "~>": a PostScript string of any bytes.
@@ -57,6 +84,8 @@ std::string pdf_string_text(std::string_view bytes)
 bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
 
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
+
+void set_symbol_fallback_source(TSymbolFallbackSource source) { g_symbolFallback = source; }
 
 void set_pdf_font_writer(TPdfFontWriter writer) { g_pdfFontWriter = writer; }
 
@@ -362,6 +391,29 @@ int TPRT_BaseFont::SplitWalk(const uwstring& text, double size, TTextFragmentLis
             if (made && firstMissing == -1)
                 break;
         }
+        if (piece.length() == 0 && rest.length() > 0 && !replacing && is_symbol_character(rest.charAt(0)) &&
+            g_symbolFallback) {
+            // A bullet or symbol the fonts lack comes from the symbol font.
+            TPRT_BaseFont* symbols = g_symbolFallback(rest.charAt(0));
+            if (symbols && symbols != this && symbols->HasChar(rest.charAt(0))) {
+                piece = rest.Mid(0, 1);
+                rest.remove(0, 1);
+                int firstMissing = -1, count = 0;
+                const int w = widths ? symbols->GetCharWidths(piece, firstMissing, count, *widths)
+                                     : symbols->MeasureSupportedPrefix(piece, firstMissing, count);
+                if (fragments) {
+                    auto fragment = std::make_unique<TTextFragment>();
+                    fragment->text = piece;
+                    fragment->width = round_half_away(w * size);
+                    fragment->lineHeight = symbols->GetMetric(0, size);
+                    fragment->ascender = symbols->GetMetric(1, size);
+                    fragment->font = symbols;
+                    fragment->size = size;
+                    total += fragment->width;
+                    fragments->push_back(std::move(fragment));
+                }
+            }
+        }
         if (piece.length() == 0 && rest.length() > 0) {
             rest.remove(0, 1);
             // Within the split of the replacement itself a character that no
@@ -497,13 +549,20 @@ std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstri
     if (end > glyphs.length())
         end = glyphs.length();
     std::string bytes;
+    // Cluster starts in text order, made when the first new glyph needs them.
+    std::vector<int> starts;
     for (int i = first; i < end; ++i) {
         const int glyphId = glyphs.charAt(i);
         if (glyphId == 0xFFFE || glyphId == 0xFFFF)
             continue;
         if (docFont && !docFont->HasGlyph(glyphId)) {
             const int index = i < charIndices.Count() ? charIndices[i] : -1;
-            docFont->AddGlyph(glyphId, GlyphAdvance(glyphId), character_at(shapedText, index));
+            if (starts.empty()) {
+                for (int k = 0; k < glyphs.length() && k < charIndices.Count(); ++k)
+                    starts.push_back(charIndices[k]);
+                std::sort(starts.begin(), starts.end());
+            }
+            docFont->AddGlyph(glyphId, GlyphAdvance(glyphId), cluster_characters(shapedText, starts, index));
         }
         append_be(bytes, glyphId);
     }

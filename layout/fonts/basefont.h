@@ -62,6 +62,13 @@ bool is_space16(char16_t unit);
 using TSubsetRandomSource = int (*)();
 void set_subset_random_source(TSubsetRandomSource source);
 
+// The font that shows a symbol (general punctuation, arrows, geometric
+// shapes, dingbats: U+2000 to U+2BFF) which no font of a fallback list has,
+// before the symbol would become "?"; null when there is none. The font
+// registry installs it.
+using TSymbolFallbackSource = TPRT_BaseFont* (*)(int character);
+void set_symbol_fallback_source(TSymbolFallbackSource source);
+
 class TPRT_BaseFont {
 public:
     enum FontKind { kind8Bit = 0, kindTrueType8Bit = 1, kindCJK = 2, kindTrueTypeUnicode = 3 };
@@ -124,6 +131,9 @@ public:
     std::string GetWindowsName() const;
     int GetFontKind() const { return m_fontKind; }
     bool IsSubset() const { return m_subset; }
+    // Whether the configuration asks for the font program in the output
+    // (IsEmbedded tells whether the font kind can carry one at all).
+    bool IsEmbeddingConfigured() const { return m_embedded; }
     bool IsFailed() const { return m_failed; }
     bool IsSymbolic() const { return m_symbol; }
     bool IsWinAnsiMode() const { return m_winAnsi; }

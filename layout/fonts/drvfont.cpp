@@ -87,6 +87,14 @@ void TDRV_Font::AddGlyph(int glyphId, int width, int character)
         m_highestGlyphId = glyphId;
 }
 
+void TDRV_Font::AddGlyph(int glyphId, int width, const std::u32string& characters)
+{
+    AddGlyph(glyphId, width, characters.empty() ? 0 : static_cast<int>(characters[0]));
+    if (characters.size() > 1)
+        if (TGlyph* glyph = m_usedGlyphs.Get(glyphId))
+            glyph->characters = characters;
+}
+
 void TDRV_Font::AddGlyphIfAbsent(int glyphId, int width, int character)
 {
     if (!m_usedGlyphs.Contains(glyphId))

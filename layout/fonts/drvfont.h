@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/containers.h"
 
@@ -31,6 +32,9 @@ struct TGlyph {
     int width = 0;      // thousandths of an em
     int character = 0;  // the Unicode character it shows (a code point)
     TGlyph* link = nullptr;
+    // Every character the glyph stands for when that is more than one (a
+    // ligature); empty otherwise.
+    std::u32string characters;
 };
 
 // Base of the output documents (PDF, PostScript, PGX).
@@ -108,6 +112,8 @@ public:
 
     // Two-byte TrueType fonts: the glyphs shown, by glyph id.
     void AddGlyph(int glyphId, int width, int character);
+    // A glyph that stands for several characters (a ligature).
+    void AddGlyph(int glyphId, int width, const std::u32string& characters);
     void AddGlyphIfAbsent(int glyphId, int width, int character);
     bool HasGlyph(int glyphId) const { return m_usedGlyphs.Contains(glyphId); }
     const TInt32HashTable<std::unique_ptr<TGlyph>>& UsedGlyphs() const { return m_usedGlyphs; }

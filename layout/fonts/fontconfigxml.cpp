@@ -4,6 +4,7 @@
 #include "fonts/basefont.h"
 #include "fonts/fontregistry.h"
 #include "fonts/truetype.h"
+#include "fonts/type1.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ TPRT_BaseFont* make_truetype_unicode_font(const std::string& fileName, const std
     return new TPRT_TTFFontUnicode(fileName, encoding, embedded);
 }
 
+TPRT_BaseFont* make_type1_font(const std::string& fileName, const std::string& encoding, bool embedded, bool subset)
+{
+    return new TPRT_T1Font(fileName, encoding, embedded, subset);
+}
+
 }  // namespace
 
 int ParseFontWeight(std::string_view text, bool emptyAllowed)
@@ -61,6 +67,7 @@ void InstallFontFileKinds(TPRTFontInfo& registry)
 {
     registry.SetFontFileConstructor(fontFileTrueType, make_truetype_font);
     registry.SetFontFileConstructor(fontFileTrueTypeUnicode, make_truetype_unicode_font);
+    registry.SetFontFileConstructor(fontFileType1, make_type1_font);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "core/strutil.h"
 #include "fonts/builtinfont.h"
+#include "fonts/fontconfigxml.h"
 #include "fonts/fontinstance.h"
 #include "fonts/fontkey.h"
 #include "fonts/rounding.h"
@@ -40,6 +41,19 @@ void TPRTFontInfo::DestroyAll()
     ForgetLookups();
     m_fontsById.Clear();
     m_defaultFont = nullptr;
+    m_symbolFont = nullptr;
+    m_symbolFontTried = false;
+}
+
+TPRT_BaseFont* TPRTFontInfo::SymbolFallbackFont()
+{
+    if (!m_symbolFontTried) {
+        m_symbolFontTried = true;
+        if (!m_constructors[fontFileTrueTypeUnicode])
+            InstallFontFileKinds(*this);
+        m_symbolFont = CreateFont("DejaVuSans.ttf", "Identity-H", true, true, "", "", "OV Symbols", 400, 0, "");
+    }
+    return m_symbolFont;
 }
 
 TPRT_BaseFont* TPRTFontInfo::RecentLookup(const std::string& family, int16_t weight, bool italic) const
@@ -354,8 +368,16 @@ void TPRTFontInfo::EmbedDocumentFonts(TDRV_Document* document)
         document->WriteFont(*e.font, *e.documentFont);
 }
 
+namespace {
+
+TPRT_BaseFont* registry_symbol_font(int) { return font_registry().SymbolFallbackFont(); }
+
+}  // namespace
+
 TPRTFontInfo& font_registry()
 {
     static TPRTFontInfo registry;
+    static const bool symbolsInstalled = (set_symbol_fallback_source(registry_symbol_font), true);
+    (void)symbolsInstalled;
     return registry;
 }

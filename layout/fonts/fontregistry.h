@@ -115,6 +115,11 @@ public:
     void Reset();
     void RegisterBuiltInFonts();
 
+    // The font for symbols that no configured font shows (DejaVu Sans from
+    // the font folders, made on first use, embedded as a subset); null when
+    // its file is not there.
+    TPRT_BaseFont* SymbolFallbackFont();
+
     // For tests and diagnostics.
     int OwnedFontCount() const { return m_ownedFonts.Count(); }
     bool IsInitialised() const { return m_initialised; }
@@ -149,6 +154,8 @@ private:
     THashMap<std::unique_ptr<TPRT_BaseFont>> m_ownedFonts;
     THashMap<std::unique_ptr<TPRTFontInstance>> m_fontInstances;
     TPRT_BaseFont* m_defaultFont = nullptr;
+    TPRT_BaseFont* m_symbolFont = nullptr;
+    bool m_symbolFontTried = false;
     THashMap<std::string> m_properties;
     TFontResolverFnc m_resolver = nullptr;
 

@@ -623,6 +623,22 @@ int TPRT_TTFFont::GetCharWidths(const uwstring& text, int& firstMissing, int& co
 // ---------------------------------------------------------------------------
 // Raw tables
 
+bool TPRT_TTFFont::OpenProgram(TFontStream& file) const
+{
+    if (m_failed)
+        return false;
+    if (!m_fileBuffer.empty()) {
+        file.OpenBytes(m_fileBuffer, m_fileName);
+        return true;
+    }
+    if (!OpenFontFile(file, m_fileName))
+        return false;
+    if (file.Size() == m_fileSize)
+        return true;
+    file.Close();
+    return false;
+}
+
 std::string_view TPRT_TTFFont::GetFontTable(uint32_t tag)
 {
     const char name[4] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16), static_cast<char>(tag >> 8),

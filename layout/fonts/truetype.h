@@ -86,6 +86,10 @@ public:
     const std::string& GetLoadError() const { return m_loadError; }
 
     const std::string& GetFileName() const { return m_fileName; }
+    // Opens the font's file again for embedding: the bytes already in memory
+    // when the font has them, else the file, when it is still the one that
+    // was measured. False when neither is there.
+    bool OpenProgram(TFontStream& file) const;
     const std::string& GetCollectionIndexText() const { return m_collectionIndex; }
     uint32_t GetCollectionOffset() const { return m_collectionOffset; }
     const TCHashMap<TTableLocation>& GetTableDirectory() const { return m_tables; }

@@ -442,7 +442,9 @@ bool TPDFDocument::CheckPDFA()
         m_fonts->Entries().ForEach([&](TPDFName* const&, TPDFBase* const& value) {
             auto* ref = dynamic_cast<TPDFRef*>(value);
             auto* font = ref ? dynamic_cast<TPDFFont*>(ref->Object()) : nullptr;
-            if (!font || !font->GetFont() || font->GetFont()->IsEmbedded())
+            // A font counts as embedded only when its program went into the
+            // file; a font that could not be read or subsetted does not.
+            if (!font || !font->GetFont() || (font->GetFont()->IsEmbedded() && font->HasProgram()))
                 return;
             m_errors.push_back({461, "Font '" + font->GetFont()->GetResourceName(false) + "' not embedded!"});
             ok = false;

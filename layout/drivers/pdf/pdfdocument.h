@@ -63,7 +63,7 @@ public:
     void SetRootInfo(const std::string& key, const std::string& value);
     // Text appended to the XMP packet (one line per call).
     void AddXmpText(const std::string& text);
-    bool IsPDFA() const { return m_pdfa; }
+    bool IsPDFA() const override { return m_pdfa; }
     void SetPDFA(bool on) { m_pdfa = on; }
 
     // --- Pages ---

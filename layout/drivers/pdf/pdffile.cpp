@@ -3,8 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "drivers/pdf/pdffontwriter.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/builtinfont.h"
+#include "fonts/truetype.h"
+#include "fonts/type1.h"
 
 int TPDFDocumentBase::AddObject(TPDFRef* reference)
 {
@@ -74,15 +77,8 @@ void TPDFDocumentBase::WritePdfFile(std::string& out, TPDFRef* root, TPDFRef* in
 
 // ---------------------------------------------------------------------------
 // Fonts: the document's per-document fonts and how each kind of font writes
-// its dictionary into it.
-//
-// Built-in fonts write their names. TrueType fonts are to be written here too
-// (a simple font, or a Type0 font over a CIDFontType2/CIDFontType0
-// descendant, with a subset font program), from what TPRT_TTFFont gathered
-// (table directory, collection and CFF offsets, metrics, used-code range)
-// and the per-document font's used codes and glyphs. Until then a TrueType
-// font adds nothing to a document beyond the per-document font that its text
-// made.
+// its dictionary into it. Built-in fonts write their names; the other kinds
+// are written by pdffontwriter.cpp.
 
 namespace {
 
@@ -101,6 +97,10 @@ void write_pdf_font(TPRT_BaseFont& font, TPDFDocumentBase* document, TPDFFont* p
         return;
     if (const auto* builtIn = dynamic_cast<const TPRT_BuiltInFont*>(&font))
         write_builtin_font(*builtIn, *pdfFont);
+    else if (auto* trueType = dynamic_cast<TPRT_TTFFont*>(&font))
+        write_truetype_font(*trueType, *document, *pdfFont);
+    else if (auto* type1 = dynamic_cast<TPRT_T1Font*>(&font))
+        write_type1_font(*type1, *document, *pdfFont);
 }
 
 }  // namespace

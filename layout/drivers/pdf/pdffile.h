@@ -22,6 +22,9 @@ class TPDFDocumentBase : public TDRV_Document {
 public:
     TPDFDocumentBase();
     int GetDocumentKind() const override { return kindPdf; }
+    // Whether the document is to be a PDF/A file (its fonts then add what
+    // PDF/A asks of them).
+    virtual bool IsPDFA() const { return false; }
 
     // --- Fonts ---
 

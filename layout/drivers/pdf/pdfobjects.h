@@ -313,6 +313,14 @@ class TPDFFont : public TDRV_Font, public TPDFDictionary {
 public:
     TPDFFont(TDRV_Document* document, TPRT_BaseFont* font, bool subset);
     int GetDocumentKind() const override { return TDRV_Document::kindPdf; }
+
+    // Set by the font writer when the font program went into the document;
+    // a font that merely claims to be embedded never counts for PDF/A.
+    bool HasProgram() const { return m_hasProgram; }
+    void SetHasProgram(bool on) { m_hasProgram = on; }
+
+private:
+    bool m_hasProgram = false;
 };
 
 // The /Font resource dictionary; knows its document.

@@ -99,6 +99,7 @@ void road_make_guests(struct road_guest* guests, int count)
 /* --- Resolvers, as the main window answers them ------------------------- */
 
 static const char* g_pictureFolder = "";
+const char* road_font_files[2] = {NULL, NULL};
 
 /* A font the registry lacks: the program registers one configuration per
  * requested font. Only the built-in fonts are here, so every family is
@@ -111,7 +112,19 @@ static int resolve_font(const char* fontname, int weight, unsigned char italic)
     append(road_resolvers.font_names, sizeof road_resolvers.font_names, line);
     const char* weight_text = weight >= 600 ? "bold" : "normal";
     const char* italic_text = italic ? "true" : "false";
-    char config[512];
+    char config[1024];
+    if (road_font_files[0]) {
+        /* TrueType fonts instead: every family in the regular or bold file,
+         * embedded as subsets. */
+        snprintf(config, sizeof config,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts>\n"
+                 "<font name=\"%s\" weight=\"%s\" italic=\"%s\" filename=\"%s\" encoding=\"Identity-H\""
+                 " embedded=\"true\" subset=\"true\"/>\n</fonts>",
+                 fontname, weight_text, italic_text, road_font_files[weight >= 600 ? 1 : 0]);
+        if (road.lyt_setfontconfig(config) != 0)
+            ++road_resolvers.font_answers_failed;
+        return 0;
+    }
     snprintf(config, sizeof config,
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fonts>\n"
              "<fontset name=\"Helvetica\" weight=\"%s\" italic=\"%s\">"

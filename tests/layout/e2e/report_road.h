@@ -100,6 +100,10 @@ extern struct road_resolver_log road_resolvers;
 extern char road_refusals[4096];
 void road_clear_log(void);
 
+/* The TrueType files (regular, bold) the font resolver answers every family
+ * with; NULL (the default): the built-in Helvetica. */
+extern const char* road_font_files[2];
+
 /* Step 1, right after loading: the empty font configuration and the three
  * resolvers, in the program's order. 0 when every call answered 0. */
 int road_initialize(void);

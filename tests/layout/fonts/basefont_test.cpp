@@ -10,6 +10,7 @@
 #include "fonts/basefont.h"
 #include "fonts/builtinfont.h"
 #include "fonts/fontkey.h"
+#include "fonts/fontregistry.h"
 
 namespace {
 
@@ -320,3 +321,29 @@ TEST(BaseFont, PerDocumentFontsDieOnceWhicheverOwnerGoesFirst)
 }
 
 }  // namespace
+
+// A bullet the built-in fonts lack comes from the registry's symbol font
+// (DejaVu Sans) instead of becoming "?"; other characters still become "?".
+TEST(BaseFont, SymbolsWithoutAFontComeFromTheSymbolFont)
+{
+    TPRT_BaseFont* symbols = font_registry().SymbolFallbackFont();
+    ASSERT_NE(symbols, nullptr);
+    TPRT_BuiltInFont helvetica(0);
+    TTextFragmentList fragments;
+    helvetica.SplitTextByFont(U(u"A\u25CF\u25CB\u25A0B"), 1.0, fragments);
+    ASSERT_EQ(fragments.size(), 5u);
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(fragments[static_cast<size_t>(i)]->font, symbols) << i;
+        EXPECT_GT(fragments[static_cast<size_t>(i)]->width, 0) << i;
+    }
+    EXPECT_EQ(fragments[1]->text, U(u"\u25CF"));
+    TList<int> widths;
+    helvetica.GetFallbackCharWidths(U(u"\u25CFA"), widths);
+    EXPECT_EQ(widths.Count(), 2);
+
+    // A letter no font shows is still replaced.
+    TTextFragmentList replaced;
+    helvetica.SplitTextByFont(U(u"\u4E2D"), 1.0, replaced);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0]->text, U(u"?"));
+}

@@ -2,13 +2,14 @@
 // compiler that supports -fsanitize=fuzzer):
 //   cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ... &&
 //   cmake --build . --target fuzz_lyt_truetype && tests/fuzz_lyt_truetype
-// The first byte chooses the font class, the encoding and a collection index.
+// The font is also subsetted. The first byte chooses the font class, the encoding and a collection index.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fonts/fontfile.h"
 #include "fonts/truetype.h"
+#include "fonts/ttfsubset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,5 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)head;
     }
     delete font;
+
+    // The subsetter reads the same bytes on its own (it must refuse what the
+    // reader let through, never read outside them).
+    TTrueTypeFontSubset subset({1, 2, 3, 36, 37, 0xFFFF, 70000}, 0, (options & 1) != 0);
+    TFontStream file;
+    file.OpenBytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1), "fuzz.ttf");
+    subset.Build(file);
     return 0;
 }
