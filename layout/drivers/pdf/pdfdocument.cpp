@@ -425,8 +425,23 @@ void TPDFDocument::AddFontResource(const std::string& name, TPDFFont* font)
 void TPDFDocument::PlaceFillPattern(TPDFPattern* pattern, int minX, int minY, int maxX, int maxY, int pageHeight,
                                     const TAffineMatrix& matrix)
 {
-    // Gradient fills place their shading on the path's box here; a document
-    // without gradient support keeps the pattern as it was made.
+    if (pattern)
+        pattern->Place(minX, minY, maxX, maxY, pageHeight, matrix);
+}
+
+TPDFPattern* TPDFDocument::CreatePattern(int patternType, const TSVGGradient* gradient)
+{
+    if (!gradient || gradient->stops.size() < 2)
+        return nullptr;
+    auto pattern = std::make_unique<TPDFPattern>(this, NextShadingName(), patternType, *gradient);
+    TPDFPattern* result = pattern.get();
+    if (!m_patterns) {
+        // Nobody would own it: the document has no resources to name it in.
+        return nullptr;
+    }
+    const std::string name = result->ResourceName();
+    m_patterns->Set(name, std::make_unique<TPDFRef>(this, pattern.release(), true));
+    return result;
 }
 
 // ---------------------------------------------------------------------------

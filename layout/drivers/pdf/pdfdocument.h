@@ -24,6 +24,7 @@
 #include "fonts/fontregistry.h"
 
 class TPDFContentPage;
+class TSVGGradient;
 class TPRTDocument;
 
 // A PDF/A error found when the document was written: the code and the text
@@ -99,6 +100,9 @@ public:
     // matrix of the path it fills.
     void PlaceFillPattern(TPDFPattern* pattern, int minX, int minY, int maxX, int maxY, int pageHeight,
                           const TAffineMatrix& matrix);
+    // A shading pattern of a gradient with two or more stops, named Sh0, Sh1,
+    // ... in the /Pattern resources, which own it; null for anything else.
+    TPDFPattern* CreatePattern(int patternType, const TSVGGradient* gradient);
 
     // --- The file ---
 

@@ -108,10 +108,15 @@ void TPDFOutputDriver::setfontcolorgray(int gray)
         page->SetTextColor(TPDFColor::kindGray, gray);
 }
 
-void TPDFOutputDriver::setfillgradient(const TSVGGradient& gradient, const TDrawState& state)
+void TPDFOutputDriver::setfillgradient(const TSVGGradient& gradient, const TDrawState&)
 {
-    // Gradient fills are not placed by this build: the following paths are
-    // filled with the fill colour.
+    if (!dynamic_cast<const TSVGLinearGradient*>(&gradient) && !dynamic_cast<const TSVGRadialGradient*>(&gradient))
+        return;
+    // Made also while drawing is suppressed: the path that uses it may not be.
+    TPDFPattern* pattern = m_document->CreatePattern(2, &gradient);
+    if (pattern)
+        if (TPDFContentPage* page = m_document->CurrentPage())
+            page->SetFillPattern(pattern);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,8 @@
 // drawing operations into the contents streams of its pages and writes the
 // whole file into the output text when it is finished.
 //
-// Images and gradient fills reach the driver through getimagesize,
-// drawbitmap, drawexternalobject and setfillgradient; this build places
-// neither (images are reported as unknown, gradients leave the fill as it
-// is).
+// Gradient fills (setfillgradient) become shading patterns of the document
+// that the next drawpath fills with.
 #ifndef OVL_DRIVERS_PDF_PDFDRIVER_H
 #define OVL_DRIVERS_PDF_PDFDRIVER_H
 
