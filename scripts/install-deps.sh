@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev libgl-dev
-  libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev
+  libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-dejavu-core fonts-liberation2 fonts-urw-base35
