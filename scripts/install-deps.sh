@@ -10,7 +10,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-dejavu-core fonts-liberation2 fonts-urw-base35
-  qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
+  qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin cups-filters
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
 missing=""
