@@ -124,7 +124,12 @@ void TPSOutputDriver::drawcomplextext(int x, int y, int direction, const uwstrin
     TPSPage* page = DrawPage();
     if (page && !text.isEmpty()) {
         TPRT_GraphicsState& state = page->State();
-        if (TPRT_BaseFont* font = state.GetCurrentFont()) {
+        TPRT_BaseFont* font = state.GetCurrentFont();
+        if (font && font->GetFontKind() != TPRT_BaseFont::kindTrueTypeUnicode) {
+            // Only a glyph-id font can show shaped glyphs; any other sets the
+            // text as its encoding allows.
+            page->DrawText(x, page->Height - y, 0, text);
+        } else if (font) {
             const uwstring& before = GetContextBefore();
             uwstring full(before);
             full.append(text).append(GetContextAfter());

@@ -92,6 +92,8 @@ void TPSPage::DrawText(int x, int y, int angle, const uwstring& text)
     SelectFont();
     ApplyTextColor();
     const std::string encoded = m_state.EncodeText(m_document, text);
+    if (encoded.empty())
+        return;
     std::string& out = m_content;
     pt(out, x);
     out += ' ';
@@ -118,6 +120,12 @@ void TPSPage::DrawGlyphRuns(int x, int y, int angle, const uwstring& glyphs, con
         const int64_t dx = thousandths(positions[s].x), dy = thousandths(positions[s].y);
         const std::string run = m_state.EncodeTextRange(m_document, glyphs, text, charIndices, s, e);
         std::string& out = m_content;
+        if (run.empty()) {
+            // Nothing the font can show: a show without its string would
+            // stop the whole job.
+            s = e;
+            continue;
+        }
         if (angle == 0) {
             pt(out, x + dx);
             out += ' ';

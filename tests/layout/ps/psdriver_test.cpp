@@ -81,6 +81,27 @@ TEST(PsDriver, TextSharesOneBlockAndColoursAreWrittenOnce)
     EXPECT_EQ(f.Fresh(), "10.000 821.890 30.000 -40.000 re\nf\n");
 }
 
+TEST(PsDriver, TextWithoutAStringForTheFontWritesNoShow)
+{
+    PsFixture f;
+    f.driver.setfont("Helvetica", 400, false, 10, "Cp1252");
+    // Glyph ids mean nothing to a built-in font: no show without its string.
+    TList<int> indices;
+    TGlyphPositionList positions;
+    for (int i = 0; i < 4; ++i) {
+        indices.Add(i);
+        positions.Add({i * 5.0f, i < 2 ? 0.0f : 2.5f});
+    }
+    f.driver.drawglyphtext(72000, 100000, uwstring(u"abcd"), uwstring(u"abcd"), indices, positions);
+    EXPECT_EQ(f.Fresh().find(" Tshow"), std::string::npos);
+    // Complex text in a font without glyph ids is set as its encoding allows.
+    f.driver.setcontexttext(false, uwstring(u"x"));
+    f.driver.drawcomplextext(72000, 120000, 0, uwstring(u"Hi"));
+    EXPECT_EQ(f.Fresh(), "72.000 721.890 (Hi) Tshow\n");
+    f.driver.drawcomplextext(72000, 120000, 0, uwstring(u""));
+    EXPECT_EQ(f.Fresh(), "");
+}
+
 TEST(PsDriver, PolygonsOfAnyPointCountAndClipPolygonsClip)
 {
     PsFixture f;
