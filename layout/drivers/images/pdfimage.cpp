@@ -2,7 +2,7 @@
 
 #include "core/exceptions.h"
 
-TPDFImage::TPDFImage(const std::string* bytes, int32_t kind) : m_bytes(bytes)
+TPDFImage::TPDFImage(const std::string* bytes, int32_t kind)
 {
     if (!bytes) {
         m_error = "the picture has no data";
@@ -10,6 +10,8 @@ TPDFImage::TPDFImage(const std::string* bytes, int32_t kind) : m_bytes(bytes)
     }
     try {
         decode_image(*bytes, kind, m_image);
+        if (m_image.jpeg)
+            m_jpeg = *bytes;
         m_ok = true;
     } catch (const format_error& error) {
         m_image = TDecodedImage();

@@ -13,8 +13,8 @@
 
 class TPDFImage : public TDRV_Image {
 public:
-    // bytes stay owned by the caller (the image store keeps them until the
-    // document is written); kind is the image store's code of the file.
+    // kind is the image store's code of the file. A JPEG keeps a copy of its
+    // bytes: the store may be cleared while a document still holds the image.
     TPDFImage(const std::string* bytes, int32_t kind);
 
     int GetWidth() const override { return m_image.width; }
@@ -33,10 +33,10 @@ public:
     // Why the picture has no data; empty when it has.
     const std::string& Error() const { return m_error; }
     // The JPEG bytes or the samples; null without data.
-    const std::string* Data() const { return !m_ok ? nullptr : m_image.jpeg ? m_bytes : &m_image.samples; }
+    const std::string* Data() const { return !m_ok ? nullptr : m_image.jpeg ? &m_jpeg : &m_image.samples; }
 
 private:
-    const std::string* m_bytes;
+    std::string m_jpeg;
     TDecodedImage m_image;
     bool m_ok = false;
     std::string m_error;
