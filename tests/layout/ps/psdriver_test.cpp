@@ -215,6 +215,31 @@ TEST(PsDriver, FileStructureTraysAndOpenMode)
     EXPECT_EQ(file.substr(file.size() - 22), "jobsave restore\n%%EOF\n");
 }
 
+TEST(PsDriver, TheDebugSwitchAddsTheErrorHandlerFirst)
+{
+    std::string out;
+    set_ps_debug(true);
+    {
+        TPSOutputDriver d(nullptr, out);
+        d.newpage();
+        d.setpageformat(kA4W, kA4H);
+        d.setfont("Times", 400, false, 12, "Cp1252");
+        d.drawtext(72000, 72000, uwstring(u"Hello"));
+        d.endpage();
+        d.finish();
+    }
+    set_ps_debug(false);
+    const size_t handler = out.find("%%BeginResource: procset OVPRTerrorhandler 1.0 0\n");
+    ASSERT_NE(handler, std::string::npos);
+    EXPECT_LT(handler, out.find("%%BeginResource: procset OVPRTprocs 1.1 0\n"));
+    if (!have_tool("gs"))
+        GTEST_SKIP() << "ghostscript missing";
+    const std::string ps = write_file("debug.ps", out);
+    std::string output;
+    EXPECT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + ps + "' 2>&1", output), 0) << output;
+    EXPECT_EQ(output, "");
+}
+
 // The stored pictures, as the image store gives them to the driver.
 class StoredImages : public TDriverImageServices {
 public:
