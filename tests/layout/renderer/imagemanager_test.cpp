@@ -321,7 +321,7 @@ TEST(ImageStore, TheLibrarysStoreSizesPicturesByTheirContent)
             bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
     put(54 + 24, 4), put(0, 4), put(54, 4), put(40, 4), put(3, 4), put(2, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(24, 4), put(0, 16);
+    put(0, 4), put(24, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
     bmp.append(24, '\x7F');
     TImageManager& store = image_manager();
     ASSERT_TRUE(store.AddImage("system", "", "tiny.bmp", "LYT", bmp));
