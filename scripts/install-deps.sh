@@ -7,11 +7,11 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
   build-essential cmake ninja-build ccache pkg-config git clang-format-14
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev libgl-dev
-  libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev
+  libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
-  qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
+  qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin cups-filters
   librsvg2-tests librsvg2-bin
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "

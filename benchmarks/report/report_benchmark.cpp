@@ -110,6 +110,26 @@ void BM_PgxToPdfFile(benchmark::State& state)
 }
 BENCHMARK(BM_PgxToPdfFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same PGX into a PostScript file for a printer of cups-filters
+// (pxlcolor.ppd: every page selects its upper tray).
+void BM_PgxToPsFile(benchmark::State& state)
+{
+    const std::string pgx = report_pgx();
+    const int pages = pgx_pages(pgx);
+    const std::string ps = pdf_path() + ".ps";
+    for (auto _ : state) {
+        if (road_pgx_to_ps(pgx.c_str(), ps.c_str(), "/usr/share/ppd/cupsfilters", "pxlcolor.ppd", "Upper") != 0) {
+            state.SkipWithError("the PostScript file was not written");
+            break;
+        }
+    }
+    std::ifstream file(ps, std::ios::binary | std::ios::ate);
+    set_page_rate(state, pages);
+    state.counters["ps_bytes"] = static_cast<double>(file.tellg());
+    std::remove(ps.c_str());
+}
+BENCHMARK(BM_PgxToPsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The whole road as the program takes it: element calls into PGX, the PGX
 // fetched, then made into a PDF file.
 void BM_GuestListRoad(benchmark::State& state)

@@ -11,6 +11,8 @@
 #include "core/safefiles.h"
 #include "core/strutil.h"
 #include "drivers/pdf/pdfdriver.h"
+#include "drivers/ps/ppdfile.h"
+#include "drivers/ps/psdocument.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"
@@ -58,6 +60,7 @@ void report_pdf_error(TPRTDocument* owner, int code, const std::string& message,
 TPrintManager::TPrintManager()
     : m_reportParser(std::make_unique<TPrintXmlParser>()), m_elementParser(std::make_unique<TPRTXmlParser>())
 {
+
     for (const TNamedStyle& style : named_style_table()) {
         auto list = std::make_unique<TArgStringList>(false, dupAccept, true);
         for (const TStyleAttribute& a : style.attributes)
@@ -91,6 +94,7 @@ uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* docu
     ForgetLastDocument();
     // Set with every document, so a reporter replaced in between is put back.
     set_pdf_error_reporter(&report_pdf_error);
+    set_ppd_file_lookup([](const std::string& name) { return print_manager().GetPPDFile(name); });
     TPRTDocument* old = m_documents.Get(docId, nullptr);
     if (old && old != document) {
         // The id names the new document from now on, in the letter case
@@ -245,6 +249,8 @@ std::string TPrintManager::DocumentErrorList(const TPRTDocument* document)
 void TPrintManager::SetGlobalProperty(const std::string& key, const std::string& value)
 {
     m_properties.Put(key, value);
+    if (ascii_equal_nocase(key, "PSDEBUG"))
+        set_ps_debug(ascii_equal_nocase(value, "TRUE") || value == "1");
     if (ascii_equal_nocase(key, "FONTCONFIG")) {
         TFontXmlParser parser(font_registry());
         if (!parser.ParseText(value))
@@ -384,8 +390,12 @@ bool TPrintManager::ParseElementCalls(std::unique_ptr<TXmlInput> input, TPRTDocu
 
 TPrintManager& print_manager()
 {
-    if (!g_printManager)
+    if (!g_printManager) {
         g_printManager = new TPrintManager();
+        // The library's own manager reads PPD files with the PostScript side's reader.
+        g_printManager->SetPPDFileHooks({[](const std::string& path) -> TPPDFile* { return new TPPDFile(path); },
+                                         [](TPPDFile* file) { delete file; }});
+    }
     return *g_printManager;
 }
 

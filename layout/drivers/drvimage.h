@@ -18,6 +18,8 @@ public:
     virtual int GetBitsPerComponent() const = 0;
     // The encoded image data; false when the image has none.
     virtual bool GetData(std::string& data) = 0;
+    // The data is a JPEG file (written with the DCT filter), not samples.
+    virtual bool IsJpeg() const { return false; }
 };
 
 #endif

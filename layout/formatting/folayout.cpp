@@ -28,7 +28,7 @@ bool is_text_kind(const TPRTFOObj* object) { return object != nullptr && object-
 bool image_pixel_size(const std::string& partition, const std::string& language, const std::string& name, int& w,
                       int& h)
 {
-    TDRV_Image* picture = image_manager().GetImage(partition, language, name, "LYT", "jpg,jpeg,bmp,eps");
+    TDRV_Image* picture = image_manager().GetImage(partition, language, name, "LYT", "jpg,jpeg,bmp,png,tif,tiff,eps");
     if (picture == nullptr)
         return false;
     w = picture->GetWidth();

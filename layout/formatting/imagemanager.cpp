@@ -3,6 +3,7 @@
 #include "core/exceptions.h"
 #include "core/safefiles.h"
 #include "core/strutil.h"
+#include "drivers/images/pdfimage.h"
 #include "drivers/outputdriver.h"
 
 namespace {
@@ -223,6 +224,9 @@ std::string TImageManager::FindImageFile(std::string_view partition, std::string
 TImageManager& image_manager()
 {
     static TImageManager instance;
+    // The drivers' pictures: what the layout sizes images by.
+    static const bool picturesMade = (instance.SetPictureMaker({make_driver_picture, destroy_driver_picture}), true);
+    (void)picturesMade;
     return instance;
 }
 

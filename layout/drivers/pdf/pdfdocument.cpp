@@ -425,8 +425,48 @@ void TPDFDocument::AddFontResource(const std::string& name, TPDFFont* font)
 void TPDFDocument::PlaceFillPattern(TPDFPattern* pattern, int minX, int minY, int maxX, int maxY, int pageHeight,
                                     const TAffineMatrix& matrix)
 {
-    // Gradient fills place their shading on the path's box here; a document
-    // without gradient support keeps the pattern as it was made.
+    if (pattern)
+        pattern->Place(minX, minY, maxX, maxY, pageHeight, matrix);
+}
+
+TPDFImageStream* TPDFDocument::FindImage(const std::string& key) const
+{
+    int index = -1;
+    return m_images.Find(to_upper(key), index) ? m_images.Value(index) : nullptr;
+}
+
+TPDFImageStream* TPDFDocument::AddImage(const std::string& key, std::unique_ptr<TDRV_Image> image)
+{
+    if (TPDFImageStream* known = FindImage(key))
+        return known;
+    if (!image || !m_xobjects)
+        return nullptr;
+    const bool cmyk = image->GetColorKind() == 0;
+    const int type = image->IsJpeg() ? TPDFStream::typeDCT : TPDFStream::typeFlate;
+    const std::string name = NextImageName();
+    m_imageNames.push_back(std::make_unique<TPDFName>(name));
+    auto stream = std::make_unique<TPDFImageStream>(m_imageNames.back().get(), std::move(image), type);
+    TPDFImageStream* result = stream.get();
+    m_images.Add(to_upper(key), result);
+    m_xobjects->Set(name, std::make_unique<TPDFRef>(this, stream.release(), true));
+    if (cmyk)
+        m_cmykUsed = true;
+    return result;
+}
+
+TPDFPattern* TPDFDocument::CreatePattern(int patternType, const TSVGGradient* gradient)
+{
+    if (!gradient || gradient->stops.size() < 2)
+        return nullptr;
+    auto pattern = std::make_unique<TPDFPattern>(this, NextShadingName(), patternType, *gradient);
+    TPDFPattern* result = pattern.get();
+    if (!m_patterns) {
+        // Nobody would own it: the document has no resources to name it in.
+        return nullptr;
+    }
+    const std::string name = result->ResourceName();
+    m_patterns->Set(name, std::make_unique<TPDFRef>(this, pattern.release(), true));
+    return result;
 }
 
 // ---------------------------------------------------------------------------

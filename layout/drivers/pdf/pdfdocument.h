@@ -24,6 +24,7 @@
 #include "fonts/fontregistry.h"
 
 class TPDFContentPage;
+class TSVGGradient;
 class TPRTDocument;
 
 // A PDF/A error found when the document was written: the code and the text
@@ -95,10 +96,19 @@ public:
     void AddFontResource(const std::string& name, TPDFFont* font) override;
     // Set when a CMYK image is placed; PDF/A does not allow it.
     void SetCmykUsed() { m_cmykUsed = true; }
+    // The image XObject registered under the key (any case), or null.
+    TPDFImageStream* FindImage(const std::string& key) const;
+    // Registers a picture with data under the upper-cased key as the next
+    // image XObject (Im0, Im1, ...) of the /XObject resources, which own it;
+    // a key already registered keeps its image. The registered stream.
+    TPDFImageStream* AddImage(const std::string& key, std::unique_ptr<TDRV_Image> image);
     // Where a gradient fill learns the box (page space, thousandths) and the
     // matrix of the path it fills.
     void PlaceFillPattern(TPDFPattern* pattern, int minX, int minY, int maxX, int maxY, int pageHeight,
                           const TAffineMatrix& matrix);
+    // A shading pattern of a gradient with two or more stops, named Sh0, Sh1,
+    // ... in the /Pattern resources, which own it; null for anything else.
+    TPDFPattern* CreatePattern(int patternType, const TSVGGradient* gradient);
 
     // --- The file ---
 
@@ -143,6 +153,8 @@ private:
     TPDFDictionary* m_patterns = nullptr;
     TPDFFontInfo* m_fonts = nullptr;
 
+    TStringList<TPDFImageStream*> m_images{false, dupAccept, true};
+    std::vector<std::unique_ptr<TPDFName>> m_imageNames;  // the streams' resource names
     int m_imageCounter = 0;
     int m_shadingCounter = 0;
     int m_pageOffset = 0;

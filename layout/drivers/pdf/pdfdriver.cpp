@@ -2,6 +2,7 @@
 
 #include "core/strutil.h"
 #include "drivers/driverfactory.h"
+#include "drivers/images/pdfimage.h"
 #include "drivers/pdf/pdfpage.h"
 #include "fonts/fontregistry.h"
 #include "fonts/shaping.h"
@@ -108,10 +109,15 @@ void TPDFOutputDriver::setfontcolorgray(int gray)
         page->SetTextColor(TPDFColor::kindGray, gray);
 }
 
-void TPDFOutputDriver::setfillgradient(const TSVGGradient& gradient, const TDrawState& state)
+void TPDFOutputDriver::setfillgradient(const TSVGGradient& gradient, const TDrawState&)
 {
-    // Gradient fills are not placed by this build: the following paths are
-    // filled with the fill colour.
+    if (!dynamic_cast<const TSVGLinearGradient*>(&gradient) && !dynamic_cast<const TSVGRadialGradient*>(&gradient))
+        return;
+    // Made also while drawing is suppressed: the path that uses it may not be.
+    TPDFPattern* pattern = m_document->CreatePattern(2, &gradient);
+    if (pattern)
+        if (TPDFContentPage* page = m_document->CurrentPage())
+            page->SetFillPattern(pattern);
 }
 
 // ---------------------------------------------------------------------------
@@ -275,11 +281,55 @@ void TPDFOutputDriver::resetclip()
 // ---------------------------------------------------------------------------
 // Images and transformation
 
-void TPDFOutputDriver::getimagesize(const std::string& partition, const std::string& language,
-                                    const std::string& file, int compression, int quality, TPRTImageSize& size)
+namespace {
+
+// The key of an image of the image store: partition, language and file
+// name, upper case, joined by "_".
+std::string image_key(const std::string& partition, const std::string& language, const std::string& file)
 {
-    // No image is placed by this build: every image is unknown.
-    size = TPRTImageSize();
+    return to_upper(partition + "_" + language + "_" + file);
+}
+
+TPRTImageSize size_of(const TPDFImageStream* stream)
+{
+    TPRTImageSize size;
+    if (stream && stream->Image()) {
+        size.width = stream->Image()->GetWidth();
+        size.height = stream->Image()->GetHeight();
+    }
+    return size;
+}
+
+}  // namespace
+
+TPDFImageStream* TPDFOutputDriver::RegisterImage(const std::string& key, const std::string* bytes, int type)
+{
+    if (!bytes || m_failedImages.count(to_upper(key)) != 0)
+        return nullptr;
+    auto image = std::make_unique<TPDFImage>(bytes, type);
+    if (!image->HasData()) {
+        // Tried once per document.
+        m_failedImages.insert(to_upper(key));
+        m_imageErrors.push_back(to_upper(key) + ": " + image->Error());
+        return nullptr;
+    }
+    return m_document->AddImage(key, std::move(image));
+}
+
+void TPDFOutputDriver::getimagesize(const std::string& partition, const std::string& language,
+                                    const std::string& file, int, int, TPRTImageSize& size)
+{
+    const std::string key = image_key(partition, language, file);
+    TPDFImageStream* stream = m_document->FindImage(key);
+    if (!stream) {
+        TDriverImageServices* images = driver_image_services();
+        int type = 0;
+        const std::string* bytes =
+            images ? images->LoadImageData(partition, language, file, "PDF", "jpg,jpeg,bmp,png,tif,tiff", type)
+                   : nullptr;
+        stream = RegisterImage(key, bytes, type);
+    }
+    size = size_of(stream);
 }
 
 void TPDFOutputDriver::drawbitmap(int x, int y, int width, int height, const std::string& partition,
@@ -290,11 +340,33 @@ void TPDFOutputDriver::drawbitmap(int x, int y, int width, int height, const std
         return;
     TPRTImageSize size;
     getimagesize(partition, language, file, compression, quality, size);
+    TPDFImageStream* stream = m_document->FindImage(image_key(partition, language, file));
+    if (stream)
+        if (TPDFContentPage* page = m_document->CurrentPage())
+            page->DrawImage(x, y, width, height, stream);
+}
+
+TPRTImageSize TPDFOutputDriver::LoadImage(const std::string& name)
+{
+    TPDFImageStream* stream = m_document->FindImage(name);
+    if (!stream) {
+        TDriverImageServices* images = driver_image_services();
+        int type = 0;
+        const std::string* bytes = images ? images->GetImageData(name, type) : nullptr;
+        stream = RegisterImage(name, bytes, type);
+    }
+    return size_of(stream);
 }
 
 void TPDFOutputDriver::drawexternalobject(int x, int y, int width, int height, std::string name)
 {
-    // Placed like drawbitmap once images are part of the build.
+    if (width == 0 || height == 0)
+        return;
+    LoadImage(name);
+    TPDFImageStream* stream = m_document->FindImage(name);
+    if (stream)
+        if (TPDFContentPage* page = m_document->CurrentPage())
+            page->DrawImage(x, y, width, height, stream);
 }
 
 void TPDFOutputDriver::settransform(double a, double b, double c, double d, double e, double f)

@@ -2,14 +2,16 @@
 // drawing operations into the contents streams of its pages and writes the
 // whole file into the output text when it is finished.
 //
-// Images and gradient fills reach the driver through getimagesize,
-// drawbitmap, drawexternalobject and setfillgradient; this build places
-// neither (images are reported as unknown, gradients leave the fill as it
-// is).
+// Images (getimagesize, drawbitmap, drawexternalobject) become image
+// XObjects, one per image and document: JPEG data as it is, BMP, PNG and
+// TIFF pictures as decoded samples.
+// Gradient fills (setfillgradient) become shading patterns of the document
+// that the next drawpath fills with.
 #ifndef OVL_DRIVERS_PDF_PDFDRIVER_H
 #define OVL_DRIVERS_PDF_PDFDRIVER_H
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ public:
     bool DrawingSuppressed() const { return m_suppressed; }
     // The reports made by finish, in their order.
     const std::vector<TPDFAError>& Errors() const { return m_reported; }
+    // Pictures that could not be read: "KEY: reason", in their order.
+    const std::vector<std::string>& ImageErrors() const { return m_imageErrors; }
+    // Registers the image stored under an object name (any case) on first
+    // use; its size in pixels, 0 by 0 when there is no usable picture.
+    TPRTImageSize LoadImage(const std::string& name);
 
     void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
     void setcurrentfont(const std::string& family, int weight, bool italic, double size,
@@ -102,12 +109,15 @@ private:
     // Shapes a complex-text run with its context texts and draws the glyphs.
     void DrawShapedText(TPDFContentPage* page, int x, int y, int direction, const uwstring& text);
     void Report(const TPDFAError& error, bool setErrorFlag);
+    TPDFImageStream* RegisterImage(const std::string& key, const std::string* bytes, int type);
 
     std::unique_ptr<TPDFDocument> m_document;
     bool m_suppressed = false;
     std::string m_backgroundForm;
     THashMap<std::string> m_infoKeys;
     std::vector<TPDFAError> m_reported;
+    std::vector<std::string> m_imageErrors;
+    std::set<std::string> m_failedImages;
 };
 
 #endif

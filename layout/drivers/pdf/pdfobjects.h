@@ -390,36 +390,65 @@ private:
     TPDFRef* m_rootRef = nullptr;  // owned as /Pages
 };
 
+class TPDFShading;
+class TSVGGradient;
+class TAffineMatrix;
+
+// A shading pattern that fills a path with a gradient (linear: axial
+// shading, radial: radial shading) whose colour function interpolates the
+// gradient's stops. The geometry (/Coords of the shading, /Matrix of the
+// pattern) depends on the path that uses it and is filled in by Place.
 class TPDFPattern : public TPDFDictionary {
 public:
-    TPDFPattern(std::string resourceName, TPDFDocumentBase* document)
-        : TPDFDictionary("Pattern"), m_resourceName(std::move(resourceName)), m_document(document)
-    {
-    }
+    // Builds the shading of a linear or radial gradient with two or more
+    // stops; any other gradient leaves the pattern without a shading.
+    TPDFPattern(TPDFDocumentBase* document, std::string resourceName, int patternType,
+                const TSVGGradient& gradient);
     const std::string& ResourceName() const { return m_resourceName; }
+    std::string GetName() const { return m_resourceName; }
     TPDFDocumentBase* Document() const { return m_document; }
+    TPDFShading* Shading() const { return m_shading; }
+    // Fits the gradient to a path: its bounding box in content thousandths
+    // (y already flipped), the page height and the path's matrix. A box
+    // without a point keeps the placement the pattern has.
+    void Place(int minX, int minY, int maxX, int maxY, int pageHeight, const TAffineMatrix& matrix);
 
 private:
+    void BuildShading(int shadingType, const TSVGGradient& gradient);
+
     std::string m_resourceName;
     TPDFDocumentBase* m_document;
+    TPDFShading* m_shading = nullptr;  // owned through /Shading
 };
 
 class TPDFShading : public TPDFDictionary {
 public:
-    explicit TPDFShading(TPDFDocumentBase* document) : m_document(document) {}
-    // One further object the shading owns (its function, for example).
-    void SetExtra(std::unique_ptr<TPDFBase> extra) { m_extra = std::move(extra); }
-    TPDFBase* Extra() const { return m_extra.get(); }
+    TPDFShading(TPDFDocumentBase* document, int shadingType);
+    ~TPDFShading() override;
+    // The copy of the gradient the shading reads its stops and geometry from.
+    void SetGradient(std::unique_ptr<TSVGGradient> gradient);
+    const TSVGGradient* Gradient() const { return m_gradient.get(); }
     TPDFDocumentBase* Document() const { return m_document; }
+    // /Coords of the shading and /Matrix of its pattern for a path's box.
+    void SetCoords(TPDFPattern* pattern, int minX, int minY, int maxX, int maxY, int pageHeight,
+                   const TAffineMatrix& matrix);
+    // /Coords straight from the gradient's own values (fractions of the box,
+    // or user units): what a pattern that no path has used yet carries.
+    void SetInitialCoords();
 
 private:
-    std::unique_ptr<TPDFBase> m_extra;
+    std::unique_ptr<TSVGGradient> m_gradient;
     TPDFDocumentBase* m_document;
 };
 
 class TPDFFunction : public TPDFDictionary {
 public:
-    TPDFFunction() = default;
+    // /FunctionType and /Domain [ 0.000 1.000 ].
+    explicit TPDFFunction(int functionType);
 };
+
+// The RGB colour array of a colour code ("R" + red, green, blue or "G" +
+// gray; anything else black), each component c written as c / 255.
+std::unique_ptr<TPDFArray> pdf_color_array(const std::string& paint);
 
 #endif

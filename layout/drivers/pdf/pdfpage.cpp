@@ -572,6 +572,42 @@ void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& comma
         *hasPoints = any;
 }
 
+void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageStream* image)
+{
+    if (!image || !image->ResourceName())
+        return;
+    EndText();
+    std::string& out = Scratch();
+    out += "q\n";
+    const TAffineMatrix& p = m_transformation;
+    if (p.IsIdentity()) {
+        pdf_append_fixed(out, width);
+        out += " 0 0 ";
+        pdf_append_fixed(out, height);
+        out += ' ';
+        pdf_append_fixed(out, x);
+        out += ' ';
+        pdf_append_fixed(out, static_cast<int64_t>(m_height) - height - y);
+    } else {
+        // The image's unit square onto w by h user units at the origin of
+        // the matrix's space, its top row at y 0, then through the matrix
+        // and the page's flip.
+        const double w = width, h = height;
+        const double values[6] = {p.a * w, -p.b * w, -p.c * h, p.d * h, p.c * h + p.e, m_height / 1000.0 - p.d * h - p.f};
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0)
+                out += ' ';
+            const double v = std::fmax(-9.2e15, std::fmin(9.2e15, values[i] * 1000.0));
+            pdf_append_fixed(out, static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5));
+        }
+        m_transformation.Reset();
+    }
+    out += " cm\n/";
+    out += image->ResourceName()->Text();
+    out += " Do\nQ\n";
+    Append(out);
+}
+
 void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawState& state)
 {
     EndText();

@@ -79,6 +79,9 @@ public:
     void FillPolygon(const TPRTPointList& points);
     void DrawPolygon(const TPRTPointList& points, int lineWidth);
     void DrawPath(const TPathCommandList& commands, const TDrawState& state);
+    // Places an image XObject on the layout rectangle; a matrix set by
+    // Transformation() serves this one image and is reset after it.
+    void DrawImage(int x, int y, int width, int height, TPDFImageStream* image);
 
     // --- Clipping and state brackets ---
 

@@ -138,10 +138,16 @@ TPSFontStream::TPSFontStream(const std::vector<TPSFontPart>& parts)
 
 namespace {
 
-// Always adds the Cp1252 vector (Symbol and ZapfDingbats included: their
-// re-encoded resource refers to it), then the re-encoded font.
+// The text fonts are re-encoded with the Cp1252 vector; Symbol and
+// ZapfDingbats keep their own encoding, which their text codes are in (a
+// Cp1252 vector names glyphs they do not have, and they would show nothing).
 void write_builtin_font(TPRT_BuiltInFont& font, TPSDocumentBase& document)
 {
+    const std::string& name = font.GetPostScriptName();
+    if (name == "Symbol" || name == "ZapfDingbats") {
+        document.AddFontInOwnEncoding(font.GetPostScriptFontName(false), font.GetEncodingName());
+        return;
+    }
     document.AddEncoding(font.GetEncodingName());
     document.AddReencodedFont(font.GetPostScriptFontName(false), "Cp1252");
 }

@@ -41,6 +41,10 @@ public:
     // Defines the font _<fontName>_<encodingName> as the printer's font
     // re-encoded with the encoding vector.
     virtual void AddReencodedFont(const std::string& fontName, const std::string& encodingName) = 0;
+    // Defines the font _<fontName>_<encodingName> as the printer's font with
+    // its own built-in encoding (Symbol and ZapfDingbats, whose glyphs no
+    // text encoding names).
+    virtual void AddFontInOwnEncoding(const std::string& fontName, const std::string& encodingName) {}
 };
 
 class TPSBase {

@@ -3,6 +3,7 @@
 
 #include "drivers/graphicsstate.h"
 #include "drivers/pdf/pdfobjects.h"
+#include "drivers/svgtypes.h"
 #include "fonts/fontregistry.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(GraphicsState, ColourEqualityFollowsTheKind)
 TEST(GraphicsState, FillPatternGoesOnlyWhenTheFillColourChanges)
 {
     TPRT_GraphicsState s;
-    TPDFPattern pattern("P1", nullptr);
+    TPDFPattern pattern(nullptr, "P1", 2, TSVGLinearGradient());
     s.SetFillColor(0, 128);
     EXPECT_TRUE(s.SetFillPattern(&pattern));
     EXPECT_FALSE(s.SetFillColor(0, 128));

@@ -261,6 +261,61 @@ static void check_pdf(const char* pdf_path, int pgx_pages, const struct road_gue
     free(text);
 }
 
+/* The same PGX into PostScript for a printer of cups-filters' PPD files:
+ * every page selects the PPD's tray and Ghostscript converts the file. */
+static void check_ps(const char* pgx, const char* folder, int pages)
+{
+    const char* ppd_folder = "/usr/share/ppd/cupsfilters";
+    char ps_path[4096];
+    snprintf(ps_path, sizeof ps_path, "%s/guestlist.ps", folder);
+    remove(ps_path);
+    road_clear_log();
+    CHECK_INT(road_pgx_to_ps(pgx, ps_path, ppd_folder, "pxlcolor.ppd", "Upper"), 0);
+    CHECK_STR(road_refusals, "");
+    CHECK_INT(road_resolvers.image_data_calls, 1);
+    CHECK_STR(road_resolvers.image_data_ids, "PS_EXT_LOGO.JPG;");
+    char* ps = read_file(ps_path);
+    CHECK(ps != NULL);
+    if (!ps)
+        return;
+    CHECK(strncmp(ps, "%!PS-Adobe-3.0\n", 15) == 0);
+    char expected[64];
+    snprintf(expected, sizeof expected, "%%%%Pages: %d\n", pages);
+    CHECK(strstr(ps, expected) != NULL);
+    /* The JPEG is defined once and drawn on the first page. */
+    CHECK(strstr(ps, "/Im0ImageData currentfile /ASCII85Decode filter /DCTDecode filter") != NULL);
+    CHECK(strstr(ps, "Im0Form ovexecform") != NULL);
+    /* The tray of pxlcolor.ppd (when installed) on every page. */
+    FILE* probe = fopen("/usr/share/ppd/cupsfilters/pxlcolor.ppd", "rb");
+    if (probe) {
+        fclose(probe);
+        int trays = 0;
+        for (const char* at = ps; (at = strstr(at, "<</MediaPosition 1>>setpagedevice\n<</PageSize")) != NULL; ++at)
+            ++trays;
+        CHECK_INT(trays, pages);
+    } else {
+        printf("note: cups-filters missing, the tray is not checked\n");
+    }
+    free(ps);
+    if (!have_tool("gs")) {
+        printf("SKIPPED: ghostscript missing, the PostScript is not converted\n");
+        return;
+    }
+    char command[8192];
+    snprintf(command, sizeof command,
+             "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile='%s/guestlist-ps.pdf' '%s'",
+             folder, ps_path);
+    CHECK_INT(run_to_file(command, "gs.txt"), 0);
+    char* log = read_file("gs.txt");
+    CHECK(log != NULL && strstr(log, "Error") == NULL);
+    free(log);
+    snprintf(command, sizeof command, "pdftotext -enc UTF-8 '%s/guestlist-ps.pdf' ps.txt", folder);
+    CHECK_INT(run_to_file(command, "pdftotext-ps.txt"), 0);
+    char* text = read_file("ps.txt");
+    CHECK(text != NULL && strstr(text, "End of the guest list.") != NULL);
+    free(text);
+}
+
 int main(void)
 {
     static struct road_guest guests[kGuests];
@@ -316,10 +371,9 @@ int main(void)
     CHECK_INT(road_pgx_to_pdf(pgx, pdf_path), 0);
     CHECK_STR(road_refusals, "");
     CHECK_INT(road.lyt_doc_find("ovpdfdoc"), 0);
-    /* Nothing asked back while the PDF was made: the PDF writer places no
-     * pictures yet, so the JPEG is not in the file. */
-    CHECK_INT(road_resolvers.image_data_calls, 0);
-    printf("note: the PDF driver places no images yet; the picture is checked in the PGX only\n");
+    /* The picture asked back once under the PDF driver's key and placed. */
+    CHECK_INT(road_resolvers.image_data_calls, 1);
+    CHECK_STR(road_resolvers.image_data_ids, "PDF_EXT_LOGO.JPG;");
 
     /* Only the refusals of the report entered the error list. */
     const char* errors = road.lyt_getproperty(0, "ERRORLIST");
@@ -328,6 +382,7 @@ int main(void)
     CHECK_INT(count_lines(errors, "."), 10);
 
     check_pdf(pdf_path, pages, guests);
+    check_ps(pgx, folder, pages);
     free(pgx);
     road_unload();
     if (g_failures) {

@@ -152,7 +152,9 @@ static int resolve_image_data(const char* objectid, const char* filename)
     ++road_resolvers.image_data_calls;
     append(road_resolvers.image_data_ids, sizeof road_resolvers.image_data_ids, objectid);
     append(road_resolvers.image_data_ids, sizeof road_resolvers.image_data_ids, ";");
-    if (strlen(objectid) < 8 || strncmp(objectid + 3, "_EXT_", 5) != 0 || strlen(filename) <= 4)
+    /* The key is the driver's id ("LYT", "PDF", "PS"), "_EXT_" and the name. */
+    const size_t id = strcspn(objectid, "_");
+    if (strncmp(objectid + id, "_EXT_", 5) != 0 || strlen(filename) <= 4)
         return 0;
     char path[4096];
     snprintf(path, sizeof path, "%s/%s", g_pictureFolder, filename + 4);
@@ -400,6 +402,27 @@ int road_pgx_to_pdf(const char* pgx, const char* pdf_path)
     note(road.lyt_doc_appendpgx(pdf, pgx), "lyt_doc_appendpgx", "");
     const int status = note(road.lyt_doc_output2file(pdf, pdf_path), "lyt_doc_output2file", pdf_path);
     note(road.lyt_doc_destroy(pdf), "lyt_doc_destroy", "ovpdfdoc");
+    note(road.lyt_clearimages(), "lyt_clearimages", "");
+    return status;
+}
+
+int road_pgx_to_ps(const char* pgx, const char* ps_path, const char* ppd_folder, const char* ppd_name,
+                   const char* tray)
+{
+    if (ppd_folder)
+        note(road.lyt_setproperty(0, "PPDPATH", ppd_folder), "lyt_setproperty", "PPDPATH");
+    const lyt_dochandle ps = road.lyt_doc_create("ovpsdoc", "PS");
+    if (ps == 0)
+        return note(1, "lyt_doc_create", "ovpsdoc");
+    if (ppd_name) {
+        /* The report's pages name the bin PAPERBIN1, which the printer's
+         * setup maps to one of the PPD's tray options. */
+        note(road.lyt_setproperty(ps, "PPDFILE", ppd_name), "lyt_setproperty", "PPDFILE");
+        note(road.lyt_setproperty(ps, "PAPERBIN1", tray), "lyt_setproperty", "PAPERBIN1");
+    }
+    note(road.lyt_doc_appendpgx(ps, pgx), "lyt_doc_appendpgx", "");
+    const int status = note(road.lyt_doc_output2file(ps, ps_path), "lyt_doc_output2file", ps_path);
+    note(road.lyt_doc_destroy(ps), "lyt_doc_destroy", "ovpsdoc");
     note(road.lyt_clearimages(), "lyt_clearimages", "");
     return status;
 }

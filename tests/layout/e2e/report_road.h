@@ -117,6 +117,13 @@ char* road_report_pgx(const struct road_report* report, int* size);
  * destroyed, the image store cleared. Returns the status of the output. */
 int road_pgx_to_pdf(const char* pgx, const char* pdf_path);
 
+/* Step 3 for a printer: "ovpsdoc", format "PS", with the PPD file of the
+ * folder (when given) and the paper tray option `tray` of it for every
+ * page, the PGX appended, written to the file, destroyed, the image store
+ * cleared. Returns the status of the output. */
+int road_pgx_to_ps(const char* pgx, const char* ps_path, const char* ppd_folder, const char* ppd_name,
+                   const char* tray);
+
 #ifdef __cplusplus
 }
 #endif

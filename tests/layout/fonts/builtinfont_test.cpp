@@ -25,6 +25,10 @@ public:
     {
         calls.push_back("reencode " + font + " " + encoding);
     }
+    void AddFontInOwnEncoding(const std::string& font, const std::string& encoding) override
+    {
+        calls.push_back("own " + font + " " + encoding);
+    }
     std::vector<std::string> calls;
 };
 
@@ -150,7 +154,7 @@ TEST(BuiltInFont, PostScriptResources)
     configured.WritePostScriptFont(&document, nullptr);
     EXPECT_EQ(document.calls, (std::vector<std::string>{
                                   "encoding Cp1252", "reencode Helvetica Cp1252",
-                                  "encoding Cp1252", "reencode ZapfDingbats Cp1252",
+                                  "own ZapfDingbats Cp1252",
                                   "encoding Cp1252", "reencode Arial Cp1252",
                               }));
     // PDF output keeps the font's own name.

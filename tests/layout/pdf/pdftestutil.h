@@ -41,4 +41,9 @@ std::string read_file(const std::string& path);
 // The bytes of a zlib stream; empty when they do not inflate.
 std::string inflate_bytes(const std::string& bytes);
 
+// The PDF/A-1b validator (PDFBox preflight) and Java are installed.
+bool have_preflight();
+// Runs the validator; true when it finds the file valid.
+bool preflight(const std::string& path, std::string& output);
+
 #endif

@@ -203,38 +203,6 @@ TEST(PdfTools, ReplayedPgxRendersLikeTheDirectPdf)
 // ---------------------------------------------------------------------------
 // PDF/A
 
-// The validator and what it loads (Debian: libpdfbox2-java,
-// libactivation-java, libjaxb-api-java).
-const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar", "fontbox2.jar",
-                                      "commons-logging.jar", "javax.activation.jar", "jaxb-api.jar"};
-
-std::string preflight_classpath()
-{
-    std::string classpath;
-    for (const char* jar : kPreflightJars) {
-        if (!classpath.empty())
-            classpath += ':';
-        classpath += (fs::path("/usr/share/java") / jar).string();
-    }
-    return classpath;
-}
-
-bool have_preflight()
-{
-    for (const char* jar : kPreflightJars)
-        if (!fs::exists(fs::path("/usr/share/java") / jar))
-            return false;
-    return have_tool("java");
-}
-
-// Runs the PDF/A-1b validator; true when it finds the file valid.
-bool preflight(const std::string& path, std::string& output)
-{
-    run_command("java -cp '" + preflight_classpath() + "' org.apache.pdfbox.preflight.Validator_A1b '" + path + "'",
-                output);
-    return output.find("is a valid PDF/A-1b file") != std::string::npos;
-}
-
 void draw_graphics(TPRTOutputDriver& d)
 {
     d.newpage();

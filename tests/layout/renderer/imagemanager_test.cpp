@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "drivers/drvimage.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,6 +308,28 @@ TEST(DriverImageServices, ReachTheLibrarysImageStore)
     EXPECT_FALSE(services->ResolveImageName("system", "", "none.png", "LYT", name));
     image_manager().Clear();
     EXPECT_EQ(services->GetImageData("OBJ9", type), nullptr);
+}
+
+// The library's own store makes the drivers' pictures, so the layout sizes
+// every picture kind the drivers place.
+TEST(ImageStore, TheLibrarysStoreSizesPicturesByTheirContent)
+{
+    // A BMP of 3 by 2 pixels, 24 bits.
+    std::string bmp = "BM";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 24, 4), put(0, 4), put(54, 4), put(40, 4), put(3, 4), put(2, 4), put(1, 2), put(24, 2);
+    put(0, 4), put(24, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    bmp.append(24, '\x7F');
+    TImageManager& store = image_manager();
+    ASSERT_TRUE(store.AddImage("system", "", "tiny.bmp", "LYT", bmp));
+    TDRV_Image* picture = store.GetImage("system", "", "tiny.bmp", "LYT", "jpg,jpeg,bmp,png,tif,tiff,eps");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 3);
+    EXPECT_EQ(picture->GetHeight(), 2);
+    store.Clear();
 }
 
 }  // namespace

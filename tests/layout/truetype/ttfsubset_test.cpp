@@ -13,16 +13,11 @@
 #include "fonts/fontfile.h"
 #include "fonts/ttfsubset.h"
 #include "sfnt_builder.h"
+#include "support/tools.h"
 
 namespace {
 
-const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+const std::string kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 uint32_t be32(const std::string& s, size_t at)
 {
@@ -253,7 +248,7 @@ TEST(TrueTypeSubset, HostileFontsAreRefusedWithTheirReason)
 // the glyph names come from the characters of the used glyphs.
 TEST(TrueTypeSubset, DejaVuSubsetKeepsTheOutlinesOfAccentedLetters)
 {
-    const std::string file = read_file(kDejaVuSans);
+    const std::string file = read_file_bytes(kDejaVuSansFile);
     ASSERT_FALSE(file.empty());
     hb_blob_t* sourceBlob = hb_blob_create(file.data(), static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY,
                                            nullptr, nullptr);
@@ -269,7 +264,7 @@ TEST(TrueTypeSubset, DejaVuSubsetKeepsTheOutlinesOfAccentedLetters)
     }
     TTrueTypeFontSubset subset(used, 0, false);
     TFontStream stream;
-    ASSERT_TRUE(stream.Open(kDejaVuSans));
+    ASSERT_TRUE(stream.Open(kDejaVuSansFile));
     subset.Build(stream);
     ASSERT_FALSE(subset.IsFailed()) << subset.Error();
     EXPECT_LT(subset.Output().size(), file.size() / 10);

@@ -127,15 +127,12 @@ TEST_F(ExportsTest, TheLibrarysOwnDocumentClasses)
     const lyt_dochandle xml = lyt_doc_create("layout", "");
     EXPECT_NE(dynamic_cast<TPRTRDRDocument*>(print_manager().DocumentFromHandle(report)), nullptr);
     EXPECT_NE(dynamic_cast<TPRTXMLDocument*>(print_manager().DocumentFromHandle(xml)), nullptr);
-    // A format whose driver is not part of this build makes no document. The
-    // PostScript driver is the one missing; the day it comes, this fails
-    // instead of passing without checking anything.
+    // PostScript is a report format with its own driver.
     std::string sink;
-    ASSERT_EQ(create_output_driver("PS", nullptr, sink), nullptr)
-        << "PostScript output is available now: check the documents it makes instead";
-    EXPECT_EQ(lyt_doc_create("ps", "PS"), 0u);
-    EXPECT_EQ(Status(), LYT_ERR_UNKNOWN_FORMAT);
-    EXPECT_EQ(Error(), "output format not available: PS");
+    ASSERT_NE(create_output_driver("PS", nullptr, sink), nullptr);
+    const lyt_dochandle ps = lyt_doc_create("ps", "PS");
+    ASSERT_NE(ps, 0u);
+    EXPECT_NE(dynamic_cast<TPRTRDRDocument*>(print_manager().DocumentFromHandle(ps)), nullptr);
 }
 
 TEST_F(ExportsTest, SecondDocumentUnderAnIdReplacesTheFirst)
