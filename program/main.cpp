@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
         window.show();
         window.FormShow(args.size() > 1 ? args.at(1) : QString());
         FreeSplash();
-        ShowTipOfTheDayAtStart(window.FSystemData(), &window);
+        QTimer::singleShot(0, &window, [&window] { ShowTipOfTheDayAtStart(window.FSystemData(), &window); });
         rc = app.exec();
     } catch (const EOvError& e) {
         FreeSplash();

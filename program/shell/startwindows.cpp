@@ -170,7 +170,6 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
     connect(button("NEXT_TIP", "&Next"), &QPushButton::clicked, this, &TTipOfTheDayForm::Next);
     connect(button("CLOSE_FORM", "&Close"), &QPushButton::clicked, this, &TTipOfTheDayForm::CloseForm);
     layout->addLayout(row);
-    layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable
 
     tips_.LoadTips();
     TUTF8IniFile* user = UserSettingsFile();
@@ -184,6 +183,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
         : 0;
     tips_.SetCurrent(ok ? last : -1);
     Next();
+    setFixedSize(sizeHint()); // not resizable
 }
 
 void TTipOfTheDayForm::Next() { text_->setText(tips_.NextTip()); }

@@ -13,6 +13,7 @@
 #include "shell/windowfactory.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -299,4 +300,29 @@ TEST(ShellActions, RegistryFindsByNameAndTranslatesShortcuts)
     registry.Add(QStringLiteral("COUNTED"), {}, [&](QAction*) { ++updates; });
     registry.UpdateAll();
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
+{
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"));
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QStringLiteral("0"));
+    TOVMainWindow& w = Window();
+    EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
+    TTipOfTheDayForm form(w.FSystemData(), &w);
+    EXPECT_EQ(form.Tips().Current(), 1);
+    EXPECT_FALSE(form.ShownText().isEmpty());
+    EXPECT_NE(form.ShownText(), QStringLiteral("TIP OF THE DAY Textfile is missing"));
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(form.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tipoftheday.png")));
+    form.findChild<QCheckBox*>()->setChecked(false);
+    form.Next();
+    form.CloseForm();
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("0"));
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("2"));
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
+    EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
+    for (const char* value : {"0", "yes", ""}) {
+        UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
+        EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
+    }
 }
