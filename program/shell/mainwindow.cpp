@@ -19,6 +19,7 @@
 #include "foundation/versioninfo.h"
 #include "platform/colour.h"
 #include "platform/folders.h"
+#include "platform/messageform.h"
 #include "platform/prompts.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
@@ -86,6 +87,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     InstallMainForm(this);
     InstallEventServices();
     InstallGuestScores();
+    ov::TMessageForm::SetHelpHandler([](int) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
     systemData_ = std::make_unique<TGenericDataSet>();
     importData_ = std::make_unique<TGenericDataSet>();
     localData_ = std::make_unique<TGenericDataSet>();
@@ -184,6 +186,7 @@ TOVMainWindow::~TOVMainWindow()
     filters_.reset();
     defaulter_.reset();
     menus_.reset();
+    ov::TMessageForm::SetHelpHandler({});
     if (MainForm() == this)
         InstallMainForm(nullptr);
     if (ownsSettingsFiles_)

@@ -7,19 +7,22 @@
 #include "foundation/dockform.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/ovmenus.h"
+#include "foundation/ovmsgdlg.h"
 #include "foundation/pathutils.h"
+#include "platform/messageform.h"
 #include "shell/actionregistry.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -325,4 +328,59 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
         EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
     }
+}
+
+namespace {
+
+// Asks a question from inside a change notification.
+class AskingListener : public QObject {
+public:
+    int answer = -1;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != ListChangeEvent::type())
+            return QObject::event(e);
+        answer = ShowMessageDialog(QStringLiteral("Delete?"), QStringLiteral("Question"), ov::MessageKind::Confirmation,
+                                   0, 1, ov::mbYes | ov::mbNo);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
+{
+    TOVMainWindow& w = Window();
+    AskingListener listener;
+    w.AddSeatListChangeListener(&listener);
+    prompts.queueMessage(ov::mrYes);
+    w.NotifySeatListChange();
+    EXPECT_EQ(listener.answer, ov::mrNo); // the default button
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    EXPECT_FALSE(ListenerDeliveryActive());
+    w.RemoveSeatListChangeListener(&listener);
+    // Outside a delivery the box is shown.
+    EXPECT_EQ(ShowMessageDialog(QStringLiteral("x"), QStringLiteral("y"), ov::MessageKind::Confirmation, 0, 1,
+                                ov::mbYes | ov::mbNo),
+              ov::mrYes);
+}
+
+TEST_F(ShellTest, MessageBoxHelpButtonOpensTheHelp)
+{
+    ov::MessageRequest request;
+    request.buttons = ov::mbOK | ov::mbHelp;
+    request.helpContext = 7;
+    {
+        ov::TMessageForm without(request);
+        EXPECT_EQ(without.button(10), nullptr);
+    }
+    Window();
+    int asked = -1;
+    ov::TMessageForm::SetHelpHandler([&](int context) { asked = context; });
+    ov::TMessageForm form(request);
+    ASSERT_NE(form.button(10), nullptr);
+    form.button(10)->click();
+    EXPECT_EQ(asked, 7);
+    EXPECT_EQ(form.result(), 0); // the box stays open
+    ov::TMessageForm::SetHelpHandler({});
 }
