@@ -3,9 +3,12 @@
 
 #include "shellenv.h"
 
+#include "event/eventfile.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "shell/eventlock.h"
+#include "support/golden.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -287,4 +290,34 @@ TEST_F(ShellTest, NewEventReleasesTheLockAndClearsTheName)
     ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
     Doc().Close();
     EXPECT_FALSE(HasLock(file));
+}
+
+// The shipped new-event templates: an empty event with the program's roles
+// and one empty room. OV_UPDATE_GOLDEN=1 writes them anew.
+TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
+{
+    for (const char* lang : {"DE", "EN"}) {
+        const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
+        if (ovtest::UpdatingGoldenFiles()) {
+            window.reset();
+            Window().FSystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
+            ASSERT_TRUE(Doc().NewEvent());
+            Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));
+            QDir().mkpath(QFileInfo(shipped).absolutePath());
+            SaveEventFile(Doc().Event(), shipped);
+            QFile::remove(shipped + QStringLiteral(".bak"));
+            continue; // the build copies them into the program folder
+        }
+        window.reset();
+        Window();
+        SwitchLanguage(QString::fromLatin1(lang));
+        ASSERT_EQ(QFileInfo(Doc().TemplateFileName()).fileName(), QStringLiteral("default_event_%1.ove").arg(lang));
+        ASSERT_TRUE(Doc().NewEvent());
+        EXPECT_EQ(Doc().Event()->RoomList()->Count(), 1);
+        EXPECT_EQ(Doc().Event()->PersonCount(), 0);
+        EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Doc().TemplateFileName() + QStringLiteral(".lock")));
+        ASSERT_NE(Window().RoleConfig(), nullptr);
+        EXPECT_NE(Window().RoleConfig()->FindRoleByID(0), nullptr);
+    }
 }
