@@ -23,6 +23,7 @@
 #include "platform/prompts.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
+#include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/windowfactory.h"
 
@@ -116,6 +117,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
     gpRoleImages_ = std::make_unique<TGPImageList>();
 
+    RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
     try {
         defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));

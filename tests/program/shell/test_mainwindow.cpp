@@ -11,6 +11,7 @@
 #include "foundation/pathutils.h"
 #include "platform/messageform.h"
 #include "shell/actionregistry.h"
+#include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
 
@@ -383,4 +384,14 @@ TEST_F(ShellTest, MessageBoxHelpButtonOpensTheHelp)
     EXPECT_EQ(asked, 7);
     EXPECT_EQ(form.result(), 0); // the box stays open
     ov::TMessageForm::SetHelpHandler({});
+}
+
+TEST_F(ShellTest, ScreenCursorsCarryTheirHotSpots)
+{
+    Window();
+    const QCursor seat = ScreenCursor(2);
+    EXPECT_EQ(seat.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(seat.hotSpot(), QPoint(16, 16));
+    EXPECT_EQ(ScreenCursor(4).hotSpot(), QPoint(8, 8));
+    EXPECT_EQ(ScreenCursor(10).shape(), Qt::ArrowCursor); // no cursor has that number
 }
