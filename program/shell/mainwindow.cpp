@@ -16,6 +16,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
+#include "foundation/startup.h"
 #include "foundation/versioninfo.h"
 #include "platform/colour.h"
 #include "platform/folders.h"
@@ -51,6 +52,17 @@ const char* const kWorkflowActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_
                                         "GUEST_PLACEMENT"};
 
 QString uiLabel(const QString& key, const QString& def) { return LocalizedText(QStringLiteral("UI_LABELS"), key, def); }
+
+// The main window's start-up step: the message box's Help button opens the
+// program's help.
+void startMainWindowModule()
+{
+    ov::TMessageForm::SetHelpHandler([](int) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
+}
+
+void stopMainWindowModule() { ov::TMessageForm::SetHelpHandler({}); }
+
+OV_MODULE_STARTUP(StartupMainWindow, MainWindow, startMainWindowModule, stopMainWindowModule);
 
 } // namespace
 
@@ -88,7 +100,6 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     InstallMainForm(this);
     InstallEventServices();
     InstallGuestScores();
-    ov::TMessageForm::SetHelpHandler([](int) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
     systemData_ = std::make_unique<TGenericDataSet>();
     importData_ = std::make_unique<TGenericDataSet>();
     localData_ = std::make_unique<TGenericDataSet>();
@@ -188,7 +199,6 @@ TOVMainWindow::~TOVMainWindow()
     filters_.reset();
     defaulter_.reset();
     menus_.reset();
-    ov::TMessageForm::SetHelpHandler({});
     if (MainForm() == this)
         InstallMainForm(nullptr);
     if (ownsSettingsFiles_)

@@ -5,10 +5,14 @@
 #include "shellenv.h"
 
 #include "foundation/dockform.h"
+#include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
+#include "foundation/ovlogger.h"
 #include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovsetup.h"
 #include "foundation/pathutils.h"
+#include "foundation/startup.h"
 #include "platform/messageform.h"
 #include "shell/actionregistry.h"
 #include "shell/cursors.h"
@@ -394,4 +398,45 @@ TEST_F(ShellTest, ScreenCursorsCarryTheirHotSpots)
     EXPECT_EQ(seat.hotSpot(), QPoint(16, 16));
     EXPECT_EQ(ScreenCursor(4).hotSpot(), QPoint(8, 8));
     EXPECT_EQ(ScreenCursor(10).shape(), Qt::ArrowCursor); // no cursor has that number
+}
+
+TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
+{
+    Window();
+    ASSERT_EQ(TOVLogger::Console(), nullptr);
+    TOVLogger::Log(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {QStringLiteral("Anna Berg"), 3});
+    ASSERT_NE(TOVLogger::Console(), nullptr);
+    EXPECT_TRUE(TOVLogger::Console()->isVisible());
+    TOVLogger::Console()->close();
+    TOVLogger::Log(QStringLiteral("plain line"));
+    EXPECT_FALSE(TOVLogger::Console()->isVisible());
+    EXPECT_EQ(TOVLogger::Console()->Text(), QStringLiteral("Guest added: Anna Berg (position 3)\nplain line"));
+    TOVLogger::FreeConsole();
+}
+
+TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)
+{
+    TNamedImageList list(16, 16);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("newevent.png"), QStringLiteral("actions")), 0);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("newevent.png"), QStringLiteral("actions")), 0);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("nothing.png"), QStringLiteral("actions")), -1);
+    // A missing large picture falls back to the normal one, stored under the large name.
+    EXPECT_EQ(AddNamedImageFileFrom(&list, QStringLiteral("nothing_L.png"), QStringLiteral("help.png"),
+                                    QStringLiteral("actions")),
+              1);
+    EXPECT_EQ(list.GetIndexByName(QStringLiteral("nothing_L.png")), 1);
+    QImage big(64, 64, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    EXPECT_EQ(AddNamedGPImage(&list, QStringLiteral("red"), big), 2);
+    TOVFilenameAction recent(nullptr);
+    recent.Update();
+    EXPECT_FALSE(recent.isVisible());
+    recent.FFileName = QStringLiteral("/tmp/x.ove");
+    recent.Update();
+    EXPECT_TRUE(recent.isVisible());
+}
+
+TEST(ShellStart, MainWindowStartupStepIsRegistered)
+{
+    EXPECT_TRUE(ModuleStartupNames().contains(QStringLiteral("MainWindow")));
 }
