@@ -5,6 +5,8 @@
 #   include/ovlayout_api.h              its public header
 #   share/orvanel/                      the program folder (config, images,
 #                                       rooms, tables, help, fonts)
+#   share/applications/orvanel.desktop  the desktop entry (opens .ove files)
+#   share/mime/packages/orvanel.xml     the .ove file type
 # The installed ov finds its program folder at ../share/orvanel beside its
 # own folder, and the layout library through its run path ($ORIGIN/../lib).
 
@@ -27,4 +29,7 @@ if(TARGET ov)
       install(DIRECTORY "${CMAKE_SOURCE_DIR}/${dir}" DESTINATION "${OV_INSTALL_PROGRAM_FOLDER}")
     endif()
   endforeach()
+  install(FILES "${CMAKE_SOURCE_DIR}/desktop/orvanel.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${CMAKE_SOURCE_DIR}/desktop/orvanel-mime.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages"
+          RENAME orvanel.xml)
 endif()

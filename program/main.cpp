@@ -1,10 +1,8 @@
-// The program ov. Until the main window exists this starts the foundation
-// services (module start-up, program folders, settings files, language) and
-// shows an empty window titled "Orvanel" whose status line tells where the
-// program found its folders.
+// The program ov: starts the modules, shows the splash window, builds the
+// main window from the settings, language, menu and data files, opens the
+// event named on the command line (or the new-event template) and offers
+// the tip of the day.
 
-#include "foundation/dataset.h"
-#include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
@@ -13,51 +11,38 @@
 #include "foundation/startup.h"
 #include "foundation/versioninfo.h"
 #include "guestui/seatingprogressdialog.h"
-#include "platform/folders.h"
+#include "shell/mainwindow.h"
+#include "shell/startwindows.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
-
-namespace {
-
-int runProgram(QApplication& app)
-{
-    InitProgramIds();
-    OpenProgramSettingsFiles();
-
-    // The system settings as the main window will load them.
-    TGenericDataSet systemData;
-    systemData.LoadDefaults(QStringLiteral("SYSTEMDATA"));
-    systemData.LoadMappedEntries(UserSettingsFile(), QStringLiteral("Settings"));
-    SwitchLanguage(systemData.GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvanel"));
-    window.resize(1024, 768);
-    window.statusBar()->showMessage(
-        LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("STARTUP_STATUS"),
-                         QStringLiteral("Program folder: %s   User data: %s   Language: %s"),
-                         {ov::ProgramFolder(), UserDataFolder(), CurrentLanguageCode()}));
-    window.show();
-    return app.exec();
-}
-
-} // namespace
+#include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanel"));
     QApplication::setApplicationVersion(TVerInfo().FileVersion());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
     InstallSeatingProgressDialog();
     int rc = 1;
     try {
-        rc = runProgram(app);
+        InitProgramIds();
+        CreateSplash();
+        OpenProgramSettingsFiles();
+        TOVMainWindow window;
+        const QStringList args = QApplication::arguments();
+        window.show();
+        window.FormShow(args.size() > 1 ? args.at(1) : QString());
+        FreeSplash();
+        QTimer::singleShot(0, &window, [&window] { ShowTipOfTheDayAtStart(window.FSystemData(), &window); });
+        rc = app.exec();
     } catch (const EOvError& e) {
+        FreeSplash();
         ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
+    FreeSplash();
     ReleaseLanguageFiles();
     CloseProgramSettingsFiles();
     RunModuleShutdown();

@@ -7,7 +7,8 @@
 
 namespace {
 TOVMainForm* g_mainForm = nullptr;
-}
+int g_deliveryDepth = 0;
+} // namespace
 
 QEvent::Type ListChangeEvent::type()
 {
@@ -44,6 +45,10 @@ void TListenerList::Send(int message) const
     // A copy: a listener may unregister itself (or others) while it handles
     // the message.
     const auto items = items_;
+    ++g_deliveryDepth;
+    struct Leave {
+        ~Leave() { --g_deliveryDepth; }
+    } leave;
     for (const auto& p : items) {
         if (p) {
             // Delivered directly: listeners also get their messages in
@@ -53,6 +58,8 @@ void TListenerList::Send(int message) const
         }
     }
 }
+
+bool ListenerDeliveryActive() { return g_deliveryDepth > 0; }
 
 TOVMainForm::TOVMainForm() = default;
 

@@ -61,6 +61,10 @@ private:
     QList<QPointer<QObject>> items_;
 };
 
+// True while a listener list delivers a message: no modal box is shown
+// then (the message dialog answers with its default button).
+bool ListenerDeliveryActive();
+
 class TOVMainForm {
 public:
     TOVMainForm();

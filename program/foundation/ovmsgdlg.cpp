@@ -37,6 +37,12 @@ int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKi
     if (TOVMainForm* mf = MainForm())
         r.background = mf->OV_ColorMapColor();
 
+    // A box opened from inside a change notification would run a message
+    // loop in the middle of the change: the default button answers instead.
+    if (ListenerDeliveryActive()) {
+        qWarning("message not shown while a change is delivered: %s", qPrintable(caption));
+        return ov::MessageButtonResult(defaultButton);
+    }
     const ov::MessageAnswer a = ov::Prompts().message(r);
     if (a.checked) {
         if (buttons & ov::mbDoNotAskAgain) {

@@ -13,6 +13,16 @@
 #include <cmath>
 
 namespace ov {
+
+namespace {
+
+TMessageForm::HelpHandler& helpHandler()
+{
+    static TMessageForm::HelpHandler handler;
+    return handler;
+}
+
+} // namespace
 namespace {
 
 // Multiply then divide, rounded half away from zero (as dialog units are).
@@ -68,8 +78,8 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
         const QString c = bit < r.buttonCaptions.size() ? r.buttonCaptions.at(bit) : QString();
         return c.isEmpty() ? MessageButtonName(bit) : c;
     };
-    // There is no help viewer yet: a Help button would do nothing.
-    const unsigned shown = r.buttons & ~static_cast<unsigned>(mbHelp);
+    // Without a help handler a Help button would do nothing.
+    const unsigned shown = helpHandler() ? r.buttons : r.buttons & ~static_cast<unsigned>(mbHelp);
     int buttonCount = 0;
     for (int bit = 0; bit < kMessageButtonCount; ++bit) {
         if (shown & (1u << bit)) {
@@ -119,7 +129,12 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
         x += buttonWidth + buttonSpacing;
         buttons_[bit] = b;
         const int result = MessageButtonResult(bit);
-        if (result != mrNone)
+        if ((1u << bit) == mbHelp)
+            connect(b, &QPushButton::clicked, this, [context = r.helpContext] {
+                if (helpHandler())
+                    helpHandler()(context);
+            });
+        else if (result != mrNone)
             connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
         if (bit == r.defaultButton) {
             b->setDefault(true);
@@ -138,6 +153,8 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
     setFixedSize(clientW, clientH);
     setWindowTitle(r.caption);
 }
+
+void TMessageForm::SetHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
 
 QPushButton* TMessageForm::button(int bit) const
 {

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -32,6 +34,11 @@ public:
     QString clipboardText() const;
 
     MessageAnswer answer() const;
+
+    // What the Help button does (the program's help); without one the
+    // dialog shows no Help button.
+    using HelpHandler = std::function<void(int helpContext)>;
+    static void SetHelpHandler(HelpHandler handler);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,8 +6,8 @@
 # program folder. Then starts the installed ov with a private user data
 # folder: it must still run after a second (it is then terminated), and it
 # must have found its program folder in ../share/orvanel: the text of its
-# status line then comes from the installed language file, so the program
-# records it nowhere as missing.
+# menus then come from the installed language file, so the program records
+# none of their texts as missing.
 set -u
 build=$1 prefix=$2 bindir=$3 libdir=$4 includedir=$5 datadir=$6
 
@@ -31,6 +31,8 @@ for f in config/ovconfig.ini config/ovlang_DE.ini config/ovlang_EN.ini images ro
     [ -e "$folder/$f" ] || fail "$folder/$f is not installed"
 done
 [ ! -e "$prefix/$bindir/config" ] || fail "the program folder is installed beside ov"
+[ -f "$prefix/$datadir/applications/orvanel.desktop" ] || fail "the desktop entry is not installed"
+[ -f "$prefix/$datadir/mime/packages/orvanel.xml" ] || fail "the .ove file type is not installed"
 
 home="$prefix/../home"
 rm -rf "$home"
@@ -51,7 +53,7 @@ wait "$pid" 2>/dev/null
 
 userdata="$home/data/Orvanel"
 [ -d "$userdata/config" ] || fail "ov made no user data folder in $userdata"
-if grep -qs STARTUP_STATUS "$userdata"/config/ovlang_*.ini; then
+if grep -qs 'MENU_FILE\|NEWEVENT' "$userdata"/config/ovlang_*.ini; then
     fail "ov did not find its program folder in $datadir/orvanel (its texts are missing)"
 fi
 echo "installed tree in $prefix runs"

@@ -48,5 +48,6 @@ private:
 
 void DrawTableStyles(Output& out);
 void DrawSystemPictures(Output& out);
+void DrawShellPictures(Output& out);
 
 } // namespace artwork

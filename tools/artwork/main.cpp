@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     artwork::Output out(QString::fromLocal8Bit(argv[1]));
     artwork::DrawTableStyles(out);
     artwork::DrawSystemPictures(out);
+    artwork::DrawShellPictures(out);
     std::printf("ov_artwork: %d pictures written, %d failed\n", out.Written(), out.Failed());
     return out.Failed() == 0 ? 0 : 1;
 }

@@ -1,0 +1,229 @@
+#include "foundation/ovmenus.h"
+
+#include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
+#include "platform/xmlreader.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+TOV_MenuItem::TOV_MenuItem(TOV_MenuItem* owner, TOV_MenuType type, const QString& action)
+    : FParent(owner), FType(type), FAction(action)
+{
+}
+
+TOV_MenuItem* TOV_MenuItem::Add(TOV_MenuType type, const QString& action)
+{
+    FSubItems.push_back(std::make_unique<TOV_MenuItem>(this, type, action));
+    return FSubItems.back().get();
+}
+
+namespace {
+
+QAction* lookUp(const TActionLookup& lookup, const QString& name)
+{
+    return (lookup && !name.isEmpty()) ? lookup(name) : nullptr;
+}
+
+QString menuCaption(const QString& key) { return LocalizedText(QStringLiteral("MENU_CAPTIONS"), key, key); }
+
+} // namespace
+
+void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLevel) const
+{
+    for (const auto& sub : FSubItems) {
+        if (sub->FType == TOV_MenuType::mnuSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = lookUp(lookup, sub->FAction);
+        if (!sub->FCaption.isEmpty() || (!sub->FSubItems.empty() && !action)) {
+            QMenu* child = menu->addMenu(menuCaption(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption));
+            child->menuAction()->setObjectName(sub->FCaption);
+            sub->fillMenu(child, lookup, false);
+        } else if (action) {
+            if (!sub->FSubItems.empty() && !action->menu<QMenu*>()) {
+                QMenu* child = menu->addMenu(action->icon(), action->text());
+                child->menuAction()->setObjectName(action->objectName());
+                QObject::connect(action, &QAction::changed, child, [child, action] {
+                    child->setTitle(action->text());
+                    child->menuAction()->setEnabled(action->isEnabled());
+                    child->menuAction()->setVisible(action->isVisible());
+                });
+                sub->fillMenu(child, lookup, false);
+            } else {
+                menu->addAction(action);
+            }
+        } else if (topLevel) {
+            // An entry whose action does not exist stays visible in a
+            // context menu, without a command behind it.
+            QAction* placeholder = menu->addAction(sub->FAction);
+            placeholder->setEnabled(false);
+        }
+    }
+}
+
+void TOV_MenuItem::CreateActionClients(QMenuBar* bar, const TActionLookup& lookup) const
+{
+    bar->clear();
+    for (const auto& sub : FSubItems) {
+        if (sub->FType == TOV_MenuType::mnuSeparator)
+            continue;
+        QAction* action = lookUp(lookup, sub->FAction);
+        if (!sub->FCaption.isEmpty() || !sub->FSubItems.empty()) {
+            QString title = sub->FCaption.isEmpty() ? (action ? action->text() : sub->FAction)
+                                                    : menuCaption(sub->FCaption);
+            QMenu* menu = bar->addMenu(title);
+            menu->menuAction()->setObjectName(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption);
+            sub->fillMenu(menu, lookup, false);
+        } else if (action) {
+            bar->addAction(action);
+        }
+    }
+}
+
+void TOV_MenuItem::ConfigurePopupMenu(QMenu* menu, const TActionLookup& lookup) const
+{
+    menu->clear();
+    fillMenu(menu, lookup, true);
+}
+
+void TOV_MenuItem::ConfigureToolbar(QToolBar* toolbar, const TActionLookup& lookup) const
+{
+    for (const auto& sub : FSubItems) {
+        if (sub->FType == TOV_MenuType::mnuSeparator) {
+            toolbar->addSeparator();
+            continue;
+        }
+        QAction* action = lookUp(lookup, sub->FAction);
+        if (!action)
+            continue;
+        if (!sub->FSubItems.empty()) {
+            auto* button = new QToolButton(toolbar);
+            button->setDefaultAction(action);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->setToolButtonStyle(toolbar->toolButtonStyle());
+            QObject::connect(toolbar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
+            auto* popup = new QMenu(button);
+            sub->ConfigurePopupMenu(popup, lookup);
+            button->setMenu(popup);
+            toolbar->addWidget(button);
+        } else {
+            toolbar->addAction(action);
+        }
+    }
+}
+
+// ---- Parsing -----------------------------------------------------------------------------
+
+class TOV_MenuParser : public ov::XmlHandler {
+public:
+    explicit TOV_MenuParser(TOV_MenuList& list) : list_(list) {}
+
+    void startDocument() override
+    {
+        current_ = nullptr;
+        old_ = nullptr;
+    }
+    void attribute(const QString& name, const QString& value) override { attributes_.insert(name.toLower(), value); }
+    void startElement(const QString& name) override
+    {
+        const QString n = name.toLower();
+        const QString action = attributes_.value(QStringLiteral("action"));
+        TOV_MenuType rootType = TOV_MenuType::mnuItem;
+        bool root = true;
+        if (n == QLatin1String("menubar"))
+            rootType = TOV_MenuType::mnuMain;
+        else if (n == QLatin1String("toolbar"))
+            rootType = TOV_MenuType::mnuToolbar;
+        else if (n == QLatin1String("contextmenu"))
+            rootType = TOV_MenuType::mnuPopup;
+        else
+            root = false;
+        if (root) {
+            auto item = std::make_unique<TOV_MenuItem>(nullptr, rootType, action);
+            if (rootType == TOV_MenuType::mnuToolbar && attributes_.value(QStringLiteral("size")) == QLatin1String("2"))
+                item->FSize = 2;
+            current_ = item.get();
+            const QString id = attributes_.value(QStringLiteral("id")).toUpper();
+            list_.FMenuList[id] = std::move(item);
+        } else if ((n == QLatin1String("menu") || n == QLatin1String("item")) && current_) {
+            const bool separator = attributes_.value(QStringLiteral("type"))
+                                       .compare(QLatin1String("separator"), Qt::CaseInsensitive) == 0;
+            current_ = current_->Add(separator ? TOV_MenuType::mnuSeparator : TOV_MenuType::mnuItem, action);
+            current_->FCaption = attributes_.value(QStringLiteral("caption"));
+        } else if (current_) {
+            // Anything else inside a menu is skipped as a whole.
+            old_ = current_;
+            current_ = nullptr;
+            depth_ = 1;
+            attributes_.clear();
+            return;
+        } else if (old_) {
+            ++depth_;
+        }
+        attributes_.clear();
+    }
+    void endElement(const QString&) override
+    {
+        if (current_) {
+            if (current_->FParent)
+                current_ = current_->FParent;
+            else
+                current_ = nullptr; // the root ends
+        } else if (old_ && --depth_ <= 0) {
+            current_ = old_;
+            old_ = nullptr;
+        }
+    }
+
+private:
+    TOV_MenuList& list_;
+    QHash<QString, QString> attributes_;
+    TOV_MenuItem* current_ = nullptr;
+    TOV_MenuItem* old_ = nullptr;
+    int depth_ = 0;
+};
+
+void TOV_MenuList::parse(const QByteArray& text, const QString& name)
+{
+    TOV_MenuParser parser(*this);
+    ov::XmlReader reader;
+    if (!reader.parse(text, parser))
+        throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
+}
+
+TOV_MenuList::TOV_MenuList(const QString& templatename)
+{
+    QFile file(templatename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOvError(QStringLiteral("Cannot open file \"%1\". %2").arg(templatename, file.errorString()));
+    parse(file.readAll(), templatename);
+}
+
+std::unique_ptr<TOV_MenuList> TOV_MenuList::FromText(const QByteArray& text)
+{
+    std::unique_ptr<TOV_MenuList> list(new TOV_MenuList());
+    list->parse(text, QStringLiteral("menus"));
+    return list;
+}
+
+TOV_MenuList::~TOV_MenuList() = default;
+
+TOV_MenuItem* TOV_MenuList::GetItemById(const QString& id) const
+{
+    auto it = FMenuList.find(id.toUpper());
+    return it == FMenuList.end() ? nullptr : it->second.get();
+}
+
+QStringList TOV_MenuList::Ids() const
+{
+    QStringList ids;
+    for (const auto& [id, item] : FMenuList)
+        ids << id;
+    return ids;
+}

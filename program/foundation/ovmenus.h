@@ -1,0 +1,70 @@
+#pragma once
+// Menu definitions: the program's menu bars, tool bars and context menus are
+// read from menus.xml of the configuration folder and bound to actions by
+// name. A TOV_MenuList holds one tree per MenuBar, ToolBar or ContextMenu
+// element, keyed by its id (letter case ignored); a tree fills a QMenuBar, a
+// QMenu or a QToolBar with the actions a look-up function finds.
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+enum class TOV_MenuType { mnuMain, mnuPopup, mnuToolbar, mnuCaption, mnuItem, mnuSeparator };
+
+// Finds an action by name; nullptr when there is none.
+using TActionLookup = std::function<QAction*(const QString& name)>;
+
+class TOV_MenuItem {
+public:
+    TOV_MenuItem(TOV_MenuItem* owner, TOV_MenuType type, const QString& action);
+    TOV_MenuItem* Add(TOV_MenuType type, const QString& action);
+
+    TOV_MenuItem* FParent = nullptr;
+    TOV_MenuType FType;
+    QString FAction;
+    QString FCaption; // key of MENU_CAPTIONS; empty when none
+    std::vector<std::unique_ptr<TOV_MenuItem>> FSubItems;
+    int FSize = 0; // 2: a tool bar of large pictures
+    int Size() const { return FSize; }
+
+    // Fills a menu bar: an entry with a caption key is a sub-menu headed by
+    // that key's text, any other entry the action found. Existing content is
+    // removed first.
+    void CreateActionClients(QMenuBar* bar, const TActionLookup& lookup) const;
+    // Rebuilds a popup menu from the sub-items. First-level entries whose
+    // action is missing stay as disabled items captioned with their key.
+    void ConfigurePopupMenu(QMenu* menu, const TActionLookup& lookup) const;
+    // Adds tool buttons for the sub-items in document order; entries without
+    // action are skipped, an entry with sub-items gets a drop-down menu.
+    void ConfigureToolbar(QToolBar* toolbar, const TActionLookup& lookup) const;
+
+private:
+    void fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLevel) const;
+};
+
+class TOV_MenuList {
+public:
+    // Reads and parses the file; throws EOvError when it cannot be read or
+    // is not well-formed.
+    explicit TOV_MenuList(const QString& templatename);
+    // Parses a text (tests, and the constructor).
+    static std::unique_ptr<TOV_MenuList> FromText(const QByteArray& text);
+    ~TOV_MenuList();
+
+    TOV_MenuItem* GetItemById(const QString& id) const;
+    QStringList Ids() const;
+
+private:
+    TOV_MenuList() = default;
+    void parse(const QByteArray& text, const QString& name);
+    std::map<QString, std::unique_ptr<TOV_MenuItem>> FMenuList; // upper-case id
+    friend class TOV_MenuParser;
+};

@@ -1,0 +1,135 @@
+#include "shell/actionregistry.h"
+
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QThread>
+
+TActionRegistry::TActionRegistry(QObject* parent) : QObject(parent) {}
+
+TActionRegistry::~TActionRegistry() = default;
+
+QAction* TActionRegistry::Add(const QString& name, Handler execute, Handler update, bool checkable)
+{
+    auto* action = new QAction(name.toUpper(), this);
+    action->setObjectName(name.toUpper());
+    action->setCheckable(checkable);
+    if (execute)
+        connect(action, &QAction::triggered, this, [action, execute] { execute(action); });
+    Adopt(action, std::move(update));
+    return action;
+}
+
+void TActionRegistry::Adopt(QAction* action, Handler update)
+{
+    if (!action || actions_.contains(action))
+        return;
+    action->setParent(this);
+    actions_.append(action);
+    connect(action, &QObject::destroyed, this, [this, action] {
+        actions_.removeAll(action);
+        updates_.remove(action);
+    });
+    if (update)
+        updates_.insert(action, std::move(update));
+}
+
+void TActionRegistry::SetUpdate(QAction* action, Handler update)
+{
+    if (update)
+        updates_.insert(action, std::move(update));
+    else
+        updates_.remove(action);
+}
+
+QAction* TActionRegistry::Find(const QString& name) const
+{
+    for (QAction* action : actions_)
+        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return action;
+    return nullptr;
+}
+
+void TActionRegistry::UpdateAll()
+{
+    if (updating_)
+        return;
+    updating_ = true;
+    // A handler may add actions (sub-menus that list files or languages).
+    const QList<QAction*> snapshot = actions_;
+    for (QAction* action : snapshot) {
+        auto it = updates_.constFind(action);
+        if (it != updates_.constEnd() && actions_.contains(action))
+            it.value()(action);
+    }
+    updating_ = false;
+}
+
+void TActionRegistry::StartIdleUpdates()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TActionRegistry::UpdateAll,
+                Qt::UniqueConnection);
+}
+
+void TActionRegistry::WatchMenu(QMenu* menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, &TActionRegistry::UpdateAll, Qt::UniqueConnection);
+}
+
+void TActionRegistry::TranslateAll()
+{
+    for (QAction* action : actions_)
+        TranslateAction(action);
+}
+
+QKeySequence ShortcutFromText(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('^')))
+        t = QStringLiteral("Ctrl+") + t.mid(1);
+    if (t.isEmpty())
+        return {};
+    QKeySequence seq = QKeySequence::fromString(t, QKeySequence::PortableText);
+    if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown)
+        return {};
+    return seq;
+}
+
+void TranslateAction(QAction* action)
+{
+    if (!action || action->objectName().isEmpty())
+        return;
+    const QString name = action->objectName();
+    if (qobject_cast<QObject*>(action) && action->property("ovKeepCaption").toBool())
+        action->setText(name);
+    else
+        action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+    const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, action->statusTip());
+    action->setStatusTip(hint);
+    action->setToolTip(hint.isEmpty() ? QString(action->text()).remove(QLatin1Char('&')) : hint);
+    const QString shortcut = LocalizedText(QStringLiteral("ACTION_SHORTCUTS"), name,
+                                           action->shortcut().toString(QKeySequence::PortableText));
+    if (!shortcut.isEmpty())
+        action->setShortcut(ShortcutFromText(shortcut));
+    const QString image = LocalizedText(QStringLiteral("ACTION_IMAGES"), name, QString());
+    if (!image.isEmpty()) {
+        const QString path = DataFolderPath(image, QStringLiteral("actions"));
+        QIcon icon;
+        if (QFileInfo::exists(path))
+            icon.addFile(path, QSize(16, 16));
+        QFileInfo info(path);
+        const QString large = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_L.") +
+            info.suffix();
+        if (QFileInfo::exists(large))
+            icon.addFile(large, QSize(24, 24));
+        action->setIcon(icon);
+    }
+}

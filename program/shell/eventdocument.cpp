@@ -1,0 +1,471 @@
+#include "shell/eventdocument.h"
+
+#include "event/eventdata.h"
+#include "event/eventfile.h"
+#include "event/personlist.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "platform/atomicfile.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "shell/eventlock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kRecentSection = QStringLiteral("Recent Files");
+const QString kDefaultAutoSaveFolder = QStringLiteral("Orvanel Auto-Save");
+
+int settingInt(TGenericDataSet* system, const QString& field, int def)
+{
+    bool ok = false;
+    const int value = system->GetField(field, QString::number(def)).trimmed().toInt(&ok);
+    return ok ? value : def;
+}
+
+bool settingBool(TGenericDataSet* system, const QString& field)
+{
+    const QString v = system->GetField(field, QString()).trimmed();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TEventDocument::TEventDocument(TGenericDataSet* system, TCustomIniFile* userSettings, QObject* parent)
+    : QObject(parent), system_(system), userSettings_(userSettings), event_(std::make_unique<TEventDataset>())
+{
+    event_->SetModified(false);
+    autoSaveTimer_.setSingleShot(true);
+    connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
+        DoAutoSave();
+        RestartAutoSaveTimer();
+    });
+}
+
+TEventDocument::~TEventDocument()
+{
+    loading_ = true;
+    event_.reset();
+}
+
+bool TEventDocument::Modified() const { return event_ && event_->Modified(); }
+
+void TEventDocument::SetELoadedEventFileName(const QString& name)
+{
+    fileName_ = name;
+    system_->SetField(QStringLiteral("SYS_EVENTFILENAME"), name);
+}
+
+QString TEventDocument::EventFileName() const
+{
+    if (!fileName_.isEmpty())
+        return fileName_;
+    return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
+                         QStringLiteral("NewEvent.ove"));
+}
+
+QString TEventDocument::EOVEBrowseDir() const
+{
+    const QString browse = system_->GetField(QStringLiteral("OVE_BROWSEDIR"), QString());
+    if (!browse.isEmpty() && QFileInfo(browse).isDir())
+        return browse;
+    const QString data = system_->GetField(QStringLiteral("OVE_DATADIR"), QString());
+    return data.isEmpty() ? DocumentsDataPath(QString()) : data;
+}
+
+void TEventDocument::SetEOVEBrowseDir(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        system_->SetField(QStringLiteral("OVE_BROWSEDIR"), folder);
+}
+
+QString TEventDocument::templateName() const
+{
+    QString name = system_->GetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QString()).trimmed();
+    if (name.compare(QLatin1String("default_event.ove"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("default_event_") + CurrentLanguageCode().toUpper() + QStringLiteral(".ove");
+    return name;
+}
+
+QString TEventDocument::TemplateFileName() const
+{
+    const QString name = templateName();
+    if (name.isEmpty() || !ov::IsSafeRelativeName(name))
+        return {};
+    const QString path = TemplatesFolderPath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void TEventDocument::showError(const QString& text)
+{
+    ShowMessageDialog(text, QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+}
+
+// ---- Replacing the event ------------------------------------------------------------------
+
+void TEventDocument::replaceEvent(std::unique_ptr<TEventDataset> event)
+{
+    emit aboutToReplace();
+    loading_ = true;
+    std::unique_ptr<TEventDataset> old = std::move(event_);
+    event_ = std::move(event);
+    old.reset();
+    event_->GuestList()->UpdateGuestLinks();
+    event_->SetModified(false);
+    event_->SetAutoSaveModified(false);
+    loading_ = false;
+    emit replaced();
+}
+
+bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false;
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    if (!asTemplate && file != fileName_ && !ConfirmEventLock(file))
+        return false;
+    std::unique_ptr<TEventDataset> read;
+    try {
+        // Nothing the file's lists announce reaches the windows, which
+        // still show the open event.
+        loading_ = true;
+        read = ::LoadEventFile(file);
+        loading_ = false;
+    } catch (const EOvError& e) {
+        loading_ = false;
+        showError(e.message());
+        return false;
+    }
+    if (!asTemplate) {
+        RemoveEventLock(fileName_);
+        QString error;
+        if (!WriteEventLock(file, &error))
+            showError(error);
+    }
+    const QStringList warnings = read->LoadWarnings();
+    replaceEvent(std::move(read));
+    SetELoadedEventFileName(file);
+    emit captionChanged();
+    if (!warnings.isEmpty())
+        ShowMessageDialog(warnings.join(QLatin1Char('\n')), QCoreApplication::applicationName(),
+                          ov::MessageKind::Warning, 0, 2, ov::mbOK);
+    RestartAutoSaveTimer();
+    return true;
+}
+
+void TEventDocument::OpenFirstEvent(const QString& commandLineFile)
+{
+    const QString remembered = system_->GetField(QStringLiteral("SYS_EVENTFILENAME"), QString());
+    if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile()) {
+        OpenEventWithPrompt(commandLineFile);
+    } else if (const QString tmpl = TemplateFileName(); !tmpl.isEmpty()) {
+        if (LoadEventFile(tmpl, true)) {
+            event_->SetModified(false);
+            fileName_.clear();
+            system_->SetField(QStringLiteral("SYS_EVENTFILENAME"), remembered);
+        }
+    }
+    emit captionChanged();
+}
+
+bool TEventDocument::askSaveChanges()
+{
+    if (!Modified())
+        return true;
+    const int answer = ShowKeyedMessage(QStringLiteral("SAVE_CHANGES"), {}, ov::MessageKind::Confirmation,
+                                        ov::mbYes | ov::mbNo | ov::mbCancel, 0);
+    if (answer == ov::mrYes)
+        return Save();
+    return answer == ov::mrNo;
+}
+
+bool TEventDocument::NewEvent()
+{
+    if (!askSaveChanges())
+        return false;
+    auto fresh = std::make_unique<TEventDataset>();
+    const QString tmpl = TemplateFileName();
+    if (!tmpl.isEmpty()) {
+        try {
+            loading_ = true;
+            fresh = ::LoadEventFile(tmpl);
+            loading_ = false;
+        } catch (const EOvError& e) {
+            loading_ = false;
+            showError(e.message());
+            fresh = std::make_unique<TEventDataset>();
+        }
+    }
+    RemoveEventLock(fileName_);
+    replaceEvent(std::move(fresh));
+    SetELoadedEventFileName(QString());
+    emit captionChanged();
+    RestartAutoSaveTimer();
+    return true;
+}
+
+bool TEventDocument::LoadEventWithDialog()
+{
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Open;
+    request.folder = EOVEBrowseDir();
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_FILES"),
+                                   QStringLiteral("Orvanel Event (*.ove)")) +
+        QStringLiteral(";;*.ove");
+    request.defaultSuffix = QStringLiteral("ove");
+    const auto files = ov::Prompts().chooseFiles(request);
+    if (!files || files->isEmpty())
+        return false;
+    const QString file = files->first();
+    SetEOVEBrowseDir(QFileInfo(file).absolutePath());
+    return OpenEventWithPrompt(file);
+}
+
+bool TEventDocument::OpenEventWithPrompt(const QString& fileName)
+{
+    if (!askSaveChanges())
+        return false;
+    if (!LoadEventFile(fileName, false))
+        return false;
+    AddToRecentFiles(fileName_);
+    return true;
+}
+
+// ---- Saving -------------------------------------------------------------------------------
+
+bool TEventDocument::saveEventData(const QString& fileName)
+{
+    if (!event_)
+        return false;
+    try {
+        SaveEventFile(event_.get(), fileName);
+    } catch (const EOvError& e) {
+        showError(e.message());
+        return false;
+    }
+    event_->SetAutoSaveModified(false);
+    return true;
+}
+
+bool TEventDocument::Save()
+{
+    if (!fileName_.isEmpty() && QFileInfo(fileName_).isFile()) {
+        if (!saveEventData(fileName_))
+            return false;
+        emit captionChanged();
+        return true;
+    }
+    return SaveAs();
+}
+
+bool TEventDocument::SaveAs()
+{
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Save;
+    request.folder = system_->GetField(QStringLiteral("OVE_DATADIR"), QString());
+    if (request.folder.isEmpty())
+        request.folder = DocumentsDataPath(QString());
+    request.fileName = EventFileName();
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_FILES"),
+                                   QStringLiteral("Orvanel Event (*.ove)")) +
+        QStringLiteral(";;*.ove");
+    request.defaultSuffix = QStringLiteral("ove");
+    const auto files = ov::Prompts().chooseFiles(request);
+    if (!files || files->isEmpty())
+        return false;
+    return SaveAsFile(files->first());
+}
+
+bool TEventDocument::SaveAsFile(const QString& fileName)
+{
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    // Another program may have the target open.
+    if (file != fileName_ && !ConfirmEventLock(file))
+        return false;
+    system_->SetField(QStringLiteral("OVE_DATADIR"), QFileInfo(file).absolutePath());
+    if (!saveEventData(file))
+        return false;
+    if (file != fileName_)
+        RemoveEventLock(fileName_);
+    SetELoadedEventFileName(file);
+    AddToRecentFiles(file);
+    QString error;
+    if (!WriteEventLock(file, &error))
+        showError(error);
+    emit captionChanged();
+    return true;
+}
+
+bool TEventDocument::CloseQuery()
+{
+    if (!Modified())
+        return true;
+    return askSaveChanges();
+}
+
+void TEventDocument::Close()
+{
+    autoSaveTimer_.stop();
+    RemoveEventLock(fileName_);
+}
+
+// ---- Recent files -------------------------------------------------------------------------
+
+QStringList TEventDocument::RecentFiles() const
+{
+    QStringList files;
+    const int n = settingInt(system_, QStringLiteral("MAX_RECENT_FILES_COUNT"), 4);
+    for (int i = 0; i < n && userSettings_; ++i)
+        files << userSettings_->ReadString(kRecentSection, QStringLiteral("Recent%1").arg(i), QString());
+    return files;
+}
+
+void TEventDocument::AddToRecentFiles(const QString& fileName)
+{
+    if (fileName.isEmpty() || !userSettings_)
+        return;
+    const int n = settingInt(system_, QStringLiteral("MAX_RECENT_FILES_COUNT"), 4);
+    if (n <= 0)
+        return;
+    QStringList files;
+    for (int i = 0; i <= n; ++i)
+        files << userSettings_->ReadString(kRecentSection, QStringLiteral("Recent%1").arg(i), QString());
+    int found = -1;
+    for (int i = 0; i < files.size(); ++i)
+        if (files[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    if (found >= 0)
+        files.removeAt(found);
+    files.prepend(fileName);
+    for (int i = 0; i < n; ++i)
+        userSettings_->WriteString(kRecentSection, QStringLiteral("Recent%1").arg(i), files.value(i));
+    userSettings_->UpdateFile();
+}
+
+bool TEventDocument::OpenRecentFile(const QString& fileName)
+{
+    if (!askSaveChanges())
+        return false;
+    const bool loaded = LoadEventFile(fileName, false);
+    AddToRecentFiles(loaded ? fileName_ : fileName);
+    return loaded;
+}
+
+// ---- Auto-save ----------------------------------------------------------------------------
+
+void TEventDocument::RestartAutoSaveTimer()
+{
+    autoSaveTimer_.stop();
+    if (!settingBool(system_, QStringLiteral("SYS_AUTOSAVE")))
+        return;
+    const int minutes = settingInt(system_, QStringLiteral("SYS_AUTOSAVEINTERVAL"), 0);
+    if (minutes <= 0 || minutes > 24 * 60)
+        return;
+    autoSaveTimer_.start(minutes * 60000);
+}
+
+QString TEventDocument::AutoSaveFolder() const
+{
+    if (system_->GetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("DEFAULT"))
+            .compare(QLatin1String("STATIC"), Qt::CaseInsensitive) == 0) {
+        const QString path = system_->GetField(QStringLiteral("SYS_AUTOSAVEPATH"), QString());
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            return path;
+    }
+    const QString name = AutoSaveFolderName(
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOSAVE_FILEMASK"), kDefaultAutoSaveFolder));
+    QString base = fileName_.isEmpty() ? system_->GetField(QStringLiteral("OVE_DATADIR"), QString())
+                                       : QFileInfo(fileName_).absolutePath();
+    if (base.isEmpty())
+        base = DocumentsDataPath(QString());
+    return ov::JoinPath(base, name);
+}
+
+QString TEventDocument::AutoSaveFolderName(const QString& label)
+{
+    const QString name = label.trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return kDefaultAutoSaveFolder;
+    return name;
+}
+
+QString TEventDocument::NextAutoSaveFileName() const
+{
+    const QString folder = AutoSaveFolder();
+    const QString base = QFileInfo(EventFileName()).completeBaseName();
+    const QString prefix = base + QLatin1Char('-');
+    int latestNumber = 0;
+    QDateTime latest;
+    bool any = false;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        // Matched literally: a base name may hold characters a pattern reads.
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".ove")))
+            continue;
+        const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        bool ok = false;
+        const int number = middle.toInt(&ok);
+        if (!any || entry.lastModified() > latest) {
+            any = true;
+            latest = entry.lastModified();
+            latestNumber = ok ? number : 0;
+        }
+    }
+    int next = any ? latestNumber + 1 : 1;
+    if (next > settingInt(system_, QStringLiteral("SYS_AUTOSAVECOPIES"), 1) || next < 1)
+        next = 1;
+    return ov::JoinPath(folder, QStringLiteral("%1-%2.ove").arg(base).arg(next));
+}
+
+bool TEventDocument::DoAutoSave()
+{
+    if (!event_ || !event_->Modified() || !event_->AutoSaveModified())
+        return true;
+    const QString file = NextAutoSaveFileName();
+    if (file.isEmpty())
+        return true;
+    QString error;
+    if (!ov::EnsureFolder(QFileInfo(file).absolutePath()) ||
+        !ov::WriteFileAtomically(file, EventFileText(event_.get()), &error))
+        showError(error.isEmpty() ? file : error);
+    event_->SetAutoSaveModified(false);
+    return true;
+}
+
+void TEventDocument::AutoLoadLastEvent()
+{
+    if (settingBool(system_, QStringLiteral("SYS_AUTOLOADEVENT"))) {
+        const QString last = system_->GetField(QStringLiteral("SYS_EVENTFILENAME"), QString()).trimmed();
+        if (!last.isEmpty())
+            OpenEventWithPrompt(last);
+    }
+    system_->SetField(QStringLiteral("SYS_EVENTFILENAME"), fileName_);
+}
+
+bool TEventDocument::IsEventFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(255).contains("<orvanel-event ");
+}
+
+bool TEventDocument::DropFiles(const QStringList& files)
+{
+    if (files.size() != 1 || !files[0].endsWith(QLatin1String(".ove"), Qt::CaseInsensitive) || !IsEventFile(files[0]))
+        return false;
+    return OpenEventWithPrompt(files[0]);
+}

@@ -1,0 +1,662 @@
+#include "shell/mainwindow.h"
+
+#include "event/defaulter.h"
+#include "event/eventdata.h"
+#include "event/filterset.h"
+#include "event/role.h"
+#include "foundation/dataset.h"
+#include "foundation/dockform.h"
+#include "foundation/imagelist.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/inifile.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "foundation/startup.h"
+#include "foundation/versioninfo.h"
+#include "platform/colour.h"
+#include "platform/folders.h"
+#include "platform/messageform.h"
+#include "platform/prompts.h"
+#include "rooms/scores.h"
+#include "shell/actionregistry.h"
+#include "shell/cursors.h"
+#include "shell/eventdocument.h"
+#include "shell/windowfactory.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kWorkflowActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_QUICKENTRY", "GUEST_EDITOR",
+                                        "GUEST_PLACEMENT"};
+
+QString uiLabel(const QString& key, const QString& def) { return LocalizedText(QStringLiteral("UI_LABELS"), key, def); }
+
+// The main window's start-up step: the message box's Help button opens the
+// program's help.
+void startMainWindowModule()
+{
+    ov::TMessageForm::SetHelpHandler([](int) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
+}
+
+void stopMainWindowModule() { ov::TMessageForm::SetHelpHandler({}); }
+
+OV_MODULE_STARTUP(StartupMainWindow, MainWindow, startMainWindowModule, stopMainWindowModule);
+
+} // namespace
+
+int ParseSeatWidth(const QString& value)
+{
+    QString text = value.trimmed();
+    if (text.endsWith(QLatin1String("cm"), Qt::CaseInsensitive))
+        text.chop(2);
+    bool ok = false;
+    int width = text.trimmed().toInt(&ok);
+    if (!ok)
+        width = 60;
+    return std::clamp(width, 50, 150);
+}
+
+bool OpenDocumentSafely(const QString& target)
+{
+    const QUrl url = QUrl::fromUserInput(target);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return QDesktopServices::openUrl(url);
+    if (!url.isLocalFile())
+        return false;
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const QString help = QFileInfo(ov::JoinPath(ov::ProgramFolder(), QStringLiteral("help"))).canonicalFilePath();
+    if (file.isEmpty() || help.isEmpty() || !file.startsWith(help + QLatin1Char('/')))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+// ---- Construction -----------------------------------------------------------------------
+
+TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    InstallMainForm(this);
+    InstallEventServices();
+    InstallGuestScores();
+    systemData_ = std::make_unique<TGenericDataSet>();
+    importData_ = std::make_unique<TGenericDataSet>();
+    localData_ = std::make_unique<TGenericDataSet>();
+    if (!UserSettingsFile()) {
+        OpenProgramSettingsFiles();
+        ownsSettingsFiles_ = true;
+    }
+    systemData_->LoadDefaults(QStringLiteral("SYSTEMDATA"));
+    LoadSystemSettings();
+    SwitchLanguage(systemData_->GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));
+
+    const QString skin = UserSettingsFile()->ReadString(QStringLiteral("Skin Settings"),
+                                                        QStringLiteral("DefaultBackgroundColor"), QString());
+    if (skin.startsWith(QLatin1Char('$'))) {
+        bool ok = false;
+        const uint value = skin.mid(1).toUInt(&ok, 16);
+        if (ok)
+            colorMapColor_ = static_cast<int>(value & 0x00FFFFFFu);
+    }
+    verInfo_ = std::make_unique<TVerInfo>();
+    actionImages_ = std::make_unique<TNamedImageList>(16, 16);
+    roleImages_ = std::make_unique<TNamedImageList>(30, 30);
+    smallRoleImages_ = std::make_unique<TNamedImageList>(20, 20);
+    largeRoleImages_ = std::make_unique<TNamedImageList>(60, 60);
+    tinyRoleImages_ = std::make_unique<TNamedImageList>(16, 16);
+    dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
+    gpRoleImages_ = std::make_unique<TGPImageList>();
+
+    RegisterScreenCursors();
+    actions_ = new TActionRegistry(this);
+    try {
+        defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    try {
+        filters_ = std::make_unique<TOV_FilterSet>(ConfigFilePath(QStringLiteral("filters.xml")));
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    try {
+        menus_ = std::make_unique<TOV_MenuList>(ConfigFilePath(QStringLiteral("menus.xml")));
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    roleConfig_ = std::make_unique<TRoleConfig>();
+    exportData_ = std::make_unique<TGenericDataSet>();
+    exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
+
+    document_ = new TEventDocument(systemData_.get(), UserSettingsFile(), this);
+    connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
+    connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
+
+    // The window: tool bar, workflow tabs, central tab host, left dock site.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    workflowTabs_ = new QTabBar(central);
+    workflowTabs_->setObjectName(QStringLiteral("TabControl1"));
+    workflowTabs_->setExpanding(false);
+    workflowTabs_->setDrawBase(true);
+    layout->addWidget(workflowTabs_);
+    pageControl_ = new QTabWidget(central);
+    pageControl_->setObjectName(QStringLiteral("PageControl1"));
+    pageControl_->setDocumentMode(true);
+    layout->addWidget(pageControl_, 1);
+    setCentralWidget(central);
+    toolBar_ = addToolBar(QStringLiteral("OVToolBar1"));
+    toolBar_->setObjectName(QStringLiteral("OVToolBar1"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setIconSize(QSize(24, 24));
+    toolBar_->setMovable(false);
+
+    createActions();
+    actions_->TranslateAll();
+    buildMenus();
+    buildWorkflowTabs();
+    buildStatusBar();
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ov::ColorToQColor(colorMapColor_));
+    setPalette(pal);
+    UpdateCaption();
+}
+
+TOVMainWindow::~TOVMainWindow()
+{
+    tearingDown_ = true;
+    actions_->disconnect();
+    for (const QPointer<QWidget>& w : toolWindows_)
+        delete w.data(); // they unregister their listeners before the lists go
+    delete document_;
+    document_ = nullptr;
+    roleConfig_.reset();
+    filters_.reset();
+    defaulter_.reset();
+    menus_.reset();
+    if (MainForm() == this)
+        InstallMainForm(nullptr);
+    if (ownsSettingsFiles_)
+        CloseProgramSettingsFiles();
+}
+
+void TOVMainWindow::LoadSystemSettings()
+{
+    const QString system = SystemLanguageCode();
+    if (!system.isEmpty())
+        systemData_->SetField(QStringLiteral("LANGUAGE"), system.toUpper());
+    if (TUTF8IniFile* user = UserSettingsFile()) {
+        systemData_->LoadMappedEntries(user, QStringLiteral("Settings"));
+        systemData_->LoadMappedEntries(user, QStringLiteral("RoomPrinting"));
+    }
+    const int width = ParseSeatWidth(systemData_->GetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm")));
+    seatScaleFactor_ = 60.0 / width;
+    systemData_->SetField(QStringLiteral("SYS_SEATWIDTH"), QString::number(width) + QStringLiteral("cm"));
+    systemData_->SetField(QStringLiteral("PROGVERSION"), TVerInfo().FileVersion());
+}
+
+void TOVMainWindow::SaveSystemSettings()
+{
+    if (TUTF8IniFile* user = UserSettingsFile()) {
+        systemData_->SaveMappedEntries(user, QStringLiteral("Settings"));
+        systemData_->SaveMappedEntries(user, QStringLiteral("RoomPrinting"));
+        user->UpdateFile();
+    }
+}
+
+// ---- Actions ------------------------------------------------------------------------------
+
+void TOVMainWindow::createActions()
+{
+    TActionRegistry& a = *actions_;
+    auto enableWithEvent = [this](QAction* act) { act->setEnabled(FEventData() != nullptr); };
+    a.Add(QStringLiteral("NEWEVENT"), [this](QAction*) { document_->NewEvent(); });
+    a.Add(QStringLiteral("LOADEVENT"), [this](QAction*) { document_->LoadEventWithDialog(); });
+    a.Add(
+        QStringLiteral("SAVEEVENT"), [this](QAction*) { document_->Save(); },
+        [this](QAction* act) { act->setEnabled(document_->Modified()); });
+    a.Add(
+        QStringLiteral("SAVEEVENTAS"), [this](QAction*) { document_->SaveAs(); }, enableWithEvent);
+    QAction* recent = a.Add(QStringLiteral("RECENTFILES_SEL"), {}, [this](QAction* act) { updateRecentFiles(act); });
+    recentMenu_ = new QMenu(this);
+    recent->setMenu(recentMenu_);
+    a.Add(QStringLiteral("EXIT_ACTION"), [this](QAction*) { close(); });
+    QAction* language = a.Add(QStringLiteral("LANGUAGE"), {}, [](QAction* act) { act->setEnabled(true); });
+    languageMenu_ = new QMenu(this);
+    language->setMenu(languageMenu_);
+    a.Add(QStringLiteral("HELP_EXEC"), [](QAction*) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
+    for (const char* name : kWorkflowActions) {
+        const QString n = QString::fromLatin1(name);
+        a.Add(
+            n, [this, n](QAction*) { showWorkflow(n); },
+            [this, n](QAction* act) {
+                bool has = false;
+                for (const TWindowFactory& f : WindowFactories())
+                    has = has || (f.workflow == n && ToolWindow(f.name));
+                act->setEnabled(has && FEventData());
+            },
+            true);
+    }
+    a.Add(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { updateStatusBar(); });
+    if (filters_) {
+        TMainFormFilterActionList list;
+        filters_->CreateActions(list);
+    }
+}
+
+QAction* TOVMainWindow::FindAction(const QString& actname) { return actions_ ? actions_->Find(actname) : nullptr; }
+
+void TOVMainWindow::AddAction(QAction* action)
+{
+    actions_->Adopt(action);
+    if (auto* uil = qobject_cast<TUILAction*>(action))
+        actions_->SetUpdate(action, [this, uil](QAction*) { LanguageChangeUpdate(uil); });
+}
+
+void TOVMainWindow::LanguageChangeExecute(TUILAction* action)
+{
+    if (!action)
+        return;
+    SwitchLanguage(action->fUIL);
+    systemData_->SetField(QStringLiteral("LANGUAGE"), CurrentLanguageCode());
+    ApplyLanguage();
+}
+
+void TOVMainWindow::LanguageChangeUpdate(TUILAction* action)
+{
+    if (!action)
+        return;
+    action->setCheckable(true);
+    action->setChecked(action->fUIL.compare(CurrentLanguageCode(), Qt::CaseInsensitive) == 0);
+}
+
+QAction* TOVMainWindow::NEWGROUPNAME_VALIDATE()
+{
+    QAction* action = FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
+    return action ? action : actions_->Add(QStringLiteral("NEWGROUPNAME_VALIDATE"), {});
+}
+
+void TOVMainWindow::ROOMVIEW_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+void TOVMainWindow::RELMATRIX_H_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+void TOVMainWindow::UNSEATGUESTUpdate(QAction* sender) { sender->setEnabled(false); }
+
+void TOVMainWindow::updateRecentFiles(QAction* action)
+{
+    const QStringList files = document_->RecentFiles();
+    QList<QAction*> items = recentMenu_->actions();
+    bool any = false;
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* item = i < items.size() ? items[i] : nullptr;
+        if (!item) {
+            item = recentMenu_->addAction(QString());
+            connect(item, &QAction::triggered, this, [this, item] {
+                const QString file = item->data().toString();
+                if (!file.isEmpty())
+                    document_->OpenRecentFile(file);
+            });
+        }
+        item->setData(files[i]);
+        QString shown = files[i];
+        item->setText(QStringLiteral("&%1 %2").arg(i).arg(shown.replace(QLatin1Char('&'), QLatin1String("&&"))));
+        item->setVisible(!files[i].isEmpty());
+        any = any || !files[i].isEmpty();
+    }
+    for (int i = files.size(); i < items.size(); ++i) {
+        items[i]->setData(QString());
+        items[i]->setVisible(false);
+    }
+    action->setEnabled(any);
+}
+
+// ---- Menus, tool bar, language -----------------------------------------------------------
+
+void TOVMainWindow::buildMenus()
+{
+    const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
+    menuBar()->clear();
+    toolBar_->clear();
+    if (!menus_)
+        return;
+    if (TOV_MenuItem* bar = menus_->GetItemById(QStringLiteral("MAINMENUBAR"))) {
+        bar->CreateActionClients(menuBar(), lookup);
+        const auto menus = menuBar()->findChildren<QMenu*>();
+        for (QMenu* m : menus)
+            actions_->WatchMenu(m);
+    }
+    if (TOV_MenuItem* tools = menus_->GetItemById(QStringLiteral("MAINFORM_TOOLBAR"))) {
+        toolBar_->setIconSize(tools->Size() == 2 ? QSize(24, 24) : QSize(16, 16));
+        tools->ConfigureToolbar(toolBar_, lookup);
+    }
+    buildLanguageMenu();
+    actions_->WatchMenu(recentMenu_);
+}
+
+void TOVMainWindow::buildLanguageMenu()
+{
+    languageMenu_->clear();
+    QStringList codes;
+    if (TUTF8ConfigFile* config = ConfigFile())
+        config->ReadSection(QStringLiteral("Languages"), codes);
+    if (codes.isEmpty())
+        codes = {QStringLiteral("DE"), QStringLiteral("EN")};
+    for (const QString& code : codes)
+        if (QAction* action = LanguageAction(code)) {
+            TranslateAction(action);
+            languageMenu_->addAction(action);
+        }
+}
+
+void TOVMainWindow::buildWorkflowTabs()
+{
+    while (workflowTabs_->count() > 0)
+        workflowTabs_->removeTab(0);
+    for (const char* name : kWorkflowActions) {
+        QAction* action = FindAction(QString::fromLatin1(name));
+        const int index = workflowTabs_->addTab(QString(action->text()).remove(QLatin1Char('&')));
+        workflowTabs_->setTabData(index, action->objectName());
+        workflowTabs_->setTabEnabled(index, action->isEnabled());
+        workflowTabs_->setTabToolTip(index, action->statusTip());
+        connect(action, &QAction::changed, workflowTabs_, [this, action, index] {
+            workflowTabs_->setTabText(index, QString(action->text()).remove(QLatin1Char('&')));
+            workflowTabs_->setTabEnabled(index, action->isEnabled());
+        });
+    }
+    connect(workflowTabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (QAction* action = FindAction(workflowTabs_->tabData(index).toString()); action && action->isEnabled())
+            action->trigger();
+    });
+}
+
+void TOVMainWindow::buildStatusBar()
+{
+    static const char* const hints[] = {"HINT_PERSONCOUNT", "HINT_INVITEDCOUNT", "HINT_CONFIRMEDCOUNT",
+                                        "HINT_SEATEDCOUNT"};
+    for (int i = 0; i < 4; ++i) {
+        countLabels_[i] = new QLabel(statusBar());
+        countLabels_[i]->setObjectName(QString::fromLatin1(hints[i]));
+        countLabels_[i]->setMinimumWidth(50);
+        countLabels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        statusBar()->addPermanentWidget(countLabels_[i]);
+    }
+    updateStatusBar();
+}
+
+void TOVMainWindow::updateStatusBar()
+{
+    static const char* const defaults[] = {"%d persons in this event", "%d invited guests", "%d confirmed guests",
+                                           "%d seated guests"};
+    TEventDataset* event = FEventData();
+    const int counts[4] = {event ? event->PersonCount() : 0, event ? event->GuestCount() : 0,
+                           event ? event->ConfirmedCount() : 0, event ? event->SeatedCount() : 0};
+    for (int i = 0; i < 4; ++i) {
+        if (!countLabels_[i])
+            continue;
+        const QString text = event ? QString::number(counts[i]) : QString();
+        if (countLabels_[i]->text() != text) {
+            countLabels_[i]->setText(text);
+            countLabels_[i]->setToolTip(LocalizedTextFmt(QStringLiteral("UI_HINTS"), countLabels_[i]->objectName(),
+                                                         QString::fromLatin1(defaults[i]), {counts[i]}));
+        }
+    }
+}
+
+void TOVMainWindow::ApplyLanguage()
+{
+    actions_->TranslateAll();
+    buildMenus();
+    for (int i = 0; i < workflowTabs_->count(); ++i)
+        if (QAction* action = FindAction(workflowTabs_->tabData(i).toString()))
+            workflowTabs_->setTabText(i, QString(action->text()).remove(QLatin1Char('&')));
+    for (int i = 0; i < 4; ++i)
+        if (countLabels_[i])
+            countLabels_[i]->clear(); // re-read the hints
+    updateStatusBar();
+    for (const QPointer<QWidget>& w : toolWindows_)
+        if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
+            dockable->UpdateFormUIL();
+    UpdateCaption();
+}
+
+// ---- The event ---------------------------------------------------------------------------
+
+TGenericDataSet* TOVMainWindow::FSystemData() { return systemData_.get(); }
+TGenericDataSet* TOVMainWindow::FImportData() { return importData_.get(); }
+TGenericDataSet* TOVMainWindow::FLocalData() { return localData_.get(); }
+TGenericDataSet* TOVMainWindow::FExportData() { return exportData_.get(); }
+TEventDataset* TOVMainWindow::FEventData() { return document_ ? document_->Event() : nullptr; }
+TGenericDataSet* TOVMainWindow::EventDataSet() { return FEventData(); }
+TGenericDataSet* TOVMainWindow::EventPlanData()
+{
+    TEventDataset* event = FEventData();
+    return event ? event->EventPlanData() : nullptr;
+}
+TGenericDataSet* TOVMainWindow::EventBudgetData()
+{
+    TEventDataset* event = FEventData();
+    return event ? event->EventBudgetData() : nullptr;
+}
+
+bool TOVMainWindow::FLoading() const { return tearingDown_ || !document_ || document_->Loading(); }
+
+void TOVMainWindow::SetEModified(bool value)
+{
+    TEventDataset* event = FEventData();
+    if (!event || FLoading())
+        return;
+    if (event->Modified() == value) {
+        event->SetAutoSaveModified(value);
+        event->SetLastModified();
+        return;
+    }
+    event->SetModified(value);
+    event->SetAutoSaveModified(value);
+    event->SetLastModified();
+    UpdateCaption();
+}
+
+void TOVMainWindow::UpdateCaption()
+{
+    if (!document_)
+        return;
+    const QString file = document_->ELoadedEventFileName();
+    QString name = file.isEmpty() ? uiLabel(QStringLiteral("UNTITLED_EVENT"), QStringLiteral("UNTITLED_EVENT"))
+                                  : QFileInfo(file).completeBaseName();
+    QString caption = QStringLiteral("Orvanel - ") + name;
+    if (document_->Modified())
+        caption += QLatin1Char('*');
+    setWindowTitle(caption);
+}
+
+void TOVMainWindow::eventReplaced()
+{
+    // Listeners catch up once on the new event.
+    GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    GroupListChangeListeners().Send(OV_MSG_GROUPLIST_CHANGED);
+    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    RoleListChangeListeners().Send(OV_MSG_ROLELIST_CHANGED);
+    RoleImageListChangeListeners().Send(OV_MSG_ROLEIMAGES_CHANGED);
+    updateStatusBar();
+    UpdateCaption();
+}
+
+void TOVMainWindow::DestroyRole(TOV_Role* role)
+{
+    if (!role || FLoading() || !roleConfig_)
+        return;
+    roleConfig_->RoleList()->RemoveRole(role);
+}
+
+int TOVMainWindow::RoleImageIndexById(const QString& id)
+{
+    bool ok = false;
+    const int n = id.toInt(&ok);
+    return (ok && roleConfig_) ? roleConfig_->GetRoleImageIndexByID(n) : 0;
+}
+
+int TOVMainWindow::GroupRoleImageIndexById(const QString& id) { return RoleImageIndexById(id); }
+
+bool TOVMainWindow::SelectImagePath(QString& path)
+{
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Open;
+    request.folder = UserImagePath(QString());
+    request.filter = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif");
+    const auto files = ov::Prompts().chooseFiles(request);
+    if (!files || files->isEmpty())
+        return false;
+    path = files->first();
+    return true;
+}
+
+// ---- Tool windows and docking ------------------------------------------------------------
+
+QWidget* TOVMainWindow::ToolWindow(const QString& name) const
+{
+    for (const QPointer<QWidget>& w : toolWindows_)
+        if (w && w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w.data();
+    return nullptr;
+}
+
+void TOVMainWindow::createToolWindows()
+{
+    for (const TWindowFactory& factory : WindowFactories()) {
+        if (ToolWindow(factory.name) || !factory.create)
+            continue;
+        QWidget* window = factory.create(*this, this);
+        if (!window)
+            continue;
+        window->setObjectName(factory.name);
+        toolWindows_.append(window);
+        switch (factory.site) {
+        case TDockSite::Left: {
+            auto* dock = new QDockWidget(window->windowTitle(), this);
+            dock->setObjectName(factory.name + QStringLiteral("_DOCK"));
+            dock->setWidget(window);
+            dock->setAllowedAreas(Qt::LeftDockWidgetArea);
+            addDockWidget(Qt::LeftDockWidgetArea, dock);
+            connect(window, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
+            break;
+        }
+        case TDockSite::Central: pageControl_->addTab(window, window->windowTitle()); break;
+        case TDockSite::Hidden: window->hide(); break;
+        }
+    }
+}
+
+void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
+{
+    if (client) {
+        const int index = pageControl_->indexOf(client);
+        if (index >= 0) {
+            if (makeVisible)
+                pageControl_->setCurrentIndex(index);
+        } else if (auto* dock = qobject_cast<QDockWidget*>(client->parentWidget())) {
+            dock->setVisible(makeVisible || dock->isVisible());
+        } else if (makeVisible) {
+            // A window that was closed docks back into the page control.
+            pageControl_->setCurrentIndex(pageControl_->addTab(client, client->windowTitle()));
+        }
+        client->setVisible(makeVisible || client->isVisible());
+    }
+    if (auto* dock = qobject_cast<QDockWidget*>(panel))
+        dock->setVisible(dock->widget() && dock->widget()->isVisibleTo(dock));
+}
+
+void TOVMainWindow::showWorkflow(const QString& name)
+{
+    for (const TWindowFactory& f : WindowFactories())
+        if (f.workflow == name)
+            if (QWidget* w = ToolWindow(f.name))
+                ShowDockPanel(nullptr, true, w);
+    for (int i = 0; i < workflowTabs_->count(); ++i)
+        if (workflowTabs_->tabData(i).toString() == name)
+            workflowTabs_->setCurrentIndex(i);
+}
+
+void TOVMainWindow::FormShow(const QString& commandLineFile)
+{
+    TUTF8IniFile* user = UserSettingsFile();
+    const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1024, 768);
+    auto read = [&](const char* key, int def) {
+        bool ok = false;
+        const int v = user
+            ? user->ReadString(QStringLiteral("WindowPos"), QString::fromLatin1(key), QString()).toInt(&ok)
+            : 0;
+        return ok ? v : def;
+    };
+    const int left = read("Left", std::max(area.left(), 0));
+    const int top = read("Top", std::max(area.top(), 0));
+    const int width = read("Width", std::min(area.width(), 1024));
+    const int height = read("Height", std::min(area.height(), 768));
+    setGeometry(left, top, std::max(width, 400), std::max(height, 300));
+
+    createToolWindows();
+    document_->OpenFirstEvent(commandLineFile);
+    document_->AutoLoadLastEvent();
+    document_->RestartAutoSaveTimer();
+    actions_->StartIdleUpdates();
+    actions_->UpdateAll();
+    UpdateCaption();
+}
+
+void TOVMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!document_->CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (TUTF8IniFile* user = UserSettingsFile()) {
+        const QRect g = normalGeometry();
+        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Left"), QString::number(g.left()));
+        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Top"), QString::number(g.top()));
+        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Width"), QString::number(g.width()));
+        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Height"), QString::number(g.height()));
+    }
+    document_->Close();
+    SaveSystemSettings();
+    event->accept();
+}
+
+void TOVMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TOVMainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
+    document_->DropFiles(files);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The main window: owner of the program-wide state (settings, named data
+// sets, role configuration, defaulting rules, filters, menu definitions, the
+// open event document) and the real implementation of the main-window
+// services of foundation/mainform.h. Tool windows come from the window
+// factories (windowfactory.h) when the window is first shown.
+
+#include "foundation/mainform.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class TActionRegistry;
+class TEventDocument;
+class TOV_FilterSet;
+class TOV_MenuList;
+
+// The seat width setting in cm: "60cm" or a bare number, clamped to
+// 50..150; a value that is no number gives 60.
+int ParseSeatWidth(const QString& value);
+
+// Opens a link or the help file with the desktop's handler: only http and
+// https links and files inside the program's help folder are opened. False
+// for anything else.
+bool OpenDocumentSafely(const QString& target);
+
+class TOVMainWindow : public QMainWindow, public TOVMainForm {
+    Q_OBJECT
+public:
+    // Builds the window and its state from the settings, language, menu
+    // and data files (the settings files are opened when they are not yet).
+    explicit TOVMainWindow(QWidget* parent = nullptr);
+    ~TOVMainWindow() override;
+
+    // Creates the tool windows, opens the first event (the command-line
+    // file when it exists, else the new-event template), auto-loads the
+    // last event when set, starts auto-save.
+    void FormShow(const QString& commandLineFile);
+
+    TEventDocument& Document() { return *document_; }
+    TActionRegistry& Actions() { return *actions_; }
+    TOV_MenuList* Menus() const { return menus_.get(); }
+    QToolBar* MainToolBar() const { return toolBar_; }
+    QTabBar* WorkflowTabs() const { return workflowTabs_; }
+    QTabWidget* PageControl() const { return pageControl_; }
+    QWidget* ToolWindow(const QString& name) const;
+    double SeatScaleFactor() const { return seatScaleFactor_; }
+
+    // "Orvanel - " + the event's name, "*" while modified.
+    void UpdateCaption();
+    // Re-reads every text after a language switch.
+    void ApplyLanguage();
+    // Re-reads the system settings' seat width and language.
+    void LoadSystemSettings();
+    void SaveSystemSettings();
+
+    // ---- TOVMainForm ------------------------------------------------------------
+    TGenericDataSet* FSystemData() override;
+    TGenericDataSet* FImportData() override;
+    TGenericDataSet* FLocalData() override;
+    TGenericDataSet* FExportData() override;
+    TEventDataset* FEventData() override;
+    TGenericDataSet* EventDataSet() override;
+    TGenericDataSet* EventPlanData() override;
+    TGenericDataSet* EventBudgetData() override;
+    bool FLoading() const override;
+    void SetEModified(bool value) override;
+    TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
+    void DestroyRole(TOV_Role* role) override;
+    TOV_Filter* FCurrentRoomFilter() override { return nullptr; }
+    TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
+    int OV_ColorMapColor() const override { return colorMapColor_; }
+    TVerInfo* VerInfo1() override { return verInfo_.get(); }
+    QAction* FindAction(const QString& actname) override;
+    void AddAction(QAction* action) override;
+    void LanguageChangeExecute(TUILAction* action) override;
+    void LanguageChangeUpdate(TUILAction* action) override;
+    QAction* NEWGROUPNAME_VALIDATE() override;
+    // Room, matrix and seat commands arrive with their windows; until then
+    // their handlers have nothing to act on.
+    void ROOMVIEW_FILTERExecute(QAction*) override {}
+    void ROOMVIEW_FILTERUpdate(QAction* sender) override;
+    void RELMATRIX_H_FILTERExecute(QAction*) override {}
+    void RELMATRIX_H_FILTERUpdate(QAction* sender) override;
+    void RELMATRIX_V_FILTERExecute(QAction*) override {}
+    void RELMATRIX_V_FILTERUpdate(QAction* sender) override;
+    void RELMATRIX_H_SORTERExecute(QAction*) override {}
+    void RELMATRIX_H_SORTERUpdate(QAction* sender) override;
+    void RELMATRIX_V_SORTERExecute(QAction*) override {}
+    void RELMATRIX_V_SORTERUpdate(QAction* sender) override;
+    void REMOVEROOMExecute(QAction*) override {}
+    void RENAMEROOMExecute(QAction*) override {}
+    void EXPORTROOMExecute(QAction*) override {}
+    void EDITROOMExecute(QAction*) override {}
+    void SEATGUESTExecute(QAction*) override {}
+    void SEATROLESELECT(QAction*) override {}
+    void SEATROLECLEAR(QAction*) override {}
+    void UNSEATGUESTExecute(QAction*) override {}
+    void UNSEATGUESTUpdate(QAction* sender) override;
+    TNamedImageList* RoleImages() override { return roleImages_.get(); }
+    TNamedImageList* SmallRoleImages() override { return smallRoleImages_.get(); }
+    TNamedImageList* LargeRoleImages() override { return largeRoleImages_.get(); }
+    TNamedImageList* TinyRoleImages() override { return tinyRoleImages_.get(); }
+    TGPImageList* GPRoleImages() override { return gpRoleImages_.get(); }
+    TNamedImageList* ActionImages() override { return actionImages_.get(); }
+    TNamedImageList* DBDragImages() override { return dbDragImages_.get(); }
+    int RoleImageIndexById(const QString& id) override;
+    int GroupRoleImageIndexById(const QString& id) override;
+    TTableView* GetTableView() override { return nullptr; }
+    void UpdateRoomLists() override {}
+    void UpdateGuestScores() override {}
+    bool SelectImagePath(QString& path) override;
+    void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
+    int BlinkCounter() const override { return blinkCounter_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createActions();
+    void buildMenus();
+    void buildLanguageMenu();
+    void buildWorkflowTabs();
+    void buildStatusBar();
+    void createToolWindows();
+    void eventReplaced();
+    void updateStatusBar();
+    void updateRecentFiles(QAction* action);
+    void showWorkflow(const QString& name);
+
+    std::unique_ptr<TGenericDataSet> systemData_;
+    std::unique_ptr<TGenericDataSet> importData_;
+    std::unique_ptr<TGenericDataSet> localData_;
+    std::unique_ptr<TGenericDataSet> exportData_;
+    std::unique_ptr<TRoleConfig> roleConfig_;
+    std::unique_ptr<TOV_Defaulter> defaulter_;
+    std::unique_ptr<TOV_FilterSet> filters_;
+    std::unique_ptr<TOV_MenuList> menus_;
+    std::unique_ptr<TVerInfo> verInfo_;
+    std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
+        dbDragImages_;
+    std::unique_ptr<TGPImageList> gpRoleImages_;
+    TActionRegistry* actions_ = nullptr;
+    TEventDocument* document_ = nullptr;
+    bool tearingDown_ = false;
+    bool ownsSettingsFiles_ = false;
+    double seatScaleFactor_ = 1.0;
+    int colorMapColor_ = 0x00F0E2E2;
+    int blinkCounter_ = 0;
+
+    QToolBar* toolBar_ = nullptr;
+    QTabBar* workflowTabs_ = nullptr;
+    QTabWidget* pageControl_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QLabel* countLabels_[4] = {};
+    QList<QPointer<QWidget>> toolWindows_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// A program folder (the one the build assembles), a private user data and
+// documents folder, English texts, scripted prompts and the main window
+// built offscreen.
+
+#include "event/eventdata.h"
+#include "foundation/inifile.h"
+#include "foundation/ovuil.h"
+#include "foundation/settingsfiles.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "shell/eventdocument.h"
+#include "shell/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ov::SetProgramFolder(QStringLiteral(OV_BIN_DIR));
+        ov::SetUserDataFolder(userDir.path() + QStringLiteral("/Orvanel"));
+        ov::SetDocumentsFolder(docsDir.path());
+        OpenProgramSettingsFiles();
+        UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
+        UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"),
+                                        QStringLiteral("0"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ReleaseLanguageFiles();
+        CloseProgramSettingsFiles();
+        ov::SetProgramFolder({});
+        ov::SetUserDataFolder({});
+        ov::SetDocumentsFolder({});
+    }
+
+    TOVMainWindow& Window()
+    {
+        if (!window)
+            window = std::make_unique<TOVMainWindow>();
+        return *window;
+    }
+    TEventDocument& Doc() { return Window().Document(); }
+
+    // A copy of the sample event in the documents folder.
+    QString SampleCopy(const QString& name = QStringLiteral("wedding.ove"))
+    {
+        const QString path = docsDir.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(OV_SOURCE_DIR "/examples/sample_wedding.ove"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = docsDir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A lock that another process on another machine holds.
+    static void ForeignLock(const QString& eventFile, const QString& pid = QStringLiteral("1"))
+    {
+        QFile f(eventFile + QStringLiteral(".lock"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Lock]\nUser=someone\nSystemName=elsewhere\nProcessId=%1\n").arg(pid).toUtf8());
+    }
+    void Modify() { Window().SetEModified(true); }
+
+    QTemporaryDir userDir;
+    QTemporaryDir docsDir;
+    ov::ScriptedPromptService prompts;
+    std::unique_ptr<TOVMainWindow> window;
+};

@@ -1,0 +1,323 @@
+// The event document's life cycle: every path that could lose work or leave
+// a wrong lock behind, answered by scripted prompts.
+
+#include "shellenv.h"
+
+#include "event/eventfile.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "foundation/dataset.h"
+#include "shell/eventlock.h"
+#include "support/golden.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+bool HasLock(const QString& file) { return QFileInfo::exists(file + QStringLiteral(".lock")); }
+
+int ErrorBoxes(const ov::ScriptedPromptService& prompts)
+{
+    int n = 0;
+    for (const ov::MessageRequest& m : prompts.messages())
+        n += m.kind == ov::MessageKind::Error ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ShellTest, FirstEventIsTheCommandLineFileEvenWithoutTemplate)
+{
+    Window().FSystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("no_such_template.ove"));
+    const QString file = SampleCopy();
+    Doc().OpenFirstEvent(file);
+    ASSERT_EQ(Doc().ELoadedEventFileName(), file);
+    EXPECT_EQ(Doc().Event()->PersonCount(), 115);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_TRUE(HasLock(file));
+    EXPECT_EQ(Doc().RecentFiles().value(0), file);
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Orvanel - wedding"));
+}
+
+TEST_F(ShellTest, FirstEventWithoutFileIsTheTemplateAndUnnamed)
+{
+    Doc().OpenFirstEvent(QString());
+    EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+    EXPECT_FALSE(Doc().Modified());
+    ASSERT_NE(Doc().Event(), nullptr);
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Orvanel - Untitled event"));
+}
+
+TEST_F(ShellTest, CancelledOrFailedSaveAfterYesCancelsNewOpenAndClose)
+{
+    const QString other = SampleCopy(QStringLiteral("other.ove"));
+    Doc().NewEvent();
+    Modify();
+    TEventDataset* before = Doc().Event();
+    // Yes, save -> the save dialog is cancelled.
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(std::nullopt);
+    EXPECT_FALSE(Doc().NewEvent());
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(std::nullopt);
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(other));
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(std::nullopt);
+    EXPECT_FALSE(Doc().CloseQuery());
+    // Yes, save -> the file cannot be written (its folder is a file).
+    WriteFile(QStringLiteral("blocker"), "x");
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(QStringList{docsDir.filePath(QStringLiteral("blocker/new.ove"))});
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(other));
+    EXPECT_EQ(ErrorBoxes(prompts), 1);
+    EXPECT_EQ(Doc().Event(), before);
+    EXPECT_TRUE(Doc().Modified());
+    EXPECT_FALSE(HasLock(other));
+    // Cancel stops, No goes on.
+    prompts.queueMessage(ov::mrCancel);
+    EXPECT_FALSE(Doc().CloseQuery());
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_TRUE(Doc().OpenEventWithPrompt(other));
+    EXPECT_EQ(Doc().Event()->PersonCount(), 115);
+}
+
+TEST_F(ShellTest, FailedSaveKeepsModifiedAndOldFile)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    const QByteArray old = ReadFile(file);
+    Modify();
+    WriteFile(QStringLiteral("blocker"), "x");
+    EXPECT_FALSE(Doc().SaveAsFile(docsDir.filePath(QStringLiteral("blocker/x.ove"))));
+    EXPECT_TRUE(Doc().Modified());
+    EXPECT_EQ(Doc().ELoadedEventFileName(), file);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_TRUE(HasLock(file));
+    EXPECT_TRUE(Window().windowTitle().endsWith(QLatin1Char('*')));
+    // A save that works clears the flag and keeps the old file as backup.
+    EXPECT_TRUE(Doc().Save());
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(ReadFile(docsDir.filePath(QStringLiteral("wedding.ove.bak"))), old);
+    EXPECT_FALSE(Window().windowTitle().endsWith(QLatin1Char('*')));
+}
+
+TEST_F(ShellTest, UnreadableFileLeavesPreviousEventAndNoStrayLock)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    TEventDataset* before = Doc().Event();
+    const QString broken = WriteFile(QStringLiteral("broken.ove"),
+                                     "<?xml version=\"1.0\"?>\n<orvanel-event version=\"2.0\"><guests>");
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(broken));
+    EXPECT_EQ(ErrorBoxes(prompts), 1);
+    EXPECT_EQ(Doc().Event(), before);
+    EXPECT_EQ(Doc().ELoadedEventFileName(), file);
+    EXPECT_TRUE(HasLock(file));
+    EXPECT_FALSE(HasLock(broken));
+    // A missing file changes nothing either.
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(docsDir.filePath(QStringLiteral("missing.ove"))));
+    EXPECT_TRUE(HasLock(file));
+}
+
+TEST_F(ShellTest, LocksAreComparedByUserMachineAndProcess)
+{
+    const QString a = SampleCopy(QStringLiteral("a.ove"));
+    const QString b = SampleCopy(QStringLiteral("b.ove"));
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(a));
+
+    // Someone else's lock, answered No: nothing changes.
+    ForeignLock(b);
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(b));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QStringLiteral("someone")));
+    EXPECT_EQ(Doc().ELoadedEventFileName(), a);
+    EXPECT_TRUE(HasLock(a));
+    EXPECT_TRUE(ReadFile(b + ".lock").contains("someone"));
+
+    // This user on this machine, but another process: still someone else.
+    const TEventLockInfo own = OwnEventLock();
+    {
+        QFile f(b + ".lock");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            QStringLiteral("[Lock]\nUser=%1\nSystemName=%2\nProcessId=999999\n").arg(own.user, own.machine).toUtf8());
+    }
+    TEventLockInfo info;
+    EXPECT_TRUE(ReadEventLock(b, info));
+    // Taken over with Yes: b is open and locked by us, a's lock is gone.
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(Doc().OpenEventWithPrompt(b));
+    EXPECT_FALSE(HasLock(a));
+    EXPECT_FALSE(ReadEventLock(b, info)); // ours: a leftover of this process, deleted
+    EXPECT_FALSE(HasLock(b));
+
+    // A lock of this very process left behind is taken silently.
+    ASSERT_TRUE(WriteEventLock(a));
+    prompts.clearRecord();
+    EXPECT_TRUE(Doc().OpenEventWithPrompt(a));
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    EXPECT_TRUE(HasLock(a));
+    // Someone else's lock is never removed by us.
+    ForeignLock(b);
+    EXPECT_TRUE(RemoveEventLock(b));
+    EXPECT_TRUE(HasLock(b));
+    EXPECT_FALSE(WriteEventLock(b));
+}
+
+TEST_F(ShellTest, SaveAsChecksTheTargetsLockAndRewritesOwnLock)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    const QString target = SampleCopy(QStringLiteral("target.ove"));
+    const QByteArray targetBefore = ReadFile(target);
+    ForeignLock(target);
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(Doc().SaveAsFile(target));
+    EXPECT_EQ(ReadFile(target), targetBefore);
+    EXPECT_EQ(Doc().ELoadedEventFileName(), file);
+
+    // Onto the loaded file: backup of the old content, the lock stays ours.
+    const QByteArray old = ReadFile(file);
+    EXPECT_TRUE(Doc().SaveAsFile(file));
+    EXPECT_EQ(ReadFile(docsDir.filePath(QStringLiteral("wedding.ove.bak"))), old);
+    EXPECT_TRUE(HasLock(file));
+    EXPECT_EQ(Doc().RecentFiles().value(0), file);
+}
+
+TEST_F(ShellTest, RecentFilesMoveToTheFront)
+{
+    TUTF8IniFile* user = UserSettingsFile();
+    const QStringList start{"a", "b", "c", "d", "e"};
+    for (int i = 0; i < start.size(); ++i)
+        user->WriteString(QStringLiteral("Recent Files"), QStringLiteral("Recent%1").arg(i), start[i]);
+    Doc().AddToRecentFiles(QStringLiteral("E"));
+    EXPECT_EQ(Doc().RecentFiles(), (QStringList{"E", "a", "b", "c"}));
+    Doc().AddToRecentFiles(QStringLiteral("f"));
+    EXPECT_EQ(Doc().RecentFiles(), (QStringList{"f", "E", "a", "b"}));
+    // A recent entry whose file is gone: nothing loaded, the entry still moves up.
+    EXPECT_FALSE(Doc().OpenRecentFile(QStringLiteral("b")));
+    EXPECT_EQ(Doc().RecentFiles(), (QStringList{"b", "f", "E", "a"}));
+}
+
+TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
+{
+    TGenericDataSet* sys = Window().FSystemData();
+    sys->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("static"));
+    QDir(docsDir.path()).mkdir(QStringLiteral("auto"));
+    const QString folder = docsDir.filePath(QStringLiteral("auto"));
+    sys->SetField(QStringLiteral("SYS_AUTOSAVEPATH"), folder);
+    sys->SetField(QStringLiteral("SYS_AUTOSAVECOPIES"), QStringLiteral("2"));
+    const QString file = SampleCopy(QStringLiteral("pa?ty.ove"));
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    EXPECT_EQ(Doc().NextAutoSaveFileName(), folder + QStringLiteral("/pa?ty-1.ove"));
+
+    auto touch = [&](const QString& name, int secondsAgo) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+    };
+    touch(QStringLiteral("pa?ty-1.ove"), 100);
+    touch(QStringLiteral("pa?ty-2.ove"), 200);
+    EXPECT_EQ(QFileInfo(Doc().NextAutoSaveFileName()).fileName(), QStringLiteral("pa?ty-2.ove"));
+    touch(QStringLiteral("pa?ty-2.ove"), 10);
+    EXPECT_EQ(QFileInfo(Doc().NextAutoSaveFileName()).fileName(), QStringLiteral("pa?ty-1.ove"));
+    // A newer copy of another event that a pattern would match is not ours.
+    touch(QStringLiteral("party-1.ove"), 1);
+    EXPECT_EQ(QFileInfo(Doc().NextAutoSaveFileName()).fileName(), QStringLiteral("pa?ty-1.ove"));
+
+    // Only a modified event with changes since the last copy is written.
+    EXPECT_TRUE(Doc().DoAutoSave());
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/pa?ty-1.ove")), QByteArray());
+    Modify();
+    EXPECT_TRUE(Doc().DoAutoSave());
+    EXPECT_TRUE(ReadFile(folder + QStringLiteral("/pa?ty-1.ove")).contains("<orvanel-event "));
+    EXPECT_FALSE(Doc().Event()->AutoSaveModified());
+    EXPECT_TRUE(Doc().Modified());
+}
+
+TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
+{
+    EXPECT_EQ(TEventDocument::AutoSaveFolderName(QStringLiteral("Sicherungen")), QStringLiteral("Sicherungen"));
+    for (const char* bad : {"../../etc", "a/b", "..", ".", "", "  "})
+        EXPECT_EQ(TEventDocument::AutoSaveFolderName(QString::fromLatin1(bad)), QStringLiteral("Orvanel Auto-Save"))
+            << bad;
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    EXPECT_EQ(Doc().AutoSaveFolder(), docsDir.filePath(QStringLiteral("Orvanel Auto-Save")));
+
+    TGenericDataSet* sys = Window().FSystemData();
+    struct Case {
+        const char* on;
+        const char* minutes;
+        int interval; // 0: timer off
+    } cases[] = {{"1", "2", 120000}, {"1", "x", 0}, {"1", "-3", 0}, {"1", "0", 0}, {"0", "2", 0}};
+    for (const Case& c : cases) {
+        sys->SetField(QStringLiteral("SYS_AUTOSAVE"), QString::fromLatin1(c.on));
+        sys->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QString::fromLatin1(c.minutes));
+        Doc().RestartAutoSaveTimer();
+        EXPECT_EQ(Doc().AutoSaveTimerActive(), c.interval != 0) << c.on << " " << c.minutes;
+        if (c.interval)
+            EXPECT_EQ(Doc().AutoSaveInterval(), c.interval);
+    }
+}
+
+TEST_F(ShellTest, OnlyOneDroppedEventFileOpens)
+{
+    const QString good = SampleCopy(QStringLiteral("drop.OVE"));
+    const QString other = WriteFile(QStringLiteral("notes.txt"), "<orvanel-event version=\"2.0\">");
+    const QString fake = WriteFile(QStringLiteral("fake.ove"), "<?xml version=\"1.0\"?><something/>");
+    EXPECT_FALSE(Doc().DropFiles({good, good}));
+    EXPECT_FALSE(Doc().DropFiles({other}));
+    EXPECT_FALSE(Doc().DropFiles({fake}));
+    EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+    EXPECT_TRUE(Doc().DropFiles({good}));
+    EXPECT_EQ(Doc().ELoadedEventFileName(), good);
+}
+
+TEST_F(ShellTest, NewEventReleasesTheLockAndClearsTheName)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    EXPECT_TRUE(Doc().NewEvent());
+    EXPECT_FALSE(HasLock(file));
+    EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+    EXPECT_EQ(Doc().Event()->PersonCount(), 0);
+    EXPECT_FALSE(Doc().Modified());
+    // Closing removes the lock of the loaded file.
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    Doc().Close();
+    EXPECT_FALSE(HasLock(file));
+}
+
+// The shipped new-event templates: an empty event with the program's roles
+// and one empty room. OV_UPDATE_GOLDEN=1 writes them anew.
+TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
+{
+    for (const char* lang : {"DE", "EN"}) {
+        const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
+        if (ovtest::UpdatingGoldenFiles()) {
+            window.reset();
+            Window().FSystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
+            ASSERT_TRUE(Doc().NewEvent());
+            Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));
+            QDir().mkpath(QFileInfo(shipped).absolutePath());
+            SaveEventFile(Doc().Event(), shipped);
+            QFile::remove(shipped + QStringLiteral(".bak"));
+            continue; // the build copies them into the program folder
+        }
+        window.reset();
+        Window();
+        SwitchLanguage(QString::fromLatin1(lang));
+        ASSERT_EQ(QFileInfo(Doc().TemplateFileName()).fileName(), QStringLiteral("default_event_%1.ove").arg(lang));
+        ASSERT_TRUE(Doc().NewEvent());
+        EXPECT_EQ(Doc().Event()->RoomList()->Count(), 1);
+        EXPECT_EQ(Doc().Event()->PersonCount(), 0);
+        EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Doc().TemplateFileName() + QStringLiteral(".lock")));
+        ASSERT_NE(Window().RoleConfig(), nullptr);
+        EXPECT_NE(Window().RoleConfig()->FindRoleByID(0), nullptr);
+    }
+}

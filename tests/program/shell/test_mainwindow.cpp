@@ -1,0 +1,442 @@
+// The main window built offscreen with the sample event: menus and tool bar
+// from menus.xml, language switch, status line, listeners, tool windows of
+// the factory registry, closing.
+
+#include "shellenv.h"
+
+#include "foundation/dockform.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/ovlogger.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovsetup.h"
+#include "foundation/pathutils.h"
+#include "foundation/startup.h"
+#include "platform/messageform.h"
+#include "shell/actionregistry.h"
+#include "shell/cursors.h"
+#include "shell/startwindows.h"
+#include "shell/windowfactory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+QStringList MenuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    return titles;
+}
+
+QStringList ToolbarNames(QToolBar* bar)
+{
+    QStringList names;
+    for (QAction* a : bar->actions())
+        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    return names;
+}
+
+class Listener : public QObject {
+public:
+    QList<int> received;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ListChangeEvent::type()) {
+            received << static_cast<ListChangeEvent*>(e)->message();
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A tool window that listens for guest list changes as long as it lives.
+class ListeningWindow : public TDockableForm {
+public:
+    explicit ListeningWindow(TOVMainForm& services, QWidget* parent) : TDockableForm(parent), services_(services)
+    {
+        FCaptionID = QStringLiteral("TEST_WINDOW");
+        services_.AddGuestListChangeListener(this);
+    }
+    ~ListeningWindow() override { services_.RemoveGuestListChangeListener(this); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ListChangeEvent::type())
+            ++messages;
+        return TDockableForm::event(e);
+    }
+    int messages = 0;
+
+private:
+    TOVMainForm& services_;
+};
+
+void CollectActions(const TOV_MenuItem* item, QStringList& names)
+{
+    if (!item->FAction.isEmpty())
+        names << item->FAction;
+    for (const auto& sub : item->FSubItems)
+        CollectActions(sub.get(), names);
+}
+
+} // namespace
+
+TEST_F(ShellTest, MainWindowWithSampleEvent)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.FormShow(SampleCopy());
+    w.Actions().UpdateAll();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding"));
+    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&File", "&View", "E&xtras", "&Help"}));
+    EXPECT_EQ(ToolbarNames(w.MainToolBar()), (QStringList{"NEWEVENT", "LOADEVENT", "SAVEEVENT", "|", "HELP_EXEC"}));
+    EXPECT_EQ(w.WorkflowTabs()->count(), 5);
+    EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Guests"));
+    const auto labels = w.statusBar()->findChildren<QLabel*>(QStringLiteral("HINT_PERSONCOUNT"));
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("115"));
+    EXPECT_EQ(labels[0]->toolTip(), QStringLiteral("115 persons in this event"));
+    QAction* save = w.FindAction(QStringLiteral("saveevent"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_FALSE(save->isEnabled());
+    w.SetEModified(true);
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding*"));
+
+    w.show();
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_mainwindow.png")));
+    w.SetEModified(false);
+}
+
+TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
+{
+    TOVMainWindow& w = Window();
+    ASSERT_NE(w.Menus(), nullptr);
+    for (const QString& id : w.Menus()->Ids()) {
+        QStringList names;
+        CollectActions(w.Menus()->GetItemById(id), names);
+        for (const QString& name : names)
+            EXPECT_NE(w.FindAction(name), nullptr) << qPrintable(id) << " " << qPrintable(name);
+    }
+}
+
+TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(QString());
+    QAction* german = w.FindAction(QStringLiteral("LANGUAGE_DE"));
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("DE"));
+    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&Datei", "&Ansicht", "E&xtras", "&Hilfe"}));
+    EXPECT_EQ(w.FindAction(QStringLiteral("SAVEEVENT"))->text(), QStringLiteral("&Speichern"));
+    EXPECT_EQ(w.MainToolBar()->actions().at(2)->text(), QStringLiteral("&Speichern"));
+    EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Gäste"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - Unbenannte Veranstaltung"));
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(german->isChecked());
+    EXPECT_FALSE(w.FindAction(QStringLiteral("LANGUAGE_EN"))->isChecked());
+    w.FindAction(QStringLiteral("LANGUAGE_EN"))->trigger();
+    EXPECT_EQ(MenuTitles(w.menuBar()).at(0), QStringLiteral("&File"));
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
+}
+
+TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
+{
+    RegisterWindowFactory(
+        {QStringLiteral("TESTWINDOW"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+         [](TOVMainForm& services, QWidget* parent) -> QWidget* { return new ListeningWindow(services, parent); }});
+    TOVMainWindow& w = Window();
+    Listener listener;
+    w.AddGuestListChangeListener(&listener);
+    w.AddSeatListChangeListener(&listener);
+    w.FormShow(SampleCopy());
+    auto* tool = dynamic_cast<ListeningWindow*>(w.ToolWindow(QStringLiteral("TESTWINDOW")));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(w.PageControl()->indexOf(tool), 0);
+    EXPECT_GE(tool->messages, 1);
+    // Once per list after the load, nothing from inside the load.
+    EXPECT_EQ(listener.received.count(OV_MSG_GUESTLIST_CHANGED), 1);
+    EXPECT_EQ(listener.received.count(OV_MSG_SEATLIST_CHANGED), 1);
+    // The workflow tab of a window that exists works.
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(w.FindAction(QStringLiteral("GUEST_EDITOR"))->isEnabled());
+    EXPECT_FALSE(w.FindAction(QStringLiteral("ROOM_DESIGNER"))->isEnabled());
+    // Closing the tool window only hides it.
+    tool->close();
+    EXPECT_NE(w.ToolWindow(QStringLiteral("TESTWINDOW")), nullptr);
+    w.RemoveGuestListChangeListener(&listener);
+    w.RemoveSeatListChangeListener(&listener);
+    UnregisterWindowFactory(QStringLiteral("TESTWINDOW"));
+    window.reset(); // the tool window unregisters while the lists still exist
+}
+
+TEST_F(ShellTest, ClosingAsksToSaveAndStaysOpenWhenTheSaveIsCancelled)
+{
+    TOVMainWindow& w = Window();
+    const QString file = SampleCopy();
+    w.FormShow(file);
+    w.SetEModified(true);
+    prompts.queueMessage(ov::mrYes);
+    QFile::remove(file); // Save falls back to Save As, whose dialog is cancelled
+    prompts.queueFiles(std::nullopt);
+    QCloseEvent refused;
+    QApplication::sendEvent(&w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    prompts.queueMessage(ov::mrNo);
+    QCloseEvent accepted;
+    QApplication::sendEvent(&w, &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+    EXPECT_FALSE(QFileInfo::exists(file + ".lock"));
+    EXPECT_FALSE(UserSettingsFile()->ReadString("WindowPos", "Width", QString()).isEmpty());
+}
+
+TEST(ShellSettings, SeatWidth)
+{
+    const std::pair<const char*, int> cases[] = {{"60cm", 60}, {"45cm", 50}, {"200cm", 150}, {"150", 150},
+                                                 {"80", 80},   {"abc", 60},  {"", 60},       {"x cm", 60}};
+    for (const auto& [text, width] : cases)
+        EXPECT_EQ(ParseSeatWidth(QString::fromLatin1(text)), width) << text;
+}
+
+TEST(ShellSettings, OnlyWebLinksAndHelpFilesOpen)
+{
+    EXPECT_FALSE(OpenDocumentSafely(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(OpenDocumentSafely(QStringLiteral("/bin/sh")));
+    EXPECT_FALSE(OpenDocumentSafely(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(OpenDocumentSafely(QStringLiteral("smb://server/share")));
+}
+
+TEST(ShellMenus, DefinitionsParseIntoTrees)
+{
+    const auto list = TOV_MenuList::FromText(R"(<menus>
+      <ToolBar id="Tools" size="2"><Item action="A"/><Item type="SEPARATOR"/><Item action="MISSING"/><Item action="B"/></ToolBar>
+      <ToolBar id="Small" size="3"/>
+      <ContextMenu id="ctx"><Item action="A"/><Item action="MISSING"/><Menu caption="SUB"><Item action="B"/><Item action="MISSING"/></Menu></ContextMenu>
+    </menus>)");
+    TOV_MenuItem* tools = list->GetItemById(QStringLiteral("tools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->Size(), 2);
+    EXPECT_EQ(list->GetItemById(QStringLiteral("SMALL"))->Size(), 0);
+    EXPECT_EQ(tools->FSubItems[1]->FType, TOV_MenuType::mnuSeparator);
+    EXPECT_EQ(list->GetItemById(QStringLiteral("none")), nullptr);
+
+    QAction a(QStringLiteral("A")), b(QStringLiteral("B"));
+    a.setObjectName(QStringLiteral("A"));
+    b.setObjectName(QStringLiteral("B"));
+    const TActionLookup lookup = [&](const QString& name) -> QAction* {
+        return name == "A" ? &a : name == "B" ? &b : nullptr;
+    };
+    QToolBar bar;
+    tools->ConfigureToolbar(&bar, lookup);
+    EXPECT_EQ(ToolbarNames(&bar), (QStringList{"A", "|", "B"}));
+    QMenu menu;
+    list->GetItemById(QStringLiteral("CTX"))->ConfigurePopupMenu(&menu, lookup);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[0], &a);
+    EXPECT_FALSE(menu.actions()[1]->isEnabled()); // first level keeps the entry, without command
+    ASSERT_NE(menu.actions()[2]->menu(), nullptr);
+    EXPECT_EQ(menu.actions()[2]->menu()->actions().size(), 1); // below, missing actions are left out
+    EXPECT_THROW(TOV_MenuList::FromText("<menus><MenuBar id=\"x\">"), EOvError);
+}
+
+TEST(ShellDocking, DockZones)
+{
+    struct Case {
+        QPoint p;
+        TDockZone zone;
+        QRect rect;
+    } cases[] = {
+        {{10, 50}, TDockZone::alLeft, QRect(QPoint(0, 0), QPoint(250, 400))},
+        {{250, 10}, TDockZone::alTop, QRect(QPoint(0, 0), QPoint(500, 200))},
+        {{450, 200}, TDockZone::alRight, QRect(QPoint(250, 0), QPoint(500, 400))},
+        {{250, 390}, TDockZone::alBottom, QRect(QPoint(0, 200), QPoint(500, 400))},
+        {{250, 200}, TDockZone::alClient, QRect(QPoint(100, 80), QPoint(400, 320))},
+        {{600, 200}, TDockZone::alNone, QRect()},
+    };
+    for (const Case& c : cases) {
+        QRect r;
+        EXPECT_EQ(TDockableForm::ComputeDockingRect(QSize(500, 400), c.p, r), c.zone) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(r, c.rect);
+    }
+}
+
+TEST(ShellStart, TipOfTheDayWrapsBothWays)
+{
+    TTipOfTheDay tips;
+    tips.SetTips({"t0", "t1", "t2"});
+    tips.SetCurrent(1);
+    EXPECT_EQ(tips.NextTip(), QStringLiteral("t2"));
+    EXPECT_EQ(tips.NextTip(), QStringLiteral("t0"));
+    EXPECT_EQ(tips.PreviousTip(), QStringLiteral("t2"));
+    tips.SetCurrent(7);
+    EXPECT_EQ(tips.NextTip(), QStringLiteral("t0"));
+    TTipOfTheDay none;
+    EXPECT_EQ(none.NextTip(), QStringLiteral("TIP OF THE DAY Textfile is missing"));
+    EXPECT_EQ(none.Current(), 0);
+    EXPECT_EQ(none.PreviousTip(), QStringLiteral("TIP OF THE DAY Textfile is missing"));
+    EXPECT_EQ(none.Current(), -1);
+}
+
+TEST(ShellActions, RegistryFindsByNameAndTranslatesShortcuts)
+{
+    TActionRegistry registry;
+    QAction* find = registry.Add(QStringLiteral("FIND"), {});
+    registry.Add(QStringLiteral("find"), {});
+    EXPECT_EQ(registry.Find(QStringLiteral("Find")), find);
+    EXPECT_EQ(ShortcutFromText(QStringLiteral("^S")), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(ShortcutFromText(QStringLiteral("Shift+F5")), QKeySequence(QStringLiteral("Shift+F5")));
+    EXPECT_TRUE(ShortcutFromText(QStringLiteral("Nonsense+Key")).isEmpty());
+    int updates = 0;
+    registry.Add(QStringLiteral("COUNTED"), {}, [&](QAction*) { ++updates; });
+    registry.UpdateAll();
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
+{
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"));
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QStringLiteral("0"));
+    TOVMainWindow& w = Window();
+    EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
+    TTipOfTheDayForm form(w.FSystemData(), &w);
+    EXPECT_EQ(form.Tips().Current(), 1);
+    EXPECT_FALSE(form.ShownText().isEmpty());
+    EXPECT_NE(form.ShownText(), QStringLiteral("TIP OF THE DAY Textfile is missing"));
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(form.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tipoftheday.png")));
+    form.findChild<QCheckBox*>()->setChecked(false);
+    form.Next();
+    form.CloseForm();
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("0"));
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("2"));
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
+    EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
+    for (const char* value : {"0", "yes", ""}) {
+        UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
+        EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
+    }
+}
+
+namespace {
+
+// Asks a question from inside a change notification.
+class AskingListener : public QObject {
+public:
+    int answer = -1;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != ListChangeEvent::type())
+            return QObject::event(e);
+        answer = ShowMessageDialog(QStringLiteral("Delete?"), QStringLiteral("Question"), ov::MessageKind::Confirmation,
+                                   0, 1, ov::mbYes | ov::mbNo);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
+{
+    TOVMainWindow& w = Window();
+    AskingListener listener;
+    w.AddSeatListChangeListener(&listener);
+    prompts.queueMessage(ov::mrYes);
+    w.NotifySeatListChange();
+    EXPECT_EQ(listener.answer, ov::mrNo); // the default button
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    EXPECT_FALSE(ListenerDeliveryActive());
+    w.RemoveSeatListChangeListener(&listener);
+    // Outside a delivery the box is shown.
+    EXPECT_EQ(ShowMessageDialog(QStringLiteral("x"), QStringLiteral("y"), ov::MessageKind::Confirmation, 0, 1,
+                                ov::mbYes | ov::mbNo),
+              ov::mrYes);
+}
+
+TEST_F(ShellTest, MessageBoxHelpButtonOpensTheHelp)
+{
+    ov::MessageRequest request;
+    request.buttons = ov::mbOK | ov::mbHelp;
+    request.helpContext = 7;
+    {
+        ov::TMessageForm without(request);
+        EXPECT_EQ(without.button(10), nullptr);
+    }
+    Window();
+    int asked = -1;
+    ov::TMessageForm::SetHelpHandler([&](int context) { asked = context; });
+    ov::TMessageForm form(request);
+    ASSERT_NE(form.button(10), nullptr);
+    form.button(10)->click();
+    EXPECT_EQ(asked, 7);
+    EXPECT_EQ(form.result(), 0); // the box stays open
+    ov::TMessageForm::SetHelpHandler({});
+}
+
+TEST_F(ShellTest, ScreenCursorsCarryTheirHotSpots)
+{
+    Window();
+    const QCursor seat = ScreenCursor(2);
+    EXPECT_EQ(seat.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(seat.hotSpot(), QPoint(16, 16));
+    EXPECT_EQ(ScreenCursor(4).hotSpot(), QPoint(8, 8));
+    EXPECT_EQ(ScreenCursor(10).shape(), Qt::ArrowCursor); // no cursor has that number
+}
+
+TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
+{
+    Window();
+    ASSERT_EQ(TOVLogger::Console(), nullptr);
+    TOVLogger::Log(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {QStringLiteral("Anna Berg"), 3});
+    ASSERT_NE(TOVLogger::Console(), nullptr);
+    EXPECT_TRUE(TOVLogger::Console()->isVisible());
+    TOVLogger::Console()->close();
+    TOVLogger::Log(QStringLiteral("plain line"));
+    EXPECT_FALSE(TOVLogger::Console()->isVisible());
+    EXPECT_EQ(TOVLogger::Console()->Text(), QStringLiteral("Guest added: Anna Berg (position 3)\nplain line"));
+    TOVLogger::FreeConsole();
+}
+
+TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)
+{
+    TNamedImageList list(16, 16);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("newevent.png"), QStringLiteral("actions")), 0);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("newevent.png"), QStringLiteral("actions")), 0);
+    EXPECT_EQ(AddNamedImageFile(&list, QStringLiteral("nothing.png"), QStringLiteral("actions")), -1);
+    // A missing large picture falls back to the normal one, stored under the large name.
+    EXPECT_EQ(AddNamedImageFileFrom(&list, QStringLiteral("nothing_L.png"), QStringLiteral("help.png"),
+                                    QStringLiteral("actions")),
+              1);
+    EXPECT_EQ(list.GetIndexByName(QStringLiteral("nothing_L.png")), 1);
+    QImage big(64, 64, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    EXPECT_EQ(AddNamedGPImage(&list, QStringLiteral("red"), big), 2);
+    TOVFilenameAction recent(nullptr);
+    recent.Update();
+    EXPECT_FALSE(recent.isVisible());
+    recent.FFileName = QStringLiteral("/tmp/x.ove");
+    recent.Update();
+    EXPECT_TRUE(recent.isVisible());
+}
+
+TEST(ShellStart, MainWindowStartupStepIsRegistered)
+{
+    EXPECT_TRUE(ModuleStartupNames().contains(QStringLiteral("MainWindow")));
+}
