@@ -1,0 +1,698 @@
+#include "dynforms/fieldkinds.h"
+
+#include "dynforms/dynframe.h"
+
+#include "foundation/dataset.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kEditHeight = 22;
+
+// Runs `fn` when the watched widget loses focus or sees Delete/Backspace.
+class EventHook : public QObject {
+public:
+    EventHook(QWidget* w, std::function<bool(QEvent*)> fn) : QObject(w), fn_(std::move(fn))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override { return fn_(e); }
+
+private:
+    std::function<bool(QEvent*)> fn_;
+};
+
+void setReadOnlyLook(QLineEdit* e, bool enabled)
+{
+    e->setReadOnly(!enabled);
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Base, enabled ? QColor(Qt::white) : e->parentWidget()->palette().color(QPalette::Window));
+    e->setPalette(pal);
+}
+
+} // namespace
+
+TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType type, int width, int labelWidth,
+                            const QString& desc, const QStringList& attrs)
+{
+    const QPoint pos;
+    switch (type) {
+    case fftText: return new TFormField_Text(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftCheck: return new TFormField_Check(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftFilePath: return new TFormField_Folder(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftNumeric: return new TFormField_Numeric(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftAmount:
+    case fftMoney: return new TFormField_Amount(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftDate: return new TFormField_Date(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftTime: return new TFormField_Time(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftCombo: return new TFormField_Combo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftEditCombo: {
+        auto* f = new TFormField_Combo(owner, id, type, pos, width, labelWidth, desc, attrs);
+        f->fEditable = true;
+        return f;
+    }
+    case fftRadio: return new TFormField_Radio(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftLabel: return new TFormField_Label(owner, id, type, pos, width, 0, QString(), attrs);
+    case fftBlock: return new TFormField_Block(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
+    default:
+        // BITBUTTON and PROGRESS make no field; the other kinds are not
+        // available in this build.
+        return nullptr;
+    }
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+void TFormField_Text::Instantiate()
+{
+    fControl = makeControl(new QLineEdit(fOwner));
+    placeMain(fControl, fheight > kEditHeight ? fheight : kEditHeight);
+    QObject::connect(fControl, &QLineEdit::textChanged, fControl, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Text::SetData(const QString& value)
+{
+    if (fControl && fControl->text() != value)
+        fControl->setText(value);
+}
+
+QString TFormField_Text::GetData() { return fControl ? fControl->text() : QString(); }
+
+QWidget* TFormField_Text::GetWinControl() { return fControl; }
+
+void TFormField_Text::UpdateControlState()
+{
+    if (fControl)
+        setReadOnlyLook(fControl, IsEnabled() && !freadonly);
+}
+
+// ---- Check ----------------------------------------------------------------------------------
+
+void TFormField_Check::Instantiate()
+{
+    QString caption = fdesc;
+    caption.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    fControl = makeControl(new QCheckBox(caption, fOwner));
+    const int w = fwidth > 0 ? fwidth : fControl->sizeHint().width();
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), w, std::max(kEditHeight, fControl->sizeHint().height()));
+    fControl->show();
+    QObject::connect(fControl, &QCheckBox::clicked, fControl, [this] { DataChanged(); });
+    UpdateControlState();
+}
+
+void TFormField_Check::SetData(const QString& value)
+{
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    if (fControl)
+        fControl->setChecked(ok && v != 0);
+    DataChanged();
+}
+
+QString TFormField_Check::GetData()
+{
+    return fControl && fControl->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QWidget* TFormField_Check::GetWinControl() { return fControl; }
+
+// ---- Folder path -----------------------------------------------------------------------------
+
+TFormField_Folder::TFormField_Folder(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                     int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    fBrowserTitle = AttrValue(attrs, QStringLiteral("@browser-title"));
+    if (fBrowserTitle.isEmpty())
+        fBrowserTitle = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("BROWSE_FOLDER_TITLE"),
+                                      QStringLiteral("Select a folder"));
+}
+
+void TFormField_Folder::Instantiate()
+{
+    fControl = makeControl(new QLineEdit(fOwner));
+    const int h = fheight > kEditHeight ? fheight : kEditHeight;
+    placeMain(fControl, h);
+    fBrowser = makeControl(new QToolButton(fOwner));
+    fBrowser->setText(QStringLiteral("..."));
+    fBrowser->setGeometry(fControl->geometry().right() + 1, fpos.y(), 22, h);
+    fBrowser->show();
+    QObject::connect(fControl, &QLineEdit::textChanged, fControl, [this] { DataChanged(); });
+    QObject::connect(fBrowser, &QToolButton::clicked, fBrowser, [this] { Browse(); });
+    new EventHook(fControl, [this](QEvent* e) {
+        if (e->type() == QEvent::FocusOut)
+            ExitCheck();
+        return false;
+    });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Folder::Browse()
+{
+    const QString folder = BrowseForFolder(fBrowserTitle, fControl->text(), true);
+    if (!folder.isEmpty()) {
+        fControl->setText(folder);
+        fLastValue = folder;
+    }
+}
+
+void TFormField_Folder::ExitCheck()
+{
+    const QString text = fControl->text();
+    if (text != fLastValue && !text.trimmed().isEmpty() && !QDir(text).exists()) {
+        const int r = ShowKeyedMessage(QStringLiteral("CONFIRM_DIR_CREATE"), {text}, ov::MessageKind::Confirmation,
+                                       ov::mbOK | ov::mbCancel, 2);
+        if (r == ov::mrOk) {
+            QDir().mkpath(text);
+        } else {
+            fControl->setText(fLastValue);
+            fControl->setFocus();
+            return;
+        }
+    }
+    fLastValue = text;
+}
+
+void TFormField_Folder::SetData(const QString& value)
+{
+    fLastValue = value;
+    if (fControl && fControl->text() != value)
+        fControl->setText(value);
+}
+
+QString TFormField_Folder::GetData() { return fControl ? fControl->text() : QString(); }
+
+bool TFormField_Folder::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->width() + flwidth + 22, fControl->height());
+    return true;
+}
+
+QWidget* TFormField_Folder::GetWinControl() { return fControl; }
+
+void TFormField_Folder::UpdateControlState()
+{
+    if (!fControl)
+        return;
+    setReadOnlyLook(fControl, IsEnabled() && !freadonly);
+    fBrowser->setEnabled(IsEnabled());
+}
+
+// ---- Numeric ---------------------------------------------------------------------------------
+
+TFormField_Numeric::TFormField_Numeric(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                       int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    fMaxDigits = AttrInt(attrs, QStringLiteral("@max-digits"), 0);
+    fMaxValue = AttrInt(attrs, QStringLiteral("@max-value"), 2147483647);
+    fMinValue = AttrInt(attrs, QStringLiteral("@min-value"), -2147483647);
+    fSpinEdit = StrToBoolDefault(AttrValue(attrs, QStringLiteral("@spin-edit")), false);
+    fUnitText = AttrValue(attrs, QStringLiteral("@unit"));
+    fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
+    fDecPos = std::clamp(AttrInt(attrs, QStringLiteral("@decpos"), 0), 0, 8);
+}
+
+QString TFormField_Numeric::show(double v) const { return QLocale().toString(v, 'f', fDecPos); }
+
+double TFormField_Numeric::parseShown(const QString& text, bool* ok) const
+{
+    bool good = false;
+    QString t = text.trimmed();
+    double v = QLocale().toDouble(t, &good);
+    if (!good) {
+        t.replace(u',', u'.');
+        v = t.toDouble(&good);
+    }
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+void TFormField_Numeric::Instantiate()
+{
+    fControl = makeControl(new QLineEdit(fOwner));
+    fControl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (fMaxDigits > 0)
+        fControl->setMaxLength(fMaxDigits);
+    const int spinWidth = fSpinEdit ? 16 : 0;
+    const int unitWidth = !fUnitText.isEmpty() && fUnitWidth > 0 ? fUnitWidth : 0;
+    const int w = (fwidth > 0 ? fwidth : 80) - spinWidth - unitWidth;
+    applyFont(fControl);
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), std::max(w, 20), kEditHeight);
+    fControl->show();
+    int x = fControl->geometry().right() + 1;
+    if (fSpinEdit) {
+        auto* spin = makeControl(new QWidget(fOwner));
+        auto* layout = new QVBoxLayout(spin);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* up = new QToolButton(spin);
+        auto* down = new QToolButton(spin);
+        up->setArrowType(Qt::UpArrow);
+        down->setArrowType(Qt::DownArrow);
+        for (QToolButton* b : {up, down}) {
+            b->setFixedSize(spinWidth, kEditHeight / 2);
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            layout->addWidget(b);
+        }
+        QObject::connect(up, &QToolButton::clicked, spin, [this] { Spin(1); });
+        QObject::connect(down, &QToolButton::clicked, spin, [this] { Spin(-1); });
+        spin->setGeometry(x, fpos.y(), spinWidth, kEditHeight);
+        spin->show();
+        fSpin = spin;
+        x += spinWidth;
+    }
+    if (unitWidth > 0) {
+        fUnitLabel = makeControl(new QLabel(QStringLiteral(" ") + fUnitText, fOwner));
+        fUnitLabel->setGeometry(x, fpos.y() + 3, unitWidth, kEditHeight - 3);
+        fUnitLabel->show();
+    }
+    QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] { DataChanged(); });
+    QObject::connect(fControl, &QLineEdit::editingFinished, fControl, [this] {
+        // Leaving the edit shows the value as it is stored.
+        const QString stored = GetData();
+        SetData(stored);
+        DataChanged();
+    });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Numeric::Spin(int steps)
+{
+    if (!IsEnabled())
+        return;
+    const double scale = std::pow(10.0, fDecPos);
+    qint64 units = std::llround(parseShown(fControl->text()) * scale) + steps;
+    units = std::clamp(units, fMinValue, fMaxValue);
+    fControl->setText(show(static_cast<double>(units) / scale));
+    DataChanged();
+}
+
+void TFormField_Numeric::SetData(const QString& value)
+{
+    QString v = value;
+    if (v.isEmpty())
+        v = QStringLiteral("0");
+    if (!fUnitText.isEmpty() && v.endsWith(fUnitText, Qt::CaseInsensitive))
+        v.chop(fUnitText.size());
+    v.replace(u',', u'.');
+    bool ok = false;
+    double d = v.trimmed().toDouble(&ok);
+    if (!ok)
+        d = 0;
+    if (fControl) {
+        const QString shown = show(d);
+        if (fControl->text() != shown) {
+            const int caret = fControl->cursorPosition();
+            fControl->setText(shown);
+            fControl->setCursorPosition(std::min(caret, static_cast<int>(shown.size())));
+        }
+    }
+}
+
+QString TFormField_Numeric::GetData()
+{
+    if (!fControl)
+        return QString();
+    const double scale = std::pow(10.0, fDecPos);
+    const qint64 units = std::llround(parseShown(fControl->text()) * scale);
+    const qint64 fixed = std::clamp(units, fMinValue, fMaxValue);
+    const double value = static_cast<double>(fixed) / scale;
+    if (fixed != units)
+        fControl->setText(show(value));
+    // Stored with a dot whatever the user's locale.
+    return QString::number(value, 'f', fDecPos) + fUnitText;
+}
+
+bool TFormField_Numeric::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    const int spin = fSpin ? fSpin->width() : 0;
+    const int unit = fUnitLabel ? fUnitLabel->width() : 0;
+    size = QSize(flwidth + fControl->width() + spin + unit, fControl->height());
+    return true;
+}
+
+QWidget* TFormField_Numeric::GetWinControl() { return fControl; }
+
+void TFormField_Numeric::UpdateControlState()
+{
+    if (!fControl)
+        return;
+    const bool on = IsEnabled() && !freadonly;
+    setReadOnlyLook(fControl, on);
+    if (fSpin)
+        fSpin->setEnabled(on);
+    QPalette pal = fControl->palette();
+    pal.setColor(QPalette::Text,
+                 on || !GetParentForm() || !GetParentForm()->UseDisabledTextColor() ? QColor(Qt::black)
+                                                                                    : QColor(Qt::gray));
+    fControl->setPalette(pal);
+}
+
+// ---- Amount -----------------------------------------------------------------------------------
+
+TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                     int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField_Numeric(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    if (AttrValue(attrs, QStringLiteral("@decpos")).isEmpty())
+        fDecPos = 2;
+    if (type == fftMoney && fUnitText.isEmpty()) {
+        fUnitText = UserLocaleFormats().currencyString;
+        fUnitWidth = fUnitText.isEmpty() ? 0 : 30;
+    }
+    // Amounts are not limited to 32-bit units of the last decimal place.
+    if (AttrValue(attrs, QStringLiteral("@max-value")).isEmpty())
+        fMaxValue = std::numeric_limits<qint64>::max() / 2;
+    if (AttrValue(attrs, QStringLiteral("@min-value")).isEmpty())
+        fMinValue = -(std::numeric_limits<qint64>::max() / 2);
+}
+
+void TFormField_Amount::Instantiate()
+{
+    TFormField_Numeric::Instantiate();
+    if (!fformula)
+        return;
+    freadonly = true;
+    UpdateControlState();
+}
+
+void TFormField_Amount::Recalculate()
+{
+    TdynamicFrame* frame = GetParentForm();
+    if (!fformula || !frame)
+        return;
+    fformula->Evaluate(frame);
+}
+
+// ---- Date -------------------------------------------------------------------------------------
+
+void TFormField_Date::Instantiate()
+{
+    fControl = makeControl(new QDateEdit(fOwner));
+    fControl->setCalendarPopup(true);
+    fControl->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    fControl->setMinimumDate(QDate(1752, 9, 14));
+    fControl->setSpecialValueText(
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("CHOOSE_DATE"), QStringLiteral("Choose a date")));
+    placeMain(fControl, kEditHeight);
+    QObject::connect(fControl, &QDateEdit::dateChanged, fControl, [this](QDate d) {
+        FDTMDateEmpty = d == fControl->minimumDate();
+        DataChanged();
+    });
+    new EventHook(fControl, [this](QEvent* e) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                ClearDate();
+                return true;
+            }
+        }
+        return false;
+    });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Date::ClearDate()
+{
+    FDTMDateEmpty = true;
+    if (fControl->date() != fControl->minimumDate())
+        fControl->setDate(fControl->minimumDate());
+    else
+        DataChanged();
+}
+
+void TFormField_Date::SetData(const QString& value)
+{
+    const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!fControl)
+        return;
+    const QSignalBlocker block(fControl);
+    if (d.isValid() && d > fControl->minimumDate()) {
+        fControl->setDate(d);
+        FDTMDateEmpty = false;
+    } else {
+        fControl->setDate(fControl->minimumDate());
+        FDTMDateEmpty = true;
+    }
+}
+
+QString TFormField_Date::GetData()
+{
+    if (!fControl || FDTMDateEmpty)
+        return QString();
+    return fControl->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QWidget* TFormField_Date::GetWinControl() { return fControl; }
+
+// ---- Time --------------------------------------------------------------------------------------
+
+void TFormField_Time::Instantiate()
+{
+    fControl = makeControl(new QTimeEdit(fOwner));
+    fControl->setDisplayFormat(QStringLiteral("HH:mm"));
+    placeMain(fControl, kEditHeight);
+    QObject::connect(fControl, &QTimeEdit::timeChanged, fControl, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Time::SetData(const QString& value)
+{
+    QTime t = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        t = QTime::fromString(value.trimmed(), QStringLiteral("H:mm"));
+    if (!t.isValid())
+        t = QLocale().toTime(value.trimmed(), QLocale::LongFormat);
+    if (t.isValid() && fControl) {
+        const QSignalBlocker block(fControl);
+        fControl->setTime(t);
+    }
+}
+
+QString TFormField_Time::GetData()
+{
+    // Stored in one form whatever the user's locale.
+    return fControl ? fControl->time().toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+QWidget* TFormField_Time::GetWinControl() { return fControl; }
+
+// ---- Combo ---------------------------------------------------------------------------------------
+
+void TFormField_Combo::Instantiate()
+{
+    fControl = makeControl(new QComboBox(fOwner));
+    fControl->setEditable(fEditable);
+    placeMain(fControl, kEditHeight);
+    for (const QString& line : foptions)
+        fControl->addItem(OptionDisplay(line), OptionChoice(line));
+    QObject::connect(fControl, &QComboBox::currentIndexChanged, fControl, [this] { DataChanged(); });
+    if (fEditable)
+        QObject::connect(fControl, &QComboBox::editTextChanged, fControl, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Combo::LoadOptions()
+{
+    if (fChoiceSet.isEmpty() || !fControl)
+        return;
+    const QString current = GetData();
+    QString set = fChoiceSet;
+    const bool translate = set.startsWith(u'$');
+    if (translate)
+        set = set.mid(1);
+    foptions.clear();
+    TdynamicFrame* frame = GetParentForm();
+    Q_UNUSED(frame);
+    const QSignalBlocker block(fControl);
+    fControl->clear();
+    for (const QString& item : ReadCommaList(ExpandFormValue(QStringLiteral("@") + set)))
+        if (!item.trimmed().isEmpty())
+            AddOption(item, translate ? QString() : item);
+    for (const QString& line : foptions)
+        fControl->addItem(OptionDisplay(line), OptionChoice(line));
+    SetData(current);
+}
+
+void TFormField_Combo::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    const QSignalBlocker block(fControl);
+    const int i = fControl->findData(value);
+    if (i >= 0)
+        fControl->setCurrentIndex(i);
+    else if (fEditable)
+        fControl->setEditText(value);
+    else
+        fControl->setCurrentIndex(-1);
+}
+
+QString TFormField_Combo::GetData()
+{
+    if (!fControl)
+        return QString();
+    if (fEditable) {
+        const int i = fControl->findText(fControl->currentText());
+        return i >= 0 ? fControl->itemData(i).toString() : fControl->currentText();
+    }
+    return fControl->currentIndex() >= 0 ? fControl->currentData().toString() : QString();
+}
+
+QWidget* TFormField_Combo::GetWinControl() { return fControl; }
+
+// ---- Radio ---------------------------------------------------------------------------------------
+
+void TFormField_Radio::Instantiate()
+{
+    fControl = makeControl(new QWidget(fOwner));
+    auto* layout = new QVBoxLayout(fControl);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    fGroup = new QButtonGroup(fControl);
+    int i = 0;
+    for (const QString& line : foptions) {
+        auto* b = new QRadioButton(OptionDisplay(line), fControl);
+        fGroup->addButton(b, i++);
+        layout->addWidget(b);
+    }
+    applyFont(fControl);
+    const QSize hint = fControl->sizeHint();
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth > 0 ? fwidth : hint.width(), hint.height());
+    fControl->show();
+    QObject::connect(fGroup, &QButtonGroup::idClicked, fControl, [this](int id) {
+        fValue = OptionChoice(foptions.value(id));
+        DataChanged();
+    });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Radio::SetData(const QString& value)
+{
+    fValue = value;
+    if (!fGroup)
+        return;
+    for (int i = 0; i < foptions.size(); ++i)
+        if (OptionChoice(foptions[i]) == value) {
+            fGroup->button(i)->setChecked(true);
+            return;
+        }
+    if (QAbstractButton* b = fGroup->checkedButton()) {
+        fGroup->setExclusive(false);
+        b->setChecked(false);
+        fGroup->setExclusive(true);
+    }
+}
+
+QString TFormField_Radio::GetData() { return fValue; }
+
+bool TFormField_Radio::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->width() + flwidth, fControl->height());
+    return true;
+}
+
+QWidget* TFormField_Radio::GetWinControl() { return fControl; }
+
+// ---- Label ---------------------------------------------------------------------------------------
+
+void TFormField_Label::Instantiate()
+{
+    fControl = makeControl(new QLabel(fOwner));
+    applyFont(fControl);
+    fControl->setWordWrap(fwidth > 0);
+    fControl->move(fpos);
+    fControl->show();
+}
+
+void TFormField_Label::SetData(const QString& value)
+{
+    fValue = value;
+    if (!fControl)
+        return;
+    fControl->setText(value);
+    if (fwidth > 0) {
+        fControl->setFixedWidth(fwidth);
+        fControl->adjustSize();
+    } else {
+        fControl->adjustSize();
+    }
+}
+
+QString TFormField_Label::GetData() { return fValue; }
+
+bool TFormField_Label::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(std::max(fwidth, fControl->width()), std::max(fheight, kEditHeight));
+    return true;
+}
+
+// ---- Block ---------------------------------------------------------------------------------------
+
+void TFormField_Block::Instantiate()
+{
+    fControl = makeControl(new QPlainTextEdit(fOwner));
+    placeMain(fControl, fheight > 0 ? fheight : 60);
+    QObject::connect(fControl, &QPlainTextEdit::textChanged, fControl, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Block::SetData(const QString& value)
+{
+    if (fControl && fControl->toPlainText() != value)
+        fControl->setPlainText(value);
+}
+
+QString TFormField_Block::GetData() { return fControl ? fControl->toPlainText() : QString(); }
+
+QWidget* TFormField_Block::GetWinControl() { return fControl; }
+
+void TFormField_Block::UpdateControlState()
+{
+    if (fControl)
+        fControl->setReadOnly(!IsEnabled() || freadonly);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The field kinds of dynamic forms: text, check, folder path, numeric, date,
+// time, combo, edit combo, radio, label, hidden and block. CreateFormField
+// makes the field of a kind (nullptr for kinds that make no field).
+
+#include "dynforms/formfield.h"
+
+#include <QDate>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class QToolButton;
+class QButtonGroup;
+
+TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType type, int width, int labelWidth,
+                            const QString& desc, const QStringList& attrs);
+
+class TFormField_Text : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    QLineEdit* fControl = nullptr;
+};
+
+class TFormField_Check : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    QCheckBox* fControl = nullptr;
+};
+
+class TFormField_Folder : public TFormField {
+public:
+    TFormField_Folder(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                      const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void Browse();
+    // Leaving the edit: offers to create a folder that does not exist.
+    void ExitCheck();
+    QLineEdit* fControl = nullptr;
+    QToolButton* fBrowser = nullptr;
+    QString fBrowserTitle;
+    QString fLastValue;
+};
+
+// Numbers are stored with a dot as decimal separator, followed by the unit
+// text; the edit shows them in the user's locale.
+class TFormField_Numeric : public TFormField {
+public:
+    TFormField_Numeric(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                       const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void Spin(int steps);
+    QLineEdit* fControl = nullptr;
+    QWidget* fSpin = nullptr;
+    QLabel* fUnitLabel = nullptr;
+    int fMaxDigits = 0;
+    qint64 fMinValue = -2147483647;
+    qint64 fMaxValue = 2147483647;
+    bool fSpinEdit = false;
+    QString fUnitText;
+    int fUnitWidth = 0;
+    int fDecPos = 0;
+
+private:
+    QString show(double v) const;
+    double parseShown(const QString& text, bool* ok = nullptr) const;
+};
+
+// AMOUNT and MONEY: a number with the currency's decimals; with a formula
+// it shows the sum of its operands and is not edited by hand.
+class TFormField_Amount : public TFormField_Numeric {
+public:
+    TFormField_Amount(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                      const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void Recalculate() override;
+};
+
+class TFormField_Date : public TFormField {
+public:
+    void Instantiate() override;
+    using TFormField::TFormField;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    // Delete or Backspace in the picker.
+    void ClearDate();
+    QDateEdit* fControl = nullptr;
+    bool FDTMDateEmpty = true;
+};
+
+class TFormField_Time : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    QTimeEdit* fControl = nullptr;
+};
+
+// A drop-down list of the field's options; stores the choice of the
+// selected option.
+class TFormField_Combo : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    // Reloads the options from the choice set (the "options" element).
+    void LoadOptions();
+    QComboBox* fControl = nullptr;
+    QString fChoiceSet;
+    bool fEditable = false;
+};
+
+class TFormField_Radio : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    QWidget* fControl = nullptr;
+    QButtonGroup* fGroup = nullptr;
+    QString fValue;
+};
+
+class TFormField_Label : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QLabel* fControl = nullptr;
+    QString fValue;
+};
+
+// A multi-line text.
+class TFormField_Block : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    QPlainTextEdit* fControl = nullptr;
+};
+
+// Holds a value without showing it.
+class TFormField_Hidden : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override {}
+    void SetData(const QString& value) override { fValue = value; }
+    QString GetData() override { return fValue; }
+    bool GetControlSize(QSize& size) override
+    {
+        size = QSize(0, 0);
+        return true;
+    }
+    QString fValue;
+};
