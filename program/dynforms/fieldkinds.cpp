@@ -202,9 +202,12 @@ void TFormField_Folder::ExitCheck()
 
 void TFormField_Folder::SetData(const QString& value)
 {
-    fLastValue = value;
-    if (fControl && fControl->text() != value)
+    // A value from the data set counts as accepted; the field's own edits
+    // come back here unchanged and wait for the exit check.
+    if (fControl && fControl->text() != value) {
+        fLastValue = value;
         fControl->setText(value);
+    }
 }
 
 QString TFormField_Folder::GetData() { return fControl ? fControl->text() : QString(); }
