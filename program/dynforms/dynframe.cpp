@@ -55,13 +55,13 @@ constexpr NamedColor kNamedColors[] = {
     {"clBtnFace", 0xF0F0F0},    {"clWindow", 0xFFFFFF},  {"clInfoBk", 0xFFFFE1},
 };
 
-QString ValueSetText(const QString& set)
+} // namespace
+
+QString FormValueSetText(const QString& set)
 {
     TUTF8ConfigFile* config = ConfigFile();
     return config ? config->ReadString(QStringLiteral("Value Sets"), set, QString()) : QString();
 }
-
-} // namespace
 
 std::optional<QColor> FormColorFromText(const QString& text)
 {
@@ -248,6 +248,8 @@ void TFormPage::UpdateField(const QString& fid, bool)
         if (sameText(f->Id(), fid)) {
             f->SetData(local->GetField(fid));
             f->UpdateDependencies();
+        } else if (f->Type() == fftMultiCheck) {
+            f->SetData(QString());
         }
     }
 }
@@ -717,7 +719,7 @@ void TdynamicFrame::AddOptions(const QStringList& a)
     const bool translate = set.startsWith(u'$');
     if (translate)
         set = set.mid(1);
-    const QString list = ExpandFormValue(ValueSetText(set));
+    const QString list = ExpandFormValue(FormValueSetText(set));
     for (const QString& item : ReadCommaList(list)) {
         if (item.trimmed().isEmpty())
             continue;

@@ -8,18 +8,21 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -74,6 +77,8 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
         f->fEditable = true;
         return f;
     }
+    case fftMultiCheck: return new TFormField_MultiCheck(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftButton: return new TFormField_Button(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftRadio: return new TFormField_Radio(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftLabel: return new TFormField_Label(owner, id, type, pos, width, 0, QString(), attrs);
     case fftBlock: return new TFormField_Block(owner, id, type, pos, width, labelWidth, desc, attrs);
@@ -537,22 +542,20 @@ void TFormField_Combo::LoadOptions()
 {
     if (fChoiceSet.isEmpty() || !fControl)
         return;
-    const QString current = GetData();
+    const QString current = fControl->currentText();
     QString set = fChoiceSet;
     const bool translate = set.startsWith(u'$');
     if (translate)
         set = set.mid(1);
     foptions.clear();
-    TdynamicFrame* frame = GetParentForm();
-    Q_UNUSED(frame);
     const QSignalBlocker block(fControl);
     fControl->clear();
-    for (const QString& item : ReadCommaList(ExpandFormValue(QStringLiteral("@") + set)))
+    for (const QString& item : ReadCommaList(ExpandFormValue(FormValueSetText(set))))
         if (!item.trimmed().isEmpty())
             AddOption(item, translate ? QString() : item);
     for (const QString& line : foptions)
         fControl->addItem(OptionDisplay(line), OptionChoice(line));
-    SetData(current);
+    fControl->setCurrentIndex(fControl->findText(current));
 }
 
 void TFormField_Combo::SetData(const QString& value)
@@ -560,23 +563,20 @@ void TFormField_Combo::SetData(const QString& value)
     if (!fControl)
         return;
     const QSignalBlocker block(fControl);
-    const int i = fControl->findData(value);
-    if (i >= 0)
-        fControl->setCurrentIndex(i);
-    else if (fEditable)
-        fControl->setEditText(value);
-    else
-        fControl->setCurrentIndex(-1);
+    if (fEditable) {
+        if (fControl->currentText() != value)
+            fControl->setEditText(value);
+        return;
+    }
+    fControl->setCurrentIndex(fControl->findData(value));
 }
 
 QString TFormField_Combo::GetData()
 {
     if (!fControl)
         return QString();
-    if (fEditable) {
-        const int i = fControl->findText(fControl->currentText());
-        return i >= 0 ? fControl->itemData(i).toString() : fControl->currentText();
-    }
+    if (fEditable)
+        return fControl->currentText();
     return fControl->currentIndex() >= 0 ? fControl->currentData().toString() : QString();
 }
 
@@ -584,101 +584,131 @@ QWidget* TFormField_Combo::GetWinControl() { return fControl; }
 
 // ---- Radio ---------------------------------------------------------------------------------------
 
+TFormField_Radio::TFormField_Radio(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                   int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs),
+      FSelValue(AttrValue(attrs, QStringLiteral("@value")))
+{
+}
+
 void TFormField_Radio::Instantiate()
 {
-    fControl = makeControl(new QWidget(fOwner));
-    auto* layout = new QVBoxLayout(fControl);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    fGroup = new QButtonGroup(fControl);
-    int i = 0;
-    for (const QString& line : foptions) {
-        auto* b = new QRadioButton(OptionDisplay(line), fControl);
-        fGroup->addButton(b, i++);
-        layout->addWidget(b);
-    }
+    fControl = makeControl(new QRadioButton(fdesc, fOwner));
+    // The data, not the widget, keeps a group of fields consistent.
+    fControl->setAutoExclusive(false);
     applyFont(fControl);
-    const QSize hint = fControl->sizeHint();
-    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth > 0 ? fwidth : hint.width(), hint.height());
+    const int w = fwidth > 0 ? fwidth : fControl->sizeHint().width();
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), w, std::max(kEditHeight, fControl->sizeHint().height()));
     fControl->show();
-    QObject::connect(fGroup, &QButtonGroup::idClicked, fControl, [this](int id) {
-        fValue = OptionChoice(foptions.value(id));
+    QObject::connect(fControl, &QRadioButton::clicked, fControl, [this] {
+        fControl->setChecked(true);
         DataChanged();
     });
-    makeLabel();
     UpdateControlState();
 }
 
 void TFormField_Radio::SetData(const QString& value)
 {
-    fValue = value;
-    if (!fGroup)
-        return;
-    for (int i = 0; i < foptions.size(); ++i)
-        if (OptionChoice(foptions[i]) == value) {
-            fGroup->button(i)->setChecked(true);
-            return;
-        }
-    if (QAbstractButton* b = fGroup->checkedButton()) {
-        fGroup->setExclusive(false);
-        b->setChecked(false);
-        fGroup->setExclusive(true);
-    }
-}
-
-QString TFormField_Radio::GetData() { return fValue; }
-
-bool TFormField_Radio::GetControlSize(QSize& size)
-{
     if (!fControl)
-        return false;
-    size = QSize(fControl->width() + flwidth, fControl->height());
-    return true;
+        return;
+    const bool checked = value == FSelValue;
+    fControl->setChecked(checked);
+    if (checked)
+        DataChanged();
 }
+
+QString TFormField_Radio::GetData() { return fControl && fControl->isChecked() ? FSelValue : QString(); }
 
 QWidget* TFormField_Radio::GetWinControl() { return fControl; }
+
+// ---- Multi-check -----------------------------------------------------------------------------------
+
+TFormField_MultiCheck::TFormField_MultiCheck(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos,
+                                             int width, int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, QString(), type, pos, width, labelWidth, desc, attrs), fDependentFields(ReadCommaList(id))
+{
+}
+
+void TFormField_MultiCheck::Instantiate()
+{
+    fControl = makeControl(new QCheckBox(fdesc, fOwner));
+    applyFont(fControl);
+    const int w = fwidth > 0 ? fwidth : fControl->sizeHint().width();
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), w, std::max(kEditHeight, fControl->sizeHint().height()));
+    fControl->show();
+    QObject::connect(fControl, &QCheckBox::clicked, fControl, [this] { Click(); });
+    UpdateControlState();
+}
+
+void TFormField_MultiCheck::SetData(const QString&)
+{
+    TdynamicFrame* frame = GetParentForm();
+    if (!fControl || !frame)
+        return;
+    int on = 0;
+    for (const QString& key : fDependentFields)
+        on += StrToBoolDefault(frame->LocalFormData()->GetField(key), false) ? 1 : 0;
+    const Qt::CheckState state = on == fDependentFields.size() ? Qt::Checked
+        : on == 0                                              ? Qt::Unchecked
+                                                               : Qt::PartiallyChecked;
+    const QSignalBlocker block(fControl);
+    fControl->setTristate(state == Qt::PartiallyChecked);
+    fControl->setCheckState(state);
+}
+
+void TFormField_MultiCheck::Click()
+{
+    TdynamicFrame* frame = GetParentForm();
+    if (!frame)
+        return;
+    // Grey moves to checked.
+    const bool checked = fControl->checkState() != Qt::Unchecked;
+    fControl->setTristate(false);
+    fControl->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    for (const QString& key : fDependentFields)
+        frame->LocalFormData()->SetField(key, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const QString& key : fDependentFields)
+        frame->UpdateField(key, false);
+}
+
+QWidget* TFormField_MultiCheck::GetWinControl() { return fControl; }
 
 // ---- Label ---------------------------------------------------------------------------------------
 
 void TFormField_Label::Instantiate()
 {
     fControl = makeControl(new QLabel(fOwner));
-    applyFont(fControl);
-    fControl->setWordWrap(fwidth > 0);
-    fControl->move(fpos);
+    int h = 20;
+    if (FFont) {
+        fControl->setFont(*FFont);
+        h = FFont->pointSize() + 10;
+    }
+    if (AttrValue(fattrs, QStringLiteral("@align")).compare(QStringLiteral("right"), Qt::CaseInsensitive) == 0)
+        fControl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fControl->setGeometry(fpos.x(), fpos.y(), fwidth > 0 ? fwidth : 100, h);
     fControl->show();
 }
 
 void TFormField_Label::SetData(const QString& value)
 {
-    fValue = value;
-    if (!fControl)
-        return;
-    fControl->setText(value);
-    if (fwidth > 0) {
-        fControl->setFixedWidth(fwidth);
-        fControl->adjustSize();
-    } else {
-        fControl->adjustSize();
-    }
+    if (fControl)
+        fControl->setText(value);
 }
 
-QString TFormField_Label::GetData() { return fValue; }
-
-bool TFormField_Label::GetControlSize(QSize& size)
-{
-    if (!fControl)
-        return false;
-    size = QSize(std::max(fwidth, fControl->width()), std::max(fheight, kEditHeight));
-    return true;
-}
+QString TFormField_Label::GetData() { return fControl ? fControl->text() : QString(); }
 
 // ---- Block ---------------------------------------------------------------------------------------
 
 void TFormField_Block::Instantiate()
 {
     fControl = makeControl(new QPlainTextEdit(fOwner));
-    placeMain(fControl, fheight > 0 ? fheight : 60);
+    int h = std::max(fheight, 20);
+    const int lines = AttrInt(fattrs, QStringLiteral("@linecount"), 0);
+    applyFont(fControl);
+    if (lines > 0)
+        h = lines * QFontMetrics(fControl->font()).boundingRect(QStringLiteral("Tg")).height() + 6;
+    placeMain(fControl, h);
+    fControl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QObject::connect(fControl, &QPlainTextEdit::textChanged, fControl, [this] { DataChanged(); });
     makeLabel();
     UpdateControlState();
@@ -686,16 +716,73 @@ void TFormField_Block::Instantiate()
 
 void TFormField_Block::SetData(const QString& value)
 {
-    if (fControl && fControl->toPlainText() != value)
-        fControl->setPlainText(value);
+    QString text = value;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (fControl && fControl->toPlainText() != text)
+        fControl->setPlainText(text);
 }
 
-QString TFormField_Block::GetData() { return fControl ? fControl->toPlainText() : QString(); }
+QString TFormField_Block::GetData()
+{
+    if (!fControl || fControl->toPlainText().isEmpty())
+        return QString();
+    QString out;
+    for (const QString& line : fControl->toPlainText().split(u'\n'))
+        out += line + QStringLiteral("\r\n");
+    return out;
+}
 
 QWidget* TFormField_Block::GetWinControl() { return fControl; }
 
 void TFormField_Block::UpdateControlState()
 {
-    if (fControl)
-        fControl->setReadOnly(!IsEnabled() || freadonly);
+    if (!fControl)
+        return;
+    const bool on = IsEnabled() && !freadonly;
+    fControl->setReadOnly(!on);
+    QPalette pal = fControl->palette();
+    pal.setColor(QPalette::Base, on ? QColor(Qt::white) : fOwner->palette().color(QPalette::Window));
+    fControl->setPalette(pal);
+}
+
+// ---- Button --------------------------------------------------------------------------------------
+
+void TFormField_Button::Instantiate()
+{
+    fControl = makeControl(new QPushButton(fdesc, fOwner));
+    placeMain(fControl, std::max(fheight, 24));
+    fControl->setDefault(StrToBoolDefault(AttrValue(fattrs, QStringLiteral("@default")), false));
+    if (TdynamicFrame* frame = GetParentForm())
+        fAction = frame->FindAction(fid);
+    if (fAction) {
+        fAction->setText(fdesc);
+        fControl->setEnabled(fAction->isEnabled());
+        QObject::connect(fAction, &QAction::changed, fControl, [this] {
+            if (!FEnableConditions)
+                fControl->setEnabled(fAction->isEnabled() && IsEnabled());
+        });
+    }
+    QObject::connect(fControl, &QPushButton::clicked, fControl, [this] { ExecuteAction(); });
+    UpdateControlState();
+}
+
+void TFormField_Button::ExecuteAction()
+{
+    if (fAction && fAction->isEnabled())
+        fAction->trigger();
+}
+
+QWidget* TFormField_Button::GetWinControl() { return fControl; }
+
+void TFormField_Button::UpdateControlState()
+{
+    if (!fControl)
+        return;
+    if (!fAction || FEnableConditions)
+        fControl->setEnabled(IsEnabled());
+    else
+        fControl->setEnabled(fAction->isEnabled() && IsEnabled());
 }

@@ -16,7 +16,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
-class QButtonGroup;
+class QAction;
+class QPushButton;
+class QRadioButton;
 
 TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType type, int width, int labelWidth,
                             const QString& desc, const QStringList& attrs);
@@ -139,17 +141,33 @@ public:
     bool fEditable = false;
 };
 
+// One radio button standing for the value "value"; fields sharing an id
+// form a group through the data they show.
 class TFormField_Radio : public TFormField {
 public:
-    using TFormField::TFormField;
+    TFormField_Radio(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                     const QString& desc, const QStringList& attrs);
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
-    bool GetControlSize(QSize& size) override;
     QWidget* GetWinControl() override;
-    QWidget* fControl = nullptr;
-    QButtonGroup* fGroup = nullptr;
-    QString fValue;
+    QRadioButton* fControl = nullptr;
+    QString FSelValue;
+};
+
+// One check box over several keys (its id is a comma list): checked when
+// all are true, grey when some are; a click stores "1" or "0" in all.
+class TFormField_MultiCheck : public TFormField {
+public:
+    TFormField_MultiCheck(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                          const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override;
+    void Click();
+    QCheckBox* fControl = nullptr;
+    QStringList fDependentFields;
 };
 
 class TFormField_Label : public TFormField {
@@ -158,12 +176,12 @@ public:
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
-    bool GetControlSize(QSize& size) override;
+    bool SetFocus() override { return false; }
     QLabel* fControl = nullptr;
-    QString fValue;
 };
 
-// A multi-line text.
+// A multi-line text; "\n" in the data are line breaks, lines are stored
+// with CR LF after each.
 class TFormField_Block : public TFormField {
 public:
     using TFormField::TFormField;
@@ -173,6 +191,20 @@ public:
     QWidget* GetWinControl() override;
     void UpdateControlState() override;
     QPlainTextEdit* fControl = nullptr;
+};
+
+// A push button running the frame's action named like the field's id.
+class TFormField_Button : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString&) override {}
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void ExecuteAction();
+    QPushButton* fControl = nullptr;
+    QAction* fAction = nullptr;
 };
 
 // Holds a value without showing it.

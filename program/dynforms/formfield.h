@@ -68,6 +68,10 @@ TFormFieldType ParseFieldType(const QString& word);
 // Anchor sides.
 enum TAnchorSide : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
+// The list of a choice set: key `set` of section "Value Sets" of the
+// program configuration (empty when missing).
+QString FormValueSetText(const QString& set);
+
 // Comma and bar lists as the forms write them.
 QStringList ReadCommaList(const QString& text);
 QString WriteCommaList(const QStringList& items);

@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 
@@ -71,7 +73,7 @@ TEST_F(KindsTest, TextAndBlock)
     auto* b = static_cast<TFormField_Block*>(one(R"(<field id="T" type="BLOCK" description="t" width="100"/>)"));
     EXPECT_EQ(b->fControl->toPlainText(), "line 1\nline 2");
     b->fControl->setPlainText("x");
-    EXPECT_EQ(stored("T"), "x");
+    EXPECT_EQ(stored("T"), "x\r\n");
 }
 
 TEST_F(KindsTest, CheckStoresZeroOrOne)
@@ -167,22 +169,82 @@ TEST_F(KindsTest, ChoicesStoreKeysAndShowTexts)
     c->fControl->setCurrentIndex(2);
     EXPECT_EQ(stored("G"), "X");
 
+    // Reloading the options keeps the selection while it exists.
+    writeConfig("ovconfig.ini", "[Value Sets]\nGENDERS=X,M\n");
+    CloseProgramSettingsFiles();
+    OpenProgramSettingsFiles();
+    frame->UpdateFieldOptions("G");
+    EXPECT_EQ(c->foptions, (QStringList{"X|Other", "M|Male"}));
+    EXPECT_EQ(c->GetData(), "X");
+    c->SetData("NOPE");
+    EXPECT_EQ(c->GetData(), "");
+
     auto* e = static_cast<TFormField_Combo*>(
         one(R"(<field id="G" type="EDITCOMBO" description="g"><option choice="M"/></field>)"));
+    EXPECT_EQ(e->fControl->currentText(), "F"); // the bound value, free text
     e->fControl->setEditText("Free text");
     EXPECT_EQ(stored("G"), "Free text");
-    e->fControl->setEditText("Male");
-    EXPECT_EQ(stored("G"), "M");
 
-    data.SetField("R", "2");
-    auto* r = static_cast<TFormField_Radio*>(
-        one(R"(<field id="R" type="RADIO" description="r"><option choice="1" display="One"/>
-               <option choice="2" display="Two"/></field>)"));
-    auto buttons = r->fControl->findChildren<QRadioButton*>();
-    ASSERT_EQ(buttons.size(), 2);
-    EXPECT_TRUE(buttons[1]->isChecked());
-    buttons[0]->click();
-    EXPECT_EQ(stored("R"), "1");
+    data.SetField("R", "M");
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="R" type="RADIO" description="S" value="S"/>
+        <field id="R" type="RADIO" description="M" value="M"/><field id="R" type="RADIO" description="L" value="L"/>
+        <field id="R" type="RADIO" description="m" value="m"/></PAGE></form>)");
+    frame->SetDataSet(&data);
+    std::vector<QRadioButton*> radios;
+    for (TFormField* f : frame->Pages()[0]->Fields())
+        radios.push_back(static_cast<TFormField_Radio*>(f)->fControl);
+    auto states = [&] {
+        QString s;
+        for (QRadioButton* r : radios)
+            s += r->isChecked() ? '1' : '0';
+        return s;
+    };
+    EXPECT_EQ(states(), "0100");
+    radios[2]->click();
+    EXPECT_EQ(stored("R"), "L");
+    EXPECT_EQ(states(), "0010");
+}
+
+TEST_F(KindsTest, MultiCheckSwitchesSeveralKeys)
+{
+    data.SetField("A", "1");
+    data.SetField("B", "0");
+    data.SetField("C", "true");
+    auto* m = static_cast<TFormField_MultiCheck*>(one(R"(<field id="A,B,C" type="MULTICHECK" description="all"/>)"));
+    EXPECT_EQ(m->fControl->checkState(), Qt::PartiallyChecked);
+    m->fControl->click();
+    EXPECT_EQ(stored("A") + stored("B") + stored("C"), "111");
+    EXPECT_EQ(m->fControl->checkState(), Qt::Checked);
+    EXPECT_TRUE(frame->IsModified());
+    m->fControl->click();
+    EXPECT_EQ(stored("A") + stored("B") + stored("C"), "000");
+}
+
+TEST_F(KindsTest, BlockLinesAndButtons)
+{
+    data.SetField("T", "a\\nb");
+    auto* b = static_cast<TFormField_Block*>(
+        one(R"(<field id="T" type="BLOCK" description="t" width="100" linecount="3"/>)"));
+    EXPECT_EQ(b->fControl->toPlainText(), "a\nb");
+    EXPECT_EQ(b->GetData(), "a\r\nb\r\n");
+    const int lineHeight = QFontMetrics(b->fControl->font()).boundingRect("Tg").height();
+    EXPECT_EQ(b->fControl->height(), 3 * lineHeight + 6);
+
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
+        <field id="APPLYBUTTON" type="BUTTON" description="Save" default="1"/>
+        <field id="NOACTION" type="BUTTON" description="Nothing"/></PAGE></form>)");
+    TGenericDataSet bound;
+    frame->SetDataSet(&bound);
+    auto* save = static_cast<TFormField_Button*>(frame->GetField("APPLYBUTTON"));
+    EXPECT_EQ(save->fAction, frame->ApplyData());
+    EXPECT_TRUE(save->fControl->isDefault());
+    EXPECT_FALSE(save->fControl->isEnabled());
+    static_cast<TFormField_Text*>(frame->GetField("T"))->fControl->setText("x");
+    EXPECT_TRUE(save->fControl->isEnabled());
+    save->fControl->click();
+    EXPECT_EQ(bound.GetField("T"), "x");
+    EXPECT_FALSE(save->fControl->isEnabled());
+    EXPECT_TRUE(frame->GetField("NOACTION")->GetWinControl()->isEnabled());
 }
 
 TEST_F(KindsTest, LabelsAndHiddenFieldsKeepTheirValue)
@@ -195,6 +257,7 @@ TEST_F(KindsTest, LabelsAndHiddenFieldsKeepTheirValue)
     EXPECT_EQ(frame->GetField("L")->GetData(), "shown");
     EXPECT_EQ(frame->GetField("H")->GetData(), "kept");
     EXPECT_EQ(frame->GetField("L")->fdesc, "");
+    EXPECT_FALSE(frame->GetField("L")->SetFocus());
 }
 
 TEST_F(KindsTest, FolderPathOffersToCreateAMissingFolder)
