@@ -792,7 +792,16 @@ void TdynamicFrame::FitSize()
         if (r.isNull())
             w = h = 0;
     }
-    resize(w + 4, h + t + 9);
+    // The page control's frame and tab bar take what they need; each page
+    // shows whole without scrolling.
+    for (TFormPage* p : FPages)
+        if (auto* scroll = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+            scroll->setMinimumSize(p->FPageSize);
+    QSize size(w + 4, h + t + 9);
+    if (!FPages.empty() || FBottomPanel)
+        size = size.expandedTo(layout()->minimumSize());
+    resize(size);
+    FMaxSize = QSize(size.width() - 4, size.height());
 }
 
 void TdynamicFrame::ApplyAnchors()

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +83,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftRadio: return new TFormField_Radio(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftLabel: return new TFormField_Label(owner, id, type, pos, width, 0, QString(), attrs);
     case fftBlock: return new TFormField_Block(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRenderArea: return new TFormField_RenderArea(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
@@ -785,4 +787,56 @@ void TFormField_Button::UpdateControlState()
         fControl->setEnabled(IsEnabled());
     else
         fControl->setEnabled(fAction->isEnabled() && IsEnabled());
+}
+
+// ---- Render area ---------------------------------------------------------------------------------
+
+namespace {
+
+class RenderWidget : public QWidget {
+public:
+    RenderWidget(QWidget* parent, TdynamicFrame* frame, TdynamicFrame::TGetRenderProc proc)
+        : QWidget(parent), frame_(frame), proc_(std::move(proc))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (proc_)
+            proc_(p, rect(), frame_);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    TdynamicFrame* frame_;
+    TdynamicFrame::TGetRenderProc proc_;
+};
+
+} // namespace
+
+void TFormField_RenderArea::Instantiate()
+{
+    TdynamicFrame* frame = GetParentForm();
+    fControl = makeControl(
+        new RenderWidget(fOwner, frame, frame ? frame->GetRenderProc(fid) : TdynamicFrame::TGetRenderProc()));
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth > 0 ? fwidth : 100, fheight > 0 ? fheight : 100);
+    fControl->show();
+    makeLabel();
+}
+
+void TFormField_RenderArea::SetData(const QString&)
+{
+    if (fControl)
+        fControl->update();
+}
+
+void TFormField_RenderArea::UpdateVisibility()
+{
+    TFormField::UpdateVisibility();
+    if (fControl)
+        fControl->update();
 }

@@ -207,6 +207,19 @@ public:
     QAction* fAction = nullptr;
 };
 
+// A preview drawn by the host's paint routine for the field id
+// (TdynamicFrame::OnGetRenderProc), asked for once when the area is built.
+class TFormField_RenderArea : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString&) override;
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override { return fControl; }
+    void UpdateVisibility() override;
+    QWidget* fControl = nullptr;
+};
+
 // Holds a value without showing it.
 class TFormField_Hidden : public TFormField {
 public:
