@@ -643,17 +643,18 @@ void TdynamicFrame::AddPage(const QStringList& a)
     scroll->setPalette(pal);
     const int index = PageControl1->addTab(scroll, page->FDescription);
     PageControl1->show();
-    PageControl1->setTabVisible(index, !page->FDescription.isEmpty());
+    page->FTabVisible = !page->FDescription.isEmpty();
 
     const QString tabVisible = AttrValue(a, QStringLiteral("@tab-visible"));
     if (tabVisible == QStringLiteral("false")) {
-        PageControl1->setTabVisible(index, false);
+        page->FTabVisible = false;
     } else if (tabVisible == QStringLiteral("true")) {
-        PageControl1->setTabVisible(index, true);
+        page->FTabVisible = true;
     } else if (!tabVisible.isEmpty()) {
         page->FVisibleConditions = std::make_unique<TFieldConditions>(tabVisible);
         page->FVisibleConditions->RegisterPageUpdate(this, page);
     }
+    applyTabVisibility();
     const QString tabEnabled = AttrValue(a, QStringLiteral("@tab-enabled"));
     if (tabEnabled == QStringLiteral("false")) {
         page->FActive = false;
@@ -776,8 +777,8 @@ void TdynamicFrame::FitSize()
         h = std::max(h, p->FPageSize.height());
     }
     int t = 0;
-    for (int i = 0; i < PageControl1->count(); ++i)
-        if (PageControl1->isTabVisible(i))
+    for (TFormPage* p : FPages)
+        if (p->FTabVisible)
             t = PageControl1->tabBar()->sizeHint().height();
     if (FBottomPanel)
         h += FBottomPanel->height();
@@ -830,9 +831,20 @@ bool TdynamicFrame::ShowPage(const QString& pagename)
 
 void TdynamicFrame::ShowTab(const QString& pagename, bool show)
 {
+    for (TFormPage* p : FPages)
+        if (sameText(p->Id(), pagename))
+            p->FTabVisible = show;
+    applyTabVisibility();
+}
+
+void TdynamicFrame::applyTabVisibility()
+{
+    // Without any visible tab the tab bar goes, and the pages stay
+    // reachable (a page control whose every tab is hidden shows no page).
+    const bool any = std::any_of(FPages.begin(), FPages.end(), [](TFormPage* p) { return p->FTabVisible; });
+    PageControl1->tabBar()->setVisible(any);
     for (size_t i = 0; i < FPages.size(); ++i)
-        if (sameText(FPages[i]->Id(), pagename))
-            PageControl1->setTabVisible(static_cast<int>(i), show);
+        PageControl1->setTabVisible(static_cast<int>(i), !any || FPages[i]->FTabVisible);
 }
 
 void TdynamicFrame::EnableTab(const QString& pagename, bool enable)

@@ -203,6 +203,7 @@ private:
     void AddOptions(const QStringList& attrs);
     void AddText(const QString& text);
     void InstantiateForm();
+    void applyTabVisibility();
     void applyDataExecute();
     void revertDataExecute();
 

@@ -2,6 +2,7 @@
 
 #include "dynforms/dynframe.h"
 
+#include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +85,8 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftRadio: return new TFormField_Radio(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftLabel: return new TFormField_Label(owner, id, type, pos, width, 0, QString(), attrs);
     case fftBlock: return new TFormField_Block(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftTrackbar: return new TFormField_TrackBar(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftColorPicker: return new TFormField_Color(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftRenderArea: return new TFormField_RenderArea(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
@@ -840,3 +844,87 @@ void TFormField_RenderArea::UpdateVisibility()
     if (fControl)
         fControl->update();
 }
+
+// ---- Track bar -----------------------------------------------------------------------------------
+
+TFormField_TrackBar::TFormField_TrackBar(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                         int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    fMaxValue = AttrInt(attrs, QStringLiteral("@max-value"), 32767);
+    fMinValue = AttrInt(attrs, QStringLiteral("@min-value"), 0);
+}
+
+void TFormField_TrackBar::Instantiate()
+{
+    Fcontrol = makeControl(new QSlider(Qt::Horizontal, fOwner));
+    Fcontrol->setRange(fMinValue, fMaxValue);
+    Fcontrol->setSingleStep(1);
+    Fcontrol->setPageStep(1);
+    placeMain(Fcontrol, 22);
+    QObject::connect(Fcontrol, &QSlider::valueChanged, Fcontrol, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_TrackBar::SetData(const QString& value)
+{
+    if (!Fcontrol)
+        return;
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    const int pos = std::clamp(ok ? v : 0, Fcontrol->minimum(), Fcontrol->maximum());
+    if (Fcontrol->value() != pos)
+        Fcontrol->setValue(pos);
+    else
+        DataChanged();
+}
+
+QString TFormField_TrackBar::GetData() { return Fcontrol ? QString::number(Fcontrol->value()) : QString(); }
+
+QWidget* TFormField_TrackBar::GetWinControl() { return Fcontrol; }
+
+void TFormField_TrackBar::SetFieldProperties(const QStringList& attrs)
+{
+    if (!Fcontrol)
+        return;
+    Fcontrol->setRange(AttrInt(attrs, QStringLiteral("@min-value"), Fcontrol->minimum()),
+                       AttrInt(attrs, QStringLiteral("@max-value"), Fcontrol->maximum()));
+    const QString visible = AttrValue(attrs, QStringLiteral("@visible"));
+    if (!visible.isEmpty())
+        SetVisible(StrToBoolDefault(visible, Fcontrol->isVisible()));
+    const QString desc = AttrValue(attrs, QStringLiteral("@description"));
+    if (!desc.isEmpty() && fLabel)
+        static_cast<QLabel*>(fLabel)->setText(desc);
+}
+
+// ---- Colour -------------------------------------------------------------------------------------
+
+void TFormField_Color::Instantiate()
+{
+    fControl = makeControl(new TColorPickCombo(fOwner));
+    placeMain(fControl, kEditHeight);
+    QObject::connect(fControl, &TColorPickCombo::colorChanged, fControl, [this] { DataChanged(); });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_Color::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    const QString t = value.trimmed();
+    bool ok = false;
+    const uint argb = t.startsWith(u'#') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
+    const QSignalBlocker block(fControl);
+    fControl->AssignGPColor(ok ? argb : 0xFF000000u);
+}
+
+QString TFormField_Color::GetData()
+{
+    if (!fControl)
+        return QString();
+    return QStringLiteral("#") + QString::number(fControl->ReadGPColor(), 16).toUpper().rightJustified(8, u'0');
+}
+
+QWidget* TFormField_Color::GetWinControl() { return fControl; }

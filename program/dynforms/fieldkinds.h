@@ -17,6 +17,8 @@ class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
 class QAction;
+class QSlider;
+class TColorPickCombo;
 class QPushButton;
 class QRadioButton;
 
@@ -218,6 +220,32 @@ public:
     QWidget* GetWinControl() override { return fControl; }
     void UpdateVisibility() override;
     QWidget* fControl = nullptr;
+};
+
+// An integer slider.
+class TFormField_TrackBar : public TFormField {
+public:
+    TFormField_TrackBar(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                        const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void SetFieldProperties(const QStringList& attrs) override;
+    QSlider* Fcontrol = nullptr;
+    int fMinValue = 0;
+    int fMaxValue = 32767;
+};
+
+// A colour stored as "#AARRGGBB" (alpha 00: no colour).
+class TFormField_Color : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    TColorPickCombo* fControl = nullptr;
 };
 
 // Holds a value without showing it.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -319,6 +320,11 @@ TEST_F(FrameTest, BadPageColourFallsBackAndEmptyFormsBuild)
     EXPECT_EQ(frame->BuildErrors().size(), 1);
     EXPECT_FALSE(frame->PageControl()->isTabVisible(1));
     EXPECT_TRUE(frame->ShowPage("q"));
+    // A form whose only page has no caption shows that page without tabs.
+    auto single = build(R"(<form><PAGE id="ONLY"><field id="A" description="A"/></PAGE></form>)");
+    single->show();
+    EXPECT_FALSE(single->PageControl()->tabBar()->isVisible());
+    EXPECT_TRUE(single->GetField("A")->GetWinControl()->isVisible());
     EXPECT_FALSE(frame->ShowPage("none"));
 
     TdynamicFrame empty;

@@ -247,6 +247,36 @@ TEST_F(KindsTest, BlockLinesAndButtons)
     EXPECT_TRUE(frame->GetField("NOACTION")->GetWinControl()->isEnabled());
 }
 
+TEST_F(KindsTest, TrackBarsAndColours)
+{
+    data.SetField("T", "50000");
+    auto* t = static_cast<TFormField_TrackBar*>(one(R"(<field id="T" type="TRACKBAR" description="t"/>)"));
+    EXPECT_EQ(t->GetData(), "32767");
+    data.SetField("T", "x");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(stored("T"), "0");
+    t->Fcontrol->setValue(7);
+    EXPECT_EQ(stored("T"), "7");
+    frame->show();
+    frame->SetFormFieldProperties("T", {"@max-value=5", "@visible=false"});
+    EXPECT_EQ(t->Fcontrol->maximum(), 5);
+    EXPECT_FALSE(t->Fcontrol->isVisible());
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"#FF0000FF", "#FF0000FF"},
+                 {"#FF123456", "#FF123456"},
+                 {"", "#FF000000"},
+                 {"nonsense", "#FF000000"},
+                 {"#00FF0000", "#00000000"}};
+    for (const Case& c : cases) {
+        data.SetField("C", c.in);
+        auto* f = one(R"(<field id="C" type="COLOR" description="c"/>)");
+        EXPECT_EQ(f->GetData(), QString(c.out)) << c.in;
+    }
+}
+
 TEST_F(KindsTest, LabelsAndHiddenFieldsKeepTheirValue)
 {
     data.SetField("L", "shown");
