@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -87,6 +88,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftBlock: return new TFormField_Block(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftTrackbar: return new TFormField_TrackBar(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftColorPicker: return new TFormField_Color(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftListBox: return new TFormField_ListBox(owner, id, type, pos, width, 0, desc, attrs);
     case fftRenderArea: return new TFormField_RenderArea(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
@@ -928,3 +930,177 @@ QString TFormField_Color::GetData()
 }
 
 QWidget* TFormField_Color::GetWinControl() { return fControl; }
+
+// ---- List box -----------------------------------------------------------------------------------
+
+TFormField_ListBox::TFormField_ListBox(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                       int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    for (const QString& op : ReadCommaList(AttrValue(attrs, QStringLiteral("@operations")))) {
+        const QString w = op.trimmed().toLower();
+        if (w == QStringLiteral("drag"))
+            fFlags |= lbfCanDrag;
+        else if (w == QStringLiteral("drop"))
+            fFlags |= lbfCanDrop;
+        else if (w == QStringLiteral("reorder"))
+            fFlags |= lbfCanReorder;
+        else if (w == QStringLiteral("remove"))
+            fFlags |= lbfCanRemove;
+        else if (w == QStringLiteral("popupmenu"))
+            fFlags |= lbfPopupMenu;
+    }
+    if (StrToBoolDefault(AttrValue(attrs, QStringLiteral("@multiselect")), false))
+        fFlags |= lbfMultiselect;
+    if (StrToBoolDefault(AttrValue(attrs, QStringLiteral("@sorted")), false))
+        fFlags |= lbfSorted;
+    FTargetFields = ReadCommaList(AttrValue(attrs, QStringLiteral("@dragtargets")));
+}
+
+void TFormField_ListBox::Instantiate()
+{
+    fControl = makeControl(new QListWidget(fOwner));
+    fControl->setSelectionMode((fFlags & lbfMultiselect) ? QAbstractItemView::ExtendedSelection
+                                                         : QAbstractItemView::SingleSelection);
+    placeMain(fControl, fheight > 0 ? fheight : 100);
+    new EventHook(fControl, [this](QEvent* e) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
+            (fFlags & lbfCanRemove)) {
+            RemoveSelectedFromField();
+            return true;
+        }
+        return false;
+    });
+    UpdateControlState();
+}
+
+void TFormField_ListBox::fill()
+{
+    if (!fControl)
+        return;
+    fControl->clear();
+    for (const QString& key : fContents) {
+        QString text = LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        auto* item = new QListWidgetItem(text, fControl);
+        item->setData(Qt::UserRole, key);
+    }
+}
+
+void TFormField_ListBox::SetData(const QString& value)
+{
+    // The field's own change coming back keeps the order and selection.
+    if (fControl) {
+        QStringList shown;
+        for (int i = 0; i < fControl->count(); ++i)
+            shown << fControl->item(i)->data(Qt::UserRole).toString();
+        if (fControl->count() > 0 && WriteCommaList(shown) == value)
+            return;
+    }
+    fContents = ReadCommaList(value);
+    if (fFlags & lbfSorted)
+        std::stable_sort(fContents.begin(), fContents.end(), [](const QString& a, const QString& b) {
+            return LocalizedText(QStringLiteral("DATA_TEXT"), a, a)
+                       .compare(LocalizedText(QStringLiteral("DATA_TEXT"), b, b), Qt::CaseInsensitive) < 0;
+        });
+    fill();
+}
+
+QString TFormField_ListBox::GetData()
+{
+    if (fControl) {
+        fContents.clear();
+        for (int i = 0; i < fControl->count(); ++i)
+            fContents << fControl->item(i)->data(Qt::UserRole).toString();
+    }
+    return WriteCommaList(fContents);
+}
+
+bool TFormField_ListBox::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = fControl->size();
+    return true;
+}
+
+QWidget* TFormField_ListBox::GetWinControl() { return fControl; }
+
+void TFormField_ListBox::UpdateControlState()
+{
+    if (fControl)
+        fControl->setEnabled(IsEnabled());
+}
+
+bool TFormField_ListBox::CanMoveUp() const
+{
+    return (fFlags & lbfCanReorder) && fControl && fControl->currentRow() > 0;
+}
+
+bool TFormField_ListBox::CanMoveDown() const
+{
+    return (fFlags & lbfCanReorder) && fControl && fControl->currentRow() >= 0 &&
+        fControl->currentRow() < fControl->count() - 1;
+}
+
+bool TFormField_ListBox::CanRemoveSelected() const
+{
+    return (fFlags & lbfCanRemove) && fControl && !fControl->selectedItems().isEmpty();
+}
+
+bool TFormField_ListBox::HasSelection() const { return fControl && !fControl->selectedItems().isEmpty(); }
+
+void TFormField_ListBox::swapSelected(int delta)
+{
+    const int row = fControl ? fControl->currentRow() : -1;
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= fControl->count())
+        return;
+    QListWidgetItem* item = fControl->takeItem(row);
+    fControl->insertItem(to, item);
+    fControl->setCurrentRow(to);
+    DataChanged();
+}
+
+void TFormField_ListBox::MoveSelectedUp() { swapSelected(-1); }
+
+void TFormField_ListBox::MoveSelectedDown() { swapSelected(1); }
+
+void TFormField_ListBox::RemoveSelectedFromField()
+{
+    if (!fControl)
+        return;
+    // Rows first: taking an item moves the selection to its neighbour.
+    QList<int> rows;
+    for (int i = 0; i < fControl->count(); ++i)
+        if (fControl->item(i)->isSelected())
+            rows << i;
+    for (int i = rows.size() - 1; i >= 0; --i)
+        delete fControl->takeItem(rows[i]);
+    DataChanged();
+}
+
+QStringList TFormField_ListBox::GetSelectedData() const
+{
+    QStringList keys;
+    if (fControl)
+        for (int i = 0; i < fControl->count(); ++i)
+            if (fControl->item(i)->isSelected())
+                keys << fControl->item(i)->data(Qt::UserRole).toString();
+    return keys;
+}
+
+void TFormField_ListBox::InsertData(const QStringList& keys, int position)
+{
+    GetData();
+    int p = position;
+    for (const QString& key : keys) {
+        if (p < 0 || p > fContents.size())
+            fContents.append(key);
+        else
+            fContents.insert(p++, key);
+    }
+    fill();
+    DataChanged();
+    fControl->setCurrentRow(position >= 0 ? position : fControl->count() - 1);
+}

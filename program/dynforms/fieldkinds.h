@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
 class QAction;
+class QListWidget;
 class QSlider;
 class TColorPickCombo;
 class QPushButton;
@@ -246,6 +247,50 @@ public:
     QString GetData() override;
     QWidget* GetWinControl() override;
     TColorPickCombo* fControl = nullptr;
+};
+
+// A list of item keys shown through their DATA_TEXT texts; the value is
+// the comma list of the keys. Moving and removing items writes the new
+// value back at once.
+class TFormField_ListBox : public TFormField {
+public:
+    enum Flag : unsigned {
+        lbfSorted = 1,
+        lbfCanDrag = 2,
+        lbfCanDrop = 4,
+        lbfCanReorder = 8,
+        lbfCanRemove = 16,
+        lbfMultiselect = 32,
+        lbfPopupMenu = 64
+    };
+    TFormField_ListBox(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                       const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+
+    bool CanMoveUp() const;
+    bool CanMoveDown() const;
+    bool CanRemoveSelected() const;
+    bool HasSelection() const;
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void RemoveSelectedFromField();
+    QStringList GetSelectedData() const;
+    // Inserts keys at `position` (-1: at the end), as a drop from another list does.
+    void InsertData(const QStringList& keys, int position);
+
+    QListWidget* fControl = nullptr;
+    QStringList fContents;
+    unsigned fFlags = 0;
+    QStringList FTargetFields;
+
+private:
+    void fill();
+    void swapSelected(int delta);
 };
 
 // Holds a value without showing it.

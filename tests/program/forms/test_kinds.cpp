@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -275,6 +276,39 @@ TEST_F(KindsTest, TrackBarsAndColours)
         auto* f = one(R"(<field id="C" type="COLOR" description="c"/>)");
         EXPECT_EQ(f->GetData(), QString(c.out)) << c.in;
     }
+}
+
+TEST_F(KindsTest, ListBoxEditsAreWrittenBackAtOnce)
+{
+    data.SetField("L", "c,a,b");
+    auto* l = static_cast<TFormField_ListBox*>(
+        one(R"(<field id="L" type="LISTBOX" width="120" height="100" operations="reorder,remove" sorted="true"/>)"));
+    EXPECT_EQ(l->GetData(), "a,b,c");
+    EXPECT_FALSE(l->CanMoveUp());
+    l->fControl->setCurrentRow(1);
+    EXPECT_TRUE(l->CanMoveUp());
+    EXPECT_TRUE(l->CanMoveDown());
+    l->MoveSelectedUp();
+    EXPECT_EQ(stored("L"), "b,a,c");
+    l->MoveSelectedDown();
+    EXPECT_EQ(stored("L"), "a,b,c");
+    l->fControl->setCurrentRow(2);
+    EXPECT_FALSE(l->CanMoveDown());
+    EXPECT_EQ(l->GetSelectedData(), QStringList{"c"});
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(l->fControl, &del);
+    EXPECT_EQ(stored("L"), "a,b");
+    EXPECT_TRUE(frame->IsModified());
+    l->InsertData({"x", "y"}, 1);
+    EXPECT_EQ(stored("L"), "a,x,y,b");
+
+    // Without the operations the list stays as it is.
+    auto* fixed = static_cast<TFormField_ListBox*>(one(R"(<field id="L" type="LISTBOX" width="120"/>)"));
+    fixed->fControl->setCurrentRow(1);
+    EXPECT_FALSE(fixed->CanMoveUp());
+    EXPECT_FALSE(fixed->CanRemoveSelected());
+    QCoreApplication::sendEvent(fixed->fControl, &del);
+    EXPECT_EQ(fixed->GetData(), "c,a,b");
 }
 
 TEST_F(KindsTest, LabelsAndHiddenFieldsKeepTheirValue)
