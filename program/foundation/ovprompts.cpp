@@ -35,6 +35,32 @@ void ShowInfoMessage(const QString& key, std::initializer_list<ov::FormatArg> ar
     ShowKeyedMessage(key, args, ov::MessageKind::Information, ov::mbOK, 2);
 }
 
+void ShowErrorMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    ShowKeyedMessage(key, args, ov::MessageKind::Error, ov::mbOK, 2);
+}
+
+int AskOkCancel(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation, ov::mbOK | ov::mbCancel, 2);
+}
+
+int AskYesNoCancel(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo | ov::mbCancel, 0);
+}
+
+int AskYesNoRemember(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton)
+{
+    return ShowKeyedMessage(key, args, ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo | ov::mbDoNotAskAgain,
+                            defaultButton);
+}
+
+int ShowInfoOnce(const QString& key, std::initializer_list<ov::FormatArg> args)
+{
+    return ShowKeyedMessage(key, args, ov::MessageKind::Information, ov::mbOK | ov::mbDoNotShowAgain, 2);
+}
+
 void ShowWarningMessage(const QString& key, std::initializer_list<ov::FormatArg> args)
 {
     ShowKeyedMessage(key, args, ov::MessageKind::Warning, ov::mbOK, 2);
@@ -49,6 +75,19 @@ bool ShowQueryDialog(const QString& formId, QString& value, QAction* validateAct
     if (!runForm(r))
         return false;
     value = valueOf(r, QStringLiteral("QUERYRESULT"));
+    return true;
+}
+
+bool ShowQueryDialog2(const QString& formId, QString& value1, QString& value2, QAction* validateAction)
+{
+    ov::FormPromptRequest r;
+    r.formId = formId;
+    r.validateAction = validateAction;
+    r.values = {{QStringLiteral("QUERYRESULT1"), value1}, {QStringLiteral("QUERYRESULT2"), value2}};
+    if (!runForm(r))
+        return false;
+    value1 = valueOf(r, QStringLiteral("QUERYRESULT1"));
+    value2 = valueOf(r, QStringLiteral("QUERYRESULT2"));
     return true;
 }
 

@@ -23,10 +23,22 @@ int AskYesNo(const QString& key, std::initializer_list<ov::FormatArg> args, int 
 // Yes, No, Cancel, No to all, Yes to all; the result of the button pressed.
 int AskYesNoToAll(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton);
 void ShowInfoMessage(const QString& key, std::initializer_list<ov::FormatArg> args = {});
+void ShowErrorMessage(const QString& key, std::initializer_list<ov::FormatArg> args = {});
+// OK (1) or Cancel (2).
+int AskOkCancel(const QString& key, std::initializer_list<ov::FormatArg> args = {});
+// Yes (6), No (7) or Cancel (2); Yes is the default.
+int AskYesNoCancel(const QString& key, std::initializer_list<ov::FormatArg> args = {});
+// Yes or No with "Do not ask again": ticked, Yes gives Yes to all (10) and
+// No gives No to all (9).
+int AskYesNoRemember(const QString& key, std::initializer_list<ov::FormatArg> args, int defaultButton);
+// OK with "Do not show again": ticked gives 11.
+int ShowInfoOnce(const QString& key, std::initializer_list<ov::FormatArg> args = {});
 void ShowWarningMessage(const QString& key, std::initializer_list<ov::FormatArg> args = {});
 
 // One value under "QUERYRESULT"; true and the edited value on OK.
 bool ShowQueryDialog(const QString& formId, QString& value, QAction* validateAction = nullptr);
+// Two values under "QUERYRESULT1" and "QUERYRESULT2".
+bool ShowQueryDialog2(const QString& formId, QString& value1, QString& value2, QAction* validateAction = nullptr);
 // Three values under "QUERYRESULT1" to "QUERYRESULT3".
 bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, QAction* validateAction,
                       QString& value3);

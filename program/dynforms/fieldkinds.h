@@ -1,0 +1,309 @@
+#pragma once
+// The field kinds of dynamic forms: text, check, folder path, numeric, date,
+// time, combo, edit combo, radio, label, hidden and block. CreateFormField
+// makes the field of a kind (nullptr for kinds that make no field).
+
+#include "dynforms/formfield.h"
+
+#include <QDate>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class QToolButton;
+class QAction;
+class QListWidget;
+class QSlider;
+class TColorPickCombo;
+class QPushButton;
+class QRadioButton;
+
+TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType type, int width, int labelWidth,
+                            const QString& desc, const QStringList& attrs);
+
+class TFormField_Text : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    QLineEdit* fControl = nullptr;
+};
+
+class TFormField_Check : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    QCheckBox* fControl = nullptr;
+};
+
+class TFormField_Folder : public TFormField {
+public:
+    TFormField_Folder(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                      const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void Browse();
+    // Leaving the edit: offers to create a folder that does not exist.
+    void ExitCheck();
+    QLineEdit* fControl = nullptr;
+    QToolButton* fBrowser = nullptr;
+    QString fBrowserTitle;
+    QString fLastValue;
+};
+
+// Numbers are stored with a dot as decimal separator, followed by the unit
+// text; the edit shows them in the user's locale.
+class TFormField_Numeric : public TFormField {
+public:
+    TFormField_Numeric(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                       const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void Spin(int steps);
+    QLineEdit* fControl = nullptr;
+    QWidget* fSpin = nullptr;
+    QLabel* fUnitLabel = nullptr;
+    int fMaxDigits = 0;
+    qint64 fMinValue = -2147483647;
+    qint64 fMaxValue = 2147483647;
+    bool fSpinEdit = false;
+    QString fUnitText;
+    int fUnitWidth = 0;
+    int fDecPos = 0;
+
+private:
+    QString show(double v) const;
+    double parseShown(const QString& text, bool* ok = nullptr) const;
+};
+
+// AMOUNT and MONEY: a number with the currency's decimals; with a formula
+// it shows the sum of its operands and is not edited by hand.
+class TFormField_Amount : public TFormField_Numeric {
+public:
+    TFormField_Amount(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                      const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void Recalculate() override;
+};
+
+class TFormField_Date : public TFormField {
+public:
+    void Instantiate() override;
+    using TFormField::TFormField;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    // Delete or Backspace in the picker.
+    void ClearDate();
+    QDateEdit* fControl = nullptr;
+    bool FDTMDateEmpty = true;
+};
+
+class TFormField_Time : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    QTimeEdit* fControl = nullptr;
+};
+
+// A drop-down list of the field's options; stores the choice of the
+// selected option.
+class TFormField_Combo : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    // Reloads the options from the choice set (the "options" element).
+    void LoadOptions();
+    QComboBox* fControl = nullptr;
+    QString fChoiceSet;
+    bool fEditable = false;
+};
+
+// One radio button standing for the value "value"; fields sharing an id
+// form a group through the data they show.
+class TFormField_Radio : public TFormField {
+public:
+    TFormField_Radio(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                     const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    QRadioButton* fControl = nullptr;
+    QString FSelValue;
+};
+
+// One check box over several keys (its id is a comma list): checked when
+// all are true, grey when some are; a click stores "1" or "0" in all.
+class TFormField_MultiCheck : public TFormField {
+public:
+    TFormField_MultiCheck(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                          const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override;
+    void Click();
+    QCheckBox* fControl = nullptr;
+    QStringList fDependentFields;
+};
+
+class TFormField_Label : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool SetFocus() override { return false; }
+    QLabel* fControl = nullptr;
+};
+
+// A multi-line text; "\n" in the data are line breaks, lines are stored
+// with CR LF after each.
+class TFormField_Block : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    QPlainTextEdit* fControl = nullptr;
+};
+
+// A push button running the frame's action named like the field's id.
+class TFormField_Button : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString&) override {}
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    void ExecuteAction();
+    QPushButton* fControl = nullptr;
+    QAction* fAction = nullptr;
+};
+
+// A preview drawn by the host's paint routine for the field id
+// (TdynamicFrame::OnGetRenderProc), asked for once when the area is built.
+class TFormField_RenderArea : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString&) override;
+    QString GetData() override { return QString(); }
+    QWidget* GetWinControl() override { return fControl; }
+    void UpdateVisibility() override;
+    QWidget* fControl = nullptr;
+};
+
+// An integer slider.
+class TFormField_TrackBar : public TFormField {
+public:
+    TFormField_TrackBar(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                        const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    void SetFieldProperties(const QStringList& attrs) override;
+    QSlider* Fcontrol = nullptr;
+    int fMinValue = 0;
+    int fMaxValue = 32767;
+};
+
+// A colour stored as "#AARRGGBB" (alpha 00: no colour).
+class TFormField_Color : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    TColorPickCombo* fControl = nullptr;
+};
+
+// A list of item keys shown through their DATA_TEXT texts; the value is
+// the comma list of the keys. Moving and removing items writes the new
+// value back at once.
+class TFormField_ListBox : public TFormField {
+public:
+    enum Flag : unsigned {
+        lbfSorted = 1,
+        lbfCanDrag = 2,
+        lbfCanDrop = 4,
+        lbfCanReorder = 8,
+        lbfCanRemove = 16,
+        lbfMultiselect = 32,
+        lbfPopupMenu = 64
+    };
+    TFormField_ListBox(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                       const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+
+    bool CanMoveUp() const;
+    bool CanMoveDown() const;
+    bool CanRemoveSelected() const;
+    bool HasSelection() const;
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void RemoveSelectedFromField();
+    QStringList GetSelectedData() const;
+    // Inserts keys at `position` (-1: at the end), as a drop from another list does.
+    void InsertData(const QStringList& keys, int position);
+
+    QListWidget* fControl = nullptr;
+    QStringList fContents;
+    unsigned fFlags = 0;
+    QStringList FTargetFields;
+
+private:
+    void fill();
+    void swapSelected(int delta);
+};
+
+// Holds a value without showing it.
+class TFormField_Hidden : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override {}
+    void SetData(const QString& value) override { fValue = value; }
+    QString GetData() override { return fValue; }
+    bool GetControlSize(QSize& size) override
+    {
+        size = QSize(0, 0);
+        return true;
+    }
+    QString fValue;
+};

@@ -1,0 +1,371 @@
+#include "dynforms/formprogram.h"
+
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+
+#include "platform/xmlreader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
+{
+    QString value;
+    bool f = false;
+    if (TOVMainForm* mf = MainForm())
+        mf->GetFieldValue(ref, useLocal ? mf->FLocalData() : nullptr, value, f);
+    if (found)
+        *found = f;
+    return value;
+}
+
+void setVariable(const QString& name, const QString& value)
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(name, mf->FLocalData(), value);
+}
+
+int toIntZero(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// Builds the command tree from parser events.
+class TOV_FormParser : public ov::XmlHandler {
+public:
+    TOV_FormParser(TOV_Form* form, TOV_FormCommand* current) : form_(form), current_(current) {}
+
+    void attribute(const QString& name, const QString& value) override { temp_.append(u'@' + name + u'=' + value); }
+    void startElement(const QString& name) override
+    {
+        std::sort(temp_.begin(), temp_.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        if (sameText(name, QStringLiteral("form"))) {
+            auto root = std::make_unique<TOV_FormCommand>(form_, nullptr, name, temp_);
+            current_ = root.get();
+            form_->SetRoot(std::move(root));
+        } else if (!current_) {
+            // Content outside any command (a template whose top element is
+            // not "form" parsed without a parent) has nowhere to go.
+            orphanDepth_++;
+        } else if (sameText(name, QStringLiteral("include"))) {
+            current_ = new TOV_IncludeCommand(form_, current_, name, temp_);
+        } else {
+            current_ = new TOV_FormCommand(form_, current_, name, temp_);
+        }
+        temp_.clear();
+    }
+    void characters(const QString& text) override
+    {
+        const QString t = text.trimmed();
+        if (!t.isEmpty() && current_)
+            new TOV_FormText(form_, current_, t);
+    }
+    void endElement(const QString& name) override
+    {
+        if (orphanDepth_ > 0) {
+            orphanDepth_--;
+            return;
+        }
+        if (!sameText(name, QStringLiteral("form")) && current_ && current_ != stop_)
+            current_ = current_->FOwner;
+    }
+
+    void setStop(TOV_FormCommand* stop) { stop_ = stop; }
+
+private:
+    TOV_Form* form_;
+    TOV_FormCommand* current_;
+    TOV_FormCommand* stop_ = nullptr;
+    QStringList temp_;
+    int orphanDepth_ = 0;
+};
+
+} // namespace
+
+// ---- Opcodes ------------------------------------------------------------------
+
+TOV_FormOpcode::TOV_FormOpcode(TOV_Form* form, TOV_FormCommand* owner) : FForm(form), FOwner(owner)
+{
+    if (owner)
+        owner->FCommandList.emplace_back(this);
+}
+
+TOV_FormText::TOV_FormText(TOV_Form* form, TOV_FormCommand* owner, const QString& text)
+    : TOV_FormOpcode(form, owner), FText(text)
+{
+}
+
+void TOV_FormText::Execute()
+{
+    if (FForm->FDynamicFrame)
+        FForm->FDynamicFrame->OVFormsCharData(FText);
+}
+
+TOV_FormCommand::TOV_FormCommand(TOV_Form* form, TOV_FormCommand* owner, const QString& command,
+                                 const QStringList& attribs)
+    : TOV_FormOpcode(form, owner), FCommand(command), FAttribs(attribs)
+{
+}
+
+QString TOV_FormCommand::Attr(const QString& name) const
+{
+    for (const QString& line : FAttribs) {
+        const int eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+bool TOV_FormCommand::HasAttr(const QString& name) const
+{
+    for (const QString& line : FAttribs) {
+        const int eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TOV_FormCommand::runChildren(bool stopOnMarks)
+{
+    // By index: an include may add children while the tree runs.
+    for (size_t i = 0; i < FCommandList.size(); ++i) {
+        FCommandList[i]->Execute();
+        if (stopOnMarks && (FControlFlags & (cfBreak | cfContinue)))
+            return;
+    }
+}
+
+void TOV_FormCommand::reportElement()
+{
+    TFormEventSink* sink = FForm->FDynamicFrame;
+    if (sink)
+        sink->OVFormsStartElement(FCommand, FAttribs);
+    runChildren(false);
+    if (sink)
+        sink->OVFormsEndElement(FCommand);
+}
+
+void TOV_FormCommand::markUpTo(unsigned flag, const QString& stop1, const QString& stop2)
+{
+    for (TOV_FormCommand* c = this; c; c = c->FOwner) {
+        c->FControlFlags |= flag;
+        if (c != this && (sameText(c->FCommand, stop1) || sameText(c->FCommand, stop2)))
+            return;
+    }
+}
+
+void TOV_FormCommand::executeIf()
+{
+    bool found = false;
+    const QString value = fieldValue(Attr(QStringLiteral("@select")), false, &found);
+    if (found && sameText(value, Attr(QStringLiteral("@value"))))
+        runChildren(false);
+}
+
+void TOV_FormCommand::executeSelect()
+{
+    FControlFlags = cfNone;
+    for (size_t i = 0; i < FCommandList.size(); ++i) {
+        FCommandList[i]->Execute();
+        if (FControlFlags & cfBreak) {
+            FControlFlags &= ~cfBreak;
+            return;
+        }
+    }
+}
+
+void TOV_FormCommand::executeCase()
+{
+    if (!FOwner)
+        return;
+    if (ExpandFormValue(FOwner->Attr(QStringLiteral("@value"))) != ExpandFormValue(Attr(QStringLiteral("@value"))))
+        return;
+    FControlFlags = cfNone;
+    runChildren(true);
+}
+
+void TOV_FormCommand::executeFor()
+{
+    const QString var = Attr(QStringLiteral("@var"));
+    const int start = toIntZero(ExpandFormValue(Attr(QStringLiteral("@start"))));
+    const int end = toIntZero(ExpandFormValue(Attr(QStringLiteral("@end"))));
+    bool ok = false;
+    int inc = ExpandFormValue(Attr(QStringLiteral("@increment"))).trimmed().toInt(&ok);
+    if (!ok)
+        inc = 1;
+    if (inc == 0)
+        return;
+    qint64 value = start;
+    for (int pass = 0; inc > 0 ? value <= end : value >= end; ++pass) {
+        if (pass >= TOV_Form::kMaxLoopPasses) {
+            FForm->FErrors.append(QStringLiteral("for %1: more than %2 passes").arg(var).arg(TOV_Form::kMaxLoopPasses));
+            return;
+        }
+        setVariable(var, QString::number(value));
+        FControlFlags = cfNone;
+        runChildren(true);
+        value += inc;
+        if (FControlFlags & cfBreak) {
+            FControlFlags &= ~cfBreak;
+            return;
+        }
+    }
+}
+
+void TOV_FormCommand::executeFormTitle()
+{
+    QString title;
+    for (const auto& child : FCommandList)
+        if (auto* t = dynamic_cast<TOV_FormText*>(child.get()))
+            title += t->FText.trimmed();
+    if (TFormEventSink* sink = FForm->FDynamicFrame) {
+        QStringList attrs = FAttribs;
+        attrs.append(QStringLiteral("title=") + title);
+        sink->OVFormsStartElement(FCommand, attrs);
+        sink->OVFormsEndElement(FCommand);
+    }
+}
+
+void TOV_FormCommand::Execute()
+{
+    const QString& c = FCommand;
+    if (sameText(c, QStringLiteral("STATIC"))) {
+        const QString v = ExpandFormValue(Attr(QStringLiteral("@value")));
+        if (!v.isEmpty() && FForm->FDynamicFrame)
+            FForm->FDynamicFrame->OVFormsCharData(v);
+    } else if (sameText(c, QStringLiteral("if"))) {
+        executeIf();
+    } else if (sameText(c, QStringLiteral("select"))) {
+        executeSelect();
+    } else if (sameText(c, QStringLiteral("case"))) {
+        executeCase();
+    } else if (sameText(c, QStringLiteral("set"))) {
+        setVariable(Attr(QStringLiteral("@var")), ExpandFormValue(Attr(QStringLiteral("@value"))));
+    } else if (sameText(c, QStringLiteral("for"))) {
+        executeFor();
+    } else if (sameText(c, QStringLiteral("break"))) {
+        markUpTo(cfBreak, QStringLiteral("select"), QStringLiteral("for"));
+    } else if (sameText(c, QStringLiteral("continue"))) {
+        markUpTo(cfContinue, QStringLiteral("case"), QStringLiteral("for"));
+    } else if (sameText(c, QStringLiteral("form-title"))) {
+        executeFormTitle();
+    } else {
+        reportElement();
+    }
+}
+
+void TOV_IncludeCommand::Execute()
+{
+    if (FForm->FIncludeDepth >= TOV_Form::kMaxIncludeDepth) {
+        FForm->FErrors.append(QStringLiteral("include nested deeper than %1 levels").arg(TOV_Form::kMaxIncludeDepth));
+        return;
+    }
+    const bool isTemplate = HasAttr(QStringLiteral("@template"));
+    const QString name = ExpandFormValue(Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
+    if (name != FCachedFormName) {
+        FCommandList.clear();
+        FCachedFormName = name;
+        if (isTemplate) {
+            const QString path = InputFormPath(name);
+            QFile f(path);
+            if (!name.isEmpty() && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+                FForm->Parse(QString::fromUtf8(f.readAll()), this);
+            else
+                FForm->FErrors.append(QStringLiteral("template %1 not found").arg(name));
+        }
+        // Plan forms come from the plan form generator, which the event
+        // model does not offer yet: a plan include stays empty.
+    }
+    FForm->FIncludeDepth++;
+    runChildren(false);
+    FForm->FIncludeDepth--;
+}
+
+// ---- Program ------------------------------------------------------------------
+
+TOV_Form::TOV_Form(const QString& formId)
+{
+    QFile f(InputFormPath(formId));
+    if (f.open(QIODevice::ReadOnly))
+        Parse(QString::fromUtf8(f.readAll()), nullptr);
+}
+
+std::unique_ptr<TOV_Form> TOV_Form::FromText(const QString& text)
+{
+    std::unique_ptr<TOV_Form> form(new TOV_Form);
+    form->Parse(text, nullptr);
+    return form;
+}
+
+TOV_Form::~TOV_Form() = default;
+
+void TOV_Form::SetRoot(std::unique_ptr<TOV_FormCommand> root)
+{
+    // A root replaced while the program runs (a "form" inside a template)
+    // stays alive until the program goes.
+    if (FFormRoot)
+        FOldRoots.push_back(std::move(FFormRoot));
+    FFormRoot = std::move(root);
+}
+
+void TOV_Form::Parse(const QString& text, TOV_FormCommand* parent)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    TOV_FormParser parser(this, parent);
+    parser.setStop(parent);
+    ov::XmlReader reader;
+    reader.parse(text, parser);
+}
+
+void TOV_Form::Execute(TFormEventSink* frame)
+{
+    FDynamicFrame = frame;
+    FIncludeDepth = 0;
+    if (FFormRoot)
+        FFormRoot->Execute();
+}
+
+// ---- Value expansion ------------------------------------------------------------
+
+QString ExpandFormValue(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QChar first = text.at(0);
+    if (first == u'$') {
+        const QString key = ExpandFormValue(text.mid(1));
+        return LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
+    }
+    if (first == u'=') {
+        if (text.startsWith(QStringLiteral("=count("))) {
+            const QString ref = text.mid(7, text.size() - 8);
+            return QString::number(CommaTextToList(fieldValue(ref, true)).size());
+        }
+        return QString();
+    }
+    if (first == u'@') {
+        QString ref = text.mid(1);
+        const int br = ref.indexOf(u'[');
+        if (br >= 1) {
+            const QString index = ref.mid(br + 1, ref.size() - br - 2);
+            ref = ref.left(br);
+            const QStringList items = CommaTextToList(fieldValue(ref, true));
+            const int n = toIntZero(ExpandFormValue(index));
+            return n >= 1 && n <= items.size() ? items.at(n - 1) : QString();
+        }
+        return fieldValue(ref, true);
+    }
+    return text;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// A form definition is a small program: template commands (if, select, case,
+// set, for, break, continue, STATIC, form-title, include) run every time the
+// form is built; every other element is reported to the receiving frame as
+// start-element, character-data and end-element events in document order.
+//
+// Attributes are kept as lines "@name=value" (sorted by name); a missing
+// attribute reads as the empty text. Variables of "set" and "for" live in the
+// main window's LOCAL data set.
+//
+// Safety limits: includes nest at most kMaxIncludeDepth deep (a template that
+// includes itself stops there), a "for" runs at most kMaxLoopPasses passes,
+// and an include of a missing file is recorded in Errors() instead of ending
+// the run.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TOV_Form;
+class TOV_FormCommand;
+
+// Receives the form elements of a running program (the dynamic frame).
+class TFormEventSink {
+public:
+    virtual ~TFormEventSink() = default;
+    virtual void OVFormsStartElement(const QString& name, const QStringList& attributes) = 0;
+    virtual void OVFormsCharData(const QString& text) = 0;
+    virtual void OVFormsEndElement(const QString& name) = 0;
+};
+
+enum TControlFlag : unsigned { cfNone = 0, cfBreak = 1, cfContinue = 2 };
+
+class TOV_FormOpcode {
+public:
+    TOV_FormOpcode(TOV_Form* form, TOV_FormCommand* owner);
+    virtual ~TOV_FormOpcode() = default;
+    virtual void Execute() = 0;
+
+    TOV_Form* FForm;
+    TOV_FormCommand* FOwner;
+};
+
+class TOV_FormText : public TOV_FormOpcode {
+public:
+    TOV_FormText(TOV_Form* form, TOV_FormCommand* owner, const QString& text);
+    void Execute() override;
+    QString FText;
+};
+
+class TOV_FormCommand : public TOV_FormOpcode {
+public:
+    TOV_FormCommand(TOV_Form* form, TOV_FormCommand* owner, const QString& command, const QStringList& attribs);
+    void Execute() override;
+
+    // The value of "@name" (name with the "@"), compared without regard to case.
+    QString Attr(const QString& name) const;
+    bool HasAttr(const QString& name) const;
+
+    QString FCommand;
+    QStringList FAttribs;
+    std::vector<std::unique_ptr<TOV_FormOpcode>> FCommandList;
+    unsigned FControlFlags = cfNone;
+
+protected:
+    void runChildren(bool stopOnMarks);
+    void reportElement();
+
+private:
+    void executeFor();
+    void executeCase();
+    void executeSelect();
+    void executeIf();
+    void executeFormTitle();
+    void markUpTo(unsigned flag, const QString& stop1, const QString& stop2);
+};
+
+class TOV_IncludeCommand : public TOV_FormCommand {
+public:
+    using TOV_FormCommand::TOV_FormCommand;
+    void Execute() override;
+    QString FCachedFormName;
+};
+
+class TOV_Form {
+public:
+    static constexpr int kMaxIncludeDepth = 16;
+    static constexpr int kMaxLoopPasses = 10000;
+
+    // Reads the definition of `formId` (a missing file gives an empty program).
+    explicit TOV_Form(const QString& formId);
+    // A program from a text (tests, generated forms).
+    static std::unique_ptr<TOV_Form> FromText(const QString& text);
+    ~TOV_Form();
+
+    void Execute(TFormEventSink* frame);
+
+    // Parses `text` with `parent` as the current command (nullptr: top).
+    void Parse(const QString& text, TOV_FormCommand* parent);
+
+    TOV_FormCommand* Root() const { return FFormRoot.get(); }
+    const QStringList& Errors() const { return FErrors; }
+
+    void SetRoot(std::unique_ptr<TOV_FormCommand> root);
+
+    std::unique_ptr<TOV_FormCommand> FFormRoot;
+    std::vector<std::unique_ptr<TOV_FormCommand>> FOldRoots;
+    TFormEventSink* FDynamicFrame = nullptr;
+    QStringList FErrors;
+    int FIncludeDepth = 0;
+
+private:
+    TOV_Form() = default;
+};
+
+// The value expansion of form attributes: "$K" translated (DATA_TEXT), "@F"
+// or "@F[i]" a field value, "=count(F)" the number of comma items, anything
+// else itself.
+QString ExpandFormValue(const QString& text);

@@ -1,0 +1,150 @@
+#include "dynforms/promptform.h"
+
+#include "foundation/dataset.h"
+#include "foundation/ovuil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+TDynamicPromptForm* g_current = nullptr;
+
+// The validate action's own update, when it has one.
+void updateAction(QAction* action)
+{
+    if (action->metaObject()->indexOfMethod("Update()") >= 0)
+        QMetaObject::invokeMethod(action, "Update", Qt::DirectConnection);
+}
+
+} // namespace
+
+TDynamicPromptForm::TDynamicPromptForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("DynamicPromptForm"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    auto makeAction = [this](const char* name) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setText(LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
+        return a;
+    };
+    OK_BUTTON = makeAction("OK_BUTTON");
+    CANCEL_BUTTON = makeAction("CANCEL_BUTTON");
+    connect(OK_BUTTON, &QAction::triggered, this, [this] { OK_BUTTONExecute(); });
+    connect(CANCEL_BUTTON, &QAction::triggered, this, [this] { CANCEL_BUTTONExecute(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fdynform = new TdynamicFrame(this);
+    layout->addWidget(fdynform);
+    // The OK action follows the validate action while the dialog is open.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { OK_BUTTONUpdate(); });
+    timer->start(200);
+}
+
+TDynamicPromptForm::~TDynamicPromptForm()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+QList<QAction*> TDynamicPromptForm::DialogActions() { return {OK_BUTTON, CANCEL_BUTTON}; }
+
+void TDynamicPromptForm::SetValue(const QString& fieldname, const QString& value)
+{
+    fdynform->LocalFormData()->SetField(fieldname, value);
+    fdynform->UpdateField(fieldname, false);
+}
+
+void TDynamicPromptForm::Prepare(const QString& formId, TGenericDataSet* dataset, QAction* validateAction,
+                                 const QList<QAction*>& extraActions, TdynamicFrame::TGetRenderProcEvent renderProc)
+{
+    FvalidateAction = validateAction;
+    fdynform->CustomActions = DialogActions();
+    fdynform->ExternalCustomActions = extraActions;
+    fdynform->OnGetRenderProc = std::move(renderProc);
+    fdynform->LoadForm2(formId);
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    fdynform->ApplyAnchors();
+    const QSize size = fdynform->size();
+    resize(size);
+    setMinimumSize(fdynform->minimumSize());
+    fdynform->SetDataSet(dataset);
+    fdynform->UpdateFields();
+    if (!fdynform->FormCaption().isEmpty())
+        setWindowTitle(fdynform->FormCaption());
+    if (FvalidateAction)
+        FvalidateAction->setData(QVariant::fromValue<void*>(fdynform->LocalFormData()));
+    OK_BUTTONUpdate();
+}
+
+void TDynamicPromptForm::OK_BUTTONExecute()
+{
+    if (FvalidateAction) {
+        FvalidateAction->setEnabled(true);
+        FvalidateAction->trigger();
+        if (!FvalidateAction->isEnabled())
+            return;
+    }
+    done(QDialog::Accepted);
+}
+
+void TDynamicPromptForm::OK_BUTTONUpdate()
+{
+    if (!FvalidateAction)
+        return;
+    updateAction(FvalidateAction);
+    OK_BUTTON->setEnabled(FvalidateAction->isEnabled());
+}
+
+void TDynamicPromptForm::CANCEL_BUTTONExecute() { done(QDialog::Rejected); }
+
+void TDynamicPromptForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        move(active->mapToGlobal(fdynform->PopupPos()));
+    fdynform->Activate();
+}
+
+TDynamicPromptForm* CurrentDynamicPrompt() { return g_current; }
+
+void PrepareFormPrompt(TDynamicPromptForm& dialog, TGenericDataSet& values, const ov::FormPromptRequest& request)
+{
+    for (const auto& v : request.values)
+        values.SetField(v.first, v.second);
+    TdynamicFrame::TGetRenderProcEvent render;
+    dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, render);
+}
+
+void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request)
+{
+    if (dialog.FvalidateAction)
+        dialog.FvalidateAction->setData(QVariant());
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    TGenericDataSet* local = dialog.fdynform->LocalFormData();
+    request.values.clear();
+    for (int i = 0; i < local->Count(); ++i)
+        request.values.append({local->NameAt(i), local->ValueAt(i)});
+}
+
+bool RunFormPrompt(ov::FormPromptRequest& request)
+{
+    TDynamicPromptForm dialog(QApplication::activeWindow());
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    TDynamicPromptForm* previous = g_current;
+    g_current = &dialog;
+    const int result = dialog.exec();
+    g_current = previous;
+    FinishFormPrompt(dialog, request);
+    return result == QDialog::Accepted;
+}
+
+void InstallFormPrompts() { ov::QtPromptService::SetFormRunner(RunFormPrompt); }

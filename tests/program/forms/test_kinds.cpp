@@ -1,0 +1,346 @@
+// Every field kind reads its value from the form's data and writes it back;
+// the kind table; options.
+
+#include "formstestenv.h"
+
+#include "dynforms/fieldkinds.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+namespace {
+
+class KindsTest : public FormsTest {
+protected:
+    std::unique_ptr<TdynamicFrame> frame;
+    TGenericDataSet data;
+
+    // One field of the given element text on a page, bound to `data`.
+    TFormField* one(const QString& fieldElement)
+    {
+        frame = build("<form><PAGE id=\"P\" description=\"P\">" + fieldElement + "</PAGE></form>");
+        frame->SetDataSet(&data);
+        return frame->Pages().at(0)->Fields().empty() ? nullptr : frame->Pages().at(0)->Fields().front();
+    }
+    QString stored(const QString& id) { return frame->LocalFormData()->GetField(id); }
+};
+
+TEST_F(KindsTest, TypeWordsPickKinds)
+{
+    EXPECT_EQ(ParseFieldType("numeric"), fftNumeric);
+    EXPECT_EQ(ParseFieldType("TEXT"), fftText);
+    EXPECT_EQ(ParseFieldType(""), fftText);
+    EXPECT_EQ(ParseFieldType("whatever"), fftText);
+    EXPECT_EQ(ParseFieldType("Color"), fftColorPicker);
+    EXPECT_EQ(ParseFieldType("filepath"), fftFilePath);
+    // Kinds without a field make nothing; their options go nowhere.
+    EXPECT_EQ(one(R"(<field id="B" type="BITBUTTON" description="b"><option choice="1"/></field>)"), nullptr);
+    EXPECT_EQ(one(R"(<field id="B" type="PROGRESS"/>)"), nullptr);
+}
+
+TEST_F(KindsTest, CommonAttributes)
+{
+    TFormField* f = one(R"(<field id="A" description="a" apply-immediate="TRUE" enabled="FALSE"
+                              anchors="Right,bottom" readonly="true" height="40"/>)");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->fapplyimmediate);
+    EXPECT_FALSE(f->Enabled());
+    EXPECT_EQ(f->fanchors, unsigned(akRight | akBottom));
+    EXPECT_TRUE(f->freadonly);
+    EXPECT_EQ(f->GetWinControl()->height(), 40);
+    f = one(R"(<field id="A" description="a" anchors=""/>)");
+    EXPECT_EQ(f->fanchors, unsigned(akLeft | akTop));
+}
+
+TEST_F(KindsTest, TextAndBlock)
+{
+    data.SetField("T", "hello");
+    auto* t = static_cast<TFormField_Text*>(one(R"(<field id="T" description="t" label-width="50" width="100"/>)"));
+    EXPECT_EQ(t->fControl->text(), "hello");
+    t->fControl->setText("world");
+    EXPECT_EQ(stored("T"), "world");
+
+    data.SetField("T", "line 1\nline 2");
+    auto* b = static_cast<TFormField_Block*>(one(R"(<field id="T" type="BLOCK" description="t" width="100"/>)"));
+    EXPECT_EQ(b->fControl->toPlainText(), "line 1\nline 2");
+    b->fControl->setPlainText("x");
+    EXPECT_EQ(stored("T"), "x\r\n");
+}
+
+TEST_F(KindsTest, CheckStoresZeroOrOne)
+{
+    auto* c = static_cast<TFormField_Check*>(one(R"(<field id="C" type="CHECK" description="Tick\nme"/>)"));
+    EXPECT_FALSE(c->fControl->isChecked());
+    EXPECT_EQ(stored("C"), "0");
+    EXPECT_FALSE(frame->IsModified());
+    EXPECT_EQ(c->fControl->text(), "Tick\nme");
+    c->fControl->click();
+    EXPECT_EQ(stored("C"), "1");
+    data.SetField("C", "5");
+    frame->SetDataSet(&data);
+    EXPECT_TRUE(c->fControl->isChecked());
+    data.SetField("C", "yes");
+    frame->SetDataSet(&data);
+    EXPECT_FALSE(c->fControl->isChecked());
+}
+
+TEST_F(KindsTest, NumbersAreStoredWithADotAndShownInTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    data.SetField("N", "1.5cm");
+    auto* n = static_cast<TFormField_Numeric*>(
+        one(R"(<field id="N" type="NUMERIC" description="n" decpos="2" unit="cm" unit-width="30" spin-edit="true"/>)"));
+    EXPECT_EQ(n->fControl->text(), "1,50");
+    EXPECT_EQ(n->GetData(), "1.50cm");
+    n->fControl->setText("2,25");
+    EXPECT_EQ(n->GetData(), "2.25cm");
+    n->Spin(1);
+    EXPECT_EQ(n->fControl->text(), "2,26");
+    EXPECT_EQ(stored("N"), "2.26cm");
+    // An old value written with a comma still reads.
+    data.SetField("N", "3,5");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(n->GetData(), "3.50cm");
+    QLocale::setDefault(before);
+
+    data.SetField("M", "");
+    auto* m = static_cast<TFormField_Numeric*>(
+        one(R"(<field id="M" type="NUMERIC" description="m" min-value="10" max-value="20"/>)"));
+    EXPECT_EQ(m->fControl->text(), "0");
+    m->fControl->setText("3");
+    EXPECT_EQ(m->GetData(), "10");
+    EXPECT_EQ(m->fControl->text(), "10");
+    m->fControl->setText("abc");
+    EXPECT_EQ(m->GetData(), "10");
+    m->fControl->setText("25");
+    EXPECT_EQ(m->GetData(), "20");
+}
+
+TEST_F(KindsTest, DatesAndTimes)
+{
+    data.SetField("D", "2014-05-31");
+    auto* d = static_cast<TFormField_Date*>(one(R"(<field id="D" type="DATE" description="d" width="120"/>)"));
+    EXPECT_EQ(d->fControl->date(), QDate(2014, 5, 31));
+    EXPECT_EQ(d->GetData(), "2014-05-31");
+    d->fControl->setDate(QDate(2020, 1, 2));
+    EXPECT_EQ(stored("D"), "2020-01-02");
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(d->fControl, &backspace);
+    EXPECT_EQ(stored("D"), "");
+    EXPECT_EQ(d->fControl->text(), "Choose a date");
+
+    data.SetField("D", "31.05.2014");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(d->GetData(), "");
+
+    data.SetField("T", "18:30:00");
+    auto* t = static_cast<TFormField_Time*>(one(R"(<field id="T" type="TIME" description="t"/>)"));
+    EXPECT_EQ(t->fControl->time(), QTime(18, 30));
+    t->fControl->setTime(QTime(9, 5));
+    EXPECT_EQ(stored("T"), "09:05:00");
+    data.SetField("T", "nonsense");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(t->fControl->time(), QTime(9, 5));
+}
+
+TEST_F(KindsTest, ChoicesStoreKeysAndShowTexts)
+{
+    writeConfig("ovlang_EN.ini", "[DATA_TEXT]\nM=Male\nF=Female\nX=Other\n");
+    writeConfig("ovconfig.ini", "[Value Sets]\nGENDERS=M,F,X\n");
+    OpenProgramSettingsFiles();
+    SwitchLanguage("EN");
+    data.SetField("G", "F");
+    auto* c = static_cast<TFormField_Combo*>(
+        one(R"(<field id="G" type="COMBO" description="g"><options choice-set="$GENDERS" sorted="true"/>
+               <option choice="A|B"/><option choice="Z" display="$M"/></field>)"));
+    ASSERT_EQ(c->fControl->count(), 5);
+    EXPECT_EQ(c->foptions, (QStringList{"F|Female", "M|Male", "X|Other", "A|B", "Z|Male"}));
+    EXPECT_EQ(c->fControl->currentText(), "Female");
+    c->fControl->setCurrentIndex(2);
+    EXPECT_EQ(stored("G"), "X");
+
+    // Reloading the options keeps the selection while it exists.
+    writeConfig("ovconfig.ini", "[Value Sets]\nGENDERS=X,M\n");
+    CloseProgramSettingsFiles();
+    OpenProgramSettingsFiles();
+    frame->UpdateFieldOptions("G");
+    EXPECT_EQ(c->foptions, (QStringList{"X|Other", "M|Male"}));
+    EXPECT_EQ(c->GetData(), "X");
+    c->SetData("NOPE");
+    EXPECT_EQ(c->GetData(), "");
+
+    auto* e = static_cast<TFormField_Combo*>(
+        one(R"(<field id="G" type="EDITCOMBO" description="g"><option choice="M"/></field>)"));
+    EXPECT_EQ(e->fControl->currentText(), "F"); // the bound value, free text
+    e->fControl->setEditText("Free text");
+    EXPECT_EQ(stored("G"), "Free text");
+
+    data.SetField("R", "M");
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="R" type="RADIO" description="S" value="S"/>
+        <field id="R" type="RADIO" description="M" value="M"/><field id="R" type="RADIO" description="L" value="L"/>
+        <field id="R" type="RADIO" description="m" value="m"/></PAGE></form>)");
+    frame->SetDataSet(&data);
+    std::vector<QRadioButton*> radios;
+    for (TFormField* f : frame->Pages()[0]->Fields())
+        radios.push_back(static_cast<TFormField_Radio*>(f)->fControl);
+    auto states = [&] {
+        QString s;
+        for (QRadioButton* r : radios)
+            s += r->isChecked() ? '1' : '0';
+        return s;
+    };
+    EXPECT_EQ(states(), "0100");
+    radios[2]->click();
+    EXPECT_EQ(stored("R"), "L");
+    EXPECT_EQ(states(), "0010");
+}
+
+TEST_F(KindsTest, MultiCheckSwitchesSeveralKeys)
+{
+    data.SetField("A", "1");
+    data.SetField("B", "0");
+    data.SetField("C", "true");
+    auto* m = static_cast<TFormField_MultiCheck*>(one(R"(<field id="A,B,C" type="MULTICHECK" description="all"/>)"));
+    EXPECT_EQ(m->fControl->checkState(), Qt::PartiallyChecked);
+    m->fControl->click();
+    EXPECT_EQ(stored("A") + stored("B") + stored("C"), "111");
+    EXPECT_EQ(m->fControl->checkState(), Qt::Checked);
+    EXPECT_TRUE(frame->IsModified());
+    m->fControl->click();
+    EXPECT_EQ(stored("A") + stored("B") + stored("C"), "000");
+}
+
+TEST_F(KindsTest, BlockLinesAndButtons)
+{
+    data.SetField("T", "a\\nb");
+    auto* b = static_cast<TFormField_Block*>(
+        one(R"(<field id="T" type="BLOCK" description="t" width="100" linecount="3"/>)"));
+    EXPECT_EQ(b->fControl->toPlainText(), "a\nb");
+    EXPECT_EQ(b->GetData(), "a\r\nb\r\n");
+    const int lineHeight = QFontMetrics(b->fControl->font()).boundingRect("Tg").height();
+    EXPECT_EQ(b->fControl->height(), 3 * lineHeight + 6);
+
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
+        <field id="APPLYBUTTON" type="BUTTON" description="Save" default="1"/>
+        <field id="NOACTION" type="BUTTON" description="Nothing"/></PAGE></form>)");
+    TGenericDataSet bound;
+    frame->SetDataSet(&bound);
+    auto* save = static_cast<TFormField_Button*>(frame->GetField("APPLYBUTTON"));
+    EXPECT_EQ(save->fAction, frame->ApplyData());
+    EXPECT_TRUE(save->fControl->isDefault());
+    EXPECT_FALSE(save->fControl->isEnabled());
+    static_cast<TFormField_Text*>(frame->GetField("T"))->fControl->setText("x");
+    EXPECT_TRUE(save->fControl->isEnabled());
+    save->fControl->click();
+    EXPECT_EQ(bound.GetField("T"), "x");
+    EXPECT_FALSE(save->fControl->isEnabled());
+    EXPECT_TRUE(frame->GetField("NOACTION")->GetWinControl()->isEnabled());
+}
+
+TEST_F(KindsTest, TrackBarsAndColours)
+{
+    data.SetField("T", "50000");
+    auto* t = static_cast<TFormField_TrackBar*>(one(R"(<field id="T" type="TRACKBAR" description="t"/>)"));
+    EXPECT_EQ(t->GetData(), "32767");
+    data.SetField("T", "x");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(stored("T"), "0");
+    t->Fcontrol->setValue(7);
+    EXPECT_EQ(stored("T"), "7");
+    frame->show();
+    frame->SetFormFieldProperties("T", {"@max-value=5", "@visible=false"});
+    EXPECT_EQ(t->Fcontrol->maximum(), 5);
+    EXPECT_FALSE(t->Fcontrol->isVisible());
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"#FF0000FF", "#FF0000FF"},
+                 {"#FF123456", "#FF123456"},
+                 {"", "#FF000000"},
+                 {"nonsense", "#FF000000"},
+                 {"#00FF0000", "#00000000"}};
+    for (const Case& c : cases) {
+        data.SetField("C", c.in);
+        auto* f = one(R"(<field id="C" type="COLOR" description="c"/>)");
+        EXPECT_EQ(f->GetData(), QString(c.out)) << c.in;
+    }
+}
+
+TEST_F(KindsTest, ListBoxEditsAreWrittenBackAtOnce)
+{
+    data.SetField("L", "c,a,b");
+    auto* l = static_cast<TFormField_ListBox*>(
+        one(R"(<field id="L" type="LISTBOX" width="120" height="100" operations="reorder,remove" sorted="true"/>)"));
+    EXPECT_EQ(l->GetData(), "a,b,c");
+    EXPECT_FALSE(l->CanMoveUp());
+    l->fControl->setCurrentRow(1);
+    EXPECT_TRUE(l->CanMoveUp());
+    EXPECT_TRUE(l->CanMoveDown());
+    l->MoveSelectedUp();
+    EXPECT_EQ(stored("L"), "b,a,c");
+    l->MoveSelectedDown();
+    EXPECT_EQ(stored("L"), "a,b,c");
+    l->fControl->setCurrentRow(2);
+    EXPECT_FALSE(l->CanMoveDown());
+    EXPECT_EQ(l->GetSelectedData(), QStringList{"c"});
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(l->fControl, &del);
+    EXPECT_EQ(stored("L"), "a,b");
+    EXPECT_TRUE(frame->IsModified());
+    l->InsertData({"x", "y"}, 1);
+    EXPECT_EQ(stored("L"), "a,x,y,b");
+
+    // Without the operations the list stays as it is.
+    auto* fixed = static_cast<TFormField_ListBox*>(one(R"(<field id="L" type="LISTBOX" width="120"/>)"));
+    fixed->fControl->setCurrentRow(1);
+    EXPECT_FALSE(fixed->CanMoveUp());
+    EXPECT_FALSE(fixed->CanRemoveSelected());
+    QCoreApplication::sendEvent(fixed->fControl, &del);
+    EXPECT_EQ(fixed->GetData(), "c,a,b");
+}
+
+TEST_F(KindsTest, LabelsAndHiddenFieldsKeepTheirValue)
+{
+    data.SetField("L", "shown");
+    data.SetField("H", "kept");
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="L" type="LABEL" description="x"/>
+                    <field id="H" type="HIDDEN"/></PAGE></form>)");
+    frame->SetDataSet(&data);
+    EXPECT_EQ(frame->GetField("L")->GetData(), "shown");
+    EXPECT_EQ(frame->GetField("H")->GetData(), "kept");
+    EXPECT_EQ(frame->GetField("L")->fdesc, "");
+    EXPECT_FALSE(frame->GetField("L")->SetFocus());
+}
+
+TEST_F(KindsTest, FolderPathOffersToCreateAMissingFolder)
+{
+    const QString existing = programDir.path();
+    data.SetField("F", existing);
+    auto* f = static_cast<TFormField_Folder*>(one(R"(<field id="F" type="FILEPATH" description="f" width="200"/>)"));
+    const QString missing = existing + "/new/sub";
+    f->fControl->setText(missing);
+    prompts.queueMessage(ov::mrCancel);
+    f->ExitCheck();
+    EXPECT_EQ(f->fControl->text(), existing);
+    EXPECT_FALSE(QDir(missing).exists());
+    f->fControl->setText(missing);
+    prompts.queueMessage(ov::mrOk);
+    f->ExitCheck();
+    EXPECT_TRUE(QDir(missing).exists());
+    EXPECT_EQ(stored("F"), missing);
+    ASSERT_EQ(prompts.messages().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// Prompt dialogs built from form definitions, and the message routines,
+// answered by the scripted prompt service or driven through their actions.
+
+#include "formstestenv.h"
+
+#include "dynforms/fieldkinds.h"
+#include "dynforms/promptform.h"
+#include "foundation/ovprompts.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class PromptsTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        writeForm("QUERY_TEST", R"(<form caption="Name"><PAGE id="P">
+            <field id="QUERYRESULT" description="Name" label-width="60" width="150"/><br/>
+            <HORZ_SPACE amount="60"/><field id="OK_BUTTON" type="BUTTON" description="OK" width="70" default="1"/>
+            <field id="CANCEL_BUTTON" type="BUTTON" description="Cancel" width="70"/></PAGE></form>)");
+    }
+};
+
+TEST_F(PromptsTest, QueryDialogEditsItsValueAndOkTakesItOver)
+{
+    ov::FormPromptRequest request;
+    request.formId = "QUERY_TEST";
+    request.values = {{"QUERYRESULT", "old name"}};
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    EXPECT_EQ(dialog.windowTitle(), "Name");
+    auto* edit = static_cast<TFormField_Text*>(dialog.fdynform->GetField("QUERYRESULT"))->fControl;
+    EXPECT_EQ(edit->text(), "old name");
+    edit->setText("new name");
+    static_cast<TFormField_Button*>(dialog.fdynform->GetField("OK_BUTTON"))->fControl->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    FinishFormPrompt(dialog, request);
+    ASSERT_EQ(request.values.size(), 1);
+    EXPECT_EQ(request.values[0].second, "new name");
+}
+
+TEST_F(PromptsTest, CancelLeavesTheValuesAlone)
+{
+    ov::FormPromptRequest request;
+    request.formId = "QUERY_TEST";
+    request.values = {{"QUERYRESULT", "kept"}};
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    static_cast<TFormField_Text*>(dialog.fdynform->GetField("QUERYRESULT"))->fControl->setText("typed");
+    static_cast<TFormField_Button*>(dialog.fdynform->GetField("CANCEL_BUTTON"))->fControl->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    FinishFormPrompt(dialog, request);
+    EXPECT_EQ(request.values[0].second, "kept");
+}
+
+TEST_F(PromptsTest, AValidateActionThatDisablesItselfKeepsTheDialogOpen)
+{
+    QAction validate;
+    bool accept = false;
+    TGenericDataSet* seen = nullptr;
+    QObject::connect(&validate, &QAction::triggered, [&] {
+        seen = static_cast<TGenericDataSet*>(validate.data().value<void*>());
+        validate.setEnabled(accept);
+    });
+    ov::FormPromptRequest request;
+    request.formId = "QUERY_TEST";
+    request.validateAction = &validate;
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    dialog.OK_BUTTON->trigger();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(seen, dialog.fdynform->LocalFormData());
+    dialog.OK_BUTTONUpdate();
+    EXPECT_FALSE(dialog.OK_BUTTON->isEnabled());
+    accept = true;
+    dialog.OK_BUTTONExecute(); // OK enables the validate action before running it
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    FinishFormPrompt(dialog, request);
+    EXPECT_FALSE(validate.data().isValid());
+}
+
+TEST_F(PromptsTest, ScriptedAnswersReachTheCallers)
+{
+    QString value = "before";
+    prompts.queueForm(false);
+    EXPECT_FALSE(ShowQueryDialog("QUERY_TEST", value));
+    EXPECT_EQ(value, "before");
+    prompts.queueForm(true, {{"QUERYRESULT", "after"}});
+    EXPECT_TRUE(ShowQueryDialog("QUERY_TEST", value));
+    EXPECT_EQ(value, "after");
+
+    TGenericDataSet* created = nullptr;
+    prompts.queueForm(true, {{"NAME", "x"}});
+    EXPECT_TRUE(ShowDynamicPrompt("QUERY_TEST", created));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetField("NAME"), "x");
+    delete created;
+
+    struct Case {
+        int answer;
+        bool ticked;
+        int expected;
+    } remember[] = {{ov::mrYes, true, ov::mrYesToAll}, {ov::mrNo, true, ov::mrNoToAll}, {ov::mrYes, false, ov::mrYes}};
+    for (const Case& c : remember) {
+        prompts.queueMessage(c.answer, c.ticked);
+        EXPECT_EQ(AskYesNoRemember("Q", {}, 0), c.expected);
+    }
+    prompts.queueMessage(ov::mrOk, true);
+    EXPECT_EQ(ShowInfoOnce("I"), ov::mrClose);
+    prompts.queueMessage(ov::mrCancel);
+    EXPECT_EQ(AskOkCancel("MISSING_KEY"), ov::mrCancel);
+    EXPECT_EQ(prompts.messages().last().text, "MISSING_KEY");
+    EXPECT_EQ(prompts.messages().last().caption, "MISSING_KEY");
+    EXPECT_EQ(prompts.messages().last().buttons, unsigned(ov::mbOK | ov::mbCancel));
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The form template language: commands, control marks, variables, value
+// expansion and includes, seen through the events a frame receives.
+
+#include "formstestenv.h"
+
+#include "dynforms/formprogram.h"
+
+namespace {
+
+// Records the events as lines: "<name attrs>", "text", "</name>".
+class Recorder : public TFormEventSink {
+public:
+    QStringList events;
+    void OVFormsStartElement(const QString& name, const QStringList& attrs) override
+    {
+        events << "<" + name + (attrs.isEmpty() ? QString() : " " + attrs.join(' ')) + ">";
+    }
+    void OVFormsCharData(const QString& text) override { events << text; }
+    void OVFormsEndElement(const QString& name) override { events << "</" + name + ">"; }
+    // Only the texts.
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const QString& e : events)
+            if (!e.startsWith('<'))
+                t << e;
+        return t;
+    }
+};
+
+QStringList run(TOV_Form& form)
+{
+    Recorder r;
+    form.Execute(&r);
+    return r.texts();
+}
+
+QStringList run(const QString& text)
+{
+    auto form = TOV_Form::FromText(text);
+    return run(*form);
+}
+
+class TemplateTest : public FormsTest {};
+
+TEST_F(TemplateTest, ForLoopsCountUpDownAndNotAtAll)
+{
+    struct Case {
+        const char* attrs;
+        QStringList expected;
+    } cases[] = {
+        {R"(start="1" end="3")", {"1", "2", "3"}},
+        {R"(start="3" end="1" increment="-1")", {"3", "2", "1"}},
+        {R"(start="1" end="3" increment="0")", {}},
+        {R"(start="5" end="1")", {}},
+        {R"(start="0" end="10" increment="5")", {"0", "5", "10"}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString(R"(<form><for var="I" %1><STATIC value="@I"/></for></form>)").arg(c.attrs);
+        EXPECT_EQ(run(text), c.expected) << c.attrs;
+    }
+    // The variable lives in LOCAL and outlasts the run.
+    EXPECT_EQ(mainForm.FLocalData()->GetField("I"), "10");
+}
+
+TEST_F(TemplateTest, LoopPassesAreCapped)
+{
+    auto form = TOV_Form::FromText(R"(<form><for var="I" start="1" end="2000000000"><x/></for></form>)");
+    Recorder r;
+    form->Execute(&r);
+    EXPECT_EQ(r.events.size(), 2 + 2 * TOV_Form::kMaxLoopPasses);
+    ASSERT_EQ(form->Errors().size(), 1);
+}
+
+TEST_F(TemplateTest, BreakAndContinueTakeEffectWhenControlReturnsToTheLoopOrCase)
+{
+    // The "if" runs its remaining children; the loop ends after it.
+    EXPECT_EQ(run(R"(<form><for var="I" start="1" end="5"><STATIC value="@I"/>
+                     <if select="LOCAL.I" value="2"><break/><STATIC value="x"/></if>
+                     <STATIC value="y"/></for></form>)"),
+              (QStringList{"1", "y", "2", "x"}));
+    // "continue" stops its case, the select goes on; "break" ends the select.
+    mainForm.FLocalData()->SetField("V", "a");
+    EXPECT_EQ(run(R"(<form><select value="@V">
+                       <case value="a">A1<continue/>A2</case>
+                       <case value="b">B</case>
+                       <case value="a">A3<break/>A4</case>
+                       <case value="a">A5</case></select>after</form>)"),
+              (QStringList{"A1", "A3", "after"}));
+}
+
+TEST_F(TemplateTest, IfHoldsOnlyForQualifiedFieldsEqualWithoutCase)
+{
+    mainForm.FLocalData()->SetField("MODE", "Room");
+    EXPECT_EQ(run(R"(<form><if select="LOCAL.MODE" value="ROOM">yes</if><if select="MODE" value="Room">plain</if>
+                     <if select="LOCAL.MODE" value="@MODE">expanded</if></form>)"),
+              QStringList{"yes"});
+}
+
+TEST_F(TemplateTest, ValueExpansion)
+{
+    writeConfig("ovlang_EN.ini", "[DATA_TEXT]\nKEY=Translated\nOTHER=KEY\n");
+    SwitchLanguage("EN");
+    TGenericDataSet* local = mainForm.FLocalData();
+    local->SetField("L", "x,y,z");
+    local->SetField("Q", R"("a b",c)");
+    local->SetField("N", "2");
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"$KEY", "Translated"},
+        {"$$OTHER", "Translated"},
+        {"$MISSING", "MISSING"},
+        {"@L", "x,y,z"},
+        {"@L[2]", "y"},
+        {"@L[@N]", "y"},
+        {"@L[0]", ""},
+        {"@L[4]", ""},
+        {"=count(L)", "3"},
+        {"=count(Q)", "2"},
+        {"=count(NONE)", "0"},
+        {"=other(L)", ""},
+        {"@LOCAL.N", "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandFormValue(c.in), QString(c.out)) << c.in;
+}
+
+TEST_F(TemplateTest, ElementsReachTheFrameWithSortedAttributesAndTrimmedTexts)
+{
+    auto form = TOV_Form::FromText(R"(<form caption="C"><PAGE id="P1" description="One">
+        <field type="TEXT" id="NAME"/>  some text  <br/></PAGE><form-title a="1">  The title </form-title>
+        <set var="T" value="v"/><GENERAL><STATIC value="s"/></GENERAL></form>)");
+    Recorder r;
+    form->Execute(&r);
+    EXPECT_EQ(r.events,
+              (QStringList{"<form @caption=C>", "<PAGE @description=One @id=P1>", "<field @id=NAME @type=TEXT>",
+                           "</field>", "some text", "<br>", "</br>", "</PAGE>", "<form-title @a=1 title=The title>",
+                           "</form-title>", "<GENERAL>", "s", "</GENERAL>", "</form>"}));
+    EXPECT_EQ(mainForm.FLocalData()->GetField("T"), "v");
+}
+
+TEST_F(TemplateTest, IncludesLoadOncePerNameAndReplaceOnChange)
+{
+    writeForm("TPL_A", "<form-pages>A</form-pages>");
+    writeForm("TPL_B", "<form-pages>B</form-pages>");
+    TGenericDataSet* local = mainForm.FLocalData();
+    local->SetField("WHICH", "TPL_A");
+    auto form = TOV_Form::FromText(R"(<form><include template="@WHICH"/></form>)");
+    EXPECT_EQ(run(*form), QStringList{"A"});
+    EXPECT_EQ(run(*form), QStringList{"A"}); // not duplicated
+    local->SetField("WHICH", "TPL_B");
+    EXPECT_EQ(run(*form), QStringList{"B"}); // replaced, not appended
+    EXPECT_TRUE(form->Errors().isEmpty());
+}
+
+TEST_F(TemplateTest, MissingAndSelfIncludingTemplatesAreReportedNotFatal)
+{
+    auto missing = TOV_Form::FromText(R"(<form>before<include template="NOPE"/>after</form>)");
+    EXPECT_EQ(run(*missing), (QStringList{"before", "after"}));
+    ASSERT_EQ(missing->Errors().size(), 1);
+    EXPECT_TRUE(missing->Errors().first().contains("NOPE"));
+
+    writeForm("LOOP", R"(<form-pages>x<include template="LOOP"/></form-pages>)");
+    auto loop = TOV_Form::FromText(R"(<form><include template="LOOP"/></form>)");
+    const QStringList texts = run(*loop);
+    EXPECT_EQ(texts.size(), TOV_Form::kMaxIncludeDepth);
+    EXPECT_FALSE(loop->Errors().isEmpty());
+}
+
+TEST_F(TemplateTest, DefinitionsAreFoundByFormIdAndLanguage)
+{
+    writeForm("NAME_PRINTAREA", R"(<form caption="Name">text</form>)");
+    TOV_Form form("NAME_PRINTAREA");
+    EXPECT_EQ(run(form), QStringList{"text"});
+    TOV_Form none("NO_SUCH_FORM");
+    EXPECT_EQ(none.Root(), nullptr);
+    // Malformed XML keeps what was read before the fault.
+    EXPECT_EQ(run(R"(<form>one<a>two</b></form>)"), (QStringList{"one", "two"}));
+}
+
+} // namespace
