@@ -17,6 +17,7 @@
 #include "rooms/roomgroup.h"
 #include "rooms/scores.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/viewservices.h"
 
@@ -559,7 +560,8 @@ void InstallEventServices()
 {
     // The reader builds tables and seats through their classes' elements,
     // and the table factory builds objects from XML through the reader.
-    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), InstallRoomObjectReader(), true);
+    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), RegisterShapeElements(),
+                                  InstallRoomObjectReader(), true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

@@ -34,6 +34,7 @@ class TGenericDataSet;
 class TOV_Object;
 class TOV_Seat;
 class TInfoLabelBase;
+class TXmlAttribs;
 
 // ---------------------------------------------------------------------------
 // Small sets over enumerations (bit n stands for ordinal n).
@@ -328,6 +329,9 @@ public:
     virtual void UpdateObject();
     virtual void WriteXML(QIODevice& textfile);
     virtual void WriteXMLAttributes(QIODevice& textfile);
+    // Reads the generic attributes other than the rectangle (label, name,
+    // description, hint, user, category) that WriteXMLAttributes writes.
+    void ReadCommonAttributes(const TXmlAttribs& xmlattribs);
     virtual void AdjustSize();
     virtual void GetBounds(TRect& r);
     virtual void MoveRelative(int x, int y);

@@ -244,3 +244,13 @@ void TOV_Object::WriteXMLAttributes(QIODevice& textfile)
         a += XmlAttr("category", FCategory);
     WriteXmlBytes(textfile, a);
 }
+
+void TOV_Object::ReadCommonAttributes(const TXmlAttribs& xmlattribs)
+{
+    FLabel = xmlattribs.Value(QStringLiteral("label"));
+    FName = xmlattribs.Value(QStringLiteral("name"));
+    FDescription = xmlattribs.Value(QStringLiteral("description"));
+    FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    FUserObject = xmlattribs.BoolValue(QStringLiteral("user"));
+    FCategory = xmlattribs.Value(QStringLiteral("category"));
+}

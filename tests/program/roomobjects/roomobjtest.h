@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the room-object tests: XML text of an object, reading object
+// text back, and pictures drawn offscreen.
+
+#include "event/roomreader.h"
+#include "rooms/roomobject.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+inline QByteArray XmlOf(TOV_Object& o)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    o.WriteXML(b);
+    return b.data();
+}
+
+// The first object read from the text (owned by the result's root).
+inline TOV_Object* FirstObject(const TRoomReadResult& r)
+{
+    return r.root && r.root->ChildCount() > 0 ? r.root->ChildAt(0) : nullptr;
+}
+
+// The object drawn at its own place onto a white w x h image.
+inline QImage DrawnObject(TOV_Object& o, int w, int h, TDrawState ds = dsScreenRender)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    o.DrawGPObject(p, o.ELeft(), o.ETop(), TViewOptions{}, ds, nullptr);
+    p.end();
+    return img;
+}
