@@ -427,6 +427,13 @@ protected:
     // asked) its info labels.
     static void CopyChildrenAndLabels(TOV_Object& src, TOV_Object* copy, bool bCopyGuests, bool bLabels);
     static void CopyChildrenForTableEditor(TOV_Object& src, TOV_Object* copy);
+    // The children, metadata and info labels of the element, in the order
+    // WriteXML puts them.
+    void WriteXMLContent(QIODevice& textfile);
+    // Ends an element whose attributes are written: "/>" when the object
+    // holds nothing to write inside, else its content and the end tag (so
+    // metadata, labels and kept elements of an empty element are not lost).
+    void WriteXMLEnd(QIODevice& textfile, const QByteArray& element);
     // Restores FRect and FRotCenter from the edit state (resize steps).
     void RestoreEditRect();
     // The base resize arithmetic; see hittest.cpp.

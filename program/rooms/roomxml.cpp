@@ -210,6 +210,12 @@ void TOV_Object::WriteXML(QIODevice& textfile)
     WriteXmlBytes(textfile, "<" + element + " ");
     WriteXMLAttributes(textfile);
     WriteXmlLine(textfile, ">");
+    WriteXMLContent(textfile);
+    WriteXmlLine(textfile, "</" + element + ">");
+}
+
+void TOV_Object::WriteXMLContent(QIODevice& textfile)
+{
     WriteChildrenXML(this, textfile, false);
     if (FMetaData) {
         WriteXmlLine(textfile, "<METADATA>");
@@ -220,6 +226,16 @@ void TOV_Object::WriteXML(QIODevice& textfile)
     if (FLabels)
         for (TInfoLabelBase* l : *FLabels)
             l->WriteXML(textfile);
+}
+
+void TOV_Object::WriteXMLEnd(QIODevice& textfile, const QByteArray& element)
+{
+    if (!FChildren && !FMetaData && !FLabels) {
+        WriteXmlLine(textfile, "/>");
+        return;
+    }
+    WriteXmlLine(textfile, ">");
+    WriteXMLContent(textfile);
     WriteXmlLine(textfile, "</" + element + ">");
 }
 

@@ -494,7 +494,7 @@ void TOV_ShapeObject::WriteXML(QIODevice& textfile)
     static const char* const names[] = {"none", "rect", "ellipse", "round-rect"};
     WriteXmlBytes(textfile, QByteArray("<shape ") + XmlAttr("drawtype", QLatin1String(names[FDrawType & 3])));
     WriteXMLAttributes(textfile);
-    WriteXmlLine(textfile, "/>");
+    WriteXMLEnd(textfile, "shape");
 }
 
 void TOV_ShapeObject::WriteXMLAttributes(QIODevice& textfile)
@@ -676,7 +676,7 @@ void TOV_RectObject::WriteXML(QIODevice& textfile)
 {
     WriteXmlBytes(textfile, QByteArray("<") + ElementName() + " ");
     WriteXMLAttributes(textfile);
-    WriteXmlLine(textfile, "/>");
+    WriteXMLEnd(textfile, ElementName());
 }
 
 TOV_Object* TOV_RectObject::CreateCopy(TOV_Object* aParent, bool)
@@ -826,7 +826,7 @@ void TOV_LineObject::WriteXML(QIODevice& textfile)
     a += XmlAttrInt("linewidth", FLineWidth);
     a += ColorAttr("linecolor", FLineColor);
     WriteXmlBytes(textfile, a);
-    WriteXmlLine(textfile, "/>");
+    WriteXMLEnd(textfile, "line");
 }
 
 TOV_Object* TOV_LineObject::CreateCopy(TOV_Object* aParent, bool)

@@ -180,3 +180,15 @@ TEST(Shapes, DrawnFilledOutlinedAndFoundWhereTheyShow)
     EXPECT_TRUE(line->HitTest(TPointF{99, 1}, hit, offs, rgn));
     EXPECT_EQ(rgn, htP2Handle);
 }
+
+TEST(Shapes, UnknownElementsInsideAShapeAreKept)
+{
+    ShapeElements reg;
+    TRoomReadResult r = ReadRoomObjects("<shape drawtype=\"rect\" left=\"0\" top=\"0\" width=\"60\" height=\"60\" >"
+                                        "<shape-point x=\"0\" y=\"0\"/></shape>");
+    ASSERT_NE(FirstObject(r), nullptr);
+    const QByteArray xml = XmlOf(*FirstObject(r));
+    EXPECT_TRUE(xml.contains(">\r\n<shape-point x=\"0\" y=\"0\"/>\r\n</shape>\r\n")) << xml.constData();
+    TRoomReadResult again = ReadRoomObjects(xml);
+    EXPECT_EQ(XmlOf(*FirstObject(again)), xml);
+}
