@@ -13,6 +13,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/folders.h"
+#include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
@@ -562,7 +563,8 @@ void InstallEventServices()
     // The reader builds tables and seats through their classes' elements,
     // and the table factory builds objects from XML through the reader.
     static const bool elements = (RegisterTableElements(), RegisterSeatElements(), RegisterShapeElements(),
-                                  RegisterGraphicsElements(), InstallRoomObjectReader(), true);
+                                  RegisterGraphicsElements(), RegisterDancefloorElements(), InstallRoomObjectReader(),
+                                  true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

@@ -2,6 +2,7 @@
 
 #include "rooms/graphics.h"
 
+#include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/ovutils.h"
@@ -292,6 +293,8 @@ TOV_Object* TOV_ImageObject::CreateCopy(TOV_Object* aParent, bool)
     if (aParent)
         aParent->AddChild(c);
     c->CopyCommonFields(*this);
+    if (FMetaData)
+        c->EnsureMetaData()->Assign(FMetaData.get());
     c->FTransform = FTransform;
     c->FRect = FRect;
     c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
@@ -439,6 +442,8 @@ TOV_Object* TOV_TextObject::CreateCopy(TOV_Object* aParent, bool)
 {
     TOV_TextObject* c = Create(FRect.left, FRect.top, FText, FFontName, FFontSize, FFontStyle, FFontColor, Falignment);
     c->CopyCommonFields(*this);
+    if (FMetaData)
+        c->EnsureMetaData()->Assign(FMetaData.get());
     c->SetAngle(angle());
     if (aParent)
         aParent->AddChild(c);

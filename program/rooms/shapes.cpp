@@ -2,6 +2,7 @@
 
 #include "rooms/shapes.h"
 
+#include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
@@ -585,6 +586,8 @@ TOV_Object* TOV_ShapeObject::CreateCopy(TOV_Object* aParent, bool)
     TOV_ShapeObject* c = CreateShapeNew(nullptr, FDrawType, FRect.left, FRect.top, FRect.right, FRect.bottom,
                                         FLineColor, FFillColor, static_cast<float>(FLineWidth));
     c->CopyCommonFields(*this);
+    if (FMetaData)
+        c->EnsureMetaData()->Assign(FMetaData.get());
     CopyOlderState(*c);
     c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
     if (aParent)
@@ -686,6 +689,8 @@ TOV_Object* TOV_RectObject::CreateCopy(TOV_Object* aParent, bool)
     if (aParent)
         aParent->AddChild(c);
     c->CopyCommonFields(*this);
+    if (FMetaData)
+        c->EnsureMetaData()->Assign(FMetaData.get());
     c->FLineColor = FLineColor;
     c->FLineWidth = FLineWidth;
     c->FFillColor = FFillColor;
@@ -834,6 +839,8 @@ TOV_Object* TOV_LineObject::CreateCopy(TOV_Object* aParent, bool)
     TOV_LineObject* c = Create(FRect.left + fPoint1.x, FRect.top + fPoint1.y, FRect.left + fPoint2.x,
                                FRect.top + fPoint2.y, FLineColor, static_cast<float>(FLineWidth));
     c->CopyCommonFields(*this);
+    if (FMetaData)
+        c->EnsureMetaData()->Assign(FMetaData.get());
     c->FFillColor = FFillColor;
     if (aParent)
         aParent->AddChild(c);

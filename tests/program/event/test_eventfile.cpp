@@ -396,11 +396,14 @@ TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
     EXPECT_EQ(second, normalised);
     EXPECT_EQ(reread(second), second);
 
-    // A dance floor (its class is not built yet) stays in the room file.
+    // A dance floor stays in the room file with an element no class reads.
     QByteArray withFloor = second;
     const QByteArray floor = "<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ><x/></dancefloor>";
     withFloor.insert(withFloor.lastIndexOf("</group>"), floor + "\r\n");
-    EXPECT_EQ(reread(withFloor), withFloor);
+    const QByteArray once = reread(withFloor);
+    EXPECT_TRUE(once.contains("<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ")) << once.constData();
+    EXPECT_TRUE(once.contains("<x/>"));
+    EXPECT_EQ(reread(once), once);
 }
 
 TEST_F(EventFileTest, ObjectXmlAndClipboardText)
@@ -611,11 +614,6 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
     open(ReadAll(SourceFile("examples/sample_wedding.ove")));
     QByteArray file = text(event.get());
 
-    const QByteArray floor =
-        "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
-        "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
-        "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
-        "\r\n</METADATA>\r\n</dancefloor>";
     // Shapes, texts and pictures come back through their classes, as their
     // writers put them.
     auto xmlOf = [](TOV_Object* o) {
@@ -629,6 +627,13 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
         s->UpdateObject();
         return s;
     };
+    // The dance floor as its class writes it, with its data.
+    const QByteArray floor = xmlOf(
+        ParseObjectXml("<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; "
+                       "stage\" angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
+                       "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
+                       "\r\n</METADATA>\r\n</dancefloor>")
+            .release());
     const QByteArray shapes = xmlOf(TOV_LineObject::Create(410, 1300, 10, 1330, 0xFF000000, 3)) + "\r\n" +
         xmlOf(older(TOV_RectObject::CreateShape(20, 1320, 100, 50, 0xFF000000, 0x80FF0000, 1))) + "\r\n" +
         xmlOf(older(TOV_RRectObject::CreateShape(140, 1320, 100, 50, 0xFF000000, 0xFFFFFFFF, 2))) + "\r\n" +

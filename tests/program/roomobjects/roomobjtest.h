@@ -9,13 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
-inline QByteArray XmlOf(TOV_Object& o)
-{
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    o.WriteXML(b);
-    return b.data();
-}
+// The object's XML text (as tabletestenv.h writes it).
+#include "program/tables/tabletestenv.h"
 
 // The first object read from the text (owned by the result's root).
 inline TOV_Object* FirstObject(const TRoomReadResult& r)
