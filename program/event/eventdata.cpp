@@ -16,6 +16,7 @@
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/guestgroup.h"
+#include "rooms/infolabel.h"
 #include "rooms/roomgroup.h"
 #include "rooms/scores.h"
 #include "rooms/seat.h"
@@ -563,8 +564,8 @@ void InstallEventServices()
     // The reader builds tables and seats through their classes' elements,
     // and the table factory builds objects from XML through the reader.
     static const bool elements = (RegisterTableElements(), RegisterSeatElements(), RegisterShapeElements(),
-                                  RegisterGraphicsElements(), RegisterDancefloorElements(), InstallRoomObjectReader(),
-                                  true);
+                                  RegisterGraphicsElements(), RegisterDancefloorElements(), RegisterLabelElements(),
+                                  InstallRoomObjectReader(), true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

@@ -9,6 +9,7 @@
 #include "rooms/graphics.h"
 #include "rooms/guestlink.h"
 #include "rooms/helplines.h"
+#include "rooms/infolabel.h"
 #include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
@@ -645,11 +646,23 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
         "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
         "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
         "<beam colour=\"red\">on</beam></hologram>";
-    const QByteArray tableLabel =
-        "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
-    const QByteArray afterMeta = "<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
-                                 "<label left=\"0\" top=\"0\" width=\"80\" height=\"20\">after the data</label>";
-    const QByteArray seatLabel = "<label left=\"0\" top=\"0\" width=\"40\" height=\"20\">Bride</label>";
+    // Info labels as their class writes them.
+    auto labelXml = [](const QString& text, int x, int y) {
+        TOV_Object host(ovUnknown, nullptr, TRect{});
+        auto* l = TOV_LabelObject::Create(x, y, text, "Liberation Sans", &host, 9, {}, 0xFF000000, taLeftJustify);
+        l->UpdateObject();
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        l->WriteXML(b);
+        return b.data().chopped(2);
+    };
+    const QByteArray tableLabel = labelXml("Table [TABLE.TABLEID]", 10, -30);
+    // A table writes its labels before its data; an element no class reads
+    // keeps its place after the data.
+    const QByteArray afterMeta = labelXml("before the data", 0, 0) +
+        "\r\n<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
+        "<later-kind note=\"after the data\"/>";
+    const QByteArray seatLabel = labelXml("Bride", 0, 0);
 
     // Between the first two tables of the first room; a label in the first
     // table, data and a label after it in the second, a label in a seat.
