@@ -13,10 +13,14 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/folders.h"
+#include "rooms/dancefloor.h"
+#include "rooms/graphics.h"
 #include "rooms/guestgroup.h"
+#include "rooms/infolabel.h"
 #include "rooms/roomgroup.h"
 #include "rooms/scores.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/viewservices.h"
 
@@ -559,7 +563,9 @@ void InstallEventServices()
 {
     // The reader builds tables and seats through their classes' elements,
     // and the table factory builds objects from XML through the reader.
-    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), InstallRoomObjectReader(), true);
+    static const bool elements = (RegisterTableElements(), RegisterSeatElements(), RegisterShapeElements(),
+                                  RegisterGraphicsElements(), RegisterDancefloorElements(), RegisterLabelElements(),
+                                  InstallRoomObjectReader(), true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

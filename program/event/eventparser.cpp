@@ -303,10 +303,15 @@ void TEventParser::EndKeptElement()
     new TOV_KeptElement(FKept.parent, FKept.name, text, FKept.attribs, FKept.afterMetaData);
 }
 
-// The object classes read a number that does not fit as 0.
+// The object classes read a number that does not fit as 0. A shape's
+// outline is bytes in hexadecimal, no number, whatever its digits.
 void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs)
 {
     for (int i = 0; i < attribs.Count(); ++i) {
+        const QString& attr = attribs.NameAt(i);
+        if (attr.compare(QLatin1String("pathpoints"), Qt::CaseInsensitive) == 0 ||
+            attr.compare(QLatin1String("pathtypes"), Qt::CaseInsensitive) == 0)
+            continue;
         if (OverflowsInt(attribs.ValueAt(i)))
             Warn(QStringLiteral("%1: %2 \"%3\" is out of range and was read as 0")
                      .arg(name, attribs.NameAt(i), attribs.ValueAt(i).trimmed()));

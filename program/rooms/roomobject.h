@@ -34,6 +34,7 @@ class TGenericDataSet;
 class TOV_Object;
 class TOV_Seat;
 class TInfoLabelBase;
+class TXmlAttribs;
 
 // ---------------------------------------------------------------------------
 // Small sets over enumerations (bit n stands for ordinal n).
@@ -328,6 +329,9 @@ public:
     virtual void UpdateObject();
     virtual void WriteXML(QIODevice& textfile);
     virtual void WriteXMLAttributes(QIODevice& textfile);
+    // Reads the generic attributes other than the rectangle (label, name,
+    // description, hint, user, category) that WriteXMLAttributes writes.
+    void ReadCommonAttributes(const TXmlAttribs& xmlattribs);
     virtual void AdjustSize();
     virtual void GetBounds(TRect& r);
     virtual void MoveRelative(int x, int y);
@@ -423,6 +427,13 @@ protected:
     // asked) its info labels.
     static void CopyChildrenAndLabels(TOV_Object& src, TOV_Object* copy, bool bCopyGuests, bool bLabels);
     static void CopyChildrenForTableEditor(TOV_Object& src, TOV_Object* copy);
+    // The children, metadata and info labels of the element, in the order
+    // WriteXML puts them.
+    void WriteXMLContent(QIODevice& textfile);
+    // Ends an element whose attributes are written: "/>" when the object
+    // holds nothing to write inside, else its content and the end tag (so
+    // metadata, labels and kept elements of an empty element are not lost).
+    void WriteXMLEnd(QIODevice& textfile, const QByteArray& element);
     // Restores FRect and FRotCenter from the edit state (resize steps).
     void RestoreEditRect();
     // The base resize arithmetic; see hittest.cpp.

@@ -210,6 +210,12 @@ void TOV_Object::WriteXML(QIODevice& textfile)
     WriteXmlBytes(textfile, "<" + element + " ");
     WriteXMLAttributes(textfile);
     WriteXmlLine(textfile, ">");
+    WriteXMLContent(textfile);
+    WriteXmlLine(textfile, "</" + element + ">");
+}
+
+void TOV_Object::WriteXMLContent(QIODevice& textfile)
+{
     WriteChildrenXML(this, textfile, false);
     if (FMetaData) {
         WriteXmlLine(textfile, "<METADATA>");
@@ -220,6 +226,16 @@ void TOV_Object::WriteXML(QIODevice& textfile)
     if (FLabels)
         for (TInfoLabelBase* l : *FLabels)
             l->WriteXML(textfile);
+}
+
+void TOV_Object::WriteXMLEnd(QIODevice& textfile, const QByteArray& element)
+{
+    if (!FChildren && !FMetaData && !FLabels) {
+        WriteXmlLine(textfile, "/>");
+        return;
+    }
+    WriteXmlLine(textfile, ">");
+    WriteXMLContent(textfile);
     WriteXmlLine(textfile, "</" + element + ">");
 }
 
@@ -243,4 +259,14 @@ void TOV_Object::WriteXMLAttributes(QIODevice& textfile)
     if (!FCategory.isEmpty())
         a += XmlAttr("category", FCategory);
     WriteXmlBytes(textfile, a);
+}
+
+void TOV_Object::ReadCommonAttributes(const TXmlAttribs& xmlattribs)
+{
+    FLabel = xmlattribs.Value(QStringLiteral("label"));
+    FName = xmlattribs.Value(QStringLiteral("name"));
+    FDescription = xmlattribs.Value(QStringLiteral("description"));
+    FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    FUserObject = xmlattribs.BoolValue(QStringLiteral("user"));
+    FCategory = xmlattribs.Value(QStringLiteral("category"));
 }

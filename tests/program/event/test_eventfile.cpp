@@ -6,13 +6,16 @@
 #include "eventtestenv.h"
 
 #include "foundation/ovexceptions.h"
+#include "rooms/graphics.h"
 #include "rooms/guestlink.h"
 #include "rooms/helplines.h"
+#include "rooms/infolabel.h"
 #include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
 
@@ -394,11 +397,14 @@ TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
     EXPECT_EQ(second, normalised);
     EXPECT_EQ(reread(second), second);
 
-    // A dance floor (its class is not built yet) stays in the room file.
+    // A dance floor stays in the room file with an element no class reads.
     QByteArray withFloor = second;
     const QByteArray floor = "<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ><x/></dancefloor>";
     withFloor.insert(withFloor.lastIndexOf("</group>"), floor + "\r\n");
-    EXPECT_EQ(reread(withFloor), withFloor);
+    const QByteArray once = reread(withFloor);
+    EXPECT_TRUE(once.contains("<dancefloor left=\"5\" top=\"5\" width=\"50\" height=\"50\" ")) << once.constData();
+    EXPECT_TRUE(once.contains("<x/>"));
+    EXPECT_EQ(reread(once), once);
 }
 
 TEST_F(EventFileTest, ObjectXmlAndClipboardText)
@@ -590,8 +596,10 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
     EXPECT_EQ(t->updates, 1);
 
     // Kinds nobody registered are kept whole with their content.
+    UnregisterRoomElement("picture");
     TOV_Group group(nullptr, TRect{});
     ParseXmlIntoGroup(&group, "<x><picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture></x>");
+    RegisterGraphicsElements();
     ASSERT_EQ(group.ChildCount(), 1);
     auto* kept = dynamic_cast<TOV_KeptElement*>(group.ChildAt(0));
     ASSERT_NE(kept, nullptr);
@@ -600,36 +608,61 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
 
 // Room objects whose classes are not built yet, and elements no class
 // knows, are kept as they stand in the file and written back unchanged in
-// their place, beside every kind of object the sample event has.
+// their place, beside every kind of object the sample event has and the
+// shapes, texts and pictures their classes read.
 TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
 {
     open(ReadAll(SourceFile("examples/sample_wedding.ove")));
     QByteArray file = text(event.get());
 
-    const QByteArray floor =
-        "<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; stage\" "
-        "angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
-        "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
-        "\r\n</METADATA>\r\n</dancefloor>";
-    const QByteArray shapes =
-        "<line left=\"10\" top=\"1300\" width=\"400\" height=\"0\" linewidth=\"3\" linecolor=\"#FF000000\" />\r\n"
-        "<rect left=\"20\" top=\"1320\" width=\"100\" height=\"50\" fillcolor=\"#80FF0000\"/>\r\n"
-        "<rrect left=\"140\" top=\"1320\" width=\"100\" height=\"50\" radius=\"12\"/>\r\n"
-        "<oval left='260' top='1320' width='100' height='50'/>\r\n"
-        "<shape left=\"380\" top=\"1320\" width=\"60\" height=\"60\" drawtype=\"round-rect\" >\r\n"
-        "<shape-point x=\"0\" y=\"0\"/><shape-point x=\"60\" y=\"60\"/>\r\n</shape>";
-    const QByteArray texts =
-        "<text left=\"20\" top=\"1400\" width=\"300\" height=\"40\" font-family=\"Liberation Serif\">Welcome &amp; "
-        "<br/>enjoy\tthe evening &#xE9;</text>\r\n"
-        "<picture left=\"1000\" top=\"20\" width=\"120\" height=\"80\" filename=\"images/rose.png\" />\r\n"
+    // Shapes, texts and pictures come back through their classes, as their
+    // writers put them.
+    auto xmlOf = [](TOV_Object* o) {
+        std::unique_ptr<TOV_Object> owned(o);
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        owned->WriteXML(b);
+        return b.data().chopped(2); // without the line end
+    };
+    auto older = [](TOV_RectObject* s) {
+        s->UpdateObject();
+        return s;
+    };
+    // The dance floor as its class writes it, with its data.
+    const QByteArray floor = xmlOf(
+        ParseObjectXml("<dancefloor left=\"700\" top=\"700\" width=\"300\" height=\"200\" name=\"Floor &amp; "
+                       "stage\" angle=\"15\" >\r\n<table-segment type=\"0\" drawtype=\"2\" left=\"0\" top=\"0\" "
+                       "width=\"300\" height=\"200\" fillcolor=\"#FF806040\"/>\r\n<METADATA>\r\n<MUSIC>Band</MUSIC>"
+                       "\r\n</METADATA>\r\n</dancefloor>")
+            .release());
+    const QByteArray shapes = xmlOf(TOV_LineObject::Create(410, 1300, 10, 1330, 0xFF000000, 3)) + "\r\n" +
+        xmlOf(older(TOV_RectObject::CreateShape(20, 1320, 100, 50, 0xFF000000, 0x80FF0000, 1))) + "\r\n" +
+        xmlOf(older(TOV_RRectObject::CreateShape(140, 1320, 100, 50, 0xFF000000, 0xFFFFFFFF, 2))) + "\r\n" +
+        xmlOf(older(TOV_OvalObject::CreateShape(260, 1320, 100, 50, 0xFF000000, 0xFFFFFFFF, 0))) + "\r\n" +
+        xmlOf(TOV_ShapeObject::CreateShapeNew(nullptr, shdtRoundRect, 380, 1320, 60, 60, 0xFF000000, 0xFFC0C0C0, 1));
+    const QByteArray texts = xmlOf(TOV_TextObject::Create(20, 1400, "Welcome & \r\nenjoy the evening \u00e9",
+                                                          "Liberation Serif", 12, {}, 0xFF000000, taCenter)) +
+        "\r\n" + xmlOf(TOV_ImageObject::Create(1000, 20, 120, 80, "rose.png")) + "\r\n" +
         "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
         "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
         "<beam colour=\"red\">on</beam></hologram>";
-    const QByteArray tableLabel =
-        "<label left=\"10\" top=\"-30\" width=\"80\" height=\"20\" font-size=\"9\">%TABLENAME%</label>";
-    const QByteArray afterMeta = "<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
-                                 "<label left=\"0\" top=\"0\" width=\"80\" height=\"20\">after the data</label>";
-    const QByteArray seatLabel = "<label left=\"0\" top=\"0\" width=\"40\" height=\"20\">Bride</label>";
+    // Info labels as their class writes them.
+    auto labelXml = [](const QString& text, int x, int y) {
+        TOV_Object host(ovUnknown, nullptr, TRect{});
+        auto* l = TOV_LabelObject::Create(x, y, text, "Liberation Sans", &host, 9, {}, 0xFF000000, taLeftJustify);
+        l->UpdateObject();
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        l->WriteXML(b);
+        return b.data().chopped(2);
+    };
+    const QByteArray tableLabel = labelXml("Table [TABLE.TABLEID]", 10, -30);
+    // A table writes its labels before its data; an element no class reads
+    // keeps its place after the data.
+    const QByteArray afterMeta = labelXml("before the data", 0, 0) +
+        "\r\n<METADATA>\r\n<NOTE>by the window</NOTE>\r\n</METADATA>\r\n"
+        "<later-kind note=\"after the data\"/>";
+    const QByteArray seatLabel = labelXml("Bride", 0, 0);
 
     // Between the first two tables of the first room; a label in the first
     // table, data and a label after it in the second, a label in a seat.
