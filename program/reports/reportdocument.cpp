@@ -8,8 +8,8 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/xmlreader.h"
-#include "rooms/guest.h"
 #include "reports/ovlayoutdll.h"
+#include "rooms/guest.h"
 
 #include <QFile>
 #include <QFileInfo>

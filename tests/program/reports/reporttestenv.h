@@ -2,6 +2,7 @@
 // What the report tests share: the binding pointed at the built library,
 // template runs and the texts of a PGX page.
 
+#include "program/event/eventtestenv.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline void UseBuiltLayoutLibrary() { OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1")); }
 
