@@ -118,7 +118,9 @@ void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
     Load();
-    RunAsElement();
+    // The included content stands in the include's place; the include
+    // itself is no element of the library.
+    RunGuarded();
 }
 
 void TOV_IncludeCommand::Load()
@@ -132,7 +134,9 @@ void TOV_IncludeCommand::Load()
     FLoaded = true;
     FCachedReportName = name;
     if (!templ.isEmpty()) {
-        const QString file = FormsFolderPath(templ + u'_' + CurrentLanguageCode().toLower() + QStringLiteral(".xml"));
+        if (templ.contains(u'/') || templ.contains(u'\\') || templ.contains(QLatin1String("..")))
+            throw EOvError(QStringLiteral("Invalid template name %1").arg(templ));
+        const QString file = InputFormPath(templ);
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw EInOutError(QStringLiteral("Cannot open the template %1").arg(file));

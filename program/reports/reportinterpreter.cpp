@@ -367,7 +367,9 @@ void TOV_DocCommand::RunPicture()
     for (const QString& a : FAttribs) {
         const qsizetype eq = a.indexOf(u'=');
         const QString name = a.left(eq);
-        if (Is(name, "object-id") || Is(name, "width"))
+        // The view style travels in the object id; the library knows no
+        // attribute of that name.
+        if (Is(name, "object-id") || Is(name, "width") || Is(name, "viewstyle"))
             continue;
         dll.rpt_setattribute(FDocHandle, name, a.mid(eq + 1));
     }
