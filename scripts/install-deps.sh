@@ -10,6 +10,7 @@ PACKAGES="
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  cups cups-client printer-driver-cups-pdf
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless

@@ -2,7 +2,7 @@
 // rules, the pictures of every shipped report of the sample event, and the
 // agreement of the drawn page with the PDF the library writes.
 
-#include "reporttestenv.h"
+#include "program/reports/reporttestenv.h"
 
 #include "event/reportlist.h"
 #include "reports/pgxpainter.h"

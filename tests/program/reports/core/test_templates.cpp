@@ -1,7 +1,7 @@
 // Templates: the parsed tree, value expansion, the control commands and the
 // report road, run through the built layout library.
 
-#include "reporttestenv.h"
+#include "program/reports/reporttestenv.h"
 
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"

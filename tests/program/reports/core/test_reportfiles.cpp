@@ -1,7 +1,7 @@
 // The shipped report templates run against the sample event, and report
 // files written and read back.
 
-#include "reporttestenv.h"
+#include "program/reports/reporttestenv.h"
 
 #include "event/eventdata.h"
 #include "event/reportlist.h"

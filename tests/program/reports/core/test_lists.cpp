@@ -1,7 +1,7 @@
 // Guest and seat lists: conditions, sorting and the table sent to the
 // library, run against the sample event.
 
-#include "reporttestenv.h"
+#include "program/reports/reporttestenv.h"
 
 #include "event/personlist.h"
 #include "reports/reportlists.h"
