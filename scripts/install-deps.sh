@@ -10,6 +10,7 @@ PACKAGES="
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  cups cups-client printer-driver-cups-pdf
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin cups-filters
   librsvg2-tests librsvg2-bin

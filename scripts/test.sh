@@ -22,6 +22,12 @@ fi
 # sanitizer misjudges.
 ./scripts/check-sources.sh || status=1
 
+# A CUPS scheduler with a PDF queue for the printing test (no systemd needed).
+cups_env=$(./scripts/start-cups.sh) || { echo "warning: CUPS could not be started; the printing test fails"; cups_env=""; }
+for kv in $cups_env; do export "$kv"; done
+# As root the printing test must find the queue; elsewhere it may skip.
+[ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1
+
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" || status=1

@@ -1,0 +1,170 @@
+#include "reports/ovmail.h"
+
+#include "foundation/ovuil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+bool IsBlank(QChar c) { return c.unicode() <= 32; }
+
+QString TrimBlanks(const QString& s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && IsBlank(s.at(a)))
+        ++a;
+    while (b > a && IsBlank(s.at(b - 1)))
+        --b;
+    return s.mid(a, b - a);
+}
+
+// A name that is safe as a file name in the private folder.
+QString SafeFileName(const QString& name)
+{
+    QString n = QFileInfo(name).fileName();
+    n.replace(u'/', u'_');
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
+        n = QStringLiteral("attachment");
+    return n;
+}
+
+} // namespace
+
+int CountMailAddresses(const QString& list, QStringList* entries)
+{
+    QString l = list;
+    l.replace(u';', u',');
+    QStringList out;
+    for (const QString& part : l.split(u',')) {
+        const QString t = TrimBlanks(part);
+        if (!t.isEmpty())
+            out << t;
+    }
+    if (entries)
+        *entries = out;
+    return static_cast<int>(out.size());
+}
+
+void SplitMailAddress(const QString& entry, QString& name, QString& address)
+{
+    const qsizetype lt = entry.indexOf(u'<');
+    if (lt < 0) {
+        name = address = entry;
+        return;
+    }
+    QString rest = entry.mid(lt + 1);
+    const qsizetype gt = rest.indexOf(u'>');
+    if (gt >= 0)
+        rest = rest.left(gt);
+    name = entry.left(lt);
+    address = rest;
+}
+
+QByteArray EncodeMailtoText(const QString& text)
+{
+    static const QByteArray special("\n\r \"#%&+<>?");
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    for (char c : bytes) {
+        if (special.contains(c)) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString MailtoUrl(const QString& address, const QString& subject, const QString& body)
+{
+    return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
+        QString::fromUtf8(EncodeMailtoText(subject)) + QStringLiteral("&body=") +
+        QString::fromUtf8(EncodeMailtoText(body));
+}
+
+TMailSender::TMailSender() = default;
+TMailSender::~TMailSender() = default;
+
+QString TMailSender::PrivateFolder() const
+{
+    auto* self = const_cast<TMailSender*>(this);
+    if (!FFolder) {
+        self->FFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanel-mail-XXXXXX"));
+        if (!FFolder->isValid())
+            return {};
+        QFile::setPermissions(FFolder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return FFolder->isValid() ? FFolder->path() : QString();
+}
+
+int TMailSender::Send(const QString& rcptTo, const QString& rcptCc, const QString& subject, const QString& body,
+                      const std::vector<TMailAttachment>& attachments, QString* errorText)
+{
+    auto fail = [&](const QString& def, const QString& detail) {
+        if (errorText)
+            *errorText = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
+                                          QStringLiteral("The mail could not be handed to the mail program.\\n%s"),
+                                          {detail.isEmpty() ? def : detail});
+        return 0;
+    };
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (tool.isEmpty())
+        return fail(QStringLiteral("xdg-email is not installed."), QString());
+    QStringList args;
+    QStringList cc;
+    CountMailAddresses(rcptCc, &cc);
+    for (const QString& c : cc) {
+        QString name, address;
+        SplitMailAddress(c, name, address);
+        if (address.startsWith(u'-'))
+            return fail(QStringLiteral("Invalid address %1").arg(address), QString());
+        args << QStringLiteral("--cc") << address;
+    }
+    if (!subject.isEmpty())
+        args << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        args << QStringLiteral("--body") << body;
+    for (const TMailAttachment& a : attachments) {
+        if (a.sourceFile.isEmpty())
+            continue;
+        // The recipient sees the file under its send-as name: a copy of
+        // that name in the private folder is attached.
+        QString path = a.sourceFile;
+        const QString sendAs = SafeFileName(a.sendAs.isEmpty() ? a.sourceFile : a.sendAs);
+        if (QFileInfo(path).fileName() != sendAs) {
+            const QString folder = PrivateFolder();
+            if (folder.isEmpty())
+                return fail(QStringLiteral("No private folder for the attachments."), QString());
+            const QString copy = QDir(folder).filePath(sendAs);
+            QFile::remove(copy);
+            if (!QFile::copy(a.sourceFile, copy))
+                return fail(QStringLiteral("The file %1 cannot be attached.").arg(a.sourceFile), QString());
+            path = copy;
+        }
+        args << QStringLiteral("--attach") << path;
+    }
+    QStringList to;
+    CountMailAddresses(rcptTo, &to);
+    for (const QString& t : to) {
+        QString name, address;
+        SplitMailAddress(t, name, address);
+        // xdg-email reads a leading "-" as an option: such an address is no
+        // address.
+        if (address.startsWith(u'-'))
+            return fail(QStringLiteral("Invalid address %1").arg(address), QString());
+        args << address;
+    }
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return fail(QString(), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+    return 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Mail with attached files, handed to the user's mail client through
+// xdg-email (run with an argument list, never through a shell). The
+// recipients, subject and text can be left to the user in the client.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QTemporaryDir;
+
+struct TMailAttachment {
+    QString sourceFile; // the file to attach
+    QString sendAs;     // the name the recipient sees
+};
+
+// "a; b ,, c" -> 3; ";" counts as ",", blanks around entries and empty
+// entries are dropped. normalized receives the list joined by ",".
+int CountMailAddresses(const QString& list, QStringList* entries = nullptr);
+// "Name <addr> x" -> name "Name ", address "addr"; without "<" both are the
+// whole entry.
+void SplitMailAddress(const QString& entry, QString& name, QString& address);
+// Line feed, carriage return, space, '"', '#', '%', '&', '+', '<', '>' and
+// '?' as "%XX" (UTF-8 bytes otherwise unchanged).
+QByteArray EncodeMailtoText(const QString& text);
+QString MailtoUrl(const QString& address, const QString& subject, const QString& body);
+
+class TMailSender {
+public:
+    TMailSender();
+    // Removes the private folder of the attachments and everything in it.
+    ~TMailSender();
+    TMailSender(const TMailSender&) = delete;
+    TMailSender& operator=(const TMailSender&) = delete;
+
+    // The private folder (mode 0700) where files to send are written; empty
+    // when it cannot be made.
+    QString PrivateFolder() const;
+
+    // Hands the mail to the mail client. 1 when the client took it, 0 when
+    // it failed (errorText says why).
+    int Send(const QString& rcptTo, const QString& rcptCc, const QString& subject, const QString& body,
+             const std::vector<TMailAttachment>& attachments, QString* errorText = nullptr);
+
+private:
+    std::unique_ptr<QTemporaryDir> FFolder;
+};

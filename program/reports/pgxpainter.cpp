@@ -1,0 +1,377 @@
+#include "reports/pgxpainter.h"
+
+#include "event/eventdata.h"
+#include "foundation/mainform.h"
+#include "foundation/pathutils.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomobject.h"
+#include "rooms/userobjects.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr double kUnit = 1000.0; // PGX units per point
+// Text is drawn with a font 100 times the size at a hundredth of the scale,
+// so fractional point sizes keep their exact size on every device.
+constexpr double kTextScale = 100.0;
+
+inline double P(int v) { return v / kUnit; }
+
+QPolygonF Polygon(const std::vector<QPoint>& points)
+{
+    QPolygonF poly;
+    poly.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPoint& p : points)
+        poly << QPointF(P(p.x()), P(p.y()));
+    return poly;
+}
+
+void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
+{
+    for (int i = 0; i < parent->ChildCount(); ++i) {
+        TOV_Object* child = parent->ChildAt(i);
+        if (child->IsTable())
+            tables.push_back(child);
+        else if (dynamic_cast<TOV_GroupBase*>(child))
+            CollectTables(child, tables);
+    }
+}
+
+// The room or table an object id names in the open event.
+TOV_Object* ObjectOfId(const QString& id)
+{
+    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    if (!event)
+        return nullptr;
+    static const QRegularExpression re(QStringLiteral("^ROOM_(\\d+)(?::TABLE_(\\d+))?$"));
+    const auto m = re.match(id);
+    if (!m.hasMatch())
+        return nullptr;
+    const int room = m.captured(1).toInt();
+    if (room < 0 || room >= event->RoomList()->Count())
+        return nullptr;
+    TOV_Object* obj = event->RoomList()->RoomGroupAt(room);
+    if (!obj || m.captured(2).isEmpty())
+        return obj;
+    std::vector<TOV_Object*> tables;
+    CollectTables(obj, tables);
+    const int t = m.captured(2).toInt();
+    return t >= 0 && t < static_cast<int>(tables.size()) ? tables[static_cast<size_t>(t)] : nullptr;
+}
+
+void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
+{
+    const qsizetype bar = objectid.indexOf(u'|');
+    TOV_Object* obj = ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
+    if (!obj)
+        return;
+    const QString style = bar < 0 ? QString() : objectid.mid(bar + 1);
+    const TViewOptions vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
+    TRect bounds;
+    obj->GetRotatedBounds(bounds);
+    const double bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;
+    if (bw <= 0 || bh <= 0)
+        return;
+    const double scale = std::min(rect.width() / bw, rect.height() / bh);
+    g.save();
+    g.setClipRect(rect, Qt::IntersectClip);
+    g.translate(rect.x(), rect.y());
+    g.scale(scale, scale);
+    g.setRenderHint(QPainter::Antialiasing);
+    obj->DrawGPObject(g, obj->ELeft() - bounds.left, obj->ETop() - bounds.top, vo, dsReportRender, nullptr);
+    g.restore();
+}
+
+QString DefaultImageLookup(const QString& partition, const QString& name)
+{
+    // Report images come from the program's pictures and the user's; names
+    // from documents are confined to those folders.
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || name.startsWith(u'/'))
+        return {};
+    for (const QString& candidate : {UserImagePath(name), DataFolderPath(name, QString())}) {
+        const QFileInfo fi(candidate);
+        if (fi.isFile() && fi.size() < 64 * 1024 * 1024)
+            return candidate;
+    }
+    Q_UNUSED(partition);
+    return {};
+}
+
+QHash<QString, QImage>& ImageCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+} // namespace
+
+TPgxPainterDriver::TRenderObject& TPgxPainterDriver::RenderObjectHook()
+{
+    static TRenderObject hook = DrawRoomObject;
+    return hook;
+}
+
+TPgxPainterDriver::TImageLookup& TPgxPainterDriver::ImageLookupHook()
+{
+    static TImageLookup hook = DefaultImageLookup;
+    return hook;
+}
+
+TPgxPainterDriver::TPgxPainterDriver(QPainter& painter) : g(painter)
+{
+    fcurrentfont.setFamily(QStringLiteral("Liberation Sans"));
+    fcurrentfont.setPixelSize(static_cast<int>(10 * kTextScale));
+}
+
+TPgxPainterDriver::~TPgxPainterDriver() = default;
+
+void TPgxPainterDriver::startpage()
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void TPgxPainterDriver::endpage() { g.restore(); }
+
+void TPgxPainterDriver::setfont(const QString& fontname, bool italic, int weight, double fontsize, const QString&)
+{
+    QFont f(fontname);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(fontsize * kTextScale))));
+    f.setItalic(italic);
+    f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    fcurrentfont = f;
+}
+
+void TPgxPainterDriver::Text(int x, int y, int angle, const QString& txt)
+{
+    g.save();
+    g.translate(P(x), P(y));
+    if (angle)
+        g.rotate(-angle);
+    g.scale(1 / kTextScale, 1 / kTextScale);
+    g.setFont(fcurrentfont);
+    g.setPen(fusevarcolor ? QColor(0, 0, 128) : textcolor);
+    g.drawText(QPointF(0, 0), txt);
+    g.restore();
+}
+
+void TPgxPainterDriver::drawtext(int x, int y, const QString& txt) { Text(x, y, 0, txt); }
+void TPgxPainterDriver::drawrtext(int x, int y, int angle, const QString& txt) { Text(x, y, angle, txt); }
+// Complex-script runs arrive as the library shaped and ordered them.
+void TPgxPainterDriver::drawcomplextext(int x, int y, int, const QString& txt) { Text(x, y, 0, txt); }
+void TPgxPainterDriver::drawrcomplextext(int x, int y, int, int angle, const QString& txt) { Text(x, y, angle, txt); }
+
+void TPgxPainterDriver::drawrect(int x, int y, int w, int h, int lw)
+{
+    g.setPen(QPen(strokecolor, P(lw)));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(QRectF(P(x), P(y), P(w), P(h)));
+}
+
+void TPgxPainterDriver::fillrect(int x, int y, int w, int h) { g.fillRect(QRectF(P(x), P(y), P(w), P(h)), fillcolor); }
+
+void TPgxPainterDriver::cliprect(int x, int y, int w, int h)
+{
+    if (x == 0 && y == 0 && w == 0 && h == 0) {
+        g.setClipping(false); // the library's "no clip"
+        return;
+    }
+    // Any other empty rectangle hides everything that follows.
+    g.setClipRect(QRectF(P(x), P(y), P(w), P(h)), Qt::ReplaceClip);
+}
+
+void TPgxPainterDriver::drawpoly(const std::vector<QPoint>& points, int lw)
+{
+    g.setPen(QPen(strokecolor, P(lw)));
+    g.setBrush(Qt::NoBrush);
+    g.drawPolygon(Polygon(points));
+}
+
+void TPgxPainterDriver::fillpoly(const std::vector<QPoint>& points)
+{
+    g.setPen(Qt::NoPen);
+    g.setBrush(fillcolor);
+    g.drawPolygon(Polygon(points), Qt::OddEvenFill);
+}
+
+void TPgxPainterDriver::clippoly(const std::vector<QPoint>& points)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(Polygon(points));
+    path.closeSubpath();
+    g.setClipPath(path, Qt::ReplaceClip);
+}
+
+void TPgxPainterDriver::drawline(int x1, int y1, int x2, int y2, int lw)
+{
+    QPen pen(strokecolor, P(lw));
+    pen.setCapStyle(Qt::SquareCap);
+    g.setPen(pen);
+    g.drawLine(QPointF(P(x1), P(y1)), QPointF(P(x2), P(y2)));
+}
+
+void TPgxPainterDriver::drawexternalobject(int x, int y, int w, int h, const QString& objectid)
+{
+    if (const auto& hook = RenderObjectHook())
+        hook(g, QRectF(P(x), P(y), P(w), P(h)), objectid);
+}
+
+QImage TPgxPainterDriver::Image(const QString& partition, const QString& filename)
+{
+    const QString key = partition + u'_' + filename;
+    auto& cache = ImageCache();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (fMissingImages.contains(key))
+        return {};
+    QString name = filename;
+    if (name.startsWith(QLatin1String("EXT:")))
+        name = name.mid(4);
+    const QString path = ImageLookupHook() ? ImageLookupHook()(partition, name) : QString();
+    QImage img;
+    if (!path.isEmpty())
+        img.load(path);
+    if (img.isNull()) {
+        fMissingImages.insert(key, true);
+        return {};
+    }
+    cache.insert(key, img);
+    return img;
+}
+
+void TPgxPainterDriver::drawbitmap(int x, int y, int w, int h, const QString& partition, const QString&,
+                                   const QString& filename, int, int)
+{
+    if (fignoreoutput)
+        return;
+    const QImage img = Image(partition, filename);
+    if (img.isNull())
+        return;
+    g.save();
+    if (fHasTransform)
+        g.setTransform(fcurrenttransform, true);
+    g.drawImage(QRectF(P(x), P(y), P(w), P(h)), img);
+    g.restore();
+}
+
+void TPgxPainterDriver::settransform(double a, double b, double c, double d, double tx, double ty)
+{
+    fcurrenttransform = QTransform(a * kUnit, b * kUnit, c * kUnit, d * kUnit, tx, ty);
+    fHasTransform = true;
+}
+
+QPainterPath TPgxPainterDriver::BuildPath(const std::vector<TPathCommand>& cmds, bool even_odd)
+{
+    QPainterPath path;
+    path.setFillRule(even_odd ? Qt::OddEvenFill : Qt::WindingFill);
+    for (const TPathCommand& c : cmds) {
+        switch (c.fcmdtype) {
+        case svgMoveTo: path.moveTo(P(c.getIntArg(0)), P(c.getIntArg(1))); break;
+        case svgLineTo: path.lineTo(P(c.getIntArg(0)), P(c.getIntArg(1))); break;
+        case svgCurveTo:
+            path.cubicTo(P(c.getIntArg(0)), P(c.getIntArg(1)), P(c.getIntArg(2)), P(c.getIntArg(3)), P(c.getIntArg(4)),
+                         P(c.getIntArg(5)));
+            break;
+        case svgClosePath: path.closeSubpath(); break;
+        case svgArcTo: break;
+        }
+    }
+    return path;
+}
+
+namespace {
+
+QBrush FillBrush(const TSVGGradientFill& gf, const QColor& fill, const QRectF& bounds)
+{
+    if (gf.typ == gt_none)
+        return QBrush(fill);
+    if (gf.stops.size() < 2)
+        return gf.stops.empty() ? QBrush(Qt::transparent) : QBrush(QColor::fromRgba(gf.stops.front().argb));
+    QGradient gradient;
+    if (gf.typ == gt_linear)
+        gradient = QLinearGradient(P(gf.x1), P(gf.y1), P(gf.x2), P(gf.y2));
+    else
+        gradient = QRadialGradient(QPointF(P(gf.x1), P(gf.y1)), P(gf.r), QPointF(P(gf.x2), P(gf.y2)));
+    QGradientStops stops;
+    for (const TGradientStop& s : gf.stops)
+        stops << QGradientStop(std::clamp(s.offset, 0.0, 1.0), QColor::fromRgba(s.argb));
+    gradient.setStops(stops);
+    gradient.setSpread(gf.spreadmethod == sm_reflect      ? QGradient::ReflectSpread
+                           : gf.spreadmethod == sm_repeat ? QGradient::RepeatSpread
+                                                          : QGradient::PadSpread);
+    QBrush brush(gradient);
+    if (gf.units == gu_boundingbox) {
+        // Bounding-box coordinates are thousandths of the path's box.
+        QTransform t;
+        t.translate(bounds.x(), bounds.y());
+        t.scale(bounds.width() * kUnit, bounds.height() * kUnit);
+        brush.setTransform(QTransform::fromScale(1, 1) * t);
+    }
+    return brush;
+}
+
+QPen StrokePen(const QColor& colour, const TPathAttributes& a)
+{
+    QPen pen(colour, P(a.strokewidth));
+    static const Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap, Qt::SquareCap, Qt::FlatCap};
+    pen.setCapStyle(a.line_cap >= 0 && a.line_cap <= 4 ? caps[a.line_cap] : Qt::FlatCap);
+    pen.setJoinStyle(a.line_join == 1 ? Qt::RoundJoin : a.line_join == 2 ? Qt::BevelJoin : Qt::MiterJoin);
+    pen.setMiterLimit(a.miter_limit);
+    return pen;
+}
+
+} // namespace
+
+void TPgxPainterDriver::drawpath(const std::vector<TPathCommand>& pathcmds, const TPathAttributes& a,
+                                 const TSVGGradientFill& gradientfill)
+{
+    if (!a.fill_flag && !a.stroke_flag)
+        return;
+    const QPainterPath path = BuildPath(pathcmds, a.even_odd);
+    if (a.fill_flag)
+        g.fillPath(path, FillBrush(gradientfill, fillcolor, path.boundingRect()));
+    // A stroke keeps the path's own joins, also after a fill.
+    if (a.stroke_flag && (!a.fill_flag || a.strokewidth > 0))
+        g.strokePath(path, StrokePen(strokecolor, a));
+}
+
+void TPgxPainterDriver::makeclippath(const std::vector<TPathCommand>& pathcmds, bool even_odd)
+{
+    g.setClipPath(BuildPath(pathcmds, even_odd), Qt::ReplaceClip);
+    fClipPath = true;
+}
+
+void TPgxPainterDriver::removeclippath()
+{
+    if (fClipPath) {
+        g.setClipping(false);
+        fClipPath = false;
+    }
+}
+
+QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi)
+{
+    const double wpt = renderer.GetPageWidth(pageidx) / kUnit, hpt = renderer.GetPageHeight(pageidx) / kUnit;
+    QImage img(std::max(1, static_cast<int>(std::lround(wpt * dpi / 72))),
+               std::max(1, static_cast<int>(std::lround(hpt * dpi / 72))), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    QPainter painter(&img);
+    painter.scale(dpi / 72, dpi / 72);
+    TPgxPainterDriver driver(painter);
+    renderer.setOutputDevice(&driver);
+    renderer.renderPage(pageidx);
+    renderer.setOutputDevice(nullptr);
+    return img;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The PGX drawing driver over QPainter: report pages on the screen, in
+// pictures and on the printer. The painter's coordinates are points (the
+// caller scales it to the device); PGX values are thousandths of a point.
+
+#include "reports/pgx.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPen>
+#include <QTransform>
+
+#include <functional>
+
+class QPainter;
+
+class TPgxPainterDriver : public TPGXDriver {
+public:
+    explicit TPgxPainterDriver(QPainter& painter);
+    ~TPgxPainterDriver() override;
+
+    // While printing, images after a PI mark are left out.
+    void SetPrinting(bool printing) { fprinting = printing; }
+
+    // Draws a room object of the open event ("ROOM_0", "ROOM_0:TABLE_3",
+    // each optionally followed by "|" and view options) into a rectangle in
+    // points. The default draws from the event the main window holds.
+    using TRenderObject = std::function<void(QPainter&, const QRectF&, const QString&)>;
+    static TRenderObject& RenderObjectHook();
+    // Where a report image of a partition and name is found ("" when none).
+    using TImageLookup = std::function<QString(const QString& partition, const QString& name)>;
+    static TImageLookup& ImageLookupHook();
+
+    void setfont(const QString& fontname, bool italic, int weight, double fontsize, const QString& encoding) override;
+    void drawtext(int x, int y, const QString& txt) override;
+    void drawrtext(int x, int y, int angle, const QString& txt) override;
+    void drawcomplextext(int x, int y, int flags, const QString& txt) override;
+    void drawrcomplextext(int x, int y, int flags, int angle, const QString& txt) override;
+    void drawrect(int x, int y, int w, int h, int lw) override;
+    void fillrect(int x, int y, int w, int h) override;
+    void cliprect(int x, int y, int w, int h) override;
+    void drawpoly(const std::vector<QPoint>& points, int lw) override;
+    void fillpoly(const std::vector<QPoint>& points) override;
+    void clippoly(const std::vector<QPoint>& points) override;
+    void setfillcolor(std::uint8_t r, std::uint8_t g, std::uint8_t b) override { fillcolor = QColor(r, g, b); }
+    void setstrokecolor(std::uint8_t r, std::uint8_t g, std::uint8_t b) override { strokecolor = QColor(r, g, b); }
+    void setfontcolor(std::uint8_t r, std::uint8_t g, std::uint8_t b) override { textcolor = QColor(r, g, b); }
+    void setvarcolor(bool varcolor) override { fusevarcolor = varcolor; }
+    void setprintignore(bool ignore) override { fignoreoutput = ignore && fprinting; }
+    void drawline(int x1, int y1, int x2, int y2, int lw) override;
+    void drawexternalobject(int x, int y, int w, int h, const QString& objectid) override;
+    void drawbitmap(int x, int y, int w, int h, const QString& partition, const QString& language,
+                    const QString& filename, int p1, int p2) override;
+    void settransform(double a, double b, double c, double d, double tx, double ty) override;
+    void setpageformat(int, int) override {}
+    void startpage() override;
+    void endpage() override;
+    void setmetainfo(const QString&, const QString&, const QString&) override {}
+    void startsvgpath(int, int, const QString&) override {}
+    void startsvggroup(int, const QString&) override {}
+    void endsvgpath() override {}
+    void endsvggroup() override {}
+    void drawpath(const std::vector<TPathCommand>& pathcmds, const TPathAttributes& attributes,
+                  const TSVGGradientFill& gradientfill) override;
+    void makeclippath(const std::vector<TPathCommand>& pathcmds, bool even_odd) override;
+    void removeclippath() override;
+
+    // The painter path of path commands (PGX units), in points.
+    static QPainterPath BuildPath(const std::vector<TPathCommand>& cmds, bool even_odd);
+
+private:
+    void Text(int x, int y, int angle, const QString& txt);
+    QImage Image(const QString& partition, const QString& filename);
+
+    QPainter& g;
+    QColor fillcolor = Qt::black, strokecolor = Qt::black, textcolor = Qt::black;
+    QFont fcurrentfont;
+    bool fusevarcolor = false, fignoreoutput = false, fprinting = false;
+    bool fHasTransform = false;
+    QTransform fcurrenttransform;
+    bool fClipPath = false;
+    QHash<QString, bool> fMissingImages; // looked up once per page
+};
+
+// Draws one page of the renderer into a new picture at the resolution given
+// (dots per inch), white where the page has nothing.
+QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi);

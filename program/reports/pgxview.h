@@ -1,0 +1,95 @@
+#pragma once
+// One PGX document and its pages on an output: TPgxView (no widget) reads
+// the text and draws pages; TPgxPainter is the control that shows one page
+// at a zoom; PrintPgxPages puts pages on a printer.
+
+#include "reports/pgx.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QPainter;
+class QPrinter;
+
+class TPgxView {
+public:
+    TPgxView();
+    ~TPgxView();
+
+    // Forgets the last document and reads the lines. False, with
+    // ErrorText(), when the text holds a fault; the pages before it stay.
+    bool SetPgxData(const QStringList& input);
+    const QString& ErrorText() const { return FErrorText; }
+    void Reset() { frenderer.Reset(); }
+
+    int PageCount() const { return frenderer.PageCount(); }
+    // Page sizes in twips; each page has its own.
+    int TwipsPageWidth(int pageno = 0) const { return frenderer.GetPageWidth(pageno) / 50; }
+    int TwipsPageHeight(int pageno = 0) const { return frenderer.GetPageHeight(pageno) / 50; }
+    // 0 portrait, 1 landscape.
+    int PageOrientation(int pageno = 0) const { return frenderer.PageLandscape(pageno) ? 1 : 0; }
+    // "paperbin0" outside 1..PageCount, else the page's paper bin.
+    QString getPagePaperBin(int wPage) const;
+    void SetBackgroundForm(const QString& form) { frenderer.setDocProperty(QStringLiteral("BACKGROUNDFORM"), form); }
+
+    // Draws page pageno (from 0) with its top-left corner at the painter's
+    // origin, one point becoming zoomfactor/100 points of the painter's
+    // coordinates. While printing, images marked print-ignore are left out.
+    void OutputPage(QPainter& g, int pageno, double zoomfactor, bool printing = false);
+    TPgxRenderer& Renderer() { return frenderer; }
+
+private:
+    TPgxRenderer frenderer;
+    TPgxParser FParser{&frenderer};
+    QString FErrorText;
+};
+
+enum TZoomFitType { zftNone, zftFitHeight, zftFitWidth };
+
+// The control that shows one page of a report at a zoom, with a shadow.
+class TPgxPainter : public QWidget {
+public:
+    explicit TPgxPainter(QWidget* parent = nullptr);
+
+    bool SetPgxData(const QStringList& input);
+    TPgxView& PgxView() { return FPgxView; }
+
+    int CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(int page);
+    int Zoomfactor() const { return FZoomfactor; }
+    // At least 1 percent, at most 1000.
+    void SetZoomfactor(int zoom);
+    void SetZoomFitType(TZoomFitType fit, const QSize& pageArea);
+    // The size the control wants at its zoom: the page and 10 pixels.
+    QSize sizeHint() const override;
+    // The page at the control's zoom as it paints it (cached).
+    const QImage& PageImage();
+    int PageDrawCount() const { return FDrawCount; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double Dpi() const;
+    TPgxView FPgxView;
+    int FCurrentPage = 0;
+    int FZoomfactor = 100;
+    TZoomFitType FZoomFitType = zftNone;
+    QImage FCachedPageImage;
+    int FCachedPageNo = -1, FCachedZoomfactor = -1;
+    int FDrawCount = 0;
+};
+
+// Prints pages from..to (1-based) of the view on the printer, each page in
+// its own size and orientation unless landscape/portrait is forced
+// (orientation 0 portrait, 1 landscape, 2 as the pages declare). True only
+// when the printer took every page; errorText says why not.
+bool PrintPgxPages(TPgxView& view, QPrinter& printer, int from, int to, int orientation, QString* errorText);
+
+class TOV_Document;
+// Runs the report and prints every page on the printer without a dialog
+// (orientation as for PrintPgxPages). True only when the printer took the
+// pages.
+bool OutputReportToPrinter(TOV_Document& document, QPrinter& printer, int orientation, QString* errorText);

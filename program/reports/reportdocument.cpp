@@ -1,0 +1,412 @@
+#include "reports/reportdocument.h"
+
+#include "event/reportlist.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "platform/xmlreader.h"
+#include "reports/ovlayoutdll.h"
+#include "rooms/guest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+// ---------------------------------------------------------------------------
+// Opcodes
+
+TOV_DocOpcode::TOV_DocOpcode(TOV_Document* document, TOV_DocCommand* owner) : FDocument(document), FOwner(owner) {}
+
+TOV_DocText::TOV_DocText(TOV_Document* document, TOV_DocCommand* owner, const QString& text)
+    : TOV_DocOpcode(document, owner), FText(text)
+{
+}
+
+void TOV_DocText::Execute(lyt_dochandle dochandle)
+{
+    FDocHandle = dochandle;
+    OVLayoutDLL().rpt_printtext(dochandle, FText);
+}
+
+TOV_DocXML::TOV_DocXML(TOV_Document* document, TOV_DocCommand* owner) : TOV_DocOpcode(document, owner) {}
+
+void TOV_DocXML::Execute(lyt_dochandle dochandle)
+{
+    FDocHandle = dochandle;
+    OVLayoutDLL().rpt_printxml(dochandle, FWriter);
+}
+
+TOV_DocCommand::TOV_DocCommand(TOV_Document* document, TOV_DocCommand* owner, const QString& command,
+                               const QStringList& attribs)
+    : TOV_DocOpcode(document, owner), FCommand(command), FAttribs(attribs)
+{
+}
+
+bool TOV_DocCommand::HasAttribute(const QString& name) const
+{
+    for (const QString& a : FAttribs)
+        if (a.size() > name.size() && a.at(name.size()) == u'=' && a.startsWith(name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString TOV_DocCommand::Attribute(const QString& name) const
+{
+    for (const QString& a : FAttribs)
+        if (a.size() > name.size() && a.at(name.size()) == u'=' && a.startsWith(name, Qt::CaseInsensitive))
+            return a.mid(name.size() + 1);
+    return {};
+}
+
+QString TOV_DocCommand::Expanded(const QString& name) const { return ExpandValue(FDocument, Attribute(name)); }
+
+void TOV_DocCommand::RunPlain()
+{
+    for (auto& child : FCommandList)
+        child->Execute(FDocHandle);
+}
+
+void TOV_DocCommand::RunGuarded()
+{
+    FControlFlags = cfNone;
+    for (auto& child : FCommandList) {
+        child->Execute(FDocHandle);
+        if (FControlFlags & (cfBreak | cfContinue))
+            break;
+    }
+}
+
+void TOV_DocCommand::RunSelect()
+{
+    FControlFlags = cfNone;
+    for (auto& child : FCommandList) {
+        child->Execute(FDocHandle);
+        if (FControlFlags & cfBreak) {
+            FControlFlags &= ~cfBreak;
+            break;
+        }
+    }
+}
+
+void TOV_DocCommand::RunAsElement()
+{
+    auto& dll = OVLayoutDLL();
+    dll.rpt_startelement(FDocHandle, FCommand);
+    for (const QString& a : FAttribs) {
+        const qsizetype eq = a.indexOf(u'=');
+        QString name = a.left(eq);
+        name.replace(u'-', u'_');
+        dll.rpt_setattribute(FDocHandle, name, ExpandValue(FDocument, a.mid(eq + 1)));
+    }
+    RunGuarded();
+    dll.rpt_endelement(FDocHandle, FCommand);
+}
+
+void TOV_DocCommand::MarkUpTo(TControlFlag flag, const QStringList& stops)
+{
+    for (TOV_DocCommand* c = this; c; c = c->FOwner) {
+        c->FControlFlags |= flag;
+        if (c != this && stops.contains(c->FCommand, Qt::CaseInsensitive))
+            break;
+    }
+}
+
+void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
+{
+    FDocHandle = dochandle;
+    Load();
+    // The included content stands in the include's place; the include
+    // itself is no element of the library.
+    RunGuarded();
+}
+
+void TOV_IncludeCommand::Load()
+{
+    const QString templ = Expanded(QStringLiteral("template"));
+    const QString plan = Expanded(QStringLiteral("plan"));
+    const QString name = templ.isEmpty() ? plan : templ;
+    if (FLoaded && name == FCachedReportName)
+        return;
+    ClearChildren();
+    FLoaded = true;
+    FCachedReportName = name;
+    if (!templ.isEmpty()) {
+        if (templ.contains(u'/') || templ.contains(u'\\') || templ.contains(QLatin1String("..")))
+            throw EOvError(QStringLiteral("Invalid template name %1").arg(templ));
+        const QString file = InputFormPath(templ);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("Cannot open the template %1").arg(file));
+        ParseTemplate(FDocument, this, f.readAll(), file);
+    }
+    // Plans are turned into template text by the event plan's report
+    // generator; an event without one gives no content.
+}
+
+// ---------------------------------------------------------------------------
+// Parser
+
+namespace {
+
+QString XmlEscaped(const QString& s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'&': r += QLatin1String("&amp;"); break;
+        case u'<': r += QLatin1String("&lt;"); break;
+        case u'>': r += QLatin1String("&gt;"); break;
+        case u'"': r += QLatin1String("&quot;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+class TOV_DocumentParser : public ov::XmlHandler {
+public:
+    TOV_DocumentParser(TOV_Document* document, TOV_DocCommand* current)
+        : FCurrentDocument(document), FCurrentCommand(current)
+    {
+    }
+
+    void attribute(const QString& name, const QString& value) override
+    {
+        const QString pair = name + u'=' + value;
+        qsizetype i = 0;
+        while (i < FTempAttributes.size()) {
+            const QString& a = FTempAttributes.at(i);
+            const int c = QString::compare(a.left(a.indexOf(u'=')), name, Qt::CaseInsensitive);
+            if (c > 0)
+                break;
+            if (a == pair)
+                return;
+            ++i;
+        }
+        FTempAttributes.insert(i, pair);
+    }
+
+    void startElement(const QString& name) override
+    {
+        const QStringList attribs = FTempAttributes;
+        FTempAttributes.clear();
+        if (FCurrentXML) {
+            QString& w = FCurrentXML->Writer();
+            w += u'<' + name + u' ';
+            for (const QString& a : attribs) {
+                const qsizetype eq = a.indexOf(u'=');
+                w += a.left(eq) + QLatin1String("=\"") + XmlEscaped(a.mid(eq + 1)) + QLatin1String("\" ");
+            }
+            w += QLatin1String(">\n");
+            return;
+        }
+        if (name.compare(QLatin1String("OV_REPORT"), Qt::CaseInsensitive) == 0 && !FCurrentCommand) {
+            auto root = std::make_unique<TOV_DocCommand>(FCurrentDocument, nullptr, name, attribs);
+            FCurrentCommand = root.get();
+            FCurrentDocument->SetDocRoot(std::move(root));
+            return;
+        }
+        if (name.compare(QLatin1String("OV_XML"), Qt::CaseInsensitive) == 0) {
+            if (!FCurrentCommand)
+                return;
+            auto xml = std::make_unique<TOV_DocXML>(FCurrentDocument, FCurrentCommand);
+            FCurrentXML = xml.get();
+            FCurrentCommand->AddChild(std::move(xml));
+            return;
+        }
+        std::unique_ptr<TOV_DocCommand> cmd;
+        if (name.compare(QLatin1String("include"), Qt::CaseInsensitive) == 0)
+            cmd = std::make_unique<TOV_IncludeCommand>(FCurrentDocument, FCurrentCommand, name, attribs);
+        else
+            cmd = std::make_unique<TOV_DocCommand>(FCurrentDocument, FCurrentCommand, name, attribs);
+        TOV_DocCommand* raw = cmd.get();
+        if (FCurrentCommand)
+            FCurrentCommand->AddChild(std::move(cmd));
+        else
+            FOrphans.push_back(std::move(cmd)); // not part of the tree, never runs
+        FCurrentCommand = raw;
+    }
+
+    void endElement(const QString& name) override
+    {
+        if (name.compare(QLatin1String("OV_XML"), Qt::CaseInsensitive) == 0) {
+            FCurrentXML = nullptr;
+            return;
+        }
+        if (FCurrentXML) {
+            FCurrentXML->Writer() += QLatin1String("</") + name + u'>';
+            return;
+        }
+        if (name.compare(QLatin1String("OV_REPORT"), Qt::CaseInsensitive) == 0 && FCurrentCommand &&
+            FCurrentCommand == FCurrentDocument->DocRoot())
+            return;
+        if (FCurrentCommand && FCurrentCommand != FStart)
+            FCurrentCommand = FCurrentCommand->Owner();
+    }
+
+    void characters(const QString& text) override
+    {
+        if (FCurrentXML) {
+            FCurrentXML->Writer() += XmlEscaped(text);
+            return;
+        }
+        if (text.trimmed().isEmpty() || !FCurrentCommand)
+            return;
+        FCurrentCommand->AddChild(std::make_unique<TOV_DocText>(FCurrentDocument, FCurrentCommand, text));
+    }
+
+    TOV_DocCommand* FStart = nullptr;
+
+private:
+    QStringList FTempAttributes;
+    TOV_Document* FCurrentDocument;
+    TOV_DocCommand* FCurrentCommand;
+    TOV_DocXML* FCurrentXML = nullptr;
+    std::vector<std::unique_ptr<TOV_DocCommand>> FOrphans;
+};
+
+} // namespace
+
+void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name)
+{
+    TOV_DocumentParser parser(document, current);
+    parser.FStart = current;
+    ov::XmlReader reader;
+    if (!reader.parse(text, parser))
+        throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
+}
+
+// ---------------------------------------------------------------------------
+// Value expansion
+
+namespace {
+
+QString ReadField(TOV_Document* document, const QString& name)
+{
+    QString value;
+    bool found = false;
+    if (TOVMainForm* mf = MainForm())
+        mf->GetFieldValue(name, document->ReportData(), value, found);
+    else if (TGenericDataSet* ds = document->ReportData(); ds && !name.contains(u'.'))
+        value = ds->GetField(name, found);
+    return value;
+}
+
+QString StripReportData(const QString& name)
+{
+    static const QString prefix = QStringLiteral("REPORTDATA.");
+    return name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
+}
+
+QString FieldReference(TOV_Document* document, const QString& text)
+{
+    QString name = text.mid(1);
+    QString index;
+    bool indexed = false;
+    const qsizetype open = name.indexOf(u'[');
+    if (open >= 1) {
+        index = name.mid(open + 1, name.size() - open - 2);
+        name = name.left(open);
+        indexed = true;
+    }
+    name = StripReportData(name);
+    static const QString guestPrefix = QStringLiteral("GUESTDATA.");
+    if (name.startsWith(guestPrefix, Qt::CaseInsensitive) && document->FCurrentContextGuest)
+        return document->FCurrentContextGuest->GetFieldValue(name.mid(guestPrefix.size()));
+    QString value = ReadField(document, name);
+    if (indexed) {
+        const int i = StrToIntDefault(ExpandValue(document, index), 0);
+        const QStringList items = value.split(u',');
+        value = (i >= 1 && i <= items.size()) ? items.at(i - 1) : QString();
+    }
+    return value;
+}
+
+QString Expression(TOV_Document* document, const QString& text)
+{
+    static const QString count = QStringLiteral("=count(");
+    static const QString concat = QStringLiteral("=concat(");
+    if (text.startsWith(count, Qt::CaseInsensitive)) {
+        const QString name = StripReportData(text.mid(count.size(), text.size() - count.size() - 1));
+        const QString value = ReadField(document, name);
+        return QString::number(value.isEmpty() ? 0 : value.split(u',').size());
+    }
+    if (text.startsWith(concat, Qt::CaseInsensitive)) {
+        const qsizetype comma = text.indexOf(u',', concat.size());
+        if (comma < 0)
+            return QStringLiteral("ERROR: ") + text;
+        const QString a = text.mid(concat.size(), comma - concat.size());
+        const QString b = text.mid(comma + 1, text.size() - comma - 2);
+        return ExpandValue(document, a) + ExpandValue(document, b);
+    }
+    return {};
+}
+
+} // namespace
+
+QString ExpandValue(TOV_Document* document, const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    switch (text.at(0).unicode()) {
+    case u'$': {
+        const QString key = ExpandValue(document, text.mid(1));
+        return LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
+    }
+    case u'\'': return text.mid(1, text.size() - 2);
+    case u'=': return Expression(document, text);
+    case u'@': return FieldReference(document, text);
+    default: return text;
+    }
+}
+
+float ReportLengthToMillimetres(const QString& text)
+{
+    QString t = text.trimmed().toUpper();
+    t.replace(u',', u'.');
+    double factor = 1.0;
+    static const struct {
+        const char* unit;
+        double mm;
+    } units[] = {{"CM", 10.0}, {"MM", 1.0}, {"IN", 25.4}, {"PT", 25.4 / 72.0}, {"TW", 25.4 / 1440.0}};
+    for (const auto& u : units) {
+        if (t.endsWith(QLatin1String(u.unit))) {
+            factor = u.mm;
+            t.chop(2);
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok ? static_cast<float>(v * factor) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Document
+
+TOV_Document::TOV_Document(TOV_Report* owner) : FOwnerReport(owner) {}
+
+TOV_Document::TOV_Document(TOV_Report* owner, const QString& templatename) : FOwnerReport(owner)
+{
+    QFile f(templatename);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open the template %1").arg(templatename));
+    Parse(f.readAll(), templatename);
+}
+
+std::unique_ptr<TOV_Document> TOV_Document::FromText(TOV_Report* owner, const QByteArray& text)
+{
+    std::unique_ptr<TOV_Document> doc(new TOV_Document(owner));
+    doc->Parse(text, QStringLiteral("template"));
+    return doc;
+}
+
+TOV_Document::~TOV_Document() = default;
+
+void TOV_Document::Parse(const QByteArray& text, const QString& name) { ParseTemplate(this, nullptr, text, name); }
+
+TGenericDataSet* TOV_Document::ReportData() const { return FOwnerReport ? FOwnerReport->FReportData() : nullptr; }

@@ -1,0 +1,190 @@
+#pragma once
+// Report templates and their interpreter.
+//
+// A template is XML in which the interpreter's commands (for-each, if,
+// OV_FIELD, GUESTLIST, ...) stand beside elements of the layout library
+// (BLOCK, TABLE, ...). TOV_DocumentParser turns it into a tree of opcodes
+// once; TOV_Document runs the tree against the open event into a library
+// document each time the report is produced and returns the PGX text, or
+// writes a PDF file through a second library document.
+
+#include "ovlayout_api.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TOV_Document;
+class TOV_DocCommand;
+class TOV_Report;
+class TOV_Object;
+class TOV_Guest;
+class TGenericDataSet;
+class TGuestReport;
+class TSeatReport;
+
+enum TControlFlag : unsigned { cfNone = 0, cfBreak = 1, cfContinue = 2 };
+using TControlFlags = unsigned;
+
+class TOV_DocOpcode {
+public:
+    // A node with an owner is appended to the owner's children, which own it.
+    TOV_DocOpcode(TOV_Document* document, TOV_DocCommand* owner);
+    virtual ~TOV_DocOpcode() = default;
+    TOV_DocOpcode(const TOV_DocOpcode&) = delete;
+    TOV_DocOpcode& operator=(const TOV_DocOpcode&) = delete;
+
+    virtual void Execute(lyt_dochandle dochandle) = 0;
+    TOV_DocCommand* Owner() const { return FOwner; }
+    TOV_Document* Document() const { return FDocument; }
+
+protected:
+    TOV_Document* FDocument;
+    lyt_dochandle FDocHandle = 0;
+    TOV_DocCommand* FOwner;
+};
+
+class TOV_DocText : public TOV_DocOpcode {
+public:
+    TOV_DocText(TOV_Document* document, TOV_DocCommand* owner, const QString& text);
+    void Execute(lyt_dochandle dochandle) override;
+    const QString& Text() const { return FText; }
+
+private:
+    QString FText;
+};
+
+// Markup of an OV_XML element, handed to the library as one piece.
+class TOV_DocXML : public TOV_DocOpcode {
+public:
+    TOV_DocXML(TOV_Document* document, TOV_DocCommand* owner);
+    void Execute(lyt_dochandle dochandle) override;
+    QString& Writer() { return FWriter; }
+
+private:
+    QString FWriter;
+};
+
+class TOV_DocCommand : public TOV_DocOpcode {
+public:
+    // attribs: name=value pairs sorted by name without regard to case.
+    TOV_DocCommand(TOV_Document* document, TOV_DocCommand* owner, const QString& command, const QStringList& attribs);
+    void Execute(lyt_dochandle dochandle) override;
+
+    const QString& Command() const { return FCommand; }
+    const QStringList& Attribs() const { return FAttribs; }
+    bool HasAttribute(const QString& name) const;
+    // The value as written; empty when missing.
+    QString Attribute(const QString& name) const;
+    // The value expanded (ExpandValue).
+    QString Expanded(const QString& name) const;
+    int ChildCount() const { return static_cast<int>(FCommandList.size()); }
+    TOV_DocOpcode* Child(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
+    void AddChild(std::unique_ptr<TOV_DocOpcode> child) { FCommandList.push_back(std::move(child)); }
+    void ClearChildren() { FCommandList.clear(); }
+    TControlFlags& ControlFlags() { return FControlFlags; }
+    lyt_dochandle DocHandle() const { return FDocHandle; }
+
+    // Every child in order.
+    void RunPlain();
+    // Stops after the child that set a break or continue flag on this command.
+    void RunGuarded();
+    // Sends the command as a library element: start, attributes, children
+    // (guarded), end.
+    void RunAsElement();
+
+protected:
+    QString FCommand;
+    QStringList FAttribs;
+    std::vector<std::unique_ptr<TOV_DocOpcode>> FCommandList;
+    TControlFlags FControlFlags = cfNone;
+
+private:
+    void RunSelect();
+    void RunForEach();
+    void RunIf();
+    void RunCase();
+    void RunFor();
+    void RunSet();
+    void RunAdd();
+    void RunField();
+    void RunExpand();
+    void RunPageStyle();
+    void RunPageFormat();
+    void RunPicture();
+    void MarkUpTo(TControlFlag flag, const QStringList& stops);
+};
+
+// Content loaded at run time from a template file or the event plan.
+class TOV_IncludeCommand : public TOV_DocCommand {
+public:
+    using TOV_DocCommand::TOV_DocCommand;
+    void Execute(lyt_dochandle dochandle) override;
+
+private:
+    void Load();
+    QString FCachedReportName;
+    bool FLoaded = false;
+};
+
+class TOV_Document {
+public:
+    // Reads and parses the template file; throws EOvError when it cannot be
+    // read or is not well-formed XML.
+    TOV_Document(TOV_Report* owner, const QString& templatename);
+    // A document from template text (card markup and tests).
+    static std::unique_ptr<TOV_Document> FromText(TOV_Report* owner, const QByteArray& text);
+    ~TOV_Document();
+    TOV_Document(const TOV_Document&) = delete;
+    TOV_Document& operator=(const TOV_Document&) = delete;
+
+    // Runs the report; the PGX text as lines (empty without the library).
+    QStringList Execute();
+    // Runs the report and writes it as PDF. False, with the reason in
+    // errorText, when the library produced no page or no file.
+    bool OutputToPDF(const QString& pdffilename, QString* errorText = nullptr);
+
+    TOV_DocCommand* DocRoot() const { return FDocRoot.get(); }
+    void SetDocRoot(std::unique_ptr<TOV_DocCommand> root) { FDocRoot = std::move(root); }
+    TOV_Report* OwnerReport() const { return FOwnerReport; }
+    // The report's settings, the default data set of every field access.
+    TGenericDataSet* ReportData() const;
+
+    // ---- Run state -------------------------------------------------------
+    TOV_Object* FCurrentContextObject = nullptr;
+    TOV_Guest* FCurrentContextGuest = nullptr;
+    TOV_Object* FcurrentRoomContext = nullptr;
+    QString FCurrentRoomContextId;
+    QString FCurrentTableContextId;
+    QString FCurrentContextObjectId;
+    TGuestReport* FCurrentGuestReport = nullptr;
+    TSeatReport* FCurrentSeatReport = nullptr;
+    float FPageWidth = 0, FPageHeight = 0;
+    float FBodyMarginLeft = 0, FBodyMarginTop = 0, FBodyMarginRight = 0, FBodyMarginBottom = 0;
+
+private:
+    TOV_Document(TOV_Report* owner);
+    void Parse(const QByteArray& text, const QString& name);
+    // Runs the tree into a new PGX document; the UTF-8 PGX text.
+    QByteArray RunToPgx();
+    void ResetRunState();
+
+    TOV_Report* FOwnerReport;
+    std::unique_ptr<TOV_DocCommand> FDocRoot;
+};
+
+// The value of an attribute text: "$key" translated, "'text'" unquoted,
+// "=count(..)" and "=concat(a,b)", "@field" and "@field[index]"; anything
+// else as it is.
+QString ExpandValue(TOV_Document* document, const QString& text);
+
+// Parses template text into the document, below `current` (nullptr: the
+// template's OV_REPORT element becomes the root). Throws EOvError with the
+// parser's message, line and column for text that is not well-formed.
+void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name);
+
+// Reads a length with an optional unit (CM, MM, IN, PT, TW; "," accepted as
+// the decimal point) in millimetres; 0 when it is no number.
+float ReportLengthToMillimetres(const QString& text);

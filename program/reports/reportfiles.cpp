@@ -1,0 +1,53 @@
+#include "reports/reportfiles.h"
+
+#include "event/eventparser.h"
+#include "event/reportlist.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/pathutils.h"
+#include "platform/atomicfile.h"
+#include "reports/reportdocument.h"
+#include "rooms/roomxml.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+QString ReportTemplatePath(const QString& templatename)
+{
+    const QString name = templatename.isEmpty() ? QStringLiteral("process_report.xml") : templatename;
+    if (name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..") || name == QLatin1String("."))
+        return {};
+    return TemplatesFolderPath(name);
+}
+
+std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report)
+{
+    const QString path = ReportTemplatePath(report ? report->TemplateName() : QString());
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw EInOutError(QStringLiteral("The report template %1 does not exist.")
+                              .arg(path.isEmpty() ? report->TemplateName() : path));
+    return std::make_unique<TOV_Document>(report, path);
+}
+
+void SaveReport(TOV_Report* report, const QString& fname)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteXmlLine(buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
+    WriteXmlLine(buffer, "<orvanel-report>");
+    report->WriteXML(buffer);
+    WriteXmlLine(buffer, "</orvanel-report>");
+    ov::AtomicFileWriter w(fname);
+    if (!w.open() || !w.write(buffer.data()) || !w.commit())
+        throw EInOutError(w.errorString());
+}
+
+void ImportReport(const QString& reportfile)
+{
+    QFile f(reportfile);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open %1").arg(reportfile));
+    ParseReportXml(f.readAll());
+}

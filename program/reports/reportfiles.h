@@ -1,0 +1,29 @@
+#pragma once
+// The event's reports as the report road uses them: the template a report
+// is made from, its document, and the report file (.ovx) written and read.
+
+#include <QString>
+
+#include <memory>
+
+class TOV_Report;
+class TOV_Document;
+
+// The template file of a report in the templates folder of the program's
+// configuration ("process_report.xml" for an empty name). Only plain file
+// names are looked up there: a name with a folder part or ".." gives an
+// empty path.
+QString ReportTemplatePath(const QString& templatename);
+
+// The document of a report, made from its template. Throws EOvError when the
+// template is missing or not well-formed.
+std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report);
+
+// Writes the report file; throws EInOutError when it cannot be written (an
+// existing file is then left as it was).
+void SaveReport(TOV_Report* report, const QString& fname);
+
+// Reads a report file into the open event (a missing file is ignored); the
+// event is marked modified only when a report was added. Throws
+// EEventFileError for a file that does not parse.
+void ImportReport(const QString& reportfile);

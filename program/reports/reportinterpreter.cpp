@@ -1,0 +1,458 @@
+// The report road and the commands of the interpreter.
+
+#include "reports/reportdocument.h"
+
+#include "event/eventdata.h"
+#include "event/personlist.h"
+#include "event/reportlist.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/reportlists.h"
+#include "rooms/guest.h"
+#include "rooms/guestoverlay.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomobject.h"
+#include "rooms/userobjects.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool Is(const QString& command, const char* name)
+{
+    return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+TEventDataset* EventOfReport() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
+{
+    for (int i = 0; i < parent->ChildCount(); ++i) {
+        TOV_Object* child = parent->ChildAt(i);
+        if (child->IsTable())
+            tables.push_back(child);
+        else if (dynamic_cast<TOV_GroupBase*>(child))
+            CollectTables(child, tables);
+    }
+}
+
+void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
+
+void PageFunction(lyt_dochandle h, const char* type)
+{
+    auto& dll = OVLayoutDLL();
+    dll.rpt_startelement(h, QStringLiteral("pagefunc"));
+    dll.rpt_setattribute(h, QStringLiteral("type"), QLatin1String(type));
+    dll.rpt_endelement(h, QStringLiteral("pagefunc"));
+}
+
+} // namespace
+
+void TOV_DocCommand::Execute(lyt_dochandle dochandle)
+{
+    FDocHandle = dochandle;
+    TOV_Document* doc = FDocument;
+    const QString& c = FCommand;
+    if (Is(c, "root")) {
+        RunPlain();
+    } else if (Is(c, "OV_REPORT")) {
+        // The template's root is the interpreter's, not an element of the
+        // library: its children run as the body of the report.
+        RunGuarded();
+    } else if (Is(c, "for-each")) {
+        RunForEach();
+    } else if (Is(c, "room-desc")) {
+        if (doc->FCurrentContextObject)
+            Print(dochandle, doc->FCurrentContextObject->EName());
+    } else if (Is(c, "table-desc")) {
+        if (doc->FCurrentContextObject && doc->FCurrentContextObject->IsTable())
+            Print(dochandle, doc->FCurrentContextObject->ETableID());
+    } else if (Is(c, "GUESTLIST")) {
+        RunGuestList(this);
+    } else if (Is(c, "SEATLIST")) {
+        RunSeatList(this);
+    } else if (Is(c, "PAGEFORMAT")) {
+        RunPageFormat();
+    } else if (Is(c, "PLACECARDS")) {
+        // Place cards are run by the card designer's road.
+    } else if (Is(c, "COLUMNFIELD") || Is(c, "GUESTSELECTION") || Is(c, "SEATSELECTION") || Is(c, "sel-condition")) {
+        RunListPart(this);
+    } else if (Is(c, "OV_ROOM") || Is(c, "OV_TABLE")) {
+        RunPicture();
+    } else if (Is(c, "select")) {
+        RunSelect();
+    } else if (Is(c, "case")) {
+        RunCase();
+    } else if (Is(c, "if")) {
+        RunIf();
+    } else if (Is(c, "for")) {
+        RunFor();
+    } else if (Is(c, "break")) {
+        MarkUpTo(cfBreak, {QStringLiteral("select"), QStringLiteral("for"), QStringLiteral("OV_REPORT")});
+    } else if (Is(c, "continue")) {
+        MarkUpTo(cfContinue, {QStringLiteral("case"), QStringLiteral("for")});
+    } else if (Is(c, "set")) {
+        RunSet();
+    } else if (Is(c, "add")) {
+        RunAdd();
+    } else if (Is(c, "OV_FIELD")) {
+        RunField();
+    } else if (Is(c, "OV_EXPAND")) {
+        RunExpand();
+    } else if (Is(c, "PAGE_STYLE")) {
+        RunPageStyle();
+    } else {
+        RunAsElement();
+    }
+}
+
+void TOV_DocCommand::RunForEach()
+{
+    TOV_Document* doc = FDocument;
+    TEventDataset* event = EventOfReport();
+    const QString select = Expanded(QStringLiteral("select")).toUpper();
+    if (!event)
+        return;
+    if (select == QLatin1String("ROOM")) {
+        TRoomList* rooms = event->RoomList();
+        for (int i = 0; i < rooms->Count(); ++i) {
+            TOV_Object* room = rooms->RoomGroupAt(i);
+            doc->FCurrentContextObject = room;
+            doc->FcurrentRoomContext = room;
+            doc->FCurrentRoomContextId = QStringLiteral("ROOM_") + QString::number(i);
+            doc->FCurrentContextObjectId = doc->FCurrentRoomContextId;
+            RunGuarded();
+            doc->FcurrentRoomContext = nullptr;
+            doc->FCurrentContextObject = nullptr;
+            doc->FCurrentContextObjectId.clear();
+        }
+    } else if (select == QLatin1String("TABLE")) {
+        if (!dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext))
+            return;
+        std::vector<TOV_Object*> tables;
+        CollectTables(doc->FcurrentRoomContext, tables);
+        std::vector<int> order(tables.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        if (Expanded(QStringLiteral("sorted")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return collator.compare(tables[a]->ETableSortID(), tables[b]->ETableSortID()) < 0;
+            });
+        }
+        for (int index : order) {
+            doc->FCurrentContextObject = tables[static_cast<size_t>(index)];
+            doc->FCurrentTableContextId = doc->FCurrentRoomContextId + QStringLiteral(":TABLE_") +
+                QString::number(index);
+            doc->FCurrentContextObjectId = doc->FCurrentTableContextId;
+            RunGuarded();
+            doc->FCurrentContextObjectId = doc->FCurrentRoomContextId;
+            doc->FCurrentContextObject = doc->FcurrentRoomContext;
+        }
+    } else if (select == QLatin1String("GUEST")) {
+        TPersonList* guests = event->GuestList();
+        for (int i = 0; i < guests->count(); ++i) {
+            doc->FCurrentContextObject = nullptr;
+            doc->FCurrentContextGuest = guests->GuestAt(i);
+            RunGuarded();
+            doc->FCurrentContextGuest = nullptr;
+        }
+    }
+}
+
+void TOV_DocCommand::RunIf()
+{
+    const bool equal = Expanded(QStringLiteral("select"))
+                           .compare(Expanded(QStringLiteral("value")), Qt::CaseInsensitive) == 0;
+    if (equal != (Attribute(QStringLiteral("operator")) == QLatin1String("not")))
+        RunGuarded();
+}
+
+void TOV_DocCommand::RunCase()
+{
+    if (FOwner && Expanded(QStringLiteral("value")) == FOwner->Expanded(QStringLiteral("value")))
+        RunGuarded();
+}
+
+void TOV_DocCommand::RunFor()
+{
+    const int start = StrToIntDefault(Expanded(QStringLiteral("start")), 0);
+    const int end = StrToIntDefault(Expanded(QStringLiteral("end")), 0);
+    const int increment = StrToIntDefault(Expanded(QStringLiteral("increment")), 1);
+    const QString var = Attribute(QStringLiteral("var"));
+    if (increment == 0)
+        return;
+    for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
+        if (TGenericDataSet* ds = FDocument->ReportData())
+            ds->SetField(var, QString::number(counter));
+        FControlFlags = cfNone;
+        for (auto& child : FCommandList) {
+            child->Execute(FDocHandle);
+            if (FControlFlags & (cfBreak | cfContinue))
+                break;
+        }
+        if (FControlFlags & cfBreak) {
+            FControlFlags = cfNone;
+            break;
+        }
+    }
+}
+
+void TOV_DocCommand::RunSet()
+{
+    const QString var = Attribute(QStringLiteral("var"));
+    const QString value = Expanded(QStringLiteral("value"));
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(var, FDocument->ReportData(), value);
+    else if (TGenericDataSet* ds = FDocument->ReportData())
+        ds->SetField(var, value);
+}
+
+void TOV_DocCommand::RunAdd()
+{
+    const QString var = Attribute(QStringLiteral("var"));
+    const double current = StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0);
+    const double add = StrToAmountDefault(Expanded(QStringLiteral("value")), 0);
+    const long long sum = std::llround(current * 10000.0) + std::llround(add * 10000.0);
+    const QString value = QString::number(static_cast<double>(sum) / 10000.0, 'g', 15);
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(var, FDocument->ReportData(), value);
+    else if (TGenericDataSet* ds = FDocument->ReportData())
+        ds->SetField(var, value);
+}
+
+void TOV_DocCommand::RunField()
+{
+    QString value = ExpandValue(FDocument, u'@' + Attribute(QStringLiteral("field-name")));
+    if (StrToBoolDefault(Attribute(QStringLiteral("translate")), false)) {
+        value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+        value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
+    if (StrToBoolDefault(Attribute(QStringLiteral("append-space")), false) && !value.isEmpty())
+        value += u' ';
+    const QString format = Attribute(QStringLiteral("format"));
+    if (Is(format, "AMOUNT") || Is(format, "MONEY"))
+        value = QLocale().toCurrencyString(StrToAmountDefault(value, 0));
+    Print(FDocHandle, value);
+}
+
+void TOV_DocCommand::RunExpand()
+{
+    const QString text = Expanded(QStringLiteral("value"));
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u'{', at);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u'}', open);
+        if (close < 0) {
+            // No further token (an unclosed "{" included): the rest as it is.
+            Print(FDocHandle, text.mid(at));
+            return;
+        }
+        Print(FDocHandle, text.mid(at, open - at));
+        const QString token = text.mid(open, close - open + 1);
+        const QString t = token.toLower();
+        if (t == QLatin1String("{page}"))
+            PageFunction(FDocHandle, "#");
+        else if (t == QLatin1String("{nextpage}"))
+            PageFunction(FDocHandle, "#+");
+        else if (t == QLatin1String("{pagecount}"))
+            PageFunction(FDocHandle, "#t");
+        else if (t == QLatin1String("{date}"))
+            Print(FDocHandle, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        else if (t == QLatin1String("{time}"))
+            Print(FDocHandle, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+        else if (t == QLatin1String("{reporttype}"))
+            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
+        else if (t == QLatin1String("{reporttitle}"))
+            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME")));
+        else if (t == QLatin1String("{eventtitle}"))
+            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
+        else
+            Print(FDocHandle, token);
+        at = close + 1;
+    }
+}
+
+void TOV_DocCommand::RunPageStyle()
+{
+    TOV_Document* doc = FDocument;
+    doc->FPageWidth = ReportLengthToMillimetres(Expanded(QStringLiteral("page-width")));
+    doc->FPageHeight = ReportLengthToMillimetres(Expanded(QStringLiteral("page-height")));
+    doc->FBodyMarginLeft = ReportLengthToMillimetres(Expanded(QStringLiteral("body-margin-left")));
+    doc->FBodyMarginTop = ReportLengthToMillimetres(Expanded(QStringLiteral("body-margin-top")));
+    doc->FBodyMarginRight = ReportLengthToMillimetres(Expanded(QStringLiteral("body-margin-right")));
+    doc->FBodyMarginBottom = ReportLengthToMillimetres(Expanded(QStringLiteral("body-margin-bottom")));
+    RunAsElement();
+}
+
+void TOV_DocCommand::RunPageFormat()
+{
+    // Card formats belong to the card designer; without one the page is A4
+    // and nothing is sent.
+    FDocument->FPageWidth = 210;
+    FDocument->FPageHeight = 297;
+}
+
+void TOV_DocCommand::RunPicture()
+{
+    TOV_Document* doc = FDocument;
+    TOV_Object* obj = doc->FCurrentContextObject;
+    if (!obj)
+        return;
+    const float availW = (doc->FPageWidth - doc->FBodyMarginLeft - doc->FBodyMarginRight) / 10;
+    const float availH = (doc->FPageHeight - doc->FBodyMarginTop - doc->FBodyMarginBottom - 15) / 10;
+    const QString viewstyle = Expanded(QStringLiteral("viewstyle"));
+    const TViewOptions vo = viewstyle.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(viewstyle);
+
+    const float savedAngle = obj->RotationAngle();
+    if (obj->IsTable()) {
+        if (obj->RotAngle() % 90 != 0)
+            obj->SetAngle(0);
+        TRect r;
+        obj->GetRotatedBounds(r);
+        if (r.bottom - r.top > r.right - r.left)
+            obj->SetAngle(static_cast<int>(std::floor((obj->RotAngle() - 90) / 90.0)) * 90);
+    }
+    TRect bounds;
+    obj->GetRotatedBounds(bounds);
+    double width = bounds.right - bounds.left;
+    double height = bounds.bottom - bounds.top;
+    if ((obj->IsTable() || dynamic_cast<TOV_Group*>(obj)) &&
+        (vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) || vo.contains(voGuestLabelsLast))) {
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        QPainter g(&scratch);
+        TRect names;
+        GuestNamesBounds(obj, g, 0, names, vo, 0);
+        const double nw = names.right - names.left, nh = names.bottom - names.top;
+        const double dx = names.left < 0 ? -names.left : 0;
+        const double dy = names.top < 0 ? -names.top : 0;
+        width = std::max(width + dx, names.left + nw + dx);
+        height = std::max(height + dy, names.top + nh + dy);
+    }
+    obj->SetRotationAngle(savedAngle);
+    if (width <= 0 || height <= 0)
+        return;
+
+    double cmW = width / 30.0, cmH = height / 30.0;
+    if (cmW > availW || cmH > availH) {
+        const double f = std::min(availH / cmH, availW / cmW);
+        if (f < 1) {
+            cmW *= f;
+            cmH *= f;
+        }
+    }
+    auto& dll = OVLayoutDLL();
+    dll.rpt_startelement(FDocHandle, QStringLiteral("BLOCK"));
+    dll.rpt_setattribute(FDocHandle, QStringLiteral("OBJECT_ID"),
+                         viewstyle.isEmpty() ? doc->FCurrentContextObjectId
+                                             : doc->FCurrentContextObjectId + u'|' + viewstyle);
+    dll.rpt_setattribute(FDocHandle, QStringLiteral("WIDTH"), QString::number(cmW, 'f', 2) + QStringLiteral("cm"));
+    if (Expanded(QStringLiteral("height")).isEmpty()) {
+        dll.rpt_setattribute(FDocHandle, QStringLiteral("ASPECT_X"), QString::number(std::lround(width)));
+        dll.rpt_setattribute(FDocHandle, QStringLiteral("ASPECT_Y"), QString::number(std::lround(height)));
+    }
+    for (const QString& a : FAttribs) {
+        const qsizetype eq = a.indexOf(u'=');
+        const QString name = a.left(eq);
+        // The view style travels in the object id; the library knows no
+        // attribute of that name.
+        if (Is(name, "object-id") || Is(name, "width") || Is(name, "viewstyle"))
+            continue;
+        dll.rpt_setattribute(FDocHandle, name, a.mid(eq + 1));
+    }
+    dll.rpt_endelement(FDocHandle, QStringLiteral("BLOCK"));
+}
+
+// ---------------------------------------------------------------------------
+// The roads
+
+void TOV_Document::ResetRunState()
+{
+    FCurrentContextObject = nullptr;
+    FCurrentContextGuest = nullptr;
+    FcurrentRoomContext = nullptr;
+    FCurrentRoomContextId.clear();
+    FCurrentTableContextId.clear();
+    FCurrentContextObjectId.clear();
+    FPageWidth = FPageHeight = 0;
+    FBodyMarginLeft = FBodyMarginTop = FBodyMarginRight = FBodyMarginBottom = 0;
+}
+
+QByteArray TOV_Document::RunToPgx()
+{
+    auto& dll = OVLayoutDLL();
+    ResetRunState();
+    const lyt_dochandle handle = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
+    if (!handle)
+        return {};
+    QByteArray buffer;
+    try {
+        dll.doc_setencoding(handle, QStringLiteral("UTF-8"));
+        if (FDocRoot)
+            FDocRoot->Execute(handle);
+        int size = 0;
+        dll.doc_output2buf(handle, nullptr, size);
+        if (size > 0) {
+            buffer.resize(size);
+            if (dll.doc_output2buf(handle, buffer.data(), size) != 0)
+                buffer.clear();
+        }
+    } catch (...) {
+        // The library document of a failed run goes too.
+        dll.doc_destroy(handle);
+        ResetRunState();
+        throw;
+    }
+    dll.doc_destroy(handle);
+    return buffer;
+}
+
+QStringList TOV_Document::Execute()
+{
+    const QString text = QString::fromUtf8(RunToPgx());
+    static const QRegularExpression eol(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(eol);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool TOV_Document::OutputToPDF(const QString& pdffilename, QString* errorText)
+{
+    auto& dll = OVLayoutDLL();
+    const QByteArray pgx = RunToPgx();
+    static const QRegularExpression newPage(QStringLiteral("(^|\n)NP\r?(\n|$)"));
+    if (!newPage.match(QString::fromLatin1(pgx)).hasMatch()) {
+        if (errorText)
+            *errorText = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_NO_PAGES"),
+                                       QStringLiteral("The report has no pages; no PDF file was written."));
+        return false;
+    }
+    const lyt_dochandle handle = dll.doc_create(QStringLiteral("ovpdfdoc"), QStringLiteral("PDF"));
+    if (!handle)
+        return false;
+    dll.doc_appendpgx(handle, pgx);
+    const int result = dll.doc_output2file(handle, pdffilename);
+    dll.doc_destroy(handle);
+    dll.clearimages();
+    if (result != 0) {
+        if (errorText)
+            *errorText = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PDF_FAILED"),
+                                          QStringLiteral("The PDF file %s could not be written."), {pdffilename});
+        return false;
+    }
+    return true;
+}

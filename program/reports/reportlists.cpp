@@ -1,0 +1,408 @@
+#include "reports/reportlists.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/reportdocument.h"
+#include "rooms/guest.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomobject.h"
+#include "rooms/seat.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+using namespace ovreports;
+
+namespace {
+
+bool Is(const QString& command, const char* name)
+{
+    return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QString TrimRight(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+TOVDatatype FieldType(const QString& field)
+{
+    if (TGuestDatasetFields* catalogue = GuestDatasetFields())
+        if (TFieldItem* item = catalogue->GetField(field))
+            return item->Datatype();
+    return ovString;
+}
+
+void SetLocal(TOV_Document* doc, const QString& name, int count)
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
+}
+
+QString DataText(const QString& key, const QString& def)
+{
+    return LocalizedText(QStringLiteral("DATA_TEXT"), key, def);
+}
+
+// The value of a cell as the field's type shows it.
+QString ShapeValue(const QString& field, const QString& value, bool dates)
+{
+    switch (FieldType(field)) {
+    case ovBoolean:
+        if (value.isEmpty() || value == u'0')
+            return DataText(QStringLiteral("BOOL_FALSE"), QString());
+        if (value == u'1')
+            return DataText(QStringLiteral("BOOL_TRUE"), QStringLiteral("x"));
+        return value;
+    case ovDate:
+        if (dates) {
+            const QDate d = StrToDateDefault(value);
+            if (d.isValid())
+                return QLocale().toString(d, QLocale::ShortFormat);
+        }
+        return value;
+    case ovStringTranslate: return DataText(value, value);
+    case ovRole: {
+        const int id = StrToIntDefault(value, 0);
+        if (id <= 0)
+            return QString();
+        TOVMainForm* mf = MainForm();
+        TRoleConfig* roles = mf ? mf->RoleConfig() : nullptr;
+        if (!roles)
+            return QStringLiteral("ROLE ") + QString::number(id);
+        if (TOV_Role* role = roles->FindRoleByID(id))
+            return role->DisplayName();
+        return QString::number(id);
+    }
+    default: return value;
+    }
+}
+
+template <typename Row>
+void SortRows(std::vector<Row*>& rows, const QString& sortedBy)
+{
+    const QStringList keys = sortedBy.split(u'|');
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype k = keys.size() - 1; k >= 0; --k) {
+        const QString key = keys.at(k).trimmed();
+        if (key.isEmpty())
+            continue;
+        const TOVDatatype type = FieldType(key);
+        std::vector<std::pair<QString, Row*>> keyed;
+        keyed.reserve(rows.size());
+        for (Row* r : rows) {
+            QString v = r->GetFieldValue(key);
+            if (type == ovStringTranslate)
+                v = DataText(v, v);
+            keyed.emplace_back(v, r);
+        }
+        auto less = [&](const std::pair<QString, Row*>& a, const std::pair<QString, Row*>& b) {
+            if (type == ovInteger)
+                return StrToIntDefault(a.first, 0) < StrToIntDefault(b.first, 0);
+            if (type == ovStringTranslate)
+                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+            return collator.compare(a.first, b.first) < 0;
+        };
+        std::stable_sort(keyed.begin(), keyed.end(), less);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = keyed[i].second;
+    }
+}
+
+void StartTable(lyt_dochandle h, const TGuestReport& report, TOV_Document* doc)
+{
+    auto& dll = OVLayoutDLL();
+    dll.rpt_startelement(h, QStringLiteral("TABLE"));
+    dll.rpt_startelement(h, QStringLiteral("ROWFORMAT"));
+    if (!report.FFontName.isEmpty())
+        dll.rpt_setattribute(h, QStringLiteral("font"), report.FFontName);
+    dll.rpt_setattribute(h, QStringLiteral("font_size"),
+                         report.FFontSize.isEmpty() ? QStringLiteral("9pt") : report.FFontSize);
+    for (const QStringList& attribs : report.FColumnAttribs) {
+        dll.rpt_startelement(h, QStringLiteral("COLUMN"));
+        for (const QString& a : attribs) {
+            const qsizetype eq = a.indexOf(u'=');
+            dll.rpt_setattribute(h, a.left(eq), ExpandValue(doc, a.mid(eq + 1)));
+        }
+        dll.rpt_endelement(h, QStringLiteral("COLUMN"));
+    }
+    dll.rpt_endelement(h, QStringLiteral("ROWFORMAT"));
+    dll.rpt_startelement(h, QStringLiteral("TABLE_HEADER"));
+    dll.rpt_setattribute(h, QStringLiteral("BACKGROUND_FILL"), QStringLiteral("GRAY020"));
+    for (const QString& header : report.FColumnHeaders) {
+        dll.rpt_startelement(h, QStringLiteral("CELL"));
+        dll.rpt_printtext(h, header);
+        dll.rpt_endelement(h, QStringLiteral("CELL"));
+    }
+}
+
+template <typename Row>
+void SendRows(lyt_dochandle h, const TGuestReport& report, const std::vector<Row*>& rows, bool seats)
+{
+    auto& dll = OVLayoutDLL();
+    for (Row* row : rows) {
+        dll.rpt_startelement(h, QStringLiteral("TABLE_ROW"));
+        for (const QString& field : report.FColumnFields) {
+            dll.rpt_startelement(h, QStringLiteral("CELL"));
+            QString value = ShapeValue(field, row->GetFieldValue(field), !seats);
+            if (seats && value.isEmpty())
+                value = QStringLiteral(" ");
+            dll.rpt_printtext(h, value);
+            dll.rpt_endelement(h, QStringLiteral("CELL"));
+        }
+    }
+    dll.rpt_endelement(h, QStringLiteral("TABLE_ROW"));
+    dll.rpt_endelement(h, QStringLiteral("TABLE"));
+}
+
+bool FilterByTable(const TGuestReport& report)
+{
+    return report.FFilterBy.compare(QLatin1String("@TABLE_ID"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void TSelection::SetCondition(const QString& condition, bool forSeats)
+{
+    FOperator = coAny;
+    if (condition == QLatin1String("ANY"))
+        FOperator = coAny;
+    else if (condition == QLatin1String("SEATED"))
+        FOperator = coSeated;
+    else if (condition == QLatin1String("!SEATED"))
+        FOperator = coNotSeated;
+    static const struct {
+        const char* op;
+        TConditionOp code;
+        bool seats;
+    } table[] = {{"!=*", coNotMatch, false}, {"!=", coNotEqual, true}, {"!*=", coNotIn, false},  {"*=", coIn, true},
+                 {"=%", coMatchStart, true}, {"=*", coMatch, true},    {"<>", coNotEqual, true}, {"==", coEqual, true}};
+    FFieldName.clear();
+    FFieldValue.clear();
+    for (const auto& t : table) {
+        if (forSeats && !t.seats)
+            continue;
+        const QLatin1String op(t.op);
+        const qsizetype at = condition.indexOf(op, 1);
+        if (at >= 1) {
+            FOperator = t.code;
+            FFieldName = condition.left(at);
+            FFieldValue = condition.mid(at + op.size());
+            return;
+        }
+    }
+}
+
+bool TSelections::Matches(const std::function<QString(const QString&)>& valueOf, bool seated, bool forSeats) const
+{
+    bool result = true;
+    for (const TSelection& s : FSelectionList) {
+        const QString value = valueOf(s.FFieldName);
+        auto inList = [&] {
+            const QStringList items = ExpandValue(FOwner, s.FFieldValue).split(u',');
+            for (const QString& item : items)
+                if (item.compare(value, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        const bool equal = TrimRight(value).compare(TrimRight(s.FFieldValue), Qt::CaseInsensitive) == 0;
+        // All conditions hold together: none of them turns an earlier
+        // failed condition into a match.
+        switch (s.FOperator) {
+        case coAny:
+        case coNot: break;
+        case coEqual: result = result && equal; break;
+        case coNotEqual: result = result && !equal; break;
+        case coIn: result = result && inList(); break;
+        case coNotIn: result = result && (forSeats || !inList()); break;
+        case coSeated: result = result && seated; break;
+        case coNotSeated: result = result && !seated; break;
+        case coMatch: result = result && value.toUpper().contains(s.FFieldValue.toUpper()); break;
+        case coMatchStart: result = result && value.toUpper().startsWith(s.FFieldValue.toUpper()); break;
+        case coNotMatch: result = result && (forSeats || !value.toUpper().contains(s.FFieldValue.toUpper())); break;
+        }
+    }
+    return result;
+}
+
+bool TSelections::Matches(TOV_Guest* guest) const
+{
+    return Matches([guest](const QString& f) { return guest->GetFieldValue(f); }, guest->IsSeated(), false);
+}
+
+bool TSelections::Matches(TOV_Seat* seat) const
+{
+    return Matches([seat](const QString& f) { return seat->GetFieldValue(f); }, seat->GetGuest() != nullptr, true);
+}
+
+// ---------------------------------------------------------------------------
+
+void TGuestReport::ApplyAttributes(TOV_DocCommand* command)
+{
+    FSortedBy = command->Expanded(QStringLiteral("sorted-by"));
+    FFilterBy = command->Attribute(QStringLiteral("filter-by"));
+    FFontName = command->Expanded(QStringLiteral("font"));
+    FFontSize = command->Expanded(QStringLiteral("font-size"));
+}
+
+void TGuestReport::AddColumnAttribs(TOV_DocCommand* command)
+{
+    const QString field = command->Expanded(QStringLiteral("field-name"));
+    FColumnFields << field;
+    QString header;
+    if (command->HasAttribute(QStringLiteral("column-header")))
+        header = command->Expanded(QStringLiteral("column-header"));
+    else if (!field.isEmpty())
+        header = DataText(field, field);
+    FColumnHeaders << header;
+    const QString width = command->HasAttribute(QStringLiteral("column-width"))
+        ? command->Expanded(QStringLiteral("column-width"))
+        : QStringLiteral("20mm");
+    // The COLUMN element gets the column's layout attributes; the field, the
+    // header and the width as the list reads them stay with the list.
+    QStringList attribs;
+    bool widthDone = false;
+    for (const QString& a : command->Attribs()) {
+        const QString name = a.left(a.indexOf(u'='));
+        if (Is(name, "field-name") || Is(name, "field-header") || Is(name, "column-header") || Is(name, "column-width"))
+            continue;
+        if (Is(name, "width")) {
+            widthDone = true;
+            attribs << QStringLiteral("width=") + width;
+            continue;
+        }
+        attribs << a;
+    }
+    if (!widthDone) {
+        qsizetype i = 0;
+        while (i < attribs.size() &&
+               attribs.at(i).left(attribs.at(i).indexOf(u'=')).compare(QLatin1String("width"), Qt::CaseInsensitive) < 0)
+            ++i;
+        attribs.insert(i, QStringLiteral("width=") + width);
+    }
+    FColumnAttribs.push_back(attribs);
+}
+
+void RunGuestList(TOV_DocCommand* command)
+{
+    TOV_Document* doc = command->Document();
+    TGuestReport report(doc);
+    TGuestReport* saved = doc->FCurrentGuestReport;
+    doc->FCurrentGuestReport = &report;
+    report.ApplyAttributes(command);
+    try {
+        command->RunPlain();
+    } catch (...) {
+        doc->FCurrentGuestReport = saved;
+        throw;
+    }
+    doc->FCurrentGuestReport = saved;
+    if (report.FColumnFields.isEmpty())
+        return;
+    const lyt_dochandle h = command->DocHandle();
+    StartTable(h, report, doc);
+    std::vector<TOV_Guest*> rows;
+    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    const bool byTable = FilterByTable(report);
+    if (event) {
+        TPersonList* guests = event->GuestList();
+        for (int i = 0; i < guests->count(); ++i) {
+            TOV_Guest* g = guests->GuestAt(i);
+            if (report.FSelections && report.FSelections->Count() > 0 && !report.FSelections->Matches(g))
+                continue;
+            if (byTable) {
+                TOV_Object* seat = g->Seat();
+                if (!seat || !doc->FCurrentContextObject ||
+                    TOV_Object::FindOutermostTable(seat) != doc->FCurrentContextObject)
+                    continue;
+            }
+            rows.push_back(g);
+        }
+    }
+    SetLocal(doc, QStringLiteral("SELCOUNT"), static_cast<int>(rows.size()));
+    SortRows(rows, report.FSortedBy);
+    SendRows(h, report, rows, false);
+}
+
+void RunSeatList(TOV_DocCommand* command)
+{
+    TOV_Document* doc = command->Document();
+    TSeatReport report(doc);
+    TSeatReport* saved = doc->FCurrentSeatReport;
+    doc->FCurrentSeatReport = &report;
+    report.ApplyAttributes(command);
+    try {
+        command->RunPlain();
+    } catch (...) {
+        doc->FCurrentSeatReport = saved;
+        throw;
+    }
+    doc->FCurrentSeatReport = saved;
+    if (report.FColumnFields.isEmpty())
+        return;
+    const lyt_dochandle h = command->DocHandle();
+    StartTable(h, report, doc);
+    QList<TOV_Seat*> seats;
+    if (auto* room = dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext)) {
+        room->GetSeats(seats);
+    } else if (TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr) {
+        for (int i = 0; i < event->RoomList()->Count(); ++i)
+            if (TOV_Object* r = event->RoomList()->RoomGroupAt(i))
+                r->GetSeats(seats);
+    }
+    const bool byTable = FilterByTable(report);
+    std::vector<TOV_Seat*> rows;
+    for (TOV_Seat* s : seats) {
+        if (report.FSelections && report.FSelections->Count() > 0 && !report.FSelections->Matches(s))
+            continue;
+        if (byTable && (!doc->FCurrentContextObject || s->EParent() != doc->FCurrentContextObject))
+            continue;
+        rows.push_back(s);
+    }
+    SetLocal(doc, QStringLiteral("SEATCOUNT"), static_cast<int>(rows.size()));
+    SortRows(rows, report.FSortedBy);
+    SendRows(h, report, rows, true);
+}
+
+void RunListPart(TOV_DocCommand* command)
+{
+    TOV_Document* doc = command->Document();
+    TGuestReport* guests = doc->FCurrentGuestReport;
+    TGuestReport* seats = doc->FCurrentSeatReport;
+    const QString& c = command->Command();
+    if (Is(c, "COLUMNFIELD")) {
+        if (guests)
+            guests->AddColumnAttribs(command);
+        else if (seats)
+            seats->AddColumnAttribs(command);
+    } else if (Is(c, "GUESTSELECTION") || Is(c, "SEATSELECTION")) {
+        TGuestReport* report = Is(c, "GUESTSELECTION") ? guests : seats;
+        if (report)
+            report->FSelections = std::make_unique<TSelections>(doc);
+        command->RunPlain();
+    } else if (Is(c, "sel-condition")) {
+        TSelection s;
+        if (guests && guests->FSelections) {
+            s.SetCondition(command->Expanded(QStringLiteral("value")), false);
+            guests->FSelections->AddSelection(s);
+        } else if (seats && seats->FSelections) {
+            s.SetCondition(command->Expanded(QStringLiteral("value")), true);
+            seats->FSelections->AddSelection(s);
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// Mail through xdg-email: addresses, the mailto text, and the arguments a
+// stand-in xdg-email on the PATH receives.
+
+#include "reports/ovmail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(Mail, AddressesAndMailtoText)
+{
+    QStringList entries;
+    EXPECT_EQ(CountMailAddresses(" a@x.org; b@y.org ,, ,c@z.org ", &entries), 3);
+    EXPECT_EQ(entries, QStringList({"a@x.org", "b@y.org", "c@z.org"}));
+    EXPECT_EQ(CountMailAddresses(" ;, "), 0);
+    QString name, address;
+    SplitMailAddress("Anna Meier <anna@x.org> extra", name, address);
+    EXPECT_EQ(name, "Anna Meier ");
+    EXPECT_EQ(address, "anna@x.org");
+    SplitMailAddress("ben@y.org", name, address);
+    EXPECT_EQ(name, "ben@y.org");
+    EXPECT_EQ(address, "ben@y.org");
+    EXPECT_EQ(EncodeMailtoText("a b&c\nd/e"), QByteArray("a%20b%26c%0Ad/e"));
+}
+
+TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath("args.txt");
+    {
+        QFile script(bin.filePath("xdg-email"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log +
+                             "'; done\n[ -n \"$OV_MAIL_FAIL\" ] && { echo 'no mail client' >&2; exit 3; }\nexit 0\n")
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    QTemporaryDir work;
+    const QString pdf = work.filePath("tmp1234.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    QString folder;
+    {
+        TMailSender sender;
+        QString why;
+        EXPECT_EQ(sender.Send("Anna <anna@x.org>; ben@y.org", "cc@z.org", "Guest list", "Hello & welcome",
+                              {{pdf, "Guest list.pdf"}}, &why),
+                  1)
+            << why.toStdString();
+        folder = sender.PrivateFolder();
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(args,
+                  QStringList({"--cc", "cc@z.org", "--subject", "Guest list", "--body", "Hello & welcome", "--attach",
+                               QDir(folder).filePath("Guest list.pdf"), "anna@x.org", "ben@y.org"}));
+
+        // A failing client is reported, with what it said; an address that
+        // would read as an option is refused.
+        qputenv("OV_MAIL_FAIL", "1");
+        EXPECT_EQ(sender.Send("a@x.org", "", "s", "b", {}, &why), 0);
+        EXPECT_TRUE(why.contains("no mail client")) << why.toStdString();
+        qunsetenv("OV_MAIL_FAIL");
+        EXPECT_EQ(sender.Send("--attach=/etc/passwd", "", "s", "b", {}, &why), 0);
+    }
+    // The private copies go with the sender.
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    qputenv("PATH", oldPath);
+}

@@ -1,0 +1,159 @@
+// Report pages drawn with QPainter: the driver's clip, gradient and image
+// rules, the pictures of every shipped report of the sample event, and the
+// agreement of the drawn page with the PDF the library writes.
+
+#include "program/reports/reporttestenv.h"
+
+#include "event/reportlist.h"
+#include "reports/pgxpainter.h"
+#include "reports/reportfiles.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QImage Draw(const QString& pgx, int page = 0)
+{
+    TPgxRenderer renderer;
+    TPgxParser parser(&renderer);
+    EXPECT_TRUE(parser.parse(pgx.split(u'\n'))) << parser.errorText().toStdString();
+    return RenderPgxPage(renderer, page, 72);
+}
+
+QString PicturesFolder()
+{
+    const QString dir = QStringLiteral(OV_BINARY_DIR "/pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Mean absolute difference of two pictures of the same size, 0..255.
+// Both are first reduced to an eighth of their size, so that a line drawn
+// half a pixel apart by another rasteriser counts little.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    const QSize small = a.size() / 8;
+    const QImage x = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const uchar* p = x.constScanLine(r);
+        const uchar* q = y.constScanLine(r);
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(int(p[c]) - int(q[c]));
+    }
+    return sum / (double(x.width()) * x.height());
+}
+
+} // namespace
+
+TEST(PgxPainter, ClipsGradientsAndImages)
+{
+    const QString page = QStringLiteral("PF 100000 100000\nNP\n");
+    // An empty clip rectangle hides what follows; "CR 0 0 0 0" removes the clip.
+    QImage img = Draw(page + "CR 10000 10000 0 0\nFCg 0\nFR 0 0 100000 100000\nEP");
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::white));
+    img = Draw(page + "CR 10000 10000 0 0\nCR 0 0 0 0\nFCg 0\nFR 0 0 100000 100000\nEP");
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::black));
+
+    // Two stops keep their offsets: red up to the middle, then towards blue.
+    img = Draw(page +
+               "FGl 1 0 0 0 100000 0 2 50 FFFF0000 100 FF0000FF\nDPb\nDPm 0 0\nDPl 100000 0\n"
+               "DPl 100000 100000\nDPl 0 100000\nDPz\nDPf 1 0 0 0 0 0 400\nEP");
+    EXPECT_EQ(img.pixelColor(20, 50), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(45, 50), QColor(Qt::red));
+    EXPECT_GT(img.pixelColor(90, 50).blue(), 200);
+
+    // A missing image is looked up once per page.
+    int lookups = 0;
+    auto saved = TPgxPainterDriver::ImageLookupHook();
+    TPgxPainterDriver::ImageLookupHook() = [&](const QString&, const QString&) {
+        ++lookups;
+        return QString();
+    };
+    Draw(page +
+         "DB 0 0 10000 10000 0 0 \"system\" \"\" \"missing.png\"\n"
+         "DB 0 0 10000 10000 0 0 \"system\" \"\" \"missing.png\"\nEP");
+    TPgxPainterDriver::ImageLookupHook() = saved;
+    EXPECT_EQ(lookups, 1);
+}
+
+namespace {
+
+class ReportPictures : public EventTest {
+protected:
+    ReportPictures() { UseBuiltLayoutLibrary(); }
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        shippedConfig();
+        // Templates, and the pictures and table tiles that room drawings use.
+        for (const char* folder : {"config/templates", "config/forms", "tables", "images"}) {
+            QDirIterator it(SourceFile(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                WriteFile(program(QString::fromLatin1(folder) + u'/' + QDir(SourceFile(folder)).relativeFilePath(file)),
+                          ReadAll(file));
+            }
+        }
+        CreateFieldCatalogues();
+        open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+    }
+};
+
+} // namespace
+
+TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
+{
+    const char* types[] = {
+        "GUESTLIST_ALPHA", "GUESTLIST_GROUP", "GUESTLIST_TABLE", "SEATING_TABLES", "EMPTY_SEATS", "ROOMPLAN", "PLAN",
+        "BUDGET"};
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    QImage previous;
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        TOV_Report report(QString(), QStringLiteral("Report"));
+        report.FReportData()->SetField("RPT_TYPE", type);
+        report.FReportData()->SetField("RPT_NAME", QString::fromLatin1(type));
+        auto doc = CreateReportDocument(&report);
+        TPgxRenderer renderer;
+        TPgxParser parser(&renderer);
+        ASSERT_TRUE(parser.parse(doc->Execute())) << parser.errorText().toStdString();
+        ASSERT_GE(renderer.PageCount(), 1);
+        const QImage page = RenderPgxPage(renderer, 0, 100);
+        EXPECT_TRUE(page.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + ".png"));
+        // Something besides the white page is drawn.
+        EXPECT_LT(MeanDifference(page, QImage(page.size(), QImage::Format_RGB32)), 254.9);
+
+        if (pdftoppm.isEmpty() || QByteArray(type) == "ROOMPLAN")
+            continue; // the room drawing is the program's own, not in the PDF
+        const QString pdf = docsDir.filePath("report.pdf");
+        QString why;
+        ASSERT_TRUE(doc->OutputToPDF(pdf, &why)) << why.toStdString();
+        QProcess p;
+        p.start(pdftoppm,
+                {"-scale-to-x", QString::number(page.width()), "-scale-to-y", QString::number(page.height()), "-f", "1",
+                 "-l", "1", "-png", pdf, docsDir.filePath("pdfpage")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QImage fromPdf(docsDir.filePath("pdfpage-1.png"));
+        ASSERT_FALSE(fromPdf.isNull());
+        ASSERT_EQ(fromPdf.size(), page.size());
+        // The measure tells pages apart: another report's page is far off.
+        if (QByteArray(type) == "GUESTLIST_GROUP") {
+            const double other = MeanDifference(previous, fromPdf);
+            std::printf("the alphabetical list's preview differs from it by %.2f\n", other);
+            EXPECT_GT(other, 5.0);
+        }
+        previous = page;
+        const double difference = MeanDifference(page, fromPdf);
+        std::printf("%s: preview and PDF differ by %.2f\n", type, difference);
+        EXPECT_LT(difference, 3.5);
+        if (difference >= 3.5)
+            fromPdf.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + "_pdf.png");
+        QFile::remove(docsDir.filePath("pdfpage-1.png"));
+    }
+}

@@ -1,0 +1,108 @@
+// The shipped report templates run against the sample event, and report
+// files written and read back.
+
+#include "program/reports/reporttestenv.h"
+
+#include "event/eventdata.h"
+#include "event/reportlist.h"
+#include "reports/reportfiles.h"
+
+#include <QDirIterator>
+
+namespace {
+
+class ShippedReports : public EventTest {
+protected:
+    ShippedReports() { UseBuiltLayoutLibrary(); }
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        shippedConfig();
+        for (const char* folder : {"config/templates", "config/forms"}) {
+            QDirIterator it(SourceFile(folder), QDir::Files);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                WriteFile(program(QString::fromLatin1(folder) + u'/' + QFileInfo(file).fileName()), ReadAll(file));
+            }
+        }
+        CreateFieldCatalogues();
+        open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+        TakeLibraryErrors();
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedReports, EveryReportTypeRunsCleanlyInBothLanguages)
+{
+    const struct {
+        const char* type;
+        const char* expectEn; // a text the English report shows
+    } reports[] = {
+        {"", "Surname"},
+        {"GUESTLIST_ALPHA", "Guests: "},
+        {"GUESTLIST_GROUP", "Group"},
+        {"GUESTLIST_TABLE", "Table"},
+        {"SEATING_TABLES", "Seat"},
+        {"EMPTY_SEATS", "Empty seats: "},
+        {"ROOMPLAN", ""},
+        {"PLAN", "Speeches after the main course"},
+        {"BUDGET", "Total budget"},
+    };
+    for (const char* lang : {"EN", "DE"}) {
+        SwitchLanguage(lang);
+        for (const auto& r : reports) {
+            SCOPED_TRACE(std::string(lang) + " " + r.type);
+            TOV_Report report(QString(), QStringLiteral("Report"));
+            report.FReportData()->SetField("RPT_TYPE", r.type);
+            report.FReportData()->SetField("RPT_NAME", "Title of the report");
+            auto doc = CreateReportDocument(&report);
+            const QStringList pgx = doc->Execute();
+            EXPECT_GE(pgx.count("NP"), 1);
+            EXPECT_EQ(TakeLibraryErrors(), QString());
+            const QStringList texts = PgxTexts(pgx);
+            EXPECT_TRUE(texts.contains("Title of the report"));
+            if (QByteArray(lang) == "EN" && *r.expectEn)
+                EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(r.expectEn)))
+                    << texts.join(u'|').left(400).toStdString();
+            if (QByteArray(r.type) == "ROOMPLAN")
+                EXPECT_EQ(pgx.filter(QRegularExpression("^EO .* ROOM_0\\|")).size(), 1)
+                    << pgx.filter("EO").join(u'\n').toStdString();
+            if (QByteArray(r.type) == "GUESTLIST_ALPHA")
+                EXPECT_TRUE(texts.contains(QString::number(event->GuestList()->count())));
+        }
+    }
+}
+
+TEST_F(ShippedReports, ReportFileRoundTripAndImport)
+{
+    TOV_Report report(QString(), QStringLiteral("Tom & \"Jerry\" <list>"));
+    report.FReportData()->SetField("RPT_TYPE", "EMPTY_SEATS");
+    report.FReportData()->SetField("_PRIVATE", "x");
+    const QString file = docsDir.filePath("report.ovx");
+    SaveReport(&report, file);
+    EXPECT_EQ(XmlLint(file), QString());
+
+    const int before = event->ReportList()->Count();
+    mainForm.modifiedWrites.clear();
+    ImportReport(file);
+    ImportReport(file);
+    ASSERT_EQ(event->ReportList()->Count(), before + 2);
+    TOV_Report* read = event->ReportList()->ReportAt(before + 1);
+    EXPECT_EQ(read->Description(), report.Description());
+    EXPECT_EQ(read->FReportData()->GetField("RPT_TYPE"), "EMPTY_SEATS");
+    EXPECT_EQ(read->FReportData()->GetField("_PRIVATE"), "");
+    EXPECT_EQ(mainForm.modifiedWrites, QList<bool>({true, true}));
+
+    // A report file that adds nothing leaves the event unmodified; a missing
+    // file is ignored.
+    mainForm.modifiedWrites.clear();
+    WriteFile(docsDir.filePath("empty.ovx"), "<?xml version=\"1.0\"?>\n<orvanel-report>\n</orvanel-report>\n");
+    ImportReport(docsDir.filePath("empty.ovx"));
+    ImportReport(docsDir.filePath("missing.ovx"));
+    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_EQ(event->ReportList()->Count(), before + 2);
+
+    EXPECT_TRUE(ReportTemplatePath("../secret.xml").isEmpty());
+    EXPECT_TRUE(ReportTemplatePath("/etc/passwd").isEmpty());
+}
