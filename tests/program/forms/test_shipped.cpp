@@ -26,7 +26,12 @@ protected:
         QStringList ids;
         QDirIterator it(OV_SOURCE_DIR "/config/forms", {"*_EN.xml"});
         while (it.hasNext()) {
-            const QString name = QFileInfo(it.next()).fileName();
+            const QString path = it.next();
+            // Report bodies share the folder; only files whose root is a form are forms.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || !file.read(200).contains("<form"))
+                continue;
+            const QString name = QFileInfo(path).fileName();
             ids << name.left(name.size() - 7);
         }
         ids.sort();
