@@ -29,15 +29,15 @@ std::string make_plan(int& elements)
     elements = 6;
     for (int t = 0; t < 200; ++t) {
         const double cx = 80 + (t % 20) * 75, cy = 80 + (t / 20) * 110;
-        svg += "<g id='t" + std::to_string(t) + "'><circle cx='" + std::to_string(cx) + "' cy='" +
-               std::to_string(cy) + "' r='22' fill='#fff' stroke='#333'/>";
+        svg += "<g id='t" + std::to_string(t) + "'><circle cx='" + std::to_string(cx) + "' cy='" + std::to_string(cy) +
+            "' r='22' fill='#fff' stroke='#333'/>";
         for (int s = 0; s < 8; ++s) {
             const double a = s * 3.141592653589793 / 4;
             svg += "<use xlink:href='#seat' x='" + std::to_string(cx + 30 * std::cos(a) - 5) + "' y='" +
-                   std::to_string(cy + 30 * std::sin(a) - 5) + "' width='10' height='10'/>";
+                std::to_string(cy + 30 * std::sin(a) - 5) + "' width='10' height='10'/>";
         }
         svg += "<text x='" + std::to_string(cx) + "' y='" + std::to_string(cy + 4) +
-               "' font-size='9' text-anchor='middle'>Table " + std::to_string(t + 1) + "</text></g>";
+            "' font-size='9' text-anchor='middle'>Table " + std::to_string(t + 1) + "</text></g>";
         elements += 11;
     }
     for (; elements < 2000; ++elements)
@@ -95,4 +95,4 @@ void BM_SvgPlanRead(benchmark::State& state)
 }
 BENCHMARK(BM_SvgPlanRead)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

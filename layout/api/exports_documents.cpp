@@ -38,7 +38,7 @@ std::unique_ptr<TPRTDocument> make_document_or_report(const std::string& format)
     return document;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT lyt_dochandle lyt_doc_create(const char* docid, const char* outputformat)
 {
@@ -71,8 +71,8 @@ extern "C" OVL_EXPORT lyt_dochandle lyt_doc_load(const char* docid, const char* 
                 // The document is not registered and goes now: the error
                 // belongs to no document.
                 manager.SetError(nullptr, LYT_ERR_XML_SYNTAX,
-                                 "XML Parser Error: " + error.message + " (line " + int_to_text(error.line) +
-                                     ", col " + int_to_text(error.column) + ") in \"" + fileName + "\"");
+                                 "XML Parser Error: " + error.message + " (line " + int_to_text(error.line) + ", col " +
+                                     int_to_text(error.column) + ") in \"" + fileName + "\"");
             }
             return 0;
         }

@@ -166,7 +166,7 @@ int append_pgx(lyt_dochandle handle, std::string_view text)
     return manager.ErrorCode();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT int lyt_rpt_startelement(lyt_dochandle dochandle, const char* objtype)
 {

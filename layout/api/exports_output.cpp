@@ -22,7 +22,7 @@ private:
     TPRTDocument& m_document;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT int lyt_doc_output2file(lyt_dochandle dochandle, const char* filename)
 {

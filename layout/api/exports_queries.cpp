@@ -34,7 +34,7 @@ std::string field_name_of(const TPRTDocument& document, const TXMLFieldNode* nod
     return name;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT const char* lyt_rpt_getattribute(lyt_dochandle dochandle, const char* name, const char* attr)
 {

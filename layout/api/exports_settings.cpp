@@ -27,7 +27,7 @@ std::string& property_buffer()
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT int lyt_setfontconfig(const char* configdata)
 {

@@ -47,7 +47,7 @@ int current_status() noexcept
     }
 }
 
-} // namespace ovl_exports
+}  // namespace ovl_exports
 
 // ---------------------------------------------------------------------------
 // Making documents
@@ -65,7 +65,7 @@ TPRTDocument* default_document_maker(const std::string& outputFormat, bool& form
 
 TDocumentMaker g_documentMaker = default_document_maker;
 
-} // namespace
+}  // namespace
 
 void set_document_maker(TDocumentMaker maker) { g_documentMaker = maker ? maker : default_document_maker; }
 

@@ -83,6 +83,6 @@ int guarded_status(Body&& body) noexcept
     return current_status();
 }
 
-} // namespace ovl_exports
+}  // namespace ovl_exports
 
 #endif

@@ -18,7 +18,7 @@ int line_breaks(const char16_t* pstr, int len, int uflag, char* pbrk)
     return find_line_breaks(pstr, len, uflag, pbrk);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" OVL_EXPORT int lyt_findlinebreak(const char16_t* pstr, int len, char* pbrk)
 {
@@ -46,8 +46,9 @@ extern "C" OVL_EXPORT icu_handle icu_regex_create(const char* regexp, int flags)
 
 extern "C" OVL_EXPORT unsigned char icu_regex_match(icu_handle handle, const char* input)
 {
-    return guarded_quietly(static_cast<unsigned char>(0),
-                   [&] { return static_cast<unsigned char>(regex_match(handle, text_arg(input).c_str()) ? 1 : 0); });
+    return guarded_quietly(static_cast<unsigned char>(0), [&] {
+        return static_cast<unsigned char>(regex_match(handle, text_arg(input).c_str()) ? 1 : 0);
+    });
 }
 
 extern "C" OVL_EXPORT void icu_regex_close(icu_handle handle)

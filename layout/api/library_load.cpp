@@ -65,4 +65,4 @@ __attribute__((constructor)) void library_load()
     std::atexit(library_unload);
 }
 
-} // namespace
+}  // namespace

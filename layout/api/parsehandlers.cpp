@@ -84,13 +84,14 @@ void locate_in_source(std::string_view source, const std::string& prepared, cons
     const size_t index = static_cast<size_t>(e.Offset() - 1) + bom;
     const size_t pos = index < origins.size() ? origins[index] : source.size();
     const size_t lineStart = pos == 0 ? 0 : source.rfind('\n', pos - 1);
-    error.line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    error.line = 1 +
+        static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
     error.column = 1 + static_cast<int>(pos - (lineStart == std::string_view::npos || pos == 0 ? 0 : lineStart + 1));
 }
 
 // Runs the parser over the prepared text; records a syntax error.
-bool run_parser(TXmlParser& parser, TDocumentParseHandlers& handler, const std::string& text,
-                TPRTDocument* document, const std::string& encoding, TXmlSyntaxError& lastError)
+bool run_parser(TXmlParser& parser, TDocumentParseHandlers& handler, const std::string& text, TPRTDocument* document,
+                const std::string& encoding, TXmlSyntaxError& lastError)
 {
     lastError = TXmlSyntaxError();
     handler.SetDocument(document);
@@ -202,8 +203,7 @@ void TDocumentParseHandlers::SortAttributes()
     entries.reserve(static_cast<size_t>(m_attributes.Count()));
     for (int i = 0; i < m_attributes.Count(); ++i)
         entries.emplace_back(m_attributes.Key(i), m_attributes.Value(i));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_attributes.Clear();
     for (auto& entry : entries)
         m_attributes.Add(entry.first, entry.second);

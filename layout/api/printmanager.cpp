@@ -362,7 +362,7 @@ void TPrintManager::RecordSyntaxError(const TPRTDocument* document, const TXmlSy
                                       const std::string& fileName)
 {
     std::string message = "XML Parser Error: " + error.message + " (line " + int_to_text(error.line) + ", col " +
-                          int_to_text(error.column) + ")";
+        int_to_text(error.column) + ")";
     if (!fileName.empty())
         message += " in \"" + fileName + "\"";
     SetError(document, kXmlSyntaxErrorCode, message);

@@ -29,7 +29,8 @@ int saturate(double value)
 
 int saturate(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Attribute values are decoded by the parser; written back they must be
@@ -56,7 +57,7 @@ void append_if_set(std::string& out, const char* name, const std::string& value)
 std::string reduce_windows_name(const std::string& name)
 {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (!drive && name.find('\\') == std::string::npos)
         return name;
     const size_t cut = name.find_last_of("\\/:");
@@ -88,7 +89,7 @@ std::string no_property(const std::string&) { return std::string(); }
 
 std::string global_property(const std::string& key) { return print_manager().GetGlobalProperty(key); }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TXsiPageValues
@@ -257,7 +258,9 @@ bool TXsiNewXmlParser::Parse(std::string_view text, std::string& output)
 // ---------------------------------------------------------------------------
 // TXsiConverter
 
-TXsiConverter::TXsiConverter() : m_lookup(global_property), m_defaultFolders(xsi_default_folders(xsi_library_folder())) {}
+TXsiConverter::TXsiConverter() : m_lookup(global_property), m_defaultFolders(xsi_default_folders(xsi_library_folder()))
+{
+}
 
 TXsiConverter::~TXsiConverter() = default;
 
@@ -352,7 +355,7 @@ void append_page_style(std::string& out, const char* page, const TXsiPageValues&
     out += "/>";
 }
 
-} // namespace
+}  // namespace
 
 void TXsiConverter::ConvertOldForm(std::string_view text)
 {
@@ -457,7 +460,7 @@ std::vector<std::string> xsi_default_folders(const std::string& libraryFolder)
 
 std::string xsi_library_folder()
 {
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<const void*>(&xsi_library_folder), &info) == 0 || !info.dli_fname)
         return std::string();
     std::error_code ec;

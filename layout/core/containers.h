@@ -44,7 +44,8 @@ uint32_t name_hash(std::string_view text);
 // object out through get(). Told apart without <memory>, which the many
 // files that hold no owned objects then need not read.
 template <class V>
-concept TOwningPointer = !std::is_copy_constructible_v<V> && requires(const V& value) {
+concept TOwningPointer = !std::is_copy_constructible_v<V> && requires(const V& value)
+{
     typename V::pointer;
     requires std::is_same_v<decltype(value.get()), typename V::pointer>;
 };
@@ -73,8 +74,7 @@ public:
     using Out = typename TStoredValue<V>::Out;
 
     THashTable(int bucketCount, int loadPercent)
-        : m_bucketCount(bucketCount < 1 ? 1 : bucketCount),
-          m_buckets(static_cast<size_t>(m_bucketCount), nullptr),
+        : m_bucketCount(bucketCount < 1 ? 1 : bucketCount), m_buckets(static_cast<size_t>(m_bucketCount), nullptr),
           m_loadPercent(loadPercent),
           m_threshold(static_cast<int>(static_cast<int64_t>(m_bucketCount) * loadPercent / 100))
     {
@@ -97,8 +97,8 @@ public:
     virtual ~THashTable() { Clear(); }
 
     // Inserts or replaces. Returns the previous value (found = true) or def.
-    V Put(const K& key, const V& value, const V& def = V(), bool* found = nullptr)
-        requires std::is_copy_constructible_v<V>
+    V Put(const K& key, const V& value, const V& def = V(),
+          bool* found = nullptr) requires std::is_copy_constructible_v<V>
     {
         const int h = Hash(key);
         if (Node* n = Lookup(key, h)) {
@@ -114,8 +114,7 @@ public:
 
     // Takes the object over, inserting or replacing. Returns the object
     // replaced (found = true), else an empty one.
-    V Put(const K& key, V value, bool* found = nullptr)
-        requires(!std::is_copy_constructible_v<V>)
+    V Put(const K& key, V value, bool* found = nullptr) requires(!std::is_copy_constructible_v<V>)
     {
         const int h = Hash(key);
         Node* n = Lookup(key, h);
@@ -160,8 +159,7 @@ public:
         return n ? &n->value : nullptr;
     }
 
-    V Remove(const K& key, const V& def = V(), bool* found = nullptr)
-        requires std::is_copy_constructible_v<V>
+    V Remove(const K& key, const V& def = V(), bool* found = nullptr) requires std::is_copy_constructible_v<V>
     {
         Node* n = Unlink(key);
         SetFound(found, n != nullptr);
@@ -173,8 +171,7 @@ public:
     }
 
     // Hands the object of the key back (empty when the key is absent).
-    V Remove(const K& key, bool* found = nullptr)
-        requires(!std::is_copy_constructible_v<V>)
+    V Remove(const K& key, bool* found = nullptr) requires(!std::is_copy_constructible_v<V>)
     {
         Node* n = Unlink(key);
         SetFound(found, n != nullptr);
@@ -336,8 +333,7 @@ public:
     bool KeyEquals(const std::string& a, const std::string& b) const override { return ascii_equal_nocase(a, b); }
 
     // The stored value, or the key itself when it is absent or its value empty.
-    std::string GetOrKey(const std::string& key) const
-        requires std::is_same_v<V, std::string>
+    std::string GetOrKey(const std::string& key) const requires std::is_same_v<V, std::string>
     {
         std::string v = this->Get(key, std::string());
         return v.empty() ? key : v;
@@ -511,29 +507,25 @@ public:
         return false;
     }
 
-    bool Add(const std::string& key, const V& value)
-        requires std::is_copy_constructible_v<V>
+    bool Add(const std::string& key, const V& value) requires std::is_copy_constructible_v<V>
     {
         return AddEntry(key, value);
     }
 
     // Takes the object over; one the list refuses is deleted.
-    bool Add(const std::string& key, V value)
-        requires(!std::is_copy_constructible_v<V>)
+    bool Add(const std::string& key, V value) requires(!std::is_copy_constructible_v<V>)
     {
         return AddEntry(key, std::move(value));
     }
 
     bool Add(const std::string& key) { return Add(key, V()); }
 
-    void InsertAt(int index, const std::string& key, const V& value = V())
-        requires std::is_copy_constructible_v<V>
+    void InsertAt(int index, const std::string& key, const V& value = V()) requires std::is_copy_constructible_v<V>
     {
         EmplaceAt(index, key, value);
     }
 
-    void InsertAt(int index, const std::string& key, V value)
-        requires(!std::is_copy_constructible_v<V>)
+    void InsertAt(int index, const std::string& key, V value) requires(!std::is_copy_constructible_v<V>)
     {
         EmplaceAt(index, key, std::move(value));
     }
@@ -542,11 +534,7 @@ public:
     const std::string& Key(int index) const { return m_entries[static_cast<size_t>(index)].key; }
     // The value (a plain pointer for owned objects).
     decltype(auto) Value(int index) const { return TStoredValue<V>::See(m_entries[static_cast<size_t>(index)].value); }
-    V& Value(int index)
-        requires std::is_copy_constructible_v<V>
-    {
-        return m_entries[static_cast<size_t>(index)].value;
-    }
+    V& Value(int index) requires std::is_copy_constructible_v<V> { return m_entries[static_cast<size_t>(index)].value; }
     // The value at the index is replaced (an owned one deleted).
     void SetValue(int index, V value) { m_entries[static_cast<size_t>(index)].value = std::move(value); }
 

@@ -53,7 +53,9 @@ public:
 class TXmlParserError : public std::exception {
 public:
     TXmlParserError(int offset, int line, int column, std::string message)
-        : m_offset(offset), m_line(line), m_column(column), m_message(std::move(message)) {}
+        : m_offset(offset), m_line(line), m_column(column), m_message(std::move(message))
+    {
+    }
     ~TXmlParserError() override = default;
 
     const char* what() const noexcept override { return m_message.c_str(); }

@@ -1,7 +1,7 @@
 #include "core/iconvconv.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -20,13 +20,20 @@ struct CharsetAlias {
     const char* glibcName;
 };
 constexpr CharsetAlias kCharsetAliases[] = {
-    {"MacRoman", "MACINTOSH"},          {"x-mac-roman", "MACINTOSH"},
-    {"Mac-Roman", "MACINTOSH"},         {"MacCentralEurope", "MAC-CENTRALEUROPE"},
-    {"x-mac-ce", "MAC-CENTRALEUROPE"},  {"MacCE", "MAC-CENTRALEUROPE"},
-    {"x-mac-cyrillic", "MACCYRILLIC"},  {"MacUkraine", "MACUKRAINIAN"},
-    {"MacIceland", "MACIS"},            {"x-mac-icelandic", "MACIS"},
-    {"UnicodeLittle", "UTF-16"},        {"UnicodeLittleUnmarked", "UTF-16LE"},
-    {"UnicodeBigUnmarked", "UTF-16BE"}, {"UnicodeBig", "UTF-16"},
+    {"MacRoman", "MACINTOSH"},
+    {"x-mac-roman", "MACINTOSH"},
+    {"Mac-Roman", "MACINTOSH"},
+    {"MacCentralEurope", "MAC-CENTRALEUROPE"},
+    {"x-mac-ce", "MAC-CENTRALEUROPE"},
+    {"MacCE", "MAC-CENTRALEUROPE"},
+    {"x-mac-cyrillic", "MACCYRILLIC"},
+    {"MacUkraine", "MACUKRAINIAN"},
+    {"MacIceland", "MACIS"},
+    {"x-mac-icelandic", "MACIS"},
+    {"UnicodeLittle", "UTF-16"},
+    {"UnicodeLittleUnmarked", "UTF-16LE"},
+    {"UnicodeBigUnmarked", "UTF-16BE"},
+    {"UnicodeBig", "UTF-16"},
 };
 
 // The cache never grows without bound, whatever names documents invent.
@@ -108,7 +115,7 @@ bool convert(iconv_t handle, const char* input, size_t inputSize, InputKind kind
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::string iconv_charset_name(std::string_view name)
 {

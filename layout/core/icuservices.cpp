@@ -39,8 +39,7 @@ struct HandleTables {
     {
         do {
             ++lastId;
-        } while (lastId == 0 || lastId == 0xFFFFFFFFu || regexes.Contains(lastId) ||
-                 transliterators.Contains(lastId));
+        } while (lastId == 0 || lastId == 0xFFFFFFFFu || regexes.Contains(lastId) || transliterators.Contains(lastId));
         return lastId;
     }
 
@@ -57,7 +56,7 @@ HandleTables& handles()
     return tables;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -184,8 +183,8 @@ uint32_t translit_create(const char* id, const char* rules)
         t.reset(icu::Transliterator::createInstance(from_utf8(id), UTRANS_FORWARD, status));
     } else {
         UParseError parseError;
-        t.reset(icu::Transliterator::createFromRules(from_utf8(id), from_utf8(rules), UTRANS_FORWARD, parseError,
-                                                     status));
+        t.reset(
+            icu::Transliterator::createFromRules(from_utf8(id), from_utf8(rules), UTRANS_FORWARD, parseError, status));
     }
     if (U_FAILURE(status) || !t)
         return 0;

@@ -22,15 +22,14 @@ bool has_parent_part(std::string_view path)
 
 bool is_confined_name(std::string_view name)
 {
-    return !name.empty() && name.front() != '/' && name.find('\0') == std::string_view::npos &&
-           !has_parent_part(name);
+    return !name.empty() && name.front() != '/' && name.find('\0') == std::string_view::npos && !has_parent_part(name);
 }
 
 bool is_regular_file(const std::string& path, uint64_t maxSize)
 {
     struct stat st {};
-    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-           static_cast<uint64_t>(st.st_size) <= maxSize;
+    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) <= maxSize;
 }
 
 bool read_regular_file(const std::string& path, std::string& out, const TFileReadRules& rules)
@@ -43,7 +42,7 @@ bool read_regular_file(const std::string& path, std::string& out, const TFileRea
         return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<uint64_t>(st.st_size) <= rules.maxSize && (st.st_size > 0 || rules.allowEmpty);
+        static_cast<uint64_t>(st.st_size) <= rules.maxSize && (st.st_size > 0 || rules.allowEmpty);
     if (ok) {
         out.resize(static_cast<size_t>(st.st_size));
         size_t done = 0;

@@ -29,7 +29,7 @@ int compare_nocase_bytes(std::string_view a, std::string_view b)
     return sign_of(static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size()));
 }
 
-} // namespace
+}  // namespace
 
 int hex_digit_value(char c)
 {
@@ -167,9 +167,7 @@ int str_to_int(std::string_view text, int* errorPos)
                 ok = false;
             }
             break;
-        case Trailing:
-            ok = c == ' ';
-            break;
+        case Trailing: ok = c == ' '; break;
         }
         if (!ok) {
             if (errorPos)
@@ -346,10 +344,7 @@ double str_to_double(std::string_view text, int* errorPos)
     return v;
 }
 
-bool is_number_char(char c)
-{
-    return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
+bool is_number_char(char c) { return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
 // ---------------------------------------------------------------------------
 // Numbers to text
@@ -365,8 +360,7 @@ std::string fixed_to_text(int value, int decimals)
         if (decimals < d) {
             const size_t cut = static_cast<size_t>(d - decimals);
             digits = digits.substr(0, cut) + "." + digits.substr(cut);
-        }
-        else
+        } else
             digits = "0." + std::string(static_cast<size_t>(decimals - d), '0') + digits;
     }
     return v < 0 ? "-" + digits : digits;
@@ -379,8 +373,7 @@ std::string double_to_text(double value)
         // without the formatting machinery; the largest double needs 316
         // characters.
         char fixed[400];
-        const std::to_chars_result end =
-            std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 6);
+        const std::to_chars_result end = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 6);
         if (end.ec == std::errc())
             return std::string(fixed, end.ptr);
     }
@@ -482,9 +475,9 @@ int compare_prefix_nocase(std::string_view a, std::string_view b, int n)
 
 int compare_at_nocase(std::string_view a, int position, std::string_view b, int n)
 {
-    const std::string_view rest =
-        (position >= 0 && static_cast<size_t>(position) < a.size()) ? a.substr(static_cast<size_t>(position))
-                                                                   : std::string_view();
+    const std::string_view rest = (position >= 0 && static_cast<size_t>(position) < a.size())
+        ? a.substr(static_cast<size_t>(position))
+        : std::string_view();
     return compare_prefix_nocase(rest, b, n);
 }
 
@@ -615,7 +608,7 @@ void need_bytes(std::string_view data, size_t position, size_t count)
     if (position > data.size() || data.size() - position < count)
         throw format_error("unexpected end of data");
 }
-} // namespace
+}  // namespace
 
 uint8_t read_byte(std::string_view data, size_t& position)
 {
@@ -932,9 +925,9 @@ std::string ascii85_encode(std::string_view bytes)
     };
     for (; i + 4 <= n; i += 4) {
         const uint32_t value = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8) |
-                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+            (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16) |
+            (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8) |
+            static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
         if (value == 0)
             out += 'z';
         else

@@ -37,10 +37,10 @@ struct RomanDigit {
 };
 
 constexpr RomanDigit kRomanUpper[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                      {90, "XC"},  {50, "L"},   {40, "XL"},  {10, "X"},   {9, "IX"},
+                                      {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
                                       {5, "V"},    {4, "IV"},   {1, "I"}};
 constexpr RomanDigit kRomanLower[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                      {90, "xc"},  {50, "l"},   {40, "xl"},  {10, "x"},   {9, "ix"},
+                                      {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
                                       {5, "v"},    {4, "iv"},   {1, "i"}};
 
 uwstring to_roman(int value, const RomanDigit (&table)[13])
@@ -57,7 +57,7 @@ uwstring to_roman(int value, const RomanDigit (&table)[13])
     return out;
 }
 
-} // namespace
+}  // namespace
 
 uwstring::uwstring(const char16_t* text) : icu::UnicodeString(text ? text : u"") {}
 

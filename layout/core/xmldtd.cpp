@@ -9,9 +9,8 @@
 void TXmlParser::DeclarePredefinedEntities()
 {
     // Character references, so the expanded character is always data.
-    const std::pair<const char*, const char*> predefined[] = {{"amp", "&#38;"},  {"lt", "&#60;"},
-                                                              {"gt", "&#62;"},   {"apos", "&#39;"},
-                                                              {"quot", "&#34;"}, {"nbsp", "&#160;"},
+    const std::pair<const char*, const char*> predefined[] = {{"amp", "&#38;"},  {"lt", "&#60;"},   {"gt", "&#62;"},
+                                                              {"apos", "&#39;"}, {"quot", "&#34;"}, {"nbsp", "&#160;"},
                                                               {"nul", "&#127;"}};
     for (const auto& [name, text] : predefined) {
         auto e = std::make_unique<TEntityInfo>();
@@ -60,8 +59,7 @@ std::string TXmlParser::NormalizedDefault(TAttributeInfo& info)
         std::string value;
         ReadValueBody(value, -1, depth, options);
         m_sources.pop_back();
-        info.normalizedDefault =
-            (info.type != xatCData && info.type != xatUndeclared) ? CollapseSpaces(value) : value;
+        info.normalizedDefault = (info.type != xatCData && info.type != xatUndeclared) ? CollapseSpaces(value) : value;
         info.normalized = true;
     }
     return info.normalizedDefault;

@@ -10,12 +10,27 @@ bool is_xml_space(int c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 bool is_name_stop(int c)
 {
     switch (c) {
-    case 9: case 10: case 13: case 32:
-    case '"': case '%': case '&': case '\'': case ')': case '*': case '+': case ',':
-    case '/': case ';': case '<': case '=': case '>': case '?': case '[': case '|':
-        return true;
-    default:
-        return false;
+    case 9:
+    case 10:
+    case 13:
+    case 32:
+    case '"':
+    case '%':
+    case '&':
+    case '\'':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '/':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case '|': return true;
+    default: return false;
     }
 }
 
@@ -80,20 +95,20 @@ bool is_utf8_name(const std::string& encoding)
     // Text handed to this parser is 8-bit; a declaration naming UTF-16 comes
     // from text that was transcoded before, so UTF-8 is the safe reading.
     return encoding.empty() || ascii_equal_nocase(encoding, "UTF-8") || ascii_equal_nocase(encoding, "UTF8") ||
-           starts_with(encoding, "UTF-16", true) || starts_with(encoding, "UCS-", true) ||
-           starts_with(encoding, "UTF-32", true);
+        starts_with(encoding, "UTF-16", true) || starts_with(encoding, "UCS-", true) ||
+        starts_with(encoding, "UTF-32", true);
 }
 
-} // namespace
+}  // namespace
 
 std::string TXmlParser::CollapseSpaces(const std::string& text) { return collapse_whitespace(text, false); }
 
 TXmlParser::TXmlParser()
 {
-    const std::pair<const char*, int> types[] = {{"CDATA", xatCData},       {"ID", xatId},
-                                                 {"IDREF", xatIdRef},       {"IDREFS", xatIdRefs},
-                                                 {"ENTITY", xatEntity},     {"ENTITIES", xatEntities},
-                                                 {"NMTOKEN", xatNmToken},   {"NMTOKENS", xatNmTokens},
+    const std::pair<const char*, int> types[] = {{"CDATA", xatCData},      {"ID", xatId},
+                                                 {"IDREF", xatIdRef},      {"IDREFS", xatIdRefs},
+                                                 {"ENTITY", xatEntity},    {"ENTITIES", xatEntities},
+                                                 {"NMTOKEN", xatNmToken},  {"NMTOKENS", xatNmTokens},
                                                  {"NOTATION", xatNotation}};
     for (const auto& [name, type] : types)
         m_attributeTypes.Add(name, type);
@@ -164,8 +179,8 @@ bool TXmlParser::ParseDocument(std::string_view text)
             // What follows the root element is not examined.
         }
     } catch (const TXmlParserError& e) {
-        m_messages.Add(format_args("Line: $1 Col: $2 Error: $3",
-                                   {int_to_text(e.Line()), int_to_text(e.Column()), e.Message()}));
+        m_messages.Add(
+            format_args("Line: $1 Col: $2 Error: $3", {int_to_text(e.Line()), int_to_text(e.Column()), e.Message()}));
         if (m_handler) {
             try {
                 m_handler->OnEndDocument();
@@ -186,8 +201,7 @@ bool TXmlParser::ParseDocument(std::string_view text)
 void TXmlParser::Fail(const std::string& message) const
 {
     const Source& doc = m_sources.front();
-    throw TXmlParserError(static_cast<int>(doc.pos + 1), m_line, static_cast<int>(doc.pos - m_lineStart + 1),
-                          message);
+    throw TXmlParserError(static_cast<int>(doc.pos + 1), m_line, static_cast<int>(doc.pos - m_lineStart + 1), message);
 }
 
 // ---------------------------------------------------------------------------
@@ -432,15 +446,12 @@ void TXmlParser::ReadEntityReference()
     if (!entity)
         Fail("Reference to undeclared entity " + name);
     switch (entity->kind) {
-    case xekInternal:
-        ExpandEntity(name, entity->replacement);
-        break;
+    case xekInternal: ExpandEntity(name, entity->replacement); break;
     case xekUnparsed:
         if (m_handler)
             m_handler->OnEntityReference(name, entity->publicId, entity->systemId, entity->notation);
         break;
-    default:
-        break;  // external parsed entities are never read
+    default: break;  // external parsed entities are never read
     }
 }
 

@@ -9,9 +9,9 @@ TOutputDriverKind output_driver_kind(std::string_view format)
         const char* name;
         TOutputDriverKind kind;
     } kNames[] = {
-        {"PDF", driverPdf},     {"PDF1.4", driverPdf}, {"PDF-1.4", driverPdf},     {"PDF14", driverPdf},
-        {"PDF-14", driverPdf},  {"PDFA", driverPdfA},  {"PDF/A", driverPdfA},      {"PDF/A-1b", driverPdfA},
-        {"PGX", driverPgx},     {"PS", driverPs},
+        {"PDF", driverPdf},    {"PDF1.4", driverPdf}, {"PDF-1.4", driverPdf}, {"PDF14", driverPdf},
+        {"PDF-14", driverPdf}, {"PDFA", driverPdfA},  {"PDF/A", driverPdfA},  {"PDF/A-1b", driverPdfA},
+        {"PGX", driverPgx},    {"PS", driverPs},
     };
     for (const auto& entry : kNames)
         if (compare_text_nocase(format, entry.name) == 0)

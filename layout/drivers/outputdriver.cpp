@@ -40,20 +40,11 @@ void rotate_vector(double x, double y, double angle, double& outX, double& outY)
     outY = s * x + c * y;
 }
 
-void set_driver_image_services(TDriverImageServices* services)
-{
-    g_imageServices = services;
-}
+void set_driver_image_services(TDriverImageServices* services) { g_imageServices = services; }
 
-TDriverImageServices* driver_image_services()
-{
-    return g_imageServices;
-}
+TDriverImageServices* driver_image_services() { return g_imageServices; }
 
-void set_driver_time_source(TDriverTimeSource source)
-{
-    g_timeSource = source;
-}
+void set_driver_time_source(TDriverTimeSource source) { g_timeSource = source; }
 
 int64_t driver_current_time()
 {

@@ -25,8 +25,8 @@
 #include "core/containers.h"
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
-#include "fonts/drvfont.h"  // TDRV_Document, the base of the output documents
 #include "drivers/svgtypes.h"
+#include "fonts/drvfont.h"  // TDRV_Document, the base of the output documents
 
 class TPRTDocument;
 class TPRT_BaseFont;
@@ -134,10 +134,7 @@ public:
     // Whether the driver takes engine-shaped glyphs (drawglyphtext).
     virtual bool supportsglyphpositions() { return true; }
     // Stores the text before (after = false) or after the next complex run.
-    virtual void setcontexttext(bool after, const uwstring& text)
-    {
-        (after ? m_contextAfter : m_contextBefore) = text;
-    }
+    virtual void setcontexttext(bool after, const uwstring& text) { (after ? m_contextAfter : m_contextBefore) = text; }
 
     TPRTDocument* GetDocument() const { return m_document; }
     const uwstring& GetContextBefore() const { return m_contextBefore; }

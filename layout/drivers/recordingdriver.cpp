@@ -7,15 +7,9 @@
 
 namespace {
 
-std::string b(bool flag)
-{
-    return flag ? "1" : "0";
-}
+std::string b(bool flag) { return flag ? "1" : "0"; }
 
-std::string i(int value)
-{
-    return std::to_string(value);
-}
+std::string i(int value) { return std::to_string(value); }
 
 std::string hex(const std::string& bytes, size_t from, size_t count)
 {
@@ -33,14 +27,13 @@ std::string matrix_text(const TAffineMatrix& m)
 {
     using R = TRecordingDriver;
     return "[" + R::Number(m.a) + " " + R::Number(m.b) + " " + R::Number(m.c) + " " + R::Number(m.d) + " " +
-           R::Number(m.e) + " " + R::Number(m.f) + "]";
+        R::Number(m.e) + " " + R::Number(m.f) + "]";
 }
 
 std::string int_list(const TList<int>& values)
 {
     std::string out = "[";
-    for (int k = 0; k < values.Count(); ++k)
-    {
+    for (int k = 0; k < values.Count(); ++k) {
         if (k)
             out += ' ';
         out += std::to_string(values[k]);
@@ -51,8 +44,7 @@ std::string int_list(const TList<int>& values)
 std::string glyph_ids(const uwstring& glyphs)
 {
     std::string out = "[";
-    for (int k = 0; k < glyphs.length(); ++k)
-    {
+    for (int k = 0; k < glyphs.length(); ++k) {
         if (k)
             out += ' ';
         out += std::to_string(static_cast<unsigned>(glyphs.charAt(k)));
@@ -63,8 +55,7 @@ std::string glyph_ids(const uwstring& glyphs)
 std::string positions_text(const TGlyphPositionList& positions)
 {
     std::string out = "[";
-    for (int k = 0; k < positions.Count(); ++k)
-    {
+    for (int k = 0; k < positions.Count(); ++k) {
         if (k)
             out += ' ';
         out += TRecordingDriver::Number(positions[k].x);
@@ -81,10 +72,7 @@ TRecordingDriver::TRecordingDriver(TPRTOutputDriver* target, TPRTDocument* docum
 {
 }
 
-std::vector<std::string> TRecordingDriver::Lines() const
-{
-    return pgx_split_lines(m_text);
-}
+std::vector<std::string> TRecordingDriver::Lines() const { return pgx_split_lines(m_text); }
 
 void TRecordingDriver::Line(const std::string& line)
 {
@@ -100,10 +88,7 @@ std::string TRecordingDriver::Quote(const std::string& bytes)
     return out;
 }
 
-std::string TRecordingDriver::Quote(const uwstring& text)
-{
-    return Quote(text.ToUTF8());
-}
+std::string TRecordingDriver::Quote(const uwstring& text) { return Quote(text.ToUTF8()); }
 
 std::string TRecordingDriver::Number(double value)
 {
@@ -164,16 +149,15 @@ std::string TRecordingDriver::Path(const TPathCommandList& commands)
 std::string TRecordingDriver::State(const TDrawState& s)
 {
     return "fill=" + b(s.fillOn) + " fillpaint=" + Paint(s.fillPaint) + " fillopacity=" + Number(s.fillOpacity) +
-           " stroke=" + b(s.strokeOn) + " strokepaint=" + Paint(s.strokePaint) + " width=" + Number(s.lineWidth) +
-           " evenodd=" + b(s.evenOdd) + " join=" + i(s.lineJoin) + " cap=" + i(s.lineCap) +
-           " miter=" + Number(s.miterLimit) + " matrix=" + matrix_text(s.matrix);
+        " stroke=" + b(s.strokeOn) + " strokepaint=" + Paint(s.strokePaint) + " width=" + Number(s.lineWidth) +
+        " evenodd=" + b(s.evenOdd) + " join=" + i(s.lineJoin) + " cap=" + i(s.lineCap) +
+        " miter=" + Number(s.miterLimit) + " matrix=" + matrix_text(s.matrix);
 }
 
 std::string TRecordingDriver::Points(const TPRTPointList& points)
 {
     std::string out = "[";
-    for (int k = 0; k < points.Count(); ++k)
-    {
+    for (int k = 0; k < points.Count(); ++k) {
         if (k)
             out += ' ';
         out += std::to_string(points[k].x);
@@ -188,17 +172,16 @@ std::string TRecordingDriver::Gradient(const TSVGGradient& g)
     std::string out;
     if (const auto* linear = dynamic_cast<const TSVGLinearGradient*>(&g)) {
         out = "linear units=" + i(g.units) + " spread=" + i(g.spread) + " x1=" + Number(linear->x1) +
-              " y1=" + Number(linear->y1) + " x2=" + Number(linear->x2) + " y2=" + Number(linear->y2);
+            " y1=" + Number(linear->y1) + " x2=" + Number(linear->x2) + " y2=" + Number(linear->y2);
     } else if (const auto* radial = dynamic_cast<const TSVGRadialGradient*>(&g)) {
         out = "radial units=" + i(g.units) + " spread=" + i(g.spread) + " cx=" + Number(radial->cx) +
-              " cy=" + Number(radial->cy) + " r=" + Number(radial->r) + " fx=" + Number(radial->fx) +
-              " fy=" + Number(radial->fy);
+            " cy=" + Number(radial->cy) + " r=" + Number(radial->r) + " fx=" + Number(radial->fx) +
+            " fy=" + Number(radial->fy);
     } else {
         out = "other units=" + i(g.units) + " spread=" + i(g.spread);
     }
     out += " stops=[";
-    for (size_t k = 0; k < g.stops.size(); ++k)
-    {
+    for (size_t k = 0; k < g.stops.size(); ++k) {
         if (k)
             out += ' ';
         out += Number(g.stops[k].offset);

@@ -83,10 +83,7 @@ void path_curve_to(TPathCommandList& commands, double x1, double y1, double x2, 
     add_command(commands, TPathCommand::kindCurveTo, {x1, y1, x2, y2, x3, y3});
 }
 
-void path_close(TPathCommandList& commands)
-{
-    add_command(commands, TPathCommand::kindClose, {});
-}
+void path_close(TPathCommandList& commands) { add_command(commands, TPathCommand::kindClose, {}); }
 
 std::string TSVGGradient::StopsText() const
 {

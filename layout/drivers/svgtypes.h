@@ -147,25 +147,25 @@ public:
     double ScaledLineWidth() const { return lineWidth * matrix.GetScale(); }
 
     bool fillOn = true;
-    std::string fillReference;         // "#id" of a "url(" fill, else empty
+    std::string fillReference;            // "#id" of a "url(" fill, else empty
     TSVGNode* fillPaintServer = nullptr;  // not owned
-    std::string fillPaint;             // colour code
+    std::string fillPaint;                // colour code
     double fillOpacity = 0.0;
     bool strokeOn = false;
     std::string strokeReference;
     TSVGNode* strokePaintServer = nullptr;  // not owned
-    std::string strokePaint;           // colour code
-    double lineWidth = 1.0;            // user units
+    std::string strokePaint;                // colour code
+    double lineWidth = 1.0;                 // user units
     double strokeOpacity = 0.0;
-    bool evenOdd = false;              // false: nonzero rule
-    int lineJoin = 0;                  // 0 miter, 1 round, 2 bevel
-    int lineCap = 0;                   // 0 butt, 1 round, 2 square
+    bool evenOdd = false;  // false: nonzero rule
+    int lineJoin = 0;      // 0 miter, 1 round, 2 bevel
+    int lineCap = 0;       // 0 butt, 1 round, 2 square
     double miterLimit = 4.0;
     std::string markerStart;
     std::string markerEnd;
     std::string markerMid;
     std::string clipPath;
-    TAffineMatrix matrix;              // user space to page points
+    TAffineMatrix matrix;  // user space to page points
     TAffineMatrix viewportMatrix;
 };
 

@@ -137,10 +137,7 @@ std::string TPRT_BaseFont::GetPostScriptFontName(bool preferSubset) const
     return GetResourceName(preferSubset);
 }
 
-std::string TPRT_BaseFont::GetWindowsName() const
-{
-    return m_windowsName.empty() ? m_configuredName : m_windowsName;
-}
+std::string TPRT_BaseFont::GetWindowsName() const { return m_windowsName.empty() ? m_configuredName : m_windowsName; }
 
 std::string TPRT_BaseFont::NormalizeEncodingName(std::string_view name)
 {
@@ -534,9 +531,8 @@ std::string TPRT_BaseFont::EncodeText(TDRV_Document* document, const uwstring& t
     return twoByte && docKind == TDRV_Document::kindPostScript ? ascii85_text(bytes) : pdf_string_text(bytes);
 }
 
-std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs,
-                                           const uwstring& shapedText, const TList<int>& charIndices, int first,
-                                           int end)
+std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,
+                                           const TList<int>& charIndices, int first, int end)
 {
     if (!document || m_fontKind != kindTrueTypeUnicode)
         return std::string();

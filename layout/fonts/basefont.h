@@ -245,8 +245,7 @@ private:
 
     // The walk of SplitTextByFont and GetFallbackCharWidths; `replacing`
     // marks the split of the "?" that stands for a character no font shows.
-    int SplitWalk(const uwstring& text, double size, TTextFragmentList* fragments, TList<int>* widths,
-                  bool replacing);
+    int SplitWalk(const uwstring& text, double size, TTextFragmentList* fragments, TList<int>* widths, bool replacing);
 
     TIntHashTable<TDRV_Font*> m_documentFonts;
 };

@@ -37,8 +37,8 @@ TPRT_BuiltInFont::TPRT_BuiltInFont(int row)
 {
 }
 
-TPRT_BuiltInFont::TPRT_BuiltInFont(int row, std::string postScriptName, std::string familyName,
-                                   std::string encoding, bool italic, int weight)
+TPRT_BuiltInFont::TPRT_BuiltInFont(int row, std::string postScriptName, std::string familyName, std::string encoding,
+                                   bool italic, int weight)
     : m_row(row < 0 || row >= kBuiltInFontCount ? 0 : row), m_encoding(std::move(encoding)),
       m_encodingName(NormalizeEncodingName(m_encoding)), m_weight(weight), m_italic(italic)
 {

@@ -26,8 +26,8 @@ const TBuiltInFontInfo& builtin_font_info(int row);
 
 class TPRT_BuiltInFont : public TPRT_BaseFont {
 public:
-    TPRT_BuiltInFont(int row, std::string postScriptName, std::string familyName, std::string encoding,
-                     bool italic, int weight);
+    TPRT_BuiltInFont(int row, std::string postScriptName, std::string familyName, std::string encoding, bool italic,
+                     int weight);
     // The font of a row of the built-in table.
     explicit TPRT_BuiltInFont(int row);
     ~TPRT_BuiltInFont() override = default;

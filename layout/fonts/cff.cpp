@@ -103,8 +103,8 @@ TCFFFont::TCFFFont(TFontStream& stream, uint64_t baseOffset)
             if (font.privateLength < 0 || static_cast<uint64_t>(font.privateOffset) > m_data.size() ||
                 static_cast<uint64_t>(font.privateLength) > m_data.size() - static_cast<uint64_t>(font.privateOffset))
                 throw malformed("Private DICT outside the data");
-            for (const TDictEntry& e : ReadDict(static_cast<uint64_t>(font.privateOffset),
-                                                static_cast<uint64_t>(font.privateLength)))
+            for (const TDictEntry& e :
+                 ReadDict(static_cast<uint64_t>(font.privateOffset), static_cast<uint64_t>(font.privateLength)))
                 if (e.op == opSubrs && !e.operands.empty())
                     font.subrsOffset = e.operands[0];
         }
@@ -118,7 +118,8 @@ TCFFFont::TIndex TCFFFont::ReadIndex(uint64_t position) const
     index.start = position;
     if (position + 2 > m_data.size())
         throw malformed("INDEX at " + std::to_string(position) + " past the end");
-    index.count = (static_cast<unsigned char>(m_data[position]) << 8) | static_cast<unsigned char>(m_data[position + 1]);
+    index.count = (static_cast<unsigned char>(m_data[position]) << 8) |
+        static_cast<unsigned char>(m_data[position + 1]);
     if (index.count == 0) {
         index.end = position + 2;
         return index;
@@ -306,10 +307,8 @@ std::string TCFFFont::ConvertToCID(const std::string& name)
         case opCharStrings:
         case opPrivate:  // lives in the font dictionary now
         case opROS:
-        case opCIDCount:
-            continue;
-        default:
-            copied += m_data.substr(e.begin, e.end - e.begin);
+        case opCIDCount: continue;
+        default: copied += m_data.substr(e.begin, e.end - e.begin);
         }
     }
     const auto topDict = [&](uint64_t fdArray, uint64_t fdSelectAt, uint64_t charsetAt, uint64_t charStringsAt) {
@@ -342,8 +341,8 @@ std::string TCFFFont::ConvertToCID(const std::string& name)
     const std::string nameIndex = make_index({font->name});
     const size_t topIndexSize = make_index({topDict(0, 0, 0, 0)}).size();
     const size_t fdArraySize = make_index({fontDict(0)}).size();
-    const uint64_t fdSelectAt =
-        header.size() + nameIndex.size() + topIndexSize + stringIndex.size() + globalSubrs.size();
+    const uint64_t fdSelectAt = header.size() + nameIndex.size() + topIndexSize + stringIndex.size() +
+        globalSubrs.size();
     const uint64_t charsetAt = fdSelectAt + fdSelect.size();
     const uint64_t fdArrayAt = charsetAt + charset.size();
     const uint64_t privateAt = fdArrayAt + fdArraySize;

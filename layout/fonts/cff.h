@@ -64,12 +64,12 @@ public:
 
 private:
     struct TIndex {
-        uint64_t start = 0;    // where its count is
+        uint64_t start = 0;  // where its count is
         uint32_t count = 0;
         uint8_t offSize = 0;
-        uint64_t dataBase = 0;  // the byte before the first element
+        uint64_t dataBase = 0;          // the byte before the first element
         std::vector<uint32_t> offsets;  // count + 1 offsets, each from 1
-        uint64_t end = 0;       // the first byte after it
+        uint64_t end = 0;               // the first byte after it
         std::string Element(const std::string& data, uint32_t index) const;
     };
 

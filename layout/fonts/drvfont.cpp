@@ -52,10 +52,7 @@ void TDRV_Document::Detach(TDRV_Font* font)
 }
 
 TDRV_Font::TDRV_Font(TDRV_Document* document, TPRT_BaseFont* font, bool subset)
-    : m_document(document),
-      m_documentId(document ? document->GetDocumentId() : 0),
-      m_font(font),
-      m_usedCodes(500, 75),
+    : m_document(document), m_documentId(document ? document->GetDocumentId() : 0), m_font(font), m_usedCodes(500, 75),
       m_usedGlyphs(500, 75)
 {
     std::memset(m_usedCodeFlags, subset ? 0 : 1, sizeof m_usedCodeFlags);

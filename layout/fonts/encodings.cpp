@@ -173,8 +173,8 @@ std::string TPDFEncodings::FromUnicode(const uwstring& text, std::string_view en
     return Convert(text, encoding, false, firstMissing, count);
 }
 
-std::string TPDFEncodings::FromUnicodeUntilMissing(const uwstring& text, std::string_view encoding,
-                                                   int& firstMissing, int& count)
+std::string TPDFEncodings::FromUnicodeUntilMissing(const uwstring& text, std::string_view encoding, int& firstMissing,
+                                                   int& count)
 {
     return Convert(text, encoding, true, firstMissing, count);
 }

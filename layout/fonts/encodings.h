@@ -94,8 +94,7 @@ public:
     // for a name that is no table, no extra encoding and unknown to iconv.
     std::string FromUnicode(const uwstring& text, std::string_view encoding);
     // The bytes of the longest prefix the encoding can show.
-    std::string FromUnicodeUntilMissing(const uwstring& text, std::string_view encoding, int& firstMissing,
-                                        int& count);
+    std::string FromUnicodeUntilMissing(const uwstring& text, std::string_view encoding, int& firstMissing, int& count);
     uwstring ToUnicode(std::string_view bytes, std::string_view encoding);
 
     // The Cp1252 code of a character in WinAnsi mode, 0 when there is none.

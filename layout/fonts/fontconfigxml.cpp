@@ -24,8 +24,7 @@ bool parse_line_height(const std::string& text, double& factor)
     return true;
 }
 
-TPRT_BaseFont* make_truetype_font(const std::string& fileName, const std::string& encoding, bool embedded,
-                                  bool subset)
+TPRT_BaseFont* make_truetype_font(const std::string& fileName, const std::string& encoding, bool embedded, bool subset)
 {
     return new TPRT_TTFFont(fileName, encoding, embedded, subset);
 }
@@ -51,11 +50,11 @@ int ParseFontWeight(std::string_view text, bool emptyAllowed)
         const char* name;
         int weight;
     } kWeights[] = {
-        {"100", 100}, {"THIN", 100},       {"200", 200},       {"EXTRALIGHT", 200}, {"ULTRALIGHT", 200},
-        {"300", 300}, {"LIGHT", 300},      {"400", 400},       {"NORMAL", 400},     {"REGULAR", 400},
-        {"ROMAN", 400}, {"PLAIN", 400},    {"500", 500},       {"MEDIUM", 500},     {"600", 600},
-        {"SEMIBOLD", 600}, {"DEMIBOLD", 600}, {"700", 700},    {"BOLD", 700},       {"800", 800},
-        {"EXTRABOLD", 800}, {"ULTRABOLD", 800}, {"900", 900},  {"HEAVY", 900},      {"BLACK", 900},
+        {"100", 100},       {"THIN", 100},      {"200", 200}, {"EXTRALIGHT", 200}, {"ULTRALIGHT", 200},
+        {"300", 300},       {"LIGHT", 300},     {"400", 400}, {"NORMAL", 400},     {"REGULAR", 400},
+        {"ROMAN", 400},     {"PLAIN", 400},     {"500", 500}, {"MEDIUM", 500},     {"600", 600},
+        {"SEMIBOLD", 600},  {"DEMIBOLD", 600},  {"700", 700}, {"BOLD", 700},       {"800", 800},
+        {"EXTRABOLD", 800}, {"ULTRABOLD", 800}, {"900", 900}, {"HEAVY", 900},      {"BLACK", 900},
     };
     for (const auto& w : kWeights)
         if (ascii_equal_nocase(text, w.name))
@@ -154,8 +153,7 @@ void TFontParseHandlers::EndFontOrFontSet()
 
 void TFontParseHandlers::StartFont()
 {
-    std::string fileName, encoding, postScriptName, windowsName, id, lineHeight, underlineOffset,
-        underlineThickness;
+    std::string fileName, encoding, postScriptName, windowsName, id, lineHeight, underlineOffset, underlineThickness;
     bool embedded = false, subset = false;
     // Each FONT is configured from its own attributes only (a FONT that made
     // no font must not lend its name to the next one).

@@ -32,7 +32,7 @@ std::string lower_ascii(std::string_view text)
 std::string reduce_windows_name(const std::string& name)
 {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (!drive && name.find('\\') == std::string::npos)
         return name;
     size_t cut = name.find_last_of("\\/");
@@ -45,7 +45,7 @@ std::string reduce_windows_name(const std::string& name)
 // or the executable it is linked into.
 std::string own_binary_folder()
 {
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&FontSearchFolders), &info) == 0 || !info.dli_fname)
         return std::string();
     std::error_code ec;
@@ -79,8 +79,7 @@ struct TFontFileIndex {
     void AddFolder(const std::filesystem::path& folder, int depth, int& entries)
     {
         std::error_code ec;
-        std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
-                                               ec);
+        std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, ec);
         if (ec)
             return;
         std::map<std::string, std::filesystem::path> children;  // name order
@@ -202,7 +201,7 @@ uint32_t TFontStream::ReadUInt32BE()
     const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_position);
     m_position += 4;
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 std::string TFontStream::ReadBytes(uint64_t count)

@@ -9,9 +9,9 @@ namespace {
 constexpr uint32_t tag_of(const char (&tag)[5])
 {
     return (static_cast<uint32_t>(static_cast<unsigned char>(tag[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(tag[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(tag[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(tag[3]));
+        (static_cast<uint32_t>(static_cast<unsigned char>(tag[1])) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(tag[2])) << 8) |
+        static_cast<uint32_t>(static_cast<unsigned char>(tag[3]));
 }
 
 // Big-endian reads that give 0 beyond the end of the bytes.
@@ -29,7 +29,7 @@ uint32_t be32(std::string_view data, uint64_t offset)
         return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(data.data() + offset);
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 // The subtable at an offset of the cmap table, cut to the table's end.
@@ -82,8 +82,7 @@ hb_blob_t* reference_table(hb_face_t*, hb_tag_t tag, void* userData)
     if (table.empty())
         return nullptr;
     // The bytes live in the font's file buffer as long as the font.
-    return hb_blob_create(table.data(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                          nullptr);
+    return hb_blob_create(table.data(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
 }
 
 }  // namespace
@@ -223,10 +222,7 @@ std::string_view TPRTFontInstance::getFontTable(uint32_t tag) const
 
 int TPRTFontInstance::getUnitsPerEM() const { return m_font ? m_font->GetUnitsPerEm() : 0; }
 
-int TPRTFontInstance::mapCharToGlyph(uint32_t codePoint) const
-{
-    return m_mapper ? m_mapper->MapChar(codePoint) : 0;
-}
+int TPRTFontInstance::mapCharToGlyph(uint32_t codePoint) const { return m_mapper ? m_mapper->MapChar(codePoint) : 0; }
 
 void TPRTFontInstance::LoadMetrics() const
 {

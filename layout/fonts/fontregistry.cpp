@@ -20,15 +20,11 @@ int16_t weight16(int weight)
 }  // namespace
 
 TPRTFontInfo::TPRTFontInfo()
-    : m_fontsByKey(100, 75), m_fontsById(100, 75), m_ownedFonts(100, 75), m_fontInstances(100, 75),
-      m_properties(50, 75)
+    : m_fontsByKey(100, 75), m_fontsById(100, 75), m_ownedFonts(100, 75), m_fontInstances(100, 75), m_properties(50, 75)
 {
 }
 
-TPRTFontInfo::~TPRTFontInfo()
-{
-    DestroyAll();
-}
+TPRTFontInfo::~TPRTFontInfo() { DestroyAll(); }
 
 void TPRTFontInfo::DestroyAll()
 {
@@ -131,8 +127,8 @@ void TPRTFontInfo::Reset()
     RegisterBuiltInFonts();
 }
 
-TPRT_BaseFont* TPRTFontInfo::FindByKeyAndSteps(const std::string& family, int16_t weight, bool italic,
-                                               bool useResolver, bool& resolverAnswered)
+TPRT_BaseFont* TPRTFontInfo::FindByKeyAndSteps(const std::string& family, int16_t weight, bool italic, bool useResolver,
+                                               bool& resolverAnswered)
 {
     resolverAnswered = false;
     const std::string key = MakeFontKey(family, weight, italic);
@@ -231,9 +227,8 @@ void TPRTFontInfo::SetFontFileConstructor(TFontFileKind kind, TFontFileConstruct
 }
 
 TPRT_BaseFont* TPRTFontInfo::CreateFont(const std::string& fileName, const std::string& encoding, bool embedded,
-                                        bool subset, const std::string& postScriptName,
-                                        const std::string& windowsName, const std::string& name, int weight,
-                                        int italic, const std::string& id)
+                                        bool subset, const std::string& postScriptName, const std::string& windowsName,
+                                        const std::string& name, int weight, int italic, const std::string& id)
 {
     EnsureInitialised();
     // A collection entry is chosen by ",n" behind the name.
@@ -243,8 +238,8 @@ TPRT_BaseFont* TPRTFontInfo::CreateFont(const std::string& fileName, const std::
     if (ends_with(testName, ".ttf", true) || ends_with(testName, ".otf", true) || ends_with(testName, ".ttc", true)) {
         if (ends_with(testName, ".otf", true))
             embedded = subset = false;
-        const bool identity =
-            compare_text_nocase(encoding, "IDENTITY-H") == 0 || compare_text_nocase(encoding, "IDENTITY-V") == 0;
+        const bool identity = compare_text_nocase(encoding, "IDENTITY-H") == 0 ||
+            compare_text_nocase(encoding, "IDENTITY-V") == 0;
         kind = identity ? fontFileTrueTypeUnicode : fontFileTrueType;
     } else if (ends_with(testName, ".afm", true)) {
         kind = fontFileType1;
@@ -306,15 +301,9 @@ void TPRTFontInfo::AddFallbackById(TPRT_BaseFont* font, const std::string& id)
         font->AddFallbackFont(fallback);
 }
 
-void TPRTFontInfo::SetProperty(const std::string& name, const std::string& value)
-{
-    m_properties.Put(name, value);
-}
+void TPRTFontInfo::SetProperty(const std::string& name, const std::string& value) { m_properties.Put(name, value); }
 
-std::string TPRTFontInfo::GetProperty(const std::string& name) const
-{
-    return m_properties.Find(name, std::string());
-}
+std::string TPRTFontInfo::GetProperty(const std::string& name) const { return m_properties.Find(name, std::string()); }
 
 TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
 {

@@ -36,8 +36,8 @@ enum TFontFileKind {
 
 // Builds a font of one file kind; the font sets its failed flag when the file
 // is missing or malformed. The font classes install these.
-using TFontFileConstructor = TPRT_BaseFont* (*)(const std::string& fileName, const std::string& encoding,
-                                                 bool embedded, bool subset);
+using TFontFileConstructor = TPRT_BaseFont* (*)(const std::string& fileName, const std::string& encoding, bool embedded,
+                                                bool subset);
 
 class TPRTFontInfo {
 public:

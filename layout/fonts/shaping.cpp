@@ -20,10 +20,7 @@ constexpr uint32_t kPairedChars[] = {
     0x3010, 0x3011, 0x3014, 0x3015, 0x3016, 0x3017, 0x3018, 0x3019, 0x301A, 0x301B,
 };
 
-bool same_script(int32_t a, int32_t b)
-{
-    return a <= USCRIPT_INHERITED || b <= USCRIPT_INHERITED || a == b;
-}
+bool same_script(int32_t a, int32_t b) { return a <= USCRIPT_INHERITED || b <= USCRIPT_INHERITED || a == b; }
 
 hb_script_t hb_script_of(int32_t script)
 {
@@ -169,15 +166,16 @@ TLanguageMap::TLanguageMap() : m_codes(500, 75)
         const char* key;
         int32_t code;
     } entries[] = {
-        {"afr", 30}, {"ara", 1},  {"asm", 2},  {"bel", 31}, {"ben", 3},  {"bod", 69}, {"bul", 32}, {"cat", 33},
-        {"ces", 36}, {"che", 34}, {"cop", 35}, {"cym", 71}, {"dan", 37}, {"deu", 38}, {"dzo", 39}, {"ell", 40},
-        {"eng", 41}, {"est", 43}, {"eus", 44}, {"fas", 4},  {"fin", 45}, {"fra", 46}, {"gle", 47}, {"guj", 5},
-        {"hau", 48}, {"heb", 7},  {"hin", 6},  {"hrv", 49}, {"hun", 50}, {"hye", 51}, {"ind", 52}, {"ita", 53},
-        {"jpn", 9},  {"kan", 10}, {"kas", 13}, {"khm", 54}, {"kok", 11}, {"kor", 12}, {"mal", 16}, {"mar", 15},
-        {"mlt", 56}, {"mni", 17}, {"mon", 55}, {"nep", 57}, {"ori", 18}, {"pol", 60}, {"por", 61}, {"pus", 59},
-        {"ron", 62}, {"rus", 63}, {"san", 19}, {"sin", 21}, {"slk", 64}, {"snd", 20}, {"slv", 65}, {"spa", 42},
-        {"sqi", 66}, {"srp", 67}, {"swe", 68}, {"syr", 22}, {"tam", 23}, {"tel", 24}, {"tha", 25}, {"tur", 70},
-        {"urd", 26}, {"yid", 8},  {"zho", 28}, {"zho_CHN", 28}, {"zho_HKG", 28}, {"zho_MAC", 29},
+        {"afr", 30},     {"ara", 1},      {"asm", 2},  {"bel", 31}, {"ben", 3},      {"bod", 69},     {"bul", 32},
+        {"cat", 33},     {"ces", 36},     {"che", 34}, {"cop", 35}, {"cym", 71},     {"dan", 37},     {"deu", 38},
+        {"dzo", 39},     {"ell", 40},     {"eng", 41}, {"est", 43}, {"eus", 44},     {"fas", 4},      {"fin", 45},
+        {"fra", 46},     {"gle", 47},     {"guj", 5},  {"hau", 48}, {"heb", 7},      {"hin", 6},      {"hrv", 49},
+        {"hun", 50},     {"hye", 51},     {"ind", 52}, {"ita", 53}, {"jpn", 9},      {"kan", 10},     {"kas", 13},
+        {"khm", 54},     {"kok", 11},     {"kor", 12}, {"mal", 16}, {"mar", 15},     {"mlt", 56},     {"mni", 17},
+        {"mon", 55},     {"nep", 57},     {"ori", 18}, {"pol", 60}, {"por", 61},     {"pus", 59},     {"ron", 62},
+        {"rus", 63},     {"san", 19},     {"sin", 21}, {"slk", 64}, {"snd", 20},     {"slv", 65},     {"spa", 42},
+        {"sqi", 66},     {"srp", 67},     {"swe", 68}, {"syr", 22}, {"tam", 23},     {"tel", 24},     {"tha", 25},
+        {"tur", 70},     {"urd", 26},     {"yid", 8},  {"zho", 28}, {"zho_CHN", 28}, {"zho_HKG", 28}, {"zho_MAC", 29},
         {"zho_SGP", 28}, {"zho_TWN", 29},
     };
     for (const auto& entry : entries)

@@ -23,9 +23,9 @@ class TPRTFontInstance;
 
 // ICU status values the shaping reports (0 success).
 constexpr int kShapeOk = 0;
-constexpr int kShapeBadArgument = 1;   // U_ILLEGAL_ARGUMENT_ERROR
-constexpr int kShapeNoMemory = 7;      // U_MEMORY_ALLOCATION_ERROR
-constexpr int kShapeTooLong = 8;       // U_INDEX_OUTOFBOUNDS_ERROR
+constexpr int kShapeBadArgument = 1;  // U_ILLEGAL_ARGUMENT_ERROR
+constexpr int kShapeNoMemory = 7;     // U_MEMORY_ALLOCATION_ERROR
+constexpr int kShapeTooLong = 8;      // U_INDEX_OUTOFBOUNDS_ERROR
 
 // The longest run the shaper takes (UTF-16 units); longer texts are refused
 // with kShapeTooLong and drawn or laid out unshaped by the callers.
@@ -120,8 +120,7 @@ public:
     // Shapes text[start, start + count); flags bit 0: right to left. The
     // script is that of the first script run of the range, the language
     // that of the current locale. status gets the first failure.
-    void Shape(const uwstring& text, int32_t start, int32_t count, TPRTFontInstance* font, int32_t flags,
-               int& status);
+    void Shape(const uwstring& text, int32_t start, int32_t count, TPRTFontInstance* font, int32_t flags, int& status);
     // Glyph ids as UTF-16 units, absolute character indices, and one
     // position per glyph with x relative to the pen at the run's start (the
     // first glyph's own offset stays; y unchanged).

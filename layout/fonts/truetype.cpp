@@ -71,8 +71,8 @@ TPRT_TTFFont::TPRT_TTFFont(const std::string& fileName, const std::string& encod
     Construct(OpenFontFile(file, m_fileName) ? &file : nullptr);
 }
 
-TPRT_TTFFont::TPRT_TTFFont(TFontStream& file, const std::string& fileName, const std::string& encoding,
-                           bool embedded, bool subset)
+TPRT_TTFFont::TPRT_TTFFont(TFontStream& file, const std::string& fileName, const std::string& encoding, bool embedded,
+                           bool subset)
     : TPRT_TTFFont(kindTrueType8Bit, fileName, encoding, embedded, subset)
 {
     Construct(&file);
@@ -319,7 +319,7 @@ void TPRT_TTFFont::ReadMetrics(TFontStream& file)
         m_fixedPitch = file.ReadUInt32BE() != 0;
     } else {
         m_italicAngle = std::atan2(static_cast<double>(m_caretSlopeRun), static_cast<double>(m_caretSlopeRise)) *
-                        180.0 / 3.141592653589793;
+            180.0 / 3.141592653589793;
         m_fixedPitch = false;
     }
 }
@@ -671,8 +671,8 @@ TPRT_TTFFontUnicode::TPRT_TTFFontUnicode(const std::string& fileName, const std:
     m_vertical = ends_with(m_encoding, "V", true);
 }
 
-TPRT_TTFFontUnicode::TPRT_TTFFontUnicode(TFontStream& file, const std::string& fileName,
-                                         const std::string& encoding, bool embedded)
+TPRT_TTFFontUnicode::TPRT_TTFFontUnicode(TFontStream& file, const std::string& fileName, const std::string& encoding,
+                                         bool embedded)
     : TPRT_TTFFont(kindTrueTypeUnicode, fileName, encoding, embedded, true)
 {
     Construct(&file);

@@ -39,9 +39,9 @@ struct TTableLocation {
 constexpr uint32_t sfnt_tag(const char (&tag)[5])
 {
     return (static_cast<uint32_t>(static_cast<unsigned char>(tag[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(tag[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(tag[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(tag[3]));
+        (static_cast<uint32_t>(static_cast<unsigned char>(tag[1])) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(tag[2])) << 8) |
+        static_cast<uint32_t>(static_cast<unsigned char>(tag[3]));
 }
 
 class TPRT_TTFFont : public TPRT_BaseFont {
@@ -133,8 +133,7 @@ protected:
 
     // The members before the file is read; each public constructor then
     // runs Construct over the file.
-    TPRT_TTFFont(int fontKind, const std::string& fileName, const std::string& encoding, bool embedded,
-                 bool subset);
+    TPRT_TTFFont(int fontKind, const std::string& fileName, const std::string& encoding, bool embedded, bool subset);
     // Reads the file (null: it could not be opened) and, when that worked,
     // sets the names and the 8-bit tables as the font kind needs them.
     void Construct(TFontStream* file);
@@ -204,8 +203,7 @@ private:
 class TPRT_TTFFontUnicode : public TPRT_TTFFont {
 public:
     TPRT_TTFFontUnicode(const std::string& fileName, const std::string& encoding, bool embedded);
-    TPRT_TTFFontUnicode(TFontStream& file, const std::string& fileName, const std::string& encoding,
-                        bool embedded);
+    TPRT_TTFFontUnicode(TFontStream& file, const std::string& fileName, const std::string& encoding, bool embedded);
 
     int MeasureSupportedPrefix(const uwstring& text, int& firstMissing, int& count) override;
     int GetTextWidth(const uwstring& text) override;

@@ -45,7 +45,8 @@ void put_u32(std::string& out, size_t at, uint32_t value)
 
 uint16_t u16_at(std::string_view data, size_t at)
 {
-    return static_cast<uint16_t>((static_cast<unsigned char>(data[at]) << 8) | static_cast<unsigned char>(data[at + 1]));
+    return static_cast<uint16_t>((static_cast<unsigned char>(data[at]) << 8) |
+                                 static_cast<unsigned char>(data[at + 1]));
 }
 
 void pad4(std::string& data)
@@ -56,8 +57,7 @@ void pad4(std::string& data)
 
 }  // namespace
 
-TTrueTypeFontSubset::TTrueTypeFontSubset(const std::vector<int>& glyphIds, uint32_t collectionOffset,
-                                         bool fullTables)
+TTrueTypeFontSubset::TTrueTypeFontSubset(const std::vector<int>& glyphIds, uint32_t collectionOffset, bool fullTables)
     : m_glyphIds(glyphIds), m_characters(glyphIds.size(), 0), m_collectionOffset(collectionOffset),
       m_fullTables(fullTables)
 {
@@ -193,7 +193,8 @@ void TTrueTypeFontSubset::CollectComposites(TFontStream& file)
 
 void TTrueTypeFontSubset::Keep(int glyphId)
 {
-    if (glyphId >= 0 && static_cast<size_t>(glyphId) < m_keptFlags.size() && !m_keptFlags[static_cast<size_t>(glyphId)]) {
+    if (glyphId >= 0 && static_cast<size_t>(glyphId) < m_keptFlags.size() &&
+        !m_keptFlags[static_cast<size_t>(glyphId)]) {
         m_keptFlags[static_cast<size_t>(glyphId)] = 1;
         m_kept.push_back(glyphId);
     }

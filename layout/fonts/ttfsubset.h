@@ -86,8 +86,8 @@ private:
     bool IsEmptyGlyph(int glyphId) const;
     void Keep(int glyphId);
 
-    std::vector<int> m_glyphIds;     // the set, in the order first asked for
-    std::vector<int> m_characters;   // character of each requested glyph (0: none)
+    std::vector<int> m_glyphIds;    // the set, in the order first asked for
+    std::vector<int> m_characters;  // character of each requested glyph (0: none)
     uint32_t m_collectionOffset;
     bool m_fullTables;
 

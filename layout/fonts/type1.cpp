@@ -9,11 +9,10 @@
 
 namespace {
 
-const char* const kStandardNames[] = {"Courier",        "Courier-Bold",       "Courier-Oblique",
-                                      "Courier-BoldOblique", "Helvetica",     "Helvetica-Bold",
-                                      "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman",
-                                      "Times-Bold",     "Times-Italic",       "Times-BoldItalic",
-                                      "Symbol",         "ZapfDingbats"};
+const char* const kStandardNames[] = {"Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+                                      "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+                                      "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+                                      "Symbol",      "ZapfDingbats"};
 
 // The name with its extension (after the last dot of the last part)
 // replaced.
@@ -22,8 +21,8 @@ std::string with_extension(const std::string& path, const char* extension)
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.rfind('.');
     const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
-                                 ? path
-                                 : path.substr(0, dot);
+        ? path
+        : path.substr(0, dot);
     return stem + "." + extension;
 }
 
@@ -73,9 +72,9 @@ std::string rest_after_key(std::string_view line, std::string_view key)
 uint32_t le32(std::string_view bytes, size_t at)
 {
     return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24);
+        (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24);
 }
 
 }  // namespace
@@ -110,8 +109,8 @@ TType1Program split_type1_program(std::string_view bytes)
     if (eexec == std::string_view::npos)
         throw format_error("no 'eexec' in the Type 1 program");
     size_t start = eexec + 5;
-    while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n' || bytes[start] == ' ' ||
-                                    bytes[start] == '\t'))
+    while (start < bytes.size() &&
+           (bytes[start] == '\r' || bytes[start] == '\n' || bytes[start] == ' ' || bytes[start] == '\t'))
         ++start;
     program.segments[0] = std::string(bytes.substr(0, start));
     // The trailer: 512 zeros (with line ends) and "cleartomark"; found from
@@ -177,8 +176,7 @@ TPRT_T1Font::TPRT_T1Font(const std::string& fileName, const std::string& encodin
     Finish();
 }
 
-TPRT_T1Font::TPRT_T1Font(TAfmText afm, const std::string& fileName, const std::string& encoding,
-                         bool embedded)
+TPRT_T1Font::TPRT_T1Font(TAfmText afm, const std::string& fileName, const std::string& encoding, bool embedded)
     : m_byCode(500, 75), m_byName(500, 75), m_kerning(500, 75)
 {
     m_fontKind = kind8Bit;
@@ -198,7 +196,7 @@ TPRT_T1Font::TPRT_T1Font(TAfmText afm, const std::string& fileName, const std::s
 void TPRT_T1Font::Finish()
 {
     m_symbol = !ascii_equal_nocase(m_encodingScheme, "AdobeStandardEncoding") &&
-               !ascii_equal_nocase(m_encodingScheme, "StandardEncoding");
+        !ascii_equal_nocase(m_encodingScheme, "StandardEncoding");
     BuildWidthTable();
     m_winAnsi = ascii_equal_nocase(m_encoding, "Cp1252");
     for (const char* name : kStandardNames) {
@@ -344,10 +342,7 @@ void TPRT_T1Font::ParseAfm(std::string_view text)
     throw format_error("'EndKernPairs' missing");
 }
 
-const std::vector<TKerningInfo>* TPRT_T1Font::KerningOf(const std::string& first) const
-{
-    return m_kerning.Get(first);
-}
+const std::vector<TKerningInfo>* TPRT_T1Font::KerningOf(const std::string& first) const { return m_kerning.Get(first); }
 
 int TPRT_T1Font::GetCharMetrics(int code, int character, const std::string& glyphName)
 {

@@ -195,10 +195,7 @@ bool excluded_paragraph(int32_t k)
 {
     return k == areaImage || k == areaInlineTable || k == areaList || k == areaInlinePara || k == areaSVG;
 }
-bool excluded_cell(int32_t k)
-{
-    return k == areaImage || k == areaInlineTable || k == areaList || k == areaInlinePara;
-}
+bool excluded_cell(int32_t k) { return k == areaImage || k == areaInlineTable || k == areaList || k == areaInlinePara; }
 bool excluded_inline_cell(int32_t k) { return k == areaImage; }
 
 }  // namespace
@@ -277,9 +274,7 @@ void TPRTArea::ArrangeParagraphFamily(const StackRules& rules)
 // ---------------------------------------------------------------------------
 // Class constructors and arrangements
 
-TPRTQueueArea::TPRTQueueArea(TPRTArea* p, TPRTDocument* d, const std::string& name) : TPRTArea(p, d), queueName(name)
-{
-}
+TPRTQueueArea::TPRTQueueArea(TPRTArea* p, TPRTDocument* d, const std::string& name) : TPRTArea(p, d), queueName(name) {}
 
 TPRTQueueArea::~TPRTQueueArea()
 {
@@ -379,12 +374,16 @@ int TPRTParagraphArea::ContentHeight()
     return clamp_to_int32(h);
 }
 
-TPRTFieldArea::TPRTFieldArea(TPRTArea* p, TPRTDocument* d, TXMLFieldNode* node) : TPRTParagraphArea(p, d), fieldNode(node)
+TPRTFieldArea::TPRTFieldArea(TPRTArea* p, TPRTDocument* d, TXMLFieldNode* node)
+    : TPRTParagraphArea(p, d), fieldNode(node)
 {
     kind = areaField;
 }
 
-TPRTInlineParaArea::TPRTInlineParaArea(TPRTArea* p, TPRTDocument* d) : TPRTParagraphArea(p, d) { kind = areaInlinePara; }
+TPRTInlineParaArea::TPRTInlineParaArea(TPRTArea* p, TPRTDocument* d) : TPRTParagraphArea(p, d)
+{
+    kind = areaInlinePara;
+}
 
 void TPRTInlineParaArea::Arrange() { StackChildren(false); }
 

@@ -500,8 +500,8 @@ public:
     // Puts as much of text as fits on the line (breaks where the mask has a
     // blank); returns the rest. Positions are the cumulative right edges of
     // the characters; with measure set they are measured here.
-    uwstring FillLine(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
-                      TList<int>& positions, const std::string& mask, bool measure);
+    uwstring FillLine(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, TList<int>& positions,
+                      const std::string& mask, bool measure);
     // The same, breaking only at tab, line feed, carriage return and space.
     uwstring FillLineAtSpaces(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font,
                               TList<int>& positions, bool measure);
@@ -542,7 +542,6 @@ public:
 private:
     void PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals);
 };
-
 
 // A run of text in one font.
 class TPRTText : public TPRTArea {

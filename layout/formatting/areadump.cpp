@@ -30,7 +30,7 @@ std::string color_text(const std::string& code)
 std::string sides(const TPRTSides& s)
 {
     return std::to_string(s.left) + "," + std::to_string(s.top) + "," + std::to_string(s.right) + "," +
-           std::to_string(s.bottom);
+        std::to_string(s.bottom);
 }
 
 bool any(const TPRTSides& s) { return s.left != 0 || s.top != 0 || s.right != 0 || s.bottom != 0; }
@@ -69,7 +69,7 @@ void dump(const TPRTArea* area, int depth, std::string& out)
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += area_class_name(area);
     line += " x=" + std::to_string(area->x) + " y=" + std::to_string(area->y) + " w=" + std::to_string(area->width) +
-            " h=" + std::to_string(area->height);
+        " h=" + std::to_string(area->height);
     if (area->baselineOffset != 0)
         line += " bl=" + std::to_string(area->baselineOffset);
     line += " lines=" + std::to_string(area->lineCount);
@@ -95,7 +95,7 @@ void dump(const TPRTArea* area, int depth, std::string& out)
     case areaLine: {
         auto* l = static_cast<const TPRTLineArea*>(area);
         line += " avail=" + std::to_string(l->availableWidth) + " free=" + std::to_string(l->leftFreeSpace) + "/" +
-                std::to_string(l->rightFreeSpace);
+            std::to_string(l->rightFreeSpace);
         if (l->firstLine)
             line += " first";
         if (l->endsWithBreak)
@@ -112,7 +112,9 @@ void dump(const TPRTArea* area, int depth, std::string& out)
     case areaSpace: line += " " + font_text(static_cast<const TPRTSpace*>(area)->font); break;
     case areaDelayedText: line += " " + quoted(static_cast<const TPRTDelayedText*>(area)->keyText); break;
     case areaImage: line += " image=" + static_cast<const TPRTImageArea*>(area)->imageName; break;
-    case areaRegion: line += " avail=" + std::to_string(static_cast<const TPRTRegionArea*>(area)->availableHeight); break;
+    case areaRegion:
+        line += " avail=" + std::to_string(static_cast<const TPRTRegionArea*>(area)->availableHeight);
+        break;
     case areaInlineTable:
         line += " avail=" + std::to_string(static_cast<const TPRTInlineTableArea*>(area)->availableWidth);
         break;
@@ -143,8 +145,7 @@ std::string area_class_name(const TPRTArea* area)
         return "Area";
     case areaTableRow: return "Row";
     case areaTableCell: return "Cell";
-    case areaParagraph:
-        return dynamic_cast<const TPRTListItemParaArea*>(area) ? "ItemParagraph" : "Paragraph";
+    case areaParagraph: return dynamic_cast<const TPRTListItemParaArea*>(area) ? "ItemParagraph" : "Paragraph";
     case areaField: return "Field";
     case areaSpace: return "Space";
     case areaVertSpace: return "VertSpace";

@@ -94,10 +94,8 @@ bool TPRTOutputTarget::Write(const std::string& text)
             return false;
         *m_string = text;
         return true;
-    case kFile:
-        return !m_fileName.empty() && WriteFile(text);
-    default:
-        return false;
+    case kFile: return !m_fileName.empty() && WriteFile(text);
+    default: return false;
     }
 }
 
@@ -128,7 +126,7 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
         return false;
     const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
     bool ok = write_all(fd, old.data(), old.size()) && write_all(fd, text.data(), text.size()) &&
-              ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
@@ -142,10 +140,7 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
 
 TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
 
-TPRTDocument::~TPRTDocument()
-{
-    m_fieldTable.Clear();
-}
+TPRTDocument::~TPRTDocument() { m_fieldTable.Clear(); }
 
 void TPRTDocument::SetProperty(const std::string& name, const std::string& value)
 {
@@ -172,8 +167,7 @@ void TPRTDocument::SetOutputTarget(TPRTOutputTarget* target) { m_outputTarget.re
 
 int32_t TPRTDocument::OutputSize() const
 {
-    return m_outputText.size() > static_cast<size_t>(INT32_MAX) ? INT32_MAX
-                                                                 : static_cast<int32_t>(m_outputText.size());
+    return m_outputText.size() > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(m_outputText.size());
 }
 
 const char* TPRTDocument::OutputText() const { return m_outputText.empty() ? nullptr : m_outputText.data(); }
@@ -225,8 +219,8 @@ bool TPRTDocument::WriteOutput(bool reportFailure)
     }
     const bool written = m_outputTarget->Write(m_outputText);
     if (!written && reportFailure) {
-        const std::string name =
-            m_outputTarget->Kind() == TPRTOutputTarget::kFile ? m_outputTarget->FileName() : std::string();
+        const std::string name = m_outputTarget->Kind() == TPRTOutputTarget::kFile ? m_outputTarget->FileName()
+                                                                                   : std::string();
         ReportError(10, "Output to \"" + name + "\" failed");
     }
     return written;
@@ -257,8 +251,8 @@ void TPRTDocument::UnregisterField(const TXMLFieldNode* node)
 
 TXMLFieldNode* TPRTDocument::FindField(const std::string& name) const { return m_fieldTable.Get(name, nullptr); }
 
-void TPRTDocument::RegisterLayoutInfo(const std::string& name, int32_t left, int32_t top, int32_t width,
-                                      int32_t height, int32_t usedHeight)
+void TPRTDocument::RegisterLayoutInfo(const std::string& name, int32_t left, int32_t top, int32_t width, int32_t height,
+                                      int32_t usedHeight)
 {
     m_layoutInfos.Put(name, std::make_unique<TPRTLayoutInfo>(TPRTLayoutInfo{left, top, width, height, usedHeight}));
 }

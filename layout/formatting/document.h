@@ -95,8 +95,8 @@ public:
     // The page style of a page format name read into its documentstyle
     // attributes and those of the first- and second-page pagestyle; false
     // (lists empty) when there is no such style.
-    virtual bool LoadPageStyle(const std::string& formatName, TArgStringList& documentStyle,
-                               TArgStringList& firstPage, TArgStringList& secondPage)
+    virtual bool LoadPageStyle(const std::string& formatName, TArgStringList& documentStyle, TArgStringList& firstPage,
+                               TArgStringList& secondPage)
     {
         documentStyle.Clear();
         firstPage.Clear();

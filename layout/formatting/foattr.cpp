@@ -52,8 +52,8 @@ int32_t number_before_suffix(const std::string& value)
 
 int32_t ParseAlign(std::string_view value)
 {
-    static const Keyword table[] = {{"LEFT", 0},  {"RIGHT", 1}, {"CENTER", 2},   {"JUSTIFY", 3},
-                                    {"END", 6},   {"START", 5}, {"CENTERED", 2}};
+    static const Keyword table[] = {{"LEFT", 0}, {"RIGHT", 1}, {"CENTER", 2},  {"JUSTIFY", 3},
+                                    {"END", 6},  {"START", 5}, {"CENTERED", 2}};
     return keyword_or(value, table, 0);
 }
 
@@ -158,8 +158,8 @@ int TPRTFOObj::SetBaseAttribute(const std::string& key, const std::string& value
         aspectY = ParseWholeNumber(value);
     } else if (key == "ALIGN") {
         // Unlike the style property, "CENTERED" is refused here.
-        static const Keyword table[] = {{"LEFT", 0},   {"RIGHT", 1},  {"START", 5},
-                                        {"END", 6},    {"CENTER", 2}, {"JUSTIFY", 3}};
+        static const Keyword table[] = {{"LEFT", 0}, {"RIGHT", 1},  {"START", 5},
+                                        {"END", 6},  {"CENTER", 2}, {"JUSTIFY", 3}};
         if (!find_keyword(value, table, paragraph.alignment))
             return foAttrUnknown;
     } else if (key == "WRAP_OPTION") {
@@ -273,8 +273,8 @@ int TPRTFOImage::SetAttribute(const std::string& attributeName, const std::strin
     } else if (key == "LANGUAGE") {
         language = value;
     } else if (key == "PDF_IMGCOMPRESSION" || key == "IMGCOMPRESSION" || key == "COMPRESSION") {
-        static const Keyword table[] = {{"NONE", 0}, {"FALSE", 0},   {"0", 0},       {"DEFLATE", 1}, {"TRUE", 1},
-                                        {"1", 1},    {"JPEG", 2},    {"DEFAULT", 2}, {"2", 2}};
+        static const Keyword table[] = {{"NONE", 0}, {"FALSE", 0}, {"0", 0},       {"DEFLATE", 1}, {"TRUE", 1},
+                                        {"1", 1},    {"JPEG", 2},  {"DEFAULT", 2}, {"2", 2}};
         if (!find_keyword(value, table, compression))
             return foAttrBadValue;
     } else if (key == "PDF_IMGQUALITY" || key == "IMGQUALITY" || key == "PDF_JPEGQUALITY" || key == "JPEGQUALITY" ||

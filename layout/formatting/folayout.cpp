@@ -361,8 +361,7 @@ void layout_automatic_children(TPRTFOObj* paragraph, TPRTArea* area)
             close_line(area);
             auto* inlinePara = new TPRTInlineParaArea(area, area->document);
             inlinePara->x = sat_add(area->x, area->insets.left);
-            inlinePara->width =
-                sat_sub(area->width, static_cast<int64_t>(area->insets.left) + area->insets.right);
+            inlinePara->width = sat_sub(area->width, static_cast<int64_t>(area->insets.left) + area->insets.right);
             inlinePara->paragraph.lineHeight = child->paragraph.lineHeight;
             child->Layout(inlinePara);
             break;
@@ -512,8 +511,8 @@ int TPRTFOImage::Layout(TPRTArea* area)
     image->width = sat_sub(width, static_cast<int64_t>(margins.left) + margins.right);
     if (height <= 0) {
         if (found && pixelWidth > 0)
-            image->height = clamp_to_int32(static_cast<int64_t>(image->width) * pixelHeight / pixelWidth -
-                                           margins.top - margins.bottom);
+            image->height = clamp_to_int32(static_cast<int64_t>(image->width) * pixelHeight / pixelWidth - margins.top -
+                                           margins.bottom);
         else
             image->height = 0;
     } else {

@@ -53,23 +53,12 @@ TPRTFOObj::TPRTFOObj(TPRTFOObj* parentObject, TPRTDocument* rootDocument)
 }
 
 TPRTFOObj::TPRTFOObj(const TPRTFOObj& prototype)
-    : kind(prototype.kind),
-      document(prototype.document),
-      margins(prototype.margins),
-      borderWidths(prototype.borderWidths),
-      backgroundColor(prototype.backgroundColor),
-      borderColors(prototype.borderColors),
-      font(prototype.font),
-      breaks(prototype.breaks),
-      paragraph(prototype.paragraph),
-      left(prototype.left),
-      top(prototype.top),
-      explicitAreaWidth(prototype.explicitAreaWidth),
-      width(prototype.width),
-      widthValue(prototype.widthValue),
-      height(prototype.height),
-      minHeight(prototype.minHeight),
-      heightGiven(prototype.heightGiven),
+    : kind(prototype.kind), document(prototype.document), margins(prototype.margins),
+      borderWidths(prototype.borderWidths), backgroundColor(prototype.backgroundColor),
+      borderColors(prototype.borderColors), font(prototype.font), breaks(prototype.breaks),
+      paragraph(prototype.paragraph), left(prototype.left), top(prototype.top),
+      explicitAreaWidth(prototype.explicitAreaWidth), width(prototype.width), widthValue(prototype.widthValue),
+      height(prototype.height), minHeight(prototype.minHeight), heightGiven(prototype.heightGiven),
       widthMode(prototype.widthMode)
 {
     for (TPRTFOObj* child : prototype.children) {
@@ -299,8 +288,7 @@ TPRTFOField::TPRTFOField(TPRTFOObj* parentObject, TXMLFieldNode* node) : TPRTFOP
     fieldNode = node;
 }
 
-TPRTFORegion::TPRTFORegion(TPRTFOObj* parentObject, TPRTDocument* rootDocument)
-    : TPRTFOObj(parentObject, rootDocument)
+TPRTFORegion::TPRTFORegion(TPRTFOObj* parentObject, TPRTDocument* rootDocument) : TPRTFOObj(parentObject, rootDocument)
 {
     kind = foRegion;
 }
@@ -365,8 +353,7 @@ TPRTFOColumnDef::TPRTFOColumnDef(TPRTFOObj* parentObject, const TPRTFOObj* proto
     }
 }
 
-TPRTFOGroup::TPRTFOGroup(TPRTFOObj* parentObject, TPRTDocument* rootDocument)
-    : TPRTFOObj(parentObject, rootDocument)
+TPRTFOGroup::TPRTFOGroup(TPRTFOObj* parentObject, TPRTDocument* rootDocument) : TPRTFOObj(parentObject, rootDocument)
 {
     kind = foGroup;
     if (parentObject != nullptr)
@@ -380,11 +367,16 @@ int32_t TPRTFOQueue::QueueKind(const std::string& queueName)
         const char* name;
         int32_t kind;
     } kinds[] = {
-        {"header-page", foQueueHeaderPage},         {"header-first-page", foQueueHeaderFirstPage},
-        {"header-last-page", foQueueHeaderLastPage}, {"header-one-page", foQueueHeaderOnePage},
-        {"header-dynamic", foQueueHeaderDynamic},    {"footer-page", foQueueFooterPage},
-        {"footer-first-page", foQueueFooterFirstPage}, {"footer-last-page", foQueueFooterLastPage},
-        {"footer-one-page", foQueueFooterOnePage},   {"footer-dynamic", foQueueFooterDynamic},
+        {"header-page", foQueueHeaderPage},
+        {"header-first-page", foQueueHeaderFirstPage},
+        {"header-last-page", foQueueHeaderLastPage},
+        {"header-one-page", foQueueHeaderOnePage},
+        {"header-dynamic", foQueueHeaderDynamic},
+        {"footer-page", foQueueFooterPage},
+        {"footer-first-page", foQueueFooterFirstPage},
+        {"footer-last-page", foQueueFooterLastPage},
+        {"footer-one-page", foQueueFooterOnePage},
+        {"footer-dynamic", foQueueFooterDynamic},
     };
     for (const auto& entry : kinds)
         if (ascii_equal_nocase(queueName, entry.name))
@@ -418,12 +410,9 @@ TPRTFOPageBreak::TPRTFOPageBreak(TPRTFOObj* parentObject) : TPRTFOObj(parentObje
 bool TPRTFOPageBreak::NeedsBreak(int32_t bodyHeight, int32_t usedHeight) const
 {
     switch (breakMode) {
-    case foBreakAbsolute:
-        return height < usedHeight;
-    case foBreakSpace:
-        return static_cast<int64_t>(bodyHeight) - usedHeight - height < 0;
-    default:
-        return true;
+    case foBreakAbsolute: return height < usedHeight;
+    case foBreakSpace: return static_cast<int64_t>(bodyHeight) - usedHeight - height < 0;
+    default: return true;
     }
 }
 
@@ -497,11 +486,8 @@ TPRTFOPageMaster::TPRTFOPageMaster(TPRTDocument* rootDocument) : TPRTFOObj(nullp
 }
 
 TPRTFOPageMaster::TPRTFOPageMaster(const TPRTFOPageMaster& prototype)
-    : TPRTFOObj(prototype),
-      headerRect(prototype.headerRect),
-      footerRect(prototype.footerRect),
-      bodyRect(prototype.bodyRect),
-      printerOrientation(prototype.printerOrientation)
+    : TPRTFOObj(prototype), headerRect(prototype.headerRect), footerRect(prototype.footerRect),
+      bodyRect(prototype.bodyRect), printerOrientation(prototype.printerOrientation)
 {
     paperBin.clear();
     RebuildRegions(&prototype);

@@ -219,8 +219,8 @@ int TPRTFOPageMaster::Layout(TPRTArea* area)
     const struct {
         TPRTRegionArea* area;
         const TPRTFORegion* object;
-    } regions[] = {{page->headerRegion, headerRegion}, {page->footerRegion, footerRegion},
-                   {page->bodyRegion, bodyRegion}};
+    } regions[] = {
+        {page->headerRegion, headerRegion}, {page->footerRegion, footerRegion}, {page->bodyRegion, bodyRegion}};
     for (const auto& region : regions) {
         if (region.area == nullptr || region.object == nullptr)
             continue;

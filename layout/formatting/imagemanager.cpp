@@ -50,8 +50,8 @@ bool TImageManager::IsExternalName(std::string_view fileName)
     return fileName.size() >= 4 && compare_prefix_nocase(fileName, "EXT:", 4) == 0;
 }
 
-std::string TImageManager::ImageKey(std::string_view partition, std::string_view language,
-                                    std::string_view fileName, std::string_view driverId)
+std::string TImageManager::ImageKey(std::string_view partition, std::string_view language, std::string_view fileName,
+                                    std::string_view driverId)
 {
     std::string key = to_upper(driverId);
     key += '_';
@@ -88,8 +88,9 @@ bool TImageManager::AddImage(std::string_view partition, std::string_view langua
     const std::string key = ImageKey(partition, language, fileName, driverId);
     if (Find(key))
         return false;
-    m_store.Add(key, std::make_unique<TImageData>(std::make_unique<std::string>(std::move(bytes)),
-                                                  image_kind_of_path(fileName), extract_file_ext(fileName)));
+    m_store.Add(key,
+                std::make_unique<TImageData>(std::make_unique<std::string>(std::move(bytes)),
+                                             image_kind_of_path(fileName), extract_file_ext(fileName)));
     return true;
 }
 
@@ -129,9 +130,8 @@ const std::string* TImageManager::LoadImageData(std::string_view partition, std:
     return stored;
 }
 
-TDRV_Image* TImageManager::GetImage(std::string_view partition, std::string_view language,
-                                    std::string_view fileName, std::string_view driverId,
-                                    std::string_view extensions)
+TDRV_Image* TImageManager::GetImage(std::string_view partition, std::string_view language, std::string_view fileName,
+                                    std::string_view driverId, std::string_view extensions)
 {
     const std::string key = ImageKey(partition, language, fileName, driverId);
     int index = -1;
@@ -149,8 +149,8 @@ TDRV_Image* TImageManager::GetImage(std::string_view partition, std::string_view
     return picture;
 }
 
-bool TImageManager::ResolveImageName(std::string_view partition, std::string_view language,
-                                     std::string_view fileName, std::string_view driverId, std::string& name) const
+bool TImageManager::ResolveImageName(std::string_view partition, std::string_view language, std::string_view fileName,
+                                     std::string_view driverId, std::string& name) const
 {
     const bool external = IsExternalName(fileName);
     const std::string key = external ? ExternalImageKey(fileName, driverId)
@@ -240,9 +240,9 @@ public:
     {
         return image_manager().ResolveImageName(partition, language, file, driverId, name);
     }
-    const std::string* LoadImageData(const std::string& partition, const std::string& language,
-                                     const std::string& file, const std::string& driverId,
-                                     const std::string& allowedExtensions, int& type) override
+    const std::string* LoadImageData(const std::string& partition, const std::string& language, const std::string& file,
+                                     const std::string& driverId, const std::string& allowedExtensions,
+                                     int& type) override
     {
         return image_manager().LoadImageData(partition, language, file, driverId, allowedExtensions, type);
     }

@@ -89,9 +89,8 @@ public:
     // The bytes of an image, from the store, the image-data resolver ("EXT:"
     // names) or the image folders; null and kind 0 when not found. The bytes
     // stay valid until Clear.
-    const std::string* LoadImageData(std::string_view partition, std::string_view language,
-                                     std::string_view fileName, std::string_view driverId,
-                                     std::string_view extensions, int32_t& kind);
+    const std::string* LoadImageData(std::string_view partition, std::string_view language, std::string_view fileName,
+                                     std::string_view driverId, std::string_view extensions, int32_t& kind);
     // The driver picture of an image, made on first request and cached (also
     // for an image without bytes); null without a picture maker.
     TDRV_Image* GetImage(std::string_view partition, std::string_view language, std::string_view fileName,
@@ -121,8 +120,7 @@ public:
 
 private:
     const TImageData* Find(const std::string& key) const;
-    std::string LocalImagePath(std::string_view partition, std::string_view language,
-                               std::string_view candidate) const;
+    std::string LocalImagePath(std::string_view partition, std::string_view language, std::string_view candidate) const;
 
     TStringList<std::unique_ptr<TImageData>> m_store{false, dupAccept, true};
     TStringList<TDRV_Image*> m_pictures{false, dupAccept, true};

@@ -18,15 +18,16 @@ bool name_in(const std::string& upperName, std::initializer_list<const char*> na
 // Elements whose start closes an open FIELD (they become its siblings).
 bool closes_field(const std::string& n)
 {
-    return name_in(n, {"TABLE", "TABLE_ROW", "TR", "TABLEROW", "TABLE_HEADER", "TABLEHEADER", "TH", "HEADER",
-                       "FOOTER", "AREA", "BLOCK", "PARAGRAPH", "FIELD"});
+    return name_in(n,
+                   {"TABLE", "TABLE_ROW", "TR", "TABLEROW", "TABLE_HEADER", "TABLEHEADER", "TH", "HEADER", "FOOTER",
+                    "AREA", "BLOCK", "PARAGRAPH", "FIELD"});
 }
 
 // Elements that make a node (outside the data section).
 bool makes_node(const std::string& n)
 {
-    return closes_field(n) || name_in(n, {"BODY", "ROWFORMAT", "ROW_FORMAT", "COLUMN", "CELL", "TD", "IMAGE", "B",
-                                          "I", "U", "PAGEFUNC"});
+    return closes_field(n) ||
+        name_in(n, {"BODY", "ROWFORMAT", "ROW_FORMAT", "COLUMN", "CELL", "TD", "IMAGE", "B", "I", "U", "PAGEFUNC"});
 }
 
 }  // namespace
@@ -55,9 +56,8 @@ void TPRTXMLDocument::MakeTree()
     // Properties set before the tree was made again stay attributes of the
     // document element.
     if (m_documentNode != nullptr)
-        m_properties.ForEach([this](const std::string& key, const std::string& value) {
-            m_documentNode->StoreAttribute(key, value);
-        });
+        m_properties.ForEach(
+            [this](const std::string& key, const std::string& value) { m_documentNode->StoreAttribute(key, value); });
 }
 
 void TPRTXMLDocument::SetProperty(const std::string& name, const std::string& value)
@@ -83,7 +83,8 @@ void TPRTXMLDocument::NoteImage(const std::string& name, const std::string& lang
     if (m_pictureKeys.Contains(key))
         return;
     int32_t kind = 0;
-    const std::string* bytes = image_manager().LoadImageData(partition, language, name, "LYT", "jpg,jpeg,bmp,eps", kind);
+    const std::string* bytes = image_manager().LoadImageData(partition, language, name, "LYT", "jpg,jpeg,bmp,eps",
+                                                             kind);
     if (bytes == nullptr || m_dataNode == nullptr)
         return;
     TXMLNode* image = m_dataNode->AddElement("image");

@@ -14,10 +14,7 @@
 namespace {
 
 // Whitespace that may hang past the end of a line (version above 4.0).
-bool is_hanging_space(char16_t c)
-{
-    return c == 0x0020 || (c >= 0x2000 && c <= 0x200B) || c == 0x205F || c == 0x3000;
-}
+bool is_hanging_space(char16_t c) { return c == 0x0020 || (c >= 0x2000 && c <= 0x200B) || c == 0x205F || c == 0x3000; }
 
 bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -458,8 +455,8 @@ void TPRTLineArea::Arrange()
             const int64_t each = extra / k;
             const int64_t remainder = extra % k;
             for (int64_t i = 0; i < k; ++i)
-                spaces[static_cast<size_t>(i)]->width =
-                    sat_add(spaces[static_cast<size_t>(i)]->width, each + (i < remainder ? 1 : 0));
+                spaces[static_cast<size_t>(i)]->width = sat_add(spaces[static_cast<size_t>(i)]->width,
+                                                                each + (i < remainder ? 1 : 0));
             int64_t px = m_children.front()->x;
             const int64_t startX = px;
             for (TPRTArea* child : m_children) {
@@ -506,8 +503,8 @@ TPRTArea* TPRTText::SplitAtChar(int offset, const TList<int>& positions, int fir
     tail->font = font;
     tail->baseFont = baseFont;
     tail->text = uwstring(text.tempSubString(a));
-    const int64_t tailWidth =
-        static_cast<int64_t>(position_at(positions, first + length - 1)) - position_at(positions, first + a - 1);
+    const int64_t tailWidth = static_cast<int64_t>(position_at(positions, first + length - 1)) -
+        position_at(positions, first + a - 1);
     tail->width = clamp_to_int32(tailWidth);
     tail->height = height;
     tail->baselineOffset = baselineOffset;
@@ -518,10 +515,10 @@ TPRTArea* TPRTText::SplitAtChar(int offset, const TList<int>& positions, int fir
     int trailing = 0;
     for (int i = a - 1; i >= 0 && text[i] == u' '; --i)
         ++trailing;
-    trailingSpaceWidth =
-        trailing == 0 ? 0
-                      : sat_sub(position_at(positions, first + a - 1),
-                                first + a - 1 - trailing >= 0 ? position_at(positions, first + a - 1 - trailing) : 0);
+    trailingSpaceWidth = trailing == 0
+        ? 0
+        : sat_sub(position_at(positions, first + a - 1),
+                  first + a - 1 - trailing >= 0 ? position_at(positions, first + a - 1 - trailing) : 0);
     // A cut run no longer matches its shaped glyphs: both parts draw plain.
     shaped = 0;
     tail->x = sat_add(x, width);

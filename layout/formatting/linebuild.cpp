@@ -25,8 +25,7 @@ bool is_line_feed(const uwstring& text) { return text.length() == 1 && text[0] =
 void select_text_font(TPRTRenderer* renderer, const TPRTFontRecord& font, const TPRTDocument* document)
 {
     if (renderer != nullptr)
-        renderer->SelectFont(font.family, font.weight, font.italic != 0,
-                             font.size * areadoc::font_scale(document));
+        renderer->SelectFont(font.family, font.weight, font.italic != 0, font.size * areadoc::font_scale(document));
 }
 
 void measure(TPRTRenderer* renderer, const uwstring& text, TList<int>& positions, double version)

@@ -290,8 +290,7 @@ TPRTArea* TPRTInlineParaArea::SplitAfterLines(int n)
     TPRTArea* continuation = SplitGroupFamily(n, counts_paragraphs);
     if (continuation != nullptr && continuation != this && parent != nullptr) {
         continuation->x = sat_add(parent->x, parent->insets.left);
-        continuation->width =
-            sat_sub(parent->width, static_cast<int64_t>(parent->insets.left) + parent->insets.right);
+        continuation->width = sat_sub(parent->width, static_cast<int64_t>(parent->insets.left) + parent->insets.right);
     }
     return continuation;
 }

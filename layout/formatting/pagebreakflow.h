@@ -78,8 +78,7 @@ public:
     // joins (a new one under the container, or the open one when it keeps
     // together with the element), or null when the element is to be made
     // outside any group ("auto-size" and "fit-area" heights).
-    TPRTFOGroup* OpenBlockGroup(TPRTFOObj* container, bool autoOrFitHeight, bool keepWithNext,
-                                bool keepWithPrevious);
+    TPRTFOGroup* OpenBlockGroup(TPRTFOObj* container, bool autoOrFitHeight, bool keepWithNext, bool keepWithPrevious);
     // PROTECT: flushes an open group and opens a new protected one under the
     // container (never split unless a page of its own does not hold it).
     TPRTFOGroup* OpenProtectedGroup(TPRTFOObj* container);

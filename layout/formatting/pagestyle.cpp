@@ -24,8 +24,8 @@ bool find_attribute(const TArgStringList& attributes, const char* name, std::str
 enum TReference { refNone, refPageWidth, refPageHeight };
 
 struct TLengthMember {
-    const char* attribute;     // documentstyle / pagestyle name
-    const char* elementName;   // PAGE_STYLE name (null: not an element attribute)
+    const char* attribute;    // documentstyle / pagestyle name
+    const char* elementName;  // PAGE_STYLE name (null: not an element attribute)
     int32_t TPRTPageStyle::*member;
     TReference reference;
 };

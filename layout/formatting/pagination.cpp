@@ -98,8 +98,7 @@ void TPRTRDRDocument::TakeBodyRegion(TPRTPageArea* page)
 
 void TPRTRDRDocument::NewPage()
 {
-    if (m_pageIndex < 0 && m_firstPageMaster != nullptr && !m_firstPageMaster->printerOrientation.empty() &&
-        m_renderer)
+    if (m_pageIndex < 0 && m_firstPageMaster != nullptr && !m_firstPageMaster->printerOrientation.empty() && m_renderer)
         m_renderer->SetProperty("printer-orientation", m_firstPageMaster->printerOrientation);
     if (m_pageIndex >= 0)
         FlushRegionAreas();
@@ -333,7 +332,7 @@ TPRTFOGroup* TPRTRDRDocument::OpenBlockGroup(TPRTFOObj* container, const TArgStr
 {
     std::string height;
     const bool fits = attribute_value(attributes, "height", &height) &&
-                      (ascii_equal_nocase(trim(height), "auto-size") || ascii_equal_nocase(trim(height), "fit-area"));
+        (ascii_equal_nocase(trim(height), "auto-size") || ascii_equal_nocase(trim(height), "fit-area"));
     const bool keepWithNext = attribute_value(attributes, "keep-with-next", nullptr);
     const bool keepWithPrevious = attribute_value(attributes, "keep-with-previous", nullptr);
     TPRTFOGroup* before = m_flow->KeepGroup();

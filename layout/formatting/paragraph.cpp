@@ -203,9 +203,8 @@ void TParagraphLayout::BuildStyleRuns()
             limits.push_back(run->limit);
         return limits;
     };
-    const std::vector<int32_t> lists[6] = {limits_of(m_levelRuns),  limits_of(m_textRuns),
-                                           limits_of(m_scriptRuns), limits_of(m_fontRuns),
-                                           limits_of(m_localeRuns), limits_of(m_justifyRuns)};
+    const std::vector<int32_t> lists[6] = {limits_of(m_levelRuns), limits_of(m_textRuns),   limits_of(m_scriptRuns),
+                                           limits_of(m_fontRuns),  limits_of(m_localeRuns), limits_of(m_justifyRuns)};
     size_t at[6] = {};
     int32_t start = 0;
     while (start < m_length) {
@@ -391,8 +390,7 @@ int32_t TParagraphLayout::NextBreak(int32_t offset, int32_t end)
         // over the paragraph: asking the iterator for the break before each
         // line end makes it search backwards from there every time.
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> breaker(
-            icu::BreakIterator::createLineInstance(icu::Locale("th"), status));
+        std::unique_ptr<icu::BreakIterator> breaker(icu::BreakIterator::createLineInstance(icu::Locale("th"), status));
         if (U_SUCCESS(status) && breaker) {
             breaker->setText(m_text);
             for (int32_t b = breaker->first(); b != icu::BreakIterator::DONE; b = breaker->next())
@@ -678,7 +676,7 @@ void TParagraphText::LayoutLines(TPRTArea* paragraphArea)
         return;
     }
     const int64_t widthMilli = static_cast<int64_t>(paragraphArea->width) - paragraphArea->insets.left -
-                               paragraphArea->insets.right;
+        paragraphArea->insets.right;
     const float width = static_cast<float>(static_cast<double>(widthMilli) / 1000.0);
     TPRTLineArea* last = nullptr;
     bool first = true;

@@ -21,7 +21,6 @@
 #include "fonts/shaping.h"
 #include "formatting/fostyle.h"
 
-
 class TPRTArea;
 class TPRTDocument;
 class TPRTFOObj;

@@ -20,10 +20,7 @@ constexpr double kMillipointsPerPoint = 1000.0;
 // A leader is never longer than this many characters, whatever the font.
 constexpr int64_t kMaxLeaderCharacters = 1000000;
 
-int clamp_to_int(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
+int clamp_to_int(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
 int add(int a, int b) { return clamp_to_int(static_cast<int64_t>(a) + b); }
 
@@ -147,8 +144,7 @@ TAffineMatrix rotation_matrix(int degrees)
 
 }  // namespace
 
-TPRTRenderer::TPRTRenderer(TPRTDocument* document, std::string_view outputFormat, std::string& output,
-                           bool& success)
+TPRTRenderer::TPRTRenderer(TPRTDocument* document, std::string_view outputFormat, std::string& output, bool& success)
     : m_document(document), m_state(std::make_unique<TPRT_GraphicsState>())
 {
     install_driver_image_services();
@@ -561,9 +557,7 @@ void TPRTRenderer::DrawLeader(int x, int y, int width, int height, int pattern, 
     case 4: character = u'.'; break;
     case 5: character = u'#'; break;
     case 7: character = u'*'; break;
-    case 6:
-        FillRect(x, add(y, -truncate_to_int(height * 0.15)), width, truncate_to_int(-height * 0.3));
-        return;
+    case 6: FillRect(x, add(y, -truncate_to_int(height * 0.15)), width, truncate_to_int(-height * 0.3)); return;
     default: return;
     }
     const int charWidth = TextWidth(uwstring(1, character));

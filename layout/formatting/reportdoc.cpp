@@ -175,9 +175,9 @@ void TPRTRDRDocument::ForgetObject(TPRTFOObj* object)
 {
     if (object == nullptr)
         return;
-    TPRTFOObj** members[] = {&m_currentObject,    &m_currentParagraph, &m_currentVertSpace, &m_currentAreaObject,
-                             &m_currentRow,       &m_currentFieldObject, &m_currentImage,   &m_currentSVG,
-                             &m_container,        &m_currentTable,     &m_currentRowFormat};
+    TPRTFOObj** members[] = {&m_currentObject, &m_currentParagraph,   &m_currentVertSpace, &m_currentAreaObject,
+                             &m_currentRow,    &m_currentFieldObject, &m_currentImage,     &m_currentSVG,
+                             &m_container,     &m_currentTable,       &m_currentRowFormat};
     if (object == m_currentSVG && m_svgCaptureObject) {
         // The picture goes with its object.
         m_svgCaptureObject->SetPicture(nullptr);

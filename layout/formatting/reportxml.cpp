@@ -209,8 +209,8 @@ void TPRTRDRDocument::XmlStartField(const TElementTag& tag)
 void TPRTRDRDocument::XmlStartTable(const TElementTag& tag)
 {
     const bool inlineHost = m_currentObject != nullptr &&
-                            (m_currentObject->kind == foTableCell || m_currentObject->kind == foParagraph) &&
-                            !m_currentObject->ParagraphFlag();
+        (m_currentObject->kind == foTableCell || m_currentObject->kind == foParagraph) &&
+        !m_currentObject->ParagraphFlag();
     if (inlineHost) {
         // A table inside a cell or paragraph is laid out as part of it.
         m_currentObject = Make<TPRTFOTable>(m_currentObject);

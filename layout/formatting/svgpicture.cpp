@@ -106,8 +106,7 @@ void TSVGRendererBridge::ApplyClip(int fillRule)
         m_renderer->ApplyClip(fillRule);
 }
 
-void TSVGRendererBridge::DrawPath(const TPathCommandList& path, const TDrawState& state,
-                                  const TSVGGradient* gradient)
+void TSVGRendererBridge::DrawPath(const TPathCommandList& path, const TDrawState& state, const TSVGGradient* gradient)
 {
     if (m_renderer != nullptr)
         m_renderer->DrawPath(path, state, gradient);

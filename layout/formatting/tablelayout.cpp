@@ -89,10 +89,9 @@ void lay_out_cells(const std::vector<TPRTFOObj*>& cells, TPRTArea* rowArea, cons
     int64_t runX = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
         TPRTFOObj* cell = cells[i];
-        TPRTTableCellArea* area =
-            rowArea->kind == areaInlineTableRow
-                ? static_cast<TPRTTableCellArea*>(new TPRTInlineTableCellArea(rowArea, rowArea->document))
-                : new TPRTTableCellArea(rowArea, rowArea->document);
+        TPRTTableCellArea* area = rowArea->kind == areaInlineTableRow
+            ? static_cast<TPRTTableCellArea*>(new TPRTInlineTableCellArea(rowArea, rowArea->document))
+            : new TPRTTableCellArea(rowArea, rowArea->document);
         area->sharedWidth = i < shared.size() && shared[i];
         area->x = clamp_to_int32(rowArea->x + runX);
         area->y = sat_add(rowArea->y, cell->margins.top);

@@ -6,10 +6,9 @@
 
 namespace {
 
-constexpr const char* kNewLineStarts[] = {"DOCUMENT",  "DATA",         "HEADER",    "BODY", "FOOTER",
-                                          "BLOCK",     "PARAGRAPH",    "TABLE",     "ROWFORMAT",
-                                          "ROW_FORMAT", "TABLE_HEADER", "TABLE_ROW", "TR",   "CELL",
-                                          "TD"};
+constexpr const char* kNewLineStarts[] = {"DOCUMENT",     "DATA",      "HEADER", "BODY",      "FOOTER",
+                                          "BLOCK",        "PARAGRAPH", "TABLE",  "ROWFORMAT", "ROW_FORMAT",
+                                          "TABLE_HEADER", "TABLE_ROW", "TR",     "CELL",      "TD"};
 constexpr const char* kNewLineEnds[] = {"DOCUMENT", "DATA", "HEADER", "BODY", "FOOTER"};
 
 template <size_t N>
@@ -186,8 +185,8 @@ void TXMLTreeNode::ResolveImages()
 {
     if (m_owner) {
         bool found = false;
-        const std::string picture =
-            m_attributes.Get(ascii_equal_nocase(m_name, "IMAGE") ? "image_name" : "href", std::string());
+        const std::string picture = m_attributes.Get(ascii_equal_nocase(m_name, "IMAGE") ? "image_name" : "href",
+                                                     std::string());
         if (!picture.empty()) {
             const std::string language = m_attributes.Get("language", std::string());
             std::string partition = m_attributes.Get("partition", std::string(), &found);
@@ -234,7 +233,8 @@ TXMLNode* TXMLRootNode::Clone() const
     auto* copy = new TXMLRootNode(m_owner);
     CopyBaseTo(*copy);
     copy->m_declaration = std::make_unique<THashMap<std::string>>(500, 75);
-    m_declaration->ForEach([&](const std::string& key, const std::string& value) { copy->m_declaration->Put(key, value); });
+    m_declaration->ForEach(
+        [&](const std::string& key, const std::string& value) { copy->m_declaration->Put(key, value); });
     CloneChildrenInto(*copy);
     return copy;
 }
@@ -404,8 +404,9 @@ void TXMLFieldNode::SetAttribute(const std::string& name, const std::string& val
         m_content = pdf_encodings().ToUnicode(value, m_encoding);
         return;
     }
-    if (m_owner && (ascii_equal_nocase(name, "NAME") || ascii_equal_nocase(name, "FIELDNAME") ||
-                    ascii_equal_nocase(name, "FIELD_NAME")))
+    if (m_owner &&
+        (ascii_equal_nocase(name, "NAME") || ascii_equal_nocase(name, "FIELDNAME") ||
+         ascii_equal_nocase(name, "FIELD_NAME")))
         m_owner->RegisterField(value, this);
     StoreAttribute(name, value);
 }

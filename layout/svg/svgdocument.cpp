@@ -13,10 +13,10 @@ std::string trimmed(std::string_view text) { return trim(text); }
 
 bool is_node_element(const std::string& name)
 {
-    static const char* const names[] = {"g",        "svg",     "path",           "rect",           "line",
-                                        "polyline", "polygon", "circle",         "ellipse",        "pattern",
-                                        "linearGradient", "radialGradient", "defs", "use", "symbol",
-                                        "marker",   "image",   "clipPath",       "text",           "tspan"};
+    static const char* const names[] = {"g",       "svg",    "path",    "rect",    "line",           "polyline",
+                                        "polygon", "circle", "ellipse", "pattern", "linearGradient", "radialGradient",
+                                        "defs",    "use",    "symbol",  "marker",  "image",          "clipPath",
+                                        "text",    "tspan"};
     for (const char* n : names)
         if (equal_nocase(name, n))
             return true;
@@ -283,7 +283,10 @@ void TSVGDocument::svg_style_text(const std::string& text)
     }
 }
 
-void TSVGDocument::svg_report_error(const std::exception& error) { AddError(std::string("SVG error: ") + error.what()); }
+void TSVGDocument::svg_report_error(const std::exception& error)
+{
+    AddError(std::string("SVG error: ") + error.what());
+}
 
 void TSVGDocument::AddError(const std::string& message)
 {

@@ -106,8 +106,8 @@ private:
     TSVGNode* m_current;
     std::vector<std::string> m_errors;
     bool m_inTitle = false, m_inDesc = false, m_inText = false, m_inPath = false, m_inStyle = false;
-    int m_depth = 0;          // nodes open below the root
-    int m_skipDepth = 0;      // elements ignored past the depth or node limit
+    int m_depth = 0;      // nodes open below the root
+    int m_skipDepth = 0;  // elements ignored past the depth or node limit
     int m_nodeCount = 0;
     int m_pathCommands = 0;
     bool m_limitReported = false;

@@ -38,9 +38,9 @@ int keyword_position(std::string_view value, const char* const (&table)[N])
     return 0;
 }
 
-const char* const kCursors[] = {"auto",      "crosshair", "default",   "pointer",  "move",     "e-resize",
-                                "ne-resize", "nw-resize", "n-resize",  "se-resize", "sw-resize", "s-resize",
-                                "w-resize",  "text",      "wait",      "help"};
+const char* const kCursors[] = {"auto",      "crosshair", "default",  "pointer",   "move",      "e-resize",
+                                "ne-resize", "nw-resize", "n-resize", "se-resize", "sw-resize", "s-resize",
+                                "w-resize",  "text",      "wait",     "help"};
 const char* const kPointerEvents[] = {"visiblePainted", "visibleFill", "visibleStroke", "visible", "painted",
                                       "fill",           "stroke",      "all",           "none"};
 
@@ -289,23 +289,11 @@ TSVGNode::TSVGNode(TSVGNode* parentNode)
 }
 
 TSVGNode::TSVGNode(const TSVGNode& other)
-    : kind(other.kind),
-      attributes(other.attributes),
-      document(other.document),
-      state(other.state),
-      fontFamily(other.fontFamily),
-      fontSize(other.fontSize),
-      fontWeight(other.fontWeight),
-      fontStyle(other.fontStyle),
-      ownTransform(other.ownTransform),
-      color(other.color),
-      id(other.id),
-      title(other.title),
-      description(other.description),
-      cursor(other.cursor),
-      pointerEvents(other.pointerEvents),
-      eventText(other.eventText),
-      clipEvenOdd(other.clipEvenOdd)
+    : kind(other.kind), attributes(other.attributes), document(other.document), state(other.state),
+      fontFamily(other.fontFamily), fontSize(other.fontSize), fontWeight(other.fontWeight), fontStyle(other.fontStyle),
+      ownTransform(other.ownTransform), color(other.color), id(other.id), title(other.title),
+      description(other.description), cursor(other.cursor), pointerEvents(other.pointerEvents),
+      eventText(other.eventText), clipEvenOdd(other.clipEvenOdd)
 {
 }
 
@@ -351,7 +339,7 @@ void TSVGNode::DetachFromParent()
 bool TSVGNode::HasMetaInfo() const
 {
     return !id.empty() || !title.isEmpty() || !description.isEmpty() || cursor != 0 || pointerEvents != 0 ||
-           !eventText.empty();
+        !eventText.empty();
 }
 
 void TSVGNode::GetViewportSize(double& width, double& height) const
@@ -579,8 +567,8 @@ void TSVGNode::ReadMarkerAttributes()
     const struct {
         const char* name;
         std::string* field;
-    } markers[] = {{"marker-start", &state.markerStart}, {"marker-mid", &state.markerMid},
-                   {"marker-end", &state.markerEnd}};
+    } markers[] = {
+        {"marker-start", &state.markerStart}, {"marker-mid", &state.markerMid}, {"marker-end", &state.markerEnd}};
     for (const auto& marker : markers) {
         value = GetAttribute(marker.name, &found);
         if (!found)
@@ -773,13 +761,8 @@ void TSVGViewportGroup::ReadElementAttributes()
 }
 
 TSVGMarker::TSVGMarker(const TSVGMarker& other)
-    : TSVGSymbol(other),
-      refX(other.refX),
-      refY(other.refY),
-      markerWidth(other.markerWidth),
-      markerHeight(other.markerHeight),
-      orientAngle(other.orientAngle),
-      orientAuto(other.orientAuto),
+    : TSVGSymbol(other), refX(other.refX), refY(other.refY), markerWidth(other.markerWidth),
+      markerHeight(other.markerHeight), orientAngle(other.orientAngle), orientAuto(other.orientAuto),
       markerUnits(other.markerUnits)
 {
     kind = svgMarker;
@@ -817,12 +800,7 @@ void TSVGMarker::ReadElementAttributes()
 }
 
 TSVGUse::TSVGUse(const TSVGUse& other)
-    : TSVGNode(other),
-      x(other.x),
-      y(other.y),
-      width(other.width),
-      height(other.height),
-      reference(other.reference),
+    : TSVGNode(other), x(other.x), y(other.y), width(other.width), height(other.height), reference(other.reference),
       referenced(other.referenced)
 {
     CopyChildrenFrom(other);
@@ -843,11 +821,8 @@ void TSVGUse::ReadElementAttributes()
 }
 
 TSVGImage::TSVGImage(const TSVGImage& other)
-    : TSVGViewportGroup(other),
-      imageWidth(other.imageWidth),
-      imageHeight(other.imageHeight),
-      reference(other.reference),
-      referenced(other.referenced)
+    : TSVGViewportGroup(other), imageWidth(other.imageWidth), imageHeight(other.imageHeight),
+      reference(other.reference), referenced(other.referenced)
 {
 }
 
@@ -867,15 +842,8 @@ void TSVGImage::ReadElementAttributes()
 }
 
 TSVGPattern::TSVGPattern(const TSVGPattern& other)
-    : TSVGNode(other),
-      units(other.units),
-      contentUnits(other.contentUnits),
-      patternTransform(other.patternTransform),
-      x(other.x),
-      y(other.y),
-      width(other.width),
-      height(other.height),
-      linked(other.linked)
+    : TSVGNode(other), units(other.units), contentUnits(other.contentUnits), patternTransform(other.patternTransform),
+      x(other.x), y(other.y), width(other.width), height(other.height), linked(other.linked)
 {
     CopyChildrenFrom(other);
 }
@@ -1021,7 +989,10 @@ void TSVGRadialGradientNode::ReadElementAttributes()
         double* field;
         double* follower;
         int axis;
-    } coords[] = {{"cx", &cx, &fx, 0}, {"cy", &cy, &fy, 1}, {"r", &r, nullptr, 2}, {"fx", &fx, nullptr, 0},
+    } coords[] = {{"cx", &cx, &fx, 0},
+                  {"cy", &cy, &fy, 1},
+                  {"r", &r, nullptr, 2},
+                  {"fx", &fx, nullptr, 0},
                   {"fy", &fy, nullptr, 1}};
     for (const auto& c : coords) {
         bool found = false;
@@ -1038,15 +1009,8 @@ void TSVGRadialGradientNode::ReadElementAttributes()
 // Text attributes
 
 TSVGTextPos::TSVGTextPos(const TSVGTextPos& other)
-    : TSVGNode(other),
-      text(other.text),
-      anchor(other.anchor),
-      baselineShiftKind(other.baselineShiftKind),
-      baselineShiftValue(other.baselineShiftValue),
-      xs(other.xs),
-      ys(other.ys),
-      dxs(other.dxs),
-      dys(other.dys)
+    : TSVGNode(other), text(other.text), anchor(other.anchor), baselineShiftKind(other.baselineShiftKind),
+      baselineShiftValue(other.baselineShiftValue), xs(other.xs), ys(other.ys), dxs(other.dxs), dys(other.dys)
 {
 }
 

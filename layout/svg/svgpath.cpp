@@ -108,16 +108,9 @@ double TSVGPathTokenizer::NextArgument(char letter)
 // Path
 
 TSVGPath::TSVGPath(const TSVGPath& other)
-    : TSVGNode(other),
-      currentX(other.currentX),
-      currentY(other.currentY),
-      lastCubicX(other.lastCubicX),
-      lastCubicY(other.lastCubicY),
-      lastQuadX(other.lastQuadX),
-      lastQuadY(other.lastQuadY),
-      startX(other.startX),
-      startY(other.startY),
-      m_outlineBuilt(other.m_outlineBuilt)
+    : TSVGNode(other), currentX(other.currentX), currentY(other.currentY), lastCubicX(other.lastCubicX),
+      lastCubicY(other.lastCubicY), lastQuadX(other.lastQuadX), lastQuadY(other.lastQuadY), startX(other.startX),
+      startY(other.startY), m_outlineBuilt(other.m_outlineBuilt)
 {
     for (const TPathCommand* command : other.commands)
         commands.Add(new TPathCommand(*command));
@@ -476,7 +469,7 @@ void TSVGLine::BuildOutline()
 
 int TSVGRect::SetAttribute(const std::string& name, const std::string& value)
 {
-    const GeometryField fields[] = {{"x", &x, 0},          {"y", &y, 1},   {"width", &width, 0},
+    const GeometryField fields[] = {{"x", &x, 0},           {"y", &y, 1},   {"width", &width, 0},
                                     {"height", &height, 1}, {"rx", &rx, 0}, {"ry", &ry, 1}};
     if (equal_nocase(name, "rx"))
         hasRx = true;
@@ -487,7 +480,7 @@ int TSVGRect::SetAttribute(const std::string& name, const std::string& value)
 
 void TSVGRect::ReadElementAttributes()
 {
-    const GeometryField fields[] = {{"x", &x, 0},          {"y", &y, 1},   {"width", &width, 0},
+    const GeometryField fields[] = {{"x", &x, 0},           {"y", &y, 1},   {"width", &width, 0},
                                     {"height", &height, 1}, {"rx", &rx, 0}, {"ry", &ry, 1}};
     read_geometry(*this, fields);
     hasRx = HasAttribute("rx");
@@ -512,11 +505,10 @@ void TSVGRect::BuildOutline()
     if (rxv != 0 && ryv != 0) {
         const double right = x + width, bottom = y + height;
         const std::string arc = " A " + num(rxv) + " " + num(ryv) + " 0 0 1 ";
-        const std::string data = "M " + num(x + rxv) + " " + num(y) + " L " + num(right - rxv) + " " + num(y) +
-                                 arc + num(right) + " " + num(y + ryv) + " L " + num(right) + " " +
-                                 num(bottom - ryv) + arc + num(right - rxv) + " " + num(bottom) + " L " +
-                                 num(x + rxv) + " " + num(bottom) + arc + num(x) + " " + num(bottom - ryv) + " L " +
-                                 num(x) + " " + num(y + ryv) + arc + num(x + rxv) + " " + num(y) + " z";
+        const std::string data = "M " + num(x + rxv) + " " + num(y) + " L " + num(right - rxv) + " " + num(y) + arc +
+            num(right) + " " + num(y + ryv) + " L " + num(right) + " " + num(bottom - ryv) + arc + num(right - rxv) +
+            " " + num(bottom) + " L " + num(x + rxv) + " " + num(bottom) + arc + num(x) + " " + num(bottom - ryv) +
+            " L " + num(x) + " " + num(y + ryv) + arc + num(x + rxv) + " " + num(y) + " z";
         ParsePathData(data);
         return;
     }
@@ -548,8 +540,7 @@ void TSVGEllipse::BuildOutline()
         return;
     const std::string arc = " a " + num(rx) + " " + num(ry) + " 0 0 1 ";
     const std::string data = "M " + num(cx - rx) + " " + num(cy) + arc + num(rx) + " " + num(-ry) + arc + num(rx) +
-                             " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) +
-                             " z";
+        " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) + " z";
     ParsePathData(data);
 }
 

@@ -274,10 +274,7 @@ TAffineMatrix TSVGViewportGroup::ViewportTransform()
                                   alignment, slice);
 }
 
-TSVGInnerSVG* TSVGInnerSVG::CopyOf(const TSVGViewportGroup& source)
-{
-    return new TSVGInnerSVG(source, svgInner);
-}
+TSVGInnerSVG* TSVGInnerSVG::CopyOf(const TSVGViewportGroup& source) { return new TSVGInnerSVG(source, svgInner); }
 
 void TSVGInnerSVG::Render(TSVGRenderer& renderer)
 {

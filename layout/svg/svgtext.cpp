@@ -113,7 +113,7 @@ void layout_text_runs(TSVGTextPos* node, std::vector<TSVGTextRun>& runs)
         const int length = span->GetCharCount();
         for (int i = 0; i < length; ++i) {
             const bool newChunk = (haveRun && !runs.empty() && runs.back().anchor != span->anchor) ||
-                                  i < static_cast<int>(span->xs.size()) || i < static_cast<int>(span->ys.size());
+                i < static_cast<int>(span->xs.size()) || i < static_cast<int>(span->ys.size());
             if (newChunk) {
                 flush();
                 haveRun = false;

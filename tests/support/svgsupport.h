@@ -78,6 +78,6 @@ inline bool parse_svg(TSVGDocument& document, const std::string& text, std::stri
     return ok;
 }
 
-}  // namespace svg_test
+} // namespace svg_test
 
 #endif

@@ -49,10 +49,7 @@ public:
         const uint32_t low = U16(what);
         return low | (static_cast<uint32_t>(U16(what)) << 16);
     }
-    const uint8_t* At(uint64_t position) const
-    {
-        return reinterpret_cast<const uint8_t*>(m_bytes.data()) + position;
-    }
+    const uint8_t* At(uint64_t position) const { return reinterpret_cast<const uint8_t*>(m_bytes.data()) + position; }
 
 private:
     std::string_view m_bytes;
@@ -64,8 +61,8 @@ void check_decoded_size(int64_t width, int64_t height, int components, const cha
     if (width <= 0 || height <= 0)
         refuse(format, ": the picture has no pixels");
     if (width > INT32_MAX || height > INT32_MAX || width * height > kMaxDecodedImageBytes / components)
-        refuse(format, ": the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels)");
+        refuse(format,
+               ": the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)");
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +145,12 @@ TBmpHeader read_bmp_header(TByteCursor& in)
     h.height = height;
 
     switch (h.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: refuse("BMP: unsupported bit count " + std::to_string(h.bits));
     }
     const bool rle = h.compression == biRLE8 || h.compression == biRLE4;
@@ -307,9 +309,9 @@ void decode_bmp(std::string_view bytes, TDecodedImage& image)
             case 16:
             case 32: {
                 const uint8_t* p = src + x * (h.bits / 8);
-                const uint32_t pixel = h.bits == 16 ? static_cast<uint32_t>(p[0] | p[1] << 8)
-                                                    : static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
-                                                          static_cast<uint32_t>(p[3]) << 24;
+                const uint32_t pixel = h.bits == 16
+                    ? static_cast<uint32_t>(p[0] | p[1] << 8)
+                    : static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
                 for (int c = 0; c < 3; ++c)
                     dst[c] = h.channels[c].Value(pixel);
                 break;

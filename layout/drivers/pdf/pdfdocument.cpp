@@ -71,7 +71,7 @@ struct Md5 {
         uint32_t w[16];
         for (int i = 0; i < 16; ++i)
             w[i] = static_cast<uint32_t>(p[i * 4]) | static_cast<uint32_t>(p[i * 4 + 1]) << 8 |
-                   static_cast<uint32_t>(p[i * 4 + 2]) << 16 | static_cast<uint32_t>(p[i * 4 + 3]) << 24;
+                static_cast<uint32_t>(p[i * 4 + 2]) << 16 | static_cast<uint32_t>(p[i * 4 + 3]) << 24;
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
         for (int i = 0; i < 64; ++i) {
             uint32_t f;
@@ -151,7 +151,7 @@ std::string xmp_escape(std::string_view utf8)
         i += U16_LENGTH(c);
         // What XML 1.0 does not allow in a document.
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                             (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
         if (allowed)
             clean.append(c);
     }
@@ -180,7 +180,7 @@ std::string xmp_date(const std::string& value)
         if (c < '0' || c > '9')
             return value;
     return value.substr(0, 4) + "-" + value.substr(4, 2) + "-" + value.substr(6, 2) + "T" + value.substr(8, 2) + ":" +
-           value.substr(10, 2) + ":" + value.substr(12, 2) + "Z";
+        value.substr(10, 2) + ":" + value.substr(12, 2) + "Z";
 }
 
 // ---------------------------------------------------------------------------
@@ -263,9 +263,9 @@ void TPDFDocument::SetInfo(const std::string& key, const std::string& value)
         object = std::make_unique<TPDFString>(pdf_text_string_bytes("D:" + value + "Z"));
     } else if (ascii_equal_nocase(key, "Trapped")) {
         // A name in the file format, never a string.
-        const char* name = ascii_equal_nocase(trim(value), "TRUE")    ? "True"
-                           : ascii_equal_nocase(trim(value), "FALSE") ? "False"
-                                                                      : "Unknown";
+        const char* name = ascii_equal_nocase(trim(value), "TRUE") ? "True"
+            : ascii_equal_nocase(trim(value), "FALSE")             ? "False"
+                                                                   : "Unknown";
         object = std::make_unique<TPDFName>(name);
     } else {
         object = std::make_unique<TPDFString>(pdf_text_string_bytes(value));
@@ -312,14 +312,15 @@ std::string TPDFDocument::XmpPacket(bool claimConformance) const
         if (key == "Title") {
             prefix = "dc", uri = kDcNamespace;
             lines = "   <dc:title>\n    <rdf:Alt>\n     <rdf:li xml:lang=\"x-default\">" + value +
-                    "</rdf:li>\n    </rdf:Alt>\n   </dc:title>\n";
+                "</rdf:li>\n    </rdf:Alt>\n   </dc:title>\n";
         } else if (key == "Author") {
             prefix = "dc", uri = kDcNamespace;
-            lines = "   <dc:creator>\n    <rdf:Seq>\n     <rdf:li>" + value + "</rdf:li>\n    </rdf:Seq>\n   </dc:creator>\n";
+            lines = "   <dc:creator>\n    <rdf:Seq>\n     <rdf:li>" + value +
+                "</rdf:li>\n    </rdf:Seq>\n   </dc:creator>\n";
         } else if (key == "Subject") {
             prefix = "dc", uri = kDcNamespace;
             lines = "   <dc:description>\n    <rdf:Alt>\n     <rdf:li xml:lang=\"x-default\">" + value +
-                    "</rdf:li>\n    </rdf:Alt>\n   </dc:description>\n";
+                "</rdf:li>\n    </rdf:Alt>\n   </dc:description>\n";
         } else if (key == "Keywords") {
             prefix = "pdf", uri = kPdfNamespace;
             lines = "   <pdf:Keywords>" + value + "</pdf:Keywords>\n";

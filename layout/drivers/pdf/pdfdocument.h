@@ -143,13 +143,13 @@ private:
     std::string* m_output;
     bool m_pdfa;
 
-    TPDFCatalog* m_catalog = nullptr;           // owned through m_catalogRef
+    TPDFCatalog* m_catalog = nullptr;  // owned through m_catalogRef
     std::unique_ptr<TPDFRef> m_catalogRef;
-    TPDFDictionary* m_info = nullptr;           // owned through m_infoRef
+    TPDFDictionary* m_info = nullptr;  // owned through m_infoRef
     std::unique_ptr<TPDFRef> m_infoRef;
-    TPDFDictionary* m_resources = nullptr;      // owned through m_resourcesRef
+    TPDFDictionary* m_resources = nullptr;  // owned through m_resourcesRef
     std::unique_ptr<TPDFRef> m_resourcesRef;
-    TPDFDictionary* m_xobjects = nullptr;       // values of the resources
+    TPDFDictionary* m_xobjects = nullptr;  // values of the resources
     TPDFDictionary* m_patterns = nullptr;
     TPDFFontInfo* m_fonts = nullptr;
 

@@ -38,9 +38,9 @@ TPDFOutputDriver::TPDFOutputDriver(TPRTDocument* owner, std::string& output, boo
     : TPRTOutputDriver(owner), m_infoKeys(50, 75)
 {
     static const char* const kInfoKeys[][2] = {
-        {"TITLE", "Title"},       {"AUTHOR", "Author"},   {"SUBJECT", "Subject"},
-        {"KEYWORDS", "Keywords"}, {"CREATOR", "Creator"}, {"PRODUCER", "Producer"},
-        {"CREATIONDATE", "CreationDate"}, {"MODDATE", "ModDate"}, {"TRAPPED", "Trapped"},
+        {"TITLE", "Title"},     {"AUTHOR", "Author"},     {"SUBJECT", "Subject"},           {"KEYWORDS", "Keywords"},
+        {"CREATOR", "Creator"}, {"PRODUCER", "Producer"}, {"CREATIONDATE", "CreationDate"}, {"MODDATE", "ModDate"},
+        {"TRAPPED", "Trapped"},
     };
     for (const auto& pair : kInfoKeys)
         m_infoKeys.Put(pair[0], pair[1]);
@@ -316,25 +316,24 @@ TPDFImageStream* TPDFOutputDriver::RegisterImage(const std::string& key, const s
     return m_document->AddImage(key, std::move(image));
 }
 
-void TPDFOutputDriver::getimagesize(const std::string& partition, const std::string& language,
-                                    const std::string& file, int, int, TPRTImageSize& size)
+void TPDFOutputDriver::getimagesize(const std::string& partition, const std::string& language, const std::string& file,
+                                    int, int, TPRTImageSize& size)
 {
     const std::string key = image_key(partition, language, file);
     TPDFImageStream* stream = m_document->FindImage(key);
     if (!stream) {
         TDriverImageServices* images = driver_image_services();
         int type = 0;
-        const std::string* bytes =
-            images ? images->LoadImageData(partition, language, file, "PDF", "jpg,jpeg,bmp,png,tif,tiff", type)
-                   : nullptr;
+        const std::string* bytes = images
+            ? images->LoadImageData(partition, language, file, "PDF", "jpg,jpeg,bmp,png,tif,tiff", type)
+            : nullptr;
         stream = RegisterImage(key, bytes, type);
     }
     size = size_of(stream);
 }
 
 void TPDFOutputDriver::drawbitmap(int x, int y, int width, int height, const std::string& partition,
-                                  const std::string& language, const std::string& file, int compression,
-                                  int quality)
+                                  const std::string& language, const std::string& file, int compression, int quality)
 {
     if (width == 0 || height == 0)
         return;

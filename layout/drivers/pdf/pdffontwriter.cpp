@@ -37,8 +37,9 @@ std::unique_ptr<TPDFDictionary> make_descriptor(TPRT_TTFFont& font)
     descriptor->Set("Ascent", number(scaled(font.GetTypoAscender())));
     descriptor->Set("CapHeight", number(scaled(font.GetCapHeight())));
     descriptor->Set("Descent", number(scaled(font.GetTypoDescender())));
-    descriptor->Set("FontBBox", std::make_unique<TPDFRect>(scaled(font.GetXMin()), scaled(font.GetYMin()),
-                                                           scaled(font.GetXMax()), scaled(font.GetYMax()), false));
+    descriptor->Set("FontBBox",
+                    std::make_unique<TPDFRect>(scaled(font.GetXMin()), scaled(font.GetYMin()), scaled(font.GetXMax()),
+                                               scaled(font.GetYMax()), false));
     descriptor->Set("FontName", name(font.GetBaseFontName()));
     descriptor->Set("ItalicAngle", number(round_half_away(font.GetItalicAngle())));
     descriptor->Set("StemV", number(80));
@@ -210,11 +211,10 @@ void write_composite_font(TPRT_TTFFontUnicode& font, TPDFDocumentBase& document,
     pdfFont.Set("BaseFont", name(font.GetBaseFontName()));
 
     TList<const TGlyph*> glyphs;
-    pdfFont.UsedGlyphs().ForEach(
-        [&](const int&, TGlyph* glyph) {
-            if (glyph)
-                glyphs.Add(glyph);
-        });
+    pdfFont.UsedGlyphs().ForEach([&](const int&, TGlyph* glyph) {
+        if (glyph)
+            glyphs.Add(glyph);
+    });
 
     auto cmap = std::make_unique<TPDFStream>(TPDFStream::typePlain);
     cmap->Append(make_to_unicode_cmap(glyphs));
@@ -306,20 +306,19 @@ std::string make_to_unicode_cmap(const TList<const TGlyph*>& glyphs)
         if (!destination.empty())
             lines.push_back("<" + hex_word(glyph->glyphId) + "> <" + destination + ">\n");
     }
-    std::string out =
-        "/CIDInit /ProcSet findresource begin\n"
-        "12 dict begin\n"
-        "begincmap\n"
-        "/CIDSystemInfo\n"
-        "<< /Registry (Adobe)\n"
-        "/Ordering (Identity)\n"
-        "/Supplement 0\n"
-        ">> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n"
-        "/CMapType 1 def\n"
-        "1 begincodespacerange\n"
-        "<0000> <FFFF>\n"
-        "endcodespacerange\n";
+    std::string out = "/CIDInit /ProcSet findresource begin\n"
+                      "12 dict begin\n"
+                      "begincmap\n"
+                      "/CIDSystemInfo\n"
+                      "<< /Registry (Adobe)\n"
+                      "/Ordering (Identity)\n"
+                      "/Supplement 0\n"
+                      ">> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n"
+                      "/CMapType 1 def\n"
+                      "1 begincodespacerange\n"
+                      "<0000> <FFFF>\n"
+                      "endcodespacerange\n";
     for (size_t first = 0; first < lines.size(); first += 100) {
         const size_t end = std::min(lines.size(), first + 100);
         out += std::to_string(end - first) + " beginbfchar\n";
@@ -327,10 +326,9 @@ std::string make_to_unicode_cmap(const TList<const TGlyph*>& glyphs)
             out += lines[i];
         out += "endbfchar\n";
     }
-    out +=
-        "endcmap\n"
-        "CMapName currentdict /CMap defineresource pop\n"
-        "end end\n";
+    out += "endcmap\n"
+           "CMapName currentdict /CMap defineresource pop\n"
+           "end end\n";
     return out;
 }
 
@@ -353,9 +351,10 @@ void write_type1_font(TPRT_T1Font& font, TPDFDocumentBase& document, TPDFFont& p
         dictionary->Set("StemV", number(font.GetStemV()));
         const std::string& psName = font.GetPostScriptName();
         const bool smallCaps = psName.find("Caps") != std::string::npos ||
-                               (psName.size() >= 2 && ascii_equal_nocase(psName.substr(psName.size() - 2), "SC"));
-        dictionary->Set("Flags", number((font.IsFixedPitch() ? 1 : 0) + (font.IsSymbolic() ? 4 : 32) +
-                                        (smallCaps ? 131072 : 0) + (font.GetWeight() == 700 ? 262144 : 0)));
+            (psName.size() >= 2 && ascii_equal_nocase(psName.substr(psName.size() - 2), "SC"));
+        dictionary->Set("Flags",
+                        number((font.IsFixedPitch() ? 1 : 0) + (font.IsSymbolic() ? 4 : 32) + (smallCaps ? 131072 : 0) +
+                               (font.GetWeight() == 700 ? 262144 : 0)));
         descriptor = dictionary.get();
         pdfFont.Set("FontDescriptor", indirect(document, std::move(dictionary)));
     }
@@ -378,7 +377,8 @@ void write_type1_font(TPRT_T1Font& font, TPDFDocumentBase& document, TPDFFont& p
             TList<int> lengths;
             for (const std::string& segment : program.segments)
                 lengths.Add(static_cast<int>(segment.size()));
-            descriptor->Set("FontFile", indirect(document, std::make_unique<TPDFFontStream>(program.Joined(), lengths)));
+            descriptor->Set("FontFile",
+                            indirect(document, std::make_unique<TPDFFontStream>(program.Joined(), lengths)));
             pdfFont.SetHasProgram(true);
         }
     }

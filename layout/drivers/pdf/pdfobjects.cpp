@@ -21,11 +21,18 @@ bool is_pdf_name_escaped(unsigned char b)
     if (b <= 0x20 || b >= 0x7F)
         return true;
     switch (b) {
-    case '#': case '%': case '(': case ')': case '/':
-    case '<': case '>': case '[': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
+    case '#':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return true;
+    default: return false;
     }
 }
 
@@ -134,10 +141,7 @@ TPDFRect::TPDFRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool reals)
 // ---------------------------------------------------------------------------
 // Dictionaries
 
-TPDFDictionary::TPDFDictionary(std::string_view type)
-{
-    Set("Type", std::make_unique<TPDFName>(std::string(type)));
-}
+TPDFDictionary::TPDFDictionary(std::string_view type) { Set("Type", std::make_unique<TPDFName>(std::string(type))); }
 
 void TPDFDictionary::Set(std::unique_ptr<TPDFName> key, std::unique_ptr<TPDFBase> value)
 {
@@ -182,10 +186,7 @@ void TPDFRef::Append(std::string_view text)
         m_object->Append(text);
 }
 
-std::string TPDFRef::Serialize()
-{
-    return std::to_string(m_number) + " " + std::to_string(m_generation) + " R";
-}
+std::string TPDFRef::Serialize() { return std::to_string(m_number) + " " + std::to_string(m_generation) + " R"; }
 
 std::string TPDFRef::WriteObject()
 {
@@ -257,9 +258,7 @@ const char* stream_filter_names(int type, const char** second)
     case TPDFStream::typeASCII85: return "ASCII85Decode";
     case TPDFStream::typeFlate: return "FlateDecode";
     case TPDFStream::typeDCT: return "DCTDecode";
-    case TPDFStream::typeFlate85:
-        *second = "FlateDecode";
-        return "ASCII85Decode";
+    case TPDFStream::typeFlate85: *second = "FlateDecode"; return "ASCII85Decode";
     default: return nullptr;
     }
 }
@@ -277,8 +276,7 @@ std::unique_ptr<TPDFFilter> first_filter_of(int type)
 }  // namespace
 
 TPDFStream::TPDFStream(int type)
-    : TPDFStream(type, first_filter_of(type),
-                 type == typeFlate85 ? std::make_unique<TPDFASCII85Filter>() : nullptr)
+    : TPDFStream(type, first_filter_of(type), type == typeFlate85 ? std::make_unique<TPDFASCII85Filter>() : nullptr)
 {
 }
 

@@ -257,11 +257,11 @@ bool flate_compress(std::string& data);
 class TPDFStream : public TPDFDictionary {
 public:
     enum Type {
-        typePlain = 0,      // no filter
-        typeASCII85 = 1,    // [ /ASCII85Decode ]
-        typeFlate = 2,      // [ /FlateDecode ]
-        typeDCT = 3,        // [ /DCTDecode ], data already JPEG
-        typeFlate85 = 4,    // [ /ASCII85Decode /FlateDecode ]
+        typePlain = 0,    // no filter
+        typeASCII85 = 1,  // [ /ASCII85Decode ]
+        typeFlate = 2,    // [ /FlateDecode ]
+        typeDCT = 3,      // [ /DCTDecode ], data already JPEG
+        typeFlate85 = 4,  // [ /ASCII85Decode /FlateDecode ]
     };
 
     explicit TPDFStream(int type);
@@ -402,8 +402,7 @@ class TPDFPattern : public TPDFDictionary {
 public:
     // Builds the shading of a linear or radial gradient with two or more
     // stops; any other gradient leaves the pattern without a shading.
-    TPDFPattern(TPDFDocumentBase* document, std::string resourceName, int patternType,
-                const TSVGGradient& gradient);
+    TPDFPattern(TPDFDocumentBase* document, std::string resourceName, int patternType, const TSVGGradient& gradient);
     const std::string& ResourceName() const { return m_resourceName; }
     std::string GetName() const { return m_resourceName; }
     TPDFDocumentBase* Document() const { return m_document; }

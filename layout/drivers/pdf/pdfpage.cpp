@@ -117,8 +117,7 @@ int TPDFContentPage::FlipY(int y) const { return clamp_int32(static_cast<int64_t
 // ---------------------------------------------------------------------------
 // State
 
-void TPDFContentPage::SelectFont(TPRT_BaseFont* font, const std::string& family, int weight, bool italic,
-                                 double size)
+void TPDFContentPage::SelectFont(TPRT_BaseFont* font, const std::string& family, int weight, bool italic, double size)
 {
     if (!font)
         return;
@@ -290,10 +289,7 @@ void TPDFContentPage::CloseOpenLevels()
 // ---------------------------------------------------------------------------
 // Text
 
-std::string TPDFContentPage::EncodeText(const uwstring& text)
-{
-    return m_state.EncodeText(m_document, text);
-}
+std::string TPDFContentPage::EncodeText(const uwstring& text) { return m_state.EncodeText(m_document, text); }
 
 std::string TPDFContentPage::EncodeTextRange(const uwstring& glyphs, const uwstring& source,
                                              const TList<int>& charIndices, int first, int end)
@@ -518,8 +514,8 @@ void TPDFContentPage::DrawPolygon(const TPRTPointList& points, int lineWidth)
     Append(out);
 }
 
-void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state,
-                                 int* minX, int* minY, int* maxX, int* maxY, bool* hasPoints) const
+void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state, int* minX,
+                                 int* minY, int* maxX, int* maxY, bool* hasPoints) const
 {
     auto point = [&](const TPathCommand& command, int index, bool counts) {
         double x = command.ArgValue(index);
@@ -552,9 +548,7 @@ void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& comma
             out += " l ";
             any = true;
             break;
-        case TPathCommand::kindClose:
-            out += " h ";
-            break;
+        case TPathCommand::kindClose: out += " h "; break;
         case TPathCommand::kindCurveTo:
             point(*command, 0, false);
             out += ' ';
@@ -564,8 +558,7 @@ void TPDFContentPage::AppendPath(std::string& out, const TPathCommandList& comma
             out += " c ";
             any = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (hasPoints)
@@ -593,7 +586,8 @@ void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageSt
         // the matrix's space, its top row at y 0, then through the matrix
         // and the page's flip.
         const double w = width, h = height;
-        const double values[6] = {p.a * w, -p.b * w, -p.c * h, p.d * h, p.c * h + p.e, m_height / 1000.0 - p.d * h - p.f};
+        const double values[6] = {p.a * w, -p.b * w,      -p.c * h,
+                                  p.d * h, p.c * h + p.e, m_height / 1000.0 - p.d * h - p.f};
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 out += ' ';

@@ -120,8 +120,8 @@ private:
     // The path text; the bounding box of its points in page space when the
     // four pointers are given; whether the path has a point at all.
     static void AppendLineWidth(std::string& out, int lineWidth);
-    void AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state, int* minX,
-                    int* minY, int* maxX, int* maxY, bool* hasPoints) const;
+    void AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state, int* minX, int* minY,
+                    int* maxX, int* maxY, bool* hasPoints) const;
     // After a "Q": every colour and the line style must be written again.
     void AfterRestore();
     // An empty string for the text of one drawing operation; it keeps its

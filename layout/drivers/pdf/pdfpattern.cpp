@@ -75,8 +75,9 @@ void TPDFShading::SetInitialCoords()
     if (const auto* linear = dynamic_cast<const TSVGLinearGradient*>(m_gradient.get())) {
         Set("Coords", fixed_array({linear->x1 * 1000, linear->y1 * 1000, linear->x2 * 1000, linear->y2 * 1000}));
     } else if (const auto* radial = dynamic_cast<const TSVGRadialGradient*>(m_gradient.get())) {
-        Set("Coords", fixed_array({radial->fx * 1000, radial->fy * 1000, 0.0, radial->cx * 1000, radial->cy * 1000,
-                                   radial->r * 1000}));
+        Set("Coords",
+            fixed_array(
+                {radial->fx * 1000, radial->fy * 1000, 0.0, radial->cx * 1000, radial->cy * 1000, radial->r * 1000}));
     }
 }
 
@@ -109,8 +110,8 @@ void TPDFShading::SetCoords(TPDFPattern* pattern, int minX, int minY, int maxX, 
     // The unit square of the gradient onto the box, (0, 0) at its top-left.
     const double width = static_cast<double>(maxX) - minX;
     const double height = static_cast<double>(minY) - maxY;
-    pattern->Set("Matrix", fixed_array({width, 0.0, 0.0, height, static_cast<double>(minX),
-                                        static_cast<double>(maxY)}));
+    pattern->Set("Matrix",
+                 fixed_array({width, 0.0, 0.0, height, static_cast<double>(minX), static_cast<double>(maxY)}));
     SetInitialCoords();
 }
 
@@ -131,11 +132,9 @@ void TPDFPattern::BuildShading(int shadingType, const TSVGGradient& gradient)
         return;
     auto shading = std::make_unique<TPDFShading>(m_document, shadingType);
     if (shadingType == 2)
-        shading->SetGradient(
-            std::make_unique<TSVGLinearGradient>(static_cast<const TSVGLinearGradient&>(gradient)));
+        shading->SetGradient(std::make_unique<TSVGLinearGradient>(static_cast<const TSVGLinearGradient&>(gradient)));
     else
-        shading->SetGradient(
-            std::make_unique<TSVGRadialGradient>(static_cast<const TSVGRadialGradient&>(gradient)));
+        shading->SetGradient(std::make_unique<TSVGRadialGradient>(static_cast<const TSVGRadialGradient&>(gradient)));
     const std::vector<TSVGStop>& stops = shading->Gradient()->stops;
     shading->Set("ColorSpace", std::make_unique<TPDFName>("DeviceRGB"));
     auto extend = std::make_unique<TPDFArray>();
@@ -143,7 +142,8 @@ void TPDFPattern::BuildShading(int shadingType, const TSVGGradient& gradient)
     extend->Add(std::make_unique<TPDFBool>(true));
     shading->Set("Extend", std::move(extend));
     if (stops.size() == 2) {
-        shading->Set("Function", std::make_unique<TPDFRef>(m_document, interpolation(stops[0], stops[1]).release(), true));
+        shading->Set("Function",
+                     std::make_unique<TPDFRef>(m_document, interpolation(stops[0], stops[1]).release(), true));
     } else {
         auto stitching = std::make_unique<TPDFFunction>(3);
         auto functions = std::make_unique<TPDFArray>();
@@ -158,7 +158,8 @@ void TPDFPattern::BuildShading(int shadingType, const TSVGGradient& gradient)
         shading->Set("Function", std::make_unique<TPDFRef>(m_document, stitching.release(), true));
         const size_t last = stops.size() - 1;
         for (size_t i = 0; i < last; ++i) {
-            functionList->Add(std::make_unique<TPDFRef>(m_document, interpolation(stops[i], stops[i + 1]).release(), true));
+            functionList->Add(
+                std::make_unique<TPDFRef>(m_document, interpolation(stops[i], stops[i + 1]).release(), true));
             encodeList->Add(std::make_unique<TPDFNumber>(0));
             encodeList->Add(std::make_unique<TPDFNumber>(1));
             if (i + 1 < last)

@@ -10,10 +10,7 @@
 
 namespace {
 
-std::string n(int value)
-{
-    return std::to_string(value);
-}
+std::string n(int value) { return std::to_string(value); }
 
 void append_number(std::string& out, int value)
 {
@@ -55,24 +52,15 @@ std::string quoted(const std::string& bytes)
 }
 
 // A coordinate of the driver (points) as PGX units.
-std::string units(double points)
-{
-    return n(round_half_away(points * 1000.0));
-}
+std::string units(double points) { return n(round_half_away(points * 1000.0)); }
 
-int byte_of(int value)
-{
-    return value & 0xFF;
-}
+int byte_of(int value) { return value & 0xFF; }
 
 }  // namespace
 
 // --- TPGXDocument ---
 
-TPGXDocument::TPGXDocument(std::string& output) : m_output(output)
-{
-    WriteLine(kPgxVersionLine);
-}
+TPGXDocument::TPGXDocument(std::string& output) : m_output(output) { WriteLine(kPgxVersionLine); }
 
 void TPGXDocument::WriteLine(const std::string& line)
 {
@@ -80,10 +68,7 @@ void TPGXDocument::WriteLine(const std::string& line)
     m_output += '\n';
 }
 
-std::string TPGXDocument::Utf8(const uwstring& text)
-{
-    return m_utf8.FromUnicode(text);
-}
+std::string TPGXDocument::Utf8(const uwstring& text) { return m_utf8.FromUnicode(text); }
 
 std::string TPGXDocument::FontLine(const char* mnemonic, const std::string& name, bool italic, int weight,
                                    const std::string& encoding) const
@@ -108,8 +93,8 @@ void TPGXDocument::FlushFont()
     if (resendF) {
         // Without any selection there is no font to name.
         if (m_state.GetSelectedFont()) {
-            const std::string line =
-                FontLine("F", m_state.GetFamilyName(), m_state.GetItalic(), m_state.GetWeight(), m_state.GetFontEncoding());
+            const std::string line = FontLine("F", m_state.GetFamilyName(), m_state.GetItalic(), m_state.GetWeight(),
+                                              m_state.GetFontEncoding());
             WriteLine(line);
             lastFLine = line + "\n";
         }
@@ -235,10 +220,7 @@ void TPGXOutputDriver::cliprect(int x, int y, int width, int height)
     write_numbers(m_document->Output(), "CR", {x, y, width, height});
 }
 
-void TPGXOutputDriver::resetclip()
-{
-    m_document->WriteLine("CR 0 0 0 0");
-}
+void TPGXOutputDriver::resetclip() { m_document->WriteLine("CR 0 0 0 0"); }
 
 void TPGXOutputDriver::drawexternalobject(int x, int y, int width, int height, std::string name)
 {
@@ -260,10 +242,7 @@ void TPGXOutputDriver::WritePoints(const char* mnemonic, const TPRTPointList& po
     m_document->WriteLine(line);
 }
 
-void TPGXOutputDriver::fillpoly(const TPRTPointList& points)
-{
-    WritePoints("FP", points, " ");
-}
+void TPGXOutputDriver::fillpoly(const TPRTPointList& points) { WritePoints("FP", points, " "); }
 
 void TPGXOutputDriver::drawpoly(const TPRTPointList& points, int lineWidth)
 {
@@ -272,10 +251,7 @@ void TPGXOutputDriver::drawpoly(const TPRTPointList& points, int lineWidth)
     WritePoints("DP", points, tail);
 }
 
-void TPGXOutputDriver::clippoly(const TPRTPointList& points)
-{
-    WritePoints("CP", points, " ");
-}
+void TPGXOutputDriver::clippoly(const TPRTPointList& points) { WritePoints("CP", points, " "); }
 
 void TPGXOutputDriver::WritePathCommands(const char* prefix, const TPathCommandList& commands,
                                          const TAffineMatrix& matrix, bool closeAtEnd)
@@ -336,15 +312,9 @@ void TPGXOutputDriver::makeclippath(const TPathCommandList& commands, const TDra
     WritePathCommands("CP", commands, state.matrix, true);
 }
 
-void TPGXOutputDriver::applyclippath(int fillRule)
-{
-    m_document->WriteLine(fillRule == 0 ? "CPf 0" : "CPf 1");
-}
+void TPGXOutputDriver::applyclippath(int fillRule) { m_document->WriteLine(fillRule == 0 ? "CPf 0" : "CPf 1"); }
 
-void TPGXOutputDriver::removeclippath()
-{
-    m_document->WriteLine("CPr");
-}
+void TPGXOutputDriver::removeclippath() { m_document->WriteLine("CPr"); }
 
 void TPGXOutputDriver::setfillcolor(int red, int green, int blue)
 {
@@ -467,15 +437,9 @@ void TPGXOutputDriver::settransform(double a, double b, double c, double d, doub
                           double_to_text(d) + " " + double_to_text(e) + " " + double_to_text(f));
 }
 
-void TPGXOutputDriver::setdrawmode(bool on)
-{
-    m_document->WriteLine(on ? "DM 1" : "DM 0");
-}
+void TPGXOutputDriver::setdrawmode(bool on) { m_document->WriteLine(on ? "DM 1" : "DM 0"); }
 
-void TPGXOutputDriver::startdocument()
-{
-    m_document->WriteLine("DS");
-}
+void TPGXOutputDriver::startdocument() { m_document->WriteLine("DS"); }
 
 void TPGXOutputDriver::enddocument()
 {
@@ -511,10 +475,7 @@ void TPGXOutputDriver::setpageformat(int width, int height)
     m_document->WriteLine("PF " + n(width) + " " + n(height));
 }
 
-void TPGXOutputDriver::setcropheight(int height)
-{
-    m_document->WriteLine("CH " + n(height));
-}
+void TPGXOutputDriver::setcropheight(int height) { m_document->WriteLine("CH " + n(height)); }
 
 void TPGXOutputDriver::setproperty(const std::string& key, const std::string& value)
 {
@@ -539,15 +500,9 @@ void TPGXOutputDriver::startsvggroup(int cursor, const std::string& events)
     m_document->WriteLine("SVGbg " + n(cursor) + " " + quoted(events));
 }
 
-void TPGXOutputDriver::endsvggroup()
-{
-    m_document->WriteLine("SVGeg");
-}
+void TPGXOutputDriver::endsvggroup() { m_document->WriteLine("SVGeg"); }
 
-void TPGXOutputDriver::endsvgpath()
-{
-    m_document->WriteLine("SVGep");
-}
+void TPGXOutputDriver::endsvgpath() { m_document->WriteLine("SVGep"); }
 
 void TPGXOutputDriver::setcontexttext(bool after, const uwstring& text)
 {

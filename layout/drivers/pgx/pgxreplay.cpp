@@ -63,9 +63,9 @@ bool parse_rgb(std::string_view text, std::string& paint)
         const char* name;
         unsigned char r, g, b;
     } kNames[] = {
-        {"black", 0, 0, 0},       {"white", 255, 255, 255}, {"red", 255, 0, 0},    {"green", 0, 128, 0},
-        {"blue", 0, 0, 255},      {"yellow", 255, 255, 0},  {"gray", 128, 128, 128}, {"grey", 128, 128, 128},
-        {"silver", 192, 192, 192}, {"maroon", 128, 0, 0},    {"navy", 0, 0, 128},   {"lime", 0, 255, 0},
+        {"black", 0, 0, 0},        {"white", 255, 255, 255}, {"red", 255, 0, 0},      {"green", 0, 128, 0},
+        {"blue", 0, 0, 255},       {"yellow", 255, 255, 0},  {"gray", 128, 128, 128}, {"grey", 128, 128, 128},
+        {"silver", 192, 192, 192}, {"maroon", 128, 0, 0},    {"navy", 0, 0, 128},     {"lime", 0, 255, 0},
     };
     for (const auto& entry : kNames)
         if (compare_text_nocase(text, entry.name) == 0) {
@@ -347,8 +347,7 @@ void TPgxRenderer::Play(const TPgxRecord& r)
     case 54: DrawRotatedComplexText(r.GetInt(0), r.GetInt(1), r.GetInt(2), r.GetInt(3), Text(r, 4)); break;
     case 55: d.setcontexttext(r.GetBool(0), Text(r, 1)); break;
     case 56:
-        d.settransform(r.GetDouble(0), r.GetDouble(1), r.GetDouble(2), r.GetDouble(3), r.GetDouble(4),
-                       r.GetDouble(5));
+        d.settransform(r.GetDouble(0), r.GetDouble(1), r.GetDouble(2), r.GetDouble(3), r.GetDouble(4), r.GetDouble(5));
         break;
     default:
         if (m_messages)

@@ -8,9 +8,10 @@ namespace {
 
 uint32_t le32(std::string_view b, size_t at)
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
 // A whole number of the box line; false when it is none or out of range.
@@ -45,7 +46,8 @@ TEPSImage::TEPSImage(std::string_view bytes)
     }
     const size_t lineStart = at + 1 + 14;
     const size_t lineEnd = m_program.find('\n', lineStart);
-    const std::string line = m_program.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+    const std::string line = m_program.substr(lineStart,
+                                              lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
     std::vector<std::string> tokens;
     std::string token;
     for (char c : line + " ") {

@@ -179,9 +179,20 @@ size_t TPPDFile::ParseEntry(TPPDFeature& f, const std::vector<std::string>& line
             state = Between;
         } else if (c == '\n') {
             switch (state) {
-            case Keyword: f.keyword = sub(i); keywordDone = true; state = Done; break;
-            case Translation: f.translation = sub(i); state = Done; break;
-            case Option: f.option = sub(i); optionDone = true; state = Done; break;
+            case Keyword:
+                f.keyword = sub(i);
+                keywordDone = true;
+                state = Done;
+                break;
+            case Translation:
+                f.translation = sub(i);
+                state = Done;
+                break;
+            case Option:
+                f.option = sub(i);
+                optionDone = true;
+                state = Done;
+                break;
             case AfterColon: state = Done; break;
             case Plain: f.value = sub(i); break;
             case Quoted:
@@ -221,10 +232,23 @@ size_t TPPDFile::ParseEntry(TPPDFeature& f, const std::vector<std::string>& line
         } else if (c == ':' && state != Quoted && state != Plain && state != Symbol && state != Done) {
             optionDone = true;
             switch (state) {
-            case Keyword: f.keyword = sub(i); keywordDone = true; state = AfterColon; break;
-            case Translation: f.translation = sub(i); state = AfterColon; break;
-            case Option: f.option = sub(i); state = AfterColon; break;
-            case Between: start = i; state = AfterColon; break;
+            case Keyword:
+                f.keyword = sub(i);
+                keywordDone = true;
+                state = AfterColon;
+                break;
+            case Translation:
+                f.translation = sub(i);
+                state = AfterColon;
+                break;
+            case Option:
+                f.option = sub(i);
+                state = AfterColon;
+                break;
+            case Between:
+                start = i;
+                state = AfterColon;
+                break;
             default: break;
             }
         } else if (c == '^' && state == AfterColon) {

@@ -85,16 +85,18 @@ TPSImageStream* TPSDocument::AddImage(const std::string& key, std::unique_ptr<TD
         const int w = image->GetWidth(), h = image->GetHeight();
         const int kind = image->GetColorKind();
         stream->Prefix = "OVPRTprocs begin\n/" + name + "ImageData currentfile /ASCII85Decode filter " +
-                         (image->IsJpeg() ? "/DCTDecode filter " : "") + "CreateDataArray";
+            (image->IsJpeg() ? "/DCTDecode filter " : "") + "CreateDataArray";
         std::string& s = stream->Suffix;
         s = "def\n/" + name + "Form  <<\n\t/FormType 1\n\t/BBox [ 0 0 1 1 ]\n\t/Matrix [ 1 0 0 1 0 0 ]\n";
         s += "\t/PaintProc\n\t{\n\t\tpop\n\t\tuserdict /i 0 put\n\t\t";
-        s += kind == 0 ? "/DeviceCMYK setcolorspace" : kind == 2 ? "/DeviceGray setcolorspace" : "/DeviceRGB setcolorspace";
+        s += kind == 0  ? "/DeviceCMYK setcolorspace"
+            : kind == 2 ? "/DeviceGray setcolorspace"
+                        : "/DeviceRGB setcolorspace";
         s += "\n\t\t1 1 scale\n\t\t<<\n\t\t\t/ImageType 1\n\t\t\t/Width\t" + std::to_string(w);
         s += "\n\t\t\t/Height " + std::to_string(h);
         s += "\n\t\t\t/BitsPerComponent " + std::to_string(image->GetBitsPerComponent());
-        s += "\n\t\t\t/ImageMatrix [ " + std::to_string(w) + " 0 0 -" + std::to_string(h) + " 0 " +
-             std::to_string(h) + " ]";
+        s += "\n\t\t\t/ImageMatrix [ " + std::to_string(w) + " 0 0 -" + std::to_string(h) + " 0 " + std::to_string(h) +
+            " ]";
         s += "\n\t\t\t/DataSource\t{" + name + "ImageData i get /i i 1 add store } bind\n\t\t\t";
         if (kind == 0)
             s += image->IsInverted() ? "/Decode [1 0 1 0 1 0 1 0]" : "/Decode [0 1 0 1 0 1 0 1]";
@@ -114,11 +116,10 @@ TPSImageStream* TPSDocument::AddImage(const std::string& key, std::unique_ptr<TD
 TPSGradientPattern* TPSDocument::AddShadingPattern(const TSVGGradient& gradient)
 {
     const bool known = dynamic_cast<const TSVGLinearGradient*>(&gradient) ||
-                       dynamic_cast<const TSVGRadialGradient*>(&gradient);
+        dynamic_cast<const TSVGRadialGradient*>(&gradient);
     if (!known || gradient.stops.size() < 2)
         return nullptr;
-    m_patterns.push_back(
-        std::make_unique<TPSGradientPattern>("Sh" + std::to_string(m_shadingCounter++), gradient));
+    m_patterns.push_back(std::make_unique<TPSGradientPattern>("Sh" + std::to_string(m_shadingCounter++), gradient));
     return m_patterns.back().get();
 }
 
@@ -161,20 +162,20 @@ void TPSDocument::AddEncoding(const std::string& name)
 void TPSDocument::AddReencodedFont(const std::string& font, const std::string& encoding)
 {
     m_fontResources += "%%BeginResource: font _" + font + "_" + encoding + "\n" + encoding + "Encoding /_" + font +
-                       "_" + encoding + " /" + font + " RE\n%%EndResource\n";
+        "_" + encoding + " /" + font + " RE\n%%EndResource\n";
 }
 
 void TPSDocument::AddFontInOwnEncoding(const std::string& font, const std::string& encoding)
 {
     // An empty vector: RE copies the font with the encoding it has.
     m_fontResources += "%%BeginResource: font _" + font + "_" + encoding + "\n[] /_" + font + "_" + encoding + " /" +
-                       font + " RE\n%%EndResource\n";
+        font + " RE\n%%EndResource\n";
 }
 
 void TPSDocument::WritePSFontResource(const std::string& name, TPSDictionary& font)
 {
     m_fontResources += "%%BeginResource: font " + name + "\n" + font.Serialize() +
-                       "begin FontName currentdict end definefont pop\n%%EndResource\n";
+        "begin FontName currentdict end definefont pop\n%%EndResource\n";
 }
 
 void TPSDocument::WritePSFontStreamResource(const std::string& name, TPSStream& stream)
@@ -185,7 +186,7 @@ void TPSDocument::WritePSFontStreamResource(const std::string& name, TPSStream& 
 void TPSDocument::WritePSCIDFontResource(const std::string& name, TPSStream& cidFont, TPSStream& cmap)
 {
     m_fontResources += "%%BeginResource: font " + name + "\n" + cmap.Serialize() + cidFont.Serialize() + "/" + name +
-                       " /Adobe-Identity-UCS [/CID+" + name + "] composefont pop\n%%EndResource\n";
+        " /Adobe-Identity-UCS [/CID+" + name + "] composefont pop\n%%EndResource\n";
 }
 
 // ---------------------------------------------------------------------------

@@ -51,7 +51,7 @@ public:
     TPRT_GraphicsState& State() { return m_state; }
     TAffineMatrix& Transform() { return m_transform; }
     int Number() const { return m_number; }
-    int Width = 0;   // thousandths of a point
+    int Width = 0;  // thousandths of a point
     int Height = 0;
     bool FontChanged = true;
     bool ForceColor = true;

@@ -62,7 +62,8 @@ void TPSOutputDriver::setbasefont(TPRT_BaseFont* font, double size)
 void TPSOutputDriver::setfillcolor(int red, int green, int blue)
 {
     if (TPSPage* page = DrawPage())
-        page->State().SetFillColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+        page->State().SetFillColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                   static_cast<uint8_t>(blue));
 }
 
 void TPSOutputDriver::setfillcolorgray(int gray)
@@ -74,7 +75,8 @@ void TPSOutputDriver::setfillcolorgray(int gray)
 void TPSOutputDriver::setstrokecolor(int red, int green, int blue)
 {
     if (TPSPage* page = DrawPage())
-        page->State().SetLineColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+        page->State().SetLineColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                   static_cast<uint8_t>(blue));
 }
 
 void TPSOutputDriver::setstrokecolorgray(int gray)
@@ -86,7 +88,8 @@ void TPSOutputDriver::setstrokecolorgray(int gray)
 void TPSOutputDriver::setfontcolor(int red, int green, int blue)
 {
     if (TPSPage* page = DrawPage())
-        page->State().SetTextColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+        page->State().SetTextColor(1, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                   static_cast<uint8_t>(blue));
 }
 
 void TPSOutputDriver::setfontcolorgray(int gray)
@@ -133,8 +136,7 @@ void TPSOutputDriver::drawcomplextext(int x, int y, int direction, const uwstrin
             const uwstring& before = GetContextBefore();
             uwstring full(before);
             full.append(text).append(GetContextAfter());
-            TPRTFontInstance* instance =
-                font_registry().GetFontInstance(font, static_cast<float>(state.GetFontSize()));
+            TPRTFontInstance* instance = font_registry().GetFontInstance(font, static_cast<float>(state.GetFontSize()));
             TShapedRun run;
             int status = 0;
             run.Shape(full, before.length(), text.length(), instance, direction, status);
@@ -325,9 +327,9 @@ void TPSOutputDriver::drawbitmap(int x, int y, int width, int height, const std:
     if (!image) {
         TDriverImageServices* images = driver_image_services();
         int type = 0;
-        const std::string* bytes =
-            images ? images->LoadImageData(partition, language, file, "PS", "eps,jpg,jpeg,bmp,png,tif,tiff", type)
-                   : nullptr;
+        const std::string* bytes = images
+            ? images->LoadImageData(partition, language, file, "PS", "eps,jpg,jpeg,bmp,png,tif,tiff", type)
+            : nullptr;
         image = LoadImage(key, bytes, type);
     }
     PlaceImage(x, y, width, height, image);

@@ -26,8 +26,7 @@ public:
     const std::vector<std::string>& ImageErrors() const { return m_imageErrors; }
 
     void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
-    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
-                        std::string encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
     void setbasefont(TPRT_BaseFont* font, double size) override;
     void drawtext(int x, int y, const uwstring& text) override;
     void drawrtext(int x, int y, int angle, const uwstring& text) override;
@@ -60,8 +59,7 @@ public:
     void setfontcolorgray(int gray) override;
     void setvarcolor(bool) override {}
     void setprintignore(bool on) override { m_printIgnore = on; }
-    void getimagesize(const std::string&, const std::string&, const std::string&, int, int,
-                      TPRTImageSize&) override {}
+    void getimagesize(const std::string&, const std::string&, const std::string&, int, int, TPRTImageSize&) override {}
     void drawbitmap(int x, int y, int width, int height, const std::string& partition, const std::string& language,
                     const std::string& file, int compression, int quality) override;
     void settransform(double a, double b, double c, double d, double e, double f) override;

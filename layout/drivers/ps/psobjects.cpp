@@ -51,10 +51,7 @@ std::string TPSArray::Serialize()
     return out;
 }
 
-TPSDictionary::TPSDictionary(std::string_view type)
-{
-    Set("Type", std::make_unique<TPSName>(std::string(type)));
-}
+TPSDictionary::TPSDictionary(std::string_view type) { Set("Type", std::make_unique<TPSName>(std::string(type))); }
 
 void TPSDictionary::Set(std::unique_ptr<TPSName> key, std::unique_ptr<TPSBase> value)
 {

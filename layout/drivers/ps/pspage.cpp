@@ -37,7 +37,10 @@ int64_t thousandths(double points)
 }
 
 // A value in hundredths with two decimals (line widths, miter limits).
-void hundredths(std::string& out, double value) { out += fixed_to_text(static_cast<int>(round_half_away(std::fmax(-2e7, std::fmin(2e7, value * 100.0)))), 2); }
+void hundredths(std::string& out, double value)
+{
+    out += fixed_to_text(static_cast<int>(round_half_away(std::fmax(-2e7, std::fmin(2e7, value * 100.0)))), 2);
+}
 
 }  // namespace
 
@@ -231,8 +234,8 @@ void TPSPage::DrawPolygon(const TPRTPointList& points, int width)
 // ---------------------------------------------------------------------------
 // Paths
 
-void TPSPage::AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state,
-                         int64_t box[4], bool& hasPoints) const
+void TPSPage::AppendPath(std::string& out, const TPathCommandList& commands, const TDrawState& state, int64_t box[4],
+                         bool& hasPoints) const
 {
     hasPoints = false;
     box[0] = box[1] = INT64_MAX;
@@ -257,8 +260,14 @@ void TPSPage::AppendPath(std::string& out, const TPathCommandList& commands, con
         if (i > 0 && i % 4 == 0)
             out += '\n';
         switch (command->GetKind()) {
-        case TPathCommand::kindMoveTo: point(*command, 0, true); out += " m "; break;
-        case TPathCommand::kindLineTo: point(*command, 0, true); out += " l "; break;
+        case TPathCommand::kindMoveTo:
+            point(*command, 0, true);
+            out += " m ";
+            break;
+        case TPathCommand::kindLineTo:
+            point(*command, 0, true);
+            out += " l ";
+            break;
         case TPathCommand::kindClose: out += " h "; break;
         case TPathCommand::kindCurveTo:
             point(*command, 0, false);
@@ -281,8 +290,7 @@ void TPSPage::DrawPath(const TPathCommandList& commands, const TDrawState& state
     if (!pattern)
         ApplyFillColor();
     // Line style, each part only when it changed.
-    if (m_state.SetLineCap(state.lineCap))
-    {
+    if (m_state.SetLineCap(state.lineCap)) {
         m_content += ' ';
         m_content += std::to_string(state.lineCap);
         m_content += " J ";
@@ -349,16 +357,13 @@ void TPSPage::WriteClipPath(const TPathCommandList& commands, const TDrawState& 
     m_content += b + "\n";
 }
 
-void TPSPage::ApplyClipPath(int rule)
-{
-    m_content += rule != 0 ? "h eoclip newpath\n\n" : "h clip newpath\n\n";
-}
+void TPSPage::ApplyClipPath(int rule) { m_content += rule != 0 ? "h eoclip newpath\n\n" : "h clip newpath\n\n"; }
 
 void TPSPage::ApplyClipRect()
 {
     if (const TPRTRect* r = m_state.GetClipRect()) {
-        m_content += "q\n" + pt(r->left) + " " + pt(r->top) + " " + pt(static_cast<int64_t>(r->right) - r->left) +
-                     " " + pt(static_cast<int64_t>(r->bottom) - r->top) + " re W newpath\n";
+        m_content += "q\n" + pt(r->left) + " " + pt(r->top) + " " + pt(static_cast<int64_t>(r->right) - r->left) + " " +
+            pt(static_cast<int64_t>(r->bottom) - r->top) + " re W newpath\n";
         return;
     }
     m_content += "Q\n";
@@ -408,14 +413,14 @@ void TPSPage::DrawImage(int x, int y, int w, int h, const TPSImageStream& image)
             out += "BeginEPSF\n" + pt(X) + " " + pt(Y) + " translate\n0.0 rotate\n";
             out += pt(w / eps->BoxWidth()) + " " + pt(h / eps->BoxHeight()) + " scale\n";
             out += std::to_string(-static_cast<int64_t>(eps->Llx())) + " " +
-                   std::to_string(-static_cast<int64_t>(eps->Lly())) + " translate\n";
+                std::to_string(-static_cast<int64_t>(eps->Lly())) + " translate\n";
             out += std::to_string(eps->Llx()) + " " + std::to_string(eps->Lly()) + " " +
-                   std::to_string(eps->BoxWidth()) + " " + std::to_string(eps->BoxHeight()) +
-                   " rectclip\nnewpath\n%%BeginDocument: included EPS\n";
+                std::to_string(eps->BoxWidth()) + " " + std::to_string(eps->BoxHeight()) +
+                " rectclip\nnewpath\n%%BeginDocument: included EPS\n";
             out += eps->Program() + "\n%%EndDocument\nEndEPSF\n\n";
         } else {
             out += "gsave\n\n[" + pt(w) + " 0 0 " + pt(h) + " " + pt(X) + " " + pt(Y) + "] concat\n" + image.Name() +
-                   "Form ovexecform\ngrestore\n";
+                "Form ovexecform\ngrestore\n";
         }
         return;
     }
@@ -439,7 +444,7 @@ void TPSPage::DrawImage(int x, int y, int w, int h, const TPSImageStream& image)
     }
     if (eps)
         out += "BeginEPSF\n [" + coefficients + "] concat newpath\n%%BeginDocument: included EPS\n" + eps->Program() +
-               "\n%%EndDocument\nEndEPSF\n\n";
+            "\n%%EndDocument\nEndEPSF\n\n";
     else
         out += "gsave\n [" + coefficients + "] concat " + image.Name() + "Form ovexecform\ngrestore\n";
     m_transform.Reset();

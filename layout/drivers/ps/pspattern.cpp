@@ -122,11 +122,13 @@ void TPSGradientPattern::SetGeometry(int minX, int minY, int maxX, int maxY, int
         return;
     }
     // The unit square (y downwards) onto the path's box (PostScript y up).
-    Set("Matrix", floats({static_cast<double>(maxX) - minX, 0.0, 0.0, static_cast<double>(minY) - maxY,
-                          static_cast<double>(minX), static_cast<double>(maxY)}));
+    Set("Matrix",
+        floats({static_cast<double>(maxX) - minX, 0.0, 0.0, static_cast<double>(minY) - maxY, static_cast<double>(minX),
+                static_cast<double>(maxY)}));
     if (linear)
         m_shading->Set("Coords", floats({linear->x1 * 1000, linear->y1 * 1000, linear->x2 * 1000, linear->y2 * 1000}));
     else if (radial)
-        m_shading->Set("Coords", floats({radial->fx * 1000, radial->fy * 1000, 0.0, radial->cx * 1000,
-                                         radial->cy * 1000, radial->r * 1000}));
+        m_shading->Set("Coords",
+                       floats({radial->fx * 1000, radial->fy * 1000, 0.0, radial->cx * 1000, radial->cy * 1000,
+                               radial->r * 1000}));
 }

@@ -159,7 +159,7 @@ struct SmallCff {
     std::string Build() const
     {
         const std::string charStrings("\x00\x02\x01\x01\x02\x03\x0e\x0e", 8);  // 2 glyphs: endchar
-        std::string localSubrs("\x00\x01\x01\x01\x02\x0b", 6);  // one subr: return
+        std::string localSubrs("\x00\x01\x01\x01\x02\x0b", 6);                 // one subr: return
         std::string priv;
         if (subrs)
             priv = std::string("\x8b\x13", 2) + std::string("\x8b\x14", 2);  // Subrs 0 (patched), defaultWidthX 0
@@ -179,8 +179,7 @@ struct SmallCff {
         if (subrs)
             priv[0] = static_cast<char>(139 + priv.size());
         std::string top = longint(static_cast<uint32_t>(charStringsAt)) + "\x11" +
-                          longint(static_cast<uint32_t>(priv.size())) + longint(static_cast<uint32_t>(privateAt)) +
-                          "\x12";
+            longint(static_cast<uint32_t>(priv.size())) + longint(static_cast<uint32_t>(privateAt)) + "\x12";
         std::string topIdx = std::string("\x00\x01\x01\x01", 4) + static_cast<char>(1 + top.size()) + top;
         return head + names + topIdx + std::string(4, '\0') + charStrings + priv + (subrs ? localSubrs : "");
     }
@@ -220,11 +219,12 @@ TEST(CffFont, PrivateAndSubrsOffsetsAreRewritten)
             }
         ASSERT_GT(privateOffset, 0);
         bool sawSubrs = false;
-        for (const auto& e : reread.ReadDict(static_cast<uint64_t>(privateOffset), static_cast<uint64_t>(privateLength)))
+        for (const auto& e :
+             reread.ReadDict(static_cast<uint64_t>(privateOffset), static_cast<uint64_t>(privateLength)))
             if (e.op == TCFFFont::opSubrs) {
                 sawSubrs = true;
-                const std::vector<std::string> subrsIndex =
-                    index_at(converted, static_cast<size_t>(privateOffset + e.operands[0]));
+                const std::vector<std::string> subrsIndex = index_at(
+                    converted, static_cast<size_t>(privateOffset + e.operands[0]));
                 ASSERT_EQ(subrsIndex.size(), 1u);
                 EXPECT_EQ(subrsIndex[0], "\x0b");
             }

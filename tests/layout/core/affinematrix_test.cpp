@@ -124,4 +124,4 @@ TEST(AffineMatrix, SetFromListAndSetters)
     EXPECT_NEAR(skew.c, 1, kEps);
 }
 
-} // namespace
+}  // namespace

@@ -305,7 +305,8 @@ TEST(StringList, LoadFromFile)
     const std::string path = ::testing::TempDir() + "/ovl_lines.txt";
     {
         std::ofstream out(path, std::ios::binary);
-        out << "\xEF\xBB\xBF" "a\r\nb\n";
+        out << "\xEF\xBB\xBF"
+               "a\r\nb\n";
     }
     TStringList<int> l;
     EXPECT_TRUE(l.LoadFromFile(path, false));
@@ -357,4 +358,4 @@ TEST(Exceptions, KindsAndCopies)
     }
 }
 
-} // namespace
+}  // namespace

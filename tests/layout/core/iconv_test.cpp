@@ -13,7 +13,10 @@ TEST(Iconv, DecodesAndSkipsBadBytes)
     uwstring out;
     EXPECT_TRUE(iconv_to_uwstring(iconv_cached("UTF-16LE", "ISO-8859-1"), "\x41\xE9", out));
     EXPECT_TRUE(out.Equals(uwstring(u"A\u00E9")));
-    EXPECT_TRUE(iconv_to_uwstring(iconv_cached("UTF-16LE", "UTF-8"), "a\xFF" "b\xC3\xA4", out));
+    EXPECT_TRUE(iconv_to_uwstring(iconv_cached("UTF-16LE", "UTF-8"),
+                                  "a\xFF"
+                                  "b\xC3\xA4",
+                                  out));
     EXPECT_TRUE(out.Equals(uwstring(u"ab\u00E4")));
     // A truncated sequence at the end is skipped as well.
     EXPECT_TRUE(iconv_to_uwstring(iconv_cached("UTF-16LE", "UTF-8"), "x\xC3", out));
@@ -76,8 +79,8 @@ TEST(Iconv, NamesGlibcLacksAndCaching)
 TEST(Iconv, WellFormedUtf8WithoutAConverterAsTheConvertersDoIt)
 {
     static const char* const kPieces[] = {
-        "a", " ", "\n", "(NUL)", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-        "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
+        "a", " ", "\n", "(NUL)", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xEF\xBF\xBE",
+        "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
         // Not well-formed: lone bytes, overlong forms, surrogates, past U+10FFFF, cut short.
         "\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xC3"};
     const iconv_t toUtf16 = iconv_cached("UTF-16LE", "UTF-8");
@@ -129,7 +132,9 @@ TEST(Iconv, WellFormedUtf8WithoutAConverterAsTheConvertersDoIt)
 
     // Lone surrogates are not well-formed UTF-16.
     std::string out;
-    EXPECT_FALSE(utf16_to_utf8_wellformed(uwstring(u"a\xD800" u"b"), out));
+    EXPECT_FALSE(utf16_to_utf8_wellformed(uwstring(u"a\xD800"
+                                                   u"b"),
+                                          out));
     EXPECT_FALSE(utf16_to_utf8_wellformed(uwstring(u"\xDC00"), out));
     EXPECT_TRUE(utf16_to_utf8_wellformed(uwstring(u"\xD83D\xDE00"), out));
     EXPECT_EQ(out, "\xF0\x9F\x98\x80");
@@ -137,4 +142,4 @@ TEST(Iconv, WellFormedUtf8WithoutAConverterAsTheConvertersDoIt)
     EXPECT_FALSE(is_utf8_name("UTF-16"));
 }
 
-} // namespace
+}  // namespace

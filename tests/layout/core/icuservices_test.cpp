@@ -60,8 +60,13 @@ TEST(IcuRegex, WholeInputMatchTypedHandlesAndBadPatterns)
     EXPECT_EQ(regex_match(digits, "a12345"), 0);
     EXPECT_EQ(regex_match(0, "1"), 0);
     EXPECT_EQ(regex_create("(unclosed", 0), 0u);
-    const uint32_t nocase = regex_create("stra\xC3\x9F" "e", 2 /* UREGEX_CASE_INSENSITIVE */);
-    EXPECT_EQ(regex_match(nocase, "STRA\xC3\x9F" "E"), 1);
+    const uint32_t nocase = regex_create("stra\xC3\x9F"
+                                         "e",
+                                         2 /* UREGEX_CASE_INSENSITIVE */);
+    EXPECT_EQ(regex_match(nocase,
+                          "STRA\xC3\x9F"
+                          "E"),
+              1);
     // A regex id is not a transliterator.
     char out[8];
     EXPECT_EQ(translit_exec(digits, "x", out, sizeof out), -1);
@@ -103,4 +108,4 @@ TEST(IcuTransliterator, BufferProtocol)
     EXPECT_EQ(translit_create("bad", "a > ;;; >>> <"), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -31,4 +31,4 @@ TEST(PublicHeader, ValidCAndCxxTypes)
     EXPECT_EQ(LYT_ERR_INVALID_DOCUMENT, 449);
 }
 
-} // namespace
+}  // namespace

@@ -21,9 +21,17 @@ TEST(SafeFiles, ConfinedNames)
         std::string name;
         bool confined;
     } cases[] = {
-        {"logo.png", true},        {"img/logo.png", true},   {"a..b/..c", true},      {"./x", true},
-        {"", false},               {"/etc/passwd", false},   {"..", false},           {"../x", false},
-        {"img/../../x", false},    {"img/..", false},        {std::string("a\0b", 3), false},
+        {"logo.png", true},
+        {"img/logo.png", true},
+        {"a..b/..c", true},
+        {"./x", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"..", false},
+        {"../x", false},
+        {"img/../../x", false},
+        {"img/..", false},
+        {std::string("a\0b", 3), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_confined_name(c.name), c.confined) << c.name;
@@ -75,8 +83,8 @@ TEST_F(SafeFileRead, RefusesWhatIsNoRegularFile)
     const std::string full = Write("full", "x");
     std::string out;
     // The FIFO has no writer: a blocking open would hang here.
-    for (const std::string& path : {fifo, m_dir.string(), (m_dir / "missing").string(), std::string(),
-                                    full + std::string("\0zzz", 4)}) {
+    for (const std::string& path :
+         {fifo, m_dir.string(), (m_dir / "missing").string(), std::string(), full + std::string("\0zzz", 4)}) {
         EXPECT_FALSE(read_regular_file(path, out, {.allowEmpty = true})) << path;
         EXPECT_FALSE(is_regular_file(path)) << path;
     }

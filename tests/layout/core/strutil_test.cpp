@@ -46,9 +46,9 @@ TEST(Numbers, IntegerParsers)
         int value;
         int err;
     };
-    for (const Case& c : {Case{" -12 ", -12, -1}, Case{"12a", 0, 2}, Case{"--5", 5, -1}, Case{"", 0, -1},
-                          Case{"1 2", 0, 2}, Case{"2147483647", 2147483647, -1}, Case{"-2147483648", INT32_MIN, -1},
-                          Case{"2147483648", 0, 9}}) {
+    for (const Case& c :
+         {Case{" -12 ", -12, -1}, Case{"12a", 0, 2}, Case{"--5", 5, -1}, Case{"", 0, -1}, Case{"1 2", 0, 2},
+          Case{"2147483647", 2147483647, -1}, Case{"-2147483648", INT32_MIN, -1}, Case{"2147483648", 0, 9}}) {
         int err = 7;
         EXPECT_EQ(str_to_int(c.text, &err), c.value) << c.text;
         EXPECT_EQ(err, c.err) << c.text;
@@ -95,9 +95,21 @@ TEST(Numbers, Formatting)
     EXPECT_EQ(double_to_text(1.5), "1.500000");
     // Whatever the value, what "%lf" writes: ties, tiny and huge values,
     // negative zero, values that round to zero, the special values.
-    std::vector<double> values = {0.0, -0.0, 0.0000005, 0.0000015, -0.0000004, 2.5e-7, 0.1, 1.0 / 3, 12.0000005,
-                                  1e15 + 0.3, 1e300, -1.7976931348623157e308, 5e-324,
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.0000005,
+                                  0.0000015,
+                                  -0.0000004,
+                                  2.5e-7,
+                                  0.1,
+                                  1.0 / 3,
+                                  12.0000005,
+                                  1e15 + 0.3,
+                                  1e300,
+                                  -1.7976931348623157e308,
+                                  5e-324,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};
     uint64_t bits = 0x9E3779B97F4A7C15u;
     for (int i = 0; i < 2000; ++i) {
@@ -179,8 +191,8 @@ TEST(Paths, PosixForms)
         const char* path;
         bool absolute;
     };
-    for (const AbsCase& c : {AbsCase{"/x", true}, AbsCase{"x/y", false}, AbsCase{"d:/x", false},
-                             AbsCase{"\\x", false}, AbsCase{" \"/a b\" ", true}}) {
+    for (const AbsCase& c : {AbsCase{"/x", true}, AbsCase{"x/y", false}, AbsCase{"d:/x", false}, AbsCase{"\\x", false},
+                             AbsCase{" \"/a b\" ", true}}) {
         std::string s = c.path;
         EXPECT_EQ(is_absolute_path(s), c.absolute) << c.path;
     }
@@ -257,4 +269,4 @@ TEST(CharsetAliases, WindowsNamesMapToCodePages)
     EXPECT_EQ(m.Count(), 10);
 }
 
-} // namespace
+}  // namespace

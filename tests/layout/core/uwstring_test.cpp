@@ -75,4 +75,4 @@ TEST(Uwstring, Numbering)
     EXPECT_TRUE(int_to_uwstring(0).Equals(uwstring(u"0")));
 }
 
-} // namespace
+}  // namespace

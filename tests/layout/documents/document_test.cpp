@@ -94,8 +94,7 @@ TEST_F(DocumentTest, PropertiesSetTheDocumentsOwnValues)
         {"report", "1", report, "on"},
         {"REPORT", "yes", report, "off"},
         {"DOCNAME", "Seating plan", [](const TPRTDocument& d) { return d.DocumentName(); }, "Seating plan"},
-        {"printer-orientation", "landscape", [](const TPRTDocument& d) { return d.PrinterOrientation(); },
-         "landscape"},
+        {"printer-orientation", "landscape", [](const TPRTDocument& d) { return d.PrinterOrientation(); }, "landscape"},
     };
     for (const Case& c : cases) {
         TTestDocument doc;
@@ -132,7 +131,7 @@ TEST_F(DocumentTest, ImageListHoldsTheResolvedImagesInDrawingOrder)
     ASSERT_TRUE(image_manager().AddImage("system", "", "logo.png", "LYT", "png bytes"));
     ASSERT_TRUE(image_manager().AddImage("frame", "de", "seat.jpg", "LYT", "jpeg bytes"));
     doc.RecordImageUse("logo.bmp", "", "system");  // stored as PNG: the name takes the stored kind
-    doc.RecordImageUse("missing", "", "system");    // not in the store: not recorded
+    doc.RecordImageUse("missing", "", "system");   // not in the store: not recorded
     doc.RecordImageUse("", "", "system");
     doc.RecordImageUse("SEAT", "de", "frame");
     EXPECT_EQ(doc.GetProperty("imagelist"), "system/logo.png\nframe/de/SEAT.jpg");
@@ -353,8 +352,8 @@ TEST_F(DocumentTest, FindFieldAtIncludesTheEdgesAndSkipsFieldsNeverDrawn)
         bool hit;
     };
     const Case cases[] = {
-        {1000, 2000, 1, true},  {4000, 6000, 1, true},  {2500, 3000, 1, true}, {4001, 3000, 1, false},
-        {999, 3000, 1, false},  {2500, 6001, 1, false}, {2500, 3000, 2, false}, {-1, -1, -1, false},
+        {1000, 2000, 1, true}, {4000, 6000, 1, true},  {2500, 3000, 1, true},  {4001, 3000, 1, false},
+        {999, 3000, 1, false}, {2500, 6001, 1, false}, {2500, 3000, 2, false}, {-1, -1, -1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(doc.FindFieldAt(c.x, c.y, c.page), c.hit ? a : nullptr) << c.x << "," << c.y << " p" << c.page;

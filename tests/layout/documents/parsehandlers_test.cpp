@@ -68,8 +68,9 @@ TEST_F(ParseTest, ReportMarkupHandsOverWholeStartTags)
 {
     EXPECT_TRUE(Markup("<!DOCTYPE doc [<!ENTITY e \"ent\">]><!-- note --><doc z=\"1\" a=\"2\" Mid=\"3\">"
                        "<P>&e; text</P><?other data?><![CDATA[<raw> & \xE9]]><br/></doc>"));
-    EXPECT_EQ(doc->calls, (Calls{"xstart doc A=2 MID=3 Z=1", "xstart P", "xchars ent text", "xend P",
-                                 "raw <raw> & \xE9", "xstart br", "xend br", "xend doc"}));
+    EXPECT_EQ(doc->calls,
+              (Calls{"xstart doc A=2 MID=3 Z=1", "xstart P", "xchars ent text", "xend P", "raw <raw> & \xE9",
+                     "xstart br", "xend br", "xend doc"}));
     // The report-markup road never begins the document itself.
     EXPECT_FALSE(doc->IsStarted());
 }
@@ -78,8 +79,9 @@ TEST_F(ParseTest, ElementCallsReachTheElementOperations)
 {
     doc->refused = {"UNKNOWN"};
     EXPECT_TRUE(Elements("<A b=\"1\"><unknown z=\"z\" a=\"a\"/>x<![CDATA[dropped]]><!-- c --></A>"));
-    EXPECT_EQ(doc->calls, (Calls{"begin", "start A", "attr B=1", "start unknown", "attr A=a", "attr Z=z",
-                                 "end unknown", "chars x", "end A"}));
+    EXPECT_EQ(doc->calls,
+              (Calls{"begin", "start A", "attr B=1", "start unknown", "attr A=a", "attr Z=z", "end unknown", "chars x",
+                     "end A"}));
     doc->calls.clear();
     EXPECT_TRUE(Elements("<B/>"));
     EXPECT_EQ(doc->calls, (Calls{"start B", "end B"}));  // begun once only
@@ -88,8 +90,8 @@ TEST_F(ParseTest, ElementCallsReachTheElementOperations)
 TEST_F(ParseTest, BlanksBesideTextArriveAndLineBreaksFold)
 {
     EXPECT_TRUE(Markup("<r><p>  a  b </p>\n   <q>\n   c\n</q></r>"));
-    EXPECT_EQ(doc->calls, (Calls{"xstart r", "xstart p", "xchars   a  b ", "xend p", "xstart q", "xchars c ",
-                                 "xend q", "xend r"}));
+    EXPECT_EQ(doc->calls,
+              (Calls{"xstart r", "xstart p", "xchars   a  b ", "xend p", "xstart q", "xchars c ", "xend q", "xend r"}));
 }
 
 TEST_F(ParseTest, TheXmlDeclarationNamesTheEncodingForThatTextOnly)
@@ -114,16 +116,16 @@ TEST_F(ParseTest, ASyntaxErrorStopsTheParseAndIsRecordedWithItsPlace)
 {
     EXPECT_FALSE(Elements("<doc>\n<A>one</A>\n<B x=\"1\">two</C></doc>"));
     // What arrived before the error stays, the opened second element too.
-    EXPECT_EQ(doc->calls, (Calls{"begin", "start doc", "start A", "chars one", "end A", "start B", "attr X=1",
-                                 "chars two"}));
+    EXPECT_EQ(doc->calls,
+              (Calls{"begin", "start doc", "start A", "chars one", "end A", "start B", "attr X=1", "chars two"}));
     const TXmlSyntaxError& error = print_manager().ElementCallParser().LastError();
     EXPECT_TRUE(error.failed);
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.column, 16);  // just after the name of the wrong end tag
     EXPECT_EQ(print_manager().ErrorCode(), kXmlSyntaxErrorCode);
     EXPECT_EQ(print_manager().ErrorContext(), "ovdoc");
-    EXPECT_EQ(print_manager().ErrorMessage(), "XML Parser Error: " + error.message + " (line 3, col " +
-                                                  std::to_string(error.column) + ")");
+    EXPECT_EQ(print_manager().ErrorMessage(),
+              "XML Parser Error: " + error.message + " (line 3, col " + std::to_string(error.column) + ")");
     EXPECT_NE(error.message.find("Mismatched end tag"), std::string::npos);
 
     EXPECT_FALSE(Markup("<a><b></a>"));
@@ -159,8 +161,8 @@ TEST_F(ParseTest, DocumentExceptionsEndTheParseQuietly)
     EXPECT_EQ(print_manager().ErrorCode(), 0);
     // The attribute list of the failed tag does not leak into the next parse.
     throwing->calls.clear();
-    EXPECT_TRUE(print_manager().ParseElementCalls(std::make_unique<TXmlInput>(TXmlInput::kText, "<d/>"), throwing,
-                                                  "UTF-8"));
+    EXPECT_TRUE(
+        print_manager().ParseElementCalls(std::make_unique<TXmlInput>(TXmlInput::kText, "<d/>"), throwing, "UTF-8"));
     EXPECT_EQ(throwing->calls, (Calls{"start d", "end d"}));
 }
 
@@ -245,8 +247,7 @@ TEST_F(ParseTest, InputFilesComeOnlyFromBelowTheDataFolder)
     TXmlInput other(7, "<t/>");
     EXPECT_EQ(other.GetText(), "");
 
-    EXPECT_TRUE(print_manager().ParseElementCalls(std::make_unique<TXmlInput>(TXmlInput::kFile, name), doc,
-                                                  "UTF-8"));
+    EXPECT_TRUE(print_manager().ParseElementCalls(std::make_unique<TXmlInput>(TXmlInput::kFile, name), doc, "UTF-8"));
     EXPECT_EQ(doc->calls, (Calls{"begin", "start R", "attr A=1", "chars text", "end R"}));
     // A file that cannot be read gives an empty text, which does not parse;
     // the error names the file.

@@ -229,8 +229,11 @@ TEST_F(PrintManagerTest, NamedStylesAddWhatTheElementDoesNotSet)
     TArgStringList merged;
     EXPECT_TRUE(pm.ApplyNamedStyle(element, merged, "h1"));
     ASSERT_EQ(merged.Count(), 5);
-    const char* expected[][2] = {{"FONT-SIZE", "20pt"},   {"COLOR", "red"}, {"margin-top", "6pt"},
-                                 {"margin-bottom", "6pt"}, {"font-weight", "bold"}};
+    const char* expected[][2] = {{"FONT-SIZE", "20pt"},
+                                 {"COLOR", "red"},
+                                 {"margin-top", "6pt"},
+                                 {"margin-bottom", "6pt"},
+                                 {"font-weight", "bold"}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(merged.Key(i), expected[i][0]);
         EXPECT_EQ(merged.Value(i), expected[i][1]);

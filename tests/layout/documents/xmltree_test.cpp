@@ -107,7 +107,8 @@ TEST(XmlTree, LineBreaksAndEscapesInTextsAndAttributes)
     TXMLNode* b = root.AddElement("B");
     b->SetAttribute("T", "a\nb\vc\rd\"e'f&<>");
     b->AppendText(uwstring(u"x\ny\vz\r\"q'&<>"));
-    EXPECT_EQ(written(doc, *b, 1), "<B T=\"a&#10;b&#10;cd&quot;e&apos;f&amp;&lt;&gt;\">x<BR/>y<BR/>z\"q'&amp;&lt;&gt;</B>");
+    EXPECT_EQ(written(doc, *b, 1),
+              "<B T=\"a&#10;b&#10;cd&quot;e&apos;f&amp;&lt;&gt;\">x<BR/>y<BR/>z\"q'&amp;&lt;&gt;</B>");
 }
 
 TEST(XmlTree, NewLinesFollowTheElementSets)

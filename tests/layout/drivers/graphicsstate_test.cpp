@@ -28,11 +28,11 @@ TEST(GraphicsState, ColourEqualityFollowsTheKind)
     EXPECT_TRUE(s.SetFillColor(1, 10, 20, 30, 1));
     EXPECT_FALSE(s.SetFillColor(1, 10, 20, 30, 99));  // RGB ignores the fourth
     EXPECT_TRUE(s.SetFillColor(2, 10, 20, 30, 1));
-    EXPECT_TRUE(s.SetFillColor(2, 10, 20, 30, 2));    // CMYK does not
+    EXPECT_TRUE(s.SetFillColor(2, 10, 20, 30, 2));  // CMYK does not
     EXPECT_TRUE(s.SetFillColor(0, 10, 7));
-    EXPECT_FALSE(s.SetFillColor(0, 10, 8));           // gray compares one
+    EXPECT_FALSE(s.SetFillColor(0, 10, 8));  // gray compares one
     EXPECT_TRUE(s.SetFillColor(5, 10));
-    EXPECT_TRUE(s.SetFillColor(5, 10));               // unknown kinds never equal
+    EXPECT_TRUE(s.SetFillColor(5, 10));  // unknown kinds never equal
     EXPECT_EQ(s.GetLineColor(), nullptr);
     s.SetLineColor(1, 255, 0, 0);
     EXPECT_EQ(s.GetLineColor()->Serialize(), "1.000 0.000 0.000 RG");

@@ -17,10 +17,10 @@ TEST(DriverFactory, FormatNamesChooseTheDriverKindWithoutRegardToCase)
         const char* name;
         TOutputDriverKind kind;
     } cases[] = {
-        {"PDF", driverPdf},   {"pdf1.4", driverPdf},    {"PDF-1.4", driverPdf}, {"Pdf14", driverPdf},
-        {"PDF-14", driverPdf}, {"pdfa", driverPdfA},     {"pdf/a", driverPdfA},  {"PDF/A-1B", driverPdfA},
-        {"PGX", driverPgx},   {"ps", driverPs},         {"PDF/A-1a", driverNone}, {"", driverNone},
-        {"PDF ", driverNone}, {"SVG", driverNone},
+        {"PDF", driverPdf},    {"pdf1.4", driverPdf}, {"PDF-1.4", driverPdf},   {"Pdf14", driverPdf},
+        {"PDF-14", driverPdf}, {"pdfa", driverPdfA},  {"pdf/a", driverPdfA},    {"PDF/A-1B", driverPdfA},
+        {"PGX", driverPgx},    {"ps", driverPs},      {"PDF/A-1a", driverNone}, {"", driverNone},
+        {"PDF ", driverNone},  {"SVG", driverNone},
     };
     for (const auto& c : cases)
         EXPECT_EQ(output_driver_kind(c.name), c.kind) << c.name;
@@ -147,7 +147,8 @@ TEST(RecordingDriver, PrintsEachCallAsOneLine)
         "setfont \"Helvetica\" 700 0 12 \"Cp1252\"",
         "setbasefont null 10.5",
         "setbasefont \"TIMES_ITALIC_400\" 8",
-        "drawtext 72000 144000 \"Gr\xC3\xBC\xC3\x9F" "e \\sq\\s\\n\"",
+        "drawtext 72000 144000 \"Gr\xC3\xBC\xC3\x9F"
+        "e \\sq\\s\\n\"",
         "fillpoly [0,0 1000,-5]",
         "drawpath [M 0 0 L 10.5 0 Z] fill=1 fillpaint=R:FF0010 fillopacity=0 stroke=0 strokepaint=- width=1 "
         "evenodd=0 join=0 cap=0 miter=4 matrix=[1 0 0 1 0 0]",

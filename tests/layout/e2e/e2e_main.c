@@ -30,21 +30,21 @@ static void check(int ok, const char* what, int line)
     fprintf(stderr, "e2e_main.c:%d: check failed: %s\n", line, what);
 }
 #define CHECK(cond) check((cond) != 0, #cond, __LINE__)
-#define CHECK_INT(actual, expected)                                                                                \
-    do {                                                                                                           \
-        const long long a_ = (long long)(actual), e_ = (long long)(expected);                                     \
-        if (a_ != e_)                                                                                              \
-            fprintf(stderr, "  %s is %lld, expected %lld\n", #actual, a_, e_);                                    \
-        check(a_ == e_, #actual " == " #expected, __LINE__);                                                       \
+#define CHECK_INT(actual, expected)                                                                                    \
+    do {                                                                                                               \
+        const long long a_ = (long long)(actual), e_ = (long long)(expected);                                          \
+        if (a_ != e_)                                                                                                  \
+            fprintf(stderr, "  %s is %lld, expected %lld\n", #actual, a_, e_);                                         \
+        check(a_ == e_, #actual " == " #expected, __LINE__);                                                           \
     } while (0)
-#define CHECK_STR(actual, expected)                                                                                \
-    do {                                                                                                           \
-        const char* a_ = (actual);                                                                                 \
-        const char* e_ = (expected);                                                                               \
-        const int ok_ = a_ && strcmp(a_, e_) == 0;                                                                 \
-        if (!ok_)                                                                                                  \
-            fprintf(stderr, "  %s is \"%s\", expected \"%s\"\n", #actual, a_ ? a_ : "(null)", e_);                 \
-        check(ok_, #actual " == " #expected, __LINE__);                                                            \
+#define CHECK_STR(actual, expected)                                                                                    \
+    do {                                                                                                               \
+        const char* a_ = (actual);                                                                                     \
+        const char* e_ = (expected);                                                                                   \
+        const int ok_ = a_ && strcmp(a_, e_) == 0;                                                                     \
+        if (!ok_)                                                                                                      \
+            fprintf(stderr, "  %s is \"%s\", expected \"%s\"\n", #actual, a_ ? a_ : "(null)", e_);                     \
+        check(ok_, #actual " == " #expected, __LINE__);                                                                \
     } while (0)
 
 /* --- Small helpers ------------------------------------------------------- */
@@ -303,8 +303,8 @@ static void check_ps(const char* pgx, const char* folder, int pages)
     }
     char command[8192];
     snprintf(command, sizeof command,
-             "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile='%s/guestlist-ps.pdf' '%s'",
-             folder, ps_path);
+             "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile='%s/guestlist-ps.pdf' '%s'", folder,
+             ps_path);
     CHECK_INT(run_to_file(command, "gs.txt"), 0);
     char* log = read_file("gs.txt");
     CHECK(log != NULL && strstr(log, "Error") == NULL);

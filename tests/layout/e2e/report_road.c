@@ -24,11 +24,11 @@ int road_load(const char* library_path)
         return 1;
     }
     int missing = 0;
-#define ROAD_LOOKUP(name)                                                                                          \
-    *(void**)(&road.name) = dlsym(g_library, #name);                                                              \
-    if (!road.name) {                                                                                              \
-        fprintf(stderr, "Function %s could not be resolved!\n", #name);                                            \
-        ++missing;                                                                                                 \
+#define ROAD_LOOKUP(name)                                                                                              \
+    *(void**)(&road.name) = dlsym(g_library, #name);                                                                   \
+    if (!road.name) {                                                                                                  \
+        fprintf(stderr, "Function %s could not be resolved!\n", #name);                                                \
+        ++missing;                                                                                                     \
     }
     ROAD_EXPORTS(ROAD_LOOKUP)
 #undef ROAD_LOOKUP
@@ -72,17 +72,15 @@ static int note(int status, const char* export_name, const char* argument)
 /* 40 first and 40 last names; guest i = 40a + b is first name b with last
  * name (a + b) mod 40, so 1,000 guests (a < 25) are 1,000 distinct names. */
 static const char* const kFirstNames[40] = {
-    "Jürgen", "Bärbel", "Günther", "Käthe", "Jörg", "Dörte", "Björn", "Sören",
-    "Renée", "Zoë", "François", "Chloé", "Müjgan", "Ludwig", "Anneliese", "Þórunn",
-    "Åsa", "Miloš", "Ágnes", "Hélène", "Özlem", "Søren", "Rüdiger", "Gisèle",
-    "Jérôme", "Ingrid", "Kärt", "Ulrike", "Noël", "Tomáš", "Eleni", "Ìñigo",
-    "Grete", "Heiko", "Maëlle", "Wolfgang", "Désirée", "Raphaël", "Siegfried", "Lotte"};
+    "Jürgen",   "Bärbel", "Günther", "Käthe",  "Jörg",      "Dörte",    "Björn",   "Sören",   "Renée",     "Zoë",
+    "François", "Chloé",  "Müjgan",  "Ludwig", "Anneliese", "Þórunn",   "Åsa",     "Miloš",   "Ágnes",     "Hélène",
+    "Özlem",    "Søren",  "Rüdiger", "Gisèle", "Jérôme",    "Ingrid",   "Kärt",    "Ulrike",  "Noël",      "Tomáš",
+    "Eleni",    "Ìñigo",  "Grete",   "Heiko",  "Maëlle",    "Wolfgang", "Désirée", "Raphaël", "Siegfried", "Lotte"};
 static const char* const kLastNames[40] = {
-    "Weiß", "Müller", "Schäfer", "Köhler", "Groß", "Böhm", "Krüger", "Fuß",
-    "Jäger", "Strauß", "Gärtner", "Römer", "Löwe", "Süßmann", "Nößler", "Bäcker",
-    "Höfer", "Kühn", "Grün", "Schröder", "Mößner", "Hübner", "Dürr", "Wöhler",
-    "Blümel", "Straßer", "Vogt", "Lindqvist", "Øster", "Åberg", "Ñúñez", "Brandstätter",
-    "Lefèvre", "Peña", "Çelik", "Häußler", "Brück", "Thüring", "Öztürk", "Zöllner"};
+    "Weiß",    "Müller",       "Schäfer", "Köhler",  "Groß",   "Böhm",    "Krüger", "Fuß",       "Jäger",  "Strauß",
+    "Gärtner", "Römer",        "Löwe",    "Süßmann", "Nößler", "Bäcker",  "Höfer",  "Kühn",      "Grün",   "Schröder",
+    "Mößner",  "Hübner",       "Dürr",    "Wöhler",  "Blümel", "Straßer", "Vogt",   "Lindqvist", "Øster",  "Åberg",
+    "Ñúñez",   "Brandstätter", "Lefèvre", "Peña",    "Çelik",  "Häußler", "Brück",  "Thüring",   "Öztürk", "Zöllner"};
 static const char* const kMenus[] = {"Standard", "Vegetarian", "Vegan", "Fish", "Children"};
 
 void road_make_guests(struct road_guest* guests, int count)
@@ -244,8 +242,7 @@ struct road_column {
     const char* header;
     const char* width;
 };
-static const struct road_column kColumns[] = {
-    {"No.", "15mm"}, {"Guest", "75mm"}, {"Table", "30mm"}, {"Menu", "45mm"}};
+static const struct road_column kColumns[] = {{"No.", "15mm"}, {"Guest", "75mm"}, {"Table", "30mm"}, {"Menu", "45mm"}};
 enum { kColumnCount = sizeof kColumns / sizeof kColumns[0] };
 
 static const char* column_value(const struct road_guest* guest, int column)
@@ -406,8 +403,7 @@ int road_pgx_to_pdf(const char* pgx, const char* pdf_path)
     return status;
 }
 
-int road_pgx_to_ps(const char* pgx, const char* ps_path, const char* ppd_folder, const char* ppd_name,
-                   const char* tray)
+int road_pgx_to_ps(const char* pgx, const char* ps_path, const char* ppd_folder, const char* ppd_name, const char* tray)
 {
     if (ppd_folder)
         note(road.lyt_setproperty(0, "PPDPATH", ppd_folder), "lyt_setproperty", "PPDPATH");

@@ -15,38 +15,38 @@ extern "C" {
 #endif
 
 /* The 32 exports the program binds, and no others. */
-#define ROAD_EXPORTS(X)                                                                                            \
-    X(lyt_doc_create)                                                                                              \
-    X(lyt_doc_destroy)                                                                                             \
-    X(lyt_doc_setencoding)                                                                                         \
-    X(lyt_doc_output2file)                                                                                         \
-    X(lyt_doc_output2buf)                                                                                          \
-    X(lyt_doc_getbuf)                                                                                              \
-    X(lyt_doc_find)                                                                                                \
-    X(lyt_doc_appendxml)                                                                                           \
-    X(lyt_doc_appendpgx)                                                                                           \
-    X(lyt_doc_finish)                                                                                              \
-    X(lyt_rpt_startelement)                                                                                        \
-    X(lyt_rpt_endelement)                                                                                          \
-    X(lyt_rpt_setattribute)                                                                                        \
-    X(lyt_rpt_printtext)                                                                                           \
-    X(lyt_rpt_printxml)                                                                                            \
-    X(lyt_xsi_convert)                                                                                             \
-    X(lyt_setproperty)                                                                                             \
-    X(lyt_getproperty)                                                                                             \
-    X(lyt_setfontconfig)                                                                                           \
-    X(lyt_setimagedata)                                                                                            \
-    X(lyt_setresolver_image)                                                                                       \
-    X(lyt_setresolver_imagedata)                                                                                   \
-    X(lyt_setresolver_font)                                                                                        \
-    X(lyt_clearimages)                                                                                             \
-    X(lyt_reset)                                                                                                   \
-    X(lyt_geterror)                                                                                                \
-    X(icu_regex_create)                                                                                            \
-    X(icu_regex_match)                                                                                             \
-    X(icu_regex_close)                                                                                             \
-    X(icu_translit_create)                                                                                         \
-    X(icu_translit_exec)                                                                                           \
+#define ROAD_EXPORTS(X)                                                                                                \
+    X(lyt_doc_create)                                                                                                  \
+    X(lyt_doc_destroy)                                                                                                 \
+    X(lyt_doc_setencoding)                                                                                             \
+    X(lyt_doc_output2file)                                                                                             \
+    X(lyt_doc_output2buf)                                                                                              \
+    X(lyt_doc_getbuf)                                                                                                  \
+    X(lyt_doc_find)                                                                                                    \
+    X(lyt_doc_appendxml)                                                                                               \
+    X(lyt_doc_appendpgx)                                                                                               \
+    X(lyt_doc_finish)                                                                                                  \
+    X(lyt_rpt_startelement)                                                                                            \
+    X(lyt_rpt_endelement)                                                                                              \
+    X(lyt_rpt_setattribute)                                                                                            \
+    X(lyt_rpt_printtext)                                                                                               \
+    X(lyt_rpt_printxml)                                                                                                \
+    X(lyt_xsi_convert)                                                                                                 \
+    X(lyt_setproperty)                                                                                                 \
+    X(lyt_getproperty)                                                                                                 \
+    X(lyt_setfontconfig)                                                                                               \
+    X(lyt_setimagedata)                                                                                                \
+    X(lyt_setresolver_image)                                                                                           \
+    X(lyt_setresolver_imagedata)                                                                                       \
+    X(lyt_setresolver_font)                                                                                            \
+    X(lyt_clearimages)                                                                                                 \
+    X(lyt_reset)                                                                                                       \
+    X(lyt_geterror)                                                                                                    \
+    X(icu_regex_create)                                                                                                \
+    X(icu_regex_match)                                                                                                 \
+    X(icu_regex_close)                                                                                                 \
+    X(icu_translit_create)                                                                                             \
+    X(icu_translit_exec)                                                                                               \
     X(icu_translit_close)
 
 #define ROAD_MEMBER(name) __typeof__(&name) name;
@@ -66,7 +66,7 @@ void road_unload(void);
 /* One row of the guest list. */
 struct road_guest {
     char number[12];
-    char name[64];  /* UTF-8, e.g. "Jürgen Weiß" */
+    char name[64]; /* UTF-8, e.g. "Jürgen Weiß" */
     char table[24];
     const char* menu;
 };

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "drivers/recordingdriver.h"
+#include "fo_test_support.h"
 #include "formatting/area.h"
 #include "formatting/document.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
 #include "formatting/xmltree.h"
-#include "fo_test_support.h"
 #include "support/golden.h"
 
 namespace {
@@ -84,8 +84,8 @@ TEST_F(AreaDraw, EqualBordersDrawOneRectangle)
     area->borderWidths.SetAll(1000);
     area->borderColors.SetAll(std::string("R\x10\x20\x30", 4));
     area->DrawBorder(renderer);
-    EXPECT_EQ(Take(), (Lines{"setstrokecolor 16 32 48", "drawrect 10000 20000 30000 40000 1000",
-                             "setstrokecolorgray 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setstrokecolor 16 32 48", "drawrect 10000 20000 30000 40000 1000", "setstrokecolorgray 0"}));
 }
 
 TEST_F(AreaDraw, OneDifferentColourDrawsFourLines)
@@ -98,10 +98,11 @@ TEST_F(AreaDraw, OneDifferentColourDrawsFourLines)
     area->borderColors.SetAll(std::string("G\x00", 2));
     area->borderColors.bottom = std::string("G\x80", 2);
     area->DrawBorderAt(renderer, 5000, 6000);
-    EXPECT_EQ(Take(), (Lines{"setstrokecolorgray 0", "drawline 5000 6000 5000 46000 1000", "setstrokecolorgray 0",
-                             "drawline 5000 6000 35000 6000 1000", "setstrokecolorgray 0",
-                             "drawline 35000 6000 35000 46000 1000", "setstrokecolorgray 128",
-                             "drawline 5000 46000 35000 46000 1000", "setstrokecolorgray 0"}));
+    EXPECT_EQ(
+        Take(),
+        (Lines{"setstrokecolorgray 0", "drawline 5000 6000 5000 46000 1000", "setstrokecolorgray 0",
+               "drawline 5000 6000 35000 6000 1000", "setstrokecolorgray 0", "drawline 35000 6000 35000 46000 1000",
+               "setstrokecolorgray 128", "drawline 5000 46000 35000 46000 1000", "setstrokecolorgray 0"}));
 }
 
 TEST_F(AreaDraw, NoBorderStillResetsTheLineColour)
@@ -155,9 +156,10 @@ TEST_F(AreaDraw, DebugFramesByClass)
     document.SetPen(100000, 200000);
     line->DrawDebugFrame(renderer);
     text->DrawDebugFrame(renderer);
-    EXPECT_EQ(Take(), (Lines{"setdrawmode 1", "setstrokecolor 128 128 128", "drawrect 1000 202000 3000 4000 25",
-                             "setstrokecolorgray 0", "setdrawmode 0", "setdrawmode 1", "setstrokecolor 128 128 128",
-                             "drawrect 1500 49200 700 800 25", "setstrokecolorgray 0", "setdrawmode 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setdrawmode 1", "setstrokecolor 128 128 128", "drawrect 1000 202000 3000 4000 25",
+                     "setstrokecolorgray 0", "setdrawmode 0", "setdrawmode 1", "setstrokecolor 128 128 128",
+                     "drawrect 1500 49200 700 800 25", "setstrokecolorgray 0", "setdrawmode 0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,10 +195,11 @@ TEST_F(AreaDraw, BackgroundImageWithSuppressAndHatch)
     area->backgroundSuppress = 1;
     area->fill = {2, 0, 0, 500, 4000, std::string("G\x80", 2)};
     area->DrawBackground(renderer);
-    EXPECT_EQ(Take(), (Lines{"setfillcolor 255 0 0", "fillrect 1000 2000 50000 10000", "setprintignore 1",
-                             "drawbitmap 1000 2000 50000 10000 \"p\" \"de\" \"paper.jpg\" 2 0", "setprintignore 0",
-                             "setstrokecolorgray 128", "drawline 1000 2000 51000 2000 500",
-                             "drawline 1000 6000 51000 6000 500", "drawline 1000 10000 51000 10000 500"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setfillcolor 255 0 0", "fillrect 1000 2000 50000 10000", "setprintignore 1",
+                     "drawbitmap 1000 2000 50000 10000 \"p\" \"de\" \"paper.jpg\" 2 0", "setprintignore 0",
+                     "setstrokecolorgray 128", "drawline 1000 2000 51000 2000 500", "drawline 1000 6000 51000 6000 500",
+                     "drawline 1000 10000 51000 10000 500"}));
     // An image the store does not know is not listed.
     EXPECT_TRUE(document.ImageList().empty());
 }
@@ -407,8 +410,9 @@ TEST_F(AreaDraw, FillMarkCoversTheSpaceBelowTheContent)
     document.SetPen(72000, 100000);
     paragraph->Render(renderer);
     // The border step (nothing to draw) resets the line colour first.
-    EXPECT_EQ(Take(), (Lines{"setstrokecolorgray 0", "setstrokecolorgray 0", "drawline 74000 108000 169000 120000 1000",
-                             "drawline 74000 120000 169000 108000 1000"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setstrokecolorgray 0", "setstrokecolorgray 0", "drawline 74000 108000 169000 120000 1000",
+                     "drawline 74000 120000 169000 108000 1000"}));
     EXPECT_EQ(document.PenY(), 120000);
 }
 
@@ -465,9 +469,9 @@ TEST_F(AreaDraw, ImageDrawsAtThePenWithItsBorder)
     image->borderWidths.SetAll(500);
     document.SetPen(0, 100000);
     image->Render(renderer);
-    EXPECT_EQ(Take(), (Lines{"drawbitmap 72000 105000 40000 30000 \"system\" \"\" \"logo.png\" 2 60",
-                             "setstrokecolorgray 0", "drawrect 72000 105000 40000 30000 500",
-                             "setstrokecolorgray 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"drawbitmap 72000 105000 40000 30000 \"system\" \"\" \"logo.png\" 2 60", "setstrokecolorgray 0",
+                     "drawrect 72000 105000 40000 30000 500", "setstrokecolorgray 0"}));
 }
 
 TEST_F(AreaDraw, PageControlFormatAndQueue)
@@ -537,11 +541,11 @@ TEST_F(AreaDraw, VerticalSpaceModes)
         EXPECT_EQ(space->y, 100000);
         EXPECT_EQ(space->height, c.bottom - 100000) << c.mode;
         const std::string top = std::to_string(c.top), bottom = std::to_string(c.bottom);
-        EXPECT_EQ(Take(), (Lines{"setdrawmode 1", "setstrokecolorgray 0", "drawline 67000 " + top + " 67000 " + bottom +
-                                     " 100",
-                                 "drawline 65000 " + top + " 69000 " + top + " 100",
-                                 "drawline 65000 " + bottom + " 69000 " + bottom + " 100", "setstrokecolorgray 0",
-                                 "setdrawmode 0"}))
+        EXPECT_EQ(
+            Take(),
+            (Lines{"setdrawmode 1", "setstrokecolorgray 0", "drawline 67000 " + top + " 67000 " + bottom + " 100",
+                   "drawline 65000 " + top + " 69000 " + top + " 100",
+                   "drawline 65000 " + bottom + " 69000 " + bottom + " 100", "setstrokecolorgray 0", "setdrawmode 0"}))
             << c.mode;
     }
 }
@@ -561,9 +565,9 @@ TEST_F(AreaDraw, SvgPictureIsClippedPlacedAndBordered)
     document.variableText = true;
     document.SetPen(0, 96000);
     area->Render(renderer);
-    EXPECT_EQ(Take(), (Lines{"setvarcolor 0", "cliprect 72000 100000 100000 50000", "resetclip",
-                             "setstrokecolorgray 0", "drawrect 72000 100000 100000 50000 250",
-                             "setstrokecolorgray 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setvarcolor 0", "cliprect 72000 100000 100000 50000", "resetclip", "setstrokecolorgray 0",
+                     "drawrect 72000 100000 100000 50000 250", "setstrokecolorgray 0"}));
     EXPECT_EQ(picture->renders, 1);
     EXPECT_EQ(picture->lastTransform.e, 72.0);
     EXPECT_EQ(picture->lastTransform.f, 100.0);

@@ -28,26 +28,26 @@ TEST_P(FOValueParser, Reads)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, FOValueParser,
-    ::testing::Values(
-        ParserCase{ParseAlign, "left", 0}, ParserCase{ParseAlign, "RIGHT", 1}, ParserCase{ParseAlign, "Center", 2},
-        ParserCase{ParseAlign, "justify", 3}, ParserCase{ParseAlign, "end", 6}, ParserCase{ParseAlign, "start", 5},
-        ParserCase{ParseAlign, "centered", 2}, ParserCase{ParseAlign, "middle", 0}, ParserCase{ParseAlign, "", 0},
-        ParserCase{ParseDirection, "RTL", 1}, ParserCase{ParseDirection, "ltr", 0},
-        ParserCase{ParseDirection, "rl", 0}, ParserCase{ParseWrapOption, "wrap", 0},
-        ParserCase{ParseWrapOption, "asis-truncate", 1}, ParserCase{ParseWrapOption, "ASIS-OVERFLOW", 2},
-        ParserCase{ParseWrapOption, "truncate", 1}, ParserCase{ParseWrapOption, "overflow", 2},
-        ParserCase{ParseWrapOption, "clip", 0}, ParserCase{ParseRenderType, "normal", 0},
-        ParserCase{ParseRenderType, "Suppress", 1}, ParserCase{ParseRenderType, "hidden", 2},
-        ParserCase{ParseRenderType, "none", 0}, ParserCase{ParseSuppressFlag, "suppress", 1},
-        ParserCase{ParseSuppressFlag, "View-Only", 1}, ParserCase{ParseSuppressFlag, "false", 1},
-        ParserCase{ParseSuppressFlag, "0", 1}, ParserCase{ParseSuppressFlag, "true", 0},
-        ParserCase{ParseSuppressFlag, "", 0}, ParserCase{ParseOrientation, "Horizontal", 0},
-        ParserCase{ParseOrientation, "vertical", 90}, ParserCase{ParseOrientation, "bottom-up", 90},
-        ParserCase{ParseOrientation, "TOP-DOWN", 270}, ParserCase{ParseOrientation, "45", 45},
-        ParserCase{ParseOrientation, "-30", -30}, ParserCase{ParseOrientation, "$10", 16},
-        ParserCase{ParseOrientation, "diagonal", 0}, ParserCase{ParseWholeNumber, " 12 ", 12},
-        ParserCase{ParseWholeNumber, "x1F", 31}, ParserCase{ParseWholeNumber, "12a", 0},
-        ParserCase{ParseWholeNumber, "", 0}));
+    ::testing::Values(ParserCase{ParseAlign, "left", 0}, ParserCase{ParseAlign, "RIGHT", 1},
+                      ParserCase{ParseAlign, "Center", 2}, ParserCase{ParseAlign, "justify", 3},
+                      ParserCase{ParseAlign, "end", 6}, ParserCase{ParseAlign, "start", 5},
+                      ParserCase{ParseAlign, "centered", 2}, ParserCase{ParseAlign, "middle", 0},
+                      ParserCase{ParseAlign, "", 0}, ParserCase{ParseDirection, "RTL", 1},
+                      ParserCase{ParseDirection, "ltr", 0}, ParserCase{ParseDirection, "rl", 0},
+                      ParserCase{ParseWrapOption, "wrap", 0}, ParserCase{ParseWrapOption, "asis-truncate", 1},
+                      ParserCase{ParseWrapOption, "ASIS-OVERFLOW", 2}, ParserCase{ParseWrapOption, "truncate", 1},
+                      ParserCase{ParseWrapOption, "overflow", 2}, ParserCase{ParseWrapOption, "clip", 0},
+                      ParserCase{ParseRenderType, "normal", 0}, ParserCase{ParseRenderType, "Suppress", 1},
+                      ParserCase{ParseRenderType, "hidden", 2}, ParserCase{ParseRenderType, "none", 0},
+                      ParserCase{ParseSuppressFlag, "suppress", 1}, ParserCase{ParseSuppressFlag, "View-Only", 1},
+                      ParserCase{ParseSuppressFlag, "false", 1}, ParserCase{ParseSuppressFlag, "0", 1},
+                      ParserCase{ParseSuppressFlag, "true", 0}, ParserCase{ParseSuppressFlag, "", 0},
+                      ParserCase{ParseOrientation, "Horizontal", 0}, ParserCase{ParseOrientation, "vertical", 90},
+                      ParserCase{ParseOrientation, "bottom-up", 90}, ParserCase{ParseOrientation, "TOP-DOWN", 270},
+                      ParserCase{ParseOrientation, "45", 45}, ParserCase{ParseOrientation, "-30", -30},
+                      ParserCase{ParseOrientation, "$10", 16}, ParserCase{ParseOrientation, "diagonal", 0},
+                      ParserCase{ParseWholeNumber, " 12 ", 12}, ParserCase{ParseWholeNumber, "x1F", 31},
+                      ParserCase{ParseWholeNumber, "12a", 0}, ParserCase{ParseWholeNumber, "", 0}));
 
 TEST(FOValueParser, PositionModesAreExact)
 {

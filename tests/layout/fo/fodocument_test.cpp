@@ -389,8 +389,7 @@ TEST(FOLayout, SvgPictureSizesItsArea)
     EXPECT_EQ(svg.height, 150000);
     EXPECT_EQ(area->height, 150000);
     EXPECT_TRUE(svg.Picture()->errorsReported);
-    EXPECT_EQ(host.errors,
-              (std::vector<std::string>{"451 SVG error: bad path", "451 SVG error: bad transform"}));
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"451 SVG error: bad path", "451 SVG error: bad transform"}));
 
     // A given height is the area's fixed height less the margins; errors are not reported twice.
     auto* second = new TPRTSVGArea(nullptr, &document);

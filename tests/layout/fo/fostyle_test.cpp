@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "fo_test_support.h"
 #include "formatting/foobj.h"
 #include "formatting/fosvg.h"
-#include "fo_test_support.h"
 
 namespace {
 
@@ -78,19 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
     Properties, FOStyle,
     ::testing::Values(
         // Margins: the later name wins; percentages have reference 0.
-        StyleCase{"MarginThenMarginTop", make_base, {{"margin", "5mm"}, {"margin-top", "1cm"}},
-                  [](auto& o) { EXPECT_EQ(o.margins, (TPRTSides{14173, 28346, 14173, 14173})); }},
-        StyleCase{"OldMarginNamesLoseToNewOnes", make_base, {{"margin-left", "2pt"}, {"left-margin", "1pt"}},
+        StyleCase{"MarginThenMarginTop",
+                  make_base,
+                  {{"margin", "5mm"}, {"margin-top", "1cm"}},
+                  [](auto& o) {
+                      EXPECT_EQ(o.margins, (TPRTSides{14173, 28346, 14173, 14173}));
+                  }},
+        StyleCase{"OldMarginNamesLoseToNewOnes",
+                  make_base,
+                  {{"margin-left", "2pt"}, {"left-margin", "1pt"}},
                   [](auto& o) { EXPECT_EQ(o.margins.left, 2000); }},
-        StyleCase{"MarginPercentIsZero", make_base, {{"margin", "10%"}},
+        StyleCase{"MarginPercentIsZero",
+                  make_base,
+                  {{"margin", "10%"}},
                   [](auto& o) { EXPECT_EQ(o.margins, TPRTSides{}); }},
         // Borders
-        StyleCase{"BorderWidthPercentIsZero", make_base, {{"border-width", "50%"}},
+        StyleCase{"BorderWidthPercentIsZero",
+                  make_base,
+                  {{"border-width", "50%"}},
                   [](auto& o) { EXPECT_EQ(o.borderWidths, TPRTSides{}); }},
-        StyleCase{"BorderWidthAll", make_base, {{"border-width", "1pt"}},
-                  [](auto& o) { EXPECT_EQ(o.borderWidths, (TPRTSides{1000, 1000, 1000, 1000})); }},
-        StyleCase{"BorderSides", make_base,
-                  {{"border-width", "1pt"}, {"border-width-top", "3pt"}, {"border-color", "red"},
+        StyleCase{"BorderWidthAll",
+                  make_base,
+                  {{"border-width", "1pt"}},
+                  [](auto& o) {
+                      EXPECT_EQ(o.borderWidths, (TPRTSides{1000, 1000, 1000, 1000}));
+                  }},
+        StyleCase{"BorderSides",
+                  make_base,
+                  {{"border-width", "1pt"},
+                   {"border-width-top", "3pt"},
+                   {"border-color", "red"},
                    {"border-color-bottom", "nonsense"}},
                   [](auto& o) {
                       EXPECT_EQ(o.borderWidths, (TPRTSides{1000, 3000, 1000, 1000}));
@@ -98,121 +115,180 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.borderColors.bottom, "");
                   }},
         // Border rule of paragraphs and cells
-        StyleCase{"ParagraphLeftBorderGivesMargin4000", make_paragraph, {{"border-width-left", "1pt"}},
+        StyleCase{"ParagraphLeftBorderGivesMargin4000",
+                  make_paragraph,
+                  {{"border-width-left", "1pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.margins.left, 4000);
                       EXPECT_EQ(o.margins.top, 3000);
                   }},
-        StyleCase{"ParagraphMarginAfterBorderRule", make_paragraph,
+        StyleCase{"ParagraphMarginAfterBorderRule",
+                  make_paragraph,
                   {{"border-width-left", "1pt"}, {"margin-left", "2mm"}},
                   [](auto& o) { EXPECT_EQ(o.margins.left, 5669); }},
-        StyleCase{"ParagraphBothBorders", make_paragraph, {{"border-width", "0.5pt"}},
+        StyleCase{"ParagraphBothBorders",
+                  make_paragraph,
+                  {{"border-width", "0.5pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.margins.left, 4000);
                       EXPECT_EQ(o.margins.right, 3000);
                   }},
-        StyleCase{"CellBorderRaisesThatSide", make_cell, {{"border-width-top", "1pt"}},
+        StyleCase{"CellBorderRaisesThatSide",
+                  make_cell,
+                  {{"border-width-top", "1pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.margins, (TPRTSides{2000, 4000, 2000, 2000}));
                       EXPECT_EQ(o.borderWidths, (TPRTSides{-1, 1000, -1, -1}));
                   }},
-        StyleCase{"CellWithoutBordersKeepsDefaults", make_cell, {{"align", "right"}},
+        StyleCase{"CellWithoutBordersKeepsDefaults",
+                  make_cell,
+                  {{"align", "right"}},
                   [](auto& o) {
                       EXPECT_EQ(o.margins, (TPRTSides{2000, 2000, 2000, 2000}));
                       EXPECT_EQ(o.borderWidths, (TPRTSides{-1, -1, -1, -1}));
                       EXPECT_EQ(o.paragraph.alignment, 1);
                   }},
-        StyleCase{"CellTakesFonts", make_cell, {{"font-weight", "bold"}},
+        StyleCase{"CellTakesFonts",
+                  make_cell,
+                  {{"font-weight", "bold"}},
                   [](auto& o) { EXPECT_EQ(o.font.weight, 700); }},
         // Geometry
         StyleCase{"Id", make_base, {{"id", "total"}}, [](auto& o) { EXPECT_EQ(o.name, "total"); }},
-        StyleCase{"LeftTopOfParent", make_base, {{"left", "10%"}, {"top", "10%"}},
+        StyleCase{"LeftTopOfParent",
+                  make_base,
+                  {{"left", "10%"}, {"top", "10%"}},
                   [](auto& o) {
                       EXPECT_EQ(o.left, 30000);
                       EXPECT_EQ(o.top, 10000);
                   }},
-        StyleCase{"OrientationVertical", make_base, {{"orientation", "vertical"}},
+        StyleCase{"OrientationVertical",
+                  make_base,
+                  {{"orientation", "vertical"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.orientation, 90); }},
-        StyleCase{"WidthPercent", make_base, {{"width", "50%"}},
+        StyleCase{"WidthPercent",
+                  make_base,
+                  {{"width", "50%"}},
                   [](auto& o) {
                       EXPECT_EQ(o.width, 150000);
                       EXPECT_EQ(o.widthValue, 50);
                       EXPECT_EQ(o.widthMode, foWidthPercent);
                   }},
-        StyleCase{"WidthStar", make_base, {{"width", "2*"}},
+        StyleCase{"WidthStar",
+                  make_base,
+                  {{"width", "2*"}},
                   [](auto& o) {
                       EXPECT_EQ(o.width, 0);
                       EXPECT_EQ(o.widthValue, 2);
                       EXPECT_EQ(o.widthMode, foWidthProportional);
                   }},
-        StyleCase{"LoneStarIsALength", make_base, {{"width", "*"}},
+        StyleCase{"LoneStarIsALength",
+                  make_base,
+                  {{"width", "*"}},
                   [](auto& o) {
                       EXPECT_EQ(o.width, 0);
                       EXPECT_EQ(o.widthMode, foWidthAbsolute);
                   }},
         StyleCase{"WidthLength", make_base, {{"width", "72pt"}}, [](auto& o) { EXPECT_EQ(o.width, 72000); }},
-        StyleCase{"HeightFitArea", make_base, {{"height", "fit-area"}},
+        StyleCase{"HeightFitArea",
+                  make_base,
+                  {{"height", "fit-area"}},
                   [](auto& o) {
                       EXPECT_EQ(o.height, -1);
                       EXPECT_EQ(o.heightGiven, 0);
                   }},
-        StyleCase{"HeightPercentOfParent", make_base, {{"height", "25%"}},
+        StyleCase{"HeightPercentOfParent",
+                  make_base,
+                  {{"height", "25%"}},
                   [](auto& o) {
                       EXPECT_EQ(o.height, 25000);
                       EXPECT_EQ(o.heightGiven, 1);
                   }},
         StyleCase{"MinHeight", make_base, {{"min-height", "1in"}}, [](auto& o) { EXPECT_EQ(o.minHeight, 72000); }},
         // Paragraph settings
-        StyleCase{"AlignCentered", make_base, {{"align", "centered"}},
+        StyleCase{"AlignCentered",
+                  make_base,
+                  {{"align", "centered"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.alignment, 2); }},
-        StyleCase{"FirstIndentDefaultsToLeftIndent", make_base, {{"left-indent", "10pt"}},
+        StyleCase{"FirstIndentDefaultsToLeftIndent",
+                  make_base,
+                  {{"left-indent", "10pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.paragraph.leftIndent, 10000);
                       EXPECT_EQ(o.paragraph.firstIndent, 10000);
                   }},
-        StyleCase{"FirstIndentGiven", make_base, {{"left-indent", "10pt"}, {"first-indent", "-5pt"}},
+        StyleCase{"FirstIndentGiven",
+                  make_base,
+                  {{"left-indent", "10pt"}, {"first-indent", "-5pt"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.firstIndent, -5000); }},
-        StyleCase{"RightIndent", make_base, {{"right-indent", "4pt"}},
+        StyleCase{"RightIndent",
+                  make_base,
+                  {{"right-indent", "4pt"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.rightIndent, 4000); }},
-        StyleCase{"LineHeightZero", make_base, {{"line-height", "0"}},
+        StyleCase{"LineHeightZero",
+                  make_base,
+                  {{"line-height", "0"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.lineHeight, -100); }},
-        StyleCase{"LineSpacingPercent", make_base, {{"line-spacing", "150%"}},
+        StyleCase{"LineSpacingPercent",
+                  make_base,
+                  {{"line-spacing", "150%"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.lineSpacing, -150); }},
-        StyleCase{"LineSpacingZero", make_base, {{"line-spacing", "0pt"}},
+        StyleCase{"LineSpacingZero",
+                  make_base,
+                  {{"line-spacing", "0pt"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.lineSpacing, -100); }},
-        StyleCase{"DirWrapRender", make_base,
+        StyleCase{"DirWrapRender",
+                  make_base,
                   {{"dir", "rtl"}, {"wrap-option", "truncate"}, {"render-type", "suppress"}},
                   [](auto& o) {
                       EXPECT_EQ(o.paragraph.direction, 1);
                       EXPECT_EQ(o.paragraph.wrapOption, 1);
                       EXPECT_EQ(o.paragraph.renderType, 1);
                   }},
-        StyleCase{"AutoFontSizeAnyValue", make_base, {{"auto-font-size", "no"}},
+        StyleCase{"AutoFontSizeAnyValue",
+                  make_base,
+                  {{"auto-font-size", "no"}},
                   [](auto& o) { EXPECT_EQ(o.paragraph.autoFontSize, 1); }},
-        StyleCase{"Hatch", make_base,
-                  {{"background-fill-style", "horizontal-hatch"}, {"hatch-line-width", "1pt"},
-                   {"hatch-line-spacing", "5pt"}, {"hatch-line-color", "red"}},
-                  [](auto& o) { EXPECT_EQ(o.fill, (TPRTHatchFill{2, 0, 0, 1000, 5000, kRed})); }},
-        StyleCase{"HatchSettingsNeedTheStyle", make_base,
+        StyleCase{"Hatch",
+                  make_base,
+                  {{"background-fill-style", "horizontal-hatch"},
+                   {"hatch-line-width", "1pt"},
+                   {"hatch-line-spacing", "5pt"},
+                   {"hatch-line-color", "red"}},
+                  [](auto& o) {
+                      EXPECT_EQ(o.fill, (TPRTHatchFill{2, 0, 0, 1000, 5000, kRed}));
+                  }},
+        StyleCase{"HatchSettingsNeedTheStyle",
+                  make_base,
                   {{"background-fill-style", "vertical-hatch"}, {"hatch-line-width", "1pt"}},
                   [](auto& o) { EXPECT_EQ(o.fill, TPRTHatchFill{}); }},
-        StyleCase{"Leaders", make_base, {{"horizontal-fill", "DOT"}, {"vertical-fill", "x"}},
+        StyleCase{"Leaders",
+                  make_base,
+                  {{"horizontal-fill", "DOT"}, {"vertical-fill", "x"}},
                   [](auto& o) {
                       EXPECT_EQ(o.fill.horizontalPattern, 4);
                       EXPECT_EQ(o.fill.verticalPattern, 9);
                   }},
-        StyleCase{"UnknownFillsLeaveThePattern", make_base, {{"horizontal-fill", "wave"}, {"vertical-fill", "Y"}},
+        StyleCase{"UnknownFillsLeaveThePattern",
+                  make_base,
+                  {{"horizontal-fill", "wave"}, {"vertical-fill", "Y"}},
                   [](auto& o) {
                       EXPECT_EQ(o.fill.horizontalPattern, 0);
                       EXPECT_EQ(o.fill.verticalPattern, 0);
                   }},
         StyleCase{"BgColor", make_base, {{"bgcolor", "red"}}, [](auto& o) { EXPECT_EQ(o.backgroundColor, kRed); }},
         // Fonts: the base applies none, paragraphs and AREAs do.
-        StyleCase{"BaseIgnoresFonts", make_base, {{"font-family", "Courier"}},
+        StyleCase{"BaseIgnoresFonts",
+                  make_base,
+                  {{"font-family", "Courier"}},
                   [](auto& o) { EXPECT_EQ(o.font.family, "Arial"); }},
-        StyleCase{"ParagraphFonts", make_paragraph,
-                  {{"fontname", "Times"}, {"font-size", "150%"}, {"fontcolor", "red"}, {"font-weight", "900"},
-                   {"font-style", "italic"}, {"underline", "single"}},
+        StyleCase{"ParagraphFonts",
+                  make_paragraph,
+                  {{"fontname", "Times"},
+                   {"font-size", "150%"},
+                   {"fontcolor", "red"},
+                   {"font-weight", "900"},
+                   {"font-style", "italic"},
+                   {"underline", "single"}},
                   [](auto& o) {
                       EXPECT_EQ(o.font.family, "Times");
                       EXPECT_EQ(o.font.size, 15.0);
@@ -221,23 +297,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.font.italic, 1);
                       EXPECT_EQ(o.font.underline, 1);
                   }},
-        StyleCase{"ObliqueClearsItalic", make_paragraph, {{"font-style", "oblique"}, {"underline", "double"}},
+        StyleCase{"ObliqueClearsItalic",
+                  make_paragraph,
+                  {{"font-style", "oblique"}, {"underline", "double"}},
                   [](auto& o) {
                       EXPECT_EQ(o.font.italic, 0);
                       EXPECT_EQ(o.font.underline, 0);
                   }},
-        StyleCase{"FontFamilyOverridesFontname", make_paragraph, {{"font-family", "B"}, {"fontname", "A"}},
+        StyleCase{"FontFamilyOverridesFontname",
+                  make_paragraph,
+                  {{"font-family", "B"}, {"fontname", "A"}},
                   [](auto& o) { EXPECT_EQ(o.font.family, "B"); }},
-        StyleCase{"ParagraphBreaks", make_paragraph, {{"orphans", "2"}, {"widows", "3"}},
+        StyleCase{"ParagraphBreaks",
+                  make_paragraph,
+                  {{"orphans", "2"}, {"widows", "3"}},
                   [](auto& o) {
                       EXPECT_EQ(o.breaks.orphans, 2);
                       EXPECT_EQ(o.breaks.widows, 3);
                   }},
-        StyleCase{"BaseIgnoresBreaks", make_base, {{"orphans", "2"}},
-                  [](auto& o) { EXPECT_EQ(o.breaks.orphans, 0); }},
+        StyleCase{"BaseIgnoresBreaks", make_base, {{"orphans", "2"}}, [](auto& o) { EXPECT_EQ(o.breaks.orphans, 0); }},
         // Table rows: breaks only.
-        StyleCase{"RowBreaks", make_row,
-                  {{"table-orphans", "4"}, {"table-widows", "5"}, {"orphans", "6"}, {"widows", "7"}, {"dir", "rtl"},
+        StyleCase{"RowBreaks",
+                  make_row,
+                  {{"table-orphans", "4"},
+                   {"table-widows", "5"},
+                   {"orphans", "6"},
+                   {"widows", "7"},
+                   {"dir", "rtl"},
                    {"margin", "1pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.breaks, (TPRTBreakControl{6, 7, 4, 5, 0}));
@@ -245,16 +331,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.margins, TPRTSides{});
                   }},
         // AREA objects
-        StyleCase{"AreaPosition", make_area, {{"position", "RA"}, {"font-size", "8pt"}},
+        StyleCase{"AreaPosition",
+                  make_area,
+                  {{"position", "RA"}, {"font-size", "8pt"}},
                   [](auto& o) {
                       EXPECT_EQ(as<TPRTFOArea>(o).positionMode, foPosRelativeAbsolute);
                       EXPECT_EQ(o.font.size, 8.0);
                   }},
-        StyleCase{"AreaPositionExact", make_area, {{"position", "r"}},
+        StyleCase{"AreaPositionExact",
+                  make_area,
+                  {{"position", "r"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOArea>(o).positionMode, foPosAbsolute); }},
-        StyleCase{"AreaBackground", make_area,
-                  {{"background-image", "paper.jpg"}, {"partition", "p"}, {"language", "de"}, {"resolution", "300"},
-                   {"background-scale", "80%"}, {"background-printing", "view-only"}},
+        StyleCase{"AreaBackground",
+                  make_area,
+                  {{"background-image", "paper.jpg"},
+                   {"partition", "p"},
+                   {"language", "de"},
+                   {"resolution", "300"},
+                   {"background-scale", "80%"},
+                   {"background-printing", "view-only"}},
                   [](auto& o) {
                       const auto& a = as<TPRTFOArea>(o);
                       EXPECT_EQ(a.backgroundImage, "paper.jpg");
@@ -264,15 +359,21 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(a.backgroundScale, 80);
                       EXPECT_EQ(a.backgroundPrintingOff, 1);
                   }},
-        StyleCase{"AreaBackgroundNone", make_area, {{"background-image", "NONE"}, {"background-scale", "80%"}},
+        StyleCase{"AreaBackgroundNone",
+                  make_area,
+                  {{"background-image", "NONE"}, {"background-scale", "80%"}},
                   [](auto& o) {
                       EXPECT_EQ(as<TPRTFOArea>(o).backgroundImage, "");
                       EXPECT_EQ(as<TPRTFOArea>(o).backgroundScale, 100);
                   }},
-        StyleCase{"AreaBackgroundPrinted", make_area, {{"background-image", "a"}, {"background-printing", "true"}},
+        StyleCase{"AreaBackgroundPrinted",
+                  make_area,
+                  {{"background-image", "a"}, {"background-printing", "true"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOArea>(o).backgroundPrintingOff, 0); }},
         // Images
-        StyleCase{"ImageHref", make_image, {{"href", "logo.png"}, {"partition", "system"}, {"margin", "1pt"}},
+        StyleCase{"ImageHref",
+                  make_image,
+                  {{"href", "logo.png"}, {"partition", "system"}, {"margin", "1pt"}},
                   [](auto& o) {
                       EXPECT_EQ(as<TPRTFOImage>(o).imageName, "logo.png");
                       EXPECT_EQ(as<TPRTFOImage>(o).partition, "system");
@@ -280,31 +381,52 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.margins.left, 1000);
                   }},
         // Lists
-        StyleCase{"ListUpperRoman", make_list, {{"type", "I"}},
+        StyleCase{"ListUpperRoman",
+                  make_list,
+                  {{"type", "I"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOList>(o).listType, foListUpperRoman); }},
-        StyleCase{"ListLowerRoman", make_list, {{"type", "i"}},
+        StyleCase{"ListLowerRoman",
+                  make_list,
+                  {{"type", "i"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOList>(o).listType, foListLowerRoman); }},
-        StyleCase{"ListCircleAnyCase", make_list, {{"type", "Circle"}},
+        StyleCase{"ListCircleAnyCase",
+                  make_list,
+                  {{"type", "Circle"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOList>(o).listType, foListCircle); }},
-        StyleCase{"ListLetters", make_list, {{"type", "a"}},
+        StyleCase{"ListLetters",
+                  make_list,
+                  {{"type", "a"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOList>(o).listType, foListLowerAlpha); }},
-        StyleCase{"ListUnknownKeepsType", make_list, {{"type", "1"}},
+        StyleCase{"ListUnknownKeepsType",
+                  make_list,
+                  {{"type", "1"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOList>(o).listType, foListDisc); }},
         // Own lists
-        StyleCase{"VertSpace", make_space, {{"height", "50%"}, {"position", "A"}, {"margin", "1pt"}},
+        StyleCase{"VertSpace",
+                  make_space,
+                  {{"height", "50%"}, {"position", "A"}, {"margin", "1pt"}},
                   [](auto& o) {
                       EXPECT_EQ(o.height, 50000);
                       EXPECT_EQ(as<TPRTFOVertSpace>(o).positionMode, foPosAbsolute);
                       EXPECT_EQ(o.margins, TPRTSides{});
                   }},
-        StyleCase{"PageBreakSpace", make_break, {{"space", "2cm"}, {"position", "S"}},
+        StyleCase{"PageBreakSpace",
+                  make_break,
+                  {{"space", "2cm"}, {"position", "S"}},
                   [](auto& o) {
                       EXPECT_EQ(o.height, 56693);
                       EXPECT_EQ(as<TPRTFOPageBreak>(o).breakMode, foBreakSpace);
                   }},
-        StyleCase{"TextAt", make_text_at,
-                  {{"xpos", "1in"}, {"ypos", "2in"}, {"orientation", "top-down"}, {"font-family", "Courier"},
-                   {"font-size", "8pt"}, {"font-color", "red"}, {"fontcolor", "blue"}, {"position", "R"}},
+        StyleCase{"TextAt",
+                  make_text_at,
+                  {{"xpos", "1in"},
+                   {"ypos", "2in"},
+                   {"orientation", "top-down"},
+                   {"font-family", "Courier"},
+                   {"font-size", "8pt"},
+                   {"font-color", "red"},
+                   {"fontcolor", "blue"},
+                   {"position", "R"}},
                   [](auto& o) {
                       EXPECT_EQ(o.left, 72000);
                       EXPECT_EQ(o.top, 144000);
@@ -314,20 +436,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.font.color, kRed);
                       EXPECT_EQ(as<TPRTFOTextAt>(o).positionMode, foPosRelative);
                   }},
-        StyleCase{"PageFuncType", make_func, {{"type", "#t"}},
+        StyleCase{"PageFuncType",
+                  make_func,
+                  {{"type", "#t"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOPageFunc>(o).pageFuncType, "#t"); }},
-        StyleCase{"PageFuncWithoutType", make_func, {{"id", "x"}},
+        StyleCase{"PageFuncWithoutType",
+                  make_func,
+                  {{"id", "x"}},
                   [](auto& o) { EXPECT_EQ(as<TPRTFOPageFunc>(o).pageFuncType, "#"); }},
-        StyleCase{"PageControl", make_control, {{"paperbin", "PAPERBIN1"}, {"nextpaperbin", "PAPERBIN2"}},
-                  [](auto& o) {
-                      EXPECT_EQ(as<TPRTFOPageControl>(o).paperBin, "PAPERBIN1");
-                      EXPECT_EQ(as<TPRTFOPageControl>(o).nextPaperBin, "PAPERBIN2");
-                  }},
-        StyleCase{"PageFormatGeometryOnly", make_format, {{"width", "10cm"}, {"margin", "1pt"}},
-                  [](auto& o) {
-                      EXPECT_EQ(o.width, 283465);
-                      EXPECT_EQ(o.margins, TPRTSides{});
-                  }}),
+        StyleCase{
+            "PageControl",
+            make_control,
+            {{"paperbin", "PAPERBIN1"}, {"nextpaperbin", "PAPERBIN2"}},
+            [](auto& o) {
+                EXPECT_EQ(as<TPRTFOPageControl>(o).paperBin, "PAPERBIN1");
+                EXPECT_EQ(as<TPRTFOPageControl>(o).nextPaperBin, "PAPERBIN2");
+            }},
+        StyleCase{
+            "PageFormatGeometryOnly",
+            make_format,
+            {{"width", "10cm"}, {"margin", "1pt"}},
+            [](auto& o) {
+                EXPECT_EQ(o.width, 283465);
+                EXPECT_EQ(o.margins, TPRTSides{});
+            }}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.label); });
 
 TEST(FOStyle, PercentWidthUnderAParentWithoutWidthIsKeptForLater)

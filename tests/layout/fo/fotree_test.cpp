@@ -135,10 +135,18 @@ TEST(FOConstruction, QueueKindsFromNames)
     const struct {
         const char* name;
         int32_t kind;
-    } cases[] = {{"header-page", 4},       {"HEADER-FIRST-PAGE", 5}, {"header-last-page", 6},
-                 {"header-one-page", 7},   {"Header-Dynamic", 8},    {"footer-page", 9},
-                 {"footer-first-page", 10}, {"footer-last-page", 11}, {"footer-one-page", 12},
-                 {"footer-dynamic", 13},   {"footer", 0},            {"", 0}};
+    } cases[] = {{"header-page", 4},
+                 {"HEADER-FIRST-PAGE", 5},
+                 {"header-last-page", 6},
+                 {"header-one-page", 7},
+                 {"Header-Dynamic", 8},
+                 {"footer-page", 9},
+                 {"footer-first-page", 10},
+                 {"footer-last-page", 11},
+                 {"footer-one-page", 12},
+                 {"footer-dynamic", 13},
+                 {"footer", 0},
+                 {"", 0}};
     for (const auto& c : cases) {
         TPRTFOQueue queue(static_cast<TPRTFOObj*>(nullptr), c.name);
         EXPECT_EQ(queue.queueKind, c.kind) << c.name;
@@ -464,7 +472,7 @@ TEST(FOTree, PageBreakTest)
     EXPECT_TRUE(brk.NeedsBreak(100000, 0));  // always without a mode
     brk.breakMode = foBreakSpace;
     brk.height = 50000;
-    EXPECT_TRUE(brk.NeedsBreak(100000, 50001));  // 49999 left
+    EXPECT_TRUE(brk.NeedsBreak(100000, 50001));   // 49999 left
     EXPECT_FALSE(brk.NeedsBreak(100000, 50000));  // exactly fits
     EXPECT_TRUE(brk.NeedsBreak(0, 0));            // no body area: height 0
     brk.breakMode = foBreakAbsolute;

@@ -156,7 +156,8 @@ TEST_F(FontConfig, FontsThatCannotBeMadeAreNoError)
     // Their ALIAS and OVERRIDE children act on nothing, and a later FONT does
     // not take over the failed one's name.
     EXPECT_TRUE(Parse("<fonts><font name='Gone' weight='bold' filename='gone.ttf'><alias name='G2'/></font>"
-                      "<font filename='" + kDejaVuSans + "' encoding='Identity-H'/></fonts>"));
+                      "<font filename='" +
+                      kDejaVuSans + "' encoding='Identity-H'/></fonts>"));
     EXPECT_EQ(Key("G2_NORMAL_700"), nullptr);
     EXPECT_EQ(Key("GONE_NORMAL_700"), nullptr);
     EXPECT_NE(Key("DEJAVU-SANS_NORMAL_400"), nullptr);
@@ -164,12 +165,15 @@ TEST_F(FontConfig, FontsThatCannotBeMadeAreNoError)
 
 TEST_F(FontConfig, FontSetsAndFallbacks)
 {
-    ASSERT_TRUE(Parse("<fonts>"
-                      "<font id='Uni' filename='" + kDejaVuSans + "' encoding='Identity-H'/>"
-                      "<fontset name='Times'><fallback id='uni'/><fallback/></fontset>"
-                      "<fontset name='Nothing' weight='450' italic='true'><fallback name='Courier' weight='normal' italic='false'/></fontset>"
-                      "<fontset id='UNI'><fallback name='Times' weight='bold'/><fallback id='none'/></fontset>"
-                      "</fonts>"));
+    ASSERT_TRUE(Parse(
+        "<fonts>"
+        "<font id='Uni' filename='" +
+        kDejaVuSans +
+        "' encoding='Identity-H'/>"
+        "<fontset name='Times'><fallback id='uni'/><fallback/></fontset>"
+        "<fontset name='Nothing' weight='450' italic='true'><fallback name='Courier' weight='normal' italic='false'/></fontset>"
+        "<fontset id='UNI'><fallback name='Times' weight='bold'/><fallback id='none'/></fontset>"
+        "</fonts>"));
     TPRT_BaseFont* times = Key("TIMES_NORMAL_400");
     TPRT_BaseFont* uni = registry.FindFontById("uni");
     ASSERT_NE(uni, registry.GetDefaultFont());
@@ -188,12 +192,16 @@ TEST_F(FontConfig, FontSetsAndFallbacks)
 TEST_F(FontConfig, AliasesOverridesAndFontSettings)
 {
     ASSERT_TRUE(Parse("<fonts>"
-                      "<font name='Body' filename='" + kDejaVuSans + "' encoding='Identity-H' lineheight='1,5'"
+                      "<font name='Body' filename='" +
+                      kDejaVuSans +
+                      "' encoding='Identity-H' lineheight='1,5'"
                       " underline-offset='$10' underline-thickness='abc'>"
                       "<alias name='Copy'/><alias name='Copy' weight='bold' italic='true'/><alias weight=''/>"
                       "<override postscriptname='PS' windowsname='Win' lineheight='2.25'/>"
                       "</font>"
-                      "<font name='Other' filename='" + kLiberationBold + "' encoding='Identity-H'"
+                      "<font name='Other' filename='" +
+                      kLiberationBold +
+                      "' encoding='Identity-H'"
                       " lineheight='1.5em' underline-offset='-120'/>"
                       "<fontset name='Courier'><alias name='Mono'/><override lineheight='1.0'/></fontset>"
                       "</fonts>"));
@@ -220,8 +228,11 @@ TEST_F(FontConfig, AliasesOverridesAndFontSettings)
 
 TEST_F(FontConfig, NestedFontElementsAreIgnored)
 {
-    ASSERT_TRUE(Parse("<fonts><font name='Outer' filename='" + kDejaVuSans + "' encoding='Identity-H'>"
-                      "<font name='Inner' filename='" + kLiberationBold + "' encoding='Identity-H'/>"
+    ASSERT_TRUE(Parse("<fonts><font name='Outer' filename='" + kDejaVuSans +
+                      "' encoding='Identity-H'>"
+                      "<font name='Inner' filename='" +
+                      kLiberationBold +
+                      "' encoding='Identity-H'/>"
                       "<fontset name='Times'/>"
                       "<alias name='AfterInner'/></font>"
                       "<alias name='Outside'/><fallback name='Times'/></fonts>"));
@@ -268,10 +279,10 @@ TEST(FontWeight, Names)
         bool emptyAllowed;
         int weight;
     } cases[] = {
-        {"SemiBold", false, 600}, {"650", false, 400}, {"", false, 400},     {"", true, -1},
-        {"thin", true, 100},      {"Ultralight", true, 200}, {"light", true, 300}, {"Roman", true, 400},
-        {"plain", true, 400},     {"MEDIUM", true, 500},  {"demibold", true, 600}, {"Bold", true, 700},
-        {"ExtraBold", true, 800}, {"heavy", true, 900},   {"black", true, 900},    {"900", true, 900},
+        {"SemiBold", false, 600}, {"650", false, 400},       {"", false, 400},        {"", true, -1},
+        {"thin", true, 100},      {"Ultralight", true, 200}, {"light", true, 300},    {"Roman", true, 400},
+        {"plain", true, 400},     {"MEDIUM", true, 500},     {"demibold", true, 600}, {"Bold", true, 700},
+        {"ExtraBold", true, 800}, {"heavy", true, 900},      {"black", true, 900},    {"900", true, 900},
         {"bolder", true, 400},    {" bold", true, 400},
     };
     for (const auto& c : cases)

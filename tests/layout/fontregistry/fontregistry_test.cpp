@@ -104,9 +104,9 @@ TEST_F(FontRegistryTest, LookupsTryWeightStepsAndCacheUnderTheRequestedKey)
     };
     const Case cases[] = {
         {"helvetica", 400, false, "HELVETICA_NORMAL_400", "Helvetica"},
-        {"Times", 500, false, "TIMES_NORMAL_400", "Times-Roman"},   // lighter first up to 500
-        {"Times", 600, false, "TIMES_NORMAL_700", "Times-Bold"},    // heavier first above 500
-        {"Times", 450, false, nullptr, "Helvetica"},                // 350 ... 950: no Times key
+        {"Times", 500, false, "TIMES_NORMAL_400", "Times-Roman"},  // lighter first up to 500
+        {"Times", 600, false, "TIMES_NORMAL_700", "Times-Bold"},   // heavier first above 500
+        {"Times", 450, false, nullptr, "Helvetica"},               // 350 ... 950: no Times key
         {"Symbol", 400, true, nullptr, "Helvetica"},
         {"Courier New", 400, false, nullptr, "Helvetica"},
         {"Courier", 100, true, "COURIER_ITALIC_400", "Courier-Oblique"},
@@ -274,15 +274,21 @@ TEST_F(FontRegistryTest, CreateFontChoosesTheKindByFileNameAndNamesTheFont)
         bool embedded;
     };
     const Case cases[] = {
-        {"arial.ttf", "Identity-H", 1, true},  {"arial.TTF", "Cp1252", 0, true}, {"font.OTF", "", 0, false},
-        {"fonts.ttc,2", "identity-v", 1, true}, {"times.afm", "", 2, true},      {"msung.properties", "", 3, true},
-        {"gothic.cjk", "", 3, true},           {"symbol.pfb", "", -1, false},   {"noext", "", -1, false},
+        {"arial.ttf", "Identity-H", 1, true},
+        {"arial.TTF", "Cp1252", 0, true},
+        {"font.OTF", "", 0, false},
+        {"fonts.ttc,2", "identity-v", 1, true},
+        {"times.afm", "", 2, true},
+        {"msung.properties", "", 3, true},
+        {"gothic.cjk", "", 3, true},
+        {"symbol.pfb", "", -1, false},
+        {"noext", "", -1, false},
     };
     for (const Case& c : cases) {
         std::fill(std::begin(g_kindCalls), std::end(g_kindCalls), 0);
         g_lastMade = nullptr;
-        TPRT_BaseFont* font =
-            registry.CreateFont(c.file, c.encoding, true, true, "PsName", "WinName", "Configured", 700, 1, "id1");
+        TPRT_BaseFont* font = registry.CreateFont(c.file, c.encoding, true, true, "PsName", "WinName", "Configured",
+                                                  700, 1, "id1");
         if (c.kind < 0) {
             EXPECT_EQ(font, nullptr) << c.file;
             continue;

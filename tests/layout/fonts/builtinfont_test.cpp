@@ -55,9 +55,9 @@ TEST(BuiltInFont, Metrics)
 TEST(BuiltInFont, NamesAndKeys)
 {
     const char* keys[kBuiltInFontCount] = {
-        "HELVETICA_NORMAL_400", "HELVETICA_NORMAL_700", "HELVETICA_ITALIC_400", "HELVETICA_ITALIC_700",
-        "TIMES_NORMAL_400",     "TIMES_NORMAL_700",     "TIMES_ITALIC_400",     "TIMES_ITALIC_700",
-        "COURIER_NORMAL_400",   "COURIER_NORMAL_700",   "COURIER_ITALIC_400",   "COURIER_ITALIC_700",
+        "HELVETICA_NORMAL_400", "HELVETICA_NORMAL_700",    "HELVETICA_ITALIC_400", "HELVETICA_ITALIC_700",
+        "TIMES_NORMAL_400",     "TIMES_NORMAL_700",        "TIMES_ITALIC_400",     "TIMES_ITALIC_700",
+        "COURIER_NORMAL_400",   "COURIER_NORMAL_700",      "COURIER_ITALIC_400",   "COURIER_ITALIC_700",
         "SYMBOL_NORMAL_400",    "ZAPFDINGBATS_NORMAL_400",
     };
     for (int row = 0; row < kBuiltInFontCount; ++row) {
@@ -152,11 +152,14 @@ TEST(BuiltInFont, PostScriptResources)
     TPRT_BuiltInFont configured(0);
     configured.SetPostScriptName("Arial");
     configured.WritePostScriptFont(&document, nullptr);
-    EXPECT_EQ(document.calls, (std::vector<std::string>{
-                                  "encoding Cp1252", "reencode Helvetica Cp1252",
-                                  "own ZapfDingbats Cp1252",
-                                  "encoding Cp1252", "reencode Arial Cp1252",
-                              }));
+    EXPECT_EQ(document.calls,
+              (std::vector<std::string>{
+                  "encoding Cp1252",
+                  "reencode Helvetica Cp1252",
+                  "own ZapfDingbats Cp1252",
+                  "encoding Cp1252",
+                  "reencode Arial Cp1252",
+              }));
     // PDF output keeps the font's own name.
     TPDFDocumentBase pdf;
     auto* font = static_cast<TPDFFont*>(configured.GetDocumentFont(&pdf, false));
@@ -201,9 +204,9 @@ TEST(BuiltInFont, WidthsMatchTheAfmFiles)
 {
     const std::string dir = "/usr/share/fonts/type1/urw-base35/";
     const char* files[kBuiltInFontCount] = {
-        "NimbusSans-Regular",   "NimbusSans-Bold",     "NimbusSans-Italic",     "NimbusSans-BoldItalic",
-        "NimbusRoman-Regular",  "NimbusRoman-Bold",    "NimbusRoman-Italic",    "NimbusRoman-BoldItalic",
-        "NimbusMonoPS-Regular", "NimbusMonoPS-Bold",   "NimbusMonoPS-Italic",   "NimbusMonoPS-BoldItalic",
+        "NimbusSans-Regular",   "NimbusSans-Bold",   "NimbusSans-Italic",   "NimbusSans-BoldItalic",
+        "NimbusRoman-Regular",  "NimbusRoman-Bold",  "NimbusRoman-Italic",  "NimbusRoman-BoldItalic",
+        "NimbusMonoPS-Regular", "NimbusMonoPS-Bold", "NimbusMonoPS-Italic", "NimbusMonoPS-BoldItalic",
         "StandardSymbolsPS",    "D050000L",
     };
     if (!std::ifstream(dir + files[0] + ".afm"))

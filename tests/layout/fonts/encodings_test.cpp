@@ -105,7 +105,8 @@ TEST(PdfEncodings, ToUnicode)
 {
     TPDFEncodings& enc = pdf_encodings();
     EXPECT_EQ(units_of(enc.ToUnicode(B({0x81, 0x80, 0x41}), "Cp1252")), (std::vector<int>{0xFFFD, 0x20AC, 0x41}));
-    EXPECT_EQ(units_of(enc.ToUnicode(B({0x9F, 0xA0, 0x18, 0xAD}), "PDF")), (std::vector<int>{0xFFFD, 0x20AC, 0x18, 0xAD}));
+    EXPECT_EQ(units_of(enc.ToUnicode(B({0x9F, 0xA0, 0x18, 0xAD}), "PDF")),
+              (std::vector<int>{0xFFFD, 0x20AC, 0x18, 0xAD}));
     EXPECT_EQ(units_of(enc.ToUnicode(B({0xE9}), "")), (std::vector<int>{0xE9}));
     EXPECT_EQ(units_of(enc.ToUnicode(B({0x07, 0x41, 0xB0}), "Cp437")), (std::vector<int>{0x41, 0x2591}));
     EXPECT_EQ(enc.ToUnicode(B({0x61, 0x62}), "Symbol").length(), 0);
@@ -151,7 +152,8 @@ TEST(PdfEncodings, WinAnsiCodes)
 TEST(Utf8Encoding, RoundTripSkipsInvalidInput)
 {
     TPRTUTF8Encoding& utf8 = utf8_encoding();
-    EXPECT_EQ(units_of(utf8.ToUnicode("a\xC3\xA4\xFF" "b\xF0\x9F\x98\x80")),
+    EXPECT_EQ(units_of(utf8.ToUnicode("a\xC3\xA4\xFF"
+                                      "b\xF0\x9F\x98\x80")),
               (std::vector<int>{0x61, 0xE4, 0x62, 0xD83D, 0xDE00}));
     EXPECT_EQ(utf8.FromUnicode(U({0x41, 0x20AC, 0xD83D, 0xDE00})), "A\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
@@ -171,11 +173,11 @@ TEST(GlyphList, OneNamePerUnicodeValue)
     const TGlyphList& list = glyph_list();
     EXPECT_GT(list.Count(), 1000);
     const std::pair<int, const char*> names[] = {
-        {0x41, "A"},           {0x3B6, "zeta"},          {0x20, "space"},       {0xA0, "space"},
-        {0x2206, "Delta"},     {0x394, "Delta"},         {0x2126, "Omega"},     {0x3A9, "Omega"},
-        {0xB5, "mu"},          {0x3BC, "mu"},            {0xB7, "periodcentered"}, {0x2219, "periodcentered"},
-        {0xAD, "hyphen"},      {0x20AC, "Euro"},         {0xF7E6, "AEsmall"},   {0xF730, "zerooldstyle"},
-        {0x410, "afii10017"},  {0xB2, "twosuperior"},    {0xFB01, "fi"},        {0x122, "Gcommaaccent"},
+        {0x41, "A"},          {0x3B6, "zeta"},       {0x20, "space"},          {0xA0, "space"},
+        {0x2206, "Delta"},    {0x394, "Delta"},      {0x2126, "Omega"},        {0x3A9, "Omega"},
+        {0xB5, "mu"},         {0x3BC, "mu"},         {0xB7, "periodcentered"}, {0x2219, "periodcentered"},
+        {0xAD, "hyphen"},     {0x20AC, "Euro"},      {0xF7E6, "AEsmall"},      {0xF730, "zerooldstyle"},
+        {0x410, "afii10017"}, {0xB2, "twosuperior"}, {0xFB01, "fi"},           {0x122, "Gcommaaccent"},
     };
     for (const auto& [uv, name] : names) {
         const char* found = list.GlyphName(uv);

@@ -103,12 +103,10 @@ struct SpacingCase {
 TEST(AreaTree, LineSpacingAndLineHeightAdjustChildren)
 {
     const SpacingCase cases[] = {
-        {-150, -100, 10000, 15000},  // 150 per cent
+        {-150, -100, 10000, 15000},   // 150 per cent
         {-150, 12000, 10000, 18000},  // fixed line height times the spacing
-        {-100, -100, 10000, 10000},
-        {-100, 12000, 10000, 12000},
-        {-100, -200, 10000, 20000},
-        {5000, -100, 10000, 7000},  // fixed spacing: the child's own spacing value
+        {-100, -100, 10000, 10000},  {-100, 12000, 10000, 12000},
+        {-100, -200, 10000, 20000},  {5000, -100, 10000, 7000},  // fixed spacing: the child's own spacing value
     };
     for (const SpacingCase& c : cases) {
         TPRTParagraphArea paragraph(nullptr, nullptr);
@@ -240,9 +238,8 @@ TEST(AreaTree, ImagePlacementByAlignment)
         int direction;
         int x;
     } cases[] = {
-        {alignLeft, 0, 11000},  {alignRight, 0, 60000},      {alignCenter, 0, 35500},
-        {alignStart, 1, 60000}, {alignEnd, 1, 11000},        {alignJustifyLast, 1, 10000},
-        {alignJustify, 0, 10000},
+        {alignLeft, 0, 11000}, {alignRight, 0, 60000},       {alignCenter, 0, 35500},  {alignStart, 1, 60000},
+        {alignEnd, 1, 11000},  {alignJustifyLast, 1, 10000}, {alignJustify, 0, 10000},
     };
     for (const Case& c : cases) {
         TPRTParagraphArea paragraph(nullptr, nullptr);

@@ -18,9 +18,9 @@
 #include "formatting/area.h"
 #include "formatting/areadump.h"
 #include "formatting/document.h"
-#include "support/golden.h"
 #include "formatting/foobj.h"
 #include "formatting/renderer.h"
+#include "support/golden.h"
 #include "support/testdocuments.h"
 
 class TLayoutTestDocument : public TPageTestDocument {

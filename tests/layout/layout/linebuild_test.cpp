@@ -239,12 +239,9 @@ TEST(LineAlignment, MovesAndFreeSpaces)
         bool rtl;
         int x, left, right;
     } cases[] = {
-        {alignLeft, false, 4000, 3000, 54000},
-        {alignRight, false, 54000, 53000, 4000},
-        {alignCenter, false, 29000, 28000, 29000},
-        {alignStart, true, 54000, 53000, 4000},
-        {alignEnd, true, 4000, 3000, 54000},
-        {alignJustifyLast, true, 54000, 53000, 4000},
+        {alignLeft, false, 4000, 3000, 54000},     {alignRight, false, 54000, 53000, 4000},
+        {alignCenter, false, 29000, 28000, 29000}, {alignStart, true, 54000, 53000, 4000},
+        {alignEnd, true, 4000, 3000, 54000},       {alignJustifyLast, true, 54000, 53000, 4000},
     };
     for (const Case& c : cases) {
         TLayoutTestDocument document(5.0);

@@ -487,9 +487,8 @@ TEST(PageFlow, RowsSplitAndRepeatTheHeader)
     TPRTTableRowArea* row = two_cell_row(pages.BodyRegion());
     flow.FlowRow(row);
     // The row's line count is its largest cell's: A keeps all ten lines.
-    EXPECT_EQ(pages.pages, (Pages{{"Row:1:10000", "Row:10:90000"},
-                                  {"Row:1:10000", "Row:9:90000"},
-                                  {"Row:1:10000", "Row:2:20000"}}));
+    EXPECT_EQ(pages.pages,
+              (Pages{{"Row:1:10000", "Row:10:90000"}, {"Row:1:10000", "Row:9:90000"}, {"Row:1:10000", "Row:2:20000"}}));
     EXPECT_FALSE(flow.TableHeaderPending());
 }
 

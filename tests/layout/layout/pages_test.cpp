@@ -214,10 +214,11 @@ void build_document(TPagedDocument& d)
 
     TPRTFOParagraph* intro = paragraph_in(d.Block());
     intro->paragraph.alignment = alignJustify;
-    new TPRTFOText(intro, uwstring(u"This document is laid out by the formatting engine: paragraphs break into "
-                                   u"justified lines, tables split across pages and repeat their header row, lists "
-                                   u"carry their labels, leaders fill the space beside the entries of the contents, "
-                                   u"and an area turns its text by ninety degrees."));
+    new TPRTFOText(intro,
+                   uwstring(u"This document is laid out by the formatting engine: paragraphs break into "
+                            u"justified lines, tables split across pages and repeat their header row, lists "
+                            u"carry their labels, leaders fill the space beside the entries of the contents, "
+                            u"and an area turns its text by ninety degrees."));
 
     for (const char16_t* entry : {u"Guests", u"Tables", u"Menu", u"Music"}) {
         TPRTFOParagraph* line = paragraph_in(d.Block(), entry);
@@ -324,16 +325,16 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "layout-document";
-    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" +
-                              prefix.string() + "'",
-                          output),
-              0)
+    ASSERT_EQ(
+        run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
+                    output),
+        0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
-    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 2 -l 2 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
-                              "-2'",
-                          output),
-              0)
+    ASSERT_EQ(
+        run_command("pdftoppm -r 72 -png -f 2 -l 2 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "-2'",
+                    output),
+        0)
         << output;
 }
 
@@ -375,10 +376,10 @@ std::string report_markup()
         }
         xml += "<TABLE font-family='Helvetica' font-size='10pt'>"
                "<TD width='1*' border-width='0.5pt' bgcolor='#F0F4FA'>Table " +
-               std::to_string(i) +
-               "</TD><TD width='3*' border-width='0.5pt'>Anna, Ben, Carla, Dora, Emil, Frieda</TD>"
-               "<TD width='2*' border-width='0.5pt'>" +
-               notes + "</TD></TABLE>";
+            std::to_string(i) +
+            "</TD><TD width='3*' border-width='0.5pt'>Anna, Ben, Carla, Dora, Emil, Frieda</TD>"
+            "<TD width='2*' border-width='0.5pt'>" +
+            notes + "</TD></TABLE>";
     }
     xml += "<BLOCK bgcolor='#DCF0DC'>End of the plan.</BLOCK></body></document>";
     return xml;
@@ -409,8 +410,8 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     EXPECT_EQ(run_command("qpdf --check '" + pdfPath.string() + "'", output), 0) << output;
     ASSERT_EQ(run_command("pdftotext '" + pdfPath.string() + "' -", output), 0) << output;
     output = words(output);
-    for (const char* text : {"Seating plan of the summer ball", "Opening dance", "12 seats", "Table 45",
-                             "End of the plan."})
+    for (const char* text :
+         {"Seating plan of the summer ball", "Opening dance", "12 seats", "Table 45", "End of the plan."})
         EXPECT_NE(output.find(text), std::string::npos) << text;
     for (int page = 1; page <= pages; ++page)
         EXPECT_NE(output.find("Page " + std::to_string(page) + " of " + std::to_string(pages)), std::string::npos)
@@ -438,10 +439,10 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "layout-report-1";
-    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" +
-                              prefix.string() + "'",
-                          output),
-              0)
+    ASSERT_EQ(
+        run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
+                    output),
+        0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
 }

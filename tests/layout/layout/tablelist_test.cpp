@@ -260,10 +260,14 @@ TEST(ListLayout, LabelsByListType)
         int type;
         std::vector<std::string> labels;
     } cases[] = {
-        {foListNumbers, {"1.", "2.", "3."}}, {foListLowerAlpha, {"a)", "b)", "c)"}},
-        {foListUpperAlpha, {"A.", "B.", "C."}}, {foListLowerRoman, {"i.", "ii.", "iii."}},
-        {foListUpperRoman, {"I.", "II.", "III."}}, {foListCircle, {"\u25CB", "\u25CB", "\u25CB"}},
-        {foListDisc, {"\u25CF", "\u25CF", "\u25CF"}}, {foListSquare, {"\u25A0", "\u25A0", "\u25A0"}},
+        {foListNumbers, {"1.", "2.", "3."}},
+        {foListLowerAlpha, {"a)", "b)", "c)"}},
+        {foListUpperAlpha, {"A.", "B.", "C."}},
+        {foListLowerRoman, {"i.", "ii.", "iii."}},
+        {foListUpperRoman, {"I.", "II.", "III."}},
+        {foListCircle, {"\u25CB", "\u25CB", "\u25CB"}},
+        {foListDisc, {"\u25CF", "\u25CF", "\u25CF"}},
+        {foListSquare, {"\u25A0", "\u25A0", "\u25A0"}},
         {42, {"", "", ""}},
     };
     for (const Case& c : cases) {

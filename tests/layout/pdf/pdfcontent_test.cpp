@@ -41,9 +41,10 @@ TEST(PdfContent, TextBlockStaysOpenAcrossTextsAndClosesForGraphics)
     f.driver.setfont("Helvetica", 400, false, 12, "Cp1252");
     f.driver.drawtext(72000, 100000, uwstring(u"Hi"));
     f.driver.drawtext(72000, 120000, uwstring(u"Ho"));
-    EXPECT_EQ(f.Fresh(), "q BT\n/Helvetica 12.000000 Tf\n0.000 g\n"
-                         "1 0 0 1 72.000 741.889 Tm (Hi) Tj\n"
-                         "1 0 0 1 72.000 721.889 Tm (Ho) Tj\n");
+    EXPECT_EQ(f.Fresh(),
+              "q BT\n/Helvetica 12.000000 Tf\n0.000 g\n"
+              "1 0 0 1 72.000 741.889 Tm (Hi) Tj\n"
+              "1 0 0 1 72.000 721.889 Tm (Ho) Tj\n");
 
     // "ET Q" restores the fill colour of before the block; it is written again.
     f.driver.fillrect(0, 0, 100000, 50000);
@@ -57,8 +58,9 @@ TEST(PdfContent, ColoursAreWrittenOnlyWhenTheyChange)
     f.driver.setfillcolor(255, 0, 0);
     f.driver.fillrect(0, 0, 100000, 50000);
     f.driver.fillrect(0, 0, 100000, 50000);
-    EXPECT_EQ(f.Fresh(), "1.000 0.000 0.000 rg\n0.000 841.889 100.000 -50.000 re\nf\n"
-                         "0.000 841.889 100.000 -50.000 re\nf\n");
+    EXPECT_EQ(f.Fresh(),
+              "1.000 0.000 0.000 rg\n0.000 841.889 100.000 -50.000 re\nf\n"
+              "0.000 841.889 100.000 -50.000 re\nf\n");
 
     f.driver.setstrokecolor(255, 0, 0);
     f.driver.drawline(0, 0, 72000, 0, 500);
@@ -188,9 +190,8 @@ TEST(PdfContent, PathsArePaintedAsTheirDrawStateSays)
         bool fill, stroke, evenOdd;
         const char* paint;
     } cases[] = {
-        {true, false, false, " h f \n"},       {true, false, true, " h f* \n"},
-        {false, true, false, " h S \n"}, {true, true, false, " h B \n"},
-        {true, true, true, " h B* \n"},  {false, false, false, " h n \n"},
+        {true, false, false, " h f \n"}, {true, false, true, " h f* \n"}, {false, true, false, " h S \n"},
+        {true, true, false, " h B \n"},  {true, true, true, " h B* \n"},  {false, false, false, " h n \n"},
     };
     for (const Case& c : cases) {
         TDrawState state;

@@ -117,7 +117,10 @@ TEST(PdfDocument, InformationDictionaryEntries)
         {"PDF_INFO_MODDATE", "2024", "/ModDate (D:2024Z)"},
         {"PDF_INFO_SUBJECT", "a (b) \\", "/Subject (a \\(b\\) \\\\)"},
         // Not ASCII: UTF-16BE with a byte-order mark.
-        {"PDF_INFO_AUTHOR", "Gr\xC3\xBC\xC3\x9F" "e", nullptr},
+        {"PDF_INFO_AUTHOR",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         nullptr},
     };
     for (const Case& c : cases)
         f.driver.setproperty(c.key, c.value);
@@ -188,9 +191,10 @@ TEST(PdfDocument, PdfaFileCarriesOutputIntentXmpAndContentIdentifier)
     EXPECT_TRUE(contains(xmp, "<xmp:CreateDate>2024-01-02T03:04:05Z</xmp:CreateDate>"));
     EXPECT_TRUE(contains(xmp, "<xmp:ModifyDate>2024</xmp:ModifyDate>"));
     // The order of the information table.
-    const std::vector<size_t> order =
-        positions(xmp, {"<pdf:Keywords>", "<xmp:CreateDate>", "<xmp:CreatorTool>", "<dc:creator>",
-                        "<xmp:ModifyDate>", "<dc:description>", "<dc:title>", "<pdf:Producer>"});
+    const std::vector<size_t> order = positions(xmp,
+                                                {"<pdf:Keywords>", "<xmp:CreateDate>", "<xmp:CreatorTool>",
+                                                 "<dc:creator>", "<xmp:ModifyDate>", "<dc:description>", "<dc:title>",
+                                                 "<pdf:Producer>"});
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_TRUE(contains(xmp, "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"r\"?>\n\nendstream"));
 
@@ -285,7 +289,10 @@ TEST(PdfDocument, TextStringsAndXmpValues)
     EXPECT_EQ(pdf_text_string_bytes("\xF0\x9F\x98\x80"), std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6));
     EXPECT_EQ(xmp_escape("a\"&'<>"), "a&quot;&amp;&apos;&lt;&gt;");
     // Control characters that XML forbids are dropped; broken UTF-8 becomes U+FFFD.
-    EXPECT_EQ(xmp_escape(std::string("a\x01" "b\tc\xFF", 7)), "ab\tc\xEF\xBF\xBD");
+    EXPECT_EQ(xmp_escape(std::string("a\x01"
+                                     "b\tc\xFF",
+                                     7)),
+              "ab\tc\xEF\xBF\xBD");
     EXPECT_EQ(xmp_date("20241231235959"), "2024-12-31T23:59:59Z");
     EXPECT_EQ(xmp_date("2024123123595"), "2024123123595");
     EXPECT_EQ(xmp_date("2024123123595x"), "2024123123595x");

@@ -10,10 +10,7 @@
 namespace {
 
 // Dictionary text on one line: "<< /A 1 /B 2 >>".
-std::string flat(TPDFBase* object)
-{
-    return std::regex_replace(object->Serialize(), std::regex("\\s+"), " ");
-}
+std::string flat(TPDFBase* object) { return std::regex_replace(object->Serialize(), std::regex("\\s+"), " "); }
 
 std::string rgb(int r, int g, int b) { return std::string("R") + char(r) + char(g) + char(b); }
 
@@ -154,8 +151,7 @@ TEST(PdfGradient, RadialGradientInUserSpaceFollowsTheMatrixRadiusIncluded)
     const std::string shading = flat(pattern->Shading());
     EXPECT_NE(shading.find("/ShadingType 3"), std::string::npos) << shading;
     // Centres in page points (y flipped); the radius scaled like them.
-    EXPECT_NE(shading.find("/Coords [ 90.000 761.889 0.000 100.000 761.889 20.000 ]"), std::string::npos)
-        << shading;
+    EXPECT_NE(shading.find("/Coords [ 90.000 761.889 0.000 100.000 761.889 20.000 ]"), std::string::npos) << shading;
 }
 
 TEST(PdfGradient, UnusedOrEmptyPathPatternsStayValidShadings)

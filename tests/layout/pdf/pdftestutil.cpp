@@ -54,7 +54,7 @@ namespace {
 
 // The validator and what it loads (Debian: libpdfbox2-java,
 // libactivation-java, libjaxb-api-java).
-const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar", "fontbox2.jar",
+const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar",  "fontbox2.jar",
                                       "commons-logging.jar", "javax.activation.jar", "jaxb-api.jar"};
 
 std::string preflight_classpath()

@@ -132,7 +132,10 @@ std::string make_sample_pgx()
     return pgx;
 }
 
-bool have_render_tools() { return have_tool("qpdf") && have_tool("pdfinfo") && have_tool("pdftotext") && have_tool("pdftoppm"); }
+bool have_render_tools()
+{
+    return have_tool("qpdf") && have_tool("pdfinfo") && have_tool("pdftotext") && have_tool("pdftoppm");
+}
 
 TEST(PdfTools, SampleDocumentPassesTheToolsAndMatchesItsReference)
 {
@@ -164,9 +167,9 @@ TEST(PdfTools, SampleDocumentPassesTheToolsAndMatchesItsReference)
     for (int page = 1; page <= kSamplePages; ++page) {
         const Gray& rendered = pages[page - 1];
         ASSERT_FALSE(rendered.pixels.empty()) << "page " << page;
-        const std::string reference =
-            (fs::path(OV_SOURCE_DIR) / "tests/layout/pdf/reference" / ("sample-" + std::to_string(page) + ".pgm.gz"))
-                .string();
+        const std::string reference = (fs::path(OV_SOURCE_DIR) / "tests/layout/pdf/reference" /
+                                       ("sample-" + std::to_string(page) + ".pgm.gz"))
+                                          .string();
         if (update) {
             fs::create_directories(fs::path(reference).parent_path());
             gzip_file(reference, read_file(prefix + "-" + std::to_string(page) + ".pgm"));
@@ -195,8 +198,8 @@ TEST(PdfTools, ReplayedPgxRendersLikeTheDirectPdf)
     const std::vector<Gray> b = render(replayed, (fs::path(dir) / "replayed").string());
     for (int page = 0; page < kSamplePages; ++page) {
         const Difference d = compare(a[page], b[page]);
-        EXPECT_TRUE(close_enough(d)) << "page " << page + 1 << ": mean difference " << d.mean
-                                     << ", strongly different " << d.strongShare * 100 << "%";
+        EXPECT_TRUE(close_enough(d)) << "page " << page + 1 << ": mean difference " << d.mean << ", strongly different "
+                                     << d.strongShare * 100 << "%";
     }
 }
 

@@ -112,8 +112,7 @@ void graphics_page(TPRTOutputDriver& d)
     d.setfillcolor(0, 160, 0);
     d.fillpoly(points({{60000, 100000}, {200000, 100000}, {130000, 220000}}));
     d.setstrokecolor(0, 0, 220);
-    d.drawpoly(points({{250000, 130000}, {310000, 90000}, {370000, 130000}, {350000, 210000}, {270000, 210000}}),
-               3000);
+    d.drawpoly(points({{250000, 130000}, {310000, 90000}, {370000, 130000}, {350000, 210000}, {270000, 210000}}), 3000);
 
     // Paths: a filled and stroked curve shape, a star with both fill rules.
     {
@@ -221,8 +220,8 @@ void closing_page(TPRTOutputDriver& d)
     d.setfontcolorgray(0);
     int y = 80000;
     for (int i = 1; i <= 20; ++i) {
-        d.drawtext(kMargin, y, utf16(("Guest " + std::to_string(i) + " sits at table " + std::to_string((i + 3) / 4))
-                                         .c_str()));
+        d.drawtext(kMargin, y,
+                   utf16(("Guest " + std::to_string(i) + " sits at table " + std::to_string((i + 3) / 4)).c_str()));
         y += 16000;
     }
     d.setstrokecolorgray(128);

@@ -190,9 +190,10 @@ TEST_F(PdfFonts, OpenTypeWithCffOutlinesIsEmbeddedAsCidKeyedAndAsType1C)
         const char* subtype;
         const char* pdffonts;
     };
-    for (const Case& c : {Case{"Emb Cff Uni", "Identity-H", "/Subtype /CIDFontType0C",
-                               R"(NimbusSans-Regular-Identity-H\s+CID Type 0C\s+Identity-H\s+yes)"},
-                          Case{"Emb Cff", "Cp1252", "/Subtype /Type1C", R"(NimbusSans-Regular-Cp1252\s+Type 1C\s+WinAnsi\s+yes)"}}) {
+    for (const Case& c :
+         {Case{"Emb Cff Uni", "Identity-H", "/Subtype /CIDFontType0C",
+               R"(NimbusSans-Regular-Identity-H\s+CID Type 0C\s+Identity-H\s+yes)"},
+          Case{"Emb Cff", "Cp1252", "/Subtype /Type1C", R"(NimbusSans-Regular-Cp1252\s+Type 1C\s+WinAnsi\s+yes)"}}) {
         const std::string pdf = make_pdf(true, [&](TPDFOutputDriver& d) {
             d.setfont(c.font, 400, false, 14, c.encoding);
             d.drawtext(50000, 60000, uwstring(u"Nimbus Sans Ærø"));
@@ -235,9 +236,9 @@ TEST(PdfFontsToUnicode, CMapLinesBlocksPairsAndLigatures)
     std::vector<TGlyph> glyphs;
     for (int i = 0; i < 150; ++i)
         glyphs.push_back(TGlyph{100 + i, 500, 0x41 + i % 26});
-    glyphs.push_back(TGlyph{3, 500, 0x1D400});                    // beyond U+FFFF
-    glyphs.push_back(TGlyph{4, 500, 0x66, nullptr, U"ffi"});    // a ligature
-    glyphs.push_back(TGlyph{5, 500, 0});                          // no character: no line
+    glyphs.push_back(TGlyph{3, 500, 0x1D400});                // beyond U+FFFF
+    glyphs.push_back(TGlyph{4, 500, 0x66, nullptr, U"ffi"});  // a ligature
+    glyphs.push_back(TGlyph{5, 500, 0});                      // no character: no line
     TList<const TGlyph*> list;
     for (const TGlyph& g : glyphs)
         list.Add(&g);
@@ -303,8 +304,8 @@ TEST_F(PdfFonts, PdfaCountsOnlyFontsThatCarryTheirProgram)
     const std::string packed = out.substr(data, out.find("\nendstream", data) - data);
     std::string bits(64, '\xFF');
     uLongf length = bits.size();
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(bits.data()), &length,
-                         reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(bits.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                         packed.size()),
               Z_OK);
     bits.resize(length);
     EXPECT_EQ(bits, std::string("\0\0\0\0\x0C", 5));

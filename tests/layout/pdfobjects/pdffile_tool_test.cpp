@@ -66,7 +66,8 @@ public:
         AdoptFont(pdfFont);
         font.WritePdfFont(this, pdfFont);
         // The document owns the per-document font, so its reference does not.
-        m_fonts->Set(font.GetPostScriptName(), std::make_unique<TPDFRef>(this, static_cast<TPDFDictionary*>(pdfFont), false));
+        m_fonts->Set(font.GetPostScriptName(),
+                     std::make_unique<TPDFRef>(this, static_cast<TPDFDictionary*>(pdfFont), false));
     }
 
     std::string Write()

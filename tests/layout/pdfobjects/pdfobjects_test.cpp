@@ -14,8 +14,8 @@ std::string inflate_all(const std::string& data)
 {
     std::string out(data.size() * 20 + 1024, '\0');
     uLongf size = out.size();
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                         reinterpret_cast<const Bytef*>(data.data()), data.size()),
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                         data.size()),
               Z_OK);
     out.resize(size);
     return out;
@@ -299,9 +299,9 @@ TEST(PdfObjects, XrefAndTrailer)
     const size_t xref = out.find("xref\n0 5\n0000000000 65535 f \n0000000009 00000 n \n0000000026 00000 n \n");
     ASSERT_NE(xref, std::string::npos);
     EXPECT_EQ(document.XrefOffset(), xref);
-    EXPECT_NE(out.find("trailer\n<</Size 5\n/Root 1 0 R\n/Info 4 0 R\n>>\nstartxref\n" + std::to_string(xref) +
-                       "\n%%EOF\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("trailer\n<</Size 5\n/Root 1 0 R\n/Info 4 0 R\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n"),
+        std::string::npos);
     EXPECT_EQ(out.find("/ID"), std::string::npos);
 
     // A reference that goes away leaves a free entry; the others keep their numbers.
@@ -309,7 +309,8 @@ TEST(PdfObjects, XrefAndTrailer)
     std::string again;
     document.WritePdfFile(again, refs[0].get(), nullptr, true);
     EXPECT_EQ(again.rfind("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 0), 0u);
-    EXPECT_NE(again.find("xref\n0 5\n0000000000 65535 f \n0000000015 00000 n \n0000000000 65535 f \n"), std::string::npos);
+    EXPECT_NE(again.find("xref\n0 5\n0000000000 65535 f \n0000000015 00000 n \n0000000000 65535 f \n"),
+              std::string::npos);
     EXPECT_NE(again.find("\n3 0 obj\n2\nendobj\n"), std::string::npos);
     EXPECT_NE(again.find("/Root 1 0 R\n/ID [<0102030405060708><0102030405060708>]\n>>"), std::string::npos);
 }

@@ -51,10 +51,7 @@ Output replay(const std::string& pgx)
     return run;
 }
 
-uwstring u(const char16_t* text)
-{
-    return uwstring(text);
-}
+uwstring u(const char16_t* text) { return uwstring(text); }
 
 void report_script(TPRTOutputDriver& d)
 {

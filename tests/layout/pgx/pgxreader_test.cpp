@@ -32,9 +32,17 @@ TEST(PgxNumbers, IntegersSaturateAndDoublesTakeEitherSeparator)
         const char* text;
         int value;
     } ints[] = {
-        {"12", 12},          {" -+-7 ", 7},           {"--5", 5},           {"1.5", 0},
-        {"", 0},             {"x", 0},                {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN}, {"+", 0},
+        {"12", 12},
+        {" -+-7 ", 7},
+        {"--5", 5},
+        {"1.5", 0},
+        {"", 0},
+        {"x", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
+        {"+", 0},
     };
     for (const auto& c : ints)
         EXPECT_EQ(pgx_parse_int(c.text), c.value) << c.text;
@@ -42,8 +50,8 @@ TEST(PgxNumbers, IntegersSaturateAndDoublesTakeEitherSeparator)
         const char* text;
         double value;
     } doubles[] = {
-        {"1,5", 1.5}, {"-0.500000", -0.5}, {".25", 0.25}, {"3.", 3.0}, {"1e5", 0.0},
-        {"1.2.3", 0.0}, {"", 0.0}, {".", 0.0}, {"12.000000", 12.0}, {"--2", 2.0},
+        {"1,5", 1.5},   {"-0.500000", -0.5}, {".25", 0.25}, {"3.", 3.0},         {"1e5", 0.0},
+        {"1.2.3", 0.0}, {"", 0.0},           {".", 0.0},    {"12.000000", 12.0}, {"--2", 2.0},
     };
     for (const auto& c : doubles)
         EXPECT_EQ(pgx_parse_double(c.text), c.value) << c.text;

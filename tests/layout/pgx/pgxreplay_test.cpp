@@ -31,7 +31,8 @@ TEST(PgxReplay, RecordsBecomeDriverCalls)
     const std::string pgx =
         "PF 595276 841890\nCH 800000\nSP 2\nF \"Arial\" 1 700 13 Cp1252\nF \"Arial\" 0 400 13 Cp1252 12.500000\n"
         "Fx \"Times\" 0 700 9 Cp1252 9.000000\nFs \"Times-Bold\" 0 700 9 Cp1252 9.000000\n"
-        "T 1 2 Gr\xC3\xBC\xC3\x9F" "e\\n\nRT 1 2 90 r\nCT 1 2 1 c\nRCT 1 2 1 -30 rc\nCTC 0 before\n"
+        "T 1 2 Gr\xC3\xBC\xC3\x9F"
+        "e\\n\nRT 1 2 90 r\nCT 1 2 1 c\nRCT 1 2 1 -30 rc\nCTC 0 before\n"
         "CR 0 0 0 0\nCR 1 2 10 0\nCR 1 2 3 4\nFCr 1 2 3\nFCg 4\nTCr 5 6 7\nTCg 8\nLCr 9 10 11\nLCg 300\n"
         "PB\nDM 1\nDL 1 2 3 4 5\nDR 1 2 3 4 5\nFR 1 2 3 4\nDP 2 1 2 3 4 9\nFP 1 5 6 \nCP 0 \nVC 1\nPI 1\n"
         "EO 1 2 3 4 room 7\nTM 1 0 0 -1 0,5 2\nMI \"id\" \"t\\n\" \"d\"\nSVGbp 4 2 \"ev\\s\"\nSVGbg 1 \"\"\n"
@@ -43,7 +44,8 @@ TEST(PgxReplay, RecordsBecomeDriverCalls)
         "setfont \"Arial\" 700 1 13 \"Cp1252\"",
         "setfont \"Arial\" 400 0 12.5 \"Cp1252\"",
         "setcurrentfont \"Times\" 700 0 9 \"Cp1252\"",
-        "drawtext 1 2 \"Gr\xC3\xBC\xC3\x9F" "e\\n\"",
+        "drawtext 1 2 \"Gr\xC3\xBC\xC3\x9F"
+        "e\\n\"",
         "drawrtext 1 2 90 \"r\"",
         "drawcomplextext 1 2 1 \"c\"",
         "drawrcomplextext 1 2 1 -30 \"rc\"",
@@ -138,9 +140,10 @@ TEST(PgxReplay, PropertiesPassOnlyTheAllowedKeys)
         "P \"PDF_INFO_TITLE\" \"Seating\"\nP \"pdf_rootinfo_lang\" \"de\"\nP \"XMP_METADATA\" \"x\"\nP \"PDFA\" \"true\"\n"
         "P \"PAPERBIN\" \"Tray 1\"\nP \"BACKGROUNDFORM\" \"/etc/passwd\"\nP \"PPDFILE\" \"../x.ppd\"\n"
         "P \"FILEOPENMODE\" \"APPEND\"\nP \"DEBUG\" \"1\"\nP \"Tray 1\" \"Upper\"\n");
-    EXPECT_EQ(lines, (Lines{"setproperty \"PDF_INFO_TITLE\" \"Seating\"", "setproperty \"pdf_rootinfo_lang\" \"de\"",
-                            "setproperty \"XMP_METADATA\" \"x\"", "setproperty \"PDFA\" \"true\"",
-                            "setproperty \"PAPERBIN\" \"Tray 1\"", "enddocument"}));
+    EXPECT_EQ(lines,
+              (Lines{"setproperty \"PDF_INFO_TITLE\" \"Seating\"", "setproperty \"pdf_rootinfo_lang\" \"de\"",
+                     "setproperty \"XMP_METADATA\" \"x\"", "setproperty \"PDFA\" \"true\"",
+                     "setproperty \"PAPERBIN\" \"Tray 1\"", "enddocument"}));
 }
 
 TEST(PgxReplay, ImageNamesLoseTheirFolders)
@@ -149,8 +152,9 @@ TEST(PgxReplay, ImageNamesLoseTheirFolders)
                                      "DB 1 2 3 4 1 80 \"a/b\" \"..\\\\de\" \"C:\\\\img\\\\x.png\"\n"
                                      "DB 1 2 3 4 1 80 \"p\" \"de\" \"img/..\"\n"
                                      "DB 1 2 3 4 1 80 \"p\" \"de\" \"\"\n");
-    EXPECT_EQ(lines, (Lines{"drawbitmap 1 2 3 4 \"p\" \"de\" \"logo.jpg\" 1 80",
-                            "drawbitmap 1 2 3 4 \"b\" \"de\" \"x.png\" 1 80", "enddocument"}));
+    EXPECT_EQ(lines,
+              (Lines{"drawbitmap 1 2 3 4 \"p\" \"de\" \"logo.jpg\" 1 80",
+                     "drawbitmap 1 2 3 4 \"b\" \"de\" \"x.png\" 1 80", "enddocument"}));
 }
 
 TEST(PgxReplay, UnhandledRecordsAreReportedAndSkipped)

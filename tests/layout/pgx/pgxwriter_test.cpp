@@ -27,7 +27,9 @@ protected:
 TEST(PgxWriterStart, NewDocumentHasTheVersionLineAndTheConfiguredProperties)
 {
     std::string plain;
-    { TPGXOutputDriver driver(nullptr, plain); }
+    {
+        TPGXOutputDriver driver(nullptr, plain);
+    }
     EXPECT_EQ(plain, "V 1.0\n");
 
     font_registry().SetProperty("ShowGrid", "yes \"really\"\t");
@@ -41,13 +43,16 @@ TEST_F(PgxWriterTest, FontLinesOnlyOnChangeAndAgainOnEveryPage)
 {
     Take();
     driver.newpage();
-    EXPECT_EQ(Take(), "NP\n");  // no F line written yet
+    EXPECT_EQ(Take(), "NP\n");              // no F line written yet
     driver.drawtext(0, 0, uwstring(u"a"));  // no font selected: no F line
     EXPECT_EQ(Take(), "T 0 0 a\n");
     driver.setfont("Arial", 700, true, 12.5, "ignored");
     driver.drawtext(72000, 144000, uwstring(u"Gr\u00FC\u00DFe"));
     const std::string fLine = "F \"Arial\" 1 700 13 Cp1252 12.500000\n";
-    EXPECT_EQ(Take(), fLine + "T 72000 144000 Gr\xC3\xBC\xC3\x9F" "e\n");
+    EXPECT_EQ(Take(),
+              fLine +
+                  "T 72000 144000 Gr\xC3\xBC\xC3\x9F"
+                  "e\n");
     driver.setfont("Arial", 700, true, 12.5, "");
     driver.drawtext(1, 2, uwstring(u"b"));
     EXPECT_EQ(Take(), "T 1 2 b\n");
@@ -98,9 +103,9 @@ TEST_F(PgxWriterTest, SelectionByFamilyEndsAFallbackRun)
     driver.newpage();
     driver.drawtext(0, 0, uwstring(u"d"));
     const std::string f = "F \"Helvetica\" 0 400 9 Cp1252 9.000000\n";
-    EXPECT_EQ(Take(), "V 1.0\nNP\n" + f + "T 0 0 a\n" + "Fx \"Symbol\" 0 400 9 Cp1252 9.000000\n" +
-                          "Fs \"Symbol\" 0 400 9 Cp1252 9.000000\nT 0 0 b\n" + f + "T 0 0 c\nNP\n" + f + f +
-                          "T 0 0 d\n");
+    EXPECT_EQ(Take(),
+              "V 1.0\nNP\n" + f + "T 0 0 a\n" + "Fx \"Symbol\" 0 400 9 Cp1252 9.000000\n" +
+                  "Fs \"Symbol\" 0 400 9 Cp1252 9.000000\nT 0 0 b\n" + f + "T 0 0 c\nNP\n" + f + f + "T 0 0 d\n");
 }
 
 TEST_F(PgxWriterTest, ColoursAreWrittenOnChangeAndAfterEveryPageBoundary)
@@ -112,7 +117,7 @@ TEST_F(PgxWriterTest, ColoursAreWrittenOnChangeAndAfterEveryPageBoundary)
     driver.setfontcolor(1, 2, 3);
     driver.setfontcolor(1, 2, 3);
     driver.setstrokecolor(300, -1, 0);  // low bytes
-    driver.setstrokecolorgray(44);       // same colour kind differs: written
+    driver.setstrokecolorgray(44);      // same colour kind differs: written
     EXPECT_EQ(Take(), "FCg 128\nTCr 1 2 3\nLCr 44 255 0\nLCg 44\n");
     for (int step = 0; step < 3; ++step) {
         if (step == 0)
@@ -226,8 +231,9 @@ TEST_F(PgxWriterTest, PathsAreMappedRoundedAndPaintedWithTheirColours)
     state.miterLimit = 10.005;
     Take();
     driver.drawpath(path, state);
-    EXPECT_EQ(Take(), "LCg 64\nFCr 1 2 3\nDPb\nDPm -1 0\nDPl 10000 20000\nDPc 1000 2000 3000 4000 5000 6000 \nDPz\n"
-                      "DPf 1 1 1 500 2 1 1001\n");
+    EXPECT_EQ(Take(),
+              "LCg 64\nFCr 1 2 3\nDPb\nDPm -1 0\nDPl 10000 20000\nDPc 1000 2000 3000 4000 5000 6000 \nDPz\n"
+              "DPf 1 1 1 500 2 1 1001\n");
 
     // The matrix maps coordinates and scales the line width.
     state.matrix.Scale(2, 2);
@@ -235,8 +241,9 @@ TEST_F(PgxWriterTest, PathsAreMappedRoundedAndPaintedWithTheirColours)
     path_move_to(line, 1, 1);
     path_line_to(line, 2, 1);
     driver.drawpath(line, state);
-    EXPECT_EQ(Take(), "DPb\nDPm 2000 2000\nDPl 4000 2000\nDPf 1 1 1 " +
-                          std::to_string(round_half_away(0.5 * state.matrix.GetScale() * 1000)) + " 2 1 1001\n");
+    EXPECT_EQ(Take(),
+              "DPb\nDPm 2000 2000\nDPl 4000 2000\nDPf 1 1 1 " +
+                  std::to_string(round_half_away(0.5 * state.matrix.GetScale() * 1000)) + " 2 1 1001\n");
 
     driver.makeclippath(line, state);
     driver.makeclippath(path, TDrawState());
@@ -244,9 +251,10 @@ TEST_F(PgxWriterTest, PathsAreMappedRoundedAndPaintedWithTheirColours)
     driver.applyclippath(0);
     driver.applyclippath(2);
     driver.removeclippath();
-    EXPECT_EQ(Take(), "CPb\nCPm 2000 2000\nCPl 4000 2000\nCPz\n"
-                      "CPb\nCPm -1 0\nCPl 10000 20000\nCPc 1000 2000 3000 4000 5000 6000 \nCPz\n"
-                      "CPb\nCPz\nCPf 0\nCPf 1\nCPr\n");
+    EXPECT_EQ(Take(),
+              "CPb\nCPm 2000 2000\nCPl 4000 2000\nCPz\n"
+              "CPb\nCPm -1 0\nCPl 10000 20000\nCPc 1000 2000 3000 4000 5000 6000 \nCPz\n"
+              "CPb\nCPz\nCPf 0\nCPf 1\nCPr\n");
     free_path_commands(path);
     free_path_commands(line);
 }
@@ -271,10 +279,11 @@ TEST_F(PgxWriterTest, GradientsInUserSpaceFollowTheMatrix)
     radial.units = TSVGGradient::unitsUserSpace;
     driver.setfillgradient(radial, state);
     driver.setfillgradient(TSVGGradient(), state);
-    EXPECT_EQ(Take(), "FGl 1 1 2000 4000 6000 8000 1 0 80FF0000\n"
-                      "FGl 0 1 1000 2000 3000 4000 1 0 80FF0000\n"
-                      "FGr 1 0 1000 1000 " + std::to_string(round_half_away(0.5 * state.matrix.GetScale() * 1000)) +
-                      " 1000 1000 0\n\n");
+    EXPECT_EQ(Take(),
+              "FGl 1 1 2000 4000 6000 8000 1 0 80FF0000\n"
+              "FGl 0 1 1000 2000 3000 4000 1 0 80FF0000\n"
+              "FGr 1 0 1000 1000 " +
+                  std::to_string(round_half_away(0.5 * state.matrix.GetScale() * 1000)) + " 1000 1000 0\n\n");
 }
 
 TEST_F(PgxWriterTest, BitmapsOnlyWhenTheImageManagerKnowsThem)

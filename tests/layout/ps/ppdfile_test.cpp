@@ -15,19 +15,18 @@ namespace fs = std::filesystem;
 
 TEST(PpdFile, EntriesOfEveryFormAreKeptByKeywordAndOption)
 {
-    auto ppd = TPPDFile::FromText(
-        "\xEF\xBB\xBF*PPD-Adobe: \"4.3\"\r\n"
-        "*% a comment: \"not an entry\"\r\n"
-        "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\r\n"
-        "*DefaultPageSize: A4\r\n"
-        "*InputSlot Upper/Upper<20>Tray: \"1 setpapertray\"\r\n"
-        "*InputSlot Lower/Lower Tray: \"\r\n"
-        "2 setpapertray\"\r\n"
-        "*End\r\n"
-        "*Foo: ^Bar\r\n"
-        "*Foo Bar: \"\"\r\n"
-        "*ModelName: \"Laser<0A>2000\"\r\n"
-        "*InputSlot Upper/Again: \"3 setpapertray\"\r\n");
+    auto ppd = TPPDFile::FromText("\xEF\xBB\xBF*PPD-Adobe: \"4.3\"\r\n"
+                                  "*% a comment: \"not an entry\"\r\n"
+                                  "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\r\n"
+                                  "*DefaultPageSize: A4\r\n"
+                                  "*InputSlot Upper/Upper<20>Tray: \"1 setpapertray\"\r\n"
+                                  "*InputSlot Lower/Lower Tray: \"\r\n"
+                                  "2 setpapertray\"\r\n"
+                                  "*End\r\n"
+                                  "*Foo: ^Bar\r\n"
+                                  "*Foo Bar: \"\"\r\n"
+                                  "*ModelName: \"Laser<0A>2000\"\r\n"
+                                  "*InputSlot Upper/Again: \"3 setpapertray\"\r\n");
     struct Case {
         const char* keyword;
         const char* option;
@@ -60,11 +59,10 @@ TEST(PpdFile, EntriesOfEveryFormAreKeptByKeywordAndOption)
 
 TEST(PpdFile, JobLanguageAndOpenEndsNeverReachThePostScript)
 {
-    auto ppd = TPPDFile::FromText(
-        "*JCLBegin: \"<1B>%-12345X@PJL JOB<0A>\"\n"
-        "*InputSlot Tray1/Tray 1: \"\n@PJL SET TRAY=1\n1 setpapertray\"\n"
-        "*InputSlot Bypass/Bypass: \"@PJL SET MEDIASOURCE=SMH<0A>\"\n"
-        "*InputSlot Open: \"never closed\n");
+    auto ppd = TPPDFile::FromText("*JCLBegin: \"<1B>%-12345X@PJL JOB<0A>\"\n"
+                                  "*InputSlot Tray1/Tray 1: \"\n@PJL SET TRAY=1\n1 setpapertray\"\n"
+                                  "*InputSlot Bypass/Bypass: \"@PJL SET MEDIASOURCE=SMH<0A>\"\n"
+                                  "*InputSlot Open: \"never closed\n");
     EXPECT_EQ(ppd->Find("JCLBegin", ""), nullptr);
     EXPECT_EQ(ppd->GetValue("InputSlot", "Tray1"), "\n\n1 setpapertray");
     EXPECT_EQ(ppd->GetValue("InputSlot", "Bypass"), "");
@@ -96,7 +94,8 @@ TEST(PpdFile, FilesAreReadFromDiskOrLeftEmpty)
 
 TEST(PpdFile, CorpusSeedsParse)
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(OV_SOURCE_DIR) / "tests/layout/ps/corpus")) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(OV_SOURCE_DIR) / "tests/layout/ps/corpus")) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto ppd = TPPDFile::FromText(text);

@@ -67,8 +67,9 @@ TEST(PsDriver, TextSharesOneBlockAndColoursAreWrittenOnce)
     f.driver.setfont("Helvetica", 400, false, 10.5, "Cp1252");
     f.driver.drawtext(72000, 100000, uwstring(u"Hi"));
     f.driver.drawtext(72000, 120000, uwstring(u"Ho"));
-    EXPECT_EQ(f.Fresh(), "q BT\n/_Helvetica_Cp1252 10.500000 Tf\n0.000 g\n72.000 741.890 (Hi) Tshow\n"
-                         "72.000 721.890 (Ho) Tshow\n");
+    EXPECT_EQ(f.Fresh(),
+              "q BT\n/_Helvetica_Cp1252 10.500000 Tf\n0.000 g\n72.000 741.890 (Hi) Tshow\n"
+              "72.000 721.890 (Ho) Tshow\n");
     f.driver.drawrtext(72000, 100000, 90, uwstring(u"Up"));
     EXPECT_EQ(f.Fresh(), "72.000 741.890 90 (Up) Rshow\n");
     f.driver.setstrokecolorgray(0);
@@ -147,8 +148,8 @@ TEST(PsDriver, PathsWithFillColourAndGradients)
     f.driver.drawpath(p.path, state);
     const std::string text = std::regex_replace(f.Fresh(), std::regex("\\s+"), " ");
     for (const char* part : {"/PatternType 2", "/ShadingType 2", "/FunctionType 3", "/Bounds [ 0.500 ]",
-                             "/Encode [ 0 1 0 1 ]", "/Matrix [ 100.000 0.000 0.000 -80.000 10.000 821.889 ]",
-                             "q clip", "dup /Matrix get concat matrix makepattern setpattern 0 0 1 1 re f Q newpath"})
+                             "/Encode [ 0 1 0 1 ]", "/Matrix [ 100.000 0.000 0.000 -80.000 10.000 821.889 ]", "q clip",
+                             "dup /Matrix get concat matrix makepattern setpattern 0 0 1 1 re f Q newpath"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     // A gradient fills one path.
     f.driver.drawpath(p.path, state);
@@ -270,8 +271,8 @@ public:
 std::string eps_file(const char* box)
 {
     return std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: ") + box +
-           "\n%%EndComments\n0 0 1 setrgbcolor 0 0 moveto 100 0 lineto 100 50 lineto 0 50 lineto closepath fill\n"
-           "showpage\n";
+        "\n%%EndComments\n0 0 1 setrgbcolor 0 0 moveto 100 0 lineto 100 50 lineto 0 50 lineto closepath fill\n"
+        "showpage\n";
 }
 
 std::string dos_eps(const std::string& program)
@@ -388,9 +389,9 @@ TEST(PsDriver, GhostscriptDrawsTextPicturesAndGradientsLikeTheReference)
     if (!have_tool("gs"))
         GTEST_SKIP() << "ghostscript missing";
     StoredImages store;
-    store.files = {{"rgb.jpg", make_jpeg(3), 3},   {"cmyk.jpg", make_jpeg(4), 3},
-                   {"rgba.png", make_png_rgba(), 4}, {"lzw.tif", make_tiff_rgb(), 5},
-                   {"1.bmp", make_bmp({.bits = 1}), 2}, {"rle8.bmp", make_bmp({.bits = 8, .rle = true}), 2},
+    store.files = {{"rgb.jpg", make_jpeg(3), 3},          {"cmyk.jpg", make_jpeg(4), 3},
+                   {"rgba.png", make_png_rgba(), 4},      {"lzw.tif", make_tiff_rgb(), 5},
+                   {"1.bmp", make_bmp({.bits = 1}), 2},   {"rle8.bmp", make_bmp({.bits = 8, .rle = true}), 2},
                    {"pic.eps", eps_file("0 0 100 50"), 6}};
     std::string out;
     {
@@ -442,10 +443,10 @@ TEST(PsDriver, GhostscriptDrawsTextPicturesAndGradientsLikeTheReference)
     const std::string ps = write_file("pictures.ps", out);
     const std::string ppm = (out_dir() / "pictures.ppm").string();
     std::string output;
-    ASSERT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r40 -sOutputFile='" + ppm + "' '" + ps +
-                              "' 2>&1",
-                          output),
-              0)
+    ASSERT_EQ(
+        run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r40 -sOutputFile='" + ppm + "' '" + ps + "' 2>&1",
+                    output),
+        0)
         << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;
     run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r40 -sOutputFile='" +

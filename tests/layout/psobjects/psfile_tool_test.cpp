@@ -32,9 +32,10 @@ public:
     void AddReencodedFont(const std::string& font, const std::string& encoding) override
     {
         m_fonts += TPSName("_" + font + "_" + encoding).Serialize() + " " + TPSName(font).Serialize() +
-                   " findfont dup length dict begin\n"
-                   "{ 1 index /FID ne { def } { pop pop } ifelse } forall\n"
-                   "/Encoding " + encoding + "Encoding def currentdict end definefont pop\n";
+            " findfont dup length dict begin\n"
+            "{ 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+            "/Encoding " +
+            encoding + "Encoding def currentdict end definefont pop\n";
     }
     std::string Setup() const { return m_encodings + m_fonts; }
 
@@ -52,9 +53,9 @@ std::string make_ps()
     {
         MinimalPs document;
         page += "/_Helvetica_Cp1252 findfont 12 scalefont setfont\n72 720 moveto " +
-                helvetica.EncodeText(&document, uwstring(u"Hello (world) \u00E4\u00DF\u20AC")) + " show\n";
+            helvetica.EncodeText(&document, uwstring(u"Hello (world) \u00E4\u00DF\u20AC")) + " show\n";
         page += "/_Courier_Cp1252 findfont 10 scalefont setfont\n72 700 moveto " +
-                courier.EncodeText(&document, uwstring(u"back\\slash")) + " show\n";
+            courier.EncodeText(&document, uwstring(u"back\\slash")) + " show\n";
         helvetica.WritePostScriptFont(&document, static_cast<TPSFont*>(helvetica.FindDocumentFont(&document)));
         courier.WritePostScriptFont(&document, static_cast<TPSFont*>(courier.FindDocumentFont(&document)));
         setup = document.Setup();
@@ -67,9 +68,11 @@ std::string make_ps()
     TPSFontStream sfnts({{"head", std::string(100, '\x5A'), {40}}, {"loca", "", {}}});
     TPSStream stroke;
     stroke.Append("0.5 setgray 72 690 moveto 300 690 lineto stroke\n");
-    return "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%BeginSetup\n" + setup +
-           pieces.Serialize() + " pop\n/sfntsdata " + sfnts.Serialize() + "def\n%%EndSetup\n"
-           "%%Page: 1 1\n" + page + stroke.Serialize() + "showpage\n%%EOF\n";
+    return "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%BeginSetup\n" + setup + pieces.Serialize() +
+        " pop\n/sfntsdata " + sfnts.Serialize() +
+        "def\n%%EndSetup\n"
+        "%%Page: 1 1\n" +
+        page + stroke.Serialize() + "showpage\n%%EOF\n";
 }
 
 TEST(PsFile, MinimalDocumentRendersWithGhostscript)

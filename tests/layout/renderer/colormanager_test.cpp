@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"papayawhip", true, 255, 239, 213}, ColorCase{"BLANCHDALMOND", true, 255, 235, 205},
         ColorCase{"blanchedalmond", true, 255, 235, 205}, ColorCase{"grey", true, 128, 128, 128},
         ColorCase{"AppWorkspace", true, 211, 211, 211}, ColorCase{"HighlightText", true, 255, 255, 255},
-        ColorCase{"nosuchcolour", false, 0, 0, 0}, ColorCase{"", false, 0, 0, 0},
-        ColorCase{" red", false, 0, 0, 0}));
+        ColorCase{"nosuchcolour", false, 0, 0, 0}, ColorCase{"", false, 0, 0, 0}, ColorCase{" red", false, 0, 0, 0}));
 
 TEST(ColorManager, TableHoldsTheKeywordsThenTheSystemColours)
 {

@@ -90,8 +90,7 @@ TEST_F(ImageFolder, ResolverIsAskedOncePerExtensionAndTheLastPathIsReturned)
     m_images.SetImageResolver(record_path_request);
     g_pathAnswer = "/no/such/file";
     EXPECT_EQ(m_images.FindImageFile("system", "de", "logo.gif", "jpg,png"), "/no/such/file");
-    EXPECT_EQ(g_pathRequests,
-              (std::vector<std::string>{"system|de|logo.jpg|jpg,png", "system|de|logo.png|jpg,png"}));
+    EXPECT_EQ(g_pathRequests, (std::vector<std::string>{"system|de|logo.jpg|jpg,png", "system|de|logo.png|jpg,png"}));
     EXPECT_EQ(m_images.FindImageFile("system", "de", "logo.gif", ""), "");
 }
 

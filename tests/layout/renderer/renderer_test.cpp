@@ -54,22 +54,22 @@ TEST_P(RendererLength, Converts)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RendererLength,
-    ::testing::Values(
-        LengthCase{0, "10mm", 28346, 28346}, LengthCase{0, "1in", 72000, 72000}, LengthCase{0, "12", 9600, 12000},
-        LengthCase{0, "2cm", 56693, 56693}, LengthCase{0, " 12 PT ", 12000, 12000}, LengthCase{0, "20tw", 1000, 1000},
-        LengthCase{0, "3px", 2400, 2400}, LengthCase{0, "1,5cm", 42520, 42520}, LengthCase{0, "1.5", 1200, 1500},
-        LengthCase{0, "-1mm", -2835, -2835}, LengthCase{0, "", 0, 0}, LengthCase{0, "  ", 0, 0},
-        LengthCase{0, "abc", 0, 0}, LengthCase{0, "12 furlongs", 0, 0},
-        // Without a selected font an em counts 10 points.
-        LengthCase{0, "2em", 20000, 20000},
-        // Percentages of the reference, truncated toward zero; decimals read too.
-        LengthCase{10000, "50%", 5000, 5000}, LengthCase{10000, " 50 % ", 5000, 5000},
-        LengthCase{10000, "50.5%", 5050, 5050}, LengthCase{10000, "50,5%", 5050, 5050}, LengthCase{10, "33%", 3, 3},
-        LengthCase{-1000, "12.5%", -125, -125}, LengthCase{3, "0.5%", 0, 0}, LengthCase{100, "$1F%", 31, 31},
-        LengthCase{100, "x%", 0, 0},
-        // Results beyond the int range read as 0 instead of wrapping.
-        LengthCase{0, "99999999in", 0, 0}, LengthCase{2000000000, "200%", 0, 0},
-        LengthCase{2000000000, "100%", 2000000000, 2000000000}));
+    ::testing::Values(LengthCase{0, "10mm", 28346, 28346}, LengthCase{0, "1in", 72000, 72000},
+                      LengthCase{0, "12", 9600, 12000}, LengthCase{0, "2cm", 56693, 56693},
+                      LengthCase{0, " 12 PT ", 12000, 12000}, LengthCase{0, "20tw", 1000, 1000},
+                      LengthCase{0, "3px", 2400, 2400}, LengthCase{0, "1,5cm", 42520, 42520},
+                      LengthCase{0, "1.5", 1200, 1500}, LengthCase{0, "-1mm", -2835, -2835}, LengthCase{0, "", 0, 0},
+                      LengthCase{0, "  ", 0, 0}, LengthCase{0, "abc", 0, 0}, LengthCase{0, "12 furlongs", 0, 0},
+                      // Without a selected font an em counts 10 points.
+                      LengthCase{0, "2em", 20000, 20000},
+                      // Percentages of the reference, truncated toward zero; decimals read too.
+                      LengthCase{10000, "50%", 5000, 5000}, LengthCase{10000, " 50 % ", 5000, 5000},
+                      LengthCase{10000, "50.5%", 5050, 5050}, LengthCase{10000, "50,5%", 5050, 5050},
+                      LengthCase{10, "33%", 3, 3}, LengthCase{-1000, "12.5%", -125, -125}, LengthCase{3, "0.5%", 0, 0},
+                      LengthCase{100, "$1F%", 31, 31}, LengthCase{100, "x%", 0, 0},
+                      // Results beyond the int range read as 0 instead of wrapping.
+                      LengthCase{0, "99999999in", 0, 0}, LengthCase{2000000000, "200%", 0, 0},
+                      LengthCase{2000000000, "100%", 2000000000, 2000000000}));
 
 TEST(RendererLengthToPoints, EmptyTextIsTwelvePoints)
 {
@@ -96,20 +96,22 @@ TEST_P(RendererColorCode, Converts)
     EXPECT_EQ(renderer.ColorCode(GetParam().text), GetParam().code) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RendererColorCode,
-    ::testing::Values(
-        ColorCodeCase{"grey50", std::string("G\x80", 2)}, ColorCodeCase{"GRAY050", std::string("G\x80", 2)},
-        ColorCodeCase{"gray0", std::string("G\xFF", 2)}, ColorCodeCase{"Gray100", std::string("G\x00", 2)},
-        ColorCodeCase{"gray150", std::string("G\x00", 2)}, ColorCodeCase{"grayx", std::string("G\xFF", 2)},
-        // "GRAY" alone is the colour name.
-        ColorCodeCase{"GRAY", std::string("R\x80\x80\x80", 4)}, ColorCodeCase{"red", std::string("R\xFF\x00\x00", 4)},
-        ColorCodeCase{"#0f8", std::string("R\x00\xFF\x88", 4)},
-        ColorCodeCase{"rgb(100%,50%,0)", std::string("R\xFF\x80\x00", 4)},
-        ColorCodeCase{"%0A141E28", std::string("K\x0A\x14\x1E\x28", 5)},
-        ColorCodeCase{"%1", std::string("K\x01\x00\x00\x00", 5)},
-        ColorCodeCase{"%zz141E28", std::string("K\x00\x14\x1E\x28", 5)}, ColorCodeCase{"bogus", ""},
-        ColorCodeCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, RendererColorCode,
+                         ::testing::Values(ColorCodeCase{"grey50", std::string("G\x80", 2)},
+                                           ColorCodeCase{"GRAY050", std::string("G\x80", 2)},
+                                           ColorCodeCase{"gray0", std::string("G\xFF", 2)},
+                                           ColorCodeCase{"Gray100", std::string("G\x00", 2)},
+                                           ColorCodeCase{"gray150", std::string("G\x00", 2)},
+                                           ColorCodeCase{"grayx", std::string("G\xFF", 2)},
+                                           // "GRAY" alone is the colour name.
+                                           ColorCodeCase{"GRAY", std::string("R\x80\x80\x80", 4)},
+                                           ColorCodeCase{"red", std::string("R\xFF\x00\x00", 4)},
+                                           ColorCodeCase{"#0f8", std::string("R\x00\xFF\x88", 4)},
+                                           ColorCodeCase{"rgb(100%,50%,0)", std::string("R\xFF\x80\x00", 4)},
+                                           ColorCodeCase{"%0A141E28", std::string("K\x0A\x14\x1E\x28", 5)},
+                                           ColorCodeCase{"%1", std::string("K\x01\x00\x00\x00", 5)},
+                                           ColorCodeCase{"%zz141E28", std::string("K\x00\x14\x1E\x28", 5)},
+                                           ColorCodeCase{"bogus", ""}, ColorCodeCase{"", ""}));
 
 // ---------------------------------------------------------------------------
 // Forwarding
@@ -125,9 +127,9 @@ TEST_F(RendererTrace, StartsTheDocumentAndForwardsPageOperations)
     m_renderer->EndPage();
     m_renderer->EndDocument();
     m_renderer->FinishOutput();
-    EXPECT_EQ(Take(), (Lines{"newpage", "setpageformat 595276 841890", "setcropheight 800000",
-                             "setproperty \"PDF_INFO_TITLE\" \"Seating\"", "setpage 1", "endpage", "enddocument",
-                             "finish"}));
+    EXPECT_EQ(Take(),
+              (Lines{"newpage", "setpageformat 595276 841890", "setcropheight 800000",
+                     "setproperty \"PDF_INFO_TITLE\" \"Seating\"", "setpage 1", "endpage", "enddocument", "finish"}));
 }
 
 TEST_F(RendererTrace, MetaInfoOnlyWhenSomethingIsGiven)
@@ -159,12 +161,11 @@ TEST_F(RendererTrace, ForwardsPictureBracketsImagesAndClipPaths)
     m_renderer->EndGroup();
     m_renderer->EndPicture();
     const std::string st = TRecordingDriver::State(state);
-    EXPECT_EQ(Take(), (Lines{"startsvgpath 1 2 \"onclick\"", "startsvggroup 3 \"g\"", "savestate",
-                             "makeclippath [M 0 0 L 10 0 Z] " + st, "applyclippath 1",
-                             "settransform 1 0 0 1 10.5 20",
-                             "drawbitmap 1000 2000 3000 4000 \"system\" \"\" \"logo.jpg\" 2 60",
-                             "drawexternalobject 1 2 3 4 \"room1\"", "removeclippath", "endsvggroup",
-                             "endsvgpath"}));
+    EXPECT_EQ(Take(),
+              (Lines{"startsvgpath 1 2 \"onclick\"", "startsvggroup 3 \"g\"", "savestate",
+                     "makeclippath [M 0 0 L 10 0 Z] " + st, "applyclippath 1", "settransform 1 0 0 1 10.5 20",
+                     "drawbitmap 1000 2000 3000 4000 \"system\" \"\" \"logo.jpg\" 2 60",
+                     "drawexternalobject 1 2 3 4 \"room1\"", "removeclippath", "endsvggroup", "endsvgpath"}));
     free_path_commands(path);
 }
 
@@ -178,8 +179,8 @@ TEST_F(RendererTrace, ColourCodesSetOnlyFullRgbAndGrayCodes)
     m_renderer->SetTextColorCode("");
     m_renderer->SetLineColorCode(std::string("G\x00", 2));
     m_renderer->SetFillColorCode(std::string("R\xFF\x00\x00", 4));
-    EXPECT_EQ(Take(), (Lines{"setfontcolor 1 2 3", "setfontcolorgray 128", "setstrokecolorgray 0",
-                             "setfillcolor 255 0 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setfontcolor 1 2 3", "setfontcolorgray 128", "setstrokecolorgray 0", "setfillcolor 255 0 0"}));
 }
 
 TEST_F(RendererTrace, PathsGetTheirColoursOrGradientFirst)
@@ -220,9 +221,10 @@ TEST_F(RendererTrace, UnrotatedDrawingPassesCoordinatesUnchanged)
     m_renderer->DrawRect(10, 20, 30, 40, 100);
     m_renderer->FillRect(10, 20, 30, 40);
     m_renderer->ClipRect(10, 20, 30, 40);
-    EXPECT_EQ(Take(), (Lines{"drawtext 1000 2000 \"Tisch\"", "drawcomplextext 1000 2000 1 \"abc\"",
-                             "drawglyphtext 5 6 [68] \"a\" [0] [0,0]", "drawline 1 2 3 4 500",
-                             "drawrect 10 20 30 40 100", "fillrect 10 20 30 40", "cliprect 10 20 30 40"}));
+    EXPECT_EQ(Take(),
+              (Lines{"drawtext 1000 2000 \"Tisch\"", "drawcomplextext 1000 2000 1 \"abc\"",
+                     "drawglyphtext 5 6 [68] \"a\" [0] [0,0]", "drawline 1 2 3 4 500", "drawrect 10 20 30 40 100",
+                     "fillrect 10 20 30 40", "cliprect 10 20 30 40"}));
 }
 
 TEST_F(RendererTrace, RotatedAreaTurnsTextLinesAndRectanglesAboutItsCorner)
@@ -241,10 +243,10 @@ TEST_F(RendererTrace, RotatedAreaTurnsTextLinesAndRectanglesAboutItsCorner)
     m_renderer->EndRotation();
     m_renderer->DrawText(11000, 20000, uwstring(u"A"));
     const std::string poly = "[10000,20000 10000,18000 11000,18000 11000,20000 10000,20000]";
-    EXPECT_EQ(Take(), (Lines{"drawrtext 10000 19000 90 \"A\"", "drawrcomplextext 11000 20000 0 90 \"B\"",
-                             "drawline 10000 20000 10000 18000 250", "drawpoly " + poly + " 100", "fillpoly " + poly,
-                             "clippoly " + poly, "drawbitmap 1 2 3 4 \"p\" \"\" \"f\" 2 60",
-                             "drawtext 11000 20000 \"A\""}));
+    EXPECT_EQ(Take(),
+              (Lines{"drawrtext 10000 19000 90 \"A\"", "drawrcomplextext 11000 20000 0 90 \"B\"",
+                     "drawline 10000 20000 10000 18000 250", "drawpoly " + poly + " 100", "fillpoly " + poly,
+                     "clippoly " + poly, "drawbitmap 1 2 3 4 \"p\" \"\" \"f\" 2 60", "drawtext 11000 20000 \"A\""}));
 }
 
 TEST_F(RendererTrace, RotatedGlyphTextCarriesTheAngle)
@@ -279,8 +281,9 @@ TEST_F(RendererTrace, NestedRotationsCompose)
     m_renderer->DrawRect(2000, 0, 10, 20, 5);
     m_renderer->EndRotation();
     m_renderer->EndRotation();
-    EXPECT_EQ(Take(), (Lines{"drawrtext -1000 -1000 180 \"in\"", "drawrtext 0 -2000 90 \"out\"",
-                             "drawtext 1000 -1000 \"shift\"", "drawrect 1000 -1000 10 20 5"}));
+    EXPECT_EQ(Take(),
+              (Lines{"drawrtext -1000 -1000 180 \"in\"", "drawrtext 0 -2000 90 \"out\"",
+                     "drawtext 1000 -1000 \"shift\"", "drawrect 1000 -1000 10 20 5"}));
 }
 
 TEST_F(RendererTrace, FillMarksDrawZAndXInBlack)
@@ -289,10 +292,10 @@ TEST_F(RendererTrace, FillMarksDrawZAndXInBlack)
     m_renderer->DrawFillMark(1000, 8000, 10000, 12000, 9);
     m_renderer->DrawFillMark(0, 0, 10, 20, 8);
     m_renderer->DrawFillMark(0, 0, 10, 20, 7);
-    EXPECT_EQ(Take(), (Lines{"setstrokecolorgray 0", "drawline 1000 8000 11000 20000 1000",
-                             "drawline 1000 20000 11000 8000 1000", "setstrokecolorgray 0",
-                             "drawline 0 0 10 0 1000", "drawline 10 0 0 20 1000", "drawline 0 20 10 20 1000",
-                             "setstrokecolorgray 0"}));
+    EXPECT_EQ(Take(),
+              (Lines{"setstrokecolorgray 0", "drawline 1000 8000 11000 20000 1000",
+                     "drawline 1000 20000 11000 8000 1000", "setstrokecolorgray 0", "drawline 0 0 10 0 1000",
+                     "drawline 10 0 0 20 1000", "drawline 0 20 10 20 1000", "setstrokecolorgray 0"}));
 }
 
 TEST_F(RendererTrace, BarLeaderReachesUpwards)
@@ -317,8 +320,9 @@ TEST_F(RendererTrace, DotLeaderOnTheRightEndsFlushWithTheSpace)
     const int star = m_renderer->TextWidth(uwstring(u"*"));
     ASSERT_GT(star, 0);
     const std::string stars(static_cast<size_t>(10000 / star), '*');
-    EXPECT_EQ(Take(), (Lines{"drawtext 6660 20000 \"...\"", "drawtext 5000 20000 \"...\"",
-                             "drawtext 5000 20000 \"" + stars + "\""}));
+    EXPECT_EQ(
+        Take(),
+        (Lines{"drawtext 6660 20000 \"...\"", "drawtext 5000 20000 \"...\"", "drawtext 5000 20000 \"" + stars + "\""}));
 }
 
 TEST(RendererFonts, SelectionMeasuresTextAndEms)

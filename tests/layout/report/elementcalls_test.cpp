@@ -55,12 +55,7 @@ TEST_F(ElementCalls, WhiteSpaceCollapsesToSingleSpaces)
         std::string in;
         std::string out;
     } cases[] = {
-        {"  a \n\t b  ", " a b "},
-        {"a\r\n\r\nb", "a b"},
-        {"plain", "plain"},
-        {"   ", " "},
-        {"", " "},
-        {"\t\n", " "},
+        {"  a \n\t b  ", " a b "}, {"a\r\n\r\nb", "a b"}, {"plain", "plain"}, {"   ", " "}, {"", " "}, {"\t\n", " "},
     };
     for (const auto& c : cases) {
         TPRTRDRDocument& d = RecordingDocument();

@@ -31,8 +31,9 @@ protected:
 TEST_F(LayoutXml, ElementsOfTheVocabularyMakeNodesOthersAreRefused)
 {
     // DATA outside DOCUMENT does not open the data section.
-    EXPECT_EQ(Run({"<DATA", "<BR", "<SPAN", "<body", "<TABLE", "<ROW_FORMAT", ">ROW_FORMAT", "<TH", "<TD", "<B", "x",
-                   ">B", ">TD", ">TH", ">TABLE", ">SPAN", ">BR", ">body", ">DATA", "<DOCUMENT", ">DOCUMENT"}),
+    EXPECT_EQ(Run({"<DATA",  "<BR",   "<SPAN", "<body", "<TABLE", "<ROW_FORMAT", ">ROW_FORMAT",
+                   "<TH",    "<TD",   "<B",    "x",     ">B",     ">TD",         ">TH",
+                   ">TABLE", ">SPAN", ">BR",   ">body", ">DATA",  "<DOCUMENT",   ">DOCUMENT"}),
               (std::vector<int>{443, 443, 443, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 443, 0, 0, 443, 443, 443}));
     EXPECT_EQ(document->CurrentNode(), document->DocumentNode());
     expect_golden("layoutxml-vocabulary.xml", Result());
@@ -55,8 +56,7 @@ TEST_F(LayoutXml, TheDocumentsFormatCarriesOverAndDataComesFirst)
 
 TEST_F(LayoutXml, FieldsAreBoundByName)
 {
-    Run({"<BODY", "<FIELD", "@NAME=total", "42", ">FIELD", "<FIELD", "@FIELDNAME=count", "@CONTENT=7", "x",
-         ">FIELD"});
+    Run({"<BODY", "<FIELD", "@NAME=total", "42", ">FIELD", "<FIELD", "@FIELDNAME=count", "@CONTENT=7", "x", ">FIELD"});
     TXMLFieldNode* total = document->FindField("total");
     ASSERT_NE(total, nullptr);
     bool found = false;

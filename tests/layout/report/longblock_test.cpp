@@ -96,8 +96,8 @@ std::string repeat(const std::string& unit, int count)
 // Lines of varied lengths and words, some with double blanks and tabs.
 std::string varied_lines(int count)
 {
-    static const char* const kWords[] = {"Seating", "plan", "for", "the", "summer", "ball,", "table", "12:",
-                                         "Jürgen", "Weiß", "and", "Bärbel", "Müller", "(vegetarian)", "-", "x"};
+    static const char* const kWords[] = {"Seating", "plan", "for", "the",    "summer", "ball,",        "table", "12:",
+                                         "Jürgen",  "Weiß", "and", "Bärbel", "Müller", "(vegetarian)", "-",     "x"};
     std::string out;
     for (int i = 0; i < count; ++i) {
         const int words = (i * 7) % 23;
@@ -133,9 +133,10 @@ const std::vector<TBlockCase>& block_cases()
          }},
         {"indents, spacing, margins, border and background", 3.0,
          [](TPRTRDRDocument& d) {
-             run_calls(d, {"<BLOCK", "@ALIGN=RIGHT", "@LEFT_INDENT=12mm", "@FIRST_INDENT=20mm", "@RIGHT_INDENT=9mm",
-                           "@LINE_SPACING=130%", "@MARGIN_TOP=7pt", "@MARGIN_BOTTOM=11pt", "@MARGIN_LEFT=5mm",
-                           "@BORDER_WIDTH=1pt", "@BACKGROUND_FILL=GRAY020", "@ID=notes", "@MIN_HEIGHT=3cm"});
+             run_calls(d,
+                       {"<BLOCK", "@ALIGN=RIGHT", "@LEFT_INDENT=12mm", "@FIRST_INDENT=20mm", "@RIGHT_INDENT=9mm",
+                        "@LINE_SPACING=130%", "@MARGIN_TOP=7pt", "@MARGIN_BOTTOM=11pt", "@MARGIN_LEFT=5mm",
+                        "@BORDER_WIDTH=1pt", "@BACKGROUND_FILL=GRAY020", "@ID=notes", "@MIN_HEIGHT=3cm"});
              print_text(d, varied_lines(300));
              run_calls(d, {">BLOCK"});
          }},
@@ -176,10 +177,30 @@ const std::vector<TBlockCase>& block_cases()
          }},
         {"below a block, with header and footer", 3.0,
          [](TPRTRDRDocument& d) {
-             run_calls(d, {"<HEADER", "<BLOCK", "@ALIGN=RIGHT", "Guest list, page ", "<PAGEFUNC", "@TYPE=#",
-                           ">PAGEFUNC", " of ", "<PAGEFUNC", "@TYPE=#t", ">PAGEFUNC", ">BLOCK", ">HEADER", "<FOOTER",
-                           "<BLOCK", "@FONT_SIZE=8pt", "Seating by Orvanel", ">BLOCK", ">FOOTER", "<BLOCK",
-                           "@FONT_SIZE=18pt", "Notes", ">BLOCK"});
+             run_calls(d,
+                       {"<HEADER",
+                        "<BLOCK",
+                        "@ALIGN=RIGHT",
+                        "Guest list, page ",
+                        "<PAGEFUNC",
+                        "@TYPE=#",
+                        ">PAGEFUNC",
+                        " of ",
+                        "<PAGEFUNC",
+                        "@TYPE=#t",
+                        ">PAGEFUNC",
+                        ">BLOCK",
+                        ">HEADER",
+                        "<FOOTER",
+                        "<BLOCK",
+                        "@FONT_SIZE=8pt",
+                        "Seating by Orvanel",
+                        ">BLOCK",
+                        ">FOOTER",
+                        "<BLOCK",
+                        "@FONT_SIZE=18pt",
+                        "Notes",
+                        ">BLOCK"});
              run_calls(d, {"<BLOCK"});
              print_text(d, varied_lines(500));
              run_calls(d, {">BLOCK", "<BLOCK", "After the notes", ">BLOCK"});

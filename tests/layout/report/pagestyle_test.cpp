@@ -57,8 +57,8 @@ TEST(PageStyleRecord, LineHeightAndPaperBin)
     const struct {
         const char* value;
         const char* expected;
-    } bins[] = {{"paperbin3", "PAPERBIN3"},    {" PaperBin7 ", "PAPERBIN7"}, {"PAPERBIN12", "PAPERBIN1"},
-                {"paperbinx", "PAPERBIN1"},    {"BIN3", "PAPERBIN1"},        {"", "PAPERBIN1"}};
+    } bins[] = {{"paperbin3", "PAPERBIN3"}, {" PaperBin7 ", "PAPERBIN7"}, {"PAPERBIN12", "PAPERBIN1"},
+                {"paperbinx", "PAPERBIN1"}, {"BIN3", "PAPERBIN1"},        {"", "PAPERBIN1"}};
     for (const auto& c : bins) {
         TPRTPageStyle style;
         page_style_apply_attributes(style, measuring(), list_of({{"paperbin", c.value}}));
@@ -68,15 +68,15 @@ TEST(PageStyleRecord, LineHeightAndPaperBin)
 
 TEST(PageStyleRecord, DocumentStyleStartsFromTheDefaults)
 {
-    const TPRTPageStyle style = page_style_from_document_style(
-        measuring(), list_of({{"page-width", "100mm"},
-                              {"font-family", "Times"},
-                              {"font-name", "Courier"},
-                              {"font-size", "150%"},
-                              {"widows", "3"},
-                              {"table-orphans", "x"},
-                              {"printer-orientation", "landscape"},
-                              {"body-margin-right", "10%"}}));
+    const TPRTPageStyle style = page_style_from_document_style(measuring(),
+                                                               list_of({{"page-width", "100mm"},
+                                                                        {"font-family", "Times"},
+                                                                        {"font-name", "Courier"},
+                                                                        {"font-size", "150%"},
+                                                                        {"widows", "3"},
+                                                                        {"table-orphans", "x"},
+                                                                        {"printer-orientation", "landscape"},
+                                                                        {"body-margin-right", "10%"}}));
     EXPECT_EQ(style.pageWidth, 283465);
     EXPECT_EQ(style.pageHeight, 841890);
     // "font-family" wins over "font-name" whatever their order.
@@ -97,7 +97,7 @@ TEST(PageStyleRecord, ElementAttributes)
         const char* value;
         int status;
     } cases[] = {{"PAGE_WIDTH", "100mm", 0},   {"body_margin_left", "10%", 0}, {"BODY_MARGIN_TOP", "10%", 0},
-                 {"FOOTER_HEIGHT", "20pt", 0}, {"FONT_NAME", "Times", 0},     {"FONT_SIZE", "150%", 0},
+                 {"FOOTER_HEIGHT", "20pt", 0}, {"FONT_NAME", "Times", 0},      {"FONT_SIZE", "150%", 0},
                  {"WIDOWS", "2", 440},         {"PAPERBIN", "PAPERBIN2", 440}, {"LINE_HEIGHT", "120%", 440}};
     for (const auto& c : cases)
         EXPECT_EQ(page_style_set_attribute(style, measuring(), c.name, c.value), c.status) << c.name;
@@ -182,8 +182,9 @@ TEST_F(PageStyles, PageStyleAtTheStartChangesBothPagesLaterOnlyTheNext)
     }
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Run(d, {"<BLOCK", "a", ">BLOCK", "<PAGE_STYLE", "@BODY_MARGIN_LEFT=100pt", ">PAGE_STYLE", "<BLOCK", "b",
-                ">BLOCK", "<PAGEBREAK", ">PAGEBREAK", "<BLOCK", "c", ">BLOCK"});
+        Run(d,
+            {"<BLOCK", "a", ">BLOCK", "<PAGE_STYLE", "@BODY_MARGIN_LEFT=100pt", ">PAGE_STYLE", "<BLOCK", "b", ">BLOCK",
+             "<PAGEBREAK", ">PAGEBREAK", "<BLOCK", "c", ">BLOCK"});
         EXPECT_EQ(d.FirstPageStyle().bodyMarginLeft, 56693);
         EXPECT_EQ(d.NextPageStyle().bodyMarginLeft, 100000);
         EXPECT_EQ(count_matches(main_pass_of_page(Trace(), 1), "drawtext 56693 [0-9]+ \"b\""), 1);
@@ -195,12 +196,12 @@ TEST_F(PageStyles, DocumentStyleReplacesBothAndPageStyleChangesWhatItNames)
 {
     TPRTRDRDocument& d = RecordingDocument();
     d.Begin();
-    ASSERT_TRUE(manager.ParseReportMarkup(
-        "<documentstyle page-width='300pt' page-height='400pt' body-margin-left='10pt'>"
-        "<pagestyle page='first' body-margin-top='50pt'/>"
-        "<pagestyle body-margin-top='70pt'/>"
-        "</documentstyle>",
-        &d, "UTF-8"));
+    ASSERT_TRUE(
+        manager.ParseReportMarkup("<documentstyle page-width='300pt' page-height='400pt' body-margin-left='10pt'>"
+                                  "<pagestyle page='first' body-margin-top='50pt'/>"
+                                  "<pagestyle body-margin-top='70pt'/>"
+                                  "</documentstyle>",
+                                  &d, "UTF-8"));
     EXPECT_EQ(d.FirstPageStyle().pageWidth, 300000);
     EXPECT_EQ(d.FirstPageStyle().bodyMarginTop, 50000);
     EXPECT_EQ(d.FirstPageStyle().bodyMarginLeft, 10000);

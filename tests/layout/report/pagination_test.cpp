@@ -16,16 +16,18 @@ TEST_F(Pagination, AHeaderGivenFirstShowsOnPageOneAGivenLaterFromTheNextPage)
 {
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Run(d, {"<HEADER", "<BLOCK", "H", ">BLOCK", ">HEADER", "<BLOCK", "a", ">BLOCK", "<PAGEBREAK", ">PAGEBREAK",
-                "<BLOCK", "b", ">BLOCK"});
+        Run(d,
+            {"<HEADER", "<BLOCK", "H", ">BLOCK", ">HEADER", "<BLOCK", "a", ">BLOCK", "<PAGEBREAK", ">PAGEBREAK",
+             "<BLOCK", "b", ">BLOCK"});
         d.FinishLayout();
         EXPECT_EQ(drawn_texts(main_pass_of_page(Trace(), 1)), "a\nH\n");
         EXPECT_EQ(drawn_texts(main_pass_of_page(Trace(), 2)), "b\nH\n");
     }
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Run(d, {"<BLOCK", "a", ">BLOCK", "<HEADER", "<BLOCK", "H", ">BLOCK", ">HEADER", "<BLOCK", "b", ">BLOCK",
-                "<PAGEBREAK", ">PAGEBREAK", "<BLOCK", "c", ">BLOCK"});
+        Run(d,
+            {"<BLOCK", "a", ">BLOCK", "<HEADER", "<BLOCK", "H", ">BLOCK", ">HEADER", "<BLOCK", "b", ">BLOCK",
+             "<PAGEBREAK", ">PAGEBREAK", "<BLOCK", "c", ">BLOCK"});
         // A new HEADER replaces the old content, from the next page on.
         Run(d, {"<HEADER", "<BLOCK", "K", ">BLOCK", ">HEADER", "<PAGEBREAK", ">PAGEBREAK", "<BLOCK", "d", ">BLOCK"});
         d.FinishLayout();
@@ -38,9 +40,9 @@ TEST_F(Pagination, AHeaderGivenFirstShowsOnPageOneAGivenLaterFromTheNextPage)
 TEST_F(Pagination, HeaderAndFooterPageFunctionsShowEveryPageAndTheTotal)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Run(d, {"<HEADER", "<BLOCK", "page ", "<PAGEFUNC", ">PAGEFUNC", " of ", "<PAGEFUNC", "@TYPE=#t", ">PAGEFUNC",
-            ">BLOCK", ">HEADER", "<FOOTER", "<BLOCK", "next ", "<PAGEFUNC", "@TYPE=#+", ">PAGEFUNC", ">BLOCK",
-            ">FOOTER"});
+    Run(d,
+        {"<HEADER", "<BLOCK", "page ", "<PAGEFUNC", ">PAGEFUNC", " of ", "<PAGEFUNC", "@TYPE=#t", ">PAGEFUNC", ">BLOCK",
+         ">HEADER", "<FOOTER", "<BLOCK", "next ", "<PAGEFUNC", "@TYPE=#+", ">PAGEFUNC", ">BLOCK", ">FOOTER"});
     for (const char* text : {"one", "two", "three"})
         Run(d, {"<BLOCK", text, ">BLOCK", "<PAGEBREAK", ">PAGEBREAK"});
     d.FinishLayout();
@@ -57,8 +59,9 @@ TEST_F(Pagination, HeaderAndFooterPageFunctionsShowEveryPageAndTheTotal)
 TEST_F(Pagination, ARowSplitAcrossPagesRepeatsTheTableHeader)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Run(d, {"<PAGE_STYLE", "@PAGE_HEIGHT=150mm", ">PAGE_STYLE", "<TABLE", "<TABLE_HEADER", "<CELL", "Name", ">CELL",
-            ">TABLE_HEADER", "<TABLE_ROW", "<CELL"});
+    Run(d,
+        {"<PAGE_STYLE", "@PAGE_HEIGHT=150mm", ">PAGE_STYLE", "<TABLE", "<TABLE_HEADER", "<CELL", "Name", ">CELL",
+         ">TABLE_HEADER", "<TABLE_ROW", "<CELL"});
     for (int i = 1; i <= 45; ++i) {
         uwstring line;
         line.AssignNative("line " + std::to_string(i));
@@ -95,8 +98,10 @@ TEST_F(Pagination, StaticQueuesAreChosenByPagePosition)
     }
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Xml(d, "<document>" + queues + "<body><BLOCK>1</BLOCK><FF/><BLOCK>2</BLOCK><FF/><BLOCK>3</BLOCK></body>"
-                                       "</document>");
+        Xml(d,
+            "<document>" + queues +
+                "<body><BLOCK>1</BLOCK><FF/><BLOCK>2</BLOCK><FF/><BLOCK>3</BLOCK></body>"
+                "</document>");
         d.FinishLayout();
         ASSERT_EQ(d.PageCount(), 3);
         EXPECT_EQ(drawn_texts(final_pass_of_page(Trace(), 1)), "first page\n");
@@ -108,9 +113,10 @@ TEST_F(Pagination, StaticQueuesAreChosenByPagePosition)
 TEST_F(Pagination, QueuesOfOneKindAreDrawnTogetherInTheirOrder)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><header-content name='first-page'><BLOCK>one</BLOCK></header-content>"
-           "<header-content name='first-page'><BLOCK>two</BLOCK><BLOCK>three</BLOCK></header-content>"
-           "<body><BLOCK>x</BLOCK><FF/><BLOCK>y</BLOCK></body></document>");
+    Xml(d,
+        "<document><header-content name='first-page'><BLOCK>one</BLOCK></header-content>"
+        "<header-content name='first-page'><BLOCK>two</BLOCK><BLOCK>three</BLOCK></header-content>"
+        "<body><BLOCK>x</BLOCK><FF/><BLOCK>y</BLOCK></body></document>");
     d.FinishLayout();
     EXPECT_EQ(drawn_texts(final_pass_of_page(Trace(), 1)), "one\ntwo\nthree\n");
     EXPECT_EQ(drawn_texts(final_pass_of_page(Trace(), 2)), "");
@@ -119,9 +125,10 @@ TEST_F(Pagination, QueuesOfOneKindAreDrawnTogetherInTheirOrder)
 TEST_F(Pagination, ADynamicHeaderHoldsFromItsPageOnOverTheStaticOnes)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><header-content name='page'><BLOCK>static</BLOCK></header-content><body>"
-           "<BLOCK>p1</BLOCK><FF/><header-content><BLOCK>dynamic</BLOCK></header-content><BLOCK>p2</BLOCK><FF/>"
-           "<BLOCK>p3</BLOCK><FF/><header-content></header-content><BLOCK>p4</BLOCK></body></document>");
+    Xml(d,
+        "<document><header-content name='page'><BLOCK>static</BLOCK></header-content><body>"
+        "<BLOCK>p1</BLOCK><FF/><header-content><BLOCK>dynamic</BLOCK></header-content><BLOCK>p2</BLOCK><FF/>"
+        "<BLOCK>p3</BLOCK><FF/><header-content></header-content><BLOCK>p4</BLOCK></body></document>");
     d.FinishLayout();
     ASSERT_EQ(d.PageCount(), 4);
     EXPECT_EQ(drawn_texts(final_pass_of_page(Trace(), 1)), "static\n");
@@ -167,8 +174,10 @@ TEST_F(Pagination, AProtectedGroupMovesWholeAnOrdinaryGroupSplits)
     const std::string page = "<documentstyle page-width='300pt' page-height='200pt' font-name='Courier'/>";
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Xml(d, "<document>" + page + "<body><VERT height='180pt'/><PROTECT/><BLOCK>x1</BLOCK><BLOCK>x2</BLOCK>"
-                                     "<BLOCK>x3</BLOCK><UNPROTECT/></body></document>");
+        Xml(d,
+            "<document>" + page +
+                "<body><VERT height='180pt'/><PROTECT/><BLOCK>x1</BLOCK><BLOCK>x2</BLOCK>"
+                "<BLOCK>x3</BLOCK><UNPROTECT/></body></document>");
         d.FinishLayout();
         ASSERT_EQ(d.PageCount(), 2);
         EXPECT_EQ(drawn_texts(main_pass_of_page(Trace(), 1)), "");
@@ -176,8 +185,10 @@ TEST_F(Pagination, AProtectedGroupMovesWholeAnOrdinaryGroupSplits)
     }
     {
         TPRTRDRDocument& d = RecordingDocument();
-        Xml(d, "<document>" + page + "<body><VERT height='180pt'/><BLOCK keep-with-next='1'>y1</BLOCK>"
-                                     "<BLOCK>y2</BLOCK><BLOCK>y3</BLOCK></body></document>");
+        Xml(d,
+            "<document>" + page +
+                "<body><VERT height='180pt'/><BLOCK keep-with-next='1'>y1</BLOCK>"
+                "<BLOCK>y2</BLOCK><BLOCK>y3</BLOCK></body></document>");
         d.FinishLayout();
         ASSERT_EQ(d.PageCount(), 2);
         EXPECT_EQ(drawn_texts(main_pass_of_page(Trace(), 1)), "y1\n");
@@ -202,24 +213,26 @@ TEST_F(Pagination, ContentNoPageCanHoldIsPlacedAfterOneMove)
     {
         // A block taller than the body, after other content.
         TPRTRDRDocument& d = RecordingDocument();
-        Run(d, {"<BLOCK", "first", ">BLOCK", "<BLOCK", "@HEIGHT=2000pt", "tall", ">BLOCK", "<BLOCK", "after",
-                ">BLOCK"});
+        Run(d,
+            {"<BLOCK", "first", ">BLOCK", "<BLOCK", "@HEIGHT=2000pt", "tall", ">BLOCK", "<BLOCK", "after", ">BLOCK"});
         EXPECT_LE(d.PageCount(), 3);
         EXPECT_EQ(drawn_texts(Trace()), "first\ntall\nafter\n");
     }
     {
         // A row whose cell is taller than the body.
         TPRTRDRDocument& d = RecordingDocument();
-        Run(d, {"<BLOCK", "first", ">BLOCK", "<TABLE", "<TABLE_ROW", "<CELL", "@HEIGHT=2000pt", "tall", ">CELL",
-                ">TABLE_ROW", ">TABLE", "<BLOCK", "after", ">BLOCK"});
+        Run(d,
+            {"<BLOCK", "first", ">BLOCK", "<TABLE", "<TABLE_ROW", "<CELL", "@HEIGHT=2000pt", "tall", ">CELL",
+             ">TABLE_ROW", ">TABLE", "<BLOCK", "after", ">BLOCK"});
         EXPECT_LE(d.PageCount(), 3);
         EXPECT_EQ(drawn_texts(Trace()), "first\ntall\nafter\n");
     }
     {
         // A body without height: every block and space still ends.
         TPRTRDRDocument& d = RecordingDocument();
-        Xml(d, "<document><documentstyle page-height='0'/><body><BLOCK>a</BLOCK><VERT height='10pt'/>"
-               "<TABLE><TD>b</TD></TABLE><IMAGE image_name='none'/><BLOCK>c</BLOCK></body></document>");
+        Xml(d,
+            "<document><documentstyle page-height='0'/><body><BLOCK>a</BLOCK><VERT height='10pt'/>"
+            "<TABLE><TD>b</TD></TABLE><IMAGE image_name='none'/><BLOCK>c</BLOCK></body></document>");
         d.FinishLayout();
         EXPECT_LE(d.PageCount(), 8);
         EXPECT_EQ(drawn_texts(Trace()), "a\nb\nc\n");

@@ -98,7 +98,6 @@ void build_guest_list(TPRTDocument& document, int rows, const char* pageHeight =
     document.FinishLayout();
 }
 
-
 class GuestListReport : public ReportTest {};
 
 TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
@@ -146,10 +145,10 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     const fs::path pictures = fs::path(OV_BINARY_DIR) / "pictures";
     fs::create_directories(pictures);
     const fs::path prefix = pictures / "report-guestlist-1";
-    ASSERT_EQ(run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() +
-                              "'",
-                          output),
-              0)
+    ASSERT_EQ(
+        run_command("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdfPath.string() + "' '" + prefix.string() + "'",
+                    output),
+        0)
         << output;
     EXPECT_TRUE(fs::exists(prefix.string() + ".png"));
 }

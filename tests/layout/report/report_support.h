@@ -36,8 +36,7 @@ inline std::string source_path(const std::string& relative) { return std::string
 // data folder for the few the tests add).
 inline void use_repository_styles()
 {
-    library_xsi_converter().SetDefaultFolders(
-        {source_path("tests/layout/report/data"), source_path("config/xsi")});
+    library_xsi_converter().SetDefaultFolders({source_path("tests/layout/report/data"), source_path("config/xsi")});
 }
 
 // Runs element calls: "<NAME" starts, ">NAME" ends, "@NAME=VALUE" sets an

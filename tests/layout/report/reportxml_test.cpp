@@ -156,8 +156,9 @@ TEST_F(ReportXml, AnImageInARowGetsACellOfItsOwn)
 TEST_F(ReportXml, InlineAndTopLevelTables)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><body><TABLE><TD>left</TD><TD>right</TD></TABLE>"
-           "<BLOCK>before<TABLE><TR><TD>in</TD><TD>line</TD></TR></TABLE></BLOCK></body></document>");
+    Xml(d,
+        "<document><body><TABLE><TD>left</TD><TD>right</TD></TABLE>"
+        "<BLOCK>before<TABLE><TR><TD>in</TD><TD>line</TD></TR></TABLE></BLOCK></body></document>");
     d.FinishLayout();
     EXPECT_EQ(drawn_texts(Trace()), "left\nright\nbefore\nin\nline\n");
     // Both cells of the top-level table share one row.
@@ -171,8 +172,9 @@ TEST_F(ReportXml, InlineAndTopLevelTables)
 TEST_F(ReportXml, QueuesAreNamedByWhereTheyStand)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><header-content name='page'><BLOCK>h</BLOCK></header-content>"
-           "<footer-content name='one-page'/><body><BLOCK>x<pageno/></BLOCK></body></document>");
+    Xml(d,
+        "<document><header-content name='page'><BLOCK>h</BLOCK></header-content>"
+        "<footer-content name='one-page'/><body><BLOCK>x<pageno/></BLOCK></body></document>");
     ASSERT_EQ(d.Queues().size(), 2u);
     EXPECT_EQ(d.Queues()[0]->queueName, "header-page");
     EXPECT_EQ(d.Queues()[1]->queueKind, foQueueFooterOnePage);
@@ -185,9 +187,10 @@ TEST_F(ReportXml, QueuesAreNamedByWhereTheyStand)
 TEST_F(ReportXml, TextAtAndAreaAreDrawnAtTheirPlace)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><body><BLOCK>flow</BLOCK><TEXTAT xpos='300pt' ypos='400pt'>placed</TEXTAT>"
-           "<AREA left='100pt' top='600pt' width='200pt' height='50pt'><BLOCK>boxed</BLOCK></AREA>"
-           "<BLOCK>more</BLOCK></body></document>");
+    Xml(d,
+        "<document><body><BLOCK>flow</BLOCK><TEXTAT xpos='300pt' ypos='400pt'>placed</TEXTAT>"
+        "<AREA left='100pt' top='600pt' width='200pt' height='50pt'><BLOCK>boxed</BLOCK></AREA>"
+        "<BLOCK>more</BLOCK></body></document>");
     d.FinishLayout();
     EXPECT_EQ(d.NestingDepth(), 0);
     const std::string trace = Trace();
@@ -230,8 +233,9 @@ TEST_F(ReportXml, AnInlineSvgGoesToTheCaptureUntilItsEnd)
     xml_start(d, "BLOCK");
     TPRTFOObj* block = d.CurrentObject();
     Xml(d, "<svg width='20pt'><g><rect x='1' y='2'/><text>t<![CDATA[<raw>]]></text></g></svg>");
-    EXPECT_EQ(log, (std::vector<std::string>{"picture", "start g 0", "start rect 2", "end rect", "start text 0",
-                                             "text t", "raw <raw>", "end text", "end g", "no picture"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"picture", "start g 0", "start rect 2", "end rect", "start text 0", "text t",
+                                        "raw <raw>", "end text", "end g", "no picture"}));
     EXPECT_EQ(d.CurrentObject(), block);
     ASSERT_EQ(block->children.Count(), 1);
     EXPECT_EQ(block->children[0]->kind, foSVGImage);
@@ -243,8 +247,9 @@ TEST_F(ReportXml, AnInlineSvgGoesToTheCaptureUntilItsEnd)
 TEST_F(ReportXml, NothingInsideDataIsMade)
 {
     TPRTRDRDocument& d = RecordingDocument();
-    Xml(d, "<document><data><BLOCK>no</BLOCK><TABLE><TD>no</TD></TABLE></data><body><BLOCK>yes</BLOCK></body>"
-           "</document>");
+    Xml(d,
+        "<document><data><BLOCK>no</BLOCK><TABLE><TD>no</TD></TABLE></data><body><BLOCK>yes</BLOCK></body>"
+        "</document>");
     d.FinishLayout();
     EXPECT_EQ(drawn_texts(Trace()), "yes\n");
 }

@@ -10,23 +10,54 @@ namespace {
 
 using namespace report_test;
 
-const char* const kElements[] = {"DOCUMENT", "DATA",     "PAGE_STYLE", "PAGE_FORMAT", "BODY",   "TABLE",
-                                 "ROWFORMAT", "COLUMN",  "TABLE_ROW",  "TABLE_HEADER", "CELL",  "HEADER",
-                                 "FOOTER",   "AREA",     "BLOCK",      "FIELD",       "IMAGE",  "B",
-                                 "I",        "U",        "PAGEFUNC",   "PAGEBREAK",   "BR",     "SPAN"};
-const char* const kXmlElements[] = {"document", "data",   "documentstyle", "pagestyle",      "pageformat", "body",
-                                    "header-content", "footer-content", "BLOCK", "FIELD", "TABLE", "TR",
-                                    "TD",       "HEADER", "FOOTER",        "AREA",           "IMAGE",      "B",
-                                    "UL",       "OL",     "LI",            "P",              "H2",         "FONT",
-                                    "BR",       "FF",     "PAGEBREAK",     "VERT",           "TEXTAT",     "pageno",
-                                    "PAGEFUNC", "PRINTCONTEXT", "PROTECT", "UNPROTECT",      "PAGECONTROL", "VAR",
-                                    "svg",      "rect"};
+const char* const kElements[] = {"DOCUMENT",  "DATA",   "PAGE_STYLE", "PAGE_FORMAT",  "BODY",  "TABLE",
+                                 "ROWFORMAT", "COLUMN", "TABLE_ROW",  "TABLE_HEADER", "CELL",  "HEADER",
+                                 "FOOTER",    "AREA",   "BLOCK",      "FIELD",        "IMAGE", "B",
+                                 "I",         "U",      "PAGEFUNC",   "PAGEBREAK",    "BR",    "SPAN"};
+const char* const kXmlElements[] = {"document",
+                                    "data",
+                                    "documentstyle",
+                                    "pagestyle",
+                                    "pageformat",
+                                    "body",
+                                    "header-content",
+                                    "footer-content",
+                                    "BLOCK",
+                                    "FIELD",
+                                    "TABLE",
+                                    "TR",
+                                    "TD",
+                                    "HEADER",
+                                    "FOOTER",
+                                    "AREA",
+                                    "IMAGE",
+                                    "B",
+                                    "UL",
+                                    "OL",
+                                    "LI",
+                                    "P",
+                                    "H2",
+                                    "FONT",
+                                    "BR",
+                                    "FF",
+                                    "PAGEBREAK",
+                                    "VERT",
+                                    "TEXTAT",
+                                    "pageno",
+                                    "PAGEFUNC",
+                                    "PRINTCONTEXT",
+                                    "PROTECT",
+                                    "UNPROTECT",
+                                    "PAGECONTROL",
+                                    "VAR",
+                                    "svg",
+                                    "rect"};
 const std::pair<const char*, const char*> kAttributes[] = {
-    {"HEIGHT", "300pt"},  {"WIDTH", "50%"},        {"FONT", "Courier"},   {"TYPE", "#t"},
-    {"NAME", "f"},        {"BODY_MARGIN_TOP", "10%"}, {"PAGE_HEIGHT", "100pt"}, {"LEFT", "10pt"},
-    {"ALIGN", "RIGHT"},   {"POSITION", "S"},       {"SPACE", "50pt"},     {"PRINTXML", "TRUE"},
-    {"keep-with-next", "1"}, {"height", "fit-area"}, {"page", "first"},   {"body-margin-top", "20pt"},
-    {"font-size", "30pt"}, {"name", "page"},       {"image_name", "x"},   {"page-height", "80pt"}};
+    {"HEIGHT", "300pt"},     {"WIDTH", "50%"},           {"FONT", "Courier"},      {"TYPE", "#t"},
+    {"NAME", "f"},           {"BODY_MARGIN_TOP", "10%"}, {"PAGE_HEIGHT", "100pt"}, {"LEFT", "10pt"},
+    {"ALIGN", "RIGHT"},      {"POSITION", "S"},          {"SPACE", "50pt"},        {"PRINTXML", "TRUE"},
+    {"keep-with-next", "1"}, {"height", "fit-area"},     {"page", "first"},        {"body-margin-top", "20pt"},
+    {"font-size", "30pt"},   {"name", "page"},           {"image_name", "x"},      {"page-height", "80pt"}};
 const char* const kTexts[] = {"word", "two words and more to fill a line of the page", "\f", "\n", "   ", "", "\x7F"};
 
 template <size_t N>

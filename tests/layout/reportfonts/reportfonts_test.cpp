@@ -183,9 +183,9 @@ TEST_F(ReportFonts, GuestListInTrueTypeFontsIsEmbeddedReadableAndRendersAsReview
         for (const char* suffix : {"-1.pgm", "-01.pgm", "-001.pgm"})
             if (fs::exists(prefix + suffix))
                 rendered = read_file(prefix + suffix);
-        const std::string reference =
-            (fs::path(OV_SOURCE_DIR) / "tests/layout/reportfonts/reference" / (std::string(v.name) + "-1.pgm.gz"))
-                .string();
+        const std::string reference = (fs::path(OV_SOURCE_DIR) / "tests/layout/reportfonts/reference" /
+                                       (std::string(v.name) + "-1.pgm.gz"))
+                                          .string();
         if (std::getenv("OV_UPDATE_PDF_REFERENCES")) {
             gzFile f = gzopen(reference.c_str(), "wb9");
             ASSERT_NE(f, nullptr);
@@ -201,7 +201,7 @@ TEST_F(ReportFonts, GuestListInTrueTypeFontsIsEmbeddedReadableAndRendersAsReview
 
 // The validator and what it loads (Debian: libpdfbox2-java,
 // libactivation-java, libjaxb-api-java).
-const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar", "fontbox2.jar",
+const char* const kPreflightJars[] = {"preflight.jar",       "pdfbox2.jar",          "xmpbox.jar",  "fontbox2.jar",
                                       "commons-logging.jar", "javax.activation.jar", "jaxb-api.jar"};
 
 TEST_F(ReportFonts, PdfaVariantPassesPreflight)

@@ -116,7 +116,7 @@ std::string cmap_table(const std::vector<Record>& records)
 
 const std::vector<Segment> kSegments = {
     {0x41, 0x43, static_cast<uint16_t>(10 - 0x41), {}},  // A B C -> 10 11 12
-    {0x3B1, 0x3B3, 5, {20, 0, 22}},                        // alpha 25, beta none, gamma 27
+    {0x3B1, 0x3B3, 5, {20, 0, 22}},                      // alpha 25, beta none, gamma 27
     {0xFFFF, 0xFFFF, 1, {}},
 };
 const std::vector<Group> kGroups = {
@@ -134,9 +134,8 @@ TEST(CharacterMaps, Format4SegmentsWithDeltasAndGlyphArrays)
     const struct {
         uint32_t code;
         int glyph;
-    } cases[] = {{0x41, 10},   {0x43, 12},  {0x40, 0},   {0x44, 0},  {0x3B1, 25},
-                 {0x3B2, 0},   {0x3B3, 27}, {0x3B4, 0},  {0x0, 0},   {0xFFFF, 0},
-                 {0x10041, 0}, {0x1F600, 0}};
+    } cases[] = {{0x41, 10},  {0x43, 12}, {0x40, 0}, {0x44, 0},   {0x3B1, 25},  {0x3B2, 0},
+                 {0x3B3, 27}, {0x3B4, 0}, {0x0, 0},  {0xFFFF, 0}, {0x10041, 0}, {0x1F600, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(mapper.MapChar(c.code), c.glyph) << std::hex << c.code;
 }
@@ -148,8 +147,8 @@ TEST(CharacterMaps, Format12GroupsByBinarySearch)
     const struct {
         uint32_t code;
         int glyph;
-    } cases[] = {{0x41, 100}, {0x43, 102}, {0x40, 0}, {0x44, 0}, {0x1F601, 201}, {0x1F603, 0},
-                 {0x20000, 0xFFFF}, {0x20001, 0}, {0x10FFFF, 0}};
+    } cases[] = {{0x41, 100},  {0x43, 102},       {0x40, 0},    {0x44, 0},    {0x1F601, 201},
+                 {0x1F603, 0}, {0x20000, 0xFFFF}, {0x20001, 0}, {0x10FFFF, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(mapper.MapChar(c.code), c.glyph) << std::hex << c.code;
 }

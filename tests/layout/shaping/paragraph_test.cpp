@@ -27,8 +27,8 @@ struct Gathered {
 
     std::unique_ptr<TParagraphLayout> Layout(int& status)
     {
-        return std::make_unique<TParagraphLayout>(text->Text(), text->TextRuns(), text->ScriptRuns(),
-                                                  text->Settings(), status);
+        return std::make_unique<TParagraphLayout>(text->Text(), text->TextRuns(), text->ScriptRuns(), text->Settings(),
+                                                  status);
     }
 
     TParagraphFixture fixture;
@@ -151,9 +151,10 @@ TEST_F(ParagraphLayoutTest, HebrewInsideLatinGivesThreeLevelRunsAndVisualRunsInO
     EXPECT_FALSE(line->runs[0].rightToLeft);
     // Glyphs reversed: gimel, bet, alef.
     EXPECT_EQ(hebrew.charIndices, (std::vector<int32_t>{2, 1, 0}));
-    EXPECT_EQ(hebrew.glyphs, (std::vector<uint16_t>{static_cast<uint16_t>(glyph_of(dejavu, 0x05D2)),
-                                                    static_cast<uint16_t>(glyph_of(dejavu, 0x05D1)),
-                                                    static_cast<uint16_t>(glyph_of(dejavu, 0x05D0))}));
+    EXPECT_EQ(hebrew.glyphs,
+              (std::vector<uint16_t>{static_cast<uint16_t>(glyph_of(dejavu, 0x05D2)),
+                                     static_cast<uint16_t>(glyph_of(dejavu, 0x05D1)),
+                                     static_cast<uint16_t>(glyph_of(dejavu, 0x05D0))}));
     // The bidirectional run is the Hebrew word alone: no context.
     EXPECT_TRUE(hebrew.textBefore.isEmpty());
     EXPECT_TRUE(hebrew.textAfter.isEmpty());
@@ -258,8 +259,8 @@ TEST_F(ParagraphLayoutTest, FontRunsFollowTheFallbackFonts)
 
     // Paragraph metrics: the largest of the fonts.
     EXPECT_EQ(layout.GetAscent(), std::max(helvetica->GetMetric(1, 12), dejavu->GetMetric(1, 12)));
-    EXPECT_EQ(layout.GetDescent(), std::max({-helvetica->GetMetric(3, 12), -dejavu->GetMetric(3, 12),
-                                             -dejavu->GetMetric(3, 10)}));
+    EXPECT_EQ(layout.GetDescent(),
+              std::max({-helvetica->GetMetric(3, 12), -dejavu->GetMetric(3, 12), -dejavu->GetMetric(3, 10)}));
     EXPECT_GT(layout.GetDescent(), 0);
     EXPECT_GE(layout.GetLeading(), 0);
 }
@@ -329,8 +330,7 @@ TEST_F(ParagraphLayoutTest, IndentsNarrowTheLines)
         settings.firstIndent = c.first;
         settings.leftIndent = c.left;
         settings.rightIndent = c.right;
-        TParagraphLayout layout(again.text->Text(), again.text->TextRuns(), again.text->ScriptRuns(), settings,
-                                status);
+        TParagraphLayout layout(again.text->Text(), again.text->TextRuns(), again.text->ScriptRuns(), settings, status);
         EXPECT_EQ(line_ranges(layout, width), c.lines) << c.first << " " << c.left << " " << c.right;
     }
 }
@@ -462,7 +462,7 @@ TEST_F(ParagraphLayoutTest, RandomMixedTextsAreLaidOutWholeAtAnyWidth)
 {
     // Letters of five scripts, marks, digits, brackets, spaces, bidi
     // controls, separators and lone surrogate halves, in random order.
-    const char16_t pool[] = {u'a',     u'Z',     u'1',     u' ',     u' ',     u'(',     u')',     u'\u00AB',
+    const char16_t pool[] = {u'a',      u'Z',      u'1',      u' ',      u' ',      u'(',      u')',      u'\u00AB',
                              u'\u05D0', u'\u05D1', u'\u05B8', u'\u05C1', u'\u0627', u'\u0644', u'\u0645', u'\u0651',
                              u'\u064E', u'\u0661', u'\u0928', u'\u094D', u'\u0E2A', u'\u0E31', u'\u202B', u'\u202E',
                              u'\u202C', u'\u200F', u'\u2029', u'\n',     u'\t',     u'\xD83D', u'\xDE00', u'\xDC00'};

@@ -36,11 +36,9 @@ TEST(ScriptRuns, SplitWhereTheScriptChanges)
         const char16_t* text;
         std::vector<ExpectedRun> runs;
     } cases[] = {
-        {u"abc \u05D0\u05D1\u05D2 def",
-         {{0, 4, USCRIPT_LATIN}, {4, 8, USCRIPT_HEBREW}, {8, 11, USCRIPT_LATIN}}},
+        {u"abc \u05D0\u05D1\u05D2 def", {{0, 4, USCRIPT_LATIN}, {4, 8, USCRIPT_HEBREW}, {8, 11, USCRIPT_LATIN}}},
         // A closing bracket goes with the run of its opening partner.
-        {u"abc (\u05D0\u05D1\u05D2) def",
-         {{0, 5, USCRIPT_LATIN}, {5, 8, USCRIPT_HEBREW}, {8, 13, USCRIPT_LATIN}}},
+        {u"abc (\u05D0\u05D1\u05D2) def", {{0, 5, USCRIPT_LATIN}, {5, 8, USCRIPT_HEBREW}, {8, 13, USCRIPT_LATIN}}},
         // An opening bracket before any script takes the script found after it.
         {u"(\u05D0\u05D1\u05D2) abc", {{0, 6, USCRIPT_HEBREW}, {6, 9, USCRIPT_LATIN}}},
         {u"\u0645\u0631\u062D\u0628\u0627 123 abc", {{0, 10, USCRIPT_ARABIC}, {10, 13, USCRIPT_LATIN}}},
@@ -100,8 +98,8 @@ TEST(LanguageMap, LanguageAndChineseCountryCodes)
     const struct {
         const char* locale;
         int32_t code;
-    } cases[] = {{"zh_TW", 29}, {"zh_CN", 28}, {"zh", 28},    {"zh_MO", 29}, {"zh_HK", 28}, {"de_DE", 38},
-                 {"en_GB", 41}, {"he", 7},     {"ar_EG", 1},  {"xx", 0},     {"", 0}};
+    } cases[] = {{"zh_TW", 29}, {"zh_CN", 28}, {"zh", 28},   {"zh_MO", 29}, {"zh_HK", 28}, {"de_DE", 38},
+                 {"en_GB", 41}, {"he", 7},     {"ar_EG", 1}, {"xx", 0},     {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(language_map().LayoutLanguageCode(icu::Locale(c.locale)), c.code) << c.locale;
 }
@@ -240,8 +238,7 @@ TEST(Shaping, TextInAFontWithoutTablesBecomesGlyphZero)
     int status = 0;
     TPRTFontInstance helvetica(font_registry().FindFont("Helvetica", 400, false), 10.0f, status);
     TShapedGlyphs shaped;
-    EXPECT_EQ(shape_text(uwstring(u"ab"), 0, 2, &helvetica, USCRIPT_LATIN, icu::Locale("en"), false, shaped),
-              kShapeOk);
+    EXPECT_EQ(shape_text(uwstring(u"ab"), 0, 2, &helvetica, USCRIPT_LATIN, icu::Locale("en"), false, shaped), kShapeOk);
     ASSERT_EQ(shaped.Count(), 2);
     EXPECT_EQ(shaped.glyphs[0], 0);
     EXPECT_EQ(shaped.glyphs[1], 0);

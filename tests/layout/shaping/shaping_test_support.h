@@ -41,16 +41,16 @@ bool run_hb_shape(const std::string& fontFile, const uwstring& text, const char*
 
 std::string utf8(const uwstring& text);
 
-#define SKIP_WITHOUT_DEJAVU()                                                  \
-    do {                                                                       \
-        if (!file_present(kDejaVuSansFile))                                    \
-            GTEST_SKIP() << "DejaVu Sans is not installed";                    \
+#define SKIP_WITHOUT_DEJAVU()                                                                                          \
+    do {                                                                                                               \
+        if (!file_present(kDejaVuSansFile))                                                                            \
+            GTEST_SKIP() << "DejaVu Sans is not installed";                                                            \
     } while (0)
 
-#define SKIP_WITHOUT_HB_SHAPE()                                                \
-    do {                                                                       \
-        if (!hb_shape_present())                                               \
-            GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";     \
+#define SKIP_WITHOUT_HB_SHAPE()                                                                                        \
+    do {                                                                                                               \
+        if (!hb_shape_present())                                                                                       \
+            GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";                                             \
     } while (0)
 
 #endif

@@ -39,10 +39,10 @@ const char* const kPicture =
 bool write_report(lyt_dochandle document)
 {
     return lyt_doc_setencoding(document, "UTF-8") == 0 && lyt_rpt_startelement(document, "DOCUMENT") == 0 &&
-           lyt_rpt_startelement(document, "BLOCK") == 0 && lyt_rpt_printtext(document, "Seating plan") == 0 &&
-           lyt_rpt_endelement(document, "BLOCK") == 0 && lyt_rpt_startelement(document, "BLOCK") == 0 &&
-           lyt_rpt_printxml(document, kPicture) == 0 && lyt_rpt_endelement(document, "BLOCK") == 0 &&
-           lyt_rpt_endelement(document, "DOCUMENT") == 0;
+        lyt_rpt_startelement(document, "BLOCK") == 0 && lyt_rpt_printtext(document, "Seating plan") == 0 &&
+        lyt_rpt_endelement(document, "BLOCK") == 0 && lyt_rpt_startelement(document, "BLOCK") == 0 &&
+        lyt_rpt_printxml(document, kPicture) == 0 && lyt_rpt_endelement(document, "BLOCK") == 0 &&
+        lyt_rpt_endelement(document, "DOCUMENT") == 0;
 }
 
 // The page as a PPM picture (pdftoppm at 50 dpi).
@@ -112,9 +112,10 @@ TEST(SvgReport, ANestedSvgEndTagDoesNotEndThePicture)
     ASSERT_EQ(lyt_doc_setencoding(document, "UTF-8"), 0);
     ASSERT_EQ(lyt_rpt_startelement(document, "DOCUMENT"), 0);
     ASSERT_EQ(lyt_rpt_startelement(document, "BLOCK"), 0);
-    ASSERT_EQ(lyt_rpt_printxml(document, "<svg width='50pt' height='50pt'><svg width='10' height='10'>"
-                                         "<rect width='5' height='5'/></svg><rect x='20' width='5' height='5'/>"
-                                         "<path d='M0 0 L 10'/></svg>"),
+    ASSERT_EQ(lyt_rpt_printxml(document,
+                               "<svg width='50pt' height='50pt'><svg width='10' height='10'>"
+                               "<rect width='5' height='5'/></svg><rect x='20' width='5' height='5'/>"
+                               "<path d='M0 0 L 10'/></svg>"),
               0);
     // The broken path data reaches the caller as error 451 with its text.
     EXPECT_EQ(lyt_rpt_endelement(document, "BLOCK"), 451);

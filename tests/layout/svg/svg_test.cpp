@@ -368,13 +368,14 @@ TEST(SvgDocument, GradientsAndStops)
 TEST(SvgRender, PaintBracketsAndClips)
 {
     Picture plain(svg("<rect width='10' height='10' fill='red' stroke='blue'/>"));
-    EXPECT_EQ(plain.Draw(), (std::vector<std::string>{
-                                "setstrokecolor 0 0 255",
-                                "setfillcolor 255 0 0",
-                                "drawpath [M 0 0 L 10 0 L 10 10 L 0 10 Z] fill=1 fillpaint=R:FF0000 fillopacity=0 "
-                                "stroke=1 strokepaint=R:0000FF width=1 evenodd=0 join=0 cap=0 miter=4 "
-                                "matrix=[1 0 0 1 0 0]",
-                            }));
+    EXPECT_EQ(plain.Draw(),
+              (std::vector<std::string>{
+                  "setstrokecolor 0 0 255",
+                  "setfillcolor 255 0 0",
+                  "drawpath [M 0 0 L 10 0 L 10 10 L 0 10 Z] fill=1 fillpaint=R:FF0000 fillopacity=0 "
+                  "stroke=1 strokepaint=R:0000FF width=1 evenodd=0 join=0 cap=0 miter=4 "
+                  "matrix=[1 0 0 1 0 0]",
+              }));
     // Outlines are built once, however often the picture is drawn.
     EXPECT_EQ(plain.Draw().size(), 3u);
     EXPECT_EQ(plain.DrawOnly("drawpath")[0].substr(0, 38), "drawpath [M 0 0 L 10 0 L 10 10 L 0 10 ");
@@ -384,10 +385,10 @@ TEST(SvgRender, PaintBracketsAndClips)
     for (const std::string& line : meta.Draw())
         if (line.rfind("drawpath", 0) != 0)
             brackets.push_back(line);
-    EXPECT_EQ(brackets, (std::vector<std::string>{"startsvgpath 0 0 \"\"", "setfillcolor 0 0 0",
-                                                  "setmetainfo \"r\" \"\" \"\"", "endsvgpath",
-                                                  "startsvggroup 0 \"\"", "setmetainfo \"\" \"T\" \"\"",
-                                                  "setfillcolor 0 0 0", "endsvggroup"}));
+    EXPECT_EQ(brackets,
+              (std::vector<std::string>{"startsvgpath 0 0 \"\"", "setfillcolor 0 0 0", "setmetainfo \"r\" \"\" \"\"",
+                                        "endsvgpath", "startsvggroup 0 \"\"", "setmetainfo \"\" \"T\" \"\"",
+                                        "setfillcolor 0 0 0", "endsvggroup"}));
 
     Picture clip(svg("<clipPath id='c'><circle r='5'/></clipPath>"
                      "<g clip-path='url(#c)'><rect width='1' height='1'/></g>"
@@ -395,9 +396,9 @@ TEST(SvgRender, PaintBracketsAndClips)
     std::vector<std::string> ops;
     for (const std::string& line : clip.Draw())
         ops.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(ops, (std::vector<std::string>{"savestate", "makeclippath", "applyclippath", "setfillcolor", "drawpath",
-                                             "removeclippath", "savestate", "setfillcolor", "drawpath",
-                                             "removeclippath"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"savestate", "makeclippath", "applyclippath", "setfillcolor", "drawpath",
+                                        "removeclippath", "savestate", "setfillcolor", "drawpath", "removeclippath"}));
 }
 
 TEST(SvgRender, PaintServersAndViewports)
@@ -426,8 +427,9 @@ TEST(SvgRender, ImagesAndDefinitionsThatDoNotDraw)
     Picture p(svg("<defs><rect width='1' height='1'/></defs><symbol><rect width='1' height='1'/></symbol>"
                   "<marker><rect width='1' height='1'/></marker><pattern><rect width='1' height='1'/></pattern>"
                   "<image x='10' y='20' width='30.5' height='40' xlink:href='pic.jpg'/>"));
-    EXPECT_EQ(p.Draw(), (std::vector<std::string>{"settransform 1 0 0 1 10 20",
-                                                  "drawbitmap 0 0 31 40 \"system\" \"\" \"pic.jpg\" 2 60"}));
+    EXPECT_EQ(p.Draw(),
+              (std::vector<std::string>{"settransform 1 0 0 1 10 20",
+                                        "drawbitmap 0 0 31 40 \"system\" \"\" \"pic.jpg\" 2 60"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -438,11 +440,11 @@ TEST(SvgText, RunsPositionsAndAnchors)
     Picture p(svg("<text x='10 20 30' y='50'>abc</text>"
                   "<text x='0' y='10'>ab<tspan>cd</tspan><tspan x='40'>ef</tspan></text>"));
     const std::vector<std::string> text = p.DrawOnly("drawtext");
-    EXPECT_EQ(text, (std::vector<std::string>{"drawtext 10000 50000 \"a\"", "drawtext 20000 50000 \"b\"",
-                                              "drawtext 30000 50000 \"c\"", "drawtext 0 10000 \"ab\"",
-                                              "drawtext " + std::to_string(p.renderer->TextWidth(u"ab")) +
-                                                  " 10000 \"cd\"",
-                                              "drawtext 40000 10000 \"ef\""}));
+    EXPECT_EQ(text,
+              (std::vector<std::string>{"drawtext 10000 50000 \"a\"", "drawtext 20000 50000 \"b\"",
+                                        "drawtext 30000 50000 \"c\"", "drawtext 0 10000 \"ab\"",
+                                        "drawtext " + std::to_string(p.renderer->TextWidth(u"ab")) + " 10000 \"cd\"",
+                                        "drawtext 40000 10000 \"ef\""}));
 
     // Character data in two pieces stays whole.
     Picture split(svg("<text><tspan>x</tspan></text>"));
@@ -491,14 +493,12 @@ std::vector<std::string> marker_placements(Picture& p)
         std::sscanf(line.c_str() + m + 8, "%lf %lf %lf %lf %lf %lf", &a, &b, &c, &d, &e, &f);
         const double angle = std::round(std::atan2(b, a) * 180 / 3.141592653589793);
         out.push_back(std::to_string(static_cast<int>(std::round(e))) + "," +
-                      std::to_string(static_cast<int>(std::round(f))) + "@" +
-                      std::to_string(static_cast<int>(angle)));
+                      std::to_string(static_cast<int>(std::round(f))) + "@" + std::to_string(static_cast<int>(angle)));
     }
     return out;
 }
 
-const char* const kMarkers =
-    "<marker id='m' orient='auto' markerUnits='userSpaceOnUse'><path d='M0 0 L1 0'/></marker>";
+const char* const kMarkers = "<marker id='m' orient='auto' markerUnits='userSpaceOnUse'><path d='M0 0 L1 0'/></marker>";
 
 }  // namespace
 
@@ -509,8 +509,8 @@ TEST(SvgMarkers, PlacesAndTurnsMarkers)
                      " marker-end='url(#m)'/>"));
     EXPECT_EQ(marker_placements(poly), (std::vector<std::string>{"0,0@0", "10,0@45", "10,10@90"}));
 
-    Picture triangle(svg(std::string(kMarkers) +
-                         "<path d='M0 0 L10 0 L10 10 Z' marker-mid='url(#m)' marker-end='url(#m)'/>"));
+    Picture triangle(
+        svg(std::string(kMarkers) + "<path d='M0 0 L10 0 L10 10 Z' marker-mid='url(#m)' marker-end='url(#m)'/>"));
     EXPECT_EQ(marker_placements(triangle), (std::vector<std::string>{"10,0@45", "10,10@158", "0,0@-68"}));
 
     // Right to left points the other way: the full circle counts.
@@ -601,7 +601,7 @@ TEST(SvgHostile, EntityExpansionAndInstanceFans)
     std::string wide = "<rect id='u0' width='1' height='1'/>";
     for (int i = 1; i < 40; ++i)
         wide += "<g id='u" + std::to_string(i) + "'><use xlink:href='#u" + std::to_string(i - 1) +
-                "'/><use xlink:href='#u" + std::to_string(i - 1) + "'/></g>";
+            "'/><use xlink:href='#u" + std::to_string(i - 1) + "'/></g>";
     Picture fan(svg("<defs>" + wide + "</defs><use xlink:href='#u39'/>"));
     EXPECT_LE(fan.DrawOnly("drawpath").size(), 20000u);
 }

@@ -47,9 +47,9 @@ struct Raster {
 uint32_t be32(const std::string& s, size_t p)
 {
     return (static_cast<uint32_t>(static_cast<unsigned char>(s[p])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[p + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[p + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[p + 3]));
+        (static_cast<uint32_t>(static_cast<unsigned char>(s[p + 1])) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(s[p + 2])) << 8) |
+        static_cast<uint32_t>(static_cast<unsigned char>(s[p + 3]));
 }
 
 // An 8-bit RGB or RGBA, non-interlaced PNG laid on white.
@@ -109,8 +109,8 @@ bool read_png(const fs::path& path, Raster& out)
             const unsigned char* px = &row[static_cast<size_t>(x) * channels];
             const int alpha = channels == 4 ? px[3] : 255;
             for (int k = 0; k < 3; ++k)
-                out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + k] =
-                    static_cast<unsigned char>((px[k] * alpha + 255 * (255 - alpha)) / 255);
+                out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + k] = static_cast<unsigned char>(
+                    (px[k] * alpha + 255 * (255 - alpha)) / 255);
         }
         previous = row;
     }
@@ -204,8 +204,8 @@ void write_difference(const Raster& drawn, const Raster& reference, const fs::pa
         for (int shift : {24, 16, 8, 0})
             header += static_cast<char>((v >> shift) & 255);
     header += std::string("\x08\x02\x00\x00\x00", 5);
-    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n" << chunk("IHDR", header) << chunk("IDAT", packed)
-                                          << chunk("IEND", "");
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n"
+                                          << chunk("IHDR", header) << chunk("IDAT", packed) << chunk("IEND", "");
 }
 
 // The picture drawn on one 480 x 360 point page through the driver.
@@ -310,8 +310,8 @@ TEST(SvgW3C, PicturesMatchTheirReferences)
         Raster reference;
         ASSERT_TRUE(read_png(kSuite / (test.name + "-ref.png"), reference));
         const double direct = compare_pdf(svg_to_pdf(text), reference, folder / test.name);
-        const double replayed =
-            compare_pdf(replay_pgx_into_pdf(svg_to_pgx(text)), reference, folder / (test.name + "-pgx"));
+        const double replayed = compare_pdf(replay_pgx_into_pdf(svg_to_pgx(text)), reference,
+                                            folder / (test.name + "-pgx"));
         EXPECT_LE(direct, kPixelTolerance) << "PDF";
         EXPECT_LE(replayed, kPixelTolerance) << "PGX replayed into PDF";
         if (direct <= kPixelTolerance && replayed <= kPixelTolerance)

@@ -48,7 +48,10 @@ protected:
         fs::remove_all(m_root);
     }
 
-    static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static void Write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
 
     static std::string Contents(const std::string& name)
     {
@@ -84,7 +87,9 @@ private:
 TEST_F(FontFolders, SearchOrderAndStandardFolders)
 {
     const auto folders = FontSearchFolders();
-    const auto at = [&](const std::string& f) { return std::find(folders.begin(), folders.end(), f) - folders.begin(); };
+    const auto at = [&](const std::string& f) {
+        return std::find(folders.begin(), folders.end(), f) - folders.begin();
+    };
     const std::string layout = (m_root / "layout/ini/fonts").string();
     const std::string home = (m_root / "home").string();
     ASSERT_LT(at(layout), static_cast<long>(folders.size()));
@@ -105,11 +110,11 @@ TEST_F(FontFolders, RelativeNamesAreFoundInTheFontFolders)
         const char* name;
         const char* contents;
     } cases[] = {
-        {"sub/My Font.ttf", "layout"},        // joined with a folder
-        {"My Font.ttf", "layout"},            // bare name anywhere below the folders
-        {"my font.TTF", "layout"},            // letter case ignored when nothing matches exactly
-        {"Other.TTF", "home"},                // below ~/.fonts
-        {" Other.TTF ", "home"},              // blanks around the name
+        {"sub/My Font.ttf", "layout"},              // joined with a folder
+        {"My Font.ttf", "layout"},                  // bare name anywhere below the folders
+        {"my font.TTF", "layout"},                  // letter case ignored when nothing matches exactly
+        {"Other.TTF", "home"},                      // below ~/.fonts
+        {" Other.TTF ", "home"},                    // blanks around the name
         {"C:\\Windows\\Fonts\\Other.TTF", "home"},  // Windows form: only the file name counts
         {"%WINDIR%\\Fonts\\Other.TTF", "home"},     // an unset variable in Windows form
         {"../fonts/sub/My Font.ttf", "(none)"},     // climbing out of a folder

@@ -326,9 +326,9 @@ inline std::string collection(const std::vector<std::string>& fonts)
         std::string f = fonts[k];
         const auto rd = [&](size_t at) {
             return (static_cast<uint32_t>(static_cast<unsigned char>(f[at])) << 24) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(f[at + 1])) << 16) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(f[at + 2])) << 8) |
-                   static_cast<unsigned char>(f[at + 3]);
+                (static_cast<uint32_t>(static_cast<unsigned char>(f[at + 1])) << 16) |
+                (static_cast<uint32_t>(static_cast<unsigned char>(f[at + 2])) << 8) |
+                static_cast<unsigned char>(f[at + 3]);
         };
         const int count = (static_cast<unsigned char>(f[4]) << 8) | static_cast<unsigned char>(f[5]);
         for (int i = 0; i < count; ++i) {

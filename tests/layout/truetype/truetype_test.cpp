@@ -118,20 +118,27 @@ TEST(TrueTypeInstalled, DejaVuSansAsGlyphIdFont)
         const char16_t* text;
         int width;
     } widths[] = {
-        {u"A", 684}, {u"V", 684}, {u"W", 988}, {u" ", 317}, {u"a", 612}, {u"\x20AC", 636},
-        {u"\xF8", 611}, {u"\x2211", 673}, {u"\xFB01", 629}, {u"AVW a\x20AC\xF8", 684 + 684 + 988 + 317 + 612 + 636 + 611},
+        {u"A", 684},      {u"V", 684},
+        {u"W", 988},      {u" ", 317},
+        {u"a", 612},      {u"\x20AC", 636},
+        {u"\xF8", 611},   {u"\x2211", 673},
+        {u"\xFB01", 629}, {u"AVW a\x20AC\xF8", 684 + 684 + 988 + 317 + 612 + 636 + 611},
     };
     for (const auto& w : widths)
         EXPECT_EQ(font.GetTextWidth(U(w.text)), w.width) << std::u16string(w.text).size();
 
     // A missing supplementary character ends the supported prefix.
     int firstMissing = 0, count = 0;
-    EXPECT_EQ(font.MeasureSupportedPrefix(U(u"AV\xD834\xDD1E" u"A"), firstMissing, count), 684 * 2);
+    EXPECT_EQ(font.MeasureSupportedPrefix(U(u"AV\xD834\xDD1E"
+                                            u"A"),
+                                          firstMissing, count),
+              684 * 2);
     EXPECT_EQ(firstMissing, 2);
     EXPECT_EQ(count, 2);
 
     // Metrics at 10 points, thousandths of a point.
-    const int expected[] = {11641, 7598, 6997, -2402, 0, -10205, -4629, 17935, 12324, 9282, -2358, 0, 18740, -1000, 500, 0};
+    const int expected[] = {11641, 7598, 6997,  -2402, 0,     -10205, -4629, 17935,
+                            12324, 9282, -2358, 0,     18740, -1000,  500,   0};
     for (int kind = 0; kind < 16; ++kind)
         EXPECT_EQ(font.GetMetric(kind, 10.0), expected[kind]) << "kind " << kind;
 }
@@ -159,8 +166,7 @@ hb_blob_t* reference_table(hb_face_t*, hb_tag_t tag, void* user)
     const std::string_view table = static_cast<TPRT_BaseFont*>(user)->GetFontTable(tag);
     if (table.empty())
         return nullptr;
-    return hb_blob_create(table.data(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                          nullptr);
+    return hb_blob_create(table.data(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
 }
 
 TEST(TrueTypeInstalled, TablesMakeAHarfBuzzFace)
@@ -220,7 +226,10 @@ TEST(TrueTypeInstalled, LiberationSansWithWinAnsi)
     EXPECT_EQ(font.GetTextWidth(U(u"AVW a\x20AC")), 666 + 666 + 943 + 277 + 556 + 556);
     int firstMissing = 0, count = 0;
     TList<int> widths;
-    EXPECT_EQ(font.GetCharWidths(U(u"AB\x4E2D" u"C"), firstMissing, count, widths), 666 + 666);
+    EXPECT_EQ(font.GetCharWidths(U(u"AB\x4E2D"
+                                   u"C"),
+                                 firstMissing, count, widths),
+              666 + 666);
     EXPECT_EQ(firstMissing, 2);
     EXPECT_EQ(count, 2);
     ASSERT_EQ(widths.Count(), 2);
@@ -426,9 +435,9 @@ TEST(TrueTypeBuilt, MetricsAndLineHeightFallback)
 {
     sfnt::Spec spec;  // unitsPerEm 1000
     auto font = unicode_font(sfnt::build(spec));
-    EXPECT_EQ(font->GetMetric(0, 10.0), 10000);   // 800 + |-200|
-    EXPECT_EQ(font->GetMetric(1, 10.5), 7875);    // typo ascender 750
-    EXPECT_EQ(font->GetMetric(3, 10.5), -2625);   // typo descender -250
+    EXPECT_EQ(font->GetMetric(0, 10.0), 10000);  // 800 + |-200|
+    EXPECT_EQ(font->GetMetric(1, 10.5), 7875);   // typo ascender 750
+    EXPECT_EQ(font->GetMetric(3, 10.5), -2625);  // typo descender -250
     EXPECT_EQ(font->GetMetric(11, 10.0), 900);
     EXPECT_EQ(font->GetMetric(13, 10.25), -1025);
     EXPECT_EQ(font->GetMetric(14, 10.25), 513);  // 512.5 away from zero
@@ -560,7 +569,10 @@ TEST(TrueTypeBuilt, UnicodeMeasuringOfPairsAndControls)
     EXPECT_EQ(font->GetTextWidth(text), 1300);
 
     // A lone surrogate is a missing character.
-    EXPECT_EQ(font->MeasureSupportedPrefix(uwstring(u"A\xD834" u"A"), firstMissing, count), 600);
+    EXPECT_EQ(font->MeasureSupportedPrefix(uwstring(u"A\xD834"
+                                                    u"A"),
+                                           firstMissing, count),
+              600);
     EXPECT_EQ(firstMissing, 1);
 
     auto vertical = unicode_font(sfnt::build(spec), "mem.ttf", "Identity-V");

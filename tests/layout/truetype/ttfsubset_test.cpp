@@ -22,9 +22,8 @@ const std::string kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 uint32_t be32(const std::string& s, size_t at)
 {
     return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
-           static_cast<unsigned char>(s[at + 3]);
+        (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) | static_cast<unsigned char>(s[at + 3]);
 }
 int be16(const std::string& s, size_t at)
 {
@@ -56,8 +55,8 @@ std::string composite_glyph(const std::vector<int>& components)
 
 // A font of the given glyphs (empty string: an empty glyph) with a long or
 // short "loca".
-std::string font_of(const std::vector<std::string>& glyphs, bool shortLoca, std::map<std::string, std::string> extra = {},
-                    const std::vector<std::string>& omit = {})
+std::string font_of(const std::vector<std::string>& glyphs, bool shortLoca,
+                    std::map<std::string, std::string> extra = {}, const std::vector<std::string>& omit = {})
 {
     sfnt::Spec spec;
     spec.advances.assign(glyphs.size(), 500);
@@ -122,10 +121,9 @@ std::vector<uint32_t> glyph_lengths(const std::string& out, bool shortLoca)
 TEST(TrueTypeSubset, KeepsGlyphZeroTheAskedGlyphsAndNestedComponents)
 {
     // 5 is made of 4 and 6; 4 is itself made of 3 and 7.
-    const std::vector<std::string> glyphs = {simple_glyph(),     simple_glyph(), simple_glyph(),
-                                             simple_glyph(),     composite_glyph({3, 7}),
-                                             composite_glyph({4, 6}), simple_glyph(14), simple_glyph(16),
-                                             simple_glyph()};
+    const std::vector<std::string> glyphs = {simple_glyph(),   simple_glyph(),          simple_glyph(),
+                                             simple_glyph(),   composite_glyph({3, 7}), composite_glyph({4, 6}),
+                                             simple_glyph(14), simple_glyph(16),        simple_glyph()};
     for (bool shortLoca : {true, false}) {
         const auto subset = subset_of(font_of(glyphs, shortLoca), {5, 2});
         ASSERT_FALSE(subset.IsFailed()) << subset.Error();
@@ -146,8 +144,8 @@ TEST(TrueTypeSubset, TableListFileStructureAndChecksums)
     ASSERT_FALSE(outline.IsFailed()) << outline.Error();
     const std::string& out = outline.Output();
     EXPECT_EQ(tags_of(out), (std::vector<std::string>{"cvt ", "glyf", "head", "hhea", "hmtx", "loca", "maxp"}));
-    EXPECT_EQ(be16(out, 6), 64);  // searchRange
-    EXPECT_EQ(be16(out, 8), 2);   // entrySelector
+    EXPECT_EQ(be16(out, 6), 64);   // searchRange
+    EXPECT_EQ(be16(out, 8), 2);    // entrySelector
     EXPECT_EQ(be16(out, 10), 48);  // rangeShift
     EXPECT_EQ(out.size() % 4, 0u);
     // Each table's checksum is right, and the whole file sums to the magic
@@ -165,8 +163,9 @@ TEST(TrueTypeSubset, TableListFileStructureAndChecksums)
     EXPECT_EQ(TTrueTypeFontSubset::TableChecksum("\x01\x02"), 0x01020000u);
 
     const auto full = subset_of(font, {1}, true);
-    EXPECT_EQ(tags_of(full.Output()), (std::vector<std::string>{"OS/2", "cmap", "cvt ", "glyf", "head", "hhea",
-                                                                 "hmtx", "loca", "maxp", "name"}));
+    EXPECT_EQ(
+        tags_of(full.Output()),
+        (std::vector<std::string>{"OS/2", "cmap", "cvt ", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name"}));
     // The chunks are the directory and one per table, and make the output.
     std::string joined;
     for (const auto& chunk : full.Chunks())
@@ -260,7 +259,8 @@ TEST(TrueTypeSubset, DejaVuSubsetKeepsTheOutlinesOfAccentedLetters)
     for (char32_t c : text) {
         hb_codepoint_t glyph = 0;
         ASSERT_TRUE(hb_font_get_nominal_glyph(source, c, &glyph));
-        used.Put(static_cast<int>(glyph), std::make_unique<TGlyph>(TGlyph{static_cast<int>(glyph), 0, static_cast<int>(c)}));
+        used.Put(static_cast<int>(glyph),
+                 std::make_unique<TGlyph>(TGlyph{static_cast<int>(glyph), 0, static_cast<int>(c)}));
     }
     TTrueTypeFontSubset subset(used, 0, false);
     TFontStream stream;
@@ -271,8 +271,8 @@ TEST(TrueTypeSubset, DejaVuSubsetKeepsTheOutlinesOfAccentedLetters)
     EXPECT_GT(subset.KeptGlyphs().size(), text.size() + 4);  // the components came along
 
     const std::string& out = subset.Output();
-    hb_blob_t* blob = hb_blob_create(out.data(), static_cast<unsigned>(out.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+    hb_blob_t* blob = hb_blob_create(out.data(), static_cast<unsigned>(out.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                     nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(face);
     for (int id : subset.KeptGlyphs()) {

@@ -22,7 +22,7 @@ std::string read_file(const std::string& path)
 std::string afm(const std::string& header, const std::string& metrics, const std::string& tail)
 {
     return "StartFontMetrics 4.1\r\nComment made for a test\r\n" + header + "StartCharMetrics 4\r\n" + metrics +
-           "EndCharMetrics\r\n" + tail;
+        "EndCharMetrics\r\n" + tail;
 }
 
 const std::string kHeader =
@@ -34,7 +34,8 @@ const std::string kMetrics =
 
 TEST(Type1Afm, HeaderMetricsAndKerning)
 {
-    TPRT_T1Font font(TPRT_T1Font::TAfmText{afm(kHeader, kMetrics, "StartKernPairs 1\nKPX A foo -40\nEndKernPairs\nEndFontMetrics\n")},
+    TPRT_T1Font font(TPRT_T1Font::TAfmText{afm(kHeader, kMetrics,
+                                               "StartKernPairs 1\nKPX A foo -40\nEndKernPairs\nEndFontMetrics\n")},
                      "test.afm", "WinAnsi", true);
     ASSERT_FALSE(font.IsFailed()) << font.GetLoadError();
     EXPECT_EQ(font.GetPostScriptName(), "Test-Italic");
@@ -60,7 +61,8 @@ TEST(Type1Afm, HeaderMetricsAndKerning)
     EXPECT_EQ(font.KerningOf("B"), nullptr);
 
     // No kerning data: EndFontMetrics right after the metrics.
-    TPRT_T1Font plain(TPRT_T1Font::TAfmText{afm("FontName Helvetica\n", kMetrics, "EndFontMetrics\n")}, "h.afm", "", true);
+    TPRT_T1Font plain(TPRT_T1Font::TAfmText{afm("FontName Helvetica\n", kMetrics, "EndFontMetrics\n")}, "h.afm", "",
+                      true);
     ASSERT_FALSE(plain.IsFailed());
     EXPECT_TRUE(plain.IsStandardFont());
     EXPECT_FALSE(plain.IsEmbeddingConfigured());
@@ -89,15 +91,19 @@ TEST(Type1Afm, UnclosedSectionsAreRefused)
 std::string segment(int type, const std::string& data, long length = -1)
 {
     const auto n = static_cast<uint32_t>(length < 0 ? static_cast<long>(data.size()) : length);
-    std::string out{'\x80', static_cast<char>(type), static_cast<char>(n), static_cast<char>(n >> 8),
-                    static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+    std::string out{'\x80',
+                    static_cast<char>(type),
+                    static_cast<char>(n),
+                    static_cast<char>(n >> 8),
+                    static_cast<char>(n >> 16),
+                    static_cast<char>(n >> 24)};
     return out + data;
 }
 
 TEST(Type1Program, PfbSegmentsAreCheckedAgainstTheFile)
 {
     const std::string good = segment(1, "clear eexec\n") + segment(2, std::string("\x01\x02\x03", 3)) +
-                             segment(1, "0000 cleartomark\n") + segment(3, "");
+        segment(1, "0000 cleartomark\n") + segment(3, "");
     const TType1Program program = read_pfb(good);
     EXPECT_EQ(program.segments[0], "clear eexec\n");
     EXPECT_EQ(program.segments[1], std::string("\x01\x02\x03", 3));

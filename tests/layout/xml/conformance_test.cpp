@@ -249,7 +249,7 @@ private:
 bool xmllint_canonical(const fs::path& file, const fs::path& emptyDir, std::string& out)
 {
     const std::string cmd = "cd '" + emptyDir.string() + "' && xmllint --nonet --c14n - < '" + file.string() +
-                            "' 2>/dev/null";
+        "' 2>/dev/null";
     if (capture_command(cmd, out) != 0)
         return false;
     // Drop what precedes the root element: the prolog's comments and PIs.
@@ -378,8 +378,9 @@ TEST(XmlConformance, WellFormedStandaloneDocumentsMatchXmllint)
         watchdog.Stop();
         ++compared;
     }
-    std::cout << compared << " documents compared with xmllint, " << skipped << " skipped (xmllint refused them or is known to differ)\n";
+    std::cout << compared << " documents compared with xmllint, " << skipped
+              << " skipped (xmllint refused them or is known to differ)\n";
     EXPECT_GT(compared, 200);
 }
 
-} // namespace
+}  // namespace

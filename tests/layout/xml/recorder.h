@@ -23,8 +23,7 @@ public:
     {
         events.push_back("DOCTYPE " + n + " " + p + " " + s);
     }
-    void OnEntityDecl(const std::string& n, const std::string& p, const std::string& s,
-                      const std::string& nt) override
+    void OnEntityDecl(const std::string& n, const std::string& p, const std::string& s, const std::string& nt) override
     {
         events.push_back("ENTITY " + n + " " + p + " " + s + " " + nt);
     }

@@ -21,7 +21,7 @@ public:
     void OnElementSpace(const std::string&, bool& preserve) override { preserve = (bytes & 1) != 0; }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

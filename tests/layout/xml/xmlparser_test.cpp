@@ -74,20 +74,15 @@ TEST(XmlParser, ErrorsCarryLineAndColumn)
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{"<a>&#X41;</a>", "Illegal character in reference"},
-                          Case{"<a>&#;</a>", "Illegal character in reference"},
-                          Case{"<a>&#1114112;</a>", "Illegal character in reference"},
-                          Case{"<a>&#xD800;</a>", "Illegal character in reference"},
-                          Case{"<a>&nope;</a>", "Reference to undeclared entity nope"},
-                          Case{"<a x=1/>", "Expected \" or '"},
-                          Case{"<a><!x></a>", "Expected comment or CDATA section (x)"},
-                          Case{"<a>text", "Unexpected end of file"},
-                          Case{"<a x=\"1", "Unexpected end of file"},
-                          Case{"<?pi", "Whitespace expected at byte 4"},
-                          Case{"<a><![CDATA[x", "Unexpected end of file"},
-                          Case{"<?pi?x?><a/>", "Whitespace expected at byte 4"},
-                          Case{"", "Unexpected end of file"},
-                          Case{"junk", "Expected String '<'"}}) {
+    for (const Case& c :
+         {Case{"<a>&#X41;</a>", "Illegal character in reference"}, Case{"<a>&#;</a>", "Illegal character in reference"},
+          Case{"<a>&#1114112;</a>", "Illegal character in reference"},
+          Case{"<a>&#xD800;</a>", "Illegal character in reference"},
+          Case{"<a>&nope;</a>", "Reference to undeclared entity nope"}, Case{"<a x=1/>", "Expected \" or '"},
+          Case{"<a><!x></a>", "Expected comment or CDATA section (x)"}, Case{"<a>text", "Unexpected end of file"},
+          Case{"<a x=\"1", "Unexpected end of file"}, Case{"<?pi", "Whitespace expected at byte 4"},
+          Case{"<a><![CDATA[x", "Unexpected end of file"}, Case{"<?pi?x?><a/>", "Whitespace expected at byte 4"},
+          Case{"", "Unexpected end of file"}, Case{"junk", "Expected String '<'"}}) {
         EXPECT_EQ(parse_error_of(c.text).Message(), c.message) << c.text;
     }
 }
@@ -167,15 +162,13 @@ TEST(XmlDtd, EntitiesFirstDeclarationBindsAndPredefinedStay)
 
 TEST(XmlDtd, AttributeDefaults)
 {
-    EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p a CDATA \"1\"><!ATTLIST p a CDATA \"2\">]><p/>")[1],
-              "A a=1 (default)");
+    EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p a CDATA \"1\"><!ATTLIST p a CDATA \"2\">]><p/>")[1], "A a=1 (default)");
     EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p s (x|y) \"  x \">]><p/>")[1], "A s=x (default)");
     EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p s CDATA \" a&#38;b \">]><p/>")[1], "A s= a&b  (default)");
     EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p a CDATA #IMPLIED b CDATA #FIXED 'f'>]><p b='w'/>"),
               (Events{"DOCTYPE p  ", "A b=w", "A a= (default)", "S p", "E p"}));
     // A declared xml:space default makes the element preserving.
-    EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p xml:space (default|preserve) 'preserve'>]><p> a  b </p>", true)
-                  .at(3),
+    EXPECT_EQ(content("<!DOCTYPE p [<!ATTLIST p xml:space (default|preserve) 'preserve'>]><p> a  b </p>", true).at(3),
               "T  a  b ");
 }
 
@@ -201,8 +194,8 @@ TEST(XmlDtd, NotationsUnparsedEntitiesAndSections)
                       "<!ENTITY pic SYSTEM \"pic.gif\" NDATA n><!ENTITY ext SYSTEM \"e.xml\">"
                       "<![IGNORE[ <!ELEMENT a ANY> <![INCLUDE[ ]]> ]]><![INCLUDE[<!ENTITY i 'inc'>]]>]>"
                       "<x>&pic;&ext;&i;</x>"),
-              (Events{"NOTATION n p ", "NOTATION m p s", "ENTITY pic  pic.gif n", "ENTITY ext  e.xml ",
-                      "DOCTYPE x  ", "S x", "REF pic pic.gif n", "T inc", "E x"}));
+              (Events{"NOTATION n p ", "NOTATION m p s", "ENTITY pic  pic.gif n", "ENTITY ext  e.xml ", "DOCTYPE x  ",
+                      "S x", "REF pic pic.gif n", "T inc", "E x"}));
     EXPECT_EQ(content("<!DOCTYPE x SYSTEM \"x.dtd\"><x/>")[0], "DOCTYPE x  x.dtd");
 }
 
@@ -222,13 +215,13 @@ TEST(XmlLimits, HostileEntitiesAndNesting)
     std::string laughs = "<!DOCTYPE a [<!ENTITY l0 'hahahahahahahahahaha'>";
     for (int i = 1; i < 10; ++i)
         laughs += "<!ENTITY l" + std::to_string(i) + " '" +
-                  [&] {
-                      std::string s;
-                      for (int k = 0; k < 10; ++k)
-                          s += "&l" + std::to_string(i - 1) + ";";
-                      return s;
-                  }() +
-                  "'>";
+            [&] {
+                std::string s;
+                for (int k = 0; k < 10; ++k)
+                    s += "&l" + std::to_string(i - 1) + ";";
+                return s;
+            }() +
+            "'>";
     laughs += "]><a>&l9;</a>";
     EXPECT_EQ(parse_error_of(laughs).Message(), "Entity expansion limit exceeded");
 
@@ -243,7 +236,7 @@ TEST(XmlLimits, HostileEntitiesAndNesting)
               "Recursive reference to entity e");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -257,7 +250,7 @@ TEST(XmlDtd, ParameterEntitiesBetweenDeclarations)
               "Recursive reference to entity %p");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -289,4 +282,4 @@ TEST(XmlParser, HandlerExceptions)
     EXPECT_EQ(p.Messages().Key(0), "Line: 1 Col: 1 Error: stopped by handler");
 }
 
-} // namespace
+}  // namespace

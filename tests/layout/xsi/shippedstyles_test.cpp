@@ -18,7 +18,7 @@ namespace {
 
 struct Shipped {
     const char* name;
-    int width;   // millipoints
+    int width;  // millipoints
     int height;
     const char* orientation;
     int margin;  // left, right, header top
@@ -117,4 +117,4 @@ TEST(ShippedStylesFolder, AssembledProgramFolderIsTheDefault)
     EXPECT_NE(converter.Result().find("page-width=\"210mm\""), std::string::npos) << converter.Result();
 }
 
-} // namespace
+}  // namespace

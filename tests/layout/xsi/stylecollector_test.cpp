@@ -17,7 +17,8 @@ TEST(StyleCollector, CollectsConvertedNewFormGolden)
     TArgStringList document, first, second;
     ASSERT_TRUE(library_style_collector().Collect(text, document, first, second));
     xsitest::check_golden("newform.lists",
-                          "[documentstyle]\n" + dump(document) + "[first]\n" + dump(first) + "[second]\n" + dump(second));
+                          "[documentstyle]\n" + dump(document) + "[first]\n" + dump(first) + "[second]\n" +
+                              dump(second));
 }
 
 TEST(StyleCollector, FirstOfEachKindWins)
@@ -70,4 +71,4 @@ TEST(StyleCollector, ListsLookUpWithoutRegardToCase)
     EXPECT_EQ(document.Value(0), " 21cm ");
 }
 
-} // namespace
+}  // namespace

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LengthCase{0, "1 in", 72000}, LengthCase{0, "10 tw", 500}, LengthCase{0, "2,5 mm", 7087},
                       LengthCase{0, "2.5MM", 7087}, LengthCase{0, " 2 cm ", 56693}, LengthCase{0, "12pt", 12000},
                       LengthCase{0, "12", 12000}, LengthCase{0, "1.5", 1500}, LengthCase{0, "12xx", 0},
-                      LengthCase{0, "abc", 0}, LengthCase{0, "", 0}, LengthCase{0, "   ", 0},
-                      LengthCase{0, "5", 5000}, LengthCase{0, "-1cm", -28346},
+                      LengthCase{0, "abc", 0}, LengthCase{0, "", 0}, LengthCase{0, "   ", 0}, LengthCase{0, "5", 5000},
+                      LengthCase{0, "-1cm", -28346},
                       // Percentages of the base, integer division toward zero.
                       LengthCase{-100, "120%", -120}, LengthCase{1000, " 50 %", 500}, LengthCase{7, "-5%", 0},
                       LengthCase{0, "80%", 0}, LengthCase{1000, "x%", 0},
@@ -139,7 +139,8 @@ TEST_F(XsiConvert, OldFormMarginsSumHeaderAndFooter)
 
 TEST_F(XsiConvert, OldFormDefaultsWhenNothingIsGiven)
 {
-    const std::string& out = Convert("<xsl:stylesheet><m MASTER-NAME='first'/><m MASTER-NAME='even'/></xsl:stylesheet>");
+    const std::string& out = Convert(
+        "<xsl:stylesheet><m MASTER-NAME='first'/><m MASTER-NAME='even'/></xsl:stylesheet>");
     EXPECT_EQ(out,
               "<documentstyle font-name=\"Arial\" font-size=\"12.000000pt\">"
               "<pagestyle page=\"first\" body-margin-left=\"36.0pt\" body-margin-right=\"36.0pt\""
@@ -161,8 +162,8 @@ TEST_F(XsiConvert, OldFormLineHeights)
     };
     for (const Case& c : {Case{"120%", "120%"}, Case{"1.5", "1.50pt"}, Case{"14pt", "14.00pt"}, Case{"0", ""},
                           Case{"0%", ""}, Case{"junk", ""}}) {
-        const Styles s = Collect(Convert(std::string("<xsl:stylesheet><m MASTER-NAME='first' line-height='") +
-                                         c.value + "'/></xsl:stylesheet>"));
+        const Styles s = Collect(Convert(std::string("<xsl:stylesheet><m MASTER-NAME='first' line-height='") + c.value +
+                                         "'/></xsl:stylesheet>"));
         bool found = false;
         const std::string value = s.first.GetValue("LINE-HEIGHT", &found);
         EXPECT_EQ(found, *c.written != 0) << c.value;
@@ -288,8 +289,7 @@ TEST_F(XsiLookup, DocumentNamesStayInsideTheFolders)
     outside.Make("Secret.XSI", "<documentstyle/>");
     m_shipped.Make("A4.XSI", "<documentstyle/>");
     m_shipped.Make("sub/Inner.XSI", "<documentstyle/>");
-    const std::string relative =
-        std::filesystem::relative(outside.Path(), m_shipped.Path()).string() + "/Secret";
+    const std::string relative = std::filesystem::relative(outside.Path(), m_shipped.Path()).string() + "/Secret";
 
     for (const std::string& name :
          {relative, outside.Path() + "/Secret", std::string("../Secret"), std::string("sub/../../Secret"),
@@ -358,4 +358,4 @@ TEST(XsiDefaultFolders, ProgramFolderBesideOrInstalledAboveTheLibrary)
     EXPECT_EQ(library_xsi_converter().DefaultFolders(), xsi_default_folders(folder));
 }
 
-} // namespace
+}  // namespace

@@ -81,6 +81,6 @@ private:
     std::string m_path;
 };
 
-} // namespace xsitest
+}  // namespace xsitest
 
 #endif

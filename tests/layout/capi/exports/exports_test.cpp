@@ -85,7 +85,7 @@ protected:
 
 using Calls = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 // --- Documents: creation, ids, handles ----------------------------------------
 
@@ -96,9 +96,9 @@ TEST_F(ExportsTest, OutputFormatChoosesTheDocumentKind)
         bool made;
         bool report;
     } cases[] = {
-        {"", true, false},      {"XML", true, false},  {"xml", true, false},       {"pgx", true, true},
-        {"PDF", true, true},    {"pdf/a-1B", true, true}, {"PS", true, true},     {"BMP", false, false},
-        {"PDF 1.4", false, false},
+        {"", true, false},   {"XML", true, false},  {"xml", true, false},
+        {"pgx", true, true}, {"PDF", true, true},   {"pdf/a-1B", true, true},
+        {"PS", true, true},  {"BMP", false, false}, {"PDF 1.4", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -202,10 +202,12 @@ TEST_F(ExportsTest, ElementCallsBeginOnceAndReportRefusals)
     doc.attributeStatus = 441;
     EXPECT_EQ(lyt_rpt_setattribute(h, "FONT_STYLE", "wavy"), LYT_ERR_BAD_ATTRIBUTE_VALUE);
     EXPECT_EQ(Error(), "bad attribute value: FONT_STYLE");
-    EXPECT_EQ(doc.calls, (Calls{"begin", "start BLOCK", "attr FONT=Arial", "start B", "end B", "start NOSUCH",
-                                "end nosuch", "attr COLOUR=red", "attr FONT_STYLE=wavy"}));
-    EXPECT_EQ(ErrorList(), "443 [ovdoc] Unknown element: NOSUCH\n443 [ovdoc] Unknown element: nosuch\n"
-                           "440 [ovdoc] unknown attribute: COLOUR\n441 [ovdoc] bad attribute value: FONT_STYLE\n");
+    EXPECT_EQ(doc.calls,
+              (Calls{"begin", "start BLOCK", "attr FONT=Arial", "start B", "end B", "start NOSUCH", "end nosuch",
+                     "attr COLOUR=red", "attr FONT_STYLE=wavy"}));
+    EXPECT_EQ(ErrorList(),
+              "443 [ovdoc] Unknown element: NOSUCH\n443 [ovdoc] Unknown element: nosuch\n"
+              "440 [ovdoc] unknown attribute: COLOUR\n441 [ovdoc] bad attribute value: FONT_STYLE\n");
 }
 
 TEST_F(ExportsTest, PrintedTextIsCutAtLineAndFormFeeds)
@@ -267,8 +269,7 @@ TEST_F(ExportsTest, XmlSyntaxErrorsAreRecordedWithLineAndColumn)
     EXPECT_EQ(message.rfind("XML Parser Error: ", 0), 0u) << message;
     EXPECT_NE(message.find(" (line 2, col "), std::string::npos) << message;
     // What came before the error stays.
-    EXPECT_EQ(doc.calls,
-              (Calls{"xstart BLOCK", "xchars one ", "xstart B", "xchars two"}));
+    EXPECT_EQ(doc.calls, (Calls{"xstart BLOCK", "xchars one ", "xstart B", "xchars two"}));
     EXPECT_NE(ErrorList().find("442 [ovdoc] XML Parser Error: "), std::string::npos);
 
     // Every parse export reports the same way.
@@ -314,7 +315,10 @@ TEST_F(ExportsTest, XmlAppendDecodesWithTheDocumentEncoding)
     lyt_dochandle h = 0;
     TExportTestDocument& doc = Create("ovdoc", "XML", &h);
     EXPECT_EQ(lyt_doc_setencoding(h, "UTF-8"), 0);
-    EXPECT_EQ(lyt_doc_xmlappend(h, "<FIELD NAME=\"n\">Gr\xC3\xBC\xC3\x9F" "e</FIELD>"), 0);
+    EXPECT_EQ(lyt_doc_xmlappend(h,
+                                "<FIELD NAME=\"n\">Gr\xC3\xBC\xC3\x9F"
+                                "e</FIELD>"),
+              0);
     EXPECT_EQ(lyt_doc_xmlappendw(h, u"<B/>"), 0);
     EXPECT_EQ(doc.calls,
               (Calls{"begin", "start FIELD", "attr NAME=n", "chars Grüße", "end FIELD", "start B", "end B"}));

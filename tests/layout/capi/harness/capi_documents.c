@@ -426,8 +426,7 @@ void family_documents(void)
         report_documents(folder);
         report_text();
         font_resolver_during_layout();
-    }
-    else
+    } else
         printf("note: no report-markup documents in this build\n");
     if (layoutXml)
         layout_xml_documents();

@@ -11,56 +11,56 @@
 #include "ovlayout_api.h"
 
 /* Every export, in the order of the public header. */
-#define OVL_CAPI_EXPORTS(X)                                                                                          \
-    X(getfileversioninfo)                                                                                            \
-    X(lyt_setfontconfig)                                                                                             \
-    X(lyt_setresolver_font)                                                                                          \
-    X(lyt_setresolver_image)                                                                                         \
-    X(lyt_setresolver_imagedata)                                                                                     \
-    X(lyt_setproperty)                                                                                               \
-    X(lyt_getproperty)                                                                                               \
-    X(lyt_setlocale)                                                                                                 \
-    X(lyt_setimagedata)                                                                                              \
-    X(lyt_clearimages)                                                                                               \
-    X(lyt_image_getstream)                                                                                           \
-    X(lyt_doc_create)                                                                                                \
-    X(lyt_doc_load)                                                                                                  \
-    X(lyt_doc_find)                                                                                                  \
-    X(lyt_doc_destroy)                                                                                               \
-    X(lyt_doc_setencoding)                                                                                           \
-    X(lyt_doc_finish)                                                                                                \
-    X(lyt_rpt_startelement)                                                                                          \
-    X(lyt_rpt_endelement)                                                                                            \
-    X(lyt_rpt_setattribute)                                                                                          \
-    X(lyt_rpt_printtext)                                                                                             \
-    X(lyt_rpt_printtextw)                                                                                            \
-    X(lyt_rpt_printxml)                                                                                              \
-    X(lyt_rpt_printxmlw)                                                                                             \
-    X(lyt_rpt_xmlprint)                                                                                              \
-    X(lyt_rpt_xmlprintw)                                                                                             \
-    X(lyt_doc_appendxml)                                                                                             \
-    X(lyt_doc_appendxmlw)                                                                                            \
-    X(lyt_doc_xmlappend)                                                                                             \
-    X(lyt_doc_xmlappendw)                                                                                            \
-    X(lyt_doc_appendpgx)                                                                                             \
-    X(lyt_doc_appendpgxw)                                                                                            \
-    X(lyt_rpt_getattribute)                                                                                          \
-    X(lyt_rpt_getattributes)                                                                                         \
-    X(lyt_rpt_findfieldname)                                                                                         \
-    X(lyt_rpt_getfieldnames)                                                                                         \
-    X(lyt_doc_output2file)                                                                                           \
-    X(lyt_doc_output2buf)                                                                                            \
-    X(lyt_doc_getbuf)                                                                                                \
-    X(lyt_geterror)                                                                                                  \
-    X(lyt_reset)                                                                                                     \
-    X(lyt_xsi_convert)                                                                                               \
-    X(lyt_findlinebreak)                                                                                             \
-    X(lyt_findlinebreakex)                                                                                           \
-    X(icu_regex_create)                                                                                              \
-    X(icu_regex_match)                                                                                               \
-    X(icu_regex_close)                                                                                               \
-    X(icu_translit_create)                                                                                           \
-    X(icu_translit_exec)                                                                                             \
+#define OVL_CAPI_EXPORTS(X)                                                                                            \
+    X(getfileversioninfo)                                                                                              \
+    X(lyt_setfontconfig)                                                                                               \
+    X(lyt_setresolver_font)                                                                                            \
+    X(lyt_setresolver_image)                                                                                           \
+    X(lyt_setresolver_imagedata)                                                                                       \
+    X(lyt_setproperty)                                                                                                 \
+    X(lyt_getproperty)                                                                                                 \
+    X(lyt_setlocale)                                                                                                   \
+    X(lyt_setimagedata)                                                                                                \
+    X(lyt_clearimages)                                                                                                 \
+    X(lyt_image_getstream)                                                                                             \
+    X(lyt_doc_create)                                                                                                  \
+    X(lyt_doc_load)                                                                                                    \
+    X(lyt_doc_find)                                                                                                    \
+    X(lyt_doc_destroy)                                                                                                 \
+    X(lyt_doc_setencoding)                                                                                             \
+    X(lyt_doc_finish)                                                                                                  \
+    X(lyt_rpt_startelement)                                                                                            \
+    X(lyt_rpt_endelement)                                                                                              \
+    X(lyt_rpt_setattribute)                                                                                            \
+    X(lyt_rpt_printtext)                                                                                               \
+    X(lyt_rpt_printtextw)                                                                                              \
+    X(lyt_rpt_printxml)                                                                                                \
+    X(lyt_rpt_printxmlw)                                                                                               \
+    X(lyt_rpt_xmlprint)                                                                                                \
+    X(lyt_rpt_xmlprintw)                                                                                               \
+    X(lyt_doc_appendxml)                                                                                               \
+    X(lyt_doc_appendxmlw)                                                                                              \
+    X(lyt_doc_xmlappend)                                                                                               \
+    X(lyt_doc_xmlappendw)                                                                                              \
+    X(lyt_doc_appendpgx)                                                                                               \
+    X(lyt_doc_appendpgxw)                                                                                              \
+    X(lyt_rpt_getattribute)                                                                                            \
+    X(lyt_rpt_getattributes)                                                                                           \
+    X(lyt_rpt_findfieldname)                                                                                           \
+    X(lyt_rpt_getfieldnames)                                                                                           \
+    X(lyt_doc_output2file)                                                                                             \
+    X(lyt_doc_output2buf)                                                                                              \
+    X(lyt_doc_getbuf)                                                                                                  \
+    X(lyt_geterror)                                                                                                    \
+    X(lyt_reset)                                                                                                       \
+    X(lyt_xsi_convert)                                                                                                 \
+    X(lyt_findlinebreak)                                                                                               \
+    X(lyt_findlinebreakex)                                                                                             \
+    X(icu_regex_create)                                                                                                \
+    X(icu_regex_match)                                                                                                 \
+    X(icu_regex_close)                                                                                                 \
+    X(icu_translit_create)                                                                                             \
+    X(icu_translit_exec)                                                                                               \
     X(icu_translit_close)
 
 /* The looked-up exports: api.lyt_doc_create(...) and so on. The types come
@@ -92,14 +92,14 @@ void capi_check_str(const char* actual, const char* expected, const char* what, 
 #define CHECK(cond) capi_check((cond) != 0, #cond, __FILE__, __LINE__)
 /* A failed case of a table, named by its text. */
 #define FAIL(name) capi_check(0, (name), __FILE__, __LINE__)
-#define CHECK_INT(actual, expected)                                                                                \
+#define CHECK_INT(actual, expected)                                                                                    \
     capi_check_int((long long)(actual), (long long)(expected), #actual, __FILE__, __LINE__)
 #define CHECK_STR(actual, expected) capi_check_str((actual), (expected), #actual, __FILE__, __LINE__)
 /* The status of the last call and the message lyt_geterror returns. */
-#define CHECK_ERROR(status, code, message)                                                                         \
-    do {                                                                                                           \
-        CHECK_INT((status), (code));                                                                               \
-        CHECK_STR(api.lyt_geterror(), (message));                                                                  \
+#define CHECK_ERROR(status, code, message)                                                                             \
+    do {                                                                                                               \
+        CHECK_INT((status), (code));                                                                                   \
+        CHECK_STR(api.lyt_geterror(), (message));                                                                      \
     } while (0)
 
 /* A family that cannot run in this build says why and is counted as skipped. */

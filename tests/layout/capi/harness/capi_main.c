@@ -33,11 +33,11 @@ int capi_load(void)
         return 1;
     }
     int missing = 0;
-#define OVL_CAPI_LOOKUP(name)                                                                                        \
-    *(void**)(&api.name) = dlsym(g_library, #name);                                                                \
-    if (!api.name) {                                                                                               \
-        fprintf(stderr, "export %s missing\n", #name);                                                             \
-        ++missing;                                                                                                 \
+#define OVL_CAPI_LOOKUP(name)                                                                                          \
+    *(void**)(&api.name) = dlsym(g_library, #name);                                                                    \
+    if (!api.name) {                                                                                                   \
+        fprintf(stderr, "export %s missing\n", #name);                                                                 \
+        ++missing;                                                                                                     \
     }
     OVL_CAPI_EXPORTS(OVL_CAPI_LOOKUP)
 #undef OVL_CAPI_LOOKUP
@@ -142,9 +142,8 @@ static const struct {
     const char* name;
     void (*run)(void);
 } kFamilies[] = {
-    {"load", family_load},         {"version", family_version}, {"settings", family_settings},
-    {"images", family_images},     {"text", family_text},       {"handles", family_handles},
-    {"documents", family_documents},
+    {"load", family_load}, {"version", family_version}, {"settings", family_settings},   {"images", family_images},
+    {"text", family_text}, {"handles", family_handles}, {"documents", family_documents},
 };
 
 int main(int argc, char** argv)

@@ -76,12 +76,9 @@ void family_settings(void)
         const char* name;
         int (*call)(void);
     } kKeeping[] = {
-        {"lyt_setfontconfig", keep_setfontconfig},
-        {"lyt_setresolver_font", keep_resolver_font},
-        {"lyt_setresolver_image", keep_resolver_image},
-        {"lyt_setresolver_imagedata", keep_resolver_imagedata},
-        {"lyt_clearimages", keep_clearimages},
-        {"lyt_doc_appendpgx", keep_appendpgx},
+        {"lyt_setfontconfig", keep_setfontconfig},      {"lyt_setresolver_font", keep_resolver_font},
+        {"lyt_setresolver_image", keep_resolver_image}, {"lyt_setresolver_imagedata", keep_resolver_imagedata},
+        {"lyt_clearimages", keep_clearimages},          {"lyt_doc_appendpgx", keep_appendpgx},
         {"lyt_doc_appendpgxw", keep_appendpgxw},
     };
     for (size_t i = 0; i < sizeof kKeeping / sizeof kKeeping[0]; ++i) {
@@ -129,10 +126,11 @@ void family_settings(void)
     CHECK_INT(api.lyt_setproperty(0, "FontConfig", kEmptyFontConfig), 0);
 
     /* The error list: every recorded error of -999 and above, in order. */
-    CHECK_STR(api.lyt_getproperty(0, "ERRORLIST"), "440 [OVLAYOUT] unknown attribute: NOSUCHKEY\n"
-                                                   "449 [OVLAYOUT] invalid document handle\n"
-                                                   "449 [OVLAYOUT] invalid document handle\n"
-                                                   "1 [OVLAYOUT] error loading font configuration\n");
+    CHECK_STR(api.lyt_getproperty(0, "ERRORLIST"),
+              "440 [OVLAYOUT] unknown attribute: NOSUCHKEY\n"
+              "449 [OVLAYOUT] invalid document handle\n"
+              "449 [OVLAYOUT] invalid document handle\n"
+              "1 [OVLAYOUT] error loading font configuration\n");
 
     /* Reset: global properties go, the error list stays, status 0. */
     fail_with_449();
@@ -140,8 +138,9 @@ void family_settings(void)
     CHECK_STR(api.lyt_geterror(), "");
     CHECK_STR(api.lyt_getproperty(0, "PPDPATH"), "");
     CHECK_INT(capi_status(), LYT_ERR_UNKNOWN_ATTRIBUTE);
-    CHECK_STR(api.lyt_getproperty(0, "ERRORLIST"), "449 [OVLAYOUT] invalid document handle\n"
-                                                   "440 [OVLAYOUT] unknown attribute: PPDPATH\n");
+    CHECK_STR(api.lyt_getproperty(0, "ERRORLIST"),
+              "449 [OVLAYOUT] invalid document handle\n"
+              "440 [OVLAYOUT] unknown attribute: PPDPATH\n");
 
     /* Locale ids: well-formed ids are taken (with or without ICU data); an
      * id ICU cannot parse gives -1 and "en_GB" is used. */
@@ -287,10 +286,10 @@ struct break_case {
 void family_text(void)
 {
     static const struct break_case kBreaks[] = {
-        {u"ab cd", 10, 1, 5, "XX XX"},  /* a break after the blank */
-        {u"a b", 6, 1, 3, "XXX"},       /* none just before the last unit */
-        {u"a b", 6, 0, 3, "X X"},       /* blanks only */
-        {u"abcd", 7, 1, 3, "XXX"},      /* 7 bytes read as 3 units */
+        {u"ab cd", 10, 1, 5, "XX XX"}, /* a break after the blank */
+        {u"a b", 6, 1, 3, "XXX"},      /* none just before the last unit */
+        {u"a b", 6, 0, 3, "X X"},      /* blanks only */
+        {u"abcd", 7, 1, 3, "XXX"},     /* 7 bytes read as 3 units */
         {u"ab cd ef", 16, 1, 8, "XX XX XX"},
         {u"", 0, 1, 0, ""},
         {u"x", 1, 1, 0, ""},
@@ -320,9 +319,13 @@ void family_text(void)
         const char* input;
         int match;
     } kRegex[] = {
-        {"[0-9]+", 0, "12345", 1}, {"[0-9]+", 0, "a12345", 0}, {"[0-9]+", 0, "", 0},
-        {"abc", 0, "ABC", 0},      {"abc", 2 /* case-insensitive */, "ABC", 1},
-        {"ä+ö", 0, "ääö", 1},      {"(a|b)*c", 0, "ababc", 1},
+        {"[0-9]+", 0, "12345", 1},
+        {"[0-9]+", 0, "a12345", 0},
+        {"[0-9]+", 0, "", 0},
+        {"abc", 0, "ABC", 0},
+        {"abc", 2 /* case-insensitive */, "ABC", 1},
+        {"ä+ö", 0, "ääö", 1},
+        {"(a|b)*c", 0, "ababc", 1},
     };
     for (size_t i = 0; i < sizeof kRegex / sizeof kRegex[0]; ++i) {
         icu_handle h = api.icu_regex_create(kRegex[i].pattern, kRegex[i].flags);

@@ -94,8 +94,8 @@ TEST(ImageDecoders, JpegProbeReadsTheFrameAndTheAdobeMarker)
         int components;
         int kind;
         bool adobe;
-    } cases[] = {{1, TDecodedImage::kindGray, false}, {3, TDecodedImage::kindRgb, false},
-                 {4, TDecodedImage::kindCmyk, true}};
+    } cases[] = {
+        {1, TDecodedImage::kindGray, false}, {3, TDecodedImage::kindRgb, false}, {4, TDecodedImage::kindCmyk, true}};
     for (const Case& c : cases) {
         TDecodedImage image;
         decode_image(make_jpeg(c.components), 3, image);
@@ -143,8 +143,7 @@ TEST(ImageDecoders, HostileHeadersAreRefusedWithTheReason)
         {"BMP of 7 bits", patched(bmp, 28, {7}), 2, "unsupported bit count 7"},
         {"BMP with embedded PNG", patched(bmp, 30, {5}), 2, "unsupported compression 5"},
         {"BMP RLE8 on 24 bits", patched(bmp, 30, {1}), 2, "does not match"},
-        {"BMP RLE top-down", patched(make_bmp({.bits = 8, .rle = true}), 22, {0xFA, 0xFF, 0xFF, 0xFF}), 2,
-         "top-down"},
+        {"BMP RLE top-down", patched(make_bmp({.bits = 8, .rle = true}), 22, {0xFA, 0xFF, 0xFF, 0xFF}), 2, "top-down"},
         {"BMP palette index past the palette", patched(bmp8, 46, {1}), 2, "accepted"},
         {"JPEG without a frame", jpeg.substr(0, sof - 2), 3, "JPEG: no frame header"},
         {"JPEG segment longer than the file", patched(jpeg, 4, {0xFF, 0xFF}), 3, "cut short"},

@@ -207,8 +207,8 @@ std::string make_png_gray()
 
 std::string make_tiff_rgb()
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ov_fixture_" + std::to_string(::getpid()) + ".tif");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+        ("ov_fixture_" + std::to_string(::getpid()) + ".tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff)
         throw std::runtime_error("cannot write a TIFF file");

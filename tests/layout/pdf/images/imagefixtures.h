@@ -26,9 +26,9 @@ Rgb picture_pixel(int x, int y, int colours = 4);
 struct BmpOptions {
     int bits = 24;
     bool topDown = false;
-    bool rle = false;        // RLE8 for 8 bits, RLE4 for 4 bits
-    bool bitfields = false;  // 16 bits as 5-6-5, 32 bits as R-G-B-X
-    bool coreHeader = false; // the 12-byte header with 3-byte palette entries
+    bool rle = false;         // RLE8 for 8 bits, RLE4 for 4 bits
+    bool bitfields = false;   // 16 bits as 5-6-5, 32 bits as R-G-B-X
+    bool coreHeader = false;  // the 12-byte header with 3-byte palette entries
 };
 std::string make_bmp(const BmpOptions& options);
 

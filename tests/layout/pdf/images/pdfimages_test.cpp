@@ -75,8 +75,8 @@ TEST(PdfImages, AJpegIsOneXObjectPlacedOnTheLayoutRectangle)
     // The JPEG goes into the file as it is.
     EXPECT_EQ(xobject(f, "Im0")->Data(), make_jpeg(3));
     const std::string text = flat(xobject(f, "Im0"));
-    for (const char* entry : {"/Type /XObject", "/Subtype /Image", "/Width 104", "/Height 48",
-                              "/ColorSpace /DeviceRGB", "/BitsPerComponent 8", "/Filter [ /DCTDecode ]"})
+    for (const char* entry : {"/Type /XObject", "/Subtype /Image", "/Width 104", "/Height 48", "/ColorSpace /DeviceRGB",
+                              "/BitsPerComponent 8", "/Filter [ /DCTDecode ]"})
         EXPECT_NE(text.find(entry), std::string::npos) << entry << " in " << text.substr(0, 300);
 }
 
@@ -91,8 +91,11 @@ TEST(PdfImages, ColourSpacesFiltersAndDecodeFollowThePicture)
     } cases[] = {
         {"gray JPEG", make_jpeg(1), 3, {"/ColorSpace /DeviceGray", "/Filter [ /DCTDecode ]"}, 0},
         {"Adobe CMYK JPEG", make_jpeg(4), 3, {"/ColorSpace /DeviceCMYK", "/Decode [ 1 0 1 0 1 0 1 0 ]"}, 0},
-        {"RLE BMP", make_bmp({.bits = 8, .rle = true}), 2,
-         {"/ColorSpace /DeviceRGB", "/BitsPerComponent 8", "/Filter [ /FlateDecode ]"}, 3},
+        {"RLE BMP",
+         make_bmp({.bits = 8, .rle = true}),
+         2,
+         {"/ColorSpace /DeviceRGB", "/BitsPerComponent 8", "/Filter [ /FlateDecode ]"},
+         3},
         {"1-bit BMP by its palette", make_bmp({.bits = 1}), 2, {"/ColorSpace /DeviceRGB", "/BitsPerComponent 8"}, 3},
         {"gray PNG", make_png_gray(), 4, {"/ColorSpace /DeviceGray", "/Filter [ /FlateDecode ]"}, 1},
         {"TIFF", make_tiff_rgb(), 5, {"/ColorSpace /DeviceRGB", "/Filter [ /FlateDecode ]"}, 3},
