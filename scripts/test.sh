@@ -12,9 +12,9 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
-# The sources' format (.clang-format); checked once the whole tree has been
-# formatted with scripts/format.sh (then this default becomes 1).
-if [ "${OV_CHECK_FORMAT:-0}" = 1 ]; then
+# The sources' format (.clang-format; scripts/format.sh applies it).
+# OV_CHECK_FORMAT=0 skips the check.
+if [ "${OV_CHECK_FORMAT:-1}" = 1 ]; then
   ./scripts/check-format.sh || status=1
 fi
 
