@@ -1,6 +1,7 @@
 #include "dynforms/fieldkinds.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/gridfields.h"
 
 #include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
@@ -91,6 +92,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftListBox: return new TFormField_ListBox(owner, id, type, pos, width, 0, desc, attrs);
     case fftRenderArea: return new TFormField_RenderArea(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.
