@@ -251,6 +251,9 @@ void TFormPage::UpdateField(const QString& fid, bool)
             f->UpdateDependencies();
         } else if (f->Type() == fftMultiCheck) {
             f->SetData(QString());
+        } else if (f->Id().contains(u',') && ReadCommaList(f->Id()).contains(fid, Qt::CaseInsensitive)) {
+            // A list view stands for every key of its id.
+            f->SetData(QString());
         }
     }
 }
