@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/gridfields.h"
 #include "dynforms/listfields.h"
+#include "dynforms/pickerfields.h"
 
 #include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
@@ -97,6 +98,11 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftListView: return new TFormField_ListView(owner, id, type, pos, width, 0, desc, attrs);
     case fftTransferButtons:
         return new TFormField_TransferButtons(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGuestCombo: return new TFormField_GuestCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGroupCombo: return new TFormField_GroupCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRoleCombo: return new TFormField_RoleCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImageCombo: return new TFormField_ImageCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImageList: return new TFormField_ImageList(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
