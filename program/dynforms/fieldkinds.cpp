@@ -4,6 +4,7 @@
 #include "dynforms/gridfields.h"
 #include "dynforms/listfields.h"
 #include "dynforms/pickerfields.h"
+#include "dynforms/relfields.h"
 
 #include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
@@ -103,6 +104,9 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftRoleCombo: return new TFormField_RoleCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftImageCombo: return new TFormField_ImageCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftImageList: return new TFormField_ImageList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGuestList: return new TFormField_GuestList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRoleList: return new TFormField_RoleList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRelationGrid: return new TFormField_RelationGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not

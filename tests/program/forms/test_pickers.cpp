@@ -5,11 +5,15 @@
 
 #include "dynforms/dynframe.h"
 #include "dynforms/pickerfields.h"
+#include "dynforms/relfields.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -207,17 +211,117 @@ TEST_F(PickersTest, ImageComboAndImageList)
     EXPECT_EQ(l->ShownIndex(), -1);
 }
 
+TEST_F(PickersTest, GuestListTakesDroppedGuests)
+{
+    TPersonList* guests = event->GuestList();
+    TOV_Guest* a = guests->GuestAt(0);
+    TOV_Guest* b = guests->GuestAt(1);
+    TOV_Guest* c = guests->GuestAt(2);
+    data.SetField("GUESTS", a->Key() + "|" + b->Key() + "|999999");
+    auto* f = form<TFormField_GuestList>(R"(<field id="GUESTS" type="GUESTLIST" width="200" height="100"/>)");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->fControl->count(), 2) << "a key the event does not hold shows nothing";
+    f->DragDrop({c});
+    EXPECT_EQ(stored("GUESTS"), a->Key() + "|" + b->Key() + "|999999|" + c->Key());
+    f->DragDrop({c});
+    EXPECT_EQ(f->fControl->count(), 4) << "the same guest again";
+    // Several guests at once: accepted, nothing added.
+    EXPECT_TRUE(f->DragOver({a, b}));
+    f->DragDrop({a, b});
+    EXPECT_EQ(f->fControl->count(), 4);
+    f->fControl->item(1)->setSelected(true);
+    EXPECT_EQ(f->SelectedGuests(), QList<TOV_Guest*>({b}));
+}
+
+TEST_F(PickersTest, RoleListTakesDroppedRolesAndLosesThemWithDelete)
+{
+    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    std::vector<TOV_Role*> some;
+    for (int i = 0; i < roles->count() && some.size() < 3; ++i)
+        if (roles->RoleAt(i)->RoleID() != 0)
+            some.push_back(roles->RoleAt(i));
+    ASSERT_EQ(some.size(), 3u);
+    const QString id0 = QString::number(some[0]->RoleID());
+    const QString id1 = QString::number(some[1]->RoleID());
+    const QString id2 = QString::number(some[2]->RoleID());
+    data.SetField("ROLES", id0 + "|x|" + id1);
+    auto* f = form<TFormField_RoleList>(R"(<field id="ROLES" type="ROLELIST" width="200" height="100"/>)");
+    EXPECT_EQ(f->fControl->count(), 2);
+    TRoleDragObject again(some[0]);
+    f->DragDrop(again);
+    EXPECT_EQ(stored("ROLES"), id0 + "|x|" + id1) << "a listed role is not added twice";
+    f->DragDrop(TRoleDragObject(some[2]));
+    EXPECT_EQ(stored("ROLES"), id0 + "|x|" + id1 + "|" + id2);
+    f->fControl->item(0)->setSelected(true);
+    f->fControl->item(2)->setSelected(true);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->fControl, &del);
+    EXPECT_EQ(stored("ROLES"), "x|" + id1) << "an entry that is no role stays";
+    // A disabled list takes no drops.
+    f->SetEnabled(false);
+    EXPECT_FALSE(f->DragOver(again));
+}
+
+TEST_F(PickersTest, RelationGridKeepsEveryRelation)
+{
+    TPersonList* guests = event->GuestList();
+    ASSERT_GT(guests->count(), 8);
+    TOV_Guest* self = guests->GuestAt(0);
+    QStringList entries{guests->GuestAt(1)->Key() + ":H3", guests->GuestAt(2)->Key()};
+    for (int i = 3; i < 8; ++i)
+        entries << guests->GuestAt(i)->Key() + ":L2";
+    data.SetField("RELATIONS", entries.join("|"));
+    frame = std::make_unique<TdynamicFrame>();
+    frame->UserData = self;
+    frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P">
+        <field id="RELATIONS" type="RELATIONGRID" width="250"/></PAGE></form>)");
+    frame->BuildForm();
+    frame->FitSize();
+    frame->SetDataSet(&data);
+    auto* f = dynamic_cast<TFormField_RelationGrid*>(frame->GetField("RELATIONS"));
+    ASSERT_NE(f, nullptr);
+    QSize size;
+    ASSERT_TRUE(f->GetControlSize(size));
+    EXPECT_EQ(size.height(), 115);
+    // Seven relations in a grid of five visible rows: all kept.
+    ASSERT_EQ(f->Fcontrol->RelationCount(), 7);
+    EXPECT_EQ(f->Fcontrol->StrengthAt(0), -3);
+    EXPECT_EQ(f->Fcontrol->StrengthAt(1), 5);
+    const QString written = f->GetData();
+    EXPECT_EQ(ReadBarList(written).size(), 7);
+    EXPECT_EQ(ReadBarList(written).at(1), guests->GuestAt(2)->Key() + ":L5");
+    EXPECT_EQ(ReadBarList(written).at(0), guests->GuestAt(1)->Key() + ":H3");
+    // A strength changed in the grid reaches the form's data.
+    f->Fcontrol->SetStrengthAt(1, 0);
+    EXPECT_EQ(ReadBarList(stored("RELATIONS")).at(1), guests->GuestAt(2)->Key() + ":H0");
+    EXPECT_EQ(f->Fcontrol->RelationCount(), 7);
+
+    // The edited guest cannot be dropped; another guest is invited and related.
+    EXPECT_FALSE(f->DragOver({self}));
+    TOV_Guest* other = guests->GuestAt(8);
+    EXPECT_TRUE(f->DragOver({other}));
+    other->SetInvited(false);
+    f->DragDrop({other});
+    EXPECT_TRUE(other->Invited());
+    EXPECT_EQ(f->Fcontrol->RelationCount(), 8);
+    EXPECT_TRUE(stored("RELATIONS").endsWith(other->Key() + ":L5"));
+}
+
 TEST_F(PickersTest, Picture)
 {
     TOV_Guest* g = event->GuestList()->GuestAt(1);
     data.SetField("PARTNER", g->Key());
     data.SetField("GROUPID", event->GroupList()->GroupAt(0)->EGroupID());
+    data.SetField("GUESTS", event->GuestList()->GuestAt(2)->Key() + "|" + event->GuestList()->GuestAt(3)->Key());
+    data.SetField("RELATIONS", event->GuestList()->GuestAt(4)->Key() + ":H2|" + event->GuestList()->GuestAt(5)->Key());
     frame = std::make_unique<TdynamicFrame>();
     frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="Pickers">
         <field id="PARTNER" type="GUESTCOMBO" description="Partner" label-width="80" width="200"/><br/>
         <field id="GROUPID" type="GROUPCOMBO" description="Group" label-width="80" width="200"/><br/>
         <field id="ROLE" type="ROLECOMBO" description="Role" label-width="80" width="200"/><br/>
-        <field id="IMG" type="IMAGECOMBO" description="Image" label-width="80"/>
+        <field id="IMG" type="IMAGECOMBO" description="Image" label-width="80"/><br/>
+        <field id="GUESTS" type="GUESTLIST" label-width="80" width="200" height="60"/><br/>
+        <field id="RELATIONS" type="RELATIONGRID" description="Relations" label-width="80" width="200"/>
         </PAGE></form>)");
     frame->BuildForm();
     frame->FitSize();
