@@ -107,6 +107,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftGuestList: return new TFormField_GuestList(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftRoleList: return new TFormField_RoleList(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftRelationGrid: return new TFormField_RelationGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImportGrid: return new TFormField_ImportGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not

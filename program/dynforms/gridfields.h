@@ -7,6 +7,10 @@
 
 #include "dynforms/formfield.h"
 
+#include <QWidget>
+
+#include <functional>
+
 class TGridFrame;
 class TformField_GridColumn;
 
@@ -52,4 +56,58 @@ public:
 
     TFormField_Grid* FOwner;
     int FColIdx;
+};
+
+// The preview of an import: row 0 maps each column to a program field (a
+// guest field in person mode, a group field in group mode, or one of the
+// mode's counting columns), chosen from the header's pop-up; the rows below
+// show the lines to import.
+class QMenu;
+class QTableWidget;
+
+enum TGridMode { gmPerson, gmGroup };
+
+class TImportGrid1 : public QWidget {
+    Q_OBJECT
+public:
+    TImportGrid1(QWidget* parent, TGridMode mode);
+    TGridMode GridMode() const { return FGridMode; }
+    // The offered field ids (the catalogue's by default).
+    void SetFieldNames(const QStringList& fieldnames);
+    // Splits every line at `datacolsep` (double quotes enclose values that
+    // hold it); skips the first line when asked. Row 0 keeps its mapping.
+    void SetData(const QStringList& data, QChar datacolsep, QChar datasetsep, bool bIgnoreFirst);
+    QString GetDataColMapping() const;
+    void SetDataColMapping(const QString& colmapping);
+    // Puts `fieldid` over column `col` (taking it from any other column).
+    void SelectColumn(int col, const QString& fieldid);
+    // The choices of the header pop-up: (id, caption), in menu order.
+    QList<QPair<QString, QString>> Choices() const;
+
+    QTableWidget* DrawGrid1;
+    std::function<void()> OnChange;
+
+private:
+    void showPopup(int col);
+    TGridMode FGridMode;
+    QStringList FFieldNames;
+};
+
+class TFormField_ImportGrid : public TFormField {
+public:
+    TFormField_ImportGrid(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                          const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    bool SetFocus() override;
+    bool GetControlSize(QSize& size) override;
+    void UpdateControlState() override;
+    // The lines of the file to import; nothing happens without lines.
+    void SetImportData(const QStringList* data, QChar datacolsep, QChar datasetsep, bool bIgnoreFirst);
+
+    TImportGrid1* Fcontrol = nullptr;
+    TGridMode fGridMode = gmPerson;
+    int FRowCount = 5;
 };
