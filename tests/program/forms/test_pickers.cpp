@@ -4,6 +4,7 @@
 #include "program/event/eventtestenv.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/gridfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
 #include "foundation/listchangeevent.h"
@@ -305,6 +306,45 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     EXPECT_TRUE(other->Invited());
     EXPECT_EQ(f->Fcontrol->RelationCount(), 8);
     EXPECT_TRUE(stored("RELATIONS").endsWith(other->Key() + ":L5"));
+}
+
+TEST_F(PickersTest, ImportGridMapsColumnsToProgramFields)
+{
+    CreateFieldCatalogues();
+    data.SetField("MAP", "FIRSTNAME,SURNAME,,NUM_OF_AUTOESCORTS");
+    auto* f = form<TFormField_ImportGrid>(R"(<field id="MAP" type="IMPORTGRID" width="400" height="120"/>)");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->fGridMode, gmPerson);
+    EXPECT_EQ(f->Fcontrol->DrawGrid1->columnCount(), 4);
+    EXPECT_EQ(f->GetData(), "FIRSTNAME,SURNAME,,NUM_OF_AUTOESCORTS");
+
+    // The lines to import: the first skipped, quotes keep separators.
+    const QStringList lines{"First;Last;Info", "Anna;Berger;\"a;b\"", "Ben;Roth;  ;x;y"};
+    f->SetImportData(nullptr, u';', u'\0', true);
+    EXPECT_EQ(f->Fcontrol->DrawGrid1->rowCount(), 1) << "no lines, no change";
+    f->SetImportData(&lines, u';', u'\0', true);
+    QTableWidget* g = f->Fcontrol->DrawGrid1;
+    EXPECT_EQ(g->columnCount(), 5);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, 2)->text(), "a;b");
+    EXPECT_EQ(g->item(1, 2)->text(), "") << "blank values show empty";
+    EXPECT_EQ(f->GetData(), "FIRSTNAME,SURNAME,,NUM_OF_AUTOESCORTS,") << "the mapping of the columns that stay";
+
+    // A field feeds one column; the choice reaches the form's data.
+    f->Fcontrol->SelectColumn(4, "SURNAME");
+    EXPECT_EQ(stored("MAP"), "FIRSTNAME,,,NUM_OF_AUTOESCORTS,SURNAME");
+
+    auto* group = form<TFormField_ImportGrid>(R"(<field id="MAP" type="IMPORTGRID" gridmode="group"/>)");
+    EXPECT_EQ(group->fGridMode, gmGroup);
+    QStringList ids;
+    for (const auto& c : group->Fcontrol->Choices())
+        ids << c.first;
+    EXPECT_TRUE(ids.contains("NUM_OF_GROUPMALES"));
+    EXPECT_FALSE(ids.contains("NUM_OF_AUTOESCORTS"));
+    const QStringList groupFields = ReadCommaList(GroupDatasetFields()->GetFieldNames());
+    ASSERT_FALSE(groupFields.isEmpty());
+    for (const QString& id : ids.mid(4))
+        EXPECT_TRUE(groupFields.contains(id)) << id.toStdString();
 }
 
 TEST_F(PickersTest, Picture)
