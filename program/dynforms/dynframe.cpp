@@ -1,6 +1,7 @@
 #include "dynforms/dynframe.h"
 
 #include "dynforms/fieldkinds.h"
+#include "dynforms/gridfields.h"
 
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
@@ -249,6 +250,9 @@ void TFormPage::UpdateField(const QString& fid, bool)
             f->SetData(local->GetField(fid));
             f->UpdateDependencies();
         } else if (f->Type() == fftMultiCheck) {
+            f->SetData(QString());
+        } else if (f->Id().contains(u',') && ReadCommaList(f->Id()).contains(fid, Qt::CaseInsensitive)) {
+            // A list view stands for every key of its id.
             f->SetData(QString());
         }
     }
@@ -707,9 +711,27 @@ void TdynamicFrame::AddField(const QStringList& a)
     FCurrentField = f;
 }
 
-void TdynamicFrame::AddGridColumn(const QStringList&)
+void TdynamicFrame::AddGridColumn(const QStringList& a)
 {
-    // Grid columns come with the grid field kind.
+    // A column belongs to the grid that is the current field, or to the grid
+    // of the column before it.
+    TFormField_Grid* grid = dynamic_cast<TFormField_Grid*>(FCurrentField);
+    if (auto* column = dynamic_cast<TformField_GridColumn*>(FCurrentField))
+        grid = column->OwnerGrid();
+    if (!grid) {
+        AddBuildError(QStringLiteral("column %1 outside a grid").arg(AttrValue(a, QStringLiteral("@id"))));
+        return;
+    }
+    QStringList props = a;
+    for (QString& p : props)
+        if (p.startsWith(QStringLiteral("@description="), Qt::CaseInsensitive))
+            p = QStringLiteral("@description=") + FormDescriptionText(FFrameName, p.mid(int(qstrlen("@description="))));
+    TformField_GridColumn* column = grid->CreateColumnField(AttrValue(a, QStringLiteral("@id")), props);
+    if (FCurrentPage)
+        FCurrentPage->FFields.push_back(column);
+    else
+        FFields.push_back(column);
+    FCurrentField = column;
 }
 
 void TdynamicFrame::AddOptions(const QStringList& a)

@@ -1,6 +1,10 @@
 #include "dynforms/fieldkinds.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/gridfields.h"
+#include "dynforms/listfields.h"
+#include "dynforms/pickerfields.h"
+#include "dynforms/relfields.h"
 
 #include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,6 +96,19 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftListBox: return new TFormField_ListBox(owner, id, type, pos, width, 0, desc, attrs);
     case fftRenderArea: return new TFormField_RenderArea(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftHidden: return new TFormField_Hidden(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftListView: return new TFormField_ListView(owner, id, type, pos, width, 0, desc, attrs);
+    case fftTransferButtons:
+        return new TFormField_TransferButtons(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGuestCombo: return new TFormField_GuestCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGroupCombo: return new TFormField_GroupCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRoleCombo: return new TFormField_RoleCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImageCombo: return new TFormField_ImageCombo(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImageList: return new TFormField_ImageList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGuestList: return new TFormField_GuestList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRoleList: return new TFormField_RoleList(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftRelationGrid: return new TFormField_RelationGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftImportGrid: return new TFormField_ImportGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.
@@ -955,11 +973,21 @@ TFormField_ListBox::TFormField_ListBox(QWidget* owner, const QString& id, TFormF
     if (StrToBoolDefault(AttrValue(attrs, QStringLiteral("@sorted")), false))
         fFlags |= lbfSorted;
     FTargetFields = ReadCommaList(AttrValue(attrs, QStringLiteral("@dragtargets")));
+    if (fFlags & lbfPopupMenu)
+        FActionModule = std::make_unique<TListBoxActionModule>(nullptr, this);
 }
+
+TFormField_ListBox::~TFormField_ListBox() = default;
 
 void TFormField_ListBox::Instantiate()
 {
-    fControl = makeControl(new QListWidget(fOwner));
+    fControl = makeControl(NewFieldListWidget(fOwner, this));
+    if (FActionModule) {
+        fControl->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(fControl, &QWidget::customContextMenuRequested, fControl, [this](const QPoint& p) {
+            FActionModule->PopupMenu->popup(fControl->viewport()->mapToGlobal(p));
+        });
+    }
     fControl->setSelectionMode((fFlags & lbfMultiselect) ? QAbstractItemView::ExtendedSelection
                                                          : QAbstractItemView::SingleSelection);
     placeMain(fControl, fheight > 0 ? fheight : 100);
@@ -1103,4 +1131,55 @@ void TFormField_ListBox::InsertData(const QStringList& keys, int position)
     fill();
     DataChanged();
     fControl->setCurrentRow(position >= 0 ? position : fControl->count() - 1);
+}
+
+std::unique_ptr<TFormFieldDragObject> TFormField_ListBox::StartDrag()
+{
+    auto drag = std::make_unique<TFormFieldDragObject>(this);
+    if (fControl)
+        for (int i = 0; i < fControl->count(); ++i)
+            if (fControl->item(i)->isSelected())
+                drag->AddDragIndex(i);
+    drag->SetDragData(GetSelectedData());
+    return drag;
+}
+
+bool TFormField_ListBox::DragOver(const TFormFieldDragObject* source) const
+{
+    if (source && source->FDragSourceField == this)
+        return fFlags & lbfCanReorder;
+    return fFlags & lbfCanDrop;
+}
+
+void TFormField_ListBox::DragDrop(const TFormFieldDragObject* source, int position)
+{
+    if (!source || !fControl)
+        return;
+    if (source->FDragSourceField != this) {
+        InsertData(source->FDraggedData, position);
+        return;
+    }
+    // Reordering: the dragged items leave their places and come back,
+    // in their dragged order, before the item dropped on (at the end when
+    // dropped below the last item).
+    GetData();
+    QStringList moved;
+    std::vector<int> sorted;
+    for (int i : source->FDraggedIndices)
+        if (i >= 0 && i < fContents.size()) {
+            moved << fContents[i];
+            sorted.push_back(i);
+        }
+    std::sort(sorted.begin(), sorted.end());
+    int target = position < 0 ? int(fContents.size()) : std::min(position, int(fContents.size()));
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        fContents.removeAt(*it);
+        if (*it < target)
+            --target;
+    }
+    for (int j = 0; j < moved.size(); ++j)
+        fContents.insert(target + j, moved[j]);
+    fill();
+    DataChanged();
+    fControl->setCurrentRow(target + int(moved.size()) - 1);
 }

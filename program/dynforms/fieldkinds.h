@@ -22,6 +22,8 @@ class QSlider;
 class TColorPickCombo;
 class QPushButton;
 class QRadioButton;
+class TFormFieldDragObject;
+class TListBoxActionModule;
 
 TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType type, int width, int labelWidth,
                             const QString& desc, const QStringList& attrs);
@@ -265,6 +267,7 @@ public:
     };
     TFormField_ListBox(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
                        const QString& desc, const QStringList& attrs);
+    ~TFormField_ListBox() override;
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
@@ -283,10 +286,17 @@ public:
     // Inserts keys at `position` (-1: at the end), as a drop from another list does.
     void InsertData(const QStringList& keys, int position);
 
+    std::unique_ptr<TFormFieldDragObject> StartDrag();
+    bool DragOver(const TFormFieldDragObject* source) const;
+    // A drop at item `position` (-1: below the last item). `source` nullptr:
+    // a drag from outside the forms, which adds nothing.
+    void DragDrop(const TFormFieldDragObject* source, int position);
+
     QListWidget* fControl = nullptr;
     QStringList fContents;
     unsigned fFlags = 0;
     QStringList FTargetFields;
+    std::unique_ptr<TListBoxActionModule> FActionModule;
 
 private:
     void fill();

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -148,3 +149,51 @@ bool RunFormPrompt(ov::FormPromptRequest& request)
 }
 
 void InstallFormPrompts() { ov::QtPromptService::SetFormRunner(RunFormPrompt); }
+
+namespace {
+
+TPromptDialogRunner& dialogRunner()
+{
+    static TPromptDialogRunner runner;
+    return runner;
+}
+
+int runDialog(TDynamicPromptForm& dialog)
+{
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    // Nothing could answer a modal dialog on the offscreen platform.
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+} // namespace
+
+void SetPromptDialogRunner(TPromptDialogRunner runner) { dialogRunner() = std::move(runner); }
+
+bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& formId, TGenericDataSet*& dataset,
+                         TdynamicFrame::TGetRenderProcEvent renderProc)
+{
+    QWidget* parent = QApplication::activeWindow();
+    std::unique_ptr<TDynamicPromptForm> dialog(dialogClass ? dialogClass(parent) : new TDynamicPromptForm(parent));
+    if (!dialog)
+        return false;
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, QColor(226, 226, 240));
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
+    if (!dataset)
+        dataset = new TGenericDataSet;
+    dialog->Prepare(formId, dataset, dialog->FvalidateAction, {}, std::move(renderProc));
+    const int result = runDialog(*dialog);
+    if (dialog->FvalidateAction)
+        dialog->FvalidateAction->setData(QVariant());
+    if (result != QDialog::Accepted)
+        return false;
+    // Through the setter, so that the data set's change events fire.
+    TGenericDataSet* local = dialog->fdynform->LocalFormData();
+    for (int i = 0; i < local->Count(); ++i)
+        dataset->SetField(local->NameAt(i), local->ValueAt(i));
+    return true;
+}

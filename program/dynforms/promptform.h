@@ -57,3 +57,19 @@ void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request
 
 // Makes the real prompt service build form prompts with RunFormPrompt.
 void InstallFormPrompts();
+
+// Edits `dataset` in a modal dialog of the class `dialogClass` makes (a
+// TDynamicPromptForm or a descendant; nullptr: a plain one) built from the
+// form `formId`, with `renderProc` supplying the paint routines of render
+// areas. A missing data set is created and handed to the caller. On OK the
+// data set takes over the edited values (its change events fire) and the
+// answer is true; otherwise it is unchanged.
+using TPromptFormClass = std::function<TDynamicPromptForm*(QWidget* parent)>;
+bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& formId, TGenericDataSet*& dataset,
+                         TdynamicFrame::TGetRenderProcEvent renderProc = {});
+// What runs the modal dialogs of EditDataSetInDialog (tests script the
+// user's part here); answers the dialog's result. Without one the dialog is
+// shown modally, except on the offscreen platform, where it counts as
+// cancelled. nullptr restores that.
+using TPromptDialogRunner = std::function<int(TDynamicPromptForm& dialog)>;
+void SetPromptDialogRunner(TPromptDialogRunner runner);

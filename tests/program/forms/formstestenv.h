@@ -58,3 +58,10 @@ protected:
         return frame;
     }
 };
+
+// A widget's picture into the build folder's pictures/.
+inline void SaveFormPicture(QWidget& w, const QString& name)
+{
+    QDir().mkpath(OV_BINARY_DIR "/pictures");
+    w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/") + name + ".png", "PNG");
+}

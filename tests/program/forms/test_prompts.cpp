@@ -120,4 +120,49 @@ TEST_F(PromptsTest, ScriptedAnswersReachTheCallers)
     EXPECT_EQ(prompts.messages().last().buttons, unsigned(ov::mbOK | ov::mbCancel));
 }
 
+// A dialog class of its own, as the card designer brings one.
+class TCardLikeForm : public TDynamicPromptForm {
+public:
+    using TDynamicPromptForm::TDynamicPromptForm;
+    int built = 0;
+};
+
+TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
+{
+    TCardLikeForm* made = nullptr;
+    auto cls = [&made](QWidget* parent) { return made = new TCardLikeForm(parent); };
+    int changes = 0;
+    TGenericDataSet data;
+    data.SetField("QUERYRESULT", "old");
+    data.OnDataChange = [&](const QString&, const QString&, QString&) { ++changes; };
+    SetPromptDialogRunner([&](TDynamicPromptForm& d) {
+        EXPECT_EQ(&d, made);
+        EXPECT_EQ(d.palette().color(QPalette::Window), QColor(226, 226, 240));
+        static_cast<TFormField_Text*>(d.fdynform->GetField("QUERYRESULT"))->fControl->setText("new");
+        EXPECT_EQ(data.GetField("QUERYRESULT"), "old") << "the caller's data waits for OK";
+        static_cast<TFormField_Button*>(d.fdynform->GetField("OK_BUTTON"))->fControl->click();
+        return d.result();
+    });
+    TGenericDataSet* p = &data;
+    EXPECT_TRUE(EditDataSetInDialog(cls, "QUERY_TEST", p));
+    EXPECT_EQ(data.GetField("QUERYRESULT"), "new");
+    EXPECT_EQ(changes, 1);
+
+    // Cancelled: unchanged.
+    SetPromptDialogRunner([](TDynamicPromptForm& d) {
+        static_cast<TFormField_Text*>(d.fdynform->GetField("QUERYRESULT"))->fControl->setText("other");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(EditDataSetInDialog(cls, "QUERY_TEST", p));
+    EXPECT_EQ(data.GetField("QUERYRESULT"), "new");
+
+    // Without a data set the caller gets a new one; offscreen without a
+    // runner nothing can answer, so the dialog counts as cancelled.
+    SetPromptDialogRunner(nullptr);
+    TGenericDataSet* fresh = nullptr;
+    EXPECT_FALSE(EditDataSetInDialog(nullptr, "QUERY_TEST", fresh));
+    ASSERT_NE(fresh, nullptr);
+    delete fresh;
+}
+
 } // namespace

@@ -48,9 +48,11 @@ protected:
 TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
 {
     const QStringList ids = formIds();
-    for (const char* id : {"EVENTDATA", "GUESTDATA", "PRINTROOM", "CONFIG", "NAME_PRINTAREA", "RENAME_OBJECT",
-                           "RENAME_TABLE", "SAVE_OBJECT", "OBJ_PROP", "GROUPDATA", "ROLEDATA", "NEW_GUEST", "FACES",
-                           "TICKETING", "TCK_CONFIG", "TICKET_COMMENT", "CARDFORMAT"})
+    for (const char* id :
+         {"EVENTDATA",     "GUESTDATA",       "PRINTROOM",       "CONFIG",         "NAME_PRINTAREA", "RENAME_OBJECT",
+          "RENAME_TABLE",  "SAVE_OBJECT",     "OBJ_PROP",        "GROUPDATA",      "ROLEDATA",       "NEW_GUEST",
+          "FACES",         "TICKETING",       "TCK_CONFIG",      "TICKET_COMMENT", "CARDFORMAT",     "RENAME_ROOM",
+          "RENAME_REPORT", "SAVE_CARDFORMAT", "SAVE_CARDLAYOUT", "NEW_CARDLAYOUT"})
         EXPECT_TRUE(ids.contains(id)) << id;
     for (const char* lang : {"DE", "EN"}) {
         mainForm.FSystemData()->SetField("LANGUAGE", lang);

@@ -1,0 +1,604 @@
+#include "dynforms/pickerfields.h"
+
+#include "dynforms/dynframe.h"
+
+#include "event/eventdata.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <algorithm>
+
+// Receives the main window's list messages for a field and rebuilds stale
+// items before the user opens the list or types.
+class TPickerListener : public QObject {
+public:
+    TPickerListener(QWidget* control, std::function<void(int)> onMessage, std::function<void()> beforeUse)
+        : QObject(control), onMessage_(std::move(onMessage)), beforeUse_(std::move(beforeUse))
+    {
+        control->installEventFilter(this);
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ListChangeEvent::type()) {
+            onMessage_(static_cast<ListChangeEvent*>(e)->message());
+            return true;
+        }
+        return QObject::event(e);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+            beforeUse_();
+        if (e->type() == QEvent::KeyPress && onKey && onKey(static_cast<QKeyEvent*>(e)))
+            return true;
+        return false;
+    }
+    std::function<bool(QKeyEvent*)> onKey;
+
+private:
+    std::function<void(int)> onMessage_;
+    std::function<void()> beforeUse_;
+};
+
+namespace {
+
+constexpr int kComboHeight = 24;
+
+TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+QIcon tinyImage(int index)
+{
+    if (!MainForm() || !MainForm()->TinyRoleImages() || index < 0)
+        return QIcon();
+    const QImage img = MainForm()->TinyRoleImages()->GetImage(index);
+    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+}
+
+void setEnabledLook(QComboBox* c, bool enabled)
+{
+    c->setEnabled(enabled);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Base, enabled ? QColor(Qt::white) : c->parentWidget()->palette().color(QPalette::Window));
+    c->setPalette(pal);
+}
+
+} // namespace
+
+// ---- Object combos ------------------------------------------------------------------------------
+
+TObjectComboField::TObjectComboField(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                                     int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+}
+
+TObjectComboField::~TObjectComboField()
+{
+    // The kind's own list holds it; removing from the others does nothing.
+    if (fListener && MainForm()) {
+        MainForm()->RemoveGuestListChangeListener(fListener);
+        MainForm()->RemoveGroupListChangeListener(fListener);
+        MainForm()->RemoveRoleListChangeListener(fListener);
+    }
+}
+
+void TObjectComboField::Instantiate()
+{
+    fControl = makeControl(new QComboBox(fOwner));
+    fControl->setEditable(false);
+    placeMain(fControl, ftype == fftGuestCombo ? std::max(fheight, kComboHeight) : kComboHeight);
+    fControl->setIconSize(QSize(16, 16));
+    QObject::connect(fControl, &QComboBox::activated, fControl, [this] { SelectionChanged(); });
+    fNewBtn = makeControl(new QToolButton(fOwner));
+    fNewBtn->setGeometry(fControl->geometry().right() + 1, fpos.y(), 20, fControl->height());
+    fNewBtn->setText(QStringLiteral("+"));
+    fNewBtn->setAutoRaise(true);
+    if (MainForm())
+        if (QAction* a = MainForm()->FindAction(NewItemAction())) {
+            fNewBtn->setToolTip(a->toolTip());
+            QObject::connect(fNewBtn, &QToolButton::clicked, fNewBtn, [this, a] {
+                a->trigger();
+                NewItemCreated();
+            });
+        }
+    fNewBtn->show();
+    fListener = new TPickerListener(
+        fControl, [this](int m) { ListMessage(m); }, [this] { RebuildIfNeeded(); });
+    registerListener(fListener);
+    makeLabel();
+    RebuildIfNeeded();
+    UpdateControlState();
+}
+
+QWidget* TObjectComboField::GetWinControl() { return fControl; }
+
+bool TObjectComboField::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    const int lh = fLabel ? fLabel->height() : 0;
+    size = QSize(fControl->width() + flwidth + (fNewBtn ? fNewBtn->width() : 0), std::max(fControl->height(), lh));
+    return true;
+}
+
+void TObjectComboField::UpdateControlState()
+{
+    if (!fControl)
+        return;
+    setEnabledLook(fControl, IsEnabled());
+    if (fNewBtn)
+        fNewBtn->setEnabled(IsEnabled() && MainForm() && MainForm()->FindAction(NewItemAction()));
+}
+
+void TObjectComboField::SetVisible(bool visible)
+{
+    // The new-item button keeps its visibility.
+    if (fControl)
+        fControl->setVisible(visible);
+    if (fLabel)
+        fLabel->setVisible(visible);
+}
+
+void TObjectComboField::RebuildIfNeeded()
+{
+    if (FListChanged && fControl) {
+        rebuild();
+        FListChanged = false;
+    }
+}
+
+void TObjectComboField::addItem(const QString& text, void* object, const QIcon& icon)
+{
+    fControl->addItem(icon, text, QVariant::fromValue(object));
+}
+
+void* TObjectComboField::SelectedObject() const
+{
+    if (!fControl || fControl->currentIndex() < 0)
+        return nullptr;
+    return fControl->currentData().value<void*>();
+}
+
+bool TObjectComboField::SelectObject(void* object)
+{
+    for (int i = 0; i < fControl->count(); ++i)
+        if (fControl->itemData(i).value<void*>() == object) {
+            fControl->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+void TObjectComboField::SelectionChanged()
+{
+    if (fControl && !SelectedObject())
+        fControl->setCurrentIndex(-1);
+    DataChanged();
+}
+
+void TObjectComboField::NewItemCreated()
+{
+    QAction* a = MainForm() ? MainForm()->FindAction(NewItemAction()) : nullptr;
+    if (!a || !a->data().isValid() || !a->data().value<void*>())
+        return;
+    RebuildIfNeeded();
+    if (SelectObject(a->data().value<void*>()))
+        SelectionChanged();
+}
+
+// ---- Guests -------------------------------------------------------------------------------------
+
+void TFormField_GuestCombo::registerListener(QObject* l)
+{
+    if (MainForm())
+        MainForm()->AddGuestListChangeListener(l);
+}
+
+void TFormField_GuestCombo::rebuild()
+{
+    void* keep = SelectedObject();
+    const bool hadSelection = fControl->currentIndex() >= 0;
+    fControl->clear();
+    addItem(
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_SELECTION"), QStringLiteral("<no selection>")),
+        nullptr, QIcon());
+    if (TEventDataset* ev = openEvent()) {
+        TPersonList* list = ev->GuestList();
+        std::vector<std::pair<QString, TOV_Guest*>> items;
+        for (int i = 0; i < list->count(); ++i)
+            items.emplace_back(list->GuestNameAt(i), list->GuestAt(i));
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
+        for (const auto& [name, guest] : items)
+            addItem(name, guest, tinyImage(guest->ImageIndex()));
+    }
+    if (!hadSelection)
+        fControl->setCurrentIndex(0);
+    else if (!SelectObject(keep))
+        fControl->setCurrentIndex(-1);
+}
+
+void TFormField_GuestCombo::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    RebuildIfNeeded();
+    TEventDataset* ev = openEvent();
+    TOV_Guest* g = ev && !value.isEmpty() ? ev->GetGuest(value) : nullptr;
+    if (!g || !SelectObject(g))
+        fControl->setCurrentIndex(0);
+}
+
+QString TFormField_GuestCombo::GetData()
+{
+    auto* g = static_cast<TOV_Guest*>(SelectedObject());
+    return g ? g->Key() : QString();
+}
+
+void TFormField_GuestCombo::SelectionChanged()
+{
+    // A guest cannot be chosen for itself.
+    TdynamicFrame* frame = GetParentForm();
+    if (frame && SelectedObject() && SelectedObject() == frame->UserData)
+        fControl->setCurrentIndex(-1);
+    TObjectComboField::SelectionChanged();
+}
+
+void TFormField_GuestCombo::ListMessage(int message)
+{
+    if (message == OV_MSG_GUESTLIST_CHANGED) {
+        FListChanged = true;
+        auto* g = static_cast<TOV_Guest*>(SelectedObject());
+        TEventDataset* ev = openEvent();
+        if (g && (!ev || ev->GuestList()->IndexOf(g) < 0)) {
+            // The chosen guest is gone.
+            fControl->setCurrentIndex(-1);
+            RebuildIfNeeded();
+        }
+    } else if (message == OV_MSG_GUESTLIST_CLEARING) {
+        FListChanged = true;
+    }
+}
+
+bool TFormField_GuestCombo::DragOver(const QList<TOV_Guest*>& guests) const
+{
+    TdynamicFrame* frame = GetParentForm();
+    return guests.size() == 1 && frame && frame->UserData && frame->UserData != guests.front();
+}
+
+void TFormField_GuestCombo::DragDrop(const QList<TOV_Guest*>& guests)
+{
+    if (guests.size() != 1 || !fControl)
+        return;
+    if (!SelectObject(guests.front()))
+        fControl->setCurrentIndex(-1);
+    DataChanged();
+}
+
+// ---- Groups -------------------------------------------------------------------------------------
+
+void TFormField_GroupCombo::registerListener(QObject* l)
+{
+    if (MainForm())
+        MainForm()->AddGroupListChangeListener(l);
+}
+
+void TFormField_GroupCombo::rebuild()
+{
+    void* keep = SelectedObject();
+    fControl->clear();
+    addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_GROUP"), QStringLiteral("<no group>")),
+            nullptr, QIcon());
+    if (TEventDataset* ev = openEvent()) {
+        TGroupList* list = ev->GroupList();
+        for (int i = 0; i < list->count(); ++i)
+            addItem(list->GroupNameAt(i), list->GroupAt(i), tinyImage(list->GroupAt(i)->ImageIndex()));
+    }
+    if (!SelectObject(keep))
+        fControl->setCurrentIndex(0);
+}
+
+void TFormField_GroupCombo::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    RebuildIfNeeded();
+    TEventDataset* ev = openEvent();
+    TOV_GuestGroup* g = ev && !value.isEmpty() ? ev->GetGroup(value) : nullptr;
+    if (!g || !SelectObject(g))
+        fControl->setCurrentIndex(0);
+}
+
+QString TFormField_GroupCombo::GetData()
+{
+    auto* g = static_cast<TOV_GuestGroup*>(SelectedObject());
+    return g ? g->EGroupID() : QString();
+}
+
+void TFormField_GroupCombo::SelectionChanged()
+{
+    TdynamicFrame* frame = GetParentForm();
+    if (frame && SelectedObject() && SelectedObject() == frame->UserData)
+        fControl->setCurrentIndex(-1);
+    TObjectComboField::SelectionChanged();
+}
+
+void TFormField_GroupCombo::ListMessage(int message)
+{
+    if (message == OV_MSG_GROUPLIST_CHANGED) {
+        FListChanged = true;
+        RebuildIfNeeded();
+    } else if (message == OV_MSG_GROUPLIST_CLEARING) {
+        fControl->clear();
+        FListChanged = true;
+    }
+}
+
+// ---- Roles --------------------------------------------------------------------------------------
+
+void TFormField_RoleCombo::registerListener(QObject* l)
+{
+    if (MainForm())
+        MainForm()->AddRoleListChangeListener(l);
+}
+
+void TFormField_RoleCombo::rebuild()
+{
+    fControl->clear();
+    addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")), nullptr,
+            QIcon());
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    if (!config || !config->RoleList())
+        return;
+    std::vector<TOV_Role*> roles;
+    for (int i = 0; i < config->RoleList()->count(); ++i) {
+        TOV_Role* r = config->RoleList()->RoleAt(i);
+        if (r && r->RoleType() != rtGuestGroupRole && r->RoleID() != 0)
+            roles.push_back(r);
+    }
+    std::stable_sort(roles.begin(), roles.end(), [](TOV_Role* a, TOV_Role* b) {
+        return QString::localeAwareCompare(a->DisplayName().toLower(), b->DisplayName().toLower()) < 0;
+    });
+    for (TOV_Role* r : roles)
+        addItem(r->DisplayName(), r, tinyImage(r->ImageIndex()));
+}
+
+void TFormField_RoleCombo::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    RebuildIfNeeded();
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TOV_Role* r = config && !value.isEmpty() ? config->FindRoleByID(value.trimmed().toInt()) : nullptr;
+    if (!r || !SelectObject(r))
+        fControl->setCurrentIndex(0);
+}
+
+QString TFormField_RoleCombo::GetData()
+{
+    auto* r = static_cast<TOV_Role*>(SelectedObject());
+    return r ? QString::number(r->RoleID()) : QString();
+}
+
+void TFormField_RoleCombo::ListMessage(int message)
+{
+    if (message == OV_MSG_ROLELIST_CHANGED)
+        FListChanged = true;
+}
+
+bool TFormField_RoleCombo::DragOver(const TRoleDragObject& drag) const
+{
+    return drag.Roles().size() == 1 && drag.GuestGroups().isEmpty() && drag.Roles().front() &&
+        !drag.Roles().front()->GuestGroup();
+}
+
+void TFormField_RoleCombo::DragDrop(const TRoleDragObject& drag)
+{
+    if (drag.Roles().size() != 1 || !fControl)
+        return;
+    RebuildIfNeeded();
+    SelectObject(drag.Roles().front());
+    DataChanged();
+}
+
+// ---- Image combo --------------------------------------------------------------------------------
+
+TFormField_ImageCombo::TFormField_ImageCombo(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos,
+                                             int width, int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    if (AttrValue(attrs, QStringLiteral("@images")).compare(QStringLiteral("GROUPIMAGES"), Qt::CaseInsensitive) == 0)
+        fMode = icmGroups;
+    const QString size = AttrValue(attrs, QStringLiteral("@size")).toUpper();
+    fSize = size == QStringLiteral("LARGE") ? icsLarge : size == QStringLiteral("SMALL") ? icsSmall : icsNormal;
+}
+
+TFormField_ImageCombo::~TFormField_ImageCombo()
+{
+    if (fListener && MainForm())
+        MainForm()->RemoveRoleImageListChangeListener(fListener);
+}
+
+namespace {
+
+TNamedImageList* imagesOfSize(TFormField_ImageCombo::TImageComboSize s)
+{
+    if (!MainForm())
+        return nullptr;
+    switch (s) {
+    case TFormField_ImageCombo::icsSmall: return MainForm()->SmallRoleImages();
+    case TFormField_ImageCombo::icsLarge: return MainForm()->LargeRoleImages();
+    default: return MainForm()->RoleImages();
+    }
+}
+
+} // namespace
+
+void TFormField_ImageCombo::Instantiate()
+{
+    fControl = makeControl(new QComboBox(fOwner));
+    TNamedImageList* images = imagesOfSize(fSize);
+    const QSize imageSize = images && images->Width() > 0 ? QSize(images->Width(), images->Height()) : QSize(32, 32);
+    fControl->setIconSize(imageSize);
+    fControl->setMaxVisibleItems(8);
+    placeMain(fControl, imageSize.height() + 8);
+    if (fwidth <= 0)
+        fControl->resize(imageSize.width() + 27, fControl->height());
+    Fill();
+    QObject::connect(fControl, &QComboBox::activated, fControl, [this] { DataChanged(); });
+    fListener = new TPickerListener(
+        fControl,
+        [this](int m) {
+            if (m == OV_MSG_ROLEIMAGES_CHANGED)
+                fListChanged = true;
+        },
+        [this] {
+            if (fListChanged)
+                Fill();
+        });
+    fListener->onKey = [this](QKeyEvent* e) {
+        if (e->key() != Qt::Key_Delete)
+            return false;
+        ClearSelection();
+        return true;
+    };
+    if (MainForm())
+        MainForm()->AddRoleImageListChangeListener(fListener);
+    UpdateControlState();
+}
+
+void TFormField_ImageCombo::Fill()
+{
+    fListChanged = false;
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    if (!fControl || !config || !config->RoleImageList())
+        return;
+    const QString keep = fControl->currentText();
+    fControl->clear();
+    TNamedImageList* images = imagesOfSize(fSize);
+    TOV_RoleImageList* list = config->RoleImageList();
+    for (int i = 0; i < list->count(); ++i) {
+        TOV_RoleImage* img = list->ImageAt(i);
+        if (!img || img->NoSelection())
+            continue;
+        if (fMode == icmGroups ? !img->IsGroupImage() : !img->IsGuestImage())
+            continue;
+        QIcon icon;
+        if (images && img->ImageIndex() >= 0) {
+            const QImage im = images->GetImage(img->ImageIndex());
+            if (!im.isNull())
+                icon = QIcon(QPixmap::fromImage(im));
+        }
+        fControl->addItem(icon, QString::number(img->ImageId()), img->ImageIndex());
+    }
+    fControl->setCurrentIndex(fControl->findText(keep));
+}
+
+void TFormField_ImageCombo::SetData(const QString& value)
+{
+    if (!fControl)
+        return;
+    if (fListChanged)
+        Fill();
+    bool ok = false;
+    int id = value.trimmed().toInt(&ok);
+    if (!ok)
+        id = 0;
+    // Every listed item is an image of the configuration, under its id.
+    const bool inRange = id >= -32768 && id <= 32767;
+    fControl->setCurrentIndex(inRange ? fControl->findText(QString::number(id)) : -1);
+}
+
+QString TFormField_ImageCombo::GetData() { return fControl ? fControl->currentText() : QString(); }
+
+QWidget* TFormField_ImageCombo::GetWinControl() { return fControl; }
+
+void TFormField_ImageCombo::UpdateControlState()
+{
+    if (fControl)
+        fControl->setEnabled(IsEnabled());
+}
+
+bool TFormField_ImageCombo::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->iconSize().width() + 27, fControl->iconSize().height() + 8);
+    return true;
+}
+
+void TFormField_ImageCombo::ClearSelection()
+{
+    if (!fControl)
+        return;
+    fControl->setCurrentIndex(-1);
+    DataChanged();
+}
+
+// ---- Image list ---------------------------------------------------------------------------------
+
+void TFormField_ImageList::Instantiate()
+{
+    fControl = makeControl(new QLabel(fOwner));
+    QSize size;
+    for (const QString& option : foptions) {
+        const QString file = OptionDisplay(option);
+        if (file.isEmpty())
+            continue;
+        QImage img(DataFolderPath(file, QStringLiteral("roles")));
+        int index = -1;
+        if (!img.isNull()) {
+            FImageList.push_back(img);
+            index = int(FImageList.size()) - 1;
+            size = size.expandedTo(img.size());
+        }
+        fImageTable.emplace_back(OptionChoice(option), index);
+    }
+    fControl->setGeometry(fpos.x(), fpos.y(), std::max(size.width(), 1), std::max(size.height(), 1));
+    fControl->show();
+}
+
+void TFormField_ImageList::SetData(const QString& value)
+{
+    fShown = -1;
+    for (const auto& [key, index] : fImageTable)
+        if (key.compare(value, Qt::CaseInsensitive) == 0)
+            fShown = index;
+    if (!fControl)
+        return;
+    if (fShown >= 0)
+        fControl->setPixmap(QPixmap::fromImage(FImageList[size_t(fShown)]));
+    else
+        fControl->clear();
+}
+
+void TFormField_ImageList::UpdateControlState()
+{
+    if (fControl)
+        fControl->setEnabled(IsEnabled());
+}
+
+bool TFormField_ImageList::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = fControl->size();
+    return true;
+}

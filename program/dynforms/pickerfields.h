@@ -1,0 +1,158 @@
+#pragma once
+// Pickers of dynamic forms: a guest ("GUESTCOMBO"), a group ("GROUPCOMBO"),
+// a role ("ROLECOMBO") or a role image ("IMAGECOMBO") of the open event or
+// the role configuration, and one picture of a fixed set ("IMAGELIST").
+// The combos follow the program-wide lists through the main window's
+// listeners: a list change marks the items out of date, and the next use
+// rebuilds them. The first item of the object combos stands for nothing
+// chosen. The guest, group and role combos carry a small button that runs a
+// main-window action creating a new object.
+
+#include "dynforms/formfield.h"
+
+#include <QObject>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+class TOV_Guest;
+class TOV_GuestGroup;
+class TOV_Role;
+class TRoleDragObject;
+class TPickerListener;
+
+class TObjectComboField : public TFormField {
+public:
+    TObjectComboField(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                      const QString& desc, const QStringList& attrs);
+    ~TObjectComboField() override;
+    void Instantiate() override;
+    QWidget* GetWinControl() override;
+    bool GetControlSize(QSize& size) override;
+    void UpdateControlState() override;
+    void SetVisible(bool visible) override;
+
+    // The main-window action of the new-item button.
+    virtual QString NewItemAction() const = 0;
+    // Rebuilds the items when they are out of date.
+    void RebuildIfNeeded();
+    // A message of the main window's lists.
+    virtual void ListMessage(int message) = 0;
+    // The object of the selected item (nullptr: the first item or none).
+    void* SelectedObject() const;
+    // Selects the item carrying `object`; answers false when none does.
+    bool SelectObject(void* object);
+    // The change of the selection by the user.
+    virtual void SelectionChanged();
+    // After the new-item button's action: selects the object the action
+    // left in its data.
+    void NewItemCreated();
+
+    QComboBox* fControl = nullptr;
+    QToolButton* fNewBtn = nullptr;
+    bool FListChanged = true;
+
+protected:
+    virtual void rebuild() = 0;
+    virtual void registerListener(QObject* listener) = 0;
+    void addItem(const QString& text, void* object, const QIcon& icon);
+    TPickerListener* fListener = nullptr;
+};
+
+class TFormField_GuestCombo : public TObjectComboField {
+public:
+    using TObjectComboField::TObjectComboField;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QString NewItemAction() const override { return QStringLiteral("ADDPERSON_QUICK"); }
+    void ListMessage(int message) override;
+    void SelectionChanged() override;
+    // A drag of guests: accepted for exactly one guest that is not the
+    // frame's own (UserData).
+    bool DragOver(const QList<TOV_Guest*>& guests) const;
+    void DragDrop(const QList<TOV_Guest*>& guests);
+
+protected:
+    void rebuild() override;
+    void registerListener(QObject* l) override;
+};
+
+class TFormField_GroupCombo : public TObjectComboField {
+public:
+    using TObjectComboField::TObjectComboField;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QString NewItemAction() const override { return QStringLiteral("ADDGROUP"); }
+    void ListMessage(int message) override;
+    void SelectionChanged() override;
+
+protected:
+    void rebuild() override;
+    void registerListener(QObject* l) override;
+};
+
+class TFormField_RoleCombo : public TObjectComboField {
+public:
+    using TObjectComboField::TObjectComboField;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QString NewItemAction() const override { return QStringLiteral("WINDOW_ROLEMANAGER"); }
+    void ListMessage(int message) override;
+    // One role that belongs to no guest group.
+    bool DragOver(const TRoleDragObject& drag) const;
+    void DragDrop(const TRoleDragObject& drag);
+
+protected:
+    void rebuild() override;
+    void registerListener(QObject* l) override;
+};
+
+// The role images of guests or of groups; the value is the image id.
+class TFormField_ImageCombo : public TFormField {
+public:
+    enum TImageComboMode { icmGuests, icmGroups };
+    enum TImageComboSize { icsSmall, icsNormal, icsLarge };
+    TFormField_ImageCombo(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                          const QString& desc, const QStringList& attrs);
+    ~TFormField_ImageCombo() override;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    bool SetFocus() override { return false; }
+    void UpdateControlState() override;
+    bool GetControlSize(QSize& size) override;
+    void Fill();
+    // Delete: no image.
+    void ClearSelection();
+
+    QComboBox* fControl = nullptr;
+    TImageComboMode fMode = icmGuests;
+    TImageComboSize fSize = icsNormal;
+    bool fListChanged = true;
+
+private:
+    TPickerListener* fListener = nullptr;
+};
+
+// One picture out of the options "key|file" (files of the roles image
+// folder); the value selects the picture by key and is not stored.
+class TFormField_ImageList : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override { return QString(); }
+    bool SetFocus() override { return false; }
+    void UpdateControlState() override;
+    bool GetControlSize(QSize& size) override;
+    // The image index shown, -1 for none.
+    int ShownIndex() const { return fShown; }
+
+    QLabel* fControl = nullptr;
+    std::vector<QImage> FImageList;
+    std::vector<std::pair<QString, int>> fImageTable;
+
+private:
+    int fShown = -1;
+};

@@ -1,0 +1,413 @@
+#include "dynforms/relfields.h"
+
+#include "dynforms/dynframe.h"
+
+#include "event/eventdata.h"
+#include "event/role.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/mainform.h"
+#include "rooms/guest.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+QIcon smallImage(int index)
+{
+    if (!MainForm() || !MainForm()->SmallRoleImages() || index < 0)
+        return QIcon();
+    const QImage img = MainForm()->SmallRoleImages()->GetImage(index);
+    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+}
+
+QListWidget* newListView(QWidget* parent)
+{
+    auto* l = new QListWidget(parent);
+    l->setFrameShape(QFrame::Box);
+    l->setFrameShadow(QFrame::Plain);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->setIconSize(QSize(16, 16));
+    return l;
+}
+
+class KeyHook : public QObject {
+public:
+    KeyHook(QWidget* w, std::function<bool(int)> fn) : QObject(w), fn_(std::move(fn)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::KeyPress && fn_(static_cast<QKeyEvent*>(e)->key());
+    }
+
+private:
+    std::function<bool(int)> fn_;
+};
+
+} // namespace
+
+// ---- Guest list ---------------------------------------------------------------------------------
+
+void TFormField_GuestList::Instantiate()
+{
+    fControl = makeControl(newListView(fOwner));
+    placeMain(fControl, fheight > 0 ? fheight : 100);
+    UpdateControlState();
+}
+
+void TFormField_GuestList::SetData(const QString& value)
+{
+    fContents.clear();
+    TEventDataset* ev = openEvent();
+    for (const QString& key : ReadBarList(value))
+        fContents.emplace_back(key, ev ? ev->GetGuest(key) : nullptr);
+    rebuild();
+}
+
+QString TFormField_GuestList::GetData()
+{
+    QStringList keys;
+    for (const auto& e : fContents)
+        keys << e.first;
+    return WriteBarList(keys);
+}
+
+void TFormField_GuestList::rebuild()
+{
+    if (!fControl)
+        return;
+    fControl->clear();
+    for (const auto& [key, guest] : fContents) {
+        if (!guest)
+            continue;
+        auto* item = new QListWidgetItem(smallImage(guest->ImageIndex()), guest->GuestName(), fControl);
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(guest)));
+    }
+}
+
+QWidget* TFormField_GuestList::GetWinControl() { return fControl; }
+
+bool TFormField_GuestList::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->width() + flwidth, fControl->height());
+    return true;
+}
+
+void TFormField_GuestList::UpdateControlState()
+{
+    if (fControl)
+        fControl->setEnabled(IsEnabled());
+}
+
+bool TFormField_GuestList::DragOver(const QList<TOV_Guest*>&) const { return true; }
+
+void TFormField_GuestList::DragDrop(const QList<TOV_Guest*>& guests)
+{
+    if (guests.size() == 1 && guests.front())
+        fContents.emplace_back(guests.front()->Key(), guests.front());
+    DataChanged();
+    rebuild();
+}
+
+QList<TOV_Guest*> TFormField_GuestList::SelectedGuests() const
+{
+    QList<TOV_Guest*> out;
+    if (fControl)
+        for (int i = 0; i < fControl->count(); ++i)
+            if (fControl->item(i)->isSelected())
+                out << static_cast<TOV_Guest*>(fControl->item(i)->data(Qt::UserRole).value<void*>());
+    return out;
+}
+
+// ---- Role list ----------------------------------------------------------------------------------
+
+void TFormField_RoleList::Instantiate()
+{
+    fControl = makeControl(newListView(fOwner));
+    placeMain(fControl, fheight > 0 ? fheight : 100);
+    new KeyHook(fControl, [this](int key) {
+        if (key != Qt::Key_Delete)
+            return false;
+        RemoveSelected();
+        return true;
+    });
+    makeLabel();
+    UpdateControlState();
+}
+
+void TFormField_RoleList::SetData(const QString& value)
+{
+    fContents.clear();
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    for (const QString& entry : ReadBarList(value)) {
+        TOV_Role* role = nullptr;
+        if (!entry.isEmpty() && config) {
+            bool ok = false;
+            const int id = entry.trimmed().toInt(&ok);
+            role = config->FindRoleByID(ok ? id : -1);
+        }
+        fContents.emplace_back(entry, role);
+    }
+    rebuild();
+}
+
+QString TFormField_RoleList::GetData()
+{
+    QStringList ids;
+    for (const auto& e : fContents)
+        ids << e.first;
+    return WriteBarList(ids);
+}
+
+void TFormField_RoleList::rebuild()
+{
+    if (!fControl)
+        return;
+    fControl->clear();
+    for (const auto& [id, role] : fContents) {
+        if (!role)
+            continue;
+        auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), fControl);
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
+    }
+}
+
+QWidget* TFormField_RoleList::GetWinControl() { return fControl; }
+
+bool TFormField_RoleList::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->width() + flwidth, fControl->height());
+    return true;
+}
+
+void TFormField_RoleList::UpdateControlState()
+{
+    // The view stays usable for scrolling; drops and Delete check the field.
+    if (!fControl)
+        return;
+    QPalette pal = fControl->palette();
+    pal.setColor(QPalette::Base,
+                 IsEnabled() ? QColor(Qt::white) : fControl->parentWidget()->palette().color(QPalette::Window));
+    fControl->setPalette(pal);
+}
+
+bool TFormField_RoleList::DragOver(const TRoleDragObject&) const { return IsEnabled(); }
+
+void TFormField_RoleList::DragDrop(const TRoleDragObject& drag)
+{
+    if (!IsEnabled())
+        return;
+    if (TOV_Role* role = drag.Role()) {
+        const QString id = QString::number(role->RoleID());
+        const bool listed = std::any_of(fContents.begin(), fContents.end(),
+                                        [&](const auto& e) { return e.first.trimmed() == id; });
+        if (!listed)
+            fContents.emplace_back(id, role);
+    }
+    DataChanged();
+    rebuild();
+}
+
+void TFormField_RoleList::RemoveSelected()
+{
+    if (!fControl || !IsEnabled())
+        return;
+    for (int i = fControl->count() - 1; i >= 0; --i) {
+        if (!fControl->item(i)->isSelected())
+            continue;
+        auto* role = static_cast<TOV_Role*>(fControl->item(i)->data(Qt::UserRole).value<void*>());
+        const QString id = QString::number(role->RoleID());
+        for (auto it = fContents.begin(); it != fContents.end(); ++it)
+            if (it->first.trimmed() == id) {
+                fContents.erase(it);
+                break;
+            }
+    }
+    DataChanged();
+    rebuild();
+}
+
+// ---- Relations grid -----------------------------------------------------------------------------
+
+TRelationsGrid::TRelationsGrid(QWidget* parent, int rowCount)
+    : QWidget(parent), FTable(new QTableWidget(this)), FRowCount(rowCount)
+{
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(FTable);
+    FTable->setColumnCount(2);
+    FTable->horizontalHeader()->hide();
+    FTable->verticalHeader()->hide();
+    FTable->verticalHeader()->setDefaultSectionSize(23);
+    FTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    FTable->setColumnWidth(1, 60);
+    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable->setRowCount(rowCount);
+}
+
+void TRelationsGrid::Clear()
+{
+    FLinks.clear();
+    FTable->clearContents();
+    FTable->setRowCount(FRowCount);
+}
+
+void TRelationsGrid::addRow(int row)
+{
+    if (row >= FTable->rowCount())
+        FTable->setRowCount(row + 1);
+}
+
+void TRelationsGrid::AddGuestLink(TOV_Guest* guest, int strength)
+{
+    if (!guest || guest == FGuest)
+        return;
+    const int row = int(FLinks.size());
+    addRow(row);
+    auto* spin = new QSpinBox;
+    spin->setRange(-9, 9);
+    spin->setValue(std::clamp(strength, -9, 9));
+    connect(spin, &QSpinBox::valueChanged, this, [this] {
+        if (!FUpdating)
+            emit changed();
+    });
+    FTable->setItem(row, 0, new QTableWidgetItem(guest->GuestName()));
+    FTable->setCellWidget(row, 1, spin);
+    FLinks.emplace_back(guest, spin);
+}
+
+void TRelationsGrid::EnableRows()
+{
+    for (auto& [guest, spin] : FLinks)
+        spin->setEnabled(isEnabled());
+}
+
+int TRelationsGrid::StrengthAt(int row) const { return FLinks[size_t(row)].second->value(); }
+
+void TRelationsGrid::SetStrengthAt(int row, int strength) { FLinks[size_t(row)].second->setValue(strength); }
+
+QString TRelationsGrid::GetControlData() const
+{
+    QStringList entries;
+    for (const auto& [guest, spin] : FLinks) {
+        const int s = spin->value();
+        entries << guest->Key() + (s > 0 ? QStringLiteral(":L%1").arg(s) : QStringLiteral(":H%1").arg(-s));
+    }
+    return entries.join(u'|');
+}
+
+TFormField_RelationGrid::TFormField_RelationGrid(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos,
+                                                 int width, int labelWidth, const QString& desc,
+                                                 const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    bool ok = false;
+    const int rows = AttrValue(attrs, QStringLiteral("@rowcount")).trimmed().toInt(&ok);
+    FRowCount = ok && rows > 0 ? rows : 5;
+}
+
+void TFormField_RelationGrid::Instantiate()
+{
+    Fcontrol = makeControl(new TRelationsGrid(fOwner, FRowCount));
+    Fcontrol->setObjectName(fid);
+    placeMain(Fcontrol, FRowCount * 23 + 2);
+    QObject::connect(Fcontrol, &TRelationsGrid::changed, Fcontrol, [this] { DataChanged(); });
+    UpdateControlState();
+}
+
+void TFormField_RelationGrid::SetData(const QString& value)
+{
+    // The grid's own change coming back: its rows (and the spin box that is
+    // reporting the change) stay.
+    if (Fcontrol && !fContents.isEmpty() && value == Fcontrol->GetControlData())
+        return;
+    fContents = ReadBarList(value);
+    rebuild();
+}
+
+void TFormField_RelationGrid::rebuild()
+{
+    if (!Fcontrol)
+        return;
+    TdynamicFrame* frame = GetParentForm();
+    if (frame && frame->UserData)
+        Fcontrol->SetGuest(static_cast<TOV_Guest*>(frame->UserData));
+    Fcontrol->BeginUpdate();
+    Fcontrol->Clear();
+    TEventDataset* ev = openEvent();
+    for (const QString& entry : fContents) {
+        const int colon = entry.indexOf(u':');
+        const QString key = colon < 0 ? entry : entry.left(colon);
+        const QString code = colon < 0 ? QStringLiteral("L5") : entry.mid(colon + 1);
+        int strength = 5;
+        if (!code.isEmpty()) {
+            bool ok = false;
+            const int n = code.mid(1, 1).toInt(&ok);
+            strength = ok ? n : 5;
+            if (!code.startsWith(u'L'))
+                strength = -strength;
+        }
+        Fcontrol->AddGuestLink(ev ? ev->GetGuest(key) : nullptr, strength);
+    }
+    Fcontrol->EndUpdate();
+    Fcontrol->EnableRows();
+}
+
+QString TFormField_RelationGrid::GetData() { return Fcontrol ? Fcontrol->GetControlData() : QString(); }
+
+QWidget* TFormField_RelationGrid::GetWinControl() { return Fcontrol; }
+
+bool TFormField_RelationGrid::SetFocus()
+{
+    if (Fcontrol && fenabled && Fcontrol->isVisible() && Fcontrol->isEnabled())
+        Fcontrol->Table()->setFocus();
+    return false;
+}
+
+bool TFormField_RelationGrid::GetControlSize(QSize& size)
+{
+    if (!Fcontrol)
+        return false;
+    size = QSize(Fcontrol->width() + flwidth, FRowCount * 23);
+    return true;
+}
+
+void TFormField_RelationGrid::UpdateControlState()
+{
+    if (Fcontrol) {
+        Fcontrol->setEnabled(IsEnabled());
+        Fcontrol->EnableRows();
+    }
+}
+
+bool TFormField_RelationGrid::DragOver(const QList<TOV_Guest*>& guests) const
+{
+    TdynamicFrame* frame = GetParentForm();
+    TOV_Guest* single = guests.size() == 1 ? guests.front() : nullptr;
+    return single != (frame ? frame->UserData : nullptr);
+}
+
+void TFormField_RelationGrid::DragDrop(const QList<TOV_Guest*>& guests)
+{
+    if (!Fcontrol)
+        return;
+    for (TOV_Guest* g : guests) {
+        if (!g || g == Fcontrol->Guest())
+            continue;
+        g->SetInvited(true);
+        Fcontrol->AddGuestLink(g, 5);
+    }
+    DataChanged();
+    SetData(GetData());
+}

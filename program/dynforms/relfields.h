@@ -1,0 +1,124 @@
+#pragma once
+// Fields that hold several guests or roles in one value: a list of guests
+// filled by drops ("GUESTLIST", keys as a bar list), a list of roles filled
+// by drops and emptied with Delete ("ROLELIST", ids as a bar list) and the
+// relation editor of one guest ("RELATIONGRID", entries "key:L5" or
+// "key:H3" as a bar list: L and a digit for a positive strength, another
+// letter for a negative one; an entry without code is L5).
+
+#include "dynforms/formfield.h"
+
+#include <QList>
+#include <QWidget>
+
+class QListWidget;
+class QSpinBox;
+class QTableWidget;
+class TOV_Guest;
+class TOV_Role;
+class TRoleDragObject;
+
+class TFormField_GuestList : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    bool GetControlSize(QSize& size) override;
+    void UpdateControlState() override;
+    // Accepts any drag of guests; a drop of exactly one guest appends it.
+    bool DragOver(const QList<TOV_Guest*>& guests) const;
+    void DragDrop(const QList<TOV_Guest*>& guests);
+    // The guests of the selected items, for a drag out of the list.
+    QList<TOV_Guest*> SelectedGuests() const;
+
+    QListWidget* fControl = nullptr;
+    std::vector<std::pair<QString, TOV_Guest*>> fContents;
+    QStringList FColumnList{QStringLiteral("NAME")};
+
+private:
+    void rebuild();
+};
+
+class TFormField_RoleList : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    bool GetControlSize(QSize& size) override;
+    void UpdateControlState() override;
+    bool DragOver(const TRoleDragObject& drag) const;
+    void DragDrop(const TRoleDragObject& drag);
+    // Delete: the selected roles leave the list.
+    void RemoveSelected();
+
+    QListWidget* fControl = nullptr;
+    std::vector<std::pair<QString, TOV_Role*>> fContents;
+    QStringList FColumnList{QStringLiteral("ROLENAME")};
+
+private:
+    void rebuild();
+};
+
+// The relations of one guest: one row per related guest with the strength
+// of the relation (-9 to 9). It shows a number of rows and grows when more
+// relations come: no relation is dropped.
+class TRelationsGrid : public QWidget {
+    Q_OBJECT
+public:
+    TRelationsGrid(QWidget* parent, int rowCount);
+    void SetGuest(TOV_Guest* guest) { FGuest = guest; }
+    TOV_Guest* Guest() const { return FGuest; }
+    void BeginUpdate() { FUpdating = true; }
+    void EndUpdate() { FUpdating = false; }
+    void Clear();
+    // Adds a related guest (the grid's own guest is ignored).
+    void AddGuestLink(TOV_Guest* guest, int strength);
+    void EnableRows();
+    int RelationCount() const { return int(FLinks.size()); }
+    TOV_Guest* GuestAt(int row) const { return FLinks[size_t(row)].first; }
+    int StrengthAt(int row) const;
+    void SetStrengthAt(int row, int strength);
+    // Entries "key:L<n>" (strength above 0) or "key:H<n>" (0 or below),
+    // joined with "|".
+    QString GetControlData() const;
+    QTableWidget* Table() const { return FTable; }
+
+signals:
+    void changed();
+
+private:
+    void addRow(int row);
+    QTableWidget* FTable;
+    TOV_Guest* FGuest = nullptr;
+    std::vector<std::pair<TOV_Guest*, QSpinBox*>> FLinks;
+    int FRowCount;
+    bool FUpdating = false;
+};
+
+class TFormField_RelationGrid : public TFormField {
+public:
+    TFormField_RelationGrid(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
+                            int labelWidth, const QString& desc, const QStringList& attrs);
+    void Instantiate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    QWidget* GetWinControl() override;
+    bool SetFocus() override;
+    bool GetControlSize(QSize& size) override;
+    void UpdateControlState() override;
+    // A drag of guests: accepted unless its one guest is the edited guest.
+    bool DragOver(const QList<TOV_Guest*>& guests) const;
+    // Every dropped guest is invited and related with strength 5.
+    void DragDrop(const QList<TOV_Guest*>& guests);
+
+    TRelationsGrid* Fcontrol = nullptr;
+    QStringList fContents;
+    int FRowCount = 5;
+
+private:
+    void rebuild();
+};

@@ -1,0 +1,152 @@
+#pragma once
+// Number entry controls: TNumericEdit accepts only the characters of a
+// number; TNumericStaticEdit adds a unit text inside its right edge and an
+// optional spin button (TUpDown32); TAmountStaticEdit edits a currency amount
+// (fixed point, four decimals) with thousands separators shown while the
+// field does not have the focus.
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+enum TTypeForEdit { teNumber, teInteger };
+
+class TNumericEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumericEdit(QWidget* parent = nullptr);
+    TTypeForEdit TypeValue() const { return FTypeValue; }
+    void SetTypeValue(TTypeForEdit t) { FTypeValue = t; }
+    Qt::Alignment Alignment() const { return alignment(); }
+    void SetAlignment(Qt::Alignment a) { setAlignment(a | Qt::AlignVCenter); }
+
+    // The character filter: the character to insert for `c` (a comma or a
+    // full stop becomes the locale's decimal separator), or a null character
+    // when `c` is refused.
+    QChar FilterChar(QChar c) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    // True when a minus sign cannot be typed (a spin range from 0 up).
+    virtual bool refusesMinus() const { return false; }
+
+private:
+    TTypeForEdit FTypeValue = teNumber;
+};
+
+// Direction of a spin change.
+enum TUpDownDirection { updNone, updUp, updDown };
+
+// A vertical spin control with a 32-bit range; its position counts units of
+// 1/DecScale when DecScale is above 1. A change may be refused by
+// OnChanging, which gets the direction and the new value.
+class TUpDown32 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown32(QWidget* parent = nullptr);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void SetMin(int v) { FMin = v; }
+    void SetMax(int v) { FMax = v; }
+    int Increment() const { return FIncrement; }
+    void SetIncrement(int v) { FIncrement = v; }
+    int DecScale() const { return FDecScale; }
+    void SetDecScale(int v) { FDecScale = v; }
+    bool Wrap() const { return FWrap; }
+    void SetWrap(bool w) { FWrap = w; }
+    int Position() const { return FPosition; }
+    // Kept inside the range; refused by OnChanging: nothing changes.
+    // Answers false when refused.
+    bool SetPosition(int value);
+    // One step of `steps` increments (negative: down), kept inside the range
+    // (or wrapped round when Wrap is set).
+    bool Step(int steps);
+    // The position as text: with DecScale above 1 as position / DecScale
+    // with log10(DecScale) decimals (a dot as separator when `dot`).
+    QString PositionText(bool dot = false) const;
+
+    std::function<bool(TUpDownDirection direction, int newValue)> OnChanging;
+
+signals:
+    void clicked(bool up);
+
+private:
+    bool canChange(int newValue, int delta) const;
+    int FMin = 0;
+    int FMax = 100;
+    int FIncrement = 1;
+    int FPosition = 0;
+    int FDecScale = 0;
+    bool FWrap = false;
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+class TNumericStaticEdit : public TNumericEdit {
+    Q_OBJECT
+public:
+    explicit TNumericStaticEdit(QWidget* parent = nullptr);
+
+    QString StaticText() const { return FStaticText; }
+    void SetStaticText(const QString& text);
+    int StaticTextWidth() const { return FStaticTextwidth; }
+    // 0 or less removes the unit label.
+    void SetStaticTextWidth(int width);
+    bool ShowSpinEdit() const { return FShowSpinEdit; }
+    // True creates the spin button; false keeps an existing one.
+    void SetShowSpinEdit(bool show);
+    int RightMargin() const { return FRightMargin; }
+    QLabel* StaticTextLabel() const { return FLabel; }
+    TUpDown32* SpinEdit() const { return FSpinEdit; }
+    // Writes the spin position into the text.
+    void TextFromSpin();
+
+signals:
+    // Without a spin button on every change of the text; with one on Enter
+    // and on leaving the field.
+    void valueChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool refusesMinus() const override;
+    void layoutText();
+
+private:
+    int FRightMargin = 0;
+    QLabel* FLabel = nullptr;
+    TUpDown32* FSpinEdit = nullptr;
+    QString FStaticText;
+    int FStaticTextwidth = 0;
+    bool FShowSpinEdit = false;
+};
+
+// A currency amount in units of 1/10000. Shown with "#,##0.00" in the
+// user's locale while not focused and without thousands separators while
+// focused.
+class TAmountStaticEdit : public TNumericStaticEdit {
+    Q_OBJECT
+public:
+    explicit TAmountStaticEdit(QWidget* parent = nullptr);
+    qint64 Amount() const { return fAmount; }
+    void SetAmount(qint64 amount);
+    double AmountValue() const { return double(fAmount) / 10000.0; }
+    void SetAmountValue(double v) { SetAmount(qint64(std::llround(v * 10000.0))); }
+    // A text of the user's locale as an amount; false when it is no number.
+    static bool ParseAmount(const QString& text, qint64& amount);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void showAmount(bool focused);
+    void textEdited();
+    qint64 fAmount = 0;
+};
