@@ -3,9 +3,11 @@
 #include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/dockform.h"
+#include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
@@ -24,6 +26,7 @@
 #include "platform/prompts.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
+#include "shell/configform.h"
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/windowfactory.h"
@@ -42,6 +45,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -119,6 +123,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
         if (ok)
             colorMapColor_ = static_cast<int>(value & 0x00FFFFFFu);
     }
+    InitSharedGraphics();
+    SharedPenGridDot.setColor(
+        QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     verInfo_ = std::make_unique<TVerInfo>();
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
     roleImages_ = std::make_unique<TNamedImageList>(30, 30);
@@ -191,6 +198,8 @@ TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    delete configForm_;
+    delete aboutForm_;
     for (const QPointer<QWidget>& w : toolWindows_)
         delete w.data(); // they unregister their listeners before the lists go
     delete document_;
@@ -213,6 +222,7 @@ void TOVMainWindow::LoadSystemSettings()
     if (TUTF8IniFile* user = UserSettingsFile()) {
         systemData_->LoadMappedEntries(user, QStringLiteral("Settings"));
         systemData_->LoadMappedEntries(user, QStringLiteral("RoomPrinting"));
+        systemData_->LoadMappedEntries(user, QStringLiteral("ViewSettings"));
     }
     const int width = ParseSeatWidth(systemData_->GetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm")));
     seatScaleFactor_ = 60.0 / width;
@@ -220,11 +230,64 @@ void TOVMainWindow::LoadSystemSettings()
     systemData_->SetField(QStringLiteral("PROGVERSION"), TVerInfo().FileVersion());
 }
 
+void TOVMainWindow::SystemSettingsChanged(const QString& field, const QString&, QString& newValue)
+{
+    if (field.compare(QLatin1String("SYS_INCLUDETITLE2INNAME"), Qt::CaseInsensitive) == 0) {
+        UpdateGuestNames();
+    } else if (field.compare(QLatin1String("SYS_SEATWIDTH"), Qt::CaseInsensitive) == 0) {
+        const int width = ParseSeatWidth(newValue);
+        seatScaleFactor_ = 60.0 / width;
+        newValue = QString::number(width) + QStringLiteral("cm");
+        systemData_->SetFieldInternal(field, newValue);
+    }
+}
+
+void TOVMainWindow::SystemSettingsApplied()
+{
+    SharedPenGridDot.setColor(
+        QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
+    document_->RestartAutoSaveTimer();
+    const QString language = systemData_->GetField(QStringLiteral("LANGUAGE"));
+    if (!language.isEmpty() && language.compare(CurrentLanguageCode(), Qt::CaseInsensitive) != 0) {
+        // Not while the dialog's own button is still being handled: the
+        // switch rebuilds the dialog's form.
+        QTimer::singleShot(0, this, [this, language] {
+            SwitchLanguage(language);
+            systemData_->SetField(QStringLiteral("LANGUAGE"), CurrentLanguageCode());
+            ApplyLanguage();
+        });
+    }
+}
+
+void TOVMainWindow::UpdateGuestNames()
+{
+    TEventDataset* event = FEventData();
+    if (!event)
+        return;
+    event->GuestList()->UpdateGuestNames();
+    GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+}
+
+TConfigForm* TOVMainWindow::ConfigForm(bool create)
+{
+    if (!configForm_ && create)
+        configForm_ = new TConfigForm(*this);
+    return configForm_;
+}
+
+TFormAbout* TOVMainWindow::AboutForm(bool create)
+{
+    if (!aboutForm_ && create)
+        aboutForm_ = new TFormAbout(this);
+    return aboutForm_;
+}
+
 void TOVMainWindow::SaveSystemSettings()
 {
     if (TUTF8IniFile* user = UserSettingsFile()) {
         systemData_->SaveMappedEntries(user, QStringLiteral("Settings"));
         systemData_->SaveMappedEntries(user, QStringLiteral("RoomPrinting"));
+        systemData_->SaveMappedEntries(user, QStringLiteral("ViewSettings"));
         user->UpdateFile();
     }
 }
@@ -249,6 +312,8 @@ void TOVMainWindow::createActions()
     QAction* language = a.Add(QStringLiteral("LANGUAGE"), {}, [](QAction* act) { act->setEnabled(true); });
     languageMenu_ = new QMenu(this);
     language->setMenu(languageMenu_);
+    a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { ConfigForm()->ShowModal(); });
+    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { AboutForm()->exec(); });
     a.Add(QStringLiteral("HELP_EXEC"), [](QAction*) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
     for (const char* name : kWorkflowActions) {
         const QString n = QString::fromLatin1(name);
@@ -442,6 +507,10 @@ void TOVMainWindow::ApplyLanguage()
     for (const QPointer<QWidget>& w : toolWindows_)
         if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
             dockable->UpdateFormUIL();
+    if (configForm_)
+        configForm_->UpdateFormUIL();
+    if (aboutForm_)
+        aboutForm_->UpdateFormUIL();
     UpdateCaption();
 }
 

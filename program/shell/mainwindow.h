@@ -18,12 +18,15 @@ class QTabBar;
 class QTabWidget;
 class QToolBar;
 class TActionRegistry;
+class TConfigForm;
+class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
 class TOV_MenuList;
 
-// The seat width setting in cm: "60cm" or a bare number, clamped to
-// 50..150; a value that is no number gives 60.
+// The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
+// clamped to 50..150; a value that is no number gives 60, the default the
+// settings dialog shows.
 int ParseSeatWidth(const QString& value);
 
 // Opens a link or the help file with the desktop's handler: only http and
@@ -60,6 +63,19 @@ public:
     // Re-reads the system settings' seat width and language.
     void LoadSystemSettings();
     void SaveSystemSettings();
+    // The settings dialog's hook, called for each setting that changes while
+    // it is open: the seat width is normalised (stored as "<n>cm") and sets
+    // the seat scale factor; the second-title flag rebuilds the guest names.
+    void SystemSettingsChanged(const QString& field, const QString& oldValue, QString& newValue);
+    // After the settings dialog wrote its values: grid colour, language and
+    // auto-save timer follow them.
+    void SystemSettingsApplied();
+    // With an open event, every guest rebuilds its display name.
+    void UpdateGuestNames();
+    // The settings dialog and the about box, made on first use and kept
+    // (nullptr before that when `create` is false).
+    TConfigForm* ConfigForm(bool create = true);
+    TFormAbout* AboutForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
     TGenericDataSet* FSystemData() override;
@@ -164,4 +180,6 @@ private:
     QMenu* languageMenu_ = nullptr;
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
+    TConfigForm* configForm_ = nullptr;
+    TFormAbout* aboutForm_ = nullptr;
 };
