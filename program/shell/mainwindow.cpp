@@ -13,6 +13,7 @@
 #include "foundation/inifile.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovfonts.h"
 #include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
@@ -24,11 +25,13 @@
 #include "platform/folders.h"
 #include "platform/messageform.h"
 #include "platform/prompts.h"
+#include "reports/ovlayoutdll.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
 #include "shell/configform.h"
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
+#include "shell/layoutresolvers.h"
 #include "shell/windowfactory.h"
 
 #include <QCloseEvent>
@@ -155,6 +158,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     roleConfig_ = std::make_unique<TRoleConfig>();
     exportData_ = std::make_unique<TGenericDataSet>();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
+    // The layout library asks for pictures and fonts through the resolvers
+    // once it is loaded.
+    OVLayoutDLL().OnInitialize = OnLayoutEngineInitialize;
+    SetResolverFontMap([this] { return FontMap(); });
 
     document_ = new TEventDocument(systemData_.get(), UserSettingsFile(), this);
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
@@ -200,6 +207,9 @@ TOVMainWindow::~TOVMainWindow()
     actions_->disconnect();
     delete configForm_;
     delete aboutForm_;
+    if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
+        OVLayoutDLL().OnInitialize = nullptr;
+    SetResolverFontMap({});
     for (const QPointer<QWidget>& w : toolWindows_)
         delete w.data(); // they unregister their listeners before the lists go
     delete document_;
@@ -266,6 +276,17 @@ void TOVMainWindow::UpdateGuestNames()
         return;
     event->GuestList()->UpdateGuestNames();
     GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+}
+
+const TTruetypeFontMap* TOVMainWindow::FontMap()
+{
+    // Reading every installed font takes a while: made when first asked for
+    // (by the font resolver or a font list), not at start-up.
+    if (!fontMap_) {
+        fontMap_ = std::make_unique<TTruetypeFontMap>();
+        localData_->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"), fontMap_->EFontNames());
+    }
+    return fontMap_.get();
 }
 
 TConfigForm* TOVMainWindow::ConfigForm(bool create)

@@ -23,6 +23,7 @@ class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
 class TOV_MenuList;
+class TTruetypeFontMap;
 
 // The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
 // clamped to 50..150; a value that is no number gives 60, the default the
@@ -55,6 +56,8 @@ public:
     QTabWidget* PageControl() const { return pageControl_; }
     QWidget* ToolWindow(const QString& name) const;
     double SeatScaleFactor() const { return seatScaleFactor_; }
+    // The installed TrueType fonts, made on first use.
+    const TTruetypeFontMap* FontMap();
 
     // "Orvanel - " + the event's name, "*" while modified.
     void UpdateCaption();
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<TOV_FilterSet> filters_;
     std::unique_ptr<TOV_MenuList> menus_;
     std::unique_ptr<TVerInfo> verInfo_;
+    std::unique_ptr<TTruetypeFontMap> fontMap_;
     std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
         dbDragImages_;
     std::unique_ptr<TGPImageList> gpRoleImages_;
