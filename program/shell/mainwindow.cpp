@@ -28,12 +28,14 @@
 #include "reports/ovlayoutdll.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
+#include "shell/colormaps.h"
 #include "shell/configform.h"
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
 #include "shell/windowfactory.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -120,12 +122,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
 
     const QString skin = UserSettingsFile()->ReadString(QStringLiteral("Skin Settings"),
                                                         QStringLiteral("DefaultBackgroundColor"), QString());
-    if (skin.startsWith(QLatin1Char('$'))) {
-        bool ok = false;
-        const uint value = skin.mid(1).toUInt(&ok, 16);
-        if (ok)
-            colorMapColor_ = static_cast<int>(value & 0x00FFFFFFu);
-    }
+    // "$00BBGGRR" or a colour name of the platform.
+    if (const std::optional<QColor> color = SkinColor(skin))
+        colorMapColor_ = static_cast<int>(ov::QColorToColor(*color) & 0x00FFFFFFu);
     InitSharedGraphics();
     SharedPenGridDot.setColor(
         QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
@@ -195,10 +194,18 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ov::ColorToQColor(colorMapColor_));
-    setPalette(pal);
+    UpdateFormColors();
     UpdateCaption();
+}
+
+void TOVMainWindow::UpdateFormColors()
+{
+    const QColor skin = ov::ColorToQColor(colorMapColor_);
+    ApplyColorMap(this, MainColorMap(skin));
+    ApplyColorMap(toolBar_, ToolbarColorMap(skin));
+    ApplyColorMap(menuBar(), MenubarColorMap(skin, QApplication::palette()));
+    if (aboutForm_)
+        aboutForm_->UpdateFormColors(colorMapColor_);
 }
 
 TOVMainWindow::~TOVMainWindow()

@@ -61,6 +61,9 @@ public:
 
     // "Orvanel - " + the event's name, "*" while modified.
     void UpdateCaption();
+    // The window, its tool bar and menu bar take the colours of the colour
+    // maps, made from the skin colour.
+    void UpdateFormColors();
     // Re-reads every text after a language switch.
     void ApplyLanguage();
     // Re-reads the system settings' seat width and language.

@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QToolBar>
 
 namespace {
 
@@ -246,4 +248,21 @@ TEST_F(ShellTest, AboutBoxIsMadeOnceAndShowsTheVersion)
     EXPECT_TRUE(about->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_about.png")));
     about->Frame()->FindAction("OK_BUTTON")->trigger();
     EXPECT_EQ(about->result(), QDialog::Accepted);
+}
+
+TEST_F(ShellTest, SkinColourColoursTheWindowToolBarAndMenuBar)
+{
+    const std::pair<const char*, QColor> skins[] = {
+        {"$00C0D0E0", QColor(0xE0, 0xD0, 0xC0)}, {"clWhite", Qt::white}, {"nonsense", QColor(226, 226, 240)}};
+    for (const auto& [skin, color] : skins) {
+        UserSettingsFile()->WriteString("Skin Settings", "DefaultBackgroundColor", skin);
+        window.reset();
+        TOVMainWindow& w = Window();
+        EXPECT_EQ(w.palette().color(QPalette::Window), color) << skin;
+        EXPECT_EQ(w.palette().color(QPalette::Highlight), QColor(36, 67, 130)) << skin;
+        EXPECT_EQ(w.MainToolBar()->palette().color(QPalette::Window), color) << skin;
+        EXPECT_EQ(w.menuBar()->palette().color(QPalette::Window), QColor(Qt::white)) << skin;
+        EXPECT_EQ(w.menuBar()->palette().color(QPalette::Highlight), color) << skin;
+        EXPECT_EQ(w.AboutForm()->palette().color(QPalette::Window), color) << skin;
+    }
 }
