@@ -506,13 +506,20 @@ void TOVMainWindow::updateStatusBar()
 {
     static const char* const defaults[] = {"%d persons in this event", "%d invited guests", "%d confirmed guests",
                                            "%d seated guests"};
+    // Each count is named in front of it.
+    static const char* const labels[][2] = {{"STATUS_PERSONS", "Persons"},
+                                            {"STATUS_INVITED", "Invited"},
+                                            {"STATUS_CONFIRMED", "Confirmed"},
+                                            {"STATUS_SEATED", "Seated"}};
     TEventDataset* event = FEventData();
     const int counts[4] = {event ? event->PersonCount() : 0, event ? event->GuestCount() : 0,
                            event ? event->ConfirmedCount() : 0, event ? event->SeatedCount() : 0};
     for (int i = 0; i < 4; ++i) {
         if (!countLabels_[i])
             continue;
-        const QString text = event ? QString::number(counts[i]) : QString();
+        const QString text = event ? uiLabel(QString::fromLatin1(labels[i][0]), QString::fromLatin1(labels[i][1])) +
+                QStringLiteral(": ") + QString::number(counts[i])
+                                   : QString();
         if (countLabels_[i]->text() != text) {
             countLabels_[i]->setText(text);
             countLabels_[i]->setToolTip(LocalizedTextFmt(QStringLiteral("UI_HINTS"), countLabels_[i]->objectName(),
