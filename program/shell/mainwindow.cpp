@@ -34,6 +34,7 @@
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -139,6 +140,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
 
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
+    blinkTimer_ = new QTimer(this);
+    blinkTimer_->setInterval(500);
+    connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
     try {
         defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
     } catch (const EOvError& e) {
@@ -261,6 +265,8 @@ void TOVMainWindow::SystemSettingsChanged(const QString& field, const QString&, 
 
 void TOVMainWindow::SystemSettingsApplied()
 {
+    // Room windows pick up changed colours.
+    SetViewMode(roomViewMode_);
     SharedPenGridDot.setColor(
         QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     document_->RestartAutoSaveTimer();
@@ -283,6 +289,35 @@ void TOVMainWindow::UpdateGuestNames()
         return;
     event->GuestList()->UpdateGuestNames();
     GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+}
+
+void TOVMainWindow::SetViewMode(int mode)
+{
+    roomViewMode_ = mode;
+    emit viewModeChanged(mode);
+}
+
+void TOVMainWindow::LockUpdate()
+{
+    updateLocked_ = true;
+    setUpdatesEnabled(false);
+}
+
+void TOVMainWindow::UnlockUpdate()
+{
+    updateLocked_ = false;
+    setUpdatesEnabled(true);
+    update();
+}
+
+void TOVMainWindow::StartBlinking() { blinkTimer_->start(); }
+void TOVMainWindow::StopBlinking() { blinkTimer_->stop(); }
+bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
+
+void TOVMainWindow::BlinkTimerTimer()
+{
+    ++blinkCounter_;
+    emit blinkTick();
 }
 
 const TTruetypeFontMap* TOVMainWindow::FontMap()
@@ -352,6 +387,20 @@ void TOVMainWindow::createActions()
                 for (const TWindowFactory& f : WindowFactories())
                     has = has || (f.workflow == n && ToolWindow(f.name));
                 act->setEnabled(has && FEventData());
+            },
+            true);
+    }
+    for (int mode : {0, 1}) {
+        a.Add(
+            mode == 0 ? QStringLiteral("VIEWMODE_EVENT") : QStringLiteral("VIEWMODE_DESIGN"),
+            [this, mode](QAction*) {
+                LockUpdate();
+                SetViewMode(mode);
+                UnlockUpdate();
+            },
+            [this, mode](QAction* act) {
+                act->setEnabled(true);
+                act->setChecked(roomViewMode_ == mode);
             },
             true);
     }
@@ -667,13 +716,28 @@ void TOVMainWindow::createToolWindows()
             dock->setWidget(window);
             dock->setAllowedAreas(Qt::LeftDockWidgetArea);
             addDockWidget(Qt::LeftDockWidgetArea, dock);
+            // The left site takes a third of the window when it is shown.
+            resizeDocks({dock}, {std::max(width() / 3, 100)}, Qt::Horizontal);
             connect(window, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
+            SetDockCaption(dock,
+                           factory.name == ovwin::GuestList           ? QStringLiteral("WINDOW_GUESTLIST")
+                               : factory.name == ovwin::ObjectLibrary ? QStringLiteral("WINDOW_LIBRARY")
+                                                                      : QString());
             break;
         }
-        case TDockSite::Central: pageControl_->addTab(window, window->windowTitle()); break;
+        case TDockSite::Central: dockIntoPageControl(window); break;
         case TDockSite::Hidden: window->hide(); break;
         }
     }
+}
+
+int TOVMainWindow::dockIntoPageControl(QWidget* window)
+{
+    QStringList tabs;
+    for (int i = 0; i < pageControl_->count(); ++i)
+        tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
+    const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
+    return pageControl_->insertTab(position, window, window->windowTitle());
 }
 
 void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
@@ -687,7 +751,7 @@ void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* cli
             dock->setVisible(makeVisible || dock->isVisible());
         } else if (makeVisible) {
             // A window that was closed docks back into the page control.
-            pageControl_->setCurrentIndex(pageControl_->addTab(client, client->windowTitle()));
+            pageControl_->setCurrentIndex(dockIntoPageControl(client));
         }
         client->setVisible(makeVisible || client->isVisible());
     }

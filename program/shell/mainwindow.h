@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TActionRegistry;
 class TConfigForm;
@@ -56,6 +57,21 @@ public:
     QTabWidget* PageControl() const { return pageControl_; }
     QWidget* ToolWindow(const QString& name) const;
     double SeatScaleFactor() const { return seatScaleFactor_; }
+    // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
+    // SetViewMode stores it and tells the room windows (viewModeChanged).
+    int RoomViewMode() const { return roomViewMode_; }
+    void SetViewMode(int mode);
+    // Switches the window's redrawing off; one UnlockUpdate ends any number
+    // of LockUpdate and repaints the whole window.
+    void LockUpdate();
+    void UnlockUpdate();
+    bool UpdateLocked() const { return updateLocked_; }
+    // The blink timer of the seat search: every 500 ms the blink counter
+    // grows by one and blinkTick asks the rooms to repaint.
+    void StartBlinking();
+    void StopBlinking();
+    bool Blinking() const;
+    void BlinkTimerTimer();
     // The installed TrueType fonts, made on first use.
     const TTruetypeFontMap* FontMap();
 
@@ -142,6 +158,10 @@ public:
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }
 
+signals:
+    void viewModeChanged(int mode);
+    void blinkTick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -154,6 +174,8 @@ private:
     void buildWorkflowTabs();
     void buildStatusBar();
     void createToolWindows();
+    // Docks a window as a tab at its place in the tab order; its index.
+    int dockIntoPageControl(QWidget* window);
     void eventReplaced();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
@@ -179,6 +201,9 @@ private:
     double seatScaleFactor_ = 1.0;
     int colorMapColor_ = 0x00F0E2E2;
     int blinkCounter_ = 0;
+    int roomViewMode_ = 0;
+    bool updateLocked_ = false;
+    QTimer* blinkTimer_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     QTabBar* workflowTabs_ = nullptr;
