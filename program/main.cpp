@@ -3,6 +3,7 @@
 // event named on the command line (or the new-event template) and offers
 // the tip of the day.
 
+#include "dynforms/promptform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
     InstallSeatingProgressDialog();
+    InstallFormPrompts();
     int rc = 1;
     try {
         InitProgramIds();

@@ -25,10 +25,16 @@ namespace {
 const QString kRecentSection = QStringLiteral("Recent Files");
 const QString kDefaultAutoSaveFolder = QStringLiteral("Orvanel Auto-Save");
 
+// A whole number, also with the unit the settings dialog writes after it
+// ("15min").
 int settingInt(TGenericDataSet* system, const QString& field, int def)
 {
+    QString text = system->GetField(field, QString::number(def)).trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && (text[digits].isDigit() || (digits == 0 && text[0] == u'-')))
+        ++digits;
     bool ok = false;
-    const int value = system->GetField(field, QString::number(def)).trimmed().toInt(&ok);
+    const int value = text.left(digits).toInt(&ok);
     return ok ? value : def;
 }
 

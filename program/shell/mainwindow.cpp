@@ -3,14 +3,17 @@
 #include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/dockform.h"
+#include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovfonts.h"
 #include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
@@ -22,12 +25,18 @@
 #include "platform/folders.h"
 #include "platform/messageform.h"
 #include "platform/prompts.h"
+#include "reports/ovlayoutdll.h"
 #include "rooms/scores.h"
 #include "shell/actionregistry.h"
+#include "shell/colormaps.h"
+#include "shell/configform.h"
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
+#include "shell/layoutresolvers.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -42,6 +51,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -113,12 +123,12 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
 
     const QString skin = UserSettingsFile()->ReadString(QStringLiteral("Skin Settings"),
                                                         QStringLiteral("DefaultBackgroundColor"), QString());
-    if (skin.startsWith(QLatin1Char('$'))) {
-        bool ok = false;
-        const uint value = skin.mid(1).toUInt(&ok, 16);
-        if (ok)
-            colorMapColor_ = static_cast<int>(value & 0x00FFFFFFu);
-    }
+    // "$00BBGGRR" or a colour name of the platform.
+    if (const std::optional<QColor> color = SkinColor(skin))
+        colorMapColor_ = static_cast<int>(ov::QColorToColor(*color) & 0x00FFFFFFu);
+    InitSharedGraphics();
+    SharedPenGridDot.setColor(
+        QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     verInfo_ = std::make_unique<TVerInfo>();
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
     roleImages_ = std::make_unique<TNamedImageList>(30, 30);
@@ -130,6 +140,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
 
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
+    blinkTimer_ = new QTimer(this);
+    blinkTimer_->setInterval(500);
+    connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
     try {
         defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
     } catch (const EOvError& e) {
@@ -148,6 +161,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     roleConfig_ = std::make_unique<TRoleConfig>();
     exportData_ = std::make_unique<TGenericDataSet>();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
+    // The layout library asks for pictures and fonts through the resolvers
+    // once it is loaded.
+    OVLayoutDLL().OnInitialize = OnLayoutEngineInitialize;
+    SetResolverFontMap([this] { return FontMap(); });
 
     document_ = new TEventDocument(systemData_.get(), UserSettingsFile(), this);
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
@@ -181,16 +198,29 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ov::ColorToQColor(colorMapColor_));
-    setPalette(pal);
+    UpdateFormColors();
     UpdateCaption();
+}
+
+void TOVMainWindow::UpdateFormColors()
+{
+    const QColor skin = ov::ColorToQColor(colorMapColor_);
+    ApplyColorMap(this, MainColorMap(skin));
+    ApplyColorMap(toolBar_, ToolbarColorMap(skin));
+    ApplyColorMap(menuBar(), MenubarColorMap(skin, QApplication::palette()));
+    if (aboutForm_)
+        aboutForm_->UpdateFormColors(colorMapColor_);
 }
 
 TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    delete configForm_;
+    delete aboutForm_;
+    if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
+        OVLayoutDLL().OnInitialize = nullptr;
+    SetResolverFontMap({});
     for (const QPointer<QWidget>& w : toolWindows_)
         delete w.data(); // they unregister their listeners before the lists go
     delete document_;
@@ -213,6 +243,7 @@ void TOVMainWindow::LoadSystemSettings()
     if (TUTF8IniFile* user = UserSettingsFile()) {
         systemData_->LoadMappedEntries(user, QStringLiteral("Settings"));
         systemData_->LoadMappedEntries(user, QStringLiteral("RoomPrinting"));
+        systemData_->LoadMappedEntries(user, QStringLiteral("ViewSettings"));
     }
     const int width = ParseSeatWidth(systemData_->GetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm")));
     seatScaleFactor_ = 60.0 / width;
@@ -220,11 +251,106 @@ void TOVMainWindow::LoadSystemSettings()
     systemData_->SetField(QStringLiteral("PROGVERSION"), TVerInfo().FileVersion());
 }
 
+void TOVMainWindow::SystemSettingsChanged(const QString& field, const QString&, QString& newValue)
+{
+    if (field.compare(QLatin1String("SYS_INCLUDETITLE2INNAME"), Qt::CaseInsensitive) == 0) {
+        UpdateGuestNames();
+    } else if (field.compare(QLatin1String("SYS_SEATWIDTH"), Qt::CaseInsensitive) == 0) {
+        const int width = ParseSeatWidth(newValue);
+        seatScaleFactor_ = 60.0 / width;
+        newValue = QString::number(width) + QStringLiteral("cm");
+        systemData_->SetFieldInternal(field, newValue);
+    }
+}
+
+void TOVMainWindow::SystemSettingsApplied()
+{
+    // Room windows pick up changed colours.
+    SetViewMode(roomViewMode_);
+    SharedPenGridDot.setColor(
+        QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
+    document_->RestartAutoSaveTimer();
+    const QString language = systemData_->GetField(QStringLiteral("LANGUAGE"));
+    if (!language.isEmpty() && language.compare(CurrentLanguageCode(), Qt::CaseInsensitive) != 0) {
+        // Not while the dialog's own button is still being handled: the
+        // switch rebuilds the dialog's form.
+        QTimer::singleShot(0, this, [this, language] {
+            SwitchLanguage(language);
+            systemData_->SetField(QStringLiteral("LANGUAGE"), CurrentLanguageCode());
+            ApplyLanguage();
+        });
+    }
+}
+
+void TOVMainWindow::UpdateGuestNames()
+{
+    TEventDataset* event = FEventData();
+    if (!event)
+        return;
+    event->GuestList()->UpdateGuestNames();
+    GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+}
+
+void TOVMainWindow::SetViewMode(int mode)
+{
+    roomViewMode_ = mode;
+    emit viewModeChanged(mode);
+}
+
+void TOVMainWindow::LockUpdate()
+{
+    updateLocked_ = true;
+    setUpdatesEnabled(false);
+}
+
+void TOVMainWindow::UnlockUpdate()
+{
+    updateLocked_ = false;
+    setUpdatesEnabled(true);
+    update();
+}
+
+void TOVMainWindow::StartBlinking() { blinkTimer_->start(); }
+void TOVMainWindow::StopBlinking() { blinkTimer_->stop(); }
+bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
+
+void TOVMainWindow::BlinkTimerTimer()
+{
+    ++blinkCounter_;
+    emit blinkTick();
+}
+
+const TTruetypeFontMap* TOVMainWindow::FontMap()
+{
+    // Reading every installed font takes a while: made when first asked for
+    // (by the font resolver or a font list), not at start-up.
+    if (!fontMap_) {
+        fontMap_ = std::make_unique<TTruetypeFontMap>();
+        localData_->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"), fontMap_->EFontNames());
+    }
+    return fontMap_.get();
+}
+
+TConfigForm* TOVMainWindow::ConfigForm(bool create)
+{
+    if (!configForm_ && create)
+        configForm_ = new TConfigForm(*this);
+    return configForm_;
+}
+
+TFormAbout* TOVMainWindow::AboutForm(bool create)
+{
+    if (!aboutForm_ && create)
+        aboutForm_ = new TFormAbout(this);
+    return aboutForm_;
+}
+
 void TOVMainWindow::SaveSystemSettings()
 {
     if (TUTF8IniFile* user = UserSettingsFile()) {
         systemData_->SaveMappedEntries(user, QStringLiteral("Settings"));
         systemData_->SaveMappedEntries(user, QStringLiteral("RoomPrinting"));
+        systemData_->SaveMappedEntries(user, QStringLiteral("ViewSettings"));
         user->UpdateFile();
     }
 }
@@ -249,6 +375,8 @@ void TOVMainWindow::createActions()
     QAction* language = a.Add(QStringLiteral("LANGUAGE"), {}, [](QAction* act) { act->setEnabled(true); });
     languageMenu_ = new QMenu(this);
     language->setMenu(languageMenu_);
+    a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { ConfigForm()->ShowModal(); });
+    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { AboutForm()->exec(); });
     a.Add(QStringLiteral("HELP_EXEC"), [](QAction*) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
     for (const char* name : kWorkflowActions) {
         const QString n = QString::fromLatin1(name);
@@ -259,6 +387,20 @@ void TOVMainWindow::createActions()
                 for (const TWindowFactory& f : WindowFactories())
                     has = has || (f.workflow == n && ToolWindow(f.name));
                 act->setEnabled(has && FEventData());
+            },
+            true);
+    }
+    for (int mode : {0, 1}) {
+        a.Add(
+            mode == 0 ? QStringLiteral("VIEWMODE_EVENT") : QStringLiteral("VIEWMODE_DESIGN"),
+            [this, mode](QAction*) {
+                LockUpdate();
+                SetViewMode(mode);
+                UnlockUpdate();
+            },
+            [this, mode](QAction* act) {
+                act->setEnabled(true);
+                act->setChecked(roomViewMode_ == mode);
             },
             true);
     }
@@ -413,13 +555,20 @@ void TOVMainWindow::updateStatusBar()
 {
     static const char* const defaults[] = {"%d persons in this event", "%d invited guests", "%d confirmed guests",
                                            "%d seated guests"};
+    // Each count is named in front of it.
+    static const char* const labels[][2] = {{"STATUS_PERSONS", "Persons"},
+                                            {"STATUS_INVITED", "Invited"},
+                                            {"STATUS_CONFIRMED", "Confirmed"},
+                                            {"STATUS_SEATED", "Seated"}};
     TEventDataset* event = FEventData();
     const int counts[4] = {event ? event->PersonCount() : 0, event ? event->GuestCount() : 0,
                            event ? event->ConfirmedCount() : 0, event ? event->SeatedCount() : 0};
     for (int i = 0; i < 4; ++i) {
         if (!countLabels_[i])
             continue;
-        const QString text = event ? QString::number(counts[i]) : QString();
+        const QString text = event ? uiLabel(QString::fromLatin1(labels[i][0]), QString::fromLatin1(labels[i][1])) +
+                QStringLiteral(": ") + QString::number(counts[i])
+                                   : QString();
         if (countLabels_[i]->text() != text) {
             countLabels_[i]->setText(text);
             countLabels_[i]->setToolTip(LocalizedTextFmt(QStringLiteral("UI_HINTS"), countLabels_[i]->objectName(),
@@ -442,6 +591,10 @@ void TOVMainWindow::ApplyLanguage()
     for (const QPointer<QWidget>& w : toolWindows_)
         if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
             dockable->UpdateFormUIL();
+    if (configForm_)
+        configForm_->UpdateFormUIL();
+    if (aboutForm_)
+        aboutForm_->UpdateFormUIL();
     UpdateCaption();
 }
 
@@ -563,13 +716,28 @@ void TOVMainWindow::createToolWindows()
             dock->setWidget(window);
             dock->setAllowedAreas(Qt::LeftDockWidgetArea);
             addDockWidget(Qt::LeftDockWidgetArea, dock);
+            // The left site takes a third of the window when it is shown.
+            resizeDocks({dock}, {std::max(width() / 3, 100)}, Qt::Horizontal);
             connect(window, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
+            SetDockCaption(dock,
+                           factory.name == ovwin::GuestList           ? QStringLiteral("WINDOW_GUESTLIST")
+                               : factory.name == ovwin::ObjectLibrary ? QStringLiteral("WINDOW_LIBRARY")
+                                                                      : QString());
             break;
         }
-        case TDockSite::Central: pageControl_->addTab(window, window->windowTitle()); break;
+        case TDockSite::Central: dockIntoPageControl(window); break;
         case TDockSite::Hidden: window->hide(); break;
         }
     }
+}
+
+int TOVMainWindow::dockIntoPageControl(QWidget* window)
+{
+    QStringList tabs;
+    for (int i = 0; i < pageControl_->count(); ++i)
+        tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
+    const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
+    return pageControl_->insertTab(position, window, window->windowTitle());
 }
 
 void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
@@ -583,7 +751,7 @@ void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* cli
             dock->setVisible(makeVisible || dock->isVisible());
         } else if (makeVisible) {
             // A window that was closed docks back into the page control.
-            pageControl_->setCurrentIndex(pageControl_->addTab(client, client->windowTitle()));
+            pageControl_->setCurrentIndex(dockIntoPageControl(client));
         }
         client->setVisible(makeVisible || client->isVisible());
     }

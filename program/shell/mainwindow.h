@@ -16,14 +16,19 @@ class QLabel;
 class QMenu;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TActionRegistry;
+class TConfigForm;
+class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
 class TOV_MenuList;
+class TTruetypeFontMap;
 
-// The seat width setting in cm: "60cm" or a bare number, clamped to
-// 50..150; a value that is no number gives 60.
+// The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
+// clamped to 50..150; a value that is no number gives 60, the default the
+// settings dialog shows.
 int ParseSeatWidth(const QString& value);
 
 // Opens a link or the help file with the desktop's handler: only http and
@@ -52,14 +57,47 @@ public:
     QTabWidget* PageControl() const { return pageControl_; }
     QWidget* ToolWindow(const QString& name) const;
     double SeatScaleFactor() const { return seatScaleFactor_; }
+    // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
+    // SetViewMode stores it and tells the room windows (viewModeChanged).
+    int RoomViewMode() const { return roomViewMode_; }
+    void SetViewMode(int mode);
+    // Switches the window's redrawing off; one UnlockUpdate ends any number
+    // of LockUpdate and repaints the whole window.
+    void LockUpdate();
+    void UnlockUpdate();
+    bool UpdateLocked() const { return updateLocked_; }
+    // The blink timer of the seat search: every 500 ms the blink counter
+    // grows by one and blinkTick asks the rooms to repaint.
+    void StartBlinking();
+    void StopBlinking();
+    bool Blinking() const;
+    void BlinkTimerTimer();
+    // The installed TrueType fonts, made on first use.
+    const TTruetypeFontMap* FontMap();
 
     // "Orvanel - " + the event's name, "*" while modified.
     void UpdateCaption();
+    // The window, its tool bar and menu bar take the colours of the colour
+    // maps, made from the skin colour.
+    void UpdateFormColors();
     // Re-reads every text after a language switch.
     void ApplyLanguage();
     // Re-reads the system settings' seat width and language.
     void LoadSystemSettings();
     void SaveSystemSettings();
+    // The settings dialog's hook, called for each setting that changes while
+    // it is open: the seat width is normalised (stored as "<n>cm") and sets
+    // the seat scale factor; the second-title flag rebuilds the guest names.
+    void SystemSettingsChanged(const QString& field, const QString& oldValue, QString& newValue);
+    // After the settings dialog wrote its values: grid colour, language and
+    // auto-save timer follow them.
+    void SystemSettingsApplied();
+    // With an open event, every guest rebuilds its display name.
+    void UpdateGuestNames();
+    // The settings dialog and the about box, made on first use and kept
+    // (nullptr before that when `create` is false).
+    TConfigForm* ConfigForm(bool create = true);
+    TFormAbout* AboutForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
     TGenericDataSet* FSystemData() override;
@@ -120,6 +158,10 @@ public:
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }
 
+signals:
+    void viewModeChanged(int mode);
+    void blinkTick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -132,6 +174,8 @@ private:
     void buildWorkflowTabs();
     void buildStatusBar();
     void createToolWindows();
+    // Docks a window as a tab at its place in the tab order; its index.
+    int dockIntoPageControl(QWidget* window);
     void eventReplaced();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
@@ -146,6 +190,7 @@ private:
     std::unique_ptr<TOV_FilterSet> filters_;
     std::unique_ptr<TOV_MenuList> menus_;
     std::unique_ptr<TVerInfo> verInfo_;
+    std::unique_ptr<TTruetypeFontMap> fontMap_;
     std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
         dbDragImages_;
     std::unique_ptr<TGPImageList> gpRoleImages_;
@@ -156,6 +201,9 @@ private:
     double seatScaleFactor_ = 1.0;
     int colorMapColor_ = 0x00F0E2E2;
     int blinkCounter_ = 0;
+    int roomViewMode_ = 0;
+    bool updateLocked_ = false;
+    QTimer* blinkTimer_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     QTabBar* workflowTabs_ = nullptr;
@@ -164,4 +212,6 @@ private:
     QMenu* languageMenu_ = nullptr;
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
+    TConfigForm* configForm_ = nullptr;
+    TFormAbout* aboutForm_ = nullptr;
 };

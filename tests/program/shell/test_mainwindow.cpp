@@ -108,7 +108,7 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Guests"));
     const auto labels = w.statusBar()->findChildren<QLabel*>(QStringLiteral("HINT_PERSONCOUNT"));
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), QStringLiteral("115"));
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Persons: 115"));
     EXPECT_EQ(labels[0]->toolTip(), QStringLiteral("115 persons in this event"));
     QAction* save = w.FindAction(QStringLiteral("saveevent"));
     ASSERT_NE(save, nullptr);

@@ -1,0 +1,69 @@
+#pragma once
+// The settings dialog: the form CONFIG bound to the system settings, with
+// the checks the form cannot express (the auto-save folder) and the side
+// effects of a change (grid colour, seat width, guest names). Made once, on
+// first use, and kept; every opening edits a fresh copy of the settings,
+// which goes back only with OK.
+//
+// The about box: the form ABOUT showing the program's name and version.
+
+#include <QDialog>
+#include <QHash>
+
+class QAction;
+class TGenericDataSet;
+class TOVMainWindow;
+class TdynamicFrame;
+
+// The grid colour setting as an ARGB value: a number, hexadecimal after a
+// leading "#" or "$"; 0x040000FF (faint blue) when empty or not a number.
+unsigned ParseGridColor(const QString& value);
+
+class TConfigForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TConfigForm(TOVMainWindow& mainWindow);
+    ~TConfigForm() override;
+
+    // Binds a fresh copy of the settings and hooks the settings' change
+    // notification (Closed unhooks it); ShowModal does both around exec().
+    void Open();
+    void Closed();
+    int ShowModal();
+    // Reloads the form in the current language.
+    void UpdateFormUIL();
+
+    TdynamicFrame* Frame() const { return frame_; }
+    QAction* CLOSE_OK = nullptr;
+    QAction* CLOSE_CANCEL = nullptr;
+    QAction* GUESTNAMES_UPDATE = nullptr;
+
+private:
+    void build();
+    void closeOk();
+    void applied();
+    void focusPath();
+
+    TOVMainWindow& main_;
+    TdynamicFrame* frame_ = nullptr;
+    // The settings as they were when shown: a change is only passed on when
+    // a value really differs from them.
+    QHash<QString, QString> shownValues_;
+    bool hooked_ = false;
+};
+
+class TFormAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAbout(QWidget* parent = nullptr);
+    ~TFormAbout() override;
+    void UpdateFormUIL();
+    void UpdateFormColors(int color);
+    TdynamicFrame* Frame() const { return frame_; }
+    TGenericDataSet* FormData() const { return data_; }
+
+private:
+    void build();
+    TdynamicFrame* frame_ = nullptr;
+    TGenericDataSet* data_ = nullptr;
+};

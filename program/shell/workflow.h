@@ -1,0 +1,41 @@
+#pragma once
+// The order of the central tabs and the names of the tool windows that
+// decide it. A window docked into the central tab host takes a place that
+// depends on the windows already there, so the tabs keep one order
+// whatever order the windows arrive in: event, guest form, second guest
+// list, quick entry, plan, budget, rooms, and everything else after them.
+
+#include <QString>
+#include <QStringList>
+
+// Window names (the names their factories register) that the tab order
+// knows.
+namespace ovwin {
+inline const QString EventForm = QStringLiteral("EventForm");
+inline const QString GuestForm = QStringLiteral("GuestForm");
+inline const QString GuestList2 = QStringLiteral("GuestList2");
+inline const QString QuickEntry = QStringLiteral("QuickEntry");
+inline const QString PlanForm = QStringLiteral("PlanForm");
+inline const QString BudgetForm = QStringLiteral("BudgetForm");
+inline const QString DBExplorer = QStringLiteral("DBExplorer");
+// The two windows of the left dock site.
+inline const QString GuestList = QStringLiteral("GuestList");
+inline const QString ObjectLibrary = QStringLiteral("ObjectLibrary");
+// Every room window's name begins with this.
+inline const QString RoomViewPrefix = QStringLiteral("TableView");
+} // namespace ovwin
+
+// The index a new tab of window kind `kind` takes among the tabs whose
+// kinds are `tabs` (the new tab not among them): right after the window it
+// follows, else after the last window of the kinds before it, else 0; a
+// kind the order does not know goes last.
+int DockTabPosition(const QString& kind, const QStringList& tabs);
+
+class QDockWidget;
+
+// Gives a window docked in the left site the program's caption strip: 16
+// pixels of slate blue with the window's caption in white and, when the
+// window may close, a close button at the right. The close button runs
+// `closeAction` when given (the window's own show/hide command), else it
+// hides the dock.
+void SetDockCaption(QDockWidget* dock, const QString& closeAction);
