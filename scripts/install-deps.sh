@@ -14,6 +14,7 @@ PACKAGES="
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin cups-filters
   librsvg2-tests librsvg2-bin
+  poppler-data
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
 if [ "${1:-}" = "--list" ]; then

@@ -496,7 +496,7 @@ std::string TPRT_BaseFont::EncodeText(TDRV_Document* document, const uwstring& t
     if (m_fontKind == kindCJK) {
         for (int i = 0; i < text.length(); ++i) {
             const char16_t unit = text.charAt(i);
-            append_be(bytes, unit);
+            append_be(bytes, TextCodeOf(unit));
             if (docFont)
                 docFont->AddUsedCode(UsedCodeOf(unit));
         }

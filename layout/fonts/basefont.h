@@ -117,6 +117,8 @@ public:
     virtual int GlyphAdvance(int glyphId) { return 0; }
     // The code a CJK font records as used for a UTF-16 unit.
     virtual int UsedCodeOf(char16_t unit) { return unit; }
+    // The code a CJK font writes for a UTF-16 unit.
+    virtual int TextCodeOf(char16_t unit) { return unit; }
 
     // --- Names and settings ---
 

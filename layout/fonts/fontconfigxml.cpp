@@ -2,6 +2,7 @@
 
 #include "core/strutil.h"
 #include "fonts/basefont.h"
+#include "fonts/cjkfont.h"
 #include "fonts/fontregistry.h"
 #include "fonts/truetype.h"
 #include "fonts/type1.h"
@@ -40,6 +41,11 @@ TPRT_BaseFont* make_type1_font(const std::string& fileName, const std::string& e
     return new TPRT_T1Font(fileName, encoding, embedded, subset);
 }
 
+TPRT_BaseFont* make_cjk_font(const std::string& fileName, const std::string& encoding, bool embedded, bool subset)
+{
+    return new TPRT_CJKFont(fileName, encoding, embedded, subset);
+}
+
 }  // namespace
 
 int ParseFontWeight(std::string_view text, bool emptyAllowed)
@@ -67,6 +73,7 @@ void InstallFontFileKinds(TPRTFontInfo& registry)
     registry.SetFontFileConstructor(fontFileTrueType, make_truetype_font);
     registry.SetFontFileConstructor(fontFileTrueTypeUnicode, make_truetype_unicode_font);
     registry.SetFontFileConstructor(fontFileType1, make_type1_font);
+    registry.SetFontFileConstructor(fontFileCJK, make_cjk_font);
 }
 
 // ---------------------------------------------------------------------------

@@ -54,6 +54,8 @@ public:
     const std::string& Error() const { return m_error; }
     const std::string& Output() const { return m_output; }
     const std::vector<TChunk>& Chunks() const { return m_chunks; }
+    // The entries of the new "loca" table: the font's glyph count plus one.
+    int LocationCount() const { return static_cast<int>(m_newLocations.size()); }
     // The glyph ids kept, ascending (glyph 0 and the components included).
     const std::vector<int>& KeptGlyphs() const { return m_kept; }
     // Kept glyphs whose character has a standard glyph name, in glyph id

@@ -6,6 +6,7 @@
 #include "drivers/pdf/pdffontwriter.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/builtinfont.h"
+#include "fonts/cjkfont.h"
 #include "fonts/truetype.h"
 #include "fonts/type1.h"
 
@@ -101,6 +102,8 @@ void write_pdf_font(TPRT_BaseFont& font, TPDFDocumentBase* document, TPDFFont* p
         write_truetype_font(*trueType, *document, *pdfFont);
     else if (auto* type1 = dynamic_cast<TPRT_T1Font*>(&font))
         write_type1_font(*type1, *document, *pdfFont);
+    else if (auto* cjk = dynamic_cast<TPRT_CJKFont*>(&font))
+        write_cjk_font(*cjk, *document, *pdfFont);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/cff.h"
+#include "fonts/cjkfont.h"
 #include "fonts/fontfile.h"
 #include "fonts/rounding.h"
 #include "fonts/truetype.h"
@@ -394,4 +395,52 @@ void write_truetype_font(TPRT_TTFFont& font, TPDFDocumentBase& document, TPDFFon
         write_composite_font(*unicode, document, pdfFont);
     else
         write_simple_font(font, document, pdfFont);
+}
+
+void write_cjk_font(TPRT_CJKFont& font, TPDFDocumentBase& document, TPDFFont& pdfFont)
+{
+    if (font.IsFailed())
+        return;
+    pdfFont.Set("Subtype", name("Type0"));
+    pdfFont.Set("BaseFont", name(font.GetBaseFontName()));
+    auto descendant = std::make_unique<TPDFDictionary>("Font");
+    descendant->Set("Subtype", name("CIDFontType0"));
+    descendant->Set("BaseFont", name(font.GetPostScriptName()));
+    auto systemInfo = std::make_unique<TPDFDictionary>();
+    systemInfo->Set("Registry", std::make_unique<TPDFString>(font.GetFontProperty("Registry")));
+    systemInfo->Set("Ordering", std::make_unique<TPDFString>(font.GetFontProperty("Ordering")));
+    systemInfo->Set("Supplement", number(font.GetSupplement()));
+    descendant->Set("CIDSystemInfo", std::move(systemInfo));
+
+    auto descriptor = std::make_unique<TPDFDictionary>("FontDescriptor");
+    descriptor->Set("Ascent", number(font.GetAscent()));
+    descriptor->Set("CapHeight", number(font.GetCapHeight()));
+    descriptor->Set("Descent", number(font.GetDescent()));
+    const int* box = font.GetFontBBox();
+    descriptor->Set("FontBBox", std::make_unique<TPDFRect>(box[0], box[1], box[2], box[3], false));
+    descriptor->Set("FontName", name(font.GetPostScriptName()));
+    descriptor->Set("ItalicAngle", number(font.GetItalicAngle()));
+    descriptor->Set("StemV", number(font.GetStemV()));
+    descriptor->Set("Flags", number(font.GetFlags()));
+    descendant->Set("FontDescriptor", indirect(document, std::move(descriptor)));
+
+    std::vector<int> cids;
+    pdfFont.UsedCodes().ForEach([&](const int& cid, void*) { cids.push_back(cid); });
+    std::sort(cids.begin(), cids.end());
+    const std::string widths = TPRT_CJKFont::BuildWidthArray(cids, font.HorizontalWidths());
+    if (!widths.empty())
+        descendant->Set("W", std::make_unique<TPDFLiteral>(widths));
+    if (font.IsVertical()) {
+        const std::string vertical = TPRT_CJKFont::BuildVerticalWidthArray(cids, font.VerticalWidths(),
+                                                                           font.HorizontalWidths());
+        if (!vertical.empty())
+            descendant->Set("W2", std::make_unique<TPDFLiteral>(vertical));
+    } else {
+        descendant->Set("DW", number(1000));
+    }
+    auto descendants = std::make_unique<TPDFArray>();
+    descendants->Add(indirect(document, std::move(descendant)));
+    pdfFont.Set("DescendantFonts", std::move(descendants));
+    if (!font.GetCMapName().empty())
+        pdfFont.Set("Encoding", name(font.GetCMapName()));
 }

@@ -12,6 +12,7 @@ class TPDFDocumentBase;
 class TPDFFont;
 class TPRT_TTFFont;
 class TPRT_T1Font;
+class TPRT_CJKFont;
 struct TGlyph;
 
 // The font dictionary of a TrueType font (8-bit or glyph-id) and, when it is
@@ -22,6 +23,11 @@ void write_truetype_font(TPRT_TTFFont& font, TPDFDocumentBase& document, TPDFFon
 // The font dictionary of a Type 1 font and, when it is embedded, its
 // program (none when its file is missing or malformed).
 void write_type1_font(TPRT_T1Font& font, TPDFDocumentBase& document, TPDFFont& pdfFont);
+
+// The Type0 font of a CJK font over a CIDFontType0 descendant that names
+// its character collection; the viewer supplies the font, nothing is
+// embedded.
+void write_cjk_font(TPRT_CJKFont& font, TPDFDocumentBase& document, TPDFFont& pdfFont);
 
 // The ToUnicode CMap of glyph-id fonts: one line per used glyph that shows a
 // character, characters beyond U+FFFF as surrogate pairs, a ligature mapped

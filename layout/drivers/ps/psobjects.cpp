@@ -1,7 +1,10 @@
 #include "drivers/ps/psobjects.h"
 
 #include "drivers/pdf/pdfobjects.h"
+#include "drivers/ps/psdocument.h"
+#include "drivers/ps/psfontwriter.h"
 #include "fonts/builtinfont.h"
+#include "fonts/truetype.h"
 
 void TPSBase::Set(std::string_view key, std::unique_ptr<TPSBase> value)
 {
@@ -128,10 +131,8 @@ TPSFontStream::TPSFontStream(const std::vector<TPSFontPart>& parts)
 // Fonts: the document's per-document fonts and how each kind of font writes
 // its resources into it.
 //
-// Built-in fonts are re-encoded. TrueType fonts are to be written here too
-// (Type 42, from what TPRT_TTFFont gathered and the per-document font's used
-// glyphs); until then a TrueType font adds nothing to a document beyond the
-// per-document font that its text made.
+// Built-in fonts are re-encoded; TrueType and OpenType fonts write their
+// programs (drivers/ps/psfontwriter.cpp).
 
 namespace {
 
@@ -155,6 +156,9 @@ void write_ps_font(TPRT_BaseFont& font, TPSDocumentBase* document, TPSFont* psFo
         return;
     if (auto* builtIn = dynamic_cast<TPRT_BuiltInFont*>(&font))
         write_builtin_font(*builtIn, *document);
+    else if (auto* trueType = dynamic_cast<TPRT_TTFFont*>(&font))
+        if (auto* psDocument = dynamic_cast<TPSDocument*>(document); psDocument && psFont)
+            write_ps_truetype_font(*trueType, *psDocument, *psFont);
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ const char* ps_procset_text()
            "\tdup /PaintProc get exec\n"
            "\tgrestore\n"
            "}bd\n"
+           "/maxstring 32000 def\n"
            "/.fill_identity_cmap{\n"
            "\t/_v exch def\n"
            "\t0 2 2 index length 2 sub {\n"

@@ -105,6 +105,48 @@ TEST(SvgReport, PgxReplayedIntoPdfShowsWhatPdfShows)
     EXPECT_GT(inked, a.size() / 50);
 }
 
+// The same calls into PostScript: Ghostscript draws the page as it draws the
+// PDF file of the calls.
+TEST(SvgReport, PostScriptShowsWhatPdfShows)
+{
+    if (!have_tool("gs"))
+        GTEST_SKIP() << "needs ghostscript";
+    const fs::path folder = fs::path(OV_BINARY_DIR) / "pictures/svg-report";
+    fs::create_directories(folder);
+    for (const char* format : {"PS", "PDF"}) {
+        const lyt_dochandle document = lyt_doc_create(format, format);
+        ASSERT_TRUE(write_report(document)) << lyt_geterror();
+        const fs::path file = folder / (std::string("gs.") + format);
+        ASSERT_EQ(lyt_doc_output2file(document, file.c_str()), 0) << lyt_geterror();
+        lyt_doc_destroy(document);
+        std::string output;
+        ASSERT_EQ(run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50 -sOutputFile='" + file.string() +
+                                  ".ppm' '" + file.string() + "' 2>&1",
+                              output),
+                  0)
+            << output;
+        EXPECT_EQ(output.find("Error"), std::string::npos) << output;
+    }
+    std::string ignored;
+    run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 -sOutputFile='" + (folder / "ps.png").string() +
+                    "' '" + (folder / "gs.PS").string() + "'",
+                ignored);
+    const std::string a = read_file_bytes(folder / "gs.PS.ppm");
+    const std::string b = read_file_bytes(folder / "gs.PDF.ppm");
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0, inked = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                     static_cast<int>(static_cast<unsigned char>(b[i]))) > 24)
+            ++differing;
+        if (static_cast<unsigned char>(a[i]) < 200)
+            ++inked;
+    }
+    EXPECT_LE(differing, a.size() / 200) << "PostScript differs from PDF";
+    EXPECT_GT(inked, a.size() / 50);
+}
+
 TEST(SvgReport, ANestedSvgEndTagDoesNotEndThePicture)
 {
     const lyt_dochandle document = lyt_doc_create("nested", "PGX");
