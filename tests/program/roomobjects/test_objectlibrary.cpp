@@ -22,9 +22,13 @@
 
 namespace {
 
+// A program folder of its own, with the shipped table styles, system and
+// object pictures.
 struct LibraryEnv : TablesEnv {
-    LibraryEnv()
+    LibraryEnv() : TablesEnv(false)
     {
+        for (const char* sub : {"tables", "system", "objects"})
+            copyFolder(QStringLiteral(OV_SOURCE_DIR "/images/") + sub, program(QStringLiteral("images/") + sub));
         RegisterShapeElements();
         RegisterGraphicsElements();
         RegisterDancefloorElements();
@@ -97,6 +101,9 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
     EXPECT_EQ(lib.FindObject("BANQUET_TABLE_20")->SeatCount(), 20);
     EXPECT_NE(dynamic_cast<TOV_Dancefloor*>(lib.FindObject("DANCEFLOOR_5X4")), nullptr);
     EXPECT_NE(dynamic_cast<TOV_SegmentObject*>(lib.FindObject("SEG_SEAT_ROUND")), nullptr);
+    auto* piano = dynamic_cast<TOV_ImageObject*>(lib.FindObject("PIANO"));
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(DrawnObject(*piano, 150, 160).pixel(75, 60), 0xFF1E1E22u); // its picture, not the missing one
 
     // A round table of 8 from the library seats a guest.
     std::unique_ptr<TOV_Object> tableCopy(lib.FindObject("ROUND_TABLE_8")->CreateCopy(nullptr, false));
