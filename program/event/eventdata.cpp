@@ -20,6 +20,7 @@
 #include "rooms/roomgroup.h"
 #include "rooms/scores.h"
 #include "rooms/seat.h"
+#include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/viewservices.h"
@@ -565,7 +566,7 @@ void InstallEventServices()
     // and the table factory builds objects from XML through the reader.
     static const bool elements = (RegisterTableElements(), RegisterSeatElements(), RegisterShapeElements(),
                                   RegisterGraphicsElements(), RegisterDancefloorElements(), RegisterLabelElements(),
-                                  InstallRoomObjectReader(), true);
+                                  RegisterSegmentObjectElements(), InstallRoomObjectReader(), true);
     (void)elements;
     // The link score tables behind the guests' scores and link marks.
     InstallGuestScores();

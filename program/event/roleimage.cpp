@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "event/role.h"
+#include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
@@ -40,8 +41,28 @@ QImage LoadPicture(const QString& path)
 
 QString RoleImageFile(const QString& name) { return DataFolderPath(name, QStringLiteral("roles")); }
 
-// Registers the pictures in the five lists under `key`; the index of
-// RoleImages, or -1 without lists or picture.
+// Adds the picture to a named list at `index`: pads the list with empty
+// pictures up to the index when it fell behind; false when the list holds
+// the name elsewhere or is already past the index.
+bool AddAt(TNamedImageList* list, const QString& key, const QImage& img, int index)
+{
+    if (!list)
+        return true;
+    const int at = list->GetIndexByName(key);
+    if (at >= 0)
+        return at == index;
+    if (list->Count() > index)
+        return false;
+    QImage blank(list->Width(), list->Height(), QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    while (list->Count() < index)
+        list->Add(blank);
+    return list->AddImage(key, img) == index;
+}
+
+// Registers the pictures in the five lists under `key` at one common
+// index, the index of RoleImages; -1 without lists or picture, or when a
+// list cannot take the picture at that index.
 int RegisterPictures(const QString& key, const QImage& small, const QImage& medium, const QImage& large,
                      const QImage& tiny)
 {
@@ -49,15 +70,26 @@ int RegisterPictures(const QString& key, const QImage& small, const QImage& medi
     if (!mf || !mf->RoleImages() || medium.isNull())
         return -1;
     const int index = mf->RoleImages()->AddImage(key, medium);
-    if (TNamedImageList* l = mf->SmallRoleImages())
-        l->AddImage(key, small);
-    if (TNamedImageList* l = mf->LargeRoleImages())
-        l->AddImage(key, large);
-    if (TNamedImageList* l = mf->TinyRoleImages())
-        l->AddImage(key, tiny);
-    if (TGPImageList* l = mf->GPRoleImages())
-        l->AddGPImage(key, medium);
-    return index;
+    bool same = AddAt(mf->SmallRoleImages(), key, small, index);
+    same = AddAt(mf->LargeRoleImages(), key, large, index) && same;
+    same = AddAt(mf->TinyRoleImages(), key, tiny, index) && same;
+    if (TGPImageList* l = mf->GPRoleImages()) {
+        int at = -1;
+        for (int i = 0; i < l->Count(); ++i)
+            if (l->Name(i).compare(key, Qt::CaseInsensitive) == 0) {
+                at = i;
+                break;
+            }
+        if (at < 0 && l->Count() <= index) {
+            QImage blank(medium.size(), QImage::Format_ARGB32);
+            blank.fill(Qt::transparent);
+            while (l->Count() < index)
+                l->AddGPImage(QString(), blank);
+            at = l->AddGPImage(key, medium);
+        }
+        same = at == index && same;
+    }
+    return same ? index : -1;
 }
 
 QImage ScaledTo(const QImage& image, const TCustomImageList* list)
@@ -88,9 +120,18 @@ TRoleImageSizes LoadRoleImageSizes(const QString& base)
     return s;
 }
 
+QString EvalColorShape(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    for (const char* known : {"circle", "triangle", "pentagon", "hexagon"})
+        if (word == QLatin1String(known))
+            return word;
+    return QStringLiteral("rect");
+}
+
 QImage MakeColorShapeImage(const QString& colortext, const QString& shape)
 {
-    const int size = 64;
+    const int size = 60;
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     const ov::TColor colour = StrToIntHashHex(colortext.trimmed(), 0);
@@ -98,7 +139,7 @@ QImage MakeColorShapeImage(const QString& colortext, const QString& shape)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(ov::ColorToQColor(colour));
-    const QString word = shape.trimmed().toLower();
+    const QString word = EvalColorShape(shape);
     const QRectF r(4, 4, size - 8, size - 8);
     auto polygon = [&](int corners) {
         QPolygonF poly;
@@ -122,8 +163,43 @@ QImage MakeColorShapeImage(const QString& colortext, const QString& shape)
     return img;
 }
 
+namespace {
+
+class TBuiltInShapeFactory : public IColoredShapeFactory {
+public:
+    QString evalShape(const QString& text) override { return EvalColorShape(text); }
+    QImage makeImage(const QString& colortext, const QString& shape) override
+    {
+        return MakeColorShapeImage(colortext, shape);
+    }
+};
+
+IColoredShapeFactory& ShapeFactory()
+{
+    static TBuiltInShapeFactory builtIn;
+    IColoredShapeFactory* f = RolePictureServices().shapeFactory;
+    return f ? *f : builtIn;
+}
+
+} // namespace
+
+TRolePictureServices& RolePictureServices()
+{
+    static TRolePictureServices services;
+    return services;
+}
+
 // ---------------------------------------------------------------------------
 // TOV_RoleImage
+
+bool TOV_RoleImage::FillConstructData(TGenericDataSet* dataset) const
+{
+    IFaceFactory* faces = RolePictureServices().faceFactory;
+    if (FImageType != ritConstruct || !faces || !dataset)
+        return false;
+    dataset->SetField(QStringLiteral("FACE_NAME"), FImageName);
+    return faces->FillConstructData(FFileName, dataset);
+}
 
 QString TOV_RoleImage::GetDisplayName() const
 {
@@ -344,15 +420,21 @@ TOV_RoleImage* TRoleConfig::AddRoleImage(int imageid, const QString& name, int i
         img = FRoleImageList->AddImage(imageid, ritFile, picture, filename, name);
         break;
     }
-    case ritConstruct:
+    case ritConstruct: {
         // The face builder makes these pictures; without it the entry is kept
         // without picture.
-        img = FRoleImageList->AddImage(imageid, ritConstruct, QImage(), filename, name);
+        IFaceFactory* faces = RolePictureServices().faceFactory;
+        img = FRoleImageList->AddImage(imageid, ritConstruct, faces ? faces->makeImage(filename) : QImage(), filename,
+                                       name);
         break;
-    case ritColor:
-        img = FRoleImageList->AddImage(imageid, ritColor, MakeColorShapeImage(filename, shape), filename, name);
-        img->FShape = shape.isEmpty() ? QStringLiteral("rect") : shape;
+    }
+    case ritColor: {
+        IColoredShapeFactory& shapes = ShapeFactory();
+        const QString word = shapes.evalShape(shape);
+        img = FRoleImageList->AddImage(imageid, ritColor, shapes.makeImage(filename, word), filename, name);
+        img->FShape = word;
         break;
+    }
     default: return nullptr;
     }
     img->FImageName = name;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QIODevice;
+class TGenericDataSet;
 
 enum TRoleImageType : std::uint8_t { ritSystem, ritFile, ritConstruct, ritUserDef, ritColor };
 enum TRoleImageUsages : std::uint8_t { riuGuest = 1, riuGroup = 2, riuHidden = 4 };
@@ -51,6 +52,10 @@ public:
     void SetGroupImage();
     // Renaming by the user; false (name := the current name) when taken.
     bool SetNewName(QString& name);
+    // A face: FACE_NAME := the image name, the rest filled by the face
+    // builder from the face description; false for other kinds or without
+    // a face builder.
+    bool FillConstructData(TGenericDataSet* dataset) const;
     // One roleimage line; skipped for ids up to 255 when bUserOnly.
     void WriteXML(QIODevice& textfile, bool bUserOnly);
 
@@ -110,6 +115,36 @@ private:
     int FChangesCount = 0;
 };
 
+// The pictures the role windows build: faces (the face builder) and
+// coloured shapes. The guest-list windows install their face builder at
+// start-up; coloured shapes have a built-in maker, which may be replaced.
+
+class IFaceFactory {
+public:
+    virtual ~IFaceFactory() = default;
+    // A picture of the face a description stands for (null when it cannot).
+    virtual QImage makeImage(const QString& description) = 0;
+    // Fills the face builder's data set from a description.
+    virtual bool FillConstructData(const QString& description, TGenericDataSet* dataset) = 0;
+};
+
+class IColoredShapeFactory {
+public:
+    virtual ~IColoredShapeFactory() = default;
+    // "rect", "circle", "triangle", "pentagon" or "hexagon" for the word
+    // (letter case ignored); any other word gives "rect".
+    virtual QString evalShape(const QString& text) = 0;
+    // A 60 x 60 picture of the shape filled with the colour text (an
+    // integer, hexadecimal after "#").
+    virtual QImage makeImage(const QString& colortext, const QString& shape) = 0;
+};
+
+struct TRolePictureServices {
+    IFaceFactory* faceFactory = nullptr;          // nullptr: faces have no picture
+    IColoredShapeFactory* shapeFactory = nullptr; // nullptr: the built-in maker
+};
+TRolePictureServices& RolePictureServices();
+
 // The three sizes of a shipped picture: small = B_S.png, else B_L.png, else
 // B.png; medium = B.png, else B_L.png, else B_S.png; large = B_L.png, else
 // B.png, else B_S.png. Pictures missing entirely stay null.
@@ -120,7 +155,10 @@ struct TRoleImageSizes {
 };
 TRoleImageSizes LoadRoleImageSizes(const QString& base);
 
-// A picture of the shape ("rect", "circle", "triangle", "pentagon",
-// "hexagon"; anything else is "rect") filled with the colour text (decimal,
-// or hexadecimal after "#", a platform colour value).
+// The built-in maker of coloured shapes: a 60 x 60 picture of the shape
+// ("rect", "circle", "triangle", "pentagon", "hexagon"; anything else is
+// "rect") filled with the colour text (decimal, or hexadecimal after "#", a
+// platform colour value) on a transparent background.
 QImage MakeColorShapeImage(const QString& colortext, const QString& shape);
+// The shape word the built-in maker draws for a text.
+QString EvalColorShape(const QString& text);

@@ -49,5 +49,7 @@ private:
 void DrawTableStyles(Output& out);
 void DrawSystemPictures(Output& out);
 void DrawShellPictures(Output& out);
+void DrawRolePictures(Output& out);
+void DrawObjectPictures(Output& out);
 
 } // namespace artwork

@@ -16,6 +16,8 @@ int main(int argc, char* argv[])
     artwork::DrawTableStyles(out);
     artwork::DrawSystemPictures(out);
     artwork::DrawShellPictures(out);
+    artwork::DrawRolePictures(out);
+    artwork::DrawObjectPictures(out);
     std::printf("ov_artwork: %d pictures written, %d failed\n", out.Written(), out.Failed());
     return out.Failed() == 0 ? 0 : 1;
 }

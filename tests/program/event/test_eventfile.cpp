@@ -15,6 +15,7 @@
 #include "rooms/printarea.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
+#include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
@@ -643,7 +644,8 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
     const QByteArray texts = xmlOf(TOV_TextObject::Create(20, 1400, "Welcome & \r\nenjoy the evening \u00e9",
                                                           "Liberation Serif", 12, {}, 0xFF000000, taCenter)) +
         "\r\n" + xmlOf(TOV_ImageObject::Create(1000, 20, 120, 80, "rose.png")) + "\r\n" +
-        "<tb-segment left=\"0\" top=\"0\" width=\"60\" height=\"60\" segtype=\"TL\"/>\r\n"
+        xmlOf(TOV_SegmentObject::CreateShape(nullptr, sdtFillEllipse, 0, 0, 60, 60, 0xFF000000, 0xFFFFD700, 1)) +
+        "\r\n"
         "<hologram left=\"5\" top=\"5\" width=\"1\" height=\"1\"><!-- a kind of a later version -->"
         "<beam colour=\"red\">on</beam></hologram>";
     // Info labels as their class writes them.

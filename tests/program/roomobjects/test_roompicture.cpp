@@ -6,6 +6,7 @@
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/infolabel.h"
+#include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ TEST(RoomPicture, EveryObjectKindDrawsAndRoundTrips)
     RegisterGraphicsElements();
     RegisterDancefloorElements();
     RegisterLabelElements();
+    RegisterSegmentObjectElements();
     TablesEnv::writePng(env.program("images/objects/plant.png"), 40, 40, 0xFF2E8B57u);
 
     TOV_Group room(nullptr, TRect{0, 0, 900, 600});
@@ -43,6 +45,8 @@ TEST(RoomPicture, EveryObjectKindDrawsAndRoundTrips)
                                          0xFF203060, taCenter));
     room.AddChild(TOV_ImageObject::Create(780, 440, 0, 0, "plant.png"));
     room.AddChild(TOV_ImageObject::Create(40, 400, 60, 40, "missing.png"));
+    TOV_SegmentObject::CreateShape(&room, sdtFillRoundRect, 360, 60, 120, 50, 0xFF303030, 0xFF9ACD32, 2)
+        ->SetEName("Designer piece");
 
     QImage img(900, 600, QImage::Format_ARGB32);
     img.fill(Qt::white);

@@ -1,0 +1,977 @@
+// The table designer's segment objects and its two groups.
+
+#include "rooms/segmentobject.h"
+
+#include "foundation/drawing.h"
+#include "foundation/imagelist.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "rooms/roomxmlreader.h"
+#include "rooms/tableservices.h"
+#include "rooms/userobjects.h"
+#include "rooms/viewservices.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QImage missingPicture()
+{
+    const QString file = DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
+    if (!SharedImageMap.HasImage(file)) {
+        const QImage img = LoadBitmapFromFile(file);
+        if (img.isNull())
+            return {};
+        SharedImageMap.AddImage(file, img);
+    }
+    return SharedImageMap.GetImage(file);
+}
+
+bool hasColours(TSegmentDrawType t)
+{
+    return t == sdtFillRect || t == sdtFillPoly || t == sdtFillEllipse || t == sdtFillRoundRect;
+}
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+TStringFormat formatOf(TStringAlignment a, TStringAlignment l)
+{
+    TStringFormat f;
+    f.Alignment = a;
+    f.LineAlignment = l;
+    f.NoWrap = true;
+    return f;
+}
+
+constexpr auto Near = TStringAlignment::Near;
+
+// Adds the finished object to its parent, so that a design root sorts it by
+// what it is.
+TOV_SegmentObject* attach(TOV_Object* aParent, TOV_SegmentObject* s)
+{
+    if (aParent)
+        aParent->AddChild(s);
+    return s;
+}
+constexpr auto Centre = TStringAlignment::Center;
+constexpr auto Far = TStringAlignment::Far;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TOV_SegmentObject::TOV_SegmentObject(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovSegment, aParent, ARect) {}
+
+TOV_SegmentObject::~TOV_SegmentObject() = default;
+
+TOV_SegmentObject* TOV_SegmentObject::Create(TOV_Object* aParent)
+{
+    return attach(aParent, new TOV_SegmentObject(nullptr, TRect{}));
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateSegment(TOV_Object* aParent, const TTableSegment& segment,
+                                                    TSegmentImageList* style)
+{
+    auto* s = new TOV_SegmentObject(nullptr, segment.FRect);
+    s->FSegmenttype = segment.FSegmenttype;
+    s->FDrawType = segment.FDrawType;
+    s->FFillColor = segment.FFillColor;
+    s->FLineColor = segment.FLineColor;
+    s->FLineWidth = static_cast<int>(segment.FLineWidth);
+    s->FRotationAngle = segment.FRotationAngle;
+    s->FCustomImageIndex = segment.FCustomImageIndex;
+    s->FCustomImageName = segment.FCustomImageName;
+    s->FSegmentImages = segment.FSegmentImages ? segment.FSegmentImages : style;
+    s->FLabelPos = segment.FLabelPos;
+    if (segment.FPath)
+        s->FPath = std::make_unique<QPainterPath>(*segment.FPath);
+    s->FRotCenter = TPointF{static_cast<float>(s->FRect.right / 2.0), static_cast<float>(s->FRect.bottom / 2.0)};
+    return attach(aParent, s);
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateShape(TOV_Object* aParent, TSegmentDrawType drawtype, int x, int y,
+                                                  int width, int height, QRgb lc, QRgb fc, float lw)
+{
+    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, width, height});
+    s->FDrawType = drawtype;
+    s->FFillColor = fc;
+    s->FLineColor = lc;
+    s->FLineWidth = RoundToInt(lw);
+    s->UpdatePath();
+    return attach(aParent, s);
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateImage(TOV_Object* aParent, int x, int y, int width, int height)
+{
+    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, width, height});
+    s->FDrawType = sdtCustomImage;
+    s->LoadSegmentImage();
+    return attach(aParent, s);
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateLabel(TOV_Object* aParent, const TRect& rclabel)
+{
+    auto* s = new TOV_SegmentObject(nullptr, rclabel);
+    s->FDrawType = sdtTableText;
+    return attach(aParent, s);
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateCustomImage(TOV_Object* aParent, int x, int y, const QString& imagefilename)
+{
+    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, 0, 0});
+    s->FDrawType = sdtCustomImage;
+    s->FCustomImageName = imagefilename;
+    s->LoadSegmentImage();
+    return attach(aParent, s);
+}
+
+TOV_SegmentObject* TOV_SegmentObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
+{
+    auto* s = new TOV_SegmentObject(nullptr, TRect{});
+    s->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+                     a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
+    s->FRotCenter = TPointF{static_cast<float>(s->FRect.right / 2.0), static_cast<float>(s->FRect.bottom / 2.0)};
+    // A number beyond the enumerations reads as a name that matches none.
+    const int type = ParseSegmentType(a.Value(QStringLiteral("type")));
+    s->FSegmenttype = type < SegmentTypeCount ? static_cast<TTableSegmentType>(type) : ts_TL;
+    const int drawtype = ParseSegmentDrawType(a.Value(QStringLiteral("drawtype")));
+    s->FDrawType = drawtype <= sdtCustomImage ? static_cast<TSegmentDrawType>(drawtype) : sdtImage;
+    s->ReadCommonAttributes(a);
+    if (s->FDrawType == sdtCustomImage) {
+        s->FCustomImageIndex = -1;
+        const QString filename = a.Value(QStringLiteral("filename"));
+        // Picture files stay inside the image folders.
+        if (!filename.isEmpty())
+            s->FCustomImageName = ResolveCustomImagePath(filename, a.Value(QStringLiteral("path")));
+    } else {
+        const QString style = a.Value(QStringLiteral("style"));
+        if (!style.isEmpty())
+            s->FSegmentImages = TableStyleManager().GetSegmentImages(style);
+        const QString image = a.Value(QStringLiteral("image"));
+        if (!image.isEmpty()) {
+            s->FCustomImageName = image;
+            s->FCustomImageIndex = TableStyleManager().GetCustomImage(image);
+        } else {
+            s->FCustomImageIndex = -1;
+        }
+    }
+    if (hasColours(s->FDrawType) || s->FDrawType == sdtRoundTable) {
+        s->FFillColor = ReadSegmentColor(a.Value(QStringLiteral("fillcolor")), 0);
+        s->FLineColor = ReadSegmentColor(a.Value(QStringLiteral("linecolor")), 0);
+        s->FLineWidth = std::clamp(a.IntValue(QStringLiteral("linewidth")), 0, 1000);
+    }
+    s->FRotationAngle = static_cast<float>(a.IntValue(QStringLiteral("angle")));
+    const QString labelpos = a.Value(QStringLiteral("labelpos"));
+    if (!labelpos.isEmpty()) {
+        const int p = XmlIntValue(labelpos);
+        s->FLabelPos = p >= 0 && p <= slpTopLeft ? static_cast<TSeatLabelPosition>(p) : slpOnTop;
+    }
+    s->UpdateObject();
+    return attach(aParent, s);
+}
+
+// ---------------------------------------------------------------------------
+// Facts
+
+bool TOV_SegmentObject::IsShapeObject() const { return hasColours(FDrawType); }
+
+bool TOV_SegmentObject::IsSeat() const
+{
+    return FCreateSeat || (FDrawType == sdtImage && IsSeatSegmentType(FSegmenttype));
+}
+
+bool TOV_SegmentObject::IsCircSeat() const { return FDrawType == sdtImage && IsCircSeatSegmentType(FSegmenttype); }
+
+TSeatOrientation TOV_SegmentObject::GetSeatOrient() const { return SeatOrientOfSegmentType(FSegmenttype); }
+
+QString TOV_SegmentObject::ReadEObjectTypeID()
+{
+    return FCreateSeat ? QStringLiteral("OV_SEAT") : QStringLiteral("OV_SEGMENT");
+}
+
+int TOV_SegmentObject::GetSortWeight()
+{
+    if (IsSeat())
+        return 3;
+    return FDrawType == sdtTableText ? 2 : 0;
+}
+
+bool TOV_SegmentObject::CanRotate()
+{
+    switch (FDrawType) {
+    case sdtImage: return (FSegmenttype >= ts_TS && FSegmenttype <= ts_RSc) || FSegmenttype == ts_Custom;
+    case sdtFillPoly:
+    case sdtTableText:
+    case sdtRoundTable: return false;
+    default: return true;
+    }
+}
+
+TRect TOV_SegmentObject::GetSeatRect(const TRect& r) const
+{
+    TRect c = r;
+    switch (GetSeatOrient()) {
+    case soLeftOfTable: c.left -= 8; break;
+    case soTopOfTable: c.top -= 8; break;
+    case soRightOfTable: c.left += 8; break;
+    case soBottomOfTable: c.top += 8; break;
+    default: break;
+    }
+    c.left += 10;
+    c.top += 10;
+    c.right -= 20;
+    c.bottom -= 20;
+    return c;
+}
+
+void TOV_SegmentObject::RenumSeats(int& counter)
+{
+    if (IsSeat())
+        FSeatIdx = ++counter;
+}
+
+// ---------------------------------------------------------------------------
+// Outline and picture
+
+void TOV_SegmentObject::UpdatePath()
+{
+    if (FDrawType != sdtFillRect && FDrawType != sdtFillEllipse && FDrawType != sdtFillRoundRect)
+        return;
+    if (FPath)
+        FPath->clear();
+    else
+        FPath = std::make_unique<QPainterPath>();
+    const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+    switch (FDrawType) {
+    case sdtFillRect: FPath->addRect(r); break;
+    case sdtFillEllipse: FPath->addEllipse(r); break;
+    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.right, FRect.bottom)); break;
+    }
+}
+
+void TOV_SegmentObject::UpdateObject()
+{
+    TOV_Object::UpdateObject();
+    UpdatePath();
+}
+
+void TOV_SegmentObject::LoadSegmentImage()
+{
+    if (!FImage.isNull() || FCustomImageName.isEmpty())
+        return;
+    if (!SharedImageMap.HasImage(FCustomImageName)) {
+        const QImage img = LoadBitmapFromFile(FCustomImageName);
+        if (!img.isNull())
+            SharedImageMap.AddImage(FCustomImageName, img);
+    }
+    if (!SharedImageMap.HasImage(FCustomImageName))
+        return;
+    FImage = SharedImageMap.GetImage(FCustomImageName);
+    if (FRect.right == 0)
+        FRect.right = FImage.width();
+    if (FRect.bottom == 0)
+        FRect.bottom = FImage.height();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState, const TRect*)
+{
+    g.save();
+    g.translate(x, y);
+    g.translate(FRotCenter.X, FRotCenter.Y);
+    g.rotate(ReadRotAngle());
+    g.translate(-FRotCenter.X, -FRotCenter.Y);
+    const double w = FRect.right, h = FRect.bottom;
+    switch (FDrawType) {
+    case sdtImage: {
+        g.save();
+        if (FSegmenttype == ts_Custom) {
+            if (FCustomImageIndex < 0) {
+                const QImage missing = missingPicture();
+                if (!missing.isNull())
+                    g.drawImage(QPointF(0, 0), missing);
+            } else {
+                TableStyleManager().DrawCustomImage(g, FCustomImageIndex, 0, 0);
+            }
+        } else if (FSegmentImages) {
+            FSegmentImages->Draw(g, FSegmenttype, 0, 0);
+        }
+        g.restore();
+        if (IsSeat()) {
+            g.save();
+            const double a = ReadRotAngle();
+            if (IsCircSeat()) {
+                // The number stays upright.
+                g.translate(w / 2, h / 2);
+                g.rotate(-a);
+                g.translate(-w / 2, -h / 2);
+            }
+            if (viewoptions.contains(voSeatNumbers) || viewoptions.contains(voPrintSeatNumbers)) {
+                QRectF r(0, 0, w, h);
+                QPointF d;
+                if (IsCircSeat()) {
+                    const double ar = radians(a), c = std::cos(ar), s = std::sin(ar);
+                    switch (GetSeatOrient()) {
+                    case soLeftOfTable: d = QPointF(std::round(-7 * c), std::round(-7 * s)); break;
+                    case soTopOfTable: d = QPointF(std::round(7 * s), std::round(-7 * c)); break;
+                    case soRightOfTable: d = QPointF(std::round(7 * c), std::round(7 * s)); break;
+                    case soBottomOfTable: d = QPointF(std::round(-7 * s), std::round(7 * c)); break;
+                    default: break;
+                    }
+                } else {
+                    switch (GetSeatOrient()) {
+                    case soLeftOfTable: d = QPointF(-8, 0); break;
+                    case soTopOfTable: d = QPointF(0, -8); break;
+                    case soRightOfTable: d = QPointF(8, 0); break;
+                    case soBottomOfTable: d = QPointF(0, 8); break;
+                    default: break;
+                    }
+                }
+                r.translate(d);
+                r.adjust(2, 11, -2, -11);
+                g.setRenderHint(QPainter::TextAntialiasing, true);
+                DrawString(g, QString::number(FSeatIdx), SharedFontArial32px, SharedBrushDarkGrey, r,
+                           SharedFormatCentre);
+            }
+            g.restore();
+        }
+        break;
+    }
+    case sdtFillRect:
+    case sdtFillPoly:
+    case sdtFillEllipse:
+    case sdtFillRoundRect:
+        if (FPath) {
+            g.setRenderHint(QPainter::Antialiasing, FDrawType != sdtFillRect);
+            g.fillPath(*FPath, QBrush(QColor::fromRgba(FFillColor)));
+            if (FLineWidth >= 1) {
+                // The outline lies inside the figure.
+                QPen pen(QColor::fromRgba(FLineColor));
+                pen.setWidthF(FLineWidth);
+                pen.setJoinStyle(Qt::MiterJoin);
+                if (FDrawType == sdtFillPoly) {
+                    g.strokePath(*FPath, pen);
+                } else {
+                    const double hw = FLineWidth / 2.0;
+                    const QRectF box = QRectF(0, 0, w, h).normalized().adjusted(hw, hw, -hw, -hw);
+                    QPainterPath inset;
+                    if (FDrawType == sdtFillEllipse)
+                        inset.addEllipse(box);
+                    else if (FDrawType == sdtFillRoundRect)
+                        AddRoundRectToPath(inset, box, std::max(0.0, SegmentCornerRadius(w, h) - hw));
+                    else
+                        inset.addRect(box);
+                    g.strokePath(inset, pen);
+                }
+            }
+            g.setRenderHint(QPainter::Antialiasing, false);
+        }
+        break;
+    case sdtTableText:
+        if (viewoptions.contains(voTableLabels)) {
+            g.setRenderHint(QPainter::TextAntialiasing, true);
+            DrawString(g,
+                       LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("SG_TABLE_NAME"),
+                                     QStringLiteral("Table Name")),
+                       SharedFontArial20px, SharedBrushDarkGrey, QRectF(0, 0, w, h), SharedFormatCentre);
+        }
+        break;
+    case sdtRoundTable: {
+        g.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r(0, 0, w, h);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor::fromRgba(FFillColor));
+        g.drawEllipse(r);
+        g.setBrush(Qt::NoBrush);
+        g.setPen(SharedPenHalfBlack);
+        g.drawEllipse(r);
+        g.drawEllipse(r.adjusted(2, 2, -2, -2));
+        g.setRenderHint(QPainter::Antialiasing, false);
+        break;
+    }
+    case sdtCustomImage:
+        if (FImage.isNull())
+            LoadSegmentImage();
+        if (!FImage.isNull()) {
+            g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            g.drawImage(QRectF(0, 0, FRect.right, FRect.bottom), FImage);
+        } else {
+            const QImage missing = missingPicture();
+            if (!missing.isNull())
+                g.drawImage(QPointF(0, 0), missing);
+        }
+        break;
+    }
+    g.restore();
+}
+
+void TOV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+                                              const TRect*, float zoomscale)
+{
+    if (zoomscale <= 0)
+        zoomscale = 1;
+    g.save();
+    g.translate(x, y);
+    g.translate(FRotCenter.X, FRotCenter.Y);
+    g.rotate(ReadRotAngle());
+    g.translate(-FRotCenter.X, -FRotCenter.Y);
+    g.save();
+    g.scale(1.0 / zoomscale, 1.0 / zoomscale);
+    const TRect zr{0, 0, RoundToInt(zoomscale * FRect.right), RoundToInt(zoomscale * FRect.bottom)};
+    if (drawstate != dsThumbnailRender && viewoptions.contains(voTableEditorSegmentFrames)) {
+        g.setBrush(Qt::NoBrush);
+        g.setPen(SharedPenRedDot);
+        g.drawRect(QRectF(zr.left, zr.top, zr.right, zr.bottom));
+        if (IsSeat()) {
+            const TRect c = GetSeatRect(zr);
+            g.setPen(SharedPenBlueDot);
+            if (IsCircSeat())
+                g.drawEllipse(QRectF(c.left - 2, c.top - 2, c.right + 4, c.bottom + 4));
+            else
+                g.drawRect(QRectF(c.left, c.top, c.right, c.bottom));
+        }
+    }
+    g.restore();
+    if (viewoptions.contains(voGuestLabelsFull) && IsSeat())
+        DrawGuestLabel(g, viewoptions);
+    if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
+        DrawSelectionFrame(g);
+    g.restore();
+}
+
+void TOV_SegmentObject::DrawSelectionFrame(QPainter& g)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+    g.setPen(SharedPenHalfBlack);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(r);
+    const std::array<QPointF, 4> corners = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    for (const QPointF& c : corners) {
+        if (CanCornerResize()) {
+            DrawHandleSquare(g, c);
+        } else {
+            g.setPen(SharedPenBlack);
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+        }
+    }
+    if (CanResize()) {
+        const std::array<QPointF, 4> mids = {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
+                                             QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())};
+        for (const QPointF& m : mids)
+            DrawHandleSquare(g, m);
+    }
+    g.restore();
+}
+
+QPointF GetCompassLabelAnchor(TTableSegmentType segtype, TSeatLabelPosition labelpos, const QPointF& p, double angle,
+                              TStringFormat& format)
+{
+    const TPoint q0 = SeatSegmentOffset(TPoint{RoundToInt(p.x()), RoundToInt(p.y())}, segtype, angle);
+    const QPointF q(q0.x, q0.y);
+    const double d = 20;
+    const double dd = IsCircSeatSegmentType(segtype) ? d * 0.707107 : d;
+    switch (labelpos) {
+    case slpTop: format = formatOf(Centre, Far); return q + QPointF(0, -d);
+    case slpTopRight: format = formatOf(Near, Far); return q + QPointF(dd, -dd);
+    case slpRight: format = formatOf(Near, Far); return q + QPointF(d, 0);
+    case slpBottomRight: format = formatOf(Near, Near); return q + QPointF(dd, dd);
+    case slpBottom: format = formatOf(Centre, Near); return q + QPointF(0, d);
+    case slpBottomLeft: format = formatOf(Far, Near); return q + QPointF(-dd, dd);
+    case slpLeft: format = formatOf(Far, Near); return q + QPointF(-d, 0);
+    default: format = formatOf(Far, Far); return q + QPointF(-dd, -dd);
+    }
+}
+
+void TOV_SegmentObject::DrawGuestLabel(QPainter& g, TViewOptions)
+{
+    const QString text = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("SG_GUEST_NAME"),
+                                       QStringLiteral("Guest Name"));
+    const double deg = ReadRotAngle();
+    const double a = radians(deg), c = std::cos(a), s = std::sin(a);
+    const QPointF p(FRect.right / 2.0, FRect.bottom / 2.0);
+    g.save();
+    g.translate(p);
+    g.rotate(-deg);
+    g.translate(-p);
+    TStringFormat f;
+    QPointF anchor;
+    if (FLabelPos >= slpTop && FLabelPos <= slpTopLeft) {
+        anchor = GetCompassLabelAnchor(FSegmenttype, FLabelPos, p, a, f);
+    } else {
+        const bool even = FLabelPos == slpEven;
+        switch (GetSeatOrient()) {
+        case soLeftOfTable:
+            anchor = QPointF(p.x() + 10 * c, p.y() - 10 + 10 * s);
+            f = formatOf(Near, Centre);
+            break;
+        case soTopOfTable:
+            anchor = even ? QPointF(p.x() - 10 * s, p.y() - 20 - 10 * c) : QPointF(p.x() + 10 * s, p.y() + 24 - 10 * c);
+            f = formatOf(Centre, even ? Far : Near);
+            break;
+        case soRightOfTable:
+            anchor = QPointF(p.x() - 10 * c, p.y() + 10 - 10 * s);
+            f = formatOf(Far, Centre);
+            break;
+        case soBottomOfTable:
+            anchor = even ? QPointF(p.x() + 10 * s, p.y() + 20 + 10 * c) : QPointF(p.x() - 10 * s, p.y() - 24 + 10 * c);
+            f = formatOf(Centre, even ? Near : Far);
+            break;
+        default:
+            anchor = QPointF(p.x() + 10 * s, p.y() + 18 + 10 * c);
+            f = formatOf(Centre, even ? Far : Near);
+            break;
+        }
+    }
+    const QRectF box = MeasureString(g, text, SharedFontArial11px, anchor, f);
+    g.fillRect(box, SharedBrushWhiteHalf);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    DrawString(g, text, SharedFontArial11px, SharedBrushNavy, anchor, f);
+    g.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing and resizing
+
+QPainterPath TOV_SegmentObject::TestShape() const
+{
+    QPainterPath shape;
+    const TRect r{0, 0, FRect.right, FRect.bottom};
+    if (IsSeat()) {
+        const TRect c = GetSeatRect(r);
+        if (IsCircSeat())
+            shape.addEllipse(QRectF(c.left - 2, c.top - 2, c.right + 4, c.bottom + 4));
+        else
+            shape.addRect(QRectF(c.left, c.top, c.right, c.bottom));
+    } else {
+        shape.addRect(QRectF(0, 0, r.right, r.bottom).normalized());
+    }
+    return shape;
+}
+
+TOV_Object* TOV_SegmentObject::GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool,
+                                           int& hitarea)
+{
+    QTransform t = g;
+    t.translate(FRect.left, FRect.top);
+    t.translate(FRotCenter.X, FRotCenter.Y);
+    t.rotate(FRotationAngle);
+    t.translate(-FRotCenter.X, -FRotCenter.Y);
+    gt = t;
+    const QPointF p(pt.x, pt.y);
+    const QPainterPath shape = t.map(TestShape());
+    if (!shape.contains(p))
+        return nullptr;
+    if (bSelected && !Selected())
+        return nullptr;
+    if (Selected()) {
+        hitarea = htNone;
+        const int n = std::min(4, shape.elementCount());
+        for (int i = 0; i < n; ++i) {
+            const QPointF e = shape.elementAt(i);
+            if (std::abs(e.x() - p.x()) <= 10 && std::abs(e.y() - p.y()) <= 10) {
+                hitarea = htLT + i;
+                break;
+            }
+        }
+    }
+    return this;
+}
+
+bool TOV_SegmentObject::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&, THitTestRegion& hitrgn)
+{
+    QTransform t;
+    GetTransform(t);
+    const QPointF p(testpt.X, testpt.Y);
+    auto inSquare = [&](const QPointF& c) {
+        QPainterPath sq;
+        sq.addRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+        return t.map(sq).contains(p);
+    };
+    const double w = FRect.right, h = FRect.bottom;
+    if (CanRotate()) {
+        const std::array<QPointF, 8> rot = {QPointF(-6, -6),    QPointF(w + 6, -6),   QPointF(w + 6, h + 6),
+                                            QPointF(-6, h + 6), QPointF(-6, h / 2),   QPointF(w + 6, h / 2),
+                                            QPointF(w / 2, -6), QPointF(w / 2, h + 6)};
+        for (int i = 0; i < 8; ++i) {
+            if (inSquare(rot[static_cast<size_t>(i)])) {
+                const QPointF m = t.map(rot[static_cast<size_t>(i)]);
+                objpt = TPointF{static_cast<float>(m.x()), static_cast<float>(m.y())};
+                hitrgn = static_cast<THitTestRegion>(htLTRotHandle + i);
+                return true;
+            }
+        }
+    }
+    if (CanResize()) {
+        const std::array<std::pair<QPointF, THitTestRegion>, 8> size = {{{QPointF(0, 0), htLTHandle},
+                                                                         {QPointF(w, 0), htRTHandle},
+                                                                         {QPointF(w, h), htRBHandle},
+                                                                         {QPointF(0, h), htLBHandle},
+                                                                         {QPointF(0, h / 2), htLHandle},
+                                                                         {QPointF(w / 2, h), htBHandle},
+                                                                         {QPointF(w, h / 2), htRHandle},
+                                                                         {QPointF(w / 2, 0), htTHandle}}};
+        for (const auto& [c, region] : size) {
+            if (region <= htLBHandle && !CanCornerResize())
+                continue;
+            if (inSquare(c)) {
+                objpt = TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
+                hitrgn = region;
+                return true;
+            }
+        }
+    }
+    if (t.map(TestShape()).contains(p)) {
+        objpt = testpt;
+        hitrgn = htObjArea;
+        return true;
+    }
+    return false;
+}
+
+bool TOV_SegmentObject::LeftResize(int dx, int dy)
+{
+    const bool r = TOV_Object::LeftResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::TopResize(int dx, int dy)
+{
+    const bool r = TOV_Object::TopResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::RightResize(int dx, int dy)
+{
+    const bool r = TOV_Object::RightResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::BottomResize(int dx, int dy)
+{
+    const bool r = TOV_Object::BottomResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::BottomRightResize(int dx, int dy)
+{
+    const bool r = TOV_Object::BottomRightResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::TopRightResize(int dx, int dy)
+{
+    const bool r = TOV_Object::TopRightResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::BottomLeftResize(int dx, int dy)
+{
+    const bool r = TOV_Object::BottomLeftResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+bool TOV_SegmentObject::TopLeftResize(int dx, int dy)
+{
+    const bool r = TOV_Object::TopLeftResize(dx, dy);
+    UpdatePath();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Copies and table segments
+
+TOV_Object* TOV_SegmentObject::CreateCopy(TOV_Object* aParent, bool)
+{
+    TOV_SegmentObject* c = Create(nullptr);
+    c->FSegmenttype = FSegmenttype;
+    c->FDrawType = FDrawType;
+    c->FRect = FRect;
+    if (FPath)
+        c->FPath = std::make_unique<QPainterPath>(*FPath);
+    c->FFillColor = FFillColor;
+    c->FLineColor = FLineColor;
+    c->FLineWidth = FLineWidth;
+    c->FLabelPos = FLabelPos;
+    c->FCustomImageIndex = FCustomImageIndex;
+    c->FCustomImageName = FCustomImageName;
+    c->FSegmentImages = FSegmentImages;
+    c->CopyCommonFields(*this);
+    c->FHint = FHint;
+    c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    if (aParent)
+        aParent->AddChild(c);
+    return c;
+}
+
+TTableSegment* TOV_SegmentObject::CreateTableSegment()
+{
+    const TPoint tl = ETopLeft();
+    const TRect r{tl.x, tl.y, FRect.right, FRect.bottom};
+    const unsigned lw = static_cast<unsigned>(std::max(0, FLineWidth));
+    TTableSegment* seg = nullptr;
+    switch (FDrawType) {
+    case sdtImage:
+        if (FSegmenttype == ts_Custom) {
+            seg = TTableSegment::CreateCustomImage(r.left, r.top, FCustomImageName, FCreateSeat, 0, 0);
+        } else {
+            seg = new TTableSegment(r.left, r.top, FSegmenttype, FCreateSeat);
+            seg->FSegmentImages = FSegmentImages;
+        }
+        break;
+    case sdtFillRect: seg = TTableSegment::CreateRectFill(r, FFillColor, FLineColor, lw); break;
+    case sdtFillEllipse: seg = TTableSegment::CreateEllipseFill(r, FFillColor, FLineColor, lw); break;
+    case sdtTableText: seg = TTableSegment::CreateText(r, FFillColor); break;
+    case sdtRoundTable: seg = TTableSegment::CreateRoundTable(r, FFillColor); break;
+    case sdtFillRoundRect: seg = TTableSegment::CreateRoundRectFill(r, FFillColor, FLineColor, lw); break;
+    case sdtCustomImage: seg = TTableSegment::CreateCustomImage2(r, FCustomImageName); break;
+    case sdtFillPoly: return nullptr;
+    }
+    if (!seg)
+        return nullptr;
+    seg->FRect = r;
+    seg->FRotationAngle = FRotationAngle;
+    if (IsSeat())
+        seg->FLabelPos = FLabelPos;
+    return seg;
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+void TOV_SegmentObject::WriteXML(QIODevice& textfile)
+{
+    WriteXmlBytes(textfile, "<tb-segment ");
+    WriteXMLAttributes(textfile);
+    WriteXmlLine(textfile, ">");
+    WriteXMLContent(textfile);
+    WriteXmlLine(textfile, "</tb-segment>");
+}
+
+void TOV_SegmentObject::WriteXMLAttributes(QIODevice& textfile)
+{
+    QByteArray a;
+    a += XmlAttrInt("type", FSegmenttype);
+    a += XmlAttrInt("drawtype", FDrawType);
+    a += XmlAttrInt("left", FRect.left);
+    a += XmlAttrInt("top", FRect.top);
+    a += XmlAttrInt("width", FRect.right);
+    a += XmlAttrInt("height", FRect.bottom);
+    if (angle() != 0)
+        a += XmlAttrInt("angle", angle());
+    // A round table top keeps its colour too.
+    if (hasColours(FDrawType) || FDrawType == sdtRoundTable) {
+        a += XmlAttrInt("linewidth", FLineWidth);
+        a += XmlAttr("linecolor", ColorToHexARGB(FLineColor));
+        a += XmlAttr("fillcolor", ColorToHexARGB(FFillColor));
+    }
+    if (FDrawType == sdtImage) {
+        if (!FCustomImageName.isEmpty())
+            a += XmlAttr("image", FCustomImageName);
+        else if (FSegmentImages)
+            a += XmlAttr("style", FSegmentImages->stylename());
+    }
+    if (FDrawType == sdtCustomImage) {
+        QString filename, folder;
+        SplitCustomImagePath(FCustomImageName, filename, folder);
+        a += XmlAttr("filename", filename);
+        a += XmlAttr("path", folder);
+    }
+    if (IsSeat())
+        a += XmlAttrInt("labelpos", FLabelPos);
+    // The texts every object keeps (names and hints of library segments).
+    if (!FLabel.isEmpty())
+        a += XmlAttr("label", FLabel);
+    if (!FName.isEmpty())
+        a += XmlAttr("name", FName);
+    if (!FDescription.isEmpty())
+        a += XmlAttr("description", FDescription);
+    if (!FHint.isEmpty())
+        a += XmlAttr("hint", EscapeControlText(FHint));
+    if (FUserObject)
+        a += "user=\"1\" ";
+    if (!FCategory.isEmpty())
+        a += XmlAttr("category", FCategory);
+    WriteXmlBytes(textfile, a);
+}
+
+// ---------------------------------------------------------------------------
+// The designer's root
+
+TOV_TEGroup::TOV_TEGroup(TOV_Object* aParent, const TRect& ARect) : TOV_Group(aParent, ARect) {}
+
+TOV_TEGroup::~TOV_TEGroup() { delete FEditorViews; }
+
+TTableEditorView* TOV_TEGroup::GetEditorView(int i) const
+{
+    if (!FEditorViews || i < 0 || i >= FEditorViews->size())
+        return nullptr;
+    return FEditorViews->at(i);
+}
+
+void TOV_TEGroup::SetEditorView(TTableEditorView* frame)
+{
+    if (!frame)
+        return;
+    if (!FEditorViews)
+        FEditorViews = new QList<TTableEditorView*>;
+    if (!FEditorViews->contains(frame))
+        FEditorViews->append(frame);
+    if (TOV_TableViewControl* c = frame->FTPView())
+        c->FitSize();
+}
+
+void TOV_TEGroup::RemoveEditorView(TTableEditorView* frame)
+{
+    if (FEditorViews)
+        FEditorViews->removeAll(frame);
+}
+
+void TOV_TEGroup::AddChild(TOV_Object* child)
+{
+    TOV_Group::AddChild(child);
+    SortObjects();
+}
+
+void TOV_TEGroup::RenumSeats(int& counter)
+{
+    counter = 0;
+    for (int i = 0; i < ChildCount(); ++i) {
+        TOV_Object* c = ChildAt(i);
+        if (c->SeatCount() > 0)
+            c->RenumSeats(counter);
+    }
+    counter = 0;
+}
+
+void TOV_TEGroup::SortObjects()
+{
+    if (!FChildren)
+        return;
+    QList<TOV_Object*> others, seats, texts;
+    for (TOV_Object* c : *FChildren) {
+        if (auto* og = dynamic_cast<TOV_TEObjectGroup*>(c))
+            og->SortObjects();
+        auto* s = dynamic_cast<TOV_SegmentObject*>(c);
+        if (s && s->IsSeat())
+            seats.append(c);
+        else if (s && s->DrawType() == sdtTableText)
+            texts.append(c);
+        else
+            others.append(c);
+    }
+    *FChildren = others + seats + texts;
+}
+
+void TOV_TEGroup::InvalidateViews()
+{
+    if (!FEditorViews)
+        return;
+    for (TTableEditorView* v : *FEditorViews)
+        if (TOV_TableViewControl* c = v->FTPView())
+            c->Invalidate();
+}
+
+void TOV_TEGroup::NotifyTreeChanged()
+{
+    int counter = 0;
+    RenumSeats(counter);
+    if (!FEditorViews)
+        return;
+    const QList<TTableEditorView*> views = *FEditorViews;
+    for (TTableEditorView* v : views)
+        v->TreeChanged();
+}
+
+// ---------------------------------------------------------------------------
+// A table in the designer
+
+TOV_TEObjectGroup::TOV_TEObjectGroup(TOV_Object* aParent, const TRect& ARect) : TOV_ObjectGroup(aParent, ARect) {}
+
+void TOV_TEObjectGroup::RenumSeats(int& counter)
+{
+    for (int i = 0; i < ChildCount(); ++i) {
+        TOV_Object* c = ChildAt(i);
+        if (c->SeatCount() > 0)
+            c->RenumSeats(counter);
+    }
+}
+
+void TOV_TEObjectGroup::SortObjects()
+{
+    if (!FChildren)
+        return;
+    QList<TOV_Object*> others, seats, texts;
+    for (TOV_Object* c : *FChildren) {
+        if (auto* og = dynamic_cast<TOV_TEObjectGroup*>(c))
+            og->SortObjects();
+        const int w = c->GetSortWeight();
+        if (w == 2)
+            texts.append(c);
+        else if (w == 3)
+            seats.append(c);
+        else
+            others.append(c);
+    }
+    int n = 0;
+    for (TOV_Object* s : seats)
+        s->RenumSeats(n);
+    *FChildren = others + seats + texts;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace {
+
+class TDesignObjects : public ITableDesignObjects {
+public:
+    TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TRect& ARect) override
+    {
+        return new TOV_TEObjectGroup(aParent, ARect);
+    }
+    TOV_Object* CreateSegment(TOV_Object* aParent, const TTableSegment& segment, TSegmentImageList* style) override
+    {
+        return TOV_SegmentObject::CreateSegment(aParent, segment, style);
+    }
+    TOV_Object* CreateLabel(TOV_Object* aParent, const TRect& ARect) override
+    {
+        return TOV_SegmentObject::CreateLabel(aParent, ARect);
+    }
+    TTableSegment* CreateTableSegment(TOV_Object* segmentobject) override
+    {
+        auto* s = dynamic_cast<TOV_SegmentObject*>(segmentobject);
+        return s ? s->CreateTableSegment() : nullptr;
+    }
+    bool IsSegmentObject(TOV_Object* obj) override { return dynamic_cast<TOV_SegmentObject*>(obj) != nullptr; }
+};
+
+} // namespace
+
+void RegisterSegmentObjectElements()
+{
+    TRoomElementHandler segment;
+    segment.start = [](TOV_Object* open, const TXmlAttribs& a) -> TOV_Object* {
+        return TOV_SegmentObject::CreateFromXML(open, a);
+    };
+    RegisterRoomElement(QStringLiteral("tb-segment"), segment);
+    static TDesignObjects design;
+    TableServices().tableDesign = &design;
+}

@@ -1,0 +1,521 @@
+// The object library: reading the library files, names, user objects and
+// thumbnails.
+
+#include "rooms/tablelibrary.h"
+
+#include "foundation/imagelist_named.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "platform/colour.h"
+#include "platform/xmlreader.h"
+#include "rooms/dancefloor.h"
+#include "rooms/graphics.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomxml.h"
+#include "rooms/roomxmlreader.h"
+#include "rooms/segment.h"
+#include "rooms/table.h"
+#include "rooms/tablefactory.h"
+#include "rooms/userobjects.h"
+#include "rooms/viewservices.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <functional>
+
+namespace {
+
+// Library files larger than this are refused unread.
+constexpr qint64 MaxLibraryFileSize = 64LL * 1024 * 1024;
+
+QString fold(const QString& s) { return s.toCaseFolded(); }
+
+// Elements whose class writes them: read whole by the room reader.
+bool isClassElement(const QString& lname)
+{
+    static const QStringList names = {"picture", "line", "rect",  "rrect",      "oval",
+                                      "shape",   "text", "table", "tb-segment", "object-group"};
+    return names.contains(lname);
+}
+
+// The table style of a factory element.
+QString styleOf(const TXmlAttribs& a, const QString& def)
+{
+    const QString s = a.Value(QStringLiteral("segment-type"));
+    return s.isEmpty() ? def : s;
+}
+
+int iv(const TXmlAttribs& a, const char* name, int def) { return a.IntValue(QString::fromLatin1(name), def); }
+bool bv(const TXmlAttribs& a, const char* name) { return a.BoolValue(QString::fromLatin1(name)); }
+
+// An object of a factory element, nullptr for any other element.
+TOV_Object* createFactoryObject(const QString& lname, const TXmlAttribs& a)
+{
+    TOV_TableFactory& f = TableFactory();
+    const QString style = styleOf(a, DefaultTableStyle);
+    if (lname == u"rect-table" || lname == u"beertent-table" || lname == u"seminar-table") {
+        const bool seminar = lname == u"seminar-table";
+        const int lv = iv(a, "v-length", seminar ? 0 : 1);
+        const int lh = iv(a, "h-length", seminar ? 2 : 1);
+        const int sl = iv(a, "seats-left", lv), st = iv(a, "seats-top", lh);
+        const int sr = iv(a, "seats-right", lv), sb = iv(a, "seats-bottom", lh);
+        const int rot = iv(a, "rotate", 0), mir = iv(a, "mirror", 0);
+        const bool round = bv(a, "round-seats");
+        if (lname == u"rect-table")
+            return f.CreateRectTable(lv, lh, sl, st, sr, sb, style, rot, mir, round);
+        if (lname == u"beertent-table")
+            return f.CreateBeerTentTable(lh, st, sb, style, rot, mir, round);
+        return f.CreateSeminarTable(lh, lv, st, sl, sb, sr, style, rot, mir, round);
+    }
+    if (lname == u"lshape-table")
+        return f.CreateLTable(iv(a, "seats-top", 1), iv(a, "seats-left", 1), iv(a, "seats-bottom", 1),
+                              iv(a, "seats-right", 1), style, iv(a, "rotate", 0), iv(a, "mirror", 0),
+                              bv(a, "round-seats"));
+    if (lname == u"ushape-table")
+        return f.CreateUTable(iv(a, "seats-top", 1), iv(a, "seats-left", 1), iv(a, "seats-bottom", 1),
+                              iv(a, "t-width", 1), style, bv(a, "no-end-seats"), bv(a, "no-inner-seats"),
+                              iv(a, "rotate", 0), iv(a, "mirror", 0), bv(a, "round-seats"));
+    if (lname == u"round-table")
+        return f.CreateRoundTable(iv(a, "seats", 4), iv(a, "diameter", 0), style, bv(a, "round-seats"));
+    if (lname == u"oval-table")
+        return f.CreateEllipticTable(iv(a, "seats", 4), iv(a, "h-diameter", 0), iv(a, "v-diameter", 0), style,
+                                     bv(a, "round-seats"));
+    if (lname == u"seat-row")
+        return f.CreateSeatRow(iv(a, "h-length", 1), iv(a, "v-length", 1), iv(a, "h-spacing", 0), iv(a, "v-spacing", 0),
+                               style, iv(a, "rotate", 0), iv(a, "mirror", 0), bv(a, "round-seats"));
+    if (lname == u"dancefloor")
+        return f.CreateDancefloor(iv(a, "h-length", 1), iv(a, "v-length", 1), styleOf(a, QStringLiteral("rcdfloor")),
+                                  iv(a, "rotate", 0), iv(a, "mirror", 0));
+    if (lname == u"graphics")
+        return TOV_ImageObject::Create(0, 0, iv(a, "width", 0), iv(a, "height", 0),
+                                       a.Value(QStringLiteral("filename")));
+    return nullptr;
+}
+
+// The event-style reader of one library file. Every element records
+// whether it opened an object, so an element inside an object (metadata,
+// labels, anything unknown) never closes that object early.
+class TLibraryParser : public ov::XmlHandler {
+public:
+    TLibraryParser(TTableLibrary& library, ov::XmlReader& reader, bool bUserObjects)
+        : library_(library), reader_(reader), user_(bUserObjects)
+    {
+    }
+
+    void attribute(const QString& name, const QString& value) override { attribs_.Add(name, value); }
+
+    void startElement(const QString& name) override
+    {
+        TXmlAttribs a = attribs_;
+        attribs_.Clear();
+        if (captureDepth_ > 0) {
+            ++captureDepth_;
+            frames_.append(false);
+            return;
+        }
+        const QString lname = name.toLower();
+        // A dance floor the class wrote (a saved user object) carries its
+        // layout; the factory's element only its tile counts.
+        const bool writtenFloor = lname == u"dancefloor" &&
+            (a.Has(QStringLiteral("creation-params")) || a.Has(QStringLiteral("width")));
+        if (isClassElement(lname) || writtenFloor) {
+            captureDepth_ = 1;
+            captureStart_ = reader_.startTagOffset();
+            captureAttribs_ = a;
+            frames_.append(false);
+            return;
+        }
+        bool opened = false;
+        if (lname == u"table-segment") {
+            if (open_ && (dynamic_cast<TOV_Table*>(open_) || dynamic_cast<IDancefloor*>(open_)))
+                if (const TRoomElementHandler* h = FindRoomElement(lname); h && h->start)
+                    h->start(open_, a);
+        } else if (lname == u"seat") {
+            if (open_ && dynamic_cast<TOV_Table*>(open_))
+                if (const TRoomElementHandler* h = FindRoomElement(lname); h && h->start)
+                    h->start(open_, a);
+        } else if (TOV_Object* obj = createFactoryObject(lname, a)) {
+            const QString hint = a.Value(QStringLiteral("hint"));
+            if (!hint.isEmpty())
+                obj->SetEHint(UnescapeControlText(hint));
+            place(obj, a, a.Value(QStringLiteral("id")));
+            opened = true;
+        }
+        frames_.append(opened);
+    }
+
+    void endElement(const QString&) override
+    {
+        const bool opened = frames_.isEmpty() ? false : frames_.takeLast();
+        if (captureDepth_ > 0) {
+            if (--captureDepth_ > 0)
+                return;
+            const QString text = reader_.sourceText(captureStart_, reader_.tokenEndOffset());
+            TOV_Object* obj = TableFactory().CreateFromXML(text.toUtf8());
+            if (obj) {
+                QString id = captureAttribs_.Value(QStringLiteral("id"));
+                if (id.isEmpty())
+                    id = captureAttribs_.Value(QStringLiteral("name"));
+                place(obj, captureAttribs_, id);
+                // A whole element closes itself.
+                if (open_ == obj)
+                    open_ = obj->EParent();
+            }
+            return;
+        }
+        if (!opened || !open_)
+            return;
+        if (auto* g = dynamic_cast<TOV_ObjectGroup*>(open_)) {
+            int counter = 0;
+            g->RenumSeats(counter);
+        }
+        open_ = open_->EParent();
+    }
+
+private:
+    void place(TOV_Object* obj, const TXmlAttribs& a, const QString& id)
+    {
+        if (open_) {
+            open_->AddChild(obj);
+        } else {
+            library_.AddObject(obj, id, a.Value(QStringLiteral("description")), a.Value(QStringLiteral("category")),
+                               user_);
+        }
+        open_ = obj;
+    }
+
+    TTableLibrary& library_;
+    ov::XmlReader& reader_;
+    bool user_;
+    TXmlAttribs attribs_;
+    TXmlAttribs captureAttribs_;
+    TOV_Object* open_ = nullptr;
+    QList<bool> frames_;
+    int captureDepth_ = 0;
+    qint64 captureStart_ = 0;
+};
+
+void forLibraryWindows(const std::function<void(TLibraryWindow&)>& f)
+{
+    for (TLibraryWindow* w : {FormTableLibrary, FormSegmentLibrary})
+        if (w)
+            f(*w);
+}
+
+} // namespace
+
+QStringList SplitCategories(const QString& categories)
+{
+    QStringList out;
+    for (const QString& c : categories.split(u','))
+        if (!c.trimmed().isEmpty())
+            out.append(c.trimmed());
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TTableLibrary::TTableLibrary()
+{
+    Fso_Img30 = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_30.png"), QStringLiteral("system")));
+    Fso_Img80 = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_80.png"), QStringLiteral("system")));
+}
+
+TTableLibrary::~TTableLibrary()
+{
+    for (const Entry& e : FObjectList)
+        delete e.obj;
+}
+
+void TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject)
+{
+    QFile f(filename);
+    if (!QFileInfo(filename).isFile())
+        return;
+    if (f.size() > MaxLibraryFileSize)
+        throw EOvError(filename + QStringLiteral(": the object library is too large"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    const QByteArray data = f.readAll();
+    ov::XmlReader reader;
+    TLibraryParser parser(*this, reader, bUserObject);
+    if (!reader.parse(data, parser))
+        throw EOvError(filename + QStringLiteral(": ") + reader.firstError().toString());
+}
+
+TOV_Object* TTableLibrary::ObjectAt(int index) const
+{
+    return index >= 0 && index < FObjectList.size() ? FObjectList.at(index).obj : nullptr;
+}
+
+TOV_Object* TTableLibrary::FindObject(const QString& name) const
+{
+    for (const Entry& e : FObjectList)
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return e.obj;
+    return nullptr;
+}
+
+QStringList TTableLibrary::Categories() const
+{
+    QStringList out;
+    for (const Entry& e : FObjectList)
+        for (const QString& c : SplitCategories(e.obj->ECategory()))
+            if (!out.contains(c, Qt::CaseInsensitive))
+                out.append(c);
+    return out;
+}
+
+int TTableLibrary::IndexOf(const TOV_Object* obj) const
+{
+    for (int i = 0; i < FObjectList.size(); ++i)
+        if (FObjectList.at(i).obj == obj)
+            return i;
+    return -1;
+}
+
+bool TTableLibrary::Contains(TOV_Object* obj) { return obj && IndexOf(obj) >= 0; }
+
+// ---------------------------------------------------------------------------
+// Names
+
+QString TTableLibrary::getUniqueName(const QString& name)
+{
+    if (!FindObject(name))
+        return name;
+    for (int i = 1;; ++i) {
+        const QString candidate = LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("OBJ_NAME_MASK"),
+                                                   QStringLiteral("Copy %d of %s"), {i, name});
+        if (!FindObject(candidate))
+            return candidate;
+    }
+}
+
+bool TTableLibrary::IsValidName(const QString& name) { return !name.trimmed().isEmpty() && !FindObject(name); }
+
+// ---------------------------------------------------------------------------
+// Adding, replacing, renaming
+
+void TTableLibrary::AddObject(TOV_Object* obj, const QString& name, const QString& desc, const QString& category,
+                              bool bUserObject)
+{
+    if (!obj)
+        return;
+    FObjectList.append(Entry{name, obj});
+    obj->SetEName(name);
+    obj->SetEDescription(desc);
+    obj->SetECategory(category);
+    obj->SetUserObject(bUserObject);
+}
+
+void TTableLibrary::SubstObject(TOV_Object* substobj, TOV_Object* obj, const QString& name, const QString& desc,
+                                const QString& category, bool bUserObject)
+{
+    if (!obj)
+        return;
+    const int i = IndexOf(substobj);
+    if (i < 0)
+        return;
+    FObjectList[i].obj = obj;
+    obj->SetEName(name);
+    obj->SetEDescription(desc);
+    obj->SetECategory(category);
+    obj->SetUserObject(bUserObject);
+    for (const QString& c : SplitCategories(substobj ? substobj->ECategory() : QString()))
+        RemoveThumbnails(c, name);
+}
+
+void TTableLibrary::RenameObject(TOV_Object* obj, const QString& newname)
+{
+    const int i = IndexOf(obj);
+    if (i >= 0)
+        FObjectList[i].name = newname;
+}
+
+bool TTableLibrary::RenameUserObject(TOV_Object* selobj) { return ::RenameUserObject(*this, selobj); }
+
+void TTableLibrary::ModifyUserObject(TOV_Object* selobj)
+{
+    if (!selobj)
+        return;
+    const QString oldname = selobj->EName();
+    QString name = oldname, desc = selobj->EDescription(), hint = selobj->GetHintText();
+    for (;;) {
+        if (!ShowQueryDialog3(QStringLiteral("SAVE_OBJECT"), name, desc, nullptr, hint))
+            return;
+        if (name == oldname || IsValidName(name))
+            break;
+    }
+    const int i = IndexOf(selobj);
+    if (i < 0)
+        return;
+    selobj->SetEName(name);
+    selobj->SetEDescription(desc);
+    selobj->SetEHint(hint);
+    FObjectList[i].name = name;
+    FUserObjectsModified = true;
+    if (name != oldname)
+        RenameThumbnails(selobj->ECategory(), oldname, name);
+}
+
+void TTableLibrary::DeleteUserObject(TOV_Object* selobj)
+{
+    const int i = IndexOf(selobj);
+    if (i < 0)
+        return;
+    const QString name = FObjectList.at(i).name;
+    FObjectList.removeAt(i);
+    FUserObjectsModified = true;
+    for (const QString& c : SplitCategories(selobj->ECategory()))
+        RemoveThumbnails(c, name);
+    if (FormTableEditor)
+        FormTableEditor->ObjectDeleted(selobj);
+    delete selobj;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TTableLibrary::SaveUserObjects(const QString& filename)
+{
+    if (!FUserObjectsModified)
+        return;
+    QSaveFile f(filename);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    WriteXmlLine(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteXmlLine(f, "<OV_OBJECTS>");
+    for (const Entry& e : FObjectList)
+        if (e.obj->IsUserObject())
+            e.obj->WriteXML(f);
+    WriteXmlLine(f, "</OV_OBJECTS>");
+    if (!f.commit())
+        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    FUserObjectsModified = false;
+}
+
+// ---------------------------------------------------------------------------
+// Thumbnails
+
+TNamedImageList* TTableLibrary::Thumbnails(ThumbnailLists& lists, const QString& category, int)
+{
+    auto it = lists.find(fold(category));
+    if (it == lists.end()) {
+        BuildCategoryThumbnails(category);
+        it = lists.find(fold(category));
+    }
+    return it == lists.end() ? nullptr : it->second.get();
+}
+
+TNamedImageList* TTableLibrary::GetSmallThumbnails(const QString& category)
+{
+    return Thumbnails(FCategoryThumbNails_Small, category, 30);
+}
+
+TNamedImageList* TTableLibrary::GetLargeThumbnails(const QString& category)
+{
+    return Thumbnails(FCategoryThumbNails_Large, category, 80);
+}
+
+void TTableLibrary::BuildCategoryThumbnails(const QString& category)
+{
+    forLibraryWindows([&](TLibraryWindow& w) { w.ShowProgressBar(ObjectCount(), category); });
+    auto small = std::make_unique<TNamedImageList>(30, 30);
+    RecreateImageList32(small.get());
+    TNamedImageList* s = small.get();
+    FCategoryThumbNails_Small[fold(category)] = std::move(small);
+    FillCategoryThumbnails(*s, category);
+    auto large = std::make_unique<TNamedImageList>(80, 80);
+    RecreateImageList32(large.get());
+    TNamedImageList* l = large.get();
+    FCategoryThumbNails_Large[fold(category)] = std::move(large);
+    FillCategoryThumbnails(*l, category);
+    forLibraryWindows([](TLibraryWindow& w) { w.HideProgressBar(); });
+}
+
+void TTableLibrary::FillCategoryThumbnails(TNamedImageList& imagelist, const QString& category)
+{
+    const bool all = category.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0;
+    for (const Entry& e : FObjectList) {
+        if (all || SplitCategories(e.obj->ECategory()).contains(category, Qt::CaseInsensitive))
+            AddObjectThumbnail(imagelist, e.name, e.obj);
+        forLibraryWindows([](TLibraryWindow& w) { w.StepProgressBar(); });
+    }
+}
+
+void TTableLibrary::AddCategoryObjectThumbnail(const QString& category, const QString& name, TOV_Object* obj)
+{
+    for (const QString& c : SplitCategories(category)) {
+        if (TNamedImageList* s = GetSmallThumbnails(c))
+            AddObjectThumbnail(*s, name, obj);
+        if (TNamedImageList* l = GetLargeThumbnails(c))
+            AddObjectThumbnail(*l, name, obj);
+    }
+}
+
+void TTableLibrary::CreateThumbnails(TNamedImageList& imagelist)
+{
+    for (const Entry& e : FObjectList)
+        AddObjectThumbnail(imagelist, e.name, e.obj);
+}
+
+void TTableLibrary::AddObjectThumbnail(TNamedImageList& imagelist, const QString& name, TOV_Object* obj)
+{
+    if (!obj || imagelist.GetIndexByName(name) >= 0)
+        return;
+    const QImage* overlay = imagelist.Width() == 30 ? &Fso_Img30 : imagelist.Width() == 80 ? &Fso_Img80 : nullptr;
+    const int w = std::max(1, obj->EWidth()), h = std::max(1, obj->EHeight());
+    // Objects in the library stand at (0, 0); they are drawn at their own place.
+    QImage render(w, h, QImage::Format_ARGB32_Premultiplied);
+    render.fill(Qt::transparent);
+    {
+        QPainter p(&render);
+        obj->DrawGPObject(p, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    }
+    obj->ReleaseImageCache();
+
+    QImage bmp(imagelist.Width(), imagelist.Height(), QImage::Format_ARGB32);
+    bmp.fill(Qt::black);
+    {
+        QPainter p(&bmp);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        if (w > h) {
+            const double s = double(imagelist.Width()) / (w + 1);
+            p.scale(s, s);
+            p.drawImage(QPointF(0, (w - h) / 2.0), render);
+        } else {
+            const double s = double(imagelist.Height()) / (h + 1);
+            p.scale(s, s);
+            p.drawImage(QPointF((h - w) / 2.0, 0), render);
+        }
+        p.resetTransform();
+        if (obj->CanResize() && overlay && !overlay->isNull())
+            p.drawImage(QPoint(0, 0), *overlay);
+    }
+    imagelist.AddImage(name, bmp, ov::TColor(0));
+}
+
+void TTableLibrary::RemoveThumbnails(const QString& category, const QString& name)
+{
+    for (ThumbnailLists* lists : {&FCategoryThumbNails_Small, &FCategoryThumbNails_Large}) {
+        auto it = lists->find(fold(category));
+        if (it != lists->end())
+            it->second->RemoveImage(name);
+    }
+}
+
+void TTableLibrary::RenameThumbnails(const QString& category, const QString& oldname, const QString& newname)
+{
+    for (const QString& c : SplitCategories(category))
+        for (ThumbnailLists* lists : {&FCategoryThumbNails_Small, &FCategoryThumbNails_Large}) {
+            auto it = lists->find(fold(c));
+            if (it != lists->end())
+                it->second->RenameImage(oldname, newname);
+        }
+}

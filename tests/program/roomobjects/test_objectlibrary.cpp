@@ -1,0 +1,240 @@
+// The object library: the shipped library loads and every template builds
+// into a room; user objects are saved and read back whole; names and
+// thumbnails.
+
+#include "roomobjtest.h"
+
+#include "foundation/imagelist_named.h"
+#include "foundation/ovexceptions.h"
+#include "rooms/dancefloor.h"
+#include "rooms/graphics.h"
+#include "rooms/guest.h"
+#include "rooms/infolabel.h"
+#include "rooms/seat.h"
+#include "rooms/segmentobject.h"
+#include "rooms/shapes.h"
+#include "rooms/tablelibrary.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder of its own, with the shipped table styles, system and
+// object pictures.
+struct LibraryEnv : TablesEnv {
+    LibraryEnv() : TablesEnv(false)
+    {
+        for (const char* sub : {"tables", "system", "objects"})
+            copyFolder(QStringLiteral(OV_SOURCE_DIR "/images/") + sub, program(QStringLiteral("images/") + sub));
+        RegisterShapeElements();
+        RegisterGraphicsElements();
+        RegisterDancefloorElements();
+        RegisterLabelElements();
+        RegisterSegmentObjectElements();
+    }
+    QString writeLibrary(const QString& name, const QByteArray& body)
+    {
+        const QString path = userDir.filePath(name);
+        write(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OV_OBJECTS>\r\n" + body + "\r\n</OV_OBJECTS>\r\n");
+        return path;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
+{
+    LibraryEnv env;
+    TTableLibrary lib;
+    lib.ReadTablesXML(QStringLiteral(OV_SOURCE_DIR "/config/objects.xml"), false);
+    ASSERT_GE(lib.ObjectCount(), 30);
+    EXPECT_EQ(lib.Categories(),
+              (QStringList{"TABLES_ROUND", "TABLES_RECT", "SEATING", "DANCEFLOORS", "DECORATION", "SEGMENT_TABLES",
+                           "SEGMENT_SEATS"}));
+
+    TOV_Group room(nullptr, TRect{0, 0, 3000, 2000});
+    int x = 0, y = 0, rowHeight = 0;
+    for (int i = 0; i < lib.ObjectCount(); ++i) {
+        TOV_Object* o = lib.ObjectAt(i);
+        SCOPED_TRACE(lib.NameAt(i).toStdString());
+        EXPECT_FALSE(o->IsUserObject());
+        EXPECT_GT(o->EWidth(), 0);
+        EXPECT_GT(o->EHeight(), 0);
+        EXPECT_FALSE(o->EHint().isEmpty());
+        EXPECT_EQ(o->EName(), lib.NameAt(i));
+        if (lib.NameAt(i).startsWith("ROUND_TABLE_") && !lib.NameAt(i).contains("ROUND_SEATS"))
+            EXPECT_EQ(o->SeatCount(), lib.NameAt(i).mid(12).toInt());
+        // A room gets a copy, placed in rows.
+        TOV_Object* c = o->CreateCopy(&room, false);
+        ASSERT_NE(c, nullptr);
+        if (x + c->EWidth() > 2900) {
+            x = 0;
+            y += rowHeight + 40;
+            rowHeight = 0;
+        }
+        c->MoveAbsolute(x + 20, y + 20);
+        x += c->EWidth() + 40;
+        rowHeight = std::max(rowHeight, c->EHeight());
+    }
+    EXPECT_EQ(room.ChildCount(), lib.ObjectCount());
+    QImage img(3000, y + rowHeight + 60, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    room.DrawGPObject(p, 0, 0, TViewOptions{voTableLabels, voSeatNumbers}, dsScreenRender, nullptr);
+    p.end();
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    img.save(QStringLiteral(OV_BINARY_DIR "/pictures/object_library_room.png"), "PNG");
+
+    // The stage and the bar are groups of shapes; the seminar desk uses its style.
+    EXPECT_EQ(lib.FindObject("stage")->ChildCount(), 4);
+    EXPECT_EQ(lib.FindObject("BAR")->ChildCount(), 6);
+    EXPECT_EQ(lib.FindObject("SEAT_ROW_10")->SeatCount(), 10);
+    EXPECT_EQ(lib.FindObject("BANQUET_TABLE_20")->SeatCount(), 20);
+    EXPECT_NE(dynamic_cast<TOV_Dancefloor*>(lib.FindObject("DANCEFLOOR_5X4")), nullptr);
+    EXPECT_NE(dynamic_cast<TOV_SegmentObject*>(lib.FindObject("SEG_SEAT_ROUND")), nullptr);
+    auto* piano = dynamic_cast<TOV_ImageObject*>(lib.FindObject("PIANO"));
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(DrawnObject(*piano, 150, 160).pixel(75, 60), 0xFF1E1E22u); // its picture, not the missing one
+
+    // A round table of 8 from the library seats a guest.
+    std::unique_ptr<TOV_Object> tableCopy(lib.FindObject("ROUND_TABLE_8")->CreateCopy(nullptr, false));
+    auto* table = dynamic_cast<TOV_Table*>(tableCopy.get());
+    ASSERT_NE(table, nullptr);
+    TOV_Guest guest(nullptr);
+    EXPECT_TRUE(table->SetGuest(&guest));
+    EXPECT_EQ(guest.Seat(), table->SeatAt(0));
+    table->SeatAt(0)->SetGuest(nullptr);
+
+    // Thumbnails of every object, in both sizes.
+    TNamedImageList* all = lib.GetLargeThumbnails("all");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->Count(), lib.ObjectCount());
+    EXPECT_EQ(lib.GetSmallThumbnails("ALL")->Count(), lib.ObjectCount());
+    EXPECT_EQ(lib.GetSmallThumbnails("DANCEFLOORS")->Count(), 3);
+    QImage sheet(10 * 84, ((all->Count() + 9) / 10) * 84, QImage::Format_ARGB32);
+    sheet.fill(Qt::lightGray);
+    QPainter sp(&sheet);
+    for (int i = 0; i < all->Count(); ++i)
+        sp.drawImage(QPoint((i % 10) * 84 + 2, (i / 10) * 84 + 2), all->GetImage(i));
+    sp.end();
+    sheet.save(QStringLiteral(OV_BINARY_DIR "/pictures/object_library_thumbnails.png"), "PNG");
+    const QImage t8 = all->GetImage(all->GetIndexByName("ROUND_TABLE_8"));
+    EXPECT_NE(t8.pixel(40, 40), 0u); // drawn, not left transparent
+}
+
+TEST(ObjectLibrary, FactoryElementsTheirSeatsAndSegments)
+{
+    LibraryEnv env;
+    TTableLibrary lib;
+    lib.ReadTablesXML(env.writeLibrary("lib.xml",
+                                       "<table-segment type=\"TL\" drawtype=\"0\"/>\r\n"
+                                       "<rect-table id=\"T\" v-length=\"1\" h-length=\"2\" "
+                                       "category=\"A, B\" hint=\"H\">"
+                                       "<seat left=\"300\" top=\"0\" width=\"60\" height=\"60\"/>"
+                                       "<unknown><deeper/></unknown>"
+                                       "</rect-table>\r\n"
+                                       "<round-table id=\"R\" seats=\"zz\" category=\"B\"/>"),
+                      false);
+    ASSERT_EQ(lib.ObjectCount(), 2); // the lone table segment is skipped
+    EXPECT_EQ(lib.ObjectAt(0)->SeatCount(), 7);
+    EXPECT_EQ(lib.ObjectAt(0)->EHint(), "H");
+    EXPECT_EQ(lib.ObjectAt(1)->SeatCount(), 4); // an invalid count takes the default
+    EXPECT_EQ(lib.GetSmallThumbnails("A")->Count(), 1);
+    EXPECT_EQ(lib.GetSmallThumbnails("b")->Count(), 2);
+    EXPECT_EQ(lib.GetLargeThumbnails("ALL")->Count(), 2);
+
+    EXPECT_THROW(lib.ReadTablesXML(env.writeLibrary("bad.xml", "<round-table"), false), EOvError);
+    lib.ReadTablesXML(env.userDir.filePath("none.xml"), false); // missing: nothing
+    EXPECT_EQ(lib.ObjectCount(), 2);
+}
+
+TEST(ObjectLibrary, NamesAreUniqueAndValid)
+{
+    LibraryEnv env;
+    TTableLibrary lib;
+    lib.AddObject(TableFactory().CreateRoundTable(6, 0, "rctable2", false), "Round", "", "X", false);
+    lib.AddObject(TableFactory().CreateRoundTable(6, 0, "rctable2", false), "Copy 1 of Round", "", "X", false);
+    EXPECT_EQ(lib.getUniqueName("Fresh"), "Fresh");
+    EXPECT_EQ(lib.getUniqueName("Round"), "Copy 2 of Round");
+    for (const char* bad : {"", "   ", "round", "COPY 1 OF ROUND"})
+        EXPECT_FALSE(lib.IsValidName(bad)) << bad;
+    EXPECT_TRUE(lib.IsValidName(" Square "));
+}
+
+TEST(ObjectLibrary, UserObjectsKeepDataAndLabelsAndAreWrittenWhole)
+{
+    LibraryEnv env;
+    const QString file = env.userDir.filePath("user_objects.xml");
+    {
+        TTableLibrary lib;
+        TOV_Object* table = TableFactory().CreateRoundTable(8, 0, "rctable2", false);
+        table->EnsureMetaData()->SetField("NOTE", "by the window");
+        table->AddObjectLabel();
+        static_cast<TOV_LabelObject*>(table->LabelAt(0))->SetEText("[TABLE.TABLEID]");
+        table->LabelAt(0)->UpdateObject();
+        lib.AddObject(table, "My table", "Eight", "FAVORITES", true);
+        TOV_Object* shape = TOV_ShapeObject::CreateShapeNew(nullptr, shdtEllipse, 0, 0, 80, 40, 0xFF000000, 0xFF00FF00,
+                                                            1);
+        lib.AddObject(shape, "My shape", "", "FAVORITES,OWN", true);
+        lib.AddObject(TableFactory().CreateRoundTable(6, 0, "rctable2", false), "Shipped", "", "X", false);
+        lib.SetUserObjectsModified(true);
+        lib.SaveUserObjects(file);
+        EXPECT_FALSE(lib.UserObjectsModified());
+    }
+    QByteArray saved = readAll(file);
+    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OV_OBJECTS>\r\n"));
+    EXPECT_FALSE(saved.contains("Shipped"));
+
+    TTableLibrary lib;
+    lib.ReadTablesXML(file, true);
+    ASSERT_EQ(lib.ObjectCount(), 2); // the data and label did not end the table early
+    TOV_Object* table = lib.FindObject("My table");
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsUserObject());
+    EXPECT_EQ(table->SeatCount(), 8);
+    EXPECT_EQ(table->MetaDataField("NOTE"), "by the window");
+    EXPECT_EQ(table->LabelCount(), 1);
+    EXPECT_EQ(table->EDescription(), "Eight");
+    EXPECT_EQ(lib.FindObject("My shape")->ECategory(), "FAVORITES,OWN");
+
+    // Unchanged: nothing written. Changed: the same text again.
+    QFile::remove(file);
+    lib.SaveUserObjects(file);
+    EXPECT_FALSE(QFile::exists(file));
+    lib.SetUserObjectsModified(true);
+    lib.SaveUserObjects(file);
+    // (table segments read an outline of width 0 as opaque)
+    saved.replace("linewidth=\"0\" linecolor=\"#00000000\"", "linewidth=\"0\" linecolor=\"#FF000000\"");
+    EXPECT_EQ(readAll(file).toStdString(), saved.toStdString());
+
+    // A failing write leaves the old file and the modified flag.
+    lib.DeleteUserObject(lib.FindObject("My shape"));
+    QDir().mkpath(env.userDir.filePath("locked"));
+    const QString locked = env.userDir.filePath("locked/user_objects.xml");
+    QFile::copy(file, locked);
+    QFile::setPermissions(env.userDir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(env.userDir.filePath("locked")).isWritable()) {
+        EXPECT_THROW(lib.SaveUserObjects(locked), EInOutError);
+        EXPECT_TRUE(lib.UserObjectsModified());
+        EXPECT_EQ(readAll(locked), saved);
+    }
+    QFile::setPermissions(env.userDir.filePath("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Deleting every user object leaves the bare root, which reads as none.
+    lib.DeleteUserObject(lib.FindObject("My table"));
+    lib.SaveUserObjects(file);
+    EXPECT_EQ(readAll(file), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OV_OBJECTS>\r\n</OV_OBJECTS>\r\n");
+    TTableLibrary empty;
+    empty.ReadTablesXML(file, true);
+    EXPECT_EQ(empty.ObjectCount(), 0);
+}

@@ -1,0 +1,189 @@
+// Role images: the three sizes of shipped pictures, one index in the five
+// image lists, faces and coloured shapes, and the shipped role pictures.
+
+#include "roomobjtest.h"
+
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "foundation/dataset.h"
+#include "foundation/imagelist.h"
+#include "foundation/imagelist_named.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The five role image lists of the main window.
+struct RoleListsEnv : TablesEnv {
+    TNamedImageList roles{30, 30}, small{20, 20}, large{60, 60}, tiny{16, 16};
+    TGPImageList gp;
+    explicit RoleListsEnv(bool shipped = true) : TablesEnv(shipped)
+    {
+        mainForm.roleImages = &roles;
+        mainForm.smallRoleImages = &small;
+        mainForm.largeRoleImages = &large;
+        mainForm.tinyRoleImages = &tiny;
+        mainForm.gpRoleImages = &gp;
+    }
+    // The same index in all five lists, under the key.
+    void expectOneIndex(const QString& key, int index)
+    {
+        EXPECT_EQ(roles.GetIndexByName(key), index) << key.toStdString();
+        EXPECT_EQ(small.GetIndexByName(key), index) << key.toStdString();
+        EXPECT_EQ(large.GetIndexByName(key), index) << key.toStdString();
+        EXPECT_EQ(tiny.GetIndexByName(key), index) << key.toStdString();
+        ASSERT_GT(gp.Count(), index);
+        EXPECT_EQ(gp.Name(index), key);
+    }
+};
+
+class FakeFaces : public IFaceFactory {
+public:
+    FakeFaces() { RolePictureServices().faceFactory = this; }
+    ~FakeFaces() override { RolePictureServices().faceFactory = nullptr; }
+    QImage makeImage(const QString& description) override
+    {
+        made << description;
+        QImage img(40, 40, QImage::Format_ARGB32);
+        img.fill(0xFFE0B080u);
+        return img;
+    }
+    bool FillConstructData(const QString& description, TGenericDataSet* dataset) override
+    {
+        dataset->SetField(QStringLiteral("FACE_HAIR"), description.section(u';', 0, 0));
+        return true;
+    }
+    QStringList made;
+};
+
+} // namespace
+
+TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
+{
+    RoleListsEnv env(false);
+    const QRgb S = 0xFF0000FFu, M = 0xFF00FF00u, L = 0xFFFF0000u;
+    const struct {
+        const char* base;
+        bool s, m, l;
+        QRgb wantS, wantM, wantL;
+    } cases[] = {
+        {"large_only", false, false, true, L, L, L}, {"large_small", true, false, true, S, L, L},
+        {"small_only", true, false, false, S, S, S}, {"medium_only", false, true, false, M, M, M},
+        {"all_three", true, true, true, S, M, L},
+    };
+    for (const auto& c : cases) {
+        const QString base = env.program(QStringLiteral("images/roles/") + c.base);
+        if (c.s)
+            TablesEnv::writePng(base + "_S.png", 20, 20, S);
+        if (c.m)
+            TablesEnv::writePng(base + ".png", 30, 30, M);
+        if (c.l)
+            TablesEnv::writePng(base + "_L.png", 60, 60, L);
+        const TRoleImageSizes sizes = LoadRoleImageSizes(c.base);
+        EXPECT_EQ(sizes.small.pixel(5, 5), c.wantS) << c.base;
+        EXPECT_EQ(sizes.medium.pixel(5, 5), c.wantM) << c.base;
+        EXPECT_EQ(sizes.large.pixel(5, 5), c.wantL) << c.base;
+    }
+    EXPECT_TRUE(LoadRoleImageSizes("none").medium.isNull());
+    EXPECT_TRUE(LoadRoleImageSizes("../roles/small_only").small.isNull());
+
+    // Registered at one index in the five lists, also after RoleImages
+    // took a picture of its own first.
+    env.roles.AddImage("stray", QImage(30, 30, QImage::Format_ARGB32));
+    TOV_RoleImageList list;
+    TOV_RoleImage* a = list.AddImage(1, ritSystem, "large_small.png");
+    EXPECT_EQ(a->ImageIndex(), 1);
+    env.expectOneIndex("large_small", 1);
+    EXPECT_EQ(env.small.GetImage(1).pixel(5, 5), S);
+    EXPECT_EQ(env.large.GetImage(1).pixel(5, 5), L);
+    EXPECT_EQ(list.AddImage(2, ritSystem, "small_only")->ImageIndex(), 2);
+    env.expectOneIndex("small_only", 2);
+    // A list that got ahead would put the picture at another index: none.
+    env.tiny.AddImage("ahead", QImage(16, 16, QImage::Format_ARGB32));
+    env.tiny.AddImage("ahead2", QImage(16, 16, QImage::Format_ARGB32));
+    EXPECT_EQ(list.AddImage(3, ritSystem, "all_three")->ImageIndex(), -1);
+    // Missing files: the entry without picture.
+    EXPECT_EQ(list.AddImage(4, ritSystem, "none.png")->ImageIndex(), -1);
+    EXPECT_EQ(list.count(), 4);
+}
+
+TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
+{
+    RoleListsEnv env;
+    FakeFaces faces;
+    TRoleConfig rc(false);
+    TOV_RoleImage* face = rc.AddRoleImage(300, "Anna", ritConstruct, "hair=3;eyes=2", QString());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(faces.made, QStringList{"hair=3;eyes=2"});
+    EXPECT_GE(face->ImageIndex(), 0);
+    env.expectOneIndex("hair=3;eyes=2", face->ImageIndex()); // faces are listed by their description
+    EXPECT_TRUE(face->CanEdit());
+
+    TGenericDataSet ds;
+    EXPECT_TRUE(face->FillConstructData(&ds));
+    EXPECT_EQ(ds.GetField("FACE_NAME"), "Anna");
+    EXPECT_EQ(ds.GetField("FACE_HAIR"), "hair=3");
+
+    TOV_RoleImage* hex = rc.AddRoleImage(301, "Teal", ritColor, "#008080", "Hexagon");
+    EXPECT_FALSE(hex->FillConstructData(&ds));
+    EXPECT_EQ(hex->Shape(), "hexagon");
+    const QImage pic = env.large.GetImage(hex->ImageIndex());
+    EXPECT_EQ(qAlpha(pic.pixel(30, 30)), 255);
+    EXPECT_EQ(qAlpha(pic.pixel(1, 1)), 0); // outside the hexagon
+    EXPECT_EQ(rc.AddRoleImage(302, "Plain", ritColor, "255", "blob")->Shape(), "rect");
+    EXPECT_EQ(MakeColorShapeImage("#FF0000", "circle").size(), QSize(60, 60));
+
+    // The shape of a coloured image is written and read back.
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    rc.RoleImageList()->WriteXML(b, true);
+    EXPECT_TRUE(
+        b.data().contains("<roleimage id=\"301\" type=\"4\" name=\"Teal\" filename=\"#008080\" shape=\"hexagon\"/>"))
+        << b.data().constData();
+    TRoleConfig back(false);
+    back.AddRoleImageFromXML(
+        TXmlAttribs{{"id", "301"}, {"type", "4"}, {"name", "Teal"}, {"filename", "#008080"}, {"shape", "hexagon"}});
+    EXPECT_EQ(back.RoleImageList()->GetImageByID(301)->Shape(), "hexagon");
+
+    // Without a face builder a face keeps its entry without picture.
+    RolePictureServices().faceFactory = nullptr;
+    TOV_RoleImage* blind = rc.AddRoleImage(303, "Ben", ritConstruct, "hair=1", QString());
+    EXPECT_EQ(blind->ImageIndex(), -1);
+    EXPECT_FALSE(blind->FillConstructData(&ds));
+    RolePictureServices().faceFactory = &faces;
+}
+
+TEST(RoleImages, EveryShippedRoleHasItsThreePictures)
+{
+    TablesEnv env(false);
+    TablesEnv::copyFolder(QStringLiteral(OV_SOURCE_DIR "/images/roles"), env.program("images/roles"));
+    QFile f(QStringLiteral(OV_SOURCE_DIR "/config/roles_pro.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList bases;
+    const QRegularExpression re(QStringLiteral("<roleimage [^>]*filename=\"([^\"]+)\\.png\""));
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        bases << it.next().captured(1);
+    ASSERT_GE(bases.size(), 20);
+
+    QImage sheet(bases.size() * 64, 64 + 34 + 24, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < bases.size(); ++i) {
+        for (const auto& [suffix, size] : {std::pair{"_S.png", 20}, {".png", 30}, {"_L.png", 60}})
+            EXPECT_EQ(QImage(env.program("images/roles/" + bases[i] + suffix)).size(), QSize(size, size))
+                << bases[i].toStdString() << suffix;
+        const TRoleImageSizes s = LoadRoleImageSizes(bases[i]);
+        p.drawImage(i * 64 + 2, 2, s.large);
+        p.drawImage(i * 64 + 17, 66, s.medium);
+        p.drawImage(i * 64 + 22, 100, s.small);
+    }
+    p.end();
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    sheet.save(QStringLiteral(OV_BINARY_DIR "/pictures/role_pictures.png"), "PNG");
+}
