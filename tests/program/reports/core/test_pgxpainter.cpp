@@ -22,13 +22,6 @@ QImage Draw(const QString& pgx, int page = 0)
     return RenderPgxPage(renderer, page, 72);
 }
 
-QString PicturesFolder()
-{
-    const QString dir = QStringLiteral(OV_BINARY_DIR "/pictures");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // Mean absolute difference of two pictures of the same size, 0..255.
 // Both are first reduced to an eighth of their size, so that a line drawn
 // half a pixel apart by another rasteriser counts little.
@@ -82,30 +75,7 @@ TEST(PgxPainter, ClipsGradientsAndImages)
     EXPECT_EQ(lookups, 1);
 }
 
-namespace {
-
-class ReportPictures : public EventTest {
-protected:
-    ReportPictures() { UseBuiltLayoutLibrary(); }
-    void SetUp() override
-    {
-        EventTest::SetUp();
-        shippedConfig();
-        // Templates, and the pictures and table tiles that room drawings use.
-        for (const char* folder : {"config/templates", "config/forms", "tables", "images"}) {
-            QDirIterator it(SourceFile(folder), QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                WriteFile(program(QString::fromLatin1(folder) + u'/' + QDir(SourceFile(folder)).relativeFilePath(file)),
-                          ReadAll(file));
-            }
-        }
-        CreateFieldCatalogues();
-        open(ReadAll(SourceFile("examples/sample_wedding.ove")));
-    }
-};
-
-} // namespace
+using ReportPictures = SampleEventReportTest;
 
 TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
 {
