@@ -13,6 +13,7 @@
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
+#include "shell/windows_reports.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(TVerInfo().FileVersion());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
+    RegisterReportsWindows();
     InstallSeatingProgressDialog();
     int rc = 1;
     try {
