@@ -346,14 +346,27 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     if (!report)
         return false;
     TGenericDataSet* data = report->FReportData();
-    if (data->GetField(QStringLiteral("RPT_NAME")).isEmpty())
-        data->SetField(QStringLiteral("RPT_NAME"), report->Description());
+    // The dialog edits a copy: a cancelled dialog leaves the settings as
+    // they were. Settings a report does not have yet show their defaults.
+    TGenericDataSet shown;
+    shown.Assign(data);
+    const struct {
+        const char* key;
+        QString value;
+    } defaults[] = {{"RPT_NAME", report->Description()},
+                    {"RPT_TYPE", QStringLiteral("GUESTLIST_ALPHA")},
+                    {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
+                    {"RPT_PAGENUMBERS", QStringLiteral("1")}};
+    for (const auto& d : defaults)
+        if (shown.GetField(QString::fromLatin1(d.key)).isEmpty())
+            shown.SetField(QString::fromLatin1(d.key), d.value);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
-    for (int i = 0; i < data->Count(); ++i)
-        request.values.append({data->NameAt(i), data->ValueAt(i)});
+    for (int i = 0; i < shown.Count(); ++i)
+        request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))
         return false;
+    data->Assign(&shown);
     for (const auto& v : request.values)
         data->SetField(v.first, v.second);
     QString name = data->GetField(QStringLiteral("RPT_NAME")).trimmed();

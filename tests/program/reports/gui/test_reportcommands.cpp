@@ -97,3 +97,36 @@ TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(PicturesFolder() + "/report_mainwindow_preview.png"));
 }
+
+TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TOV_Report* report = w.FEventData()->ReportList()->ReportAt(0);
+    const QString before = report->FReportData()->GetField("SORTING");
+
+    // Cancel after editing: settings and the event's modified state stay.
+    prompts.queueForm(false, {{"RPT_ORIENTATION", "LANDSCAPE"}});
+    EXPECT_FALSE(TReportWindows::ShowReportConfig(report));
+    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "");
+    EXPECT_FALSE(Doc().Modified());
+
+    // The dialog shows the report's settings and the defaults of those it
+    // lacks; OK without a change still marks the event modified.
+    prompts.queueForm(true);
+    EXPECT_TRUE(TReportWindows::ShowReportConfig(report));
+    const auto& shown = prompts.formPrompts().last().values;
+    EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_NAME"), QString("Guest list by table"))));
+    EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_PAGENUMBERS"), QString("1"))));
+    EXPECT_EQ(report->FReportData()->GetField("SORTING"), before);
+    EXPECT_TRUE(Doc().Modified());
+
+    // Landscape without page numbers: the preview's pages follow.
+    prompts.queueForm(true, {{"RPT_ORIENTATION", "LANDSCAPE"}, {"RPT_PAGENUMBERS", "0"}});
+    TReportWindows* commands = Commands();
+    EXPECT_TRUE(commands->EditReport(report));
+    TPgxView& view = commands->ViewFor(report)->Painter()->PgxView();
+    ASSERT_GE(view.PageCount(), 1);
+    EXPECT_GT(view.TwipsPageWidth(0), view.TwipsPageHeight(0));
+}
