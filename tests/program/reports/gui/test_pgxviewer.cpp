@@ -13,9 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -254,4 +257,83 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     EXPECT_EQ(viewer.windowTitle(), "Report: Budget");
     EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
     EXPECT_EQ(viewer.ECurrentPage(), 0);
+}
+
+TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
+{
+    UseBuiltLayoutLibrary();
+    TOV_Report report(QString(), QStringLiteral("Selection"));
+    auto doc = TOV_Document::FromText(&report,
+                                      ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
+                                                     "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"));
+    TPgxPainter painter;
+    ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
+    painter.resize(painter.sizeHint());
+    const auto& regions = painter.PgxView().TextRegions(0);
+    auto find = [&](const char* text) -> const TPgxTextRegion* {
+        for (const auto& r : regions)
+            if (r.FText == text)
+                return &r;
+        return nullptr;
+    };
+    const TPgxTextRegion* alpha = find("Alpha");
+    const TPgxTextRegion* gamma = find("Gamma");
+    ASSERT_TRUE(alpha && gamma);
+    ASSERT_EQ(alpha->FCharWidths.size(), 5u);
+    EXPECT_LT(alpha->FCharWidths[0], alpha->FCharWidths[4]);
+    // The pixel in the middle of a character.
+    const QPointF unit = painter.PagePoint(QPoint(1000, 1000)) / 1000.0;
+    auto pixel = [&](const TPgxTextRegion& r, int ch) {
+        const double from = ch > 0 ? r.FCharWidths[size_t(ch - 1)] : 0;
+        const double x = r.FRect.x() + (from + r.FCharWidths[size_t(ch)]) / 2;
+        return QPoint(int(std::lround(x / unit.x())), int(std::lround(r.FRect.center().y() / unit.y())));
+    };
+    EXPECT_EQ(alpha->TextHitTest(painter.PagePoint(pixel(*alpha, 2))), 2);
+    EXPECT_EQ(alpha->TextHitTest(QPointF(alpha->FRect.x() - 1, alpha->FRect.center().y())), -3);
+    EXPECT_EQ(alpha->TextHitTest(QPointF(alpha->FRect.x(), alpha->FRect.top() - 1)), -1);
+
+    // A drag with the left button from "l" to "h" selects "lph".
+    QMouseEvent press(QEvent::MouseButtonPress, pixel(*alpha, 1), painter.mapToGlobal(pixel(*alpha, 1)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&painter, &press);
+    QMouseEvent move(QEvent::MouseMove, pixel(*alpha, 3), painter.mapToGlobal(pixel(*alpha, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&painter, &move);
+    EXPECT_EQ(painter.GetSelectedText(), "lph");
+
+    // Backwards over two lines: the lines joined by CR LF; Ctrl+C copies.
+    painter.SetSelection(pixel(*gamma, 1), pixel(*alpha, 3));
+    EXPECT_EQ(painter.GetSelectedText(), "ha\r\nGa");
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&painter, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ha\r\nGa");
+    EXPECT_TRUE(painter.grab().save(PicturesFolder() + "/report_selection.png"));
+
+    // A press outside every text and a new page clear the selection.
+    painter.SetSelection(QPoint(1, 1), QPoint(2, 2));
+    EXPECT_FALSE(painter.HasSelection());
+}
+
+TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo missing";
+    // The document's printer orientation says portrait, the page is wide.
+    TPgxView view;
+    ASSERT_TRUE(view.SetPgxData(QStringLiteral("V 1.0\nP \"printer-orientation\" \"portrait\"\nNP\nPF 841890 595276\n"
+                                               "FCg 0\nFR 0 0 841890 595276\nEP")
+                                    .split(u'\n')));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("wide.pdf"));
+    QString why;
+    ASSERT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
+    QProcess p;
+    p.start("pdfinfo", {dir.filePath("wide.pdf")});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
