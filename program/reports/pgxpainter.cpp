@@ -3,6 +3,7 @@
 #include "event/eventdata.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
+#include "rooms/guestoverlay.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomobject.h"
@@ -75,16 +76,41 @@ void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
     const TViewOptions vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
     TRect bounds;
     obj->GetRotatedBounds(bounds);
-    const double bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;
-    if (bw <= 0 || bh <= 0)
+    // Bounds hold left, top, width and height.
+    if (bounds.right <= 0 || bounds.bottom <= 0)
         return;
-    const double scale = std::min(rect.width() / bw, rect.height() / bh);
+    // The object's top-left corner within the drawing, and the drawing's
+    // extent: the object, and the guests' names around it when they show
+    // (the report measured its picture the same way).
+    double ox = obj->ELeft() - bounds.left, oy = obj->ETop() - bounds.top;
+    double minX = 0, minY = 0, maxX = bounds.right, maxY = bounds.bottom;
+    const bool names = vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) ||
+        vo.contains(voGuestLabelsLast);
+    const bool links = vo.contains(voNegGuestLinks) || vo.contains(voPosGuestLinks);
+    if (names && (obj->IsTable() || dynamic_cast<TOV_Group*>(obj))) {
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        QPainter sg(&scratch);
+        TRect nr;
+        GuestNamesBounds(obj, sg, 0, nr, vo, 0);
+        if (nr.right > 0 && nr.bottom > 0) {
+            minX = std::min(minX, ox + nr.left);
+            minY = std::min(minY, oy + nr.top);
+            maxX = std::max(maxX, ox + nr.left + nr.right);
+            maxY = std::max(maxY, oy + nr.top + nr.bottom);
+        }
+    }
+    ox -= minX;
+    oy -= minY;
+    const double scale = std::min(rect.width() / (maxX - minX), rect.height() / (maxY - minY));
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);
     g.translate(rect.x(), rect.y());
     g.scale(scale, scale);
     g.setRenderHint(QPainter::Antialiasing);
-    obj->DrawGPObject(g, obj->ELeft() - bounds.left, obj->ETop() - bounds.top, vo, dsReportRender, nullptr);
+    const int x = static_cast<int>(std::lround(ox)), y = static_cast<int>(std::lround(oy));
+    obj->DrawGPObject(g, x, y, vo, dsReportRender, nullptr);
+    if (names || links)
+        DrawGuestOverlay(obj, g, x, y, vo);
     g.restore();
 }
 

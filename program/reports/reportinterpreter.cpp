@@ -323,20 +323,21 @@ void TOV_DocCommand::RunPicture()
             obj->SetAngle(0);
         TRect r;
         obj->GetRotatedBounds(r);
-        if (r.bottom - r.top > r.right - r.left)
+        if (r.bottom > r.right) // bounds hold left, top, width and height
             obj->SetAngle(static_cast<int>(std::floor((obj->RotAngle() - 90) / 90.0)) * 90);
     }
     TRect bounds;
     obj->GetRotatedBounds(bounds);
-    double width = bounds.right - bounds.left;
-    double height = bounds.bottom - bounds.top;
+    // Bounds hold left, top, width and height.
+    double width = bounds.right;
+    double height = bounds.bottom;
     if ((obj->IsTable() || dynamic_cast<TOV_Group*>(obj)) &&
         (vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) || vo.contains(voGuestLabelsLast))) {
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter g(&scratch);
         TRect names;
         GuestNamesBounds(obj, g, 0, names, vo, 0);
-        const double nw = names.right - names.left, nh = names.bottom - names.top;
+        const double nw = names.right, nh = names.bottom;
         const double dx = names.left < 0 ? -names.left : 0;
         const double dy = names.top < 0 ? -names.top : 0;
         width = std::max(width + dx, names.left + nw + dx);

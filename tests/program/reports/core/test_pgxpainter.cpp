@@ -9,6 +9,7 @@
 #include "reports/reportfiles.h"
 
 #include <QDirIterator>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -126,4 +127,33 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
             fromPdf.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + "_pdf.png");
         QFile::remove(docsDir.filePath("pdfpage-1.png"));
     }
+}
+
+TEST_F(ReportPictures, RoomDrawingsShowGuestNamesAroundTheirTables)
+{
+    auto draw = [](const QString& id) {
+        QImage img(600, 600, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter g(&img);
+        TPgxPainterDriver::RenderObjectHook()(g, QRectF(0, 0, 600, 600), id);
+        return img;
+    };
+    ASSERT_NE(mainForm.FEventData(), nullptr);
+    ASSERT_GE(mainForm.FEventData()->RoomList()->Count(), 1);
+    const QImage plain = draw("ROOM_0:TABLE_0");
+    const QImage named = draw("ROOM_0:TABLE_0|tablenames seatno_large guestnames");
+    EXPECT_TRUE(named.save(PicturesFolder() + "/report_table_names.png"));
+    EXPECT_TRUE(plain.save(PicturesFolder() + "/report_table_plain.png"));
+    // The names take room: the table itself is drawn smaller, and more ink.
+    auto ink = [](const QImage& img) {
+        qint64 dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += img.pixel(x, y) != qRgb(255, 255, 255);
+        return dark;
+    };
+    EXPECT_NE(plain, named);
+    EXPECT_GT(ink(named), ink(plain));
+    // An id that names no object draws nothing.
+    EXPECT_EQ(ink(draw("ROOM_9:TABLE_0")), 0);
 }
