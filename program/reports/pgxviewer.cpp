@@ -416,6 +416,9 @@ void TPgxViewer::SetEReport(TOV_Report* report)
     UpdateCaption();
     if (FMultiReportView)
         UpdateReportList();
+    // A window already on the screen runs the report it is given.
+    if (isVisible())
+        scheduleFirstRun();
 }
 
 void TPgxViewer::UpdateCaption()
@@ -627,6 +630,11 @@ void TPgxViewer::resizeEvent(QResizeEvent* event)
 void TPgxViewer::showEvent(QShowEvent* event)
 {
     TDockableForm::showEvent(event);
+    scheduleFirstRun();
+}
+
+void TPgxViewer::scheduleFirstRun()
+{
     if (FReport && !FRan)
         QTimer::singleShot(0, this, [this] {
             if (FReport && !FRan && isVisible())

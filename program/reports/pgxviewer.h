@@ -126,6 +126,7 @@ private:
     void applyFit();
     void reportSelected(int index);
     void updateRulers();
+    void scheduleFirstRun();
 
     TPgxPainter* FPgxPainter = nullptr;
     QScrollArea* FScrollBox = nullptr;

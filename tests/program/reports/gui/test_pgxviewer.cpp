@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -336,4 +337,55 @@ TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
     const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+namespace {
+
+// The print dialog's answer: the CUPS queue of the tests.
+class PrintToQueue : public ov::ScriptedPromptService {
+public:
+    QString queue;
+    bool choosePrinter(ov::PrintDialogRequest& request) override
+    {
+        request.printer->setPrinterName(queue);
+        return ov::ScriptedPromptService::choosePrinter(request);
+    }
+};
+
+} // namespace
+
+TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
+{
+    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
+    if (queue.isEmpty() || outDir.isEmpty()) {
+        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
+            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
+        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
+    }
+    PrintToQueue prompts;
+    prompts.queue = queue;
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    ASSERT_TRUE(viewer.ExecuteReport());
+    const int pages = viewer.Painter()->PgxView().PageCount();
+    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    prompts.queuePrint(true);
+    ASSERT_TRUE(viewer.PrintReport());
+    QString written;
+    for (int i = 0; i < 300 && written.isEmpty(); ++i) {
+        QThread::msleep(200);
+        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
+            if (!before.contains(f)) {
+                written = QDir(outDir).filePath(f);
+                break;
+            }
+    }
+    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    int printed = -1;
+    for (int i = 0; i < 100 && printed != pages; ++i) {
+        QThread::msleep(200);
+        printed = PdfPages(written);
+    }
+    EXPECT_EQ(printed, pages);
 }

@@ -42,6 +42,9 @@ TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
 {
     ov::ScriptedPromptService prompts;
     TOVMainWindow& w = Window();
+    // As the program starts: the window is on the screen when the event
+    // opens.
+    w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
     ASSERT_NE(commands, nullptr);
@@ -57,6 +60,11 @@ TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
     for (QAction* a : w.menuBar()->actions())
         menus << a->text();
     EXPECT_TRUE(menus.contains("&Reports")) << menus.join(',').toStdString();
+
+    // The tab on the screen runs its report by itself.
+    for (int i = 0; i < 20 && view->Painter()->PgxView().PageCount() == 0; ++i)
+        QApplication::processEvents();
+    EXPECT_GE(view->Painter()->PgxView().PageCount(), 3);
 
     // Preview from the menu runs the report and brings its tab up.
     EXPECT_EQ(commands->PreviewReport(report), view);
