@@ -276,9 +276,14 @@ void TOV_DocCommand::RunExpand()
             Print(FDocHandle, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
         else if (t == QLatin1String("{reporttype}"))
             Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
-        else if (t == QLatin1String("{reporttitle}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME")));
-        else if (t == QLatin1String("{eventtitle}"))
+        else if (t == QLatin1String("{reporttitle}")) {
+            // Reports of older files have no name among their settings: their
+            // description is their name.
+            QString title = ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME"));
+            if (title.isEmpty() && FDocument->OwnerReport())
+                title = FDocument->OwnerReport()->Description();
+            Print(FDocHandle, title);
+        } else if (t == QLatin1String("{eventtitle}"))
             Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
         else
             Print(FDocHandle, token);

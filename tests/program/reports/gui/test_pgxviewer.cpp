@@ -112,6 +112,13 @@ TEST_F(ReportPreview, PagesZoomAndPicture)
     ASSERT_GE(pages, 3);
     EXPECT_EQ(viewer.PageNumberEdit()->text(), "1");
     EXPECT_EQ(viewer.PageCountLabel()->text(), QString::asprintf("/ %3d", pages));
+    // The report of the event file has no name among its settings: its
+    // description is the title.
+    EXPECT_TRUE(viewer.Painter()->PgxView().TextRegions(0).size() > 0);
+    bool titled = false;
+    for (const auto& r : viewer.Painter()->PgxView().TextRegions(0))
+        titled = titled || r.FText == "Guest list by table";
+    EXPECT_TRUE(titled);
     EXPECT_FALSE(Enabled(viewer, "DOC_PREV_PAGE"));
     EXPECT_FALSE(Enabled(viewer, "DOC_FIRST_PAGE"));
     viewer.Action("DOC_LAST_PAGE")->trigger();
