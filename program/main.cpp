@@ -14,6 +14,7 @@
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
+#include "shell/windows_reports.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(TVerInfo().FileVersion());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
+    RegisterReportsWindows();
     InstallSeatingProgressDialog();
     InstallFormPrompts();
     int rc = 1;

@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcPrompts, "ov.prompts")
 
 PromptService* g_installed = nullptr;
 QtPromptService::FormRunner g_formRunner;
+QtPromptService::PrintRunner g_printRunner;
 
 bool canShowDialogs()
 {
@@ -49,6 +50,11 @@ public:
     {
         qCWarning(lcPrompts) << "folder chooser not shown:" << r.caption;
         return std::nullopt;
+    }
+    bool choosePrinter(PrintDialogRequest&) override
+    {
+        qCWarning(lcPrompts) << "print dialog not shown";
+        return false;
     }
 };
 
@@ -90,6 +96,8 @@ int MessageButtonResult(int bit)
 }
 
 PromptService::~PromptService() = default;
+
+bool PromptService::choosePrinter(PrintDialogRequest&) { return false; }
 
 PromptService& Prompts()
 {
@@ -183,6 +191,17 @@ std::optional<QString> QtPromptService::chooseFolder(const FolderChooserRequest&
 
 void QtPromptService::SetFormRunner(FormRunner runner) { g_formRunner = std::move(runner); }
 
+bool QtPromptService::choosePrinter(PrintDialogRequest& request)
+{
+    if (!canShowDialogs() || !g_printRunner || !request.printer) {
+        UnattendedPromptService u;
+        return u.choosePrinter(request);
+    }
+    return g_printRunner(request);
+}
+
+void QtPromptService::SetPrintRunner(PrintRunner runner) { g_printRunner = std::move(runner); }
+
 // ---- ScriptedPromptService ---------------------------------------------------
 
 ScriptedPromptService::ScriptedPromptService() : previous_(g_installed) { InstallPromptService(this); }
@@ -201,6 +220,10 @@ void ScriptedPromptService::queueForm(bool ok, QList<QPair<QString, QString>> va
 }
 void ScriptedPromptService::queueFiles(std::optional<QStringList> answer) { fileAnswers_.push_back(std::move(answer)); }
 void ScriptedPromptService::queueFolder(std::optional<QString> answer) { folderAnswers_.push_back(std::move(answer)); }
+void ScriptedPromptService::queuePrint(bool ok, int fromPage, int toPage)
+{
+    printAnswers_.emplace_back(ok, fromPage, toPage);
+}
 
 MessageAnswer ScriptedPromptService::message(const MessageRequest& request)
 {
@@ -270,9 +293,25 @@ std::optional<QString> ScriptedPromptService::chooseFolder(const FolderChooserRe
     return popFront(folderAnswers_);
 }
 
+bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
+{
+    prints_.append(request);
+    if (printAnswers_.empty()) {
+        ++unanswered_;
+        return false;
+    }
+    const auto [ok, from, to] = popFront(printAnswers_);
+    if (ok && from > 0)
+        request.fromPage = from;
+    if (ok && to > 0)
+        request.toPage = to;
+    return ok;
+}
+
 int ScriptedPromptService::totalAsked() const
 {
-    return static_cast<int>(messages_.size() + texts_.size() + forms_.size() + files_.size() + folders_.size());
+    return static_cast<int>(messages_.size() + texts_.size() + forms_.size() + files_.size() + folders_.size() +
+                            prints_.size());
 }
 
 void ScriptedPromptService::clearRecord()
@@ -282,6 +321,7 @@ void ScriptedPromptService::clearRecord()
     forms_.clear();
     files_.clear();
     folders_.clear();
+    prints_.clear();
     unanswered_ = 0;
 }
 

@@ -25,9 +25,11 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QAction;
 class QObject;
+class QPrinter;
 
 namespace ov {
 
@@ -120,6 +122,15 @@ struct FileChooserRequest {
     bool confirmOverwrite = true;
 };
 
+// The print dialog: the printer to set up and the pages to offer. On OK the
+// printer holds the choice and fromPage..toPage the pages chosen.
+struct PrintDialogRequest {
+    QPrinter* printer = nullptr;
+    int minPage = 1, maxPage = 1;
+    int fromPage = 1, toPage = 1;
+    TColor background = clDefault;
+};
+
 struct FolderChooserRequest {
     QString caption;
     QString startFolder;
@@ -139,6 +150,9 @@ public:
     virtual std::optional<QStringList> chooseFiles(const FileChooserRequest& request) = 0;
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const FolderChooserRequest& request) = 0;
+    // True when the user confirmed the print dialog; answered as cancelled
+    // by a service that shows none.
+    virtual bool choosePrinter(PrintDialogRequest& request);
 };
 
 // The installed service. Without an installed one: real dialogs when a widget
@@ -154,16 +168,21 @@ void InstallPromptService(PromptService* service);
 class QtPromptService : public PromptService {
 public:
     using FormRunner = std::function<bool(FormPromptRequest&)>;
+    using PrintRunner = std::function<bool(PrintDialogRequest&)>;
 
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<QString> promptText(const TextPromptRequest& request) override;
     bool promptForm(FormPromptRequest& request) override;
     std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
     std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
+    bool choosePrinter(PrintDialogRequest& request) override;
 
     // The dynamic forms install the builder of form dialogs here; until one
     // is installed, form prompts are answered as cancelled.
     static void SetFormRunner(FormRunner runner);
+    // The printing support installs the print dialog here (the platform
+    // layer does not link it); until then printing is answered as cancelled.
+    static void SetPrintRunner(PrintRunner runner);
 };
 
 // The test implementation: answers from queues, records every request.
@@ -181,18 +200,22 @@ public:
     void queueForm(bool ok, QList<QPair<QString, QString>> values = {});
     void queueFiles(std::optional<QStringList> answer);
     void queueFolder(std::optional<QString> answer);
+    // ok false: cancelled; from/to (when above 0) are the pages chosen.
+    void queuePrint(bool ok, int fromPage = 0, int toPage = 0);
 
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<QString> promptText(const TextPromptRequest& request) override;
     bool promptForm(FormPromptRequest& request) override;
     std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
     std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
+    bool choosePrinter(PrintDialogRequest& request) override;
 
     const QList<MessageRequest>& messages() const { return messages_; }
     const QList<TextPromptRequest>& textPrompts() const { return texts_; }
     const QList<FormPromptRequest>& formPrompts() const { return forms_; }
     const QList<FileChooserRequest>& fileChoosers() const { return files_; }
     const QList<FolderChooserRequest>& folderChoosers() const { return folders_; }
+    const QList<PrintDialogRequest>& printDialogs() const { return prints_; }
     int unanswered() const { return unanswered_; }
     int totalAsked() const;
     void clearRecord();
@@ -204,11 +227,13 @@ private:
     std::deque<std::pair<bool, QList<QPair<QString, QString>>>> formAnswers_;
     std::deque<std::optional<QStringList>> fileAnswers_;
     std::deque<std::optional<QString>> folderAnswers_;
+    std::deque<std::tuple<bool, int, int>> printAnswers_;
     QList<MessageRequest> messages_;
     QList<TextPromptRequest> texts_;
     QList<FormPromptRequest> forms_;
     QList<FileChooserRequest> files_;
     QList<FolderChooserRequest> folders_;
+    QList<PrintDialogRequest> prints_;
     int unanswered_ = 0;
 };
 

@@ -3,12 +3,14 @@
 #include "event/eventdata.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
+#include "rooms/guestoverlay.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomobject.h"
 #include "rooms/userobjects.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -74,16 +76,41 @@ void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
     const TViewOptions vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
     TRect bounds;
     obj->GetRotatedBounds(bounds);
-    const double bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;
-    if (bw <= 0 || bh <= 0)
+    // Bounds hold left, top, width and height.
+    if (bounds.right <= 0 || bounds.bottom <= 0)
         return;
-    const double scale = std::min(rect.width() / bw, rect.height() / bh);
+    // The object's top-left corner within the drawing, and the drawing's
+    // extent: the object, and the guests' names around it when they show
+    // (the report measured its picture the same way).
+    double ox = obj->ELeft() - bounds.left, oy = obj->ETop() - bounds.top;
+    double minX = 0, minY = 0, maxX = bounds.right, maxY = bounds.bottom;
+    const bool names = vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) ||
+        vo.contains(voGuestLabelsLast);
+    const bool links = vo.contains(voNegGuestLinks) || vo.contains(voPosGuestLinks);
+    if (names && (obj->IsTable() || dynamic_cast<TOV_Group*>(obj))) {
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        QPainter sg(&scratch);
+        TRect nr;
+        GuestNamesBounds(obj, sg, 0, nr, vo, 0);
+        if (nr.right > 0 && nr.bottom > 0) {
+            minX = std::min(minX, ox + nr.left);
+            minY = std::min(minY, oy + nr.top);
+            maxX = std::max(maxX, ox + nr.left + nr.right);
+            maxY = std::max(maxY, oy + nr.top + nr.bottom);
+        }
+    }
+    ox -= minX;
+    oy -= minY;
+    const double scale = std::min(rect.width() / (maxX - minX), rect.height() / (maxY - minY));
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);
     g.translate(rect.x(), rect.y());
     g.scale(scale, scale);
     g.setRenderHint(QPainter::Antialiasing);
-    obj->DrawGPObject(g, obj->ELeft() - bounds.left, obj->ETop() - bounds.top, vo, dsReportRender, nullptr);
+    const int x = static_cast<int>(std::lround(ox)), y = static_cast<int>(std::lround(oy));
+    obj->DrawGPObject(g, x, y, vo, dsReportRender, nullptr);
+    if (names || links)
+        DrawGuestOverlay(obj, g, x, y, vo);
     g.restore();
 }
 
@@ -151,8 +178,41 @@ void TPgxPainterDriver::setfont(const QString& fontname, bool italic, int weight
     fcurrentfont = f;
 }
 
+int TPgxTextRegion::TextHitTest(const QPointF& pos) const
+{
+    if (pos.y() < FRect.top())
+        return -1;
+    if (pos.y() > FRect.bottom())
+        return -2;
+    if (pos.x() < FRect.left())
+        return -3;
+    if (pos.x() > FRect.right())
+        return -4;
+    if (FText.isEmpty())
+        return -1;
+    for (size_t i = 0; i < FCharWidths.size(); ++i)
+        if (FCharWidths[i] + FRect.x() >= pos.x())
+            return static_cast<int>(i);
+    return static_cast<int>(FText.size()) - 1;
+}
+
 void TPgxPainterDriver::Text(int x, int y, int angle, const QString& txt)
 {
+    if (fTextRegions) {
+        const QFontMetricsF fm(fcurrentfont);
+        TPgxTextRegion r;
+        r.FPos = QPointF(P(x), P(y));
+        r.FText = txt;
+        r.FRotAngle = angle;
+        r.FCharWidths.reserve(static_cast<size_t>(txt.size()));
+        for (qsizetype i = 1; i <= txt.size(); ++i)
+            r.FCharWidths.push_back(fm.horizontalAdvance(txt.left(i)) / kTextScale);
+        const double width = r.FCharWidths.empty() ? 0 : r.FCharWidths.back();
+        r.FRect = QRectF(P(x), P(y) - fm.ascent() / kTextScale, width, (fm.ascent() + fm.descent()) / kTextScale);
+        if (fHasTransform)
+            r.FRect = fcurrenttransform.mapRect(r.FRect);
+        fTextRegions->push_back(std::move(r));
+    }
     g.save();
     g.translate(P(x), P(y));
     if (angle)
@@ -338,11 +398,48 @@ void TPgxPainterDriver::drawpath(const std::vector<TPathCommand>& pathcmds, cons
     if (!a.fill_flag && !a.stroke_flag)
         return;
     const QPainterPath path = BuildPath(pathcmds, a.even_odd);
+    if (fContextMap) {
+        fContextMap->PushPath(fHasTransform ? fcurrenttransform.map(path) : path, fMetaInfo);
+        fMetaInfo.Clear();
+    }
     if (a.fill_flag)
         g.fillPath(path, FillBrush(gradientfill, fillcolor, path.boundingRect()));
     // A stroke keeps the path's own joins, also after a fill.
     if (a.stroke_flag && (!a.fill_flag || a.strokewidth > 0))
         g.strokePath(path, StrokePen(strokecolor, a));
+}
+
+void TPgxPainterDriver::setmetainfo(const QString& id, const QString& title, const QString& desc)
+{
+    if (!fContextMap)
+        return;
+    fMetaInfo.FId = id;
+    fMetaInfo.FTitle = title;
+    fMetaInfo.FDesc = desc;
+    fContextMap->ApplyMetaInfo(fMetaInfo);
+    fMetaInfo.Clear();
+}
+
+void TPgxPainterDriver::startsvgpath(int cursor, int pointerevents, const QString&)
+{
+    fMetaInfo.FCursor = static_cast<std::uint8_t>(std::clamp(cursor, 0, int(svgcrHelp)));
+    fMetaInfo.FPointerEvents = static_cast<std::uint8_t>(std::clamp(pointerevents, 0, int(peNone)));
+}
+
+void TPgxPainterDriver::startsvggroup(int cursor, const QString& events)
+{
+    if (!fContextMap)
+        return;
+    fMetaInfo.FCursor = static_cast<std::uint8_t>(std::clamp(cursor, 0, int(svgcrHelp)));
+    fMetaInfo.ParseEvents(events);
+    fContextMap->PushGroup(fMetaInfo);
+    fMetaInfo.Clear();
+}
+
+void TPgxPainterDriver::endsvggroup()
+{
+    if (fContextMap)
+        fContextMap->PopGroup();
 }
 
 void TPgxPainterDriver::makeclippath(const std::vector<TPathCommand>& pathcmds, bool even_odd)

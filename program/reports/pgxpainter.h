@@ -4,6 +4,7 @@
 // caller scales it to the device); PGX values are thousandths of a point.
 
 #include "reports/pgx.h"
+#include "reports/svgcontextmap.h"
 
 #include <QBrush>
 #include <QColor>
@@ -17,6 +18,22 @@
 
 class QPainter;
 
+// One run of text on a page, kept for hit testing and selection. Page
+// points; FCharWidths holds, per character, the extent from the start of
+// the run to the end of that character.
+struct TPgxTextRegion {
+    QPointF FPos; // start of the baseline
+    QString FText;
+    int FRotAngle = 0;
+    QRectF FRect;
+    std::vector<double> FCharWidths;
+
+    // Inside the rectangle: the index of the character at pos (the last one
+    // when pos lies past them all; -1 for an empty text). Above -1, below
+    // -2, level with it to the left -3, to the right -4.
+    int TextHitTest(const QPointF& pos) const;
+};
+
 class TPgxPainterDriver : public TPGXDriver {
 public:
     explicit TPgxPainterDriver(QPainter& painter);
@@ -24,6 +41,11 @@ public:
 
     // While printing, images after a PI mark are left out.
     void SetPrinting(bool printing) { fprinting = printing; }
+    // The SVG regions of the page and their meta information go into the
+    // map (page points); without one nothing is collected.
+    void SetContextMap(TSVGContextMap* map) { fContextMap = map; }
+    // The runs of text drawn go into the list when one is given.
+    void SetTextRegions(std::vector<TPgxTextRegion>* regions) { fTextRegions = regions; }
 
     // Draws a room object of the open event ("ROOM_0", "ROOM_0:TABLE_3",
     // each optionally followed by "|" and view options) into a rectangle in
@@ -58,11 +80,11 @@ public:
     void setpageformat(int, int) override {}
     void startpage() override;
     void endpage() override;
-    void setmetainfo(const QString&, const QString&, const QString&) override {}
-    void startsvgpath(int, int, const QString&) override {}
-    void startsvggroup(int, const QString&) override {}
+    void setmetainfo(const QString& id, const QString& title, const QString& desc) override;
+    void startsvgpath(int cursor, int pointerevents, const QString& events) override;
+    void startsvggroup(int cursor, const QString& events) override;
     void endsvgpath() override {}
-    void endsvggroup() override {}
+    void endsvggroup() override;
     void drawpath(const std::vector<TPathCommand>& pathcmds, const TPathAttributes& attributes,
                   const TSVGGradientFill& gradientfill) override;
     void makeclippath(const std::vector<TPathCommand>& pathcmds, bool even_odd) override;
@@ -83,6 +105,9 @@ private:
     QTransform fcurrenttransform;
     bool fClipPath = false;
     QHash<QString, bool> fMissingImages; // looked up once per page
+    TSVGContextMap* fContextMap = nullptr;
+    std::vector<TPgxTextRegion>* fTextRegions = nullptr;
+    TSVGMetaInfo fMetaInfo;
 };
 
 // Draws one page of the renderer into a new picture at the resolution given

@@ -4,6 +4,10 @@
 #include "reports/pgxpainter.h"
 #include "reports/reportdocument.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEvent>
@@ -18,7 +22,7 @@ TPgxView::~TPgxView() = default;
 
 bool TPgxView::SetPgxData(const QStringList& input)
 {
-    frenderer.Reset();
+    Reset();
     const bool ok = FParser.parse(input);
     FErrorText = FParser.errorText();
     return ok;
@@ -31,12 +35,13 @@ QString TPgxView::getPagePaperBin(int wPage) const
     return frenderer.Page(wPage - 1)->getproperty(QStringLiteral("paperbin"));
 }
 
-void TPgxView::OutputPage(QPainter& g, int pageno, double zoomfactor, bool printing)
+void TPgxView::OutputPage(QPainter& g, int pageno, double zoomfactor, bool printing, TSVGContextMap* contextMap)
 {
     g.save();
     g.scale(zoomfactor / 100.0, zoomfactor / 100.0);
     TPgxPainterDriver driver(g);
     driver.SetPrinting(printing);
+    driver.SetContextMap(contextMap);
     frenderer.setOutputDevice(&driver);
     try {
         frenderer.renderPage(pageno);
@@ -49,14 +54,137 @@ void TPgxView::OutputPage(QPainter& g, int pageno, double zoomfactor, bool print
     g.restore();
 }
 
+const std::vector<TPgxTextRegion>& TPgxView::TextRegions(int pageno)
+{
+    auto it = FTextRegions.find(pageno);
+    if (it != FTextRegions.end())
+        return it->second;
+    std::vector<TPgxTextRegion>& regions = FTextRegions[pageno];
+    if (pageno < 0 || pageno >= PageCount())
+        return regions;
+    // Measured on a small picture: only the driver's record of the texts
+    // is kept.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter g(&scratch);
+    TPgxPainterDriver driver(g);
+    driver.SetTextRegions(&regions);
+    frenderer.setOutputDevice(&driver);
+    try {
+        frenderer.renderPage(pageno);
+    } catch (...) {
+        // The regions drawn before the fault stay.
+    }
+    frenderer.setOutputDevice(nullptr);
+    return regions;
+}
+
 // ---------------------------------------------------------------------------
 
-TPgxPainter::TPgxPainter(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+TPgxPainter::TPgxPainter(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+}
+
+QPointF TPgxPainter::PagePoint(const QPoint& pixel) const
+{
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    const double scale = 72.0 / (dpi * FZoomfactor / 100.0);
+    return QPointF(pixel.x() * scale, pixel.y() * scale);
+}
+
+TPgxPainter::TSelPos TPgxPainter::HitText(const QPoint& pixel)
+{
+    const QPointF pt = PagePoint(pixel);
+    const auto& regions = FPgxView.TextRegions(FCurrentPage);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const int hit = regions[i].TextHitTest(pt);
+        if (hit >= 0)
+            return {static_cast<int>(i), hit};
+    }
+    return {};
+}
+
+void TPgxPainter::SetSelection(const QPoint& from, const QPoint& to)
+{
+    const TSelPos start = HitText(from);
+    const TSelPos end = HitText(to);
+    if (start.region < 0) {
+        ClearSelection();
+        return;
+    }
+    FSelStart = start;
+    FSelEnd = end.region >= 0 ? end : start;
+    update();
+}
+
+void TPgxPainter::ClearSelection()
+{
+    FSelStart = FSelEnd = TSelPos();
+    update();
+}
+
+std::pair<TPgxPainter::TSelPos, TPgxPainter::TSelPos> TPgxPainter::OrderedSelection() const
+{
+    TSelPos a = FSelStart, b = FSelEnd;
+    if (b.region < a.region || (b.region == a.region && b.pos < a.pos))
+        std::swap(a, b);
+    return {a, b};
+}
+
+QString TPgxPainter::GetSelectedText()
+{
+    if (!HasSelection())
+        return {};
+    const auto& regions = FPgxView.TextRegions(FCurrentPage);
+    const auto [a, b] = OrderedSelection();
+    QString text;
+    double previousY = 0;
+    for (int i = a.region; i <= b.region && i < static_cast<int>(regions.size()); ++i) {
+        const TPgxTextRegion& r = regions[static_cast<size_t>(i)];
+        const int first = i == a.region ? a.pos : 0;
+        const int last = i == b.region ? b.pos : static_cast<int>(r.FText.size()) - 1;
+        const QString piece = r.FText.mid(first, last - first + 1);
+        if (std::abs(r.FPos.y() - previousY) < 5)
+            text += u' ';
+        else if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += piece;
+        previousY = r.FPos.y();
+    }
+    return text;
+}
+
+void TPgxPainter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    FPressPos = event->position().toPoint();
+    SetSelection(FPressPos, FPressPos);
+}
+
+void TPgxPainter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    SetSelection(FPressPos, event->position().toPoint());
+}
+
+void TPgxPainter::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && HasSelection()) {
+        QGuiApplication::clipboard()->setText(GetSelectedText());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 bool TPgxPainter::SetPgxData(const QStringList& input)
 {
     FCachedPageImage = QImage();
     FCachedPageNo = -1;
+    FSelStart = FSelEnd = TSelPos();
     const bool ok = FPgxView.SetPgxData(input);
     FCurrentPage = std::clamp(FCurrentPage, 0, std::max(0, FPgxView.PageCount() - 1));
     updateGeometry();
@@ -66,6 +194,8 @@ bool TPgxPainter::SetPgxData(const QStringList& input)
 
 void TPgxPainter::SetCurrentPage(int page)
 {
+    if (page != FCurrentPage)
+        FSelStart = FSelEnd = TSelPos();
     FCurrentPage = std::clamp(page, 0, std::max(0, FPgxView.PageCount() - 1));
     update();
 }
@@ -136,6 +266,26 @@ void TPgxPainter::paintEvent(QPaintEvent*)
     const int off = static_cast<int>(std::nearbyint(FZoomfactor * 10 / 100.0));
     p.fillRect(QRect(QPoint(off, off), page.size()), QColor(0, 0, 0, 128));
     p.drawImage(0, 0, page);
+    if (!HasSelection())
+        return;
+    // The selected characters, marked in the highlight colour.
+    const auto& regions = FPgxView.TextRegions(FCurrentPage);
+    const auto [a, b] = OrderedSelection();
+    const QPointF unit = PagePoint(QPoint(1000, 1000)) / 1000.0;
+    QColor mark = palette().highlight().color();
+    mark.setAlpha(96);
+    for (int i = a.region; i <= b.region && i < static_cast<int>(regions.size()); ++i) {
+        const TPgxTextRegion& r = regions[static_cast<size_t>(i)];
+        if (r.FText.isEmpty())
+            continue;
+        const int first = i == a.region ? a.pos : 0;
+        const int last = i == b.region ? b.pos : static_cast<int>(r.FText.size()) - 1;
+        const double left = r.FRect.x() + (first > 0 ? r.FCharWidths[static_cast<size_t>(first - 1)] : 0);
+        const double right = r.FRect.x() + r.FCharWidths[static_cast<size_t>(std::max(first, last))];
+        p.fillRect(
+            QRectF(left / unit.x(), r.FRect.y() / unit.y(), (right - left) / unit.x(), r.FRect.height() / unit.y()),
+            mark);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +303,10 @@ bool PrintPgxPages(TPgxView& view, QPrinter& printer, int from, int to, int orie
         return fail(QStringLiteral("REPORT_PRINT_NOPAGES"), QStringLiteral("The report has no pages to print."));
     auto layoutOf = [&](int page) {
         const QSizeF size(view.TwipsPageWidth(page) / 20.0, view.TwipsPageHeight(page) / 20.0);
-        const bool landscape = orientation == 2 ? view.PageOrientation(page) == 1 : orientation == 1;
+        // A page wider than high goes on a landscape sheet even when the
+        // document's printer orientation says portrait: it would be cut off.
+        const bool landscape = orientation == 2 ? view.PageOrientation(page) == 1 || size.width() > size.height()
+                                                : orientation == 1;
         QSizeF portrait = size.width() > size.height() ? size.transposed() : size;
         return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
                            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());

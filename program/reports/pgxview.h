@@ -4,14 +4,18 @@
 // at a zoom; PrintPgxPages puts pages on a printer.
 
 #include "reports/pgx.h"
+#include "reports/pgxpainter.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
+
 class QPainter;
 class QPrinter;
+class TSVGContextMap;
 
 class TPgxView {
 public:
@@ -22,7 +26,11 @@ public:
     // ErrorText(), when the text holds a fault; the pages before it stay.
     bool SetPgxData(const QStringList& input);
     const QString& ErrorText() const { return FErrorText; }
-    void Reset() { frenderer.Reset(); }
+    void Reset()
+    {
+        frenderer.Reset();
+        FTextRegions.clear();
+    }
 
     int PageCount() const { return frenderer.PageCount(); }
     // Page sizes in twips; each page has its own.
@@ -37,11 +45,16 @@ public:
     // Draws page pageno (from 0) with its top-left corner at the painter's
     // origin, one point becoming zoomfactor/100 points of the painter's
     // coordinates. While printing, images marked print-ignore are left out.
-    void OutputPage(QPainter& g, int pageno, double zoomfactor, bool printing = false);
+    // The SVG regions of the page go into contextMap when one is given.
+    void OutputPage(QPainter& g, int pageno, double zoomfactor, bool printing = false,
+                    TSVGContextMap* contextMap = nullptr);
     TPgxRenderer& Renderer() { return frenderer; }
+    // The runs of text of a page (from 0), measured once per page.
+    const std::vector<TPgxTextRegion>& TextRegions(int pageno);
 
 private:
     TPgxRenderer frenderer;
+    std::map<int, std::vector<TPgxTextRegion>> FTextRegions;
     TPgxParser FParser{&frenderer};
     QString FErrorText;
 };
@@ -68,8 +81,21 @@ public:
     const QImage& PageImage();
     int PageDrawCount() const { return FDrawCount; }
 
+    // Text selection on the page shown: dragging with the left button
+    // selects, Ctrl+C copies. Positions are widget pixels.
+    void SetSelection(const QPoint& from, const QPoint& to);
+    void ClearSelection();
+    bool HasSelection() const { return FSelStart.region >= 0 && FSelEnd.region >= 0; }
+    // The selected text: pieces on one line joined by a space, lines by CR LF.
+    QString GetSelectedText();
+    // The page point under a widget pixel.
+    QPointF PagePoint(const QPoint& pixel) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double Dpi() const;
@@ -77,6 +103,14 @@ private:
     int FCurrentPage = 0;
     int FZoomfactor = 100;
     TZoomFitType FZoomFitType = zftNone;
+    struct TSelPos {
+        int region = -1, pos = -1;
+    };
+    TSelPos HitText(const QPoint& pixel);
+    // The selection ordered, and the character span [first, last] of a region.
+    std::pair<TSelPos, TSelPos> OrderedSelection() const;
+    TSelPos FSelStart, FSelEnd;
+    QPoint FPressPos;
     QImage FCachedPageImage;
     int FCachedPageNo = -1, FCachedZoomfactor = -1;
     int FDrawCount = 0;

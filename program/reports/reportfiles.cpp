@@ -22,7 +22,11 @@ QString ReportTemplatePath(const QString& templatename)
 
 std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report)
 {
-    const QString path = ReportTemplatePath(report ? report->TemplateName() : QString());
+    QString path = ReportTemplatePath(report ? report->TemplateName() : QString());
+    // Reports of older files name templates that are not shipped: they are
+    // made from the template of every new report.
+    if (!path.isEmpty() && !QFileInfo(path).exists())
+        path = ReportTemplatePath(QString());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw EInOutError(QStringLiteral("The report template %1 does not exist.")
                               .arg(path.isEmpty() ? report->TemplateName() : path));

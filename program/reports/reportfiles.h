@@ -15,8 +15,9 @@ class TOV_Document;
 // empty path.
 QString ReportTemplatePath(const QString& templatename);
 
-// The document of a report, made from its template. Throws EOvError when the
-// template is missing or not well-formed.
+// The document of a report, made from its template ("process_report.xml"
+// when the named template is not in the templates folder). Throws EOvError
+// when the template is missing or not well-formed.
 std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report);
 
 // Writes the report file; throws EInOutError when it cannot be written (an

@@ -276,9 +276,14 @@ void TOV_DocCommand::RunExpand()
             Print(FDocHandle, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
         else if (t == QLatin1String("{reporttype}"))
             Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
-        else if (t == QLatin1String("{reporttitle}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME")));
-        else if (t == QLatin1String("{eventtitle}"))
+        else if (t == QLatin1String("{reporttitle}")) {
+            // Reports of older files have no name among their settings: their
+            // description is their name.
+            QString title = ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME"));
+            if (title.isEmpty() && FDocument->OwnerReport())
+                title = FDocument->OwnerReport()->Description();
+            Print(FDocHandle, title);
+        } else if (t == QLatin1String("{eventtitle}"))
             Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
         else
             Print(FDocHandle, token);
@@ -323,20 +328,21 @@ void TOV_DocCommand::RunPicture()
             obj->SetAngle(0);
         TRect r;
         obj->GetRotatedBounds(r);
-        if (r.bottom - r.top > r.right - r.left)
+        if (r.bottom > r.right) // bounds hold left, top, width and height
             obj->SetAngle(static_cast<int>(std::floor((obj->RotAngle() - 90) / 90.0)) * 90);
     }
     TRect bounds;
     obj->GetRotatedBounds(bounds);
-    double width = bounds.right - bounds.left;
-    double height = bounds.bottom - bounds.top;
+    // Bounds hold left, top, width and height.
+    double width = bounds.right;
+    double height = bounds.bottom;
     if ((obj->IsTable() || dynamic_cast<TOV_Group*>(obj)) &&
         (vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) || vo.contains(voGuestLabelsLast))) {
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter g(&scratch);
         TRect names;
         GuestNamesBounds(obj, g, 0, names, vo, 0);
-        const double nw = names.right - names.left, nh = names.bottom - names.top;
+        const double nw = names.right, nh = names.bottom;
         const double dx = names.left < 0 ? -names.left : 0;
         const double dy = names.top < 0 ? -names.top : 0;
         width = std::max(width + dx, names.left + nw + dx);

@@ -131,19 +131,9 @@ static void squeeze_blanks(char* text)
 
 /* --- The checks ------------------------------------------------------------ */
 
-/* What the library refused of the program's calls, and nothing else: the
- * template's root element is no element of the library, and COLUMN knows
- * only the width of a COLUMNFIELD's attributes. */
-static const char kExpectedRefusals[] = "lyt_rpt_startelement OV_REPORT: 443\n"
-                                        "lyt_rpt_setattribute column-header: 440\n"
-                                        "lyt_rpt_setattribute column-width: 440\n"
-                                        "lyt_rpt_setattribute column-header: 440\n"
-                                        "lyt_rpt_setattribute column-width: 440\n"
-                                        "lyt_rpt_setattribute column-header: 440\n"
-                                        "lyt_rpt_setattribute column-width: 440\n"
-                                        "lyt_rpt_setattribute column-header: 440\n"
-                                        "lyt_rpt_setattribute column-width: 440\n"
-                                        "lyt_rpt_endelement OV_REPORT: 443\n";
+/* The library refuses none of the program's calls: the template's root and
+ * the program's own column attributes stay with the interpreter. */
+static const char kExpectedRefusals[] = "";
 
 static int check_pgx(const char* pgx, int size)
 {
@@ -375,11 +365,9 @@ int main(void)
     CHECK_INT(road_resolvers.image_data_calls, 1);
     CHECK_STR(road_resolvers.image_data_ids, "PDF_EXT_LOGO.JPG;");
 
-    /* Only the refusals of the report entered the error list. */
+    /* The whole road, images and PDF included, left the error list empty. */
     const char* errors = road.lyt_getproperty(0, "ERRORLIST");
-    CHECK_INT(count_lines(errors, "^443 \\[ovdoc\\] Unknown element: OV_REPORT$"), 2);
-    CHECK_INT(count_lines(errors, "^440 \\[ovdoc\\] unknown attribute: column-(header|width)$"), 8);
-    CHECK_INT(count_lines(errors, "."), 10);
+    CHECK_STR(errors, "");
 
     check_pdf(pdf_path, pages, guests);
     check_ps(pgx, folder, pages);

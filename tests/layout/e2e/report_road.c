@@ -264,9 +264,9 @@ static void guest_table(const struct road_report* report)
     attr("font", "Arial");
     attr("font_size", "13pt");
     for (int c = 0; c < kColumnCount; ++c) {
+        /* The column's header and width for the program's own list are
+         * kept by the interpreter; the library gets the width it lays out. */
         start("COLUMN");
-        attr("column-header", kColumns[c].header);
-        attr("column-width", kColumns[c].width);
         attr("width", kColumns[c].width);
         end("COLUMN");
     }
@@ -308,8 +308,8 @@ static void guest_table(const struct road_report* report)
  */
 static void run_template(const struct road_report* report)
 {
-    start("OV_REPORT");
-
+    /* OV_REPORT is the interpreter's root: its children reach the library,
+     * not the element itself. */
     start("HEADER");
     start("BLOCK");
     attr("align", "RIGHT");
@@ -357,8 +357,6 @@ static void run_template(const struct road_report* report)
     print("End of the guest list.");
     end("I");
     end("BLOCK");
-
-    end("OV_REPORT");
 }
 
 char* road_report_pgx(const struct road_report* report, int* size)

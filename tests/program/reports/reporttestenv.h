@@ -6,6 +6,7 @@
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -36,3 +37,32 @@ inline QByteArray ReportTemplate(const char* body)
 
 // The library's error list, emptied.
 inline QString TakeLibraryErrors() { return QString::fromUtf8(OVLayoutDLL().getproperty(0, "ERRORLIST")); }
+
+inline QString PicturesFolder()
+{
+    const QString dir = QStringLiteral(OV_BINARY_DIR "/pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The sample event open, with the shipped templates, forms, pictures and
+// table tiles in the program folder and the built layout library.
+class SampleEventReportTest : public EventTest {
+protected:
+    SampleEventReportTest() { UseBuiltLayoutLibrary(); }
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        shippedConfig();
+        for (const char* folder : {"config/templates", "config/forms", "tables", "images"}) {
+            QDirIterator it(SourceFile(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                WriteFile(program(QString::fromLatin1(folder) + u'/' + QDir(SourceFile(folder)).relativeFilePath(file)),
+                          ReadAll(file));
+            }
+        }
+        CreateFieldCatalogues();
+        open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+    }
+};

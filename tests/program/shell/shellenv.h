@@ -11,6 +11,8 @@
 #include "platform/prompts.h"
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+#include "shell/windows_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,13 @@ protected:
         UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
         UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"),
                                         QStringLiteral("0"));
+        // The windows of the modules, as the program registers them.
+        RegisterReportsWindows();
     }
     void TearDown() override
     {
         window.reset();
+        UnregisterWindowFactory(QStringLiteral("REPORTWINDOWS"));
         ReleaseLanguageFiles();
         CloseProgramSettingsFiles();
         ov::SetProgramFolder({});

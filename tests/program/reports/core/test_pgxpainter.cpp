@@ -9,6 +9,7 @@
 #include "reports/reportfiles.h"
 
 #include <QDirIterator>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -20,13 +21,6 @@ QImage Draw(const QString& pgx, int page = 0)
     TPgxParser parser(&renderer);
     EXPECT_TRUE(parser.parse(pgx.split(u'\n'))) << parser.errorText().toStdString();
     return RenderPgxPage(renderer, page, 72);
-}
-
-QString PicturesFolder()
-{
-    const QString dir = QStringLiteral(OV_BINARY_DIR "/pictures");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // Mean absolute difference of two pictures of the same size, 0..255.
@@ -82,30 +76,7 @@ TEST(PgxPainter, ClipsGradientsAndImages)
     EXPECT_EQ(lookups, 1);
 }
 
-namespace {
-
-class ReportPictures : public EventTest {
-protected:
-    ReportPictures() { UseBuiltLayoutLibrary(); }
-    void SetUp() override
-    {
-        EventTest::SetUp();
-        shippedConfig();
-        // Templates, and the pictures and table tiles that room drawings use.
-        for (const char* folder : {"config/templates", "config/forms", "tables", "images"}) {
-            QDirIterator it(SourceFile(folder), QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                WriteFile(program(QString::fromLatin1(folder) + u'/' + QDir(SourceFile(folder)).relativeFilePath(file)),
-                          ReadAll(file));
-            }
-        }
-        CreateFieldCatalogues();
-        open(ReadAll(SourceFile("examples/sample_wedding.ove")));
-    }
-};
-
-} // namespace
+using ReportPictures = SampleEventReportTest;
 
 TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
 {
@@ -156,4 +127,33 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
             fromPdf.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + "_pdf.png");
         QFile::remove(docsDir.filePath("pdfpage-1.png"));
     }
+}
+
+TEST_F(ReportPictures, RoomDrawingsShowGuestNamesAroundTheirTables)
+{
+    auto draw = [](const QString& id) {
+        QImage img(600, 600, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter g(&img);
+        TPgxPainterDriver::RenderObjectHook()(g, QRectF(0, 0, 600, 600), id);
+        return img;
+    };
+    ASSERT_NE(mainForm.FEventData(), nullptr);
+    ASSERT_GE(mainForm.FEventData()->RoomList()->Count(), 1);
+    const QImage plain = draw("ROOM_0:TABLE_0");
+    const QImage named = draw("ROOM_0:TABLE_0|tablenames seatno_large guestnames");
+    EXPECT_TRUE(named.save(PicturesFolder() + "/report_table_names.png"));
+    EXPECT_TRUE(plain.save(PicturesFolder() + "/report_table_plain.png"));
+    // The names take room: the table itself is drawn smaller, and more ink.
+    auto ink = [](const QImage& img) {
+        qint64 dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += img.pixel(x, y) != qRgb(255, 255, 255);
+        return dark;
+    };
+    EXPECT_NE(plain, named);
+    EXPECT_GT(ink(named), ink(plain));
+    // An id that names no object draws nothing.
+    EXPECT_EQ(ink(draw("ROOM_9:TABLE_0")), 0);
 }

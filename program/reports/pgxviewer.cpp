@@ -1,0 +1,784 @@
+#include "reports/pgxviewer.h"
+
+#include "event/eventdata.h"
+#include "event/reportlist.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "reports/ovmail.h"
+#include "reports/reportdocument.h"
+#include "reports/reportfiles.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+int NextZoomStep(int zoom)
+{
+    // Ascending, without the largest step.
+    for (int i = static_cast<int>(std::size(kPreviewZoomSteps)) - 1; i >= 1; --i)
+        if (kPreviewZoomSteps[i] >= zoom)
+            return kPreviewZoomSteps[i - 1];
+    return zoom;
+}
+
+int PreviousZoomStep(int zoom)
+{
+    // Descending, without the smallest step.
+    for (int i = 0; i + 1 < static_cast<int>(std::size(kPreviewZoomSteps)); ++i)
+        if (kPreviewZoomSteps[i] <= zoom)
+            return kPreviewZoomSteps[i + 1];
+    return zoom;
+}
+
+int ParseZoomText(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    bool ok = false;
+    const int value = digits.left(6).toInt(&ok);
+    return ok ? value : 0;
+}
+
+namespace {
+
+QString ZoomText(int zoom) { return QString::asprintf("%3d%%", zoom); }
+
+TGenericDataSet* SystemData() { return MainForm() ? MainForm()->FSystemData() : nullptr; }
+
+QString SystemSetting(const char* key, const QString& def)
+{
+    TGenericDataSet* sys = SystemData();
+    return sys ? sys->GetField(QString::fromLatin1(key), def) : def;
+}
+
+void ShowError(const QString& captionKey, const QString& text)
+{
+    ShowMessageDialog(text, LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), captionKey, QStringLiteral("Report")),
+                      ov::MessageKind::Error, 0, 2, ov::mbOK);
+}
+
+// A name that is safe as a file name: no folder separators, no control
+// characters, not empty.
+QString FileNameOf(const QString& name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c == u'/' || c == u'\\' || c.unicode() < 32) ? QChar(u'_') : c;
+    out = out.trimmed();
+    if (out.isEmpty() || out.startsWith(u'.'))
+        out.prepend(QStringLiteral("report"));
+    return out;
+}
+
+} // namespace
+
+std::function<bool(TOV_Report*)>& TPgxViewer::ReportConfigHook()
+{
+    static std::function<bool(TOV_Report*)> hook;
+    return hook;
+}
+
+std::function<void(QAction*)>& TPgxViewer::ActionTranslator()
+{
+    static std::function<void(QAction*)> hook;
+    return hook;
+}
+
+std::function<void(TPgxViewer*, bool)>& TPgxViewer::RegistrationHook()
+{
+    static std::function<void(TPgxViewer*, bool)> hook;
+    return hook;
+}
+
+TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
+{
+    setObjectName(QStringLiteral("PgxViewer"));
+    FCaptionID = QStringLiteral("REPORTVIEW");
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->setAutoFillBackground(true);
+    if (MainForm()) {
+        QPalette tp = FToolBar->palette();
+        tp.setColor(QPalette::Window, ov::ColorToQColor(MainForm()->OV_ColorMapColor()));
+        FToolBar->setPalette(tp);
+    }
+    layout->addWidget(FToolBar);
+
+    // The page area with the ruler strips at its top and left.
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    FCornerBox = new QLabel(panel);
+    FCornerBox->setObjectName(QStringLiteral("PaintBox3"));
+    FCornerBox->setFixedSize(39, 37);
+    FCornerBox->setAlignment(Qt::AlignCenter);
+    FCornerBox->setAutoFillBackground(true);
+    FCornerBox->installEventFilter(this);
+    FHorizontalRuler = new QWidget(panel);
+    FHorizontalRuler->setObjectName(QStringLiteral("HorizontalRuler"));
+    FHorizontalRuler->setFixedHeight(37);
+    FHorizontalRuler->installEventFilter(this);
+    FVerticalRuler = new QWidget(panel);
+    FVerticalRuler->setObjectName(QStringLiteral("VerticalRuler"));
+    FVerticalRuler->setFixedWidth(37);
+    FVerticalRuler->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(FCornerBox), FHorizontalRuler, FVerticalRuler}) {
+        QPalette rp = w->palette();
+        rp.setColor(QPalette::Window, Qt::white);
+        w->setPalette(rp);
+        w->setAutoFillBackground(true);
+        w->hide();
+    }
+    FScrollBox = new QScrollArea(panel);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    FScrollBox->setWidgetResizable(false);
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    FScrollBox->setBackgroundRole(QPalette::Window);
+    FScrollBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FPgxPainter = new TPgxPainter;
+    FPgxPainter->setObjectName(QStringLiteral("PgxPainter"));
+    FPgxPainter->resize(600, 600);
+    FScrollBox->setWidget(FPgxPainter);
+    grid->addWidget(FCornerBox, 0, 0);
+    grid->addWidget(FHorizontalRuler, 0, 1);
+    grid->addWidget(FVerticalRuler, 1, 0);
+    grid->addWidget(FScrollBox, 1, 1);
+    layout->addWidget(panel, 1);
+    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
+    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
+
+    FOutputZoomFactor = SystemSetting("SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100")).toInt();
+    if (FOutputZoomFactor <= 0)
+        FOutputZoomFactor = 100;
+    FRulerUnit = UnitFromName(SystemSetting("SYS_REPORTVIEW_RULERUNIT", QStringLiteral("cm")), ovUnitCentimeter);
+
+    buildActions();
+    buildToolbars();
+    translateActions();
+    showZoomInBox();
+    const QString rulers = SystemSetting("SYS_REPORTVIEW_SHOWRULER", QStringLiteral("0")).trimmed().toLower();
+    if (rulers == QLatin1String("1") || rulers == QLatin1String("true"))
+        Action(QStringLiteral("SHOW_RULER"))->trigger();
+    SetECurrentPage(0);
+    UpdateCaption();
+    UpdateActions();
+    if (RegistrationHook())
+        RegistrationHook()(this, true);
+}
+
+TPgxViewer::~TPgxViewer()
+{
+    if (RegistrationHook())
+        RegistrationHook()(this, false);
+}
+
+QAction* TPgxViewer::addAction(const QString& name, const QString& caption, int tag, std::function<void()> execute,
+                               std::function<void(QAction*)> update)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setData(tag);
+    if (execute)
+        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
+    if (update)
+        FUpdates.insert(action, std::move(update));
+    FActions.append(action);
+    return action;
+}
+
+QAction* TPgxViewer::Action(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TPgxViewer::buildActions()
+{
+    auto zoomUpdate = [this](QAction* a) {
+        const int tag = a->data().toInt();
+        if (tag == -1)
+            a->setChecked(FFit == zftFitWidth);
+        else if (tag == -2)
+            a->setChecked(FFit == zftFitHeight);
+        else
+            a->setChecked(FFit == zftNone && FPgxPainter->Zoomfactor() == tag);
+    };
+    auto* group = new QActionGroup(this);
+    const struct {
+        const char* name;
+        const char* caption;
+        int tag;
+    } zooms[] = {{"XmlActionZoom200", "200%", 200},        {"XmlActionZoom125", "125%", 125},
+                 {"XmlActionZoom100", "100%", 100},        {"XmlActionZoom75", "75%", 75},
+                 {"XmlActionZoom50", "50%", 50},           {"XmlActionFitWidth", "Fit Width", -1},
+                 {"XmlActionFitHeight", "Fit Height", -2}, {"ZOOM_WIDTH", "ZOOM_WIDTH", -1},
+                 {"ZOOM_HEIGHT", "ZOOM_HEIGHT", -2}};
+    for (const auto& z : zooms) {
+        QAction* a = addAction(
+            QString::fromLatin1(z.name), QString::fromLatin1(z.caption), z.tag, [this, t = z.tag] { ZoomToTag(t); },
+            zoomUpdate);
+        a->setCheckable(true);
+        if (z.tag > 0)
+            group->addAction(a);
+    }
+    addAction(
+        QStringLiteral("ZOOM_PLUS"), QStringLiteral("ZOOM_PLUS"), 0,
+        [this] { SetZoomValue(NextZoomStep(FPgxPainter->Zoomfactor())); },
+        [this](QAction* a) { a->setEnabled(FOutputZoomFactor < 200); });
+    addAction(
+        QStringLiteral("ZOOM_MINUS"), QStringLiteral("ZOOM_MINUS"), 0,
+        [this] { SetZoomValue(PreviousZoomStep(FPgxPainter->Zoomfactor())); },
+        [this](QAction* a) { a->setEnabled(FOutputZoomFactor > 25); });
+    addAction(
+        QStringLiteral("ZOOM_OPT"), QStringLiteral("ZOOM_OPT"), 0, [this] { ZoomToTag(100); },
+        [this](QAction* a) { a->setEnabled(FPgxPainter->Zoomfactor() != 100 || FFit != zftNone); });
+    auto pageUpdateBack = [this](QAction* a) { a->setEnabled(ECurrentPage() > 0); };
+    auto pageUpdateForward = [this](QAction* a) {
+        a->setEnabled(ECurrentPage() < FPgxPainter->PgxView().PageCount() - 1);
+    };
+    addAction(
+        QStringLiteral("DOC_FIRST_PAGE"), QStringLiteral("DOC_FIRST_PAGE"), -2, [this] { gotoPage(-2); },
+        pageUpdateBack);
+    addAction(
+        QStringLiteral("DOC_PREV_PAGE"), QStringLiteral("DOC_PREV_PAGE"), -1, [this] { gotoPage(-1); }, pageUpdateBack);
+    addAction(
+        QStringLiteral("DOC_NEXT_PAGE"), QStringLiteral("DOC_NEXT_PAGE"), 1, [this] { gotoPage(1); },
+        pageUpdateForward);
+    addAction(
+        QStringLiteral("DOC_LAST_PAGE"), QStringLiteral("DOC_LAST_PAGE"), 2, [this] { gotoPage(2); },
+        pageUpdateForward);
+    addAction(QStringLiteral("ActionPrint"), QStringLiteral("ActionPrint"), 0, [this] { PrintReport(); });
+    addAction(QStringLiteral("SAVE_PDF"), QStringLiteral("SAVE_PDF"), 0, [this] { SaveAsPdf(); });
+    addAction(QStringLiteral("SEND_PDF"), QStringLiteral("SEND_PDF"), 0, [this] { SendAsPdf(); });
+    addAction(QStringLiteral("CONFIG_REPORT"), QStringLiteral("CONFIG_REPORT"), 0, [this] { ConfigureReport(); });
+    addAction(QStringLiteral("EXECUTE_REPORT"), QStringLiteral("EXECUTE_REPORT"), 0, [this] { ExecuteReport(); });
+    QAction* rulers = addAction(QStringLiteral("SHOW_RULER"), QStringLiteral("SHOW_RULER"), 0, {});
+    rulers->setCheckable(true);
+    connect(rulers, &QAction::toggled, this, [this](bool on) {
+        for (QWidget* w : {static_cast<QWidget*>(FCornerBox), FHorizontalRuler, FVerticalRuler})
+            w->setVisible(on);
+        FScrollBox->setFrameShape(on ? QFrame::Panel : QFrame::NoFrame);
+        updateRulers();
+    });
+
+    // Standard pictures until the action images give others.
+    const struct {
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+    } icons[] = {{"DOC_FIRST_PAGE", QStyle::SP_MediaSkipBackward}, {"DOC_PREV_PAGE", QStyle::SP_ArrowLeft},
+                 {"DOC_NEXT_PAGE", QStyle::SP_ArrowRight},         {"DOC_LAST_PAGE", QStyle::SP_MediaSkipForward},
+                 {"SAVE_PDF", QStyle::SP_DialogSaveButton},        {"ActionPrint", QStyle::SP_FileIcon}};
+    for (const auto& i : icons)
+        Action(QString::fromLatin1(i.name))->setIcon(style()->standardIcon(i.pixmap));
+
+    // The context menu of the page area.
+    const char* const context[] = {
+        "XmlActionFitWidth", "XmlActionFitHeight", nullptr, "XmlActionZoom200", "XmlActionZoom125", "XmlActionZoom100",
+        "XmlActionZoom75",   "XmlActionZoom50",    nullptr, "ActionPrint"};
+    for (const char* name : context) {
+        if (name) {
+            FScrollBox->addAction(Action(QString::fromLatin1(name)));
+        } else {
+            auto* separator = new QAction(this);
+            separator->setSeparator(true);
+            FScrollBox->addAction(separator);
+        }
+    }
+}
+
+void TPgxViewer::buildToolbars()
+{
+    FReportSelCombo = new QComboBox(FToolBar);
+    FReportSelCombo->setObjectName(QStringLiteral("ReportSelCombo"));
+    FReportSelCombo->setMinimumWidth(180);
+    FReportSelBar = FToolBar->addWidget(FReportSelCombo);
+    FReportSelBar->setVisible(false);
+    connect(FReportSelCombo, &QComboBox::activated, this, &TPgxViewer::reportSelected);
+
+    FToolBar->addAction(Action(QStringLiteral("ZOOM_MINUS")));
+    FZoomCombo = new QComboBox(FToolBar);
+    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    FZoomCombo->setEditable(true);
+    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    FZoomCombo->setMinimumContentsLength(5);
+    for (const int step : kPreviewZoomSteps)
+        FZoomCombo->addItem(ZoomText(step), step);
+    FZoomCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
+    FZoomCombo->installEventFilter(this);
+    FZoomCombo->lineEdit()->installEventFilter(this);
+    connect(FZoomCombo, &QComboBox::activated, this, [this] { takeZoomBox(); });
+    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        takeZoomBox();
+        FZoomCombo->lineEdit()->selectAll();
+    });
+    FToolBar->addWidget(FZoomCombo);
+    for (const char* name : {"ZOOM_PLUS", "ZOOM_OPT", "ZOOM_WIDTH", "ZOOM_HEIGHT"})
+        FToolBar->addAction(Action(QString::fromLatin1(name)));
+    FToolBar->addSeparator();
+    for (const char* name : {"ActionPrint", "SAVE_PDF", "SEND_PDF"})
+        FToolBar->addAction(Action(QString::fromLatin1(name)));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Action(QStringLiteral("DOC_FIRST_PAGE")));
+    FToolBar->addAction(Action(QStringLiteral("DOC_PREV_PAGE")));
+    FPageEdit = new QLineEdit(FToolBar);
+    FPageEdit->setObjectName(QStringLiteral("NumericEdit1"));
+    FPageEdit->setMaxLength(3);
+    FPageEdit->setAlignment(Qt::AlignRight);
+    FPageEdit->setFixedWidth(FPageEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
+    FPageEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), FPageEdit));
+    connect(FPageEdit, &QLineEdit::editingFinished, this, [this] { takePageBox(); });
+    FToolBar->addWidget(FPageEdit);
+    FPageCountLabel = new QLabel(FToolBar);
+    FPageCountLabel->setObjectName(QStringLiteral("PageCount"));
+    FPageCountLabel->setFont(QFont(QStringLiteral("monospace")));
+    FPageCountLabel->setContentsMargins(4, 0, 4, 0);
+    FToolBar->addWidget(FPageCountLabel);
+    FToolBar->addAction(Action(QStringLiteral("DOC_NEXT_PAGE")));
+    FToolBar->addAction(Action(QStringLiteral("DOC_LAST_PAGE")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Action(QStringLiteral("CONFIG_REPORT")));
+    FToolBar->addAction(Action(QStringLiteral("SHOW_RULER")));
+}
+
+void TPgxViewer::translateActions()
+{
+    for (QAction* a : FActions) {
+        if (ActionTranslator()) {
+            ActionTranslator()(a);
+        } else {
+            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->text()));
+            a->setToolTip(LocalizedText(QStringLiteral("ACTION_HINTS"), a->objectName(), a->toolTip()));
+        }
+    }
+}
+
+void TPgxViewer::UpdateFormUIL()
+{
+    translateActions();
+    UpdateCaption();
+}
+
+void TPgxViewer::UpdateActions()
+{
+    for (auto it = FUpdates.cbegin(); it != FUpdates.cend(); ++it)
+        it.value()(it.key());
+}
+
+// ---- The report ---------------------------------------------------------------------------
+
+void TPgxViewer::SetEReport(TOV_Report* report)
+{
+    if (report == FReport)
+        return;
+    FReport = report;
+    FDocument.reset();
+    FRan = false;
+    UpdateCaption();
+    if (FMultiReportView)
+        UpdateReportList();
+    // A window already on the screen runs the report it is given.
+    if (isVisible())
+        scheduleFirstRun();
+}
+
+void TPgxViewer::UpdateCaption()
+{
+    const QString prefix = LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("REPORT_PREFIX"),
+                                         QStringLiteral("Report:"));
+    QString caption;
+    if (!FReport)
+        caption = prefix;
+    else if (FMultiReportView)
+        caption = prefix + u' ' + FReport->Description();
+    else
+        caption = FReport->Description();
+    setWindowTitle(caption);
+}
+
+void TPgxViewer::SetEMultiReportView(bool flag)
+{
+    FMultiReportView = flag;
+    FReportSelBar->setVisible(flag);
+    UpdateReportList();
+    UpdateCaption();
+}
+
+void TPgxViewer::UpdateReportList()
+{
+    if (!FMultiReportView) {
+        FReportSelBar->setVisible(false);
+        return;
+    }
+    FFilling = true;
+    FReportSelCombo->clear();
+    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    QList<TOV_Report*> reports;
+    if (event)
+        for (int i = 0; i < event->ReportList()->Count(); ++i)
+            reports << event->ReportList()->ReportAt(i);
+    std::stable_sort(reports.begin(), reports.end(), [](TOV_Report* a, TOV_Report* b) {
+        return QString::localeAwareCompare(a->Description(), b->Description()) < 0;
+    });
+    for (TOV_Report* r : reports)
+        FReportSelCombo->addItem(r->Description(), QVariant::fromValue(static_cast<void*>(r)));
+    FReportSelCombo->setCurrentIndex(reports.indexOf(FReport));
+    FFilling = false;
+}
+
+void TPgxViewer::reportSelected(int index)
+{
+    if (FFilling)
+        return;
+    if (auto* report = static_cast<TOV_Report*>(FReportSelCombo->itemData(index).value<void*>()))
+        SetEReport(report);
+    ExecuteReport();
+}
+
+TOV_Document* TPgxViewer::Document()
+{
+    if (!FDocument && FReport) {
+        try {
+            FDocument = CreateReportDocument(FReport);
+        } catch (const EOvError& e) {
+            ShowError(QStringLiteral("REPORT_PDF_FAILED"), e.message());
+        }
+    }
+    return FDocument.get();
+}
+
+bool TPgxViewer::ExecuteReport()
+{
+    TOV_Document* document = Document();
+    if (!document)
+        return false;
+    FRan = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = FPgxPainter->SetPgxData(document->Execute());
+    QApplication::restoreOverrideCursor();
+    resizePainter();
+    SetECurrentPage(FCurrentPage);
+    UpdateActions();
+    if (!ok)
+        ShowError(QStringLiteral("REPORT_PDF_FAILED"), FPgxPainter->PgxView().ErrorText());
+    return ok;
+}
+
+// ---- Pages ------------------------------------------------------------------------------
+
+int TPgxViewer::ECurrentPage() const { return FPgxPainter->CurrentPage(); }
+
+void TPgxViewer::SetECurrentPage(int n)
+{
+    if (n < 0)
+        return;
+    FPgxPainter->SetCurrentPage(n);
+    FPageEdit->setText(QString::number(FPgxPainter->CurrentPage() + 1));
+    FPageCountLabel->setText(QString::asprintf("/ %3d", FPgxPainter->PgxView().PageCount()));
+    if (FFit != zftNone)
+        applyFit();
+    resizePainter();
+    UpdateActions();
+}
+
+void TPgxViewer::gotoPage(int tag)
+{
+    const int page = ECurrentPage();
+    switch (tag) {
+    case -2: SetECurrentPage(0); break;
+    case -1:
+        if (page > 0)
+            SetECurrentPage(page - 1);
+        break;
+    case 1: SetECurrentPage(page + 1); break;
+    case 2: SetECurrentPage(FPgxPainter->PgxView().PageCount() - 1); break;
+    default: break;
+    }
+    FPgxPainter->update();
+}
+
+void TPgxViewer::takePageBox()
+{
+    bool ok = false;
+    const int n = FPageEdit->text().trimmed().toInt(&ok);
+    if (ok && n >= 1 && n <= FPgxPainter->PgxView().PageCount())
+        SetECurrentPage(n - 1);
+    else
+        FPageEdit->setText(QString::number(ECurrentPage() + 1));
+}
+
+// ---- Zoom -------------------------------------------------------------------------------
+
+void TPgxViewer::resizePainter() { FPgxPainter->resize(FPgxPainter->sizeHint()); }
+
+void TPgxViewer::showZoomInBox()
+{
+    const int zoom = FPgxPainter->Zoomfactor();
+    const int index = FZoomCombo->findData(zoom);
+    if (index >= 0)
+        FZoomCombo->setCurrentIndex(index);
+    FZoomCombo->setEditText(ZoomText(zoom));
+}
+
+void TPgxViewer::applyFit()
+{
+    if (layout())
+        layout()->activate();
+    FPgxPainter->SetZoomFitType(FFit, FScrollBox->viewport()->size());
+    showZoomInBox();
+}
+
+void TPgxViewer::ZoomToTag(int tag)
+{
+    if (tag == -1 || tag == -2) {
+        const TZoomFitType fit = tag == -1 ? zftFitWidth : zftFitHeight;
+        if (FFit == fit)
+            return;
+        FFit = fit;
+        applyFit();
+    } else {
+        if (tag < 1 || (FFit == zftNone && FPgxPainter->Zoomfactor() == tag))
+            return;
+        FFit = zftNone;
+        FPgxPainter->SetZoomFitType(zftNone, {});
+        FPgxPainter->SetZoomfactor(tag);
+        FOutputZoomFactor = tag;
+        showZoomInBox();
+    }
+    resizePainter();
+    updateRulers();
+    UpdateActions();
+}
+
+void TPgxViewer::SetZoomValue(int zoom)
+{
+    if (zoom < 1) {
+        // A zoom of 0 (or no number at all) would show nothing: not taken.
+        showZoomInBox();
+        return;
+    }
+    if (zoom == FPgxPainter->Zoomfactor()) {
+        showZoomInBox();
+        return;
+    }
+    FPgxPainter->SetZoomfactor(zoom);
+    FOutputZoomFactor = FPgxPainter->Zoomfactor();
+    showZoomInBox();
+    resizePainter();
+    updateRulers();
+    UpdateActions();
+}
+
+void TPgxViewer::takeZoomBox()
+{
+    const int index = FZoomCombo->currentIndex();
+    const QString text = FZoomCombo->currentText();
+    if (index >= 0 && FZoomCombo->itemText(index) == text)
+        SetZoomValue(FZoomCombo->itemData(index).toInt());
+    else
+        SetZoomValue(ParseZoomText(text));
+}
+
+void TPgxViewer::resizeEvent(QResizeEvent* event)
+{
+    TDockableForm::resizeEvent(event);
+    if (FFit != zftNone) {
+        applyFit();
+        resizePainter();
+    }
+}
+
+void TPgxViewer::showEvent(QShowEvent* event)
+{
+    TDockableForm::showEvent(event);
+    scheduleFirstRun();
+}
+
+void TPgxViewer::scheduleFirstRun()
+{
+    if (FReport && !FRan)
+        QTimer::singleShot(0, this, [this] {
+            if (FReport && !FRan && isVisible())
+                ExecuteReport();
+        });
+}
+
+bool TPgxViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == FZoomCombo || watched == FZoomCombo->lineEdit()))
+        takeZoomBox();
+    if (event->type() == QEvent::MouseButtonPress && watched == FCornerBox)
+        ToggleRulerUnit();
+    if (event->type() == QEvent::Paint && (watched == FHorizontalRuler || watched == FVerticalRuler)) {
+        auto* w = static_cast<QWidget*>(watched);
+        QPainter p(w);
+        if (w == FHorizontalRuler)
+            PaintHorizontalRuler(FRulerUnit, p, w->width(), FPgxPainter->Zoomfactor(),
+                                 FScrollBox->horizontalScrollBar()->value());
+        else
+            PaintVerticalRuler(FRulerUnit, p, w->height(), FPgxPainter->Zoomfactor(),
+                               FScrollBox->verticalScrollBar()->value());
+        return true;
+    }
+    return TDockableForm::eventFilter(watched, event);
+}
+
+// ---- Rulers -----------------------------------------------------------------------------
+
+bool TPgxViewer::RulersShown() const { return Action(QStringLiteral("SHOW_RULER"))->isChecked(); }
+
+void TPgxViewer::ToggleRulerUnit()
+{
+    FRulerUnit = FRulerUnit == ovUnitCentimeter ? ovUnitInch : ovUnitCentimeter;
+    updateRulers();
+}
+
+void TPgxViewer::updateRulers()
+{
+    FCornerBox->setText(UnitName(FRulerUnit));
+    FHorizontalRuler->update();
+    FVerticalRuler->update();
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+bool TPgxViewer::PrintReport()
+{
+    TPgxView& view = FPgxPainter->PgxView();
+    if (view.PageCount() == 0) {
+        ShowError(QStringLiteral("REPORT_PRINT_NOPAGES"),
+                  LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PRINT_NOPAGES"),
+                                QStringLiteral("The report has no pages to print.")));
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(view.PageOrientation(ECurrentPage()) == 1 ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+    ov::PrintDialogRequest request;
+    request.printer = &printer;
+    request.minPage = 1;
+    request.maxPage = view.PageCount();
+    request.fromPage = 1;
+    request.toPage = view.PageCount();
+    if (MainForm())
+        request.background = MainForm()->OV_ColorMapColor();
+    if (!ov::Prompts().choosePrinter(request))
+        return false;
+    const int from = std::clamp(request.fromPage, 1, view.PageCount());
+    const int to = std::clamp(request.toPage, from, view.PageCount());
+    QString error;
+    if (!PrintPgxPages(view, printer, from, to, 2, &error)) {
+        ShowError(QStringLiteral("REPORT_PRINT_FAILED"), error);
+        return false;
+    }
+    return true;
+}
+
+bool TPgxViewer::SaveAsPdf()
+{
+    TOV_Document* document = Document();
+    if (!document)
+        return false;
+    TGenericDataSet* sys = SystemData();
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Save;
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
+                                   QStringLiteral("PDF File (pdf) (*.pdf)"));
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.folder = sys ? sys->GetField(QStringLiteral("PDF_DATADIR"), ov::DocumentsFolder()) : ov::DocumentsFolder();
+    request.fileName = FileNameOf(FReport->Description()) + QStringLiteral(".pdf");
+    const auto chosen = ov::Prompts().chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString file = chosen->first();
+    if (sys)
+        sys->SetField(QStringLiteral("PDF_DATADIR"), QFileInfo(file).absolutePath());
+    QString error;
+    if (!document->OutputToPDF(file, &error)) {
+        if (!error.isEmpty())
+            ShowError(QStringLiteral("REPORT_PDF_FAILED"), error);
+        return false;
+    }
+    return true;
+}
+
+bool TPgxViewer::SendAsPdf()
+{
+    std::vector<TMailAttachment> attachments;
+    if (!FMailSender)
+        FMailSender = std::make_unique<TMailSender>();
+    QString error;
+    if (TOV_Document* document = Document()) {
+        // The PDF goes into the sender's private folder under the report's
+        // name; the folder goes with the window.
+        const QString folder = FMailSender->PrivateFolder();
+        if (folder.isEmpty()) {
+            ShowError(QStringLiteral("MAIL_SEND_FAILED"),
+                      LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
+                                       QStringLiteral("The mail could not be handed to the mail program.\\n%s"),
+                                       {QStringLiteral("No private folder for the attachments.")}));
+            return false;
+        }
+        const QString name = FileNameOf(FReport->Description()) + QStringLiteral(".pdf");
+        const QString file = QDir(folder).filePath(name);
+        if (!document->OutputToPDF(file, &error)) {
+            if (!error.isEmpty())
+                ShowError(QStringLiteral("REPORT_PDF_FAILED"), error);
+            return false;
+        }
+        attachments.push_back({file, name});
+    }
+    if (FMailSender->Send(QString(), QString(), QString(), QString(), attachments, &error) != 1) {
+        ShowError(QStringLiteral("MAIL_SEND_FAILED"), error);
+        return false;
+    }
+    return true;
+}
+
+bool TPgxViewer::ConfigureReport()
+{
+    if (!FReport || !ReportConfigHook() || !ReportConfigHook()(FReport))
+        return false;
+    UpdateCaption();
+    FDocument.reset(); // the settings may name another template
+    return ExecuteReport();
+}

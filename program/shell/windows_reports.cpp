@@ -1,0 +1,382 @@
+#include "shell/windows_reports.h"
+
+#include "event/eventdata.h"
+#include "event/reportlist.h"
+#include "foundation/dataset.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmsgdlg.h"
+#include "foundation/ovuil.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "reports/pgxview.h"
+#include "reports/pgxviewer.h"
+#include "reports/reportfiles.h"
+#include "shell/actionregistry.h"
+#include "shell/eventdocument.h"
+#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabWidget>
+
+namespace {
+
+TReportWindows* g_reportWindows = nullptr;
+
+QString Folder(TGenericDataSet* sys, const char* key)
+{
+    return sys ? sys->GetField(QString::fromLatin1(key), ov::DocumentsFolder()) : ov::DocumentsFolder();
+}
+
+// The print dialog of the real program, over the printer the caller set up.
+bool RunPrintDialog(ov::PrintDialogRequest& request)
+{
+    QPrintDialog dialog(request.printer, QApplication::activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(request.minPage, request.maxPage);
+    dialog.setFromTo(request.fromPage, request.toPage);
+    if (request.background != ov::clDefault) {
+        QPalette pal = dialog.palette();
+        pal.setColor(QPalette::Window, ov::ColorToQColor(request.background));
+        dialog.setPalette(pal);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        request.fromPage = dialog.fromPage();
+        request.toPage = dialog.toPage();
+    } else if (dialog.printRange() == QAbstractPrintDialog::CurrentPage) {
+        request.fromPage = request.toPage = request.fromPage;
+    }
+    return true;
+}
+
+} // namespace
+
+void RegisterReportsWindows()
+{
+    TWindowFactory f;
+    f.name = QStringLiteral("REPORTWINDOWS");
+    f.site = TDockSite::Hidden;
+    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
+        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
+        return mainWindow ? new TReportWindows(*mainWindow, parent) : nullptr;
+    };
+    RegisterWindowFactory(std::move(f));
+    ov::QtPromptService::SetPrintRunner(RunPrintDialog);
+}
+
+TReportWindows::TReportWindows(TOVMainWindow& mainWindow, QWidget* parent) : QWidget(parent), FMainWindow(mainWindow)
+{
+    g_reportWindows = this;
+    TPgxViewer::ActionTranslator() = [](QAction* a) { TranslateAction(a); };
+    TPgxViewer::ReportConfigHook() = &TReportWindows::ShowReportConfig;
+    TPgxViewer::RegistrationHook() = [](TPgxViewer* view, bool created) {
+        if (!g_reportWindows)
+            return;
+        if (created)
+            g_reportWindows->FViews.append(view);
+        else
+            g_reportWindows->FViews.removeAll(view);
+    };
+    TOV_Report::ViewHook() = [this](TOV_Report* report) {
+        // While an event is read its views are made once it is open.
+        if (!FMainWindow.Document().Loading())
+            ViewFor(report);
+    };
+
+    TActionRegistry& a = FMainWindow.Actions();
+    auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.FEventData() != nullptr); };
+    a.Add(
+        QStringLiteral("ADDREPORT"), [this](QAction*) { AddReport(); }, withEvent);
+    a.Add(
+        QStringLiteral("IMPORTREPORT"), [this](QAction*) { ImportReportFile(); }, withEvent);
+    a.Add(
+        QStringLiteral("ADDREPORTVIEW"),
+        [this](QAction*) {
+            TEventDataset* event = FMainWindow.FEventData();
+            TPgxViewer* view = GetReportView();
+            if (event && event->ReportList()->Count() > 0)
+                view->SetEReport(event->ReportList()->ReportAt(0));
+            FMainWindow.ShowDockPanel(nullptr, true, view);
+            UpdateReportLists();
+        },
+        withEvent);
+    addSubMenu(QStringLiteral("SHOWREPORT_SEL"), [this](TOV_Report* r) { PreviewReport(r); });
+    addSubMenu(QStringLiteral("PRINTREPORT_SEL"), [this](TOV_Report* r) { PrintReport(r); });
+    addSubMenu(QStringLiteral("SAVEREPORTPDF_SEL"), [this](TOV_Report* r) { SaveReportPdf(r); });
+    addSubMenu(QStringLiteral("SENDREPORTPDF_SEL"), [this](TOV_Report* r) { SendReportPdf(r); });
+    addSubMenu(QStringLiteral("EDITREPORT_SEL"), [this](TOV_Report* r) { EditReport(r); });
+    addSubMenu(QStringLiteral("RENAMEREPORT_SEL"), [this](TOV_Report* r) { RenameReport(r); });
+    addSubMenu(QStringLiteral("EXPORTREPORT_SEL"), [this](TOV_Report* r) { ExportReport(r); });
+    // The menus are built before the tool windows: build them again with
+    // these commands in them.
+    FMainWindow.ApplyLanguage();
+
+    connect(&FMainWindow.Document(), &TEventDocument::aboutToReplace, this, &TReportWindows::closeViews);
+    connect(&FMainWindow.Document(), &TEventDocument::replaced, this, &TReportWindows::eventReplaced);
+    eventReplaced();
+}
+
+TReportWindows::~TReportWindows()
+{
+    closeViews();
+    if (g_reportWindows == this) {
+        g_reportWindows = nullptr;
+        TOV_Report::ViewHook() = nullptr;
+        TPgxViewer::RegistrationHook() = nullptr;
+        TPgxViewer::ReportConfigHook() = nullptr;
+        TPgxViewer::ActionTranslator() = nullptr;
+    }
+}
+
+void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Report*)> command)
+{
+    QAction* action = FMainWindow.Actions().Add(name, {}, [this, command](QAction* act) {
+        TEventDataset* event = FMainWindow.FEventData();
+        const int count = event ? event->ReportList()->Count() : 0;
+        act->setEnabled(count > 0);
+        QMenu* menu = act->menu();
+        if (!menu || menu->isVisible())
+            return;
+        menu->clear();
+        for (int i = 0; i < count; ++i) {
+            TOV_Report* report = event->ReportList()->ReportAt(i);
+            QString caption = report->Description();
+            QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
+            connect(item, &QAction::triggered, this, [command, report] { command(report); });
+        }
+    });
+    action->setMenu(new QMenu(this));
+}
+
+bool TReportWindows::EMultiReportViews() const
+{
+    const QString v = FMainWindow.FSystemData()
+                          ->GetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("0"))
+                          .trimmed()
+                          .toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+TPgxViewer* TReportWindows::GetReportView()
+{
+    TPgxViewer* view = nullptr;
+    if (EMultiReportViews() && !FViews.isEmpty() && FViews.first())
+        view = FViews.first();
+    if (!view) {
+        view = new TPgxViewer(&FMainWindow);
+        view->SetEMultiReportView(EMultiReportViews());
+        if (QTabWidget* tabs = FMainWindow.PageControl()) {
+            // A tab's text reads "&" as a mnemonic mark: doubled, it shows.
+            tabs->addTab(view, QString(view->windowTitle()).replace(u'&', QStringLiteral("&&")));
+            connect(view, &QWidget::windowTitleChanged, tabs, [tabs, view](const QString& title) {
+                if (const int index = tabs->indexOf(view); index >= 0)
+                    tabs->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+            });
+        }
+    }
+    return view;
+}
+
+TPgxViewer* TReportWindows::ViewFor(TOV_Report* report)
+{
+    for (const QPointer<TPgxViewer>& v : FViews)
+        if (v && v->EReport() == report)
+            return v;
+    TPgxViewer* view = GetReportView();
+    view->SetEReport(report);
+    UpdateReportLists();
+    return view;
+}
+
+void TReportWindows::UpdateReportLists()
+{
+    for (const QPointer<TPgxViewer>& v : FViews)
+        if (v)
+            v->UpdateReportList();
+}
+
+void TReportWindows::closeViews()
+{
+    const auto views = FViews;
+    for (const QPointer<TPgxViewer>& v : views) {
+        if (!v)
+            continue;
+        v->SetEReport(nullptr);
+        if (QTabWidget* tabs = FMainWindow.PageControl(); tabs && tabs->indexOf(v) >= 0)
+            tabs->removeTab(tabs->indexOf(v));
+        delete v.data();
+    }
+    FViews.clear();
+}
+
+void TReportWindows::eventReplaced()
+{
+    closeViews();
+    if (TEventDataset* event = FMainWindow.FEventData())
+        for (int i = 0; i < event->ReportList()->Count(); ++i)
+            ViewFor(event->ReportList()->ReportAt(i));
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+TPgxViewer* TReportWindows::PreviewReport(TOV_Report* report)
+{
+    TPgxViewer* view = ViewFor(report);
+    view->SetEReport(report);
+    view->ExecuteReport();
+    FMainWindow.ShowDockPanel(nullptr, true, view);
+    return view;
+}
+
+bool TReportWindows::PrintReport(TOV_Report* report)
+{
+    TPgxViewer* view = ViewFor(report);
+    view->SetEReport(report);
+    if (view->Painter()->PgxView().PageCount() == 0 && !view->ExecuteReport())
+        return false;
+    return view->PrintReport();
+}
+
+bool TReportWindows::SaveReportPdf(TOV_Report* report) { return ViewFor(report)->SaveAsPdf(); }
+
+bool TReportWindows::SendReportPdf(TOV_Report* report) { return ViewFor(report)->SendAsPdf(); }
+
+bool TReportWindows::EditReport(TOV_Report* report)
+{
+    if (!ShowReportConfig(report))
+        return false;
+    UpdateReportLists();
+    for (const QPointer<TPgxViewer>& v : FViews)
+        if (v && v->EReport() == report) {
+            v->SetEReport(nullptr); // the settings may name another template
+            v->SetEReport(report);
+            v->ExecuteReport();
+        }
+    return true;
+}
+
+bool TReportWindows::RenameReport(TOV_Report* report)
+{
+    ov::TextPromptRequest request;
+    request.caption = LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RENAME_REPORT"),
+                                    QStringLiteral("Rename report"));
+    request.label = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("REPORT_NAME"),
+                                  QStringLiteral("Report name"));
+    request.value = report->Description();
+    const auto name = ov::Prompts().promptText(request);
+    if (!name || name->trimmed().isEmpty())
+        return false;
+    report->SetDescription(name->trimmed());
+    report->FReportData()->SetField(QStringLiteral("RPT_NAME"), name->trimmed());
+    UpdateReportLists();
+    for (const QPointer<TPgxViewer>& v : FViews)
+        if (v)
+            v->UpdateCaption();
+    FMainWindow.SetEModified(true);
+    return true;
+}
+
+bool TReportWindows::ExportReport(TOV_Report* report)
+{
+    TGenericDataSet* sys = FMainWindow.FSystemData();
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Save;
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
+                                   QStringLiteral("Orvanel Report (*.ovx)"));
+    request.defaultSuffix = QStringLiteral("ovx");
+    request.folder = Folder(sys, "OVX_DATADIR");
+    const auto chosen = ov::Prompts().chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    sys->SetField(QStringLiteral("OVX_DATADIR"), QFileInfo(chosen->first()).absolutePath());
+    try {
+        SaveReport(report, chosen->first());
+    } catch (const EOvError& e) {
+        ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TReportWindows::ImportReportFile()
+{
+    TGenericDataSet* sys = FMainWindow.FSystemData();
+    ov::FileChooserRequest request;
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
+                                   QStringLiteral("Orvanel Report (*.ovx)"));
+    request.folder = Folder(sys, "OVX_DATADIR");
+    const auto chosen = ov::Prompts().chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    sys->SetField(QStringLiteral("OVX_DATADIR"), QFileInfo(chosen->first()).absolutePath());
+    try {
+        ImportReport(chosen->first());
+    } catch (const EOvError& e) {
+        ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        return false;
+    }
+    UpdateReportLists();
+    return true;
+}
+
+TOV_Report* TReportWindows::AddReport()
+{
+    TEventDataset* event = FMainWindow.FEventData();
+    if (!event)
+        return nullptr;
+    // The settings are edited on a report outside the event: a cancelled
+    // dialog leaves the event's reports as they were.
+    TOV_Report draft{QString(), QString()};
+    if (!ShowReportConfig(&draft))
+        return nullptr;
+    TOV_Report* report = event->ReportList()->AddReportInternal(QString(), draft.Description());
+    report->FReportData()->Assign(draft.FReportData());
+    FMainWindow.SetEModified(true);
+    return PreviewReport(report)->EReport();
+}
+
+bool TReportWindows::ShowReportConfig(TOV_Report* report)
+{
+    if (!report)
+        return false;
+    TGenericDataSet* data = report->FReportData();
+    // The dialog edits a copy: a cancelled dialog leaves the settings as
+    // they were. Settings a report does not have yet show their defaults.
+    TGenericDataSet shown;
+    shown.Assign(data);
+    const struct {
+        const char* key;
+        QString value;
+    } defaults[] = {{"RPT_NAME", report->Description()},
+                    {"RPT_TYPE", QStringLiteral("GUESTLIST_ALPHA")},
+                    {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
+                    {"RPT_PAGENUMBERS", QStringLiteral("1")}};
+    for (const auto& d : defaults)
+        if (shown.GetField(QString::fromLatin1(d.key)).isEmpty())
+            shown.SetField(QString::fromLatin1(d.key), d.value);
+    ov::FormPromptRequest request;
+    request.formId = QStringLiteral("RPT_CONFIG");
+    for (int i = 0; i < shown.Count(); ++i)
+        request.values.append({shown.NameAt(i), shown.ValueAt(i)});
+    if (!ov::Prompts().promptForm(request))
+        return false;
+    data->Assign(&shown);
+    for (const auto& v : request.values)
+        data->SetField(v.first, v.second);
+    QString name = data->GetField(QStringLiteral("RPT_NAME")).trimmed();
+    if (name.isEmpty()) {
+        const QString type = data->GetField(QStringLiteral("RPT_TYPE"), QStringLiteral("GUESTLIST_ALPHA"));
+        name = LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), type, type);
+        data->SetField(QStringLiteral("RPT_NAME"), name);
+    }
+    report->SetDescription(name);
+    if (MainForm())
+        MainForm()->SetEModified(true);
+    return true;
+}

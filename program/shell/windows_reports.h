@@ -1,0 +1,63 @@
+#pragma once
+// The report windows of the main window: the preview windows of the event's
+// reports and the report commands (preview, print, save as PDF, send by
+// mail, add, edit, rename, import, export).
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class TOV_Report;
+class TOVMainWindow;
+class TPgxViewer;
+
+// Registers the report windows with the window factories; the main window
+// then installs the report commands when it creates its tool windows.
+void RegisterReportsWindows();
+
+// The report commands and the list of open preview windows. One per main
+// window; a hidden tool window of the main window.
+class TReportWindows : public QWidget {
+    Q_OBJECT
+public:
+    explicit TReportWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    ~TReportWindows() override;
+
+    const QList<QPointer<TPgxViewer>>& Views() const { return FViews; }
+    // SYS_MULTIREPORTVIEW: one shared preview window for all reports.
+    bool EMultiReportViews() const;
+    // The shared window (made on first use) or a new one; shown.
+    TPgxViewer* GetReportView();
+    // The window that shows the report, made and bound when there is none.
+    TPgxViewer* ViewFor(TOV_Report* report);
+    void UpdateReportLists();
+
+    // The commands on one report.
+    TPgxViewer* PreviewReport(TOV_Report* report);
+    bool PrintReport(TOV_Report* report);
+    bool SaveReportPdf(TOV_Report* report);
+    bool SendReportPdf(TOV_Report* report);
+    bool EditReport(TOV_Report* report);
+    bool RenameReport(TOV_Report* report);
+    bool ExportReport(TOV_Report* report);
+    // A report from the template of every new report, added when its
+    // settings are confirmed.
+    TOV_Report* AddReport();
+    bool ImportReportFile();
+
+    // The settings dialog of a report; true on OK (the settings are then
+    // applied and the event is modified).
+    static bool ShowReportConfig(TOV_Report* report);
+
+private:
+    void addSubMenu(const QString& name, std::function<void(TOV_Report*)> command);
+    void eventReplaced();
+    void closeViews();
+
+    TOVMainWindow& FMainWindow;
+    QList<QPointer<TPgxViewer>> FViews;
+};

@@ -1,0 +1,398 @@
+// The report preview window with the sample event: paging, zoom steps and
+// the zoom box, printing through the print dialog of the prompt service,
+// saving as PDF, sending by mail through a stand-in mail client, the shared
+// window's report selector, and its picture.
+
+#include "program/reports/reporttestenv.h"
+
+#include "event/eventdata.h"
+#include "event/reportlist.h"
+#include "platform/prompts.h"
+#include "reports/pgxview.h"
+#include "reports/pgxviewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// The print dialog's answer: prints into a PDF file.
+class PrintToFile : public ov::ScriptedPromptService {
+public:
+    QString file;
+    bool choosePrinter(ov::PrintDialogRequest& request) override
+    {
+        request.printer->setOutputFormat(QPrinter::PdfFormat);
+        request.printer->setOutputFileName(file);
+        return ov::ScriptedPromptService::choosePrinter(request);
+    }
+};
+
+// A stand-in xdg-email on the PATH that records its arguments and fails
+// while OV_MAIL_FAIL is set.
+class StandInMailClient {
+public:
+    StandInMailClient()
+    {
+        QFile script(bin.filePath("xdg-email"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log() +
+                             "'; [ -f \"$a\" ] && cp \"$a\" '" + bin.filePath("attached") +
+                             "'; done\n[ -n \"$OV_MAIL_FAIL\" ] && { echo 'no mail client' >&2; exit 3; }\nexit 0\n")
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    }
+    ~StandInMailClient() { qputenv("PATH", oldPath); }
+    QString log() const { return bin.filePath("args.txt"); }
+    QString attached() const { return bin.filePath("attached"); }
+
+private:
+    QTemporaryDir bin;
+    QByteArray oldPath;
+};
+
+int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+class ReportPreview : public SampleEventReportTest {
+protected:
+    TOV_Report* SampleReport() { return mainForm.event->ReportList()->ReportAt(0); }
+    bool Enabled(TPgxViewer& v, const char* action)
+    {
+        v.UpdateActions();
+        return v.Action(action)->isEnabled();
+    }
+};
+
+} // namespace
+
+TEST(PreviewZoomSteps, StepUpAndDownFromAnyZoom)
+{
+    const struct {
+        int zoom, next, previous;
+    } cases[] = {{100, 125, 75},  {110, 150, 75}, {80, 125, 50}, {200, 200, 150},
+                 {160, 160, 125}, {25, 50, 25},   {20, 50, 20},  {1000, 1000, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        EXPECT_EQ(NextZoomStep(c.zoom), c.next);
+        EXPECT_EQ(PreviousZoomStep(c.zoom), c.previous);
+    }
+    EXPECT_EQ(ParseZoomText(" 80%"), 80);
+    EXPECT_EQ(ParseZoomText("%"), 0);
+}
+
+TEST_F(ReportPreview, PagesZoomAndPicture)
+{
+    ov::ScriptedPromptService prompts;
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    EXPECT_EQ(viewer.windowTitle(), "Guest list by table");
+    ASSERT_TRUE(viewer.ExecuteReport());
+    const int pages = viewer.Painter()->PgxView().PageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(viewer.PageNumberEdit()->text(), "1");
+    EXPECT_EQ(viewer.PageCountLabel()->text(), QString::asprintf("/ %3d", pages));
+    // The report of the event file has no name among its settings: its
+    // description is the title.
+    EXPECT_TRUE(viewer.Painter()->PgxView().TextRegions(0).size() > 0);
+    bool titled = false;
+    for (const auto& r : viewer.Painter()->PgxView().TextRegions(0))
+        titled = titled || r.FText == "Guest list by table";
+    EXPECT_TRUE(titled);
+    EXPECT_FALSE(Enabled(viewer, "DOC_PREV_PAGE"));
+    EXPECT_FALSE(Enabled(viewer, "DOC_FIRST_PAGE"));
+    viewer.Action("DOC_LAST_PAGE")->trigger();
+    EXPECT_EQ(viewer.ECurrentPage(), pages - 1);
+    EXPECT_FALSE(Enabled(viewer, "DOC_NEXT_PAGE"));
+    EXPECT_TRUE(Enabled(viewer, "DOC_PREV_PAGE"));
+
+    // The page box takes pages of the report only.
+    viewer.PageNumberEdit()->setText("99");
+    emit viewer.PageNumberEdit()->editingFinished();
+    EXPECT_EQ(viewer.PageNumberEdit()->text(), QString::number(pages));
+    viewer.PageNumberEdit()->setText("2");
+    emit viewer.PageNumberEdit()->editingFinished();
+    EXPECT_EQ(viewer.ECurrentPage(), 1);
+
+    // Zoom steps up to 200 and down to 25.
+    for (int expected : {125, 150, 200}) {
+        viewer.Action("ZOOM_PLUS")->trigger();
+        EXPECT_EQ(viewer.Painter()->Zoomfactor(), expected);
+    }
+    EXPECT_FALSE(Enabled(viewer, "ZOOM_PLUS"));
+    viewer.Action("XmlActionZoom100")->trigger();
+    for (int expected : {75, 50, 25}) {
+        viewer.Action("ZOOM_MINUS")->trigger();
+        EXPECT_EQ(viewer.Painter()->Zoomfactor(), expected);
+    }
+    EXPECT_FALSE(Enabled(viewer, "ZOOM_MINUS"));
+
+    // The zoom box: 80% is taken and shown as " 80%"; 0 and a text without
+    // digits never reach the page, the box shows the zoom in force again.
+    viewer.ZoomCombo()->setEditText("80%");
+    emit viewer.ZoomCombo()->lineEdit()->returnPressed();
+    EXPECT_EQ(viewer.Painter()->Zoomfactor(), 80);
+    EXPECT_EQ(viewer.ZoomCombo()->currentText(), " 80%");
+    for (const char* text : {"0", "%", "000%"}) {
+        viewer.ZoomCombo()->setEditText(text);
+        emit viewer.ZoomCombo()->lineEdit()->returnPressed();
+        EXPECT_EQ(viewer.Painter()->Zoomfactor(), 80) << text;
+        EXPECT_EQ(viewer.ZoomCombo()->currentText(), " 80%");
+    }
+    viewer.Action("ZOOM_PLUS")->trigger();
+    EXPECT_EQ(viewer.Painter()->Zoomfactor(), 125);
+
+    // Rulers on and off leave zoom and page alone; the corner box switches
+    // the unit.
+    viewer.Action("SHOW_RULER")->trigger();
+    EXPECT_TRUE(viewer.RulersShown());
+    viewer.ToggleRulerUnit();
+    EXPECT_EQ(viewer.RulerUnit(), ovUnitInch);
+    viewer.Action("SHOW_RULER")->trigger();
+    EXPECT_EQ(viewer.Painter()->Zoomfactor(), 125);
+    EXPECT_EQ(viewer.ECurrentPage(), 1);
+
+    // Fit width follows the window's width.
+    viewer.resize(900, 700);
+    viewer.show();
+    viewer.Action("ZOOM_WIDTH")->trigger();
+    const int fitted = viewer.Painter()->Zoomfactor();
+    EXPECT_TRUE(viewer.Action("XmlActionFitWidth")->isChecked());
+    EXPECT_GT(fitted, 80);
+    viewer.resize(600, 700);
+    QApplication::processEvents();
+    EXPECT_LT(viewer.Painter()->Zoomfactor(), fitted);
+    EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // The picture of the first page at 100 % with rulers.
+    viewer.Action("XmlActionZoom100")->trigger();
+    viewer.Action("DOC_FIRST_PAGE")->trigger();
+    viewer.Action("SHOW_RULER")->trigger();
+    viewer.ToggleRulerUnit();
+    viewer.resize(1000, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.grab().save(PicturesFolder() + "/report_preview.png"));
+}
+
+TEST_F(ReportPreview, PrintsSavesAndSends)
+{
+    PrintToFile prompts;
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    ASSERT_TRUE(viewer.ExecuteReport());
+    const int pages = viewer.Painter()->PgxView().PageCount();
+
+    // Print: cancelled prints nothing; pages 2 to 3 chosen print two pages.
+    prompts.file = docsDir.filePath("printed.pdf");
+    prompts.queuePrint(false);
+    EXPECT_FALSE(viewer.PrintReport());
+    EXPECT_FALSE(QFile::exists(prompts.file));
+    prompts.queuePrint(true, 2, 3);
+    EXPECT_TRUE(viewer.PrintReport());
+    ASSERT_EQ(prompts.printDialogs().size(), 2);
+    EXPECT_EQ(prompts.printDialogs().at(1).maxPage, pages);
+    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        EXPECT_EQ(PdfPages(prompts.file), 2);
+
+    // Save as PDF: the chooser starts in the documents folder, the folder
+    // chosen is remembered.
+    QDir(docsDir.path()).mkpath("out");
+    const QString pdf = docsDir.filePath("out/guests.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    EXPECT_TRUE(viewer.SaveAsPdf());
+    EXPECT_EQ(prompts.fileChoosers().at(0).folder, docsDir.path());
+    EXPECT_EQ(prompts.fileChoosers().at(0).defaultSuffix, "pdf");
+    EXPECT_EQ(mainForm.FSystemData()->GetField("PDF_DATADIR"), docsDir.filePath("out"));
+    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        EXPECT_EQ(PdfPages(pdf), pages);
+    prompts.queueFiles(std::nullopt);
+    EXPECT_FALSE(viewer.SaveAsPdf());
+
+    // Send: the mail client gets the PDF under the report's name; a failing
+    // mail client is reported.
+    StandInMailClient client;
+    EXPECT_TRUE(viewer.SendAsPdf());
+    QFile log(client.log());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args.at(0), "--attach");
+    EXPECT_TRUE(args.at(1).endsWith("/Guest list by table.pdf"));
+    EXPECT_TRUE(QFile(client.attached()).open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFileInfo(QFileInfo(args.at(1)).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    const int before = prompts.messages().size();
+    qputenv("OV_MAIL_FAIL", "1");
+    EXPECT_FALSE(viewer.SendAsPdf());
+    qunsetenv("OV_MAIL_FAIL");
+    ASSERT_EQ(prompts.messages().size(), before + 1);
+    EXPECT_TRUE(prompts.messages().last().text.contains("no mail client"));
+}
+
+TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
+{
+    ov::ScriptedPromptService prompts;
+    TOV_Report* budget = mainForm.event->ReportList()->AddReportInternal(QString(), "Budget");
+    budget->FReportData()->SetField("RPT_TYPE", "BUDGET");
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    viewer.SetEMultiReportView(true);
+    EXPECT_EQ(viewer.windowTitle(), "Report: Guest list by table");
+    ASSERT_EQ(viewer.ReportSelector()->count(), 2);
+    EXPECT_EQ(viewer.ReportSelector()->itemText(0), "Budget");
+    EXPECT_EQ(viewer.ReportSelector()->currentIndex(), 1);
+    emit viewer.ReportSelector()->activated(0);
+    EXPECT_EQ(viewer.EReport(), budget);
+    EXPECT_EQ(viewer.windowTitle(), "Report: Budget");
+    EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
+    EXPECT_EQ(viewer.ECurrentPage(), 0);
+}
+
+TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
+{
+    UseBuiltLayoutLibrary();
+    TOV_Report report(QString(), QStringLiteral("Selection"));
+    auto doc = TOV_Document::FromText(&report,
+                                      ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
+                                                     "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"));
+    TPgxPainter painter;
+    ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
+    painter.resize(painter.sizeHint());
+    const auto& regions = painter.PgxView().TextRegions(0);
+    auto find = [&](const char* text) -> const TPgxTextRegion* {
+        for (const auto& r : regions)
+            if (r.FText == text)
+                return &r;
+        return nullptr;
+    };
+    const TPgxTextRegion* alpha = find("Alpha");
+    const TPgxTextRegion* gamma = find("Gamma");
+    ASSERT_TRUE(alpha && gamma);
+    ASSERT_EQ(alpha->FCharWidths.size(), 5u);
+    EXPECT_LT(alpha->FCharWidths[0], alpha->FCharWidths[4]);
+    // The pixel in the middle of a character.
+    const QPointF unit = painter.PagePoint(QPoint(1000, 1000)) / 1000.0;
+    auto pixel = [&](const TPgxTextRegion& r, int ch) {
+        const double from = ch > 0 ? r.FCharWidths[size_t(ch - 1)] : 0;
+        const double x = r.FRect.x() + (from + r.FCharWidths[size_t(ch)]) / 2;
+        return QPoint(int(std::lround(x / unit.x())), int(std::lround(r.FRect.center().y() / unit.y())));
+    };
+    EXPECT_EQ(alpha->TextHitTest(painter.PagePoint(pixel(*alpha, 2))), 2);
+    EXPECT_EQ(alpha->TextHitTest(QPointF(alpha->FRect.x() - 1, alpha->FRect.center().y())), -3);
+    EXPECT_EQ(alpha->TextHitTest(QPointF(alpha->FRect.x(), alpha->FRect.top() - 1)), -1);
+
+    // A drag with the left button from "l" to "h" selects "lph".
+    QMouseEvent press(QEvent::MouseButtonPress, pixel(*alpha, 1), painter.mapToGlobal(pixel(*alpha, 1)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&painter, &press);
+    QMouseEvent move(QEvent::MouseMove, pixel(*alpha, 3), painter.mapToGlobal(pixel(*alpha, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&painter, &move);
+    EXPECT_EQ(painter.GetSelectedText(), "lph");
+
+    // Backwards over two lines: the lines joined by CR LF; Ctrl+C copies.
+    painter.SetSelection(pixel(*gamma, 1), pixel(*alpha, 3));
+    EXPECT_EQ(painter.GetSelectedText(), "ha\r\nGa");
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&painter, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ha\r\nGa");
+    EXPECT_TRUE(painter.grab().save(PicturesFolder() + "/report_selection.png"));
+
+    // A press outside every text and a new page clear the selection.
+    painter.SetSelection(QPoint(1, 1), QPoint(2, 2));
+    EXPECT_FALSE(painter.HasSelection());
+}
+
+TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo missing";
+    // The document's printer orientation says portrait, the page is wide.
+    TPgxView view;
+    ASSERT_TRUE(view.SetPgxData(QStringLiteral("V 1.0\nP \"printer-orientation\" \"portrait\"\nNP\nPF 841890 595276\n"
+                                               "FCg 0\nFR 0 0 841890 595276\nEP")
+                                    .split(u'\n')));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("wide.pdf"));
+    QString why;
+    ASSERT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
+    QProcess p;
+    p.start("pdfinfo", {dir.filePath("wide.pdf")});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+namespace {
+
+// The print dialog's answer: the CUPS queue of the tests.
+class PrintToQueue : public ov::ScriptedPromptService {
+public:
+    QString queue;
+    bool choosePrinter(ov::PrintDialogRequest& request) override
+    {
+        request.printer->setPrinterName(queue);
+        return ov::ScriptedPromptService::choosePrinter(request);
+    }
+};
+
+} // namespace
+
+TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
+{
+    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
+    if (queue.isEmpty() || outDir.isEmpty()) {
+        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
+            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
+        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
+    }
+    PrintToQueue prompts;
+    prompts.queue = queue;
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    ASSERT_TRUE(viewer.ExecuteReport());
+    const int pages = viewer.Painter()->PgxView().PageCount();
+    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    prompts.queuePrint(true);
+    ASSERT_TRUE(viewer.PrintReport());
+    QString written;
+    for (int i = 0; i < 300 && written.isEmpty(); ++i) {
+        QThread::msleep(200);
+        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
+            if (!before.contains(f)) {
+                written = QDir(outDir).filePath(f);
+                break;
+            }
+    }
+    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    int printed = -1;
+    for (int i = 0; i < 100 && printed != pages; ++i) {
+        QThread::msleep(200);
+        printed = PdfPages(written);
+    }
+    EXPECT_EQ(printed, pages);
+}

@@ -1,0 +1,140 @@
+// The report commands of the main window with the sample event: the event's
+// report gets its preview tab, the report menu previews, saves and renames
+// it, a cancelled new report adds nothing, and the main window's picture
+// with the preview.
+
+#include "program/reports/reporttestenv.h"
+#include "program/shell/shellenv.h"
+
+#include "event/reportlist.h"
+#include "reports/pgxview.h"
+#include "reports/pgxviewer.h"
+#include "shell/windowfactory.h"
+#include "shell/windows_reports.h"
+
+#include <QMenuBar>
+#include <QTabWidget>
+
+namespace {
+
+class ReportCommands : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        UseBuiltLayoutLibrary();
+        RegisterReportsWindows();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        UnregisterWindowFactory(QStringLiteral("REPORTWINDOWS"));
+    }
+    TReportWindows* Commands()
+    {
+        return dynamic_cast<TReportWindows*>(Window().ToolWindow(QStringLiteral("REPORTWINDOWS")));
+    }
+};
+
+} // namespace
+
+TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    // As the program starts: the window is on the screen when the event
+    // opens.
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    ASSERT_NE(commands, nullptr);
+    TEventDataset* event = w.FEventData();
+    ASSERT_EQ(event->ReportList()->Count(), 1);
+    TOV_Report* report = event->ReportList()->ReportAt(0);
+
+    // The event's report has its preview tab; the report menu is there.
+    ASSERT_EQ(commands->Views().size(), 1);
+    TPgxViewer* view = commands->Views().first();
+    EXPECT_EQ(w.PageControl()->indexOf(view) >= 0, true);
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_TRUE(menus.contains("&Reports")) << menus.join(',').toStdString();
+
+    // The tab on the screen runs its report by itself.
+    for (int i = 0; i < 20 && view->Painter()->PgxView().PageCount() == 0; ++i)
+        QApplication::processEvents();
+    EXPECT_GE(view->Painter()->PgxView().PageCount(), 3);
+
+    // Preview from the menu runs the report and brings its tab up.
+    EXPECT_EQ(commands->PreviewReport(report), view);
+    EXPECT_GE(view->Painter()->PgxView().PageCount(), 3);
+    EXPECT_EQ(w.PageControl()->currentWidget(), view);
+
+    // Save as PDF through the chooser.
+    const QString pdf = docsDir.filePath("guests.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    EXPECT_TRUE(commands->SaveReportPdf(report));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
+
+    // Rename: caption of the tab and the report follow, the event is
+    // modified.
+    prompts.queueText(QStringLiteral("Guests & tables"));
+    EXPECT_TRUE(commands->RenameReport(report));
+    EXPECT_EQ(report->Description(), "Guests & tables");
+    EXPECT_EQ(w.PageControl()->tabText(w.PageControl()->indexOf(view)), "Guests && tables");
+    EXPECT_TRUE(Doc().Modified());
+
+    // A new report whose settings are cancelled adds nothing; confirmed, it
+    // is added with its own preview.
+    prompts.queueForm(false);
+    EXPECT_EQ(commands->AddReport(), nullptr);
+    EXPECT_EQ(event->ReportList()->Count(), 1);
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    TOV_Report* added = commands->AddReport();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(event->ReportList()->Count(), 2);
+    EXPECT_EQ(added->Description(), "Budget");
+    EXPECT_EQ(commands->Views().size(), 2);
+    EXPECT_EQ(prompts.formPrompts().last().formId, "RPT_CONFIG");
+
+    // The main window with the guest list's preview.
+    commands->PreviewReport(report);
+    w.resize(1200, 900);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(PicturesFolder() + "/report_mainwindow_preview.png"));
+}
+
+TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TOV_Report* report = w.FEventData()->ReportList()->ReportAt(0);
+    const QString before = report->FReportData()->GetField("SORTING");
+
+    // Cancel after editing: settings and the event's modified state stay.
+    prompts.queueForm(false, {{"RPT_ORIENTATION", "LANDSCAPE"}});
+    EXPECT_FALSE(TReportWindows::ShowReportConfig(report));
+    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "");
+    EXPECT_FALSE(Doc().Modified());
+
+    // The dialog shows the report's settings and the defaults of those it
+    // lacks; OK without a change still marks the event modified.
+    prompts.queueForm(true);
+    EXPECT_TRUE(TReportWindows::ShowReportConfig(report));
+    const auto& shown = prompts.formPrompts().last().values;
+    EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_NAME"), QString("Guest list by table"))));
+    EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_PAGENUMBERS"), QString("1"))));
+    EXPECT_EQ(report->FReportData()->GetField("SORTING"), before);
+    EXPECT_TRUE(Doc().Modified());
+
+    // Landscape without page numbers: the preview's pages follow.
+    prompts.queueForm(true, {{"RPT_ORIENTATION", "LANDSCAPE"}, {"RPT_PAGENUMBERS", "0"}});
+    TReportWindows* commands = Commands();
+    EXPECT_TRUE(commands->EditReport(report));
+    TPgxView& view = commands->ViewFor(report)->Painter()->PgxView();
+    ASSERT_GE(view.PageCount(), 1);
+    EXPECT_GT(view.TwipsPageWidth(0), view.TwipsPageHeight(0));
+}
