@@ -8,6 +8,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/colour.h"
+#include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 
@@ -105,7 +106,10 @@ Qt::ItemFlags TTreeNodeModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
-QStringList TTreeNodeModel::mimeTypes() const { return {QStringLiteral("application/x-orvanel-guests")}; }
+QStringList TTreeNodeModel::mimeTypes() const
+{
+    return {QString::fromLatin1(MimeGuests), QString::fromLatin1(MimeDBEntries)};
+}
 
 QMimeData* TTreeNodeModel::mimeData(const QModelIndexList& indexes) const
 {
@@ -113,17 +117,23 @@ QMimeData* TTreeNodeModel::mimeData(const QModelIndexList& indexes) const
     for (const QModelIndex& i : indexes)
         if (i.column() == 0)
             nodes << NodeOf(i);
-    QList<TOV_Guest*> guests;
-    if (frame_)
-        frame_->CollectDragGuests(nodes, guests);
-    if (guests.isEmpty())
-        return nullptr;
-    QStringList keys;
-    for (TOV_Guest* g : guests)
-        keys << g->Key();
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("application/x-orvanel-guests"), keys.join(QLatin1Char('\n')).toUtf8());
-    return mime;
+    return frame_ ? frame_->CreateDragData(nodes) : nullptr;
+}
+
+bool TTreeNodeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
+{
+    // A drop between rows counts as a drop on the parent's node.
+    return frame_ && frame_->CanDropData(data, NodeOf(parent));
+}
+
+bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                  const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    frame_->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
+    // The frame has moved the nodes itself: the view removes nothing.
+    return false;
 }
 
 void TTreeNodeModel::BeginFill()

@@ -21,6 +21,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -63,6 +64,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
 
     // Filling: Clear, then AddNode (a nullptr parent is the top level), then
@@ -185,7 +191,11 @@ public:
     // ---- What the model asks ------------------------------------------------------------------
     virtual QVariant NodeData(TTreeNode* node, int column, int role) const = 0;
     virtual TSortKey NodeSortKey(TTreeNode* node, int column) const = 0;
-    virtual void CollectDragGuests(const QList<TTreeNode*>&, QList<TOV_Guest*>&) const {}
+    // The drag of the selected nodes (nullptr: no drag starts) and drops on
+    // a node (nullptr: below the last node).
+    virtual QMimeData* CreateDragData(const QList<TTreeNode*>&) const { return nullptr; }
+    virtual bool CanDropData(const QMimeData*, TTreeNode*) const { return false; }
+    virtual bool DropData(const QMimeData*, TTreeNode*) { return false; }
 
 protected:
     // The creation sequence; concrete frames set their identity first.

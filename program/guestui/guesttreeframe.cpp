@@ -15,6 +15,7 @@
 #include "guestui/guestuimenus.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
+#include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
@@ -627,18 +628,45 @@ TSortKey TGuestTreeviewFrame::NodeSortKey(TTreeNode* node, int column) const
 
 TOV_Guest* TGuestTreeviewFrame::SearchCandidate(TTreeNode* node) const { return GuestOf(node); }
 
-void TGuestTreeviewFrame::CollectDragGuests(const QList<TTreeNode*>& nodes, QList<TOV_Guest*>& guests) const
+QMimeData* TGuestTreeviewFrame::CreateDragData(const QList<TTreeNode*>& nodes) const
 {
+    std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
     for (TTreeNode* n : nodes) {
         if (TOV_Guest* g = GuestOf(n)) {
-            if (!guests.contains(g))
-                guests << g;
+            drag->AddGuestTreeNode(Model()->IndexOf(n), g);
         } else if (GroupOf(n)) {
             for (const auto& c : n->children)
-                if (TOV_Guest* g = GuestOf(c.get()); g && NodeVisible(c.get()) && !guests.contains(g))
-                    guests << g;
+                if (TOV_Guest* g = GuestOf(c.get()); g && NodeVisible(c.get()))
+                    drag->AddGuestTreeNode(Model()->IndexOf(c.get()), g);
         }
     }
+    if (drag->Guests().isEmpty())
+        return nullptr;
+    return new TOVDragMimeData(std::move(drag));
+}
+
+bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode*) const
+{
+    return DragObjectAs<TGuestDragObject>(data) != nullptr;
+}
+
+bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
+{
+    auto* drag = DragObjectAs<TGuestDragObject>(data);
+    if (!drag)
+        return false;
+    TOV_GuestBase* onto = nullptr;
+    if (TOV_Guest* g = GuestOf(target))
+        onto = g;
+    else if (TOV_GuestGroup* grp = GroupOf(target))
+        onto = grp;
+    if (!drag->DropOnTreeNode(onto))
+        return false;
+    const QList<TOV_Guest*> guests = drag->Guests();
+    for (TOV_Guest* g : guests)
+        UpdateGuest(g);
+    updateStatusBar();
+    return true;
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------

@@ -79,7 +79,9 @@ public:
     TOV_Guest* SearchCandidate(TTreeNode* node) const override;
     QVariant NodeData(TTreeNode* node, int column, int role) const override;
     TSortKey NodeSortKey(TTreeNode* node, int column) const override;
-    void CollectDragGuests(const QList<TTreeNode*>& nodes, QList<TOV_Guest*>& guests) const override;
+    QMimeData* CreateDragData(const QList<TTreeNode*>& nodes) const override;
+    bool CanDropData(const QMimeData* data, TTreeNode* target) const override;
+    bool DropData(const QMimeData* data, TTreeNode* target) override;
 
     // ---- Filter action list -------------------------------------------------------------------
     TOwnerKind OwnerKind() const override { return okGuestTreeFrame; }

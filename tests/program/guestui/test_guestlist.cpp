@@ -3,6 +3,7 @@
 #include "event/seating.h"
 #include "event/seatingprogress.h"
 #include "foundation/mainform.h"
+#include "rooms/dragobjects.h"
 #include "rooms/seat.h"
 #include "rooms/viewservices.h"
 
@@ -338,4 +339,34 @@ TEST_F(GuestUiTest, ReadingAnEventRebuildsTheRelationMatrixOnce)
     ev->GuestList()->UpdateGuestLinks();
     EXPECT_EQ(matrix.rebuilds, 2);
     FormRelationMatrix = nullptr;
+}
+
+TEST_F(GuestUiTest, DraggingAGroupCarriesItsVisibleMembersAndADropMovesThemIntoAnotherGroup)
+{
+    openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    const auto& top = f.Model()->Root()->children;
+    TTreeNode* from = top[0].get();
+    TTreeNode* to = top[1].get();
+    auto* source = static_cast<TOV_GuestGroup*>(from->data);
+    auto* target = static_cast<TOV_GuestGroup*>(to->data);
+    const int moved = source->GuestCount();
+    const int before = target->GuestCount();
+
+    std::unique_ptr<QMimeData> data(f.Model()->mimeData({f.Model()->IndexOf(from)}));
+    ASSERT_NE(data, nullptr);
+    auto* drag = DragObjectAs<TGuestDragObject>(data.get());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Guests().size(), moved);
+    EXPECT_TRUE(data->hasFormat(MimeGuests));
+
+    // Foreign data is refused; ours is taken on a group node.
+    QMimeData foreign;
+    foreign.setText("x");
+    EXPECT_FALSE(f.Model()->canDropMimeData(&foreign, Qt::MoveAction, -1, -1, f.Model()->IndexOf(to)));
+    EXPECT_TRUE(f.Model()->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, f.Model()->IndexOf(to)));
+    f.Model()->dropMimeData(data.get(), Qt::MoveAction, -1, -1, f.Model()->IndexOf(to));
+    EXPECT_EQ(target->GuestCount(), before + moved);
+    EXPECT_EQ(static_cast<int>(to->children.size()), before + moved);
+    EXPECT_TRUE(from->children.empty());
 }
