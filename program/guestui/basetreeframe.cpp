@@ -480,6 +480,13 @@ void TBaseTreeviewFrame::AdoptAction(QAction* action, std::function<void(QAction
         updates_.insert(action, std::move(update));
 }
 
+void TBaseTreeviewFrame::UpdateAction(QAction* action)
+{
+    const auto it = updates_.constFind(action);
+    if (it != updates_.constEnd() && *it)
+        (*it)(action);
+}
+
 void TBaseTreeviewFrame::UpdateActions()
 {
     for (QAction* a : actions_) {

@@ -135,6 +135,8 @@ public:
     const QList<QAction*>& Actions() const { return actions_; }
     // Runs every action's update handler (the idle update of the program).
     void UpdateActions();
+    // Runs one action's update handler.
+    void UpdateAction(QAction* action);
 
     QString FIniSectionPrefix;
     QString FColumnActionPrefix;
