@@ -8,6 +8,7 @@
 #include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/seattreeframe.h"
 #include "rooms/roomgroup.h"
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
@@ -118,6 +119,17 @@ void InstallGuestCommands(TOVMainWindow& window)
         AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
     AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);
     AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
+    // Finding a seat by its guest's name: the seat list's find bar.
+    actions.Add(
+        QStringLiteral("FINDSEATBYGUEST"),
+        [](QAction*) {
+            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
+                w->SeatTreeviewFrame()->ShowFindBar();
+        },
+        [w = &window](QAction* act) {
+            act->setEnabled(dynamic_cast<TSeatTreeWindow*>(FormSeatTree) && w->FEventData() &&
+                            w->FEventData()->PersonCount() > 0);
+        });
 
     TOVMainWindow* w = &window;
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
@@ -150,6 +162,9 @@ void RegisterGuestUIWindows()
 {
     RegisterWindowFactory({QStringLiteral("GUESTTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
+    RegisterWindowFactory(
+        {QStringLiteral("SEATTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
     RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
 }
