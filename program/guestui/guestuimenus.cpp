@@ -18,7 +18,7 @@ TOV_MenuItem* MenuDefinition(const QString& id)
 {
     static std::unique_ptr<TOV_MenuList> menus;
     static QString readFrom;
-    const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+    const QString path = ConfigFilePath(QStringLiteral("listmenus.xml"));
     if (!menus || readFrom != path) {
         readFrom = path;
         menus.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The tool bars and node menus of the guest and seat lists come from the
-// program's menu definitions (config/menus.xml), read once on first use.
+// lists' menu definitions (config/listmenus.xml), read once on first use.
 // Entries name actions: the frame's own first, then the main window's.
 
 #include <QString>

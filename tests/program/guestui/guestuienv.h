@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         EventTest::SetUp();
-        for (const char* f : {"config/filters.xml", "config/menus.xml"})
+        for (const char* f : {"config/filters.xml", "config/listmenus.xml"})
             WriteFile(program(QString::fromLatin1(f)), ReadAll(SourceFile(QString::fromLatin1(f))));
         shippedConfig();
         CreateFieldCatalogues();

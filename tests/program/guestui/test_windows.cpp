@@ -6,7 +6,8 @@
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
-#include <QMenuBar>
+#include <QMenu>
+#include <QToolBar>
 
 #include <QAction>
 #include <QApplication>
@@ -71,13 +72,9 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     w.Actions().UpdateAll();
     EXPECT_TRUE(confirm->isChecked());
 
-    // The guests menu of the menu bar holds the commands.
-    bool found = false;
-    for (QAction* top : w.menuBar()->actions())
-        if (top->menu())
-            for (QAction* a : top->menu()->actions())
-                found = found || a == seat;
-    EXPECT_TRUE(found);
+    // The list's context menu and tool bar hold its commands.
+    EXPECT_TRUE(frame->PopupMenu1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
+    EXPECT_TRUE(frame->ToolBar1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
 
     frame->Tree()->selectionModel()->clearSelection();
     QApplication::processEvents();
