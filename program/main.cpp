@@ -14,6 +14,7 @@
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
+#include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     RegisterReportsWindows();
     InstallSeatingProgressDialog();
     InstallFormPrompts();
+    RegisterGuestUIWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -2,6 +2,7 @@
 // room template, report files, roles files and object XML.
 
 #include "event/eventparser.h"
+#include "rooms/viewservices.h"
 
 #include "event/eventdata.h"
 #include "event/reportlist.h"
@@ -922,6 +923,9 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     {
         TEventReadScope scope(event.get(), staged.get());
         staged->ReadSystemRoleConfigXML();
+        // The links of every guest are read and resolved below; the
+        // relation matrix is rebuilt once when the hold goes.
+        TRelationMatrixUpdateHold matrixHold;
         TEventParser parser(event.get());
         parser.SetCurrentRoleConfig(staged.get());
         try {

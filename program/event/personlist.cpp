@@ -365,6 +365,8 @@ void TPersonList::UpdateGuestLinks()
     std::unique_ptr<TEventReadScope> scope;
     if (FEvent && OpenEvent() != FEvent)
         scope = std::make_unique<TEventReadScope>(FEvent, TEventReadScope::CurrentRoleConfig());
+    // One rebuild of the relation matrix at the end, not one per guest.
+    TRelationMatrixUpdateHold hold;
     for (const Line& line : guestlist) {
         TOV_Guest* g = line.guest;
         TGenericDataSet* ds = g->GuestData();

@@ -123,6 +123,10 @@ bool LoadingEvent()
 
 void UpdateRelationMatrixWindow()
 {
+    if (TRelationMatrixUpdateHold::Held()) {
+        TRelationMatrixUpdateHold::RecordChange();
+        return;
+    }
     if (FormRelationMatrix && !LoadingEvent())
         FormRelationMatrix->UpdateRelationMatrix();
 }

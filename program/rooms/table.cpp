@@ -1,4 +1,5 @@
 #include "rooms/table.h"
+#include "rooms/viewservices.h"
 
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
@@ -326,6 +327,9 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
 
 TOV_Table::~TOV_Table()
 {
+    // The seat list lets go of the table before its seats are freed.
+    if (FormSeatTree)
+        FormSeatTree->TableRemoving(this);
     FreeSegments();
     delete FSeats;
     FSeats = nullptr;

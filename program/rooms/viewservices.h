@@ -136,6 +136,8 @@ class TFormSeatTree {
 public:
     virtual ~TFormSeatTree() = default;
     virtual void Update() = 0;
+    // A table is about to be freed: the list lets go of it and its seats.
+    virtual void TableRemoving(TOV_Object*) {}
 };
 
 class TQuickEntryForm {
@@ -173,6 +175,20 @@ extern TFormGuestTree* FormGuestTree2;
 extern TFormSeatTree* FormSeatTree;
 extern TQuickEntryForm* QuickEntryForm;
 extern TFormRelationMatrix* FormRelationMatrix;
+
+// While a hold exists, changes of guest links do not rebuild the relation
+// matrix window one by one (reading an event re-reads every guest's links);
+// the last hold to go rebuilds it once when a link changed meanwhile.
+class TRelationMatrixUpdateHold {
+public:
+    TRelationMatrixUpdateHold();
+    ~TRelationMatrixUpdateHold();
+    TRelationMatrixUpdateHold(const TRelationMatrixUpdateHold&) = delete;
+    TRelationMatrixUpdateHold& operator=(const TRelationMatrixUpdateHold&) = delete;
+    // True while held: a change is recorded and reported at the end.
+    static bool Held();
+    static void RecordChange();
+};
 extern TGuestForm1* GuestForm1;
 extern TFormRoleManager* FormRoleManager;
 

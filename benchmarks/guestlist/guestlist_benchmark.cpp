@@ -1,0 +1,115 @@
+// The guest list of an event of 5,000 guests in 500 groups of five and 2,500
+// guests without a group: the list filled and shown in a window, and the
+// shown list re-sorted by a column.
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "foundation/ovuil.h"
+#include "foundation/settingsfiles.h"
+#include "guestui/guesttreeframe.h"
+#include "platform/folders.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "support/program/fakemainform.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct GuestListBench {
+    QTemporaryDir user;
+    TFakeMainForm mainForm;
+    std::unique_ptr<TEventDataset> event;
+
+    GuestListBench()
+    {
+        ov::SetProgramFolder(QStringLiteral(OV_BIN_DIR));
+        ov::SetUserDataFolder(user.path() + QStringLiteral("/Orvanel"));
+        OpenProgramSettingsFiles();
+        SwitchLanguage(QStringLiteral("EN"));
+        CreateFieldCatalogues();
+        InstallEventServices();
+        event = std::make_unique<TEventDataset>();
+        mainForm.event = event.get();
+        mainForm.eventDataSet = event.get();
+        const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
+        for (int g = 0; g < 500; ++g) {
+            TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
+            group->SetGroupName(QStringLiteral("Family %1").arg(g));
+            event->GroupList()->AddGroup(group);
+            for (int m = 0; m < 5; ++m)
+                fill(event->AddNewGuestInGroup(group), g * 5 + m, cities);
+        }
+        for (int i = 2500; i < 5000; ++i)
+            fill(event->AddNewGuest(), i, cities);
+    }
+    ~GuestListBench()
+    {
+        mainForm.event = nullptr;
+        mainForm.eventDataSet = nullptr;
+        event.reset();
+        FreeFieldCatalogues();
+        ReleaseLanguageFiles();
+        CloseProgramSettingsFiles();
+    }
+    static void fill(TOV_Guest* g, int i, const char* const* cities)
+    {
+        TGenericDataSet* d = g->GuestData();
+        d->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("First%1").arg((i * 7919) % 5000));
+        d->SetField(QStringLiteral("SURNAME"), QStringLiteral("Last%1").arg((i * 104729) % 5000));
+        d->SetField(QStringLiteral("CITY"), QString::fromUtf8(cities[i % 7]));
+        g->UpdateGuestName();
+    }
+};
+
+GuestListBench& Bench()
+{
+    static GuestListBench bench;
+    return bench;
+}
+
+void BM_GuestList5000Shown(benchmark::State& state)
+{
+    Bench();
+    for (auto _ : state) {
+        TGuestTreeviewFrame frame(nullptr);
+        frame.resize(900, 700);
+        frame.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(frame.Model()->NodeCount());
+    }
+}
+BENCHMARK(BM_GuestList5000Shown)->Unit(benchmark::kMillisecond);
+
+void BM_GuestList5000Resorted(benchmark::State& state)
+{
+    Bench();
+    TGuestTreeviewFrame frame(nullptr);
+    frame.resize(900, 700);
+    frame.show();
+    QApplication::processEvents();
+    const int surname = static_cast<int>(frame.ColumnList().indexOf(QStringLiteral("SURNAME")));
+    for (auto _ : state) {
+        frame.HeaderClick(surname); // ascending, descending, by list index in turn
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(frame.SortColumn());
+    }
+}
+BENCHMARK(BM_GuestList5000Resorted)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

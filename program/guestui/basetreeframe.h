@@ -1,0 +1,246 @@
+#pragma once
+// The base of every list of guests or seats: a tree view over a node model,
+// a tool bar, a header menu that toggles columns, a hidden find bar with
+// find-as-you-type, a one-line status bar and the column configuration kept
+// in the user's settings file. Concrete frames fill in the hooks; the base
+// knows nothing of guests or seats beyond the guest name search.
+//
+// The model holds one object reference per node and asks the frame for every
+// text, picture and sort key on demand; the view never copies the data.
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TFieldItem;
+class TFieldItems;
+class TOV_Guest;
+class TBaseTreeviewFrame;
+
+// One node: an object of the frame's choosing and its kind (the frame's own
+// numbering), its children in shown order, hidden by the filter or not.
+struct TTreeNode {
+    void* data = nullptr;
+    int kind = 0;
+    bool hidden = false;
+    TTreeNode* parent = nullptr;
+    std::vector<std::unique_ptr<TTreeNode>> children;
+    int row = 0;
+};
+
+// A sort key: numbers compare as numbers, texts without regard to case.
+struct TSortKey {
+    bool numeric = false;
+    qint64 number = 0;
+    QString text;
+};
+
+class TTreeNodeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit TTreeNodeModel(TBaseTreeviewFrame* frame);
+    ~TTreeNodeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+
+    // Filling: Clear, then AddNode (a nullptr parent is the top level), then
+    // EndFill; the view sees one reset.
+    void BeginFill();
+    TTreeNode* AddNode(TTreeNode* parent, void* data, int kind);
+    void EndFill();
+    void Clear();
+    // Single changes outside a fill.
+    TTreeNode* InsertNode(TTreeNode* parent, int row, void* data, int kind);
+    void RemoveNode(TTreeNode* node);
+    void MoveNode(TTreeNode* node, TTreeNode* newParent, int row);
+    void NodeChanged(TTreeNode* node);
+    void AllChanged();
+
+    TTreeNode* Root() const { return root_.get(); }
+    TTreeNode* NodeOf(const QModelIndex& index) const;
+    QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
+    // Every node in tree order (parents before their children).
+    std::vector<TTreeNode*> AllNodes() const;
+    int NodeCount() const { return nodeCount_; }
+
+    // Sorts every level by the column (-1: the frame's unsorted order);
+    // nodes of different kinds keep their places.
+    void SortNodes(int column, Qt::SortOrder order);
+
+    void SetColumnTitles(const QStringList& titles, const QList<int>& alignments);
+    // The frame is going: nothing is asked of it any more.
+    void Detach();
+
+private:
+    void renumber(TTreeNode* parent);
+    void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
+
+    TBaseTreeviewFrame* frame_;
+    std::unique_ptr<TTreeNode> root_;
+    QStringList titles_;
+    QList<int> alignments_;
+    int nodeCount_ = 0;
+};
+
+class TBaseTreeviewFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum TSearchDirection { sdAbove = 2, sdBelow = 3 };
+
+    explicit TBaseTreeviewFrame(QWidget* parent = nullptr);
+    ~TBaseTreeviewFrame() override;
+
+    QTreeView* Tree() const { return tree_; }
+    TTreeNodeModel* Model() const { return model_; }
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* SearchPanel = nullptr;
+    QLineEdit* FindEdit = nullptr;
+    QToolButton* UpButton = nullptr;
+    QToolButton* DownButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // match case
+    QLabel* StatusBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr; // node menu
+    QMenu* PopupMenu2 = nullptr; // header menu
+
+    // The frame's own actions by name (column, find, filter actions ...).
+    QAction* Action(const QString& name) const;
+    const QList<QAction*>& Actions() const { return actions_; }
+    // Runs every action's update handler (the idle update of the program).
+    void UpdateActions();
+    // Runs one action's update handler.
+    void UpdateAction(QAction* action);
+
+    QString FIniSectionPrefix;
+    QString FColumnActionPrefix;
+    QString FCaptionID;
+    QString Caption() const { return caption_; }
+
+    // The column configuration and the shown columns (field ids).
+    TFieldItems* ColumnFields() const { return columnFields_.get(); }
+    const QStringList& ColumnList() const { return columnlist_; }
+    TFieldItem* ColumnField(int column) const;
+    bool IsColumnVisible(const QString& fieldname) const;
+    int SortColumn() const { return sortColumn_; }
+    Qt::SortOrder SortDirection() const { return sortOrder_; }
+    bool AutoSort() const { return autoSort_; }
+    // A left click on the header of a column (3 states: ascending,
+    // descending, unsorted).
+    void HeaderClick(int column);
+    // Applies the current sort to the model.
+    void SortTree();
+
+    // Find bar.
+    void ShowFindBar();
+    void SetFindText(const QString& text);
+    bool HasNextResult() const { return FHasNextResult; }
+    bool HasPrevResult() const { return FHasPrevResult; }
+    void UpdateFindState();
+    bool FindGuestByName(const QString& findname, TSearchDirection direction, bool matchcase, bool wraparound);
+    bool SelectGuestByName(const QString& findname, TSearchDirection direction, bool matchcase, bool wraparound);
+    // Whether the guest's names match the search text (the guest name search).
+    static bool GuestMatches(TOV_Guest* guest, const QString& findname, bool matchcase);
+
+    void SelectAll();
+    QList<TTreeNode*> SelectedNodes() const;
+    TTreeNode* FirstSelectedNode() const;
+    void SelectNode(TTreeNode* node, bool exclusive = true);
+
+    // ---- Hooks -------------------------------------------------------------------------------
+    virtual void ApplyListFilter() {}
+    virtual void SetColumnVisible(const QString& fieldname, bool visible);
+    virtual void SelectionChanged() {}
+    virtual void OpenSelected() {}
+    virtual void WriteColumnConfig();
+    virtual void ReadColumnConfig();
+    virtual void LoadColumnSettings() { ReadColumnConfig(); }
+    virtual void CreateColumnActions();
+    virtual void AfterCreateHook() {}
+    virtual void StyleToolbar();
+    virtual void CreateColumns() {}
+    virtual void UpdateFormUIL();
+    // The guest a node stands for in the guest name search, nullptr when the
+    // node is no candidate.
+    virtual TOV_Guest* SearchCandidate(TTreeNode*) const { return nullptr; }
+
+    // ---- What the model asks ------------------------------------------------------------------
+    virtual QVariant NodeData(TTreeNode* node, int column, int role) const = 0;
+    virtual TSortKey NodeSortKey(TTreeNode* node, int column) const = 0;
+    // The drag of the selected nodes (nullptr: no drag starts) and drops on
+    // a node (nullptr: below the last node).
+    virtual QMimeData* CreateDragData(const QList<TTreeNode*>&) const { return nullptr; }
+    virtual bool CanDropData(const QMimeData*, TTreeNode*) const { return false; }
+    virtual bool DropData(const QMimeData*, TTreeNode*) { return false; }
+
+protected:
+    // The creation sequence; concrete frames set their identity first.
+    void FormCreate();
+    // Column configuration helpers: section, choice key and default list.
+    void ReadColumnConfigFrom(const QString& choiceKey, const QString& defaultFields);
+    void WriteColumnConfigTo();
+    // Rebuilds the header from the visible fields (first field at least
+    // `firstMinWidth` wide) and fills the column list.
+    void BuildHeaderColumns(int firstMinWidth);
+    // Adds an action to the frame's list with handlers.
+    QAction* AddFrameAction(const QString& name, std::function<void(QAction*)> execute,
+                            std::function<void(QAction*)> update = {}, bool checkable = false);
+    void SetUpdateHandler(QAction* action, std::function<void(QAction*)> update);
+    // Concrete frames call it first in their destructor: the view stops
+    // asking the frame while it is taken apart.
+    void DetachModel();
+    // Takes an action made elsewhere into the frame's list (owned from then on).
+    void AdoptAction(QAction* action, std::function<void(QAction*)> update);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool FInGuestListModify = false;
+    bool FInGroupListModify = false;
+    QString FFindText;
+    bool FHasNextResult = false;
+    bool FHasPrevResult = false;
+
+private:
+    void findEditChanged(const QString& text);
+    void relabelColumnActions();
+    void columnResized(int logicalIndex, int oldSize, int newSize);
+    void columnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    bool searchNodes(const QString& findname, TSearchDirection direction, bool matchcase, bool wraparound, bool select);
+
+    QTreeView* tree_ = nullptr;
+    TTreeNodeModel* model_ = nullptr;
+    QList<QAction*> actions_;
+    QHash<QAction*, std::function<void(QAction*)>> updates_;
+    std::unique_ptr<TFieldItems> columnFields_;
+    QStringList columnlist_;
+    QString caption_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool autoSort_ = true;
+    bool rebuildingHeader_ = false;
+};

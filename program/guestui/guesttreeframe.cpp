@@ -1,0 +1,858 @@
+#include "guestui/guesttreeframe.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/seating.h"
+#include "foundation/imagelist.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "guestui/guestuimenus.h"
+#include "platform/colour.h"
+#include "platform/prompts.h"
+#include "rooms/dragobjects.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSize>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+const QString kDefaultColumns = QStringLiteral(
+    "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
+    "GROUPID:1:100");
+
+TOV_Guest* GuestOf(const TTreeNode* n)
+{
+    return n && n->kind == TGuestTreeviewFrame::nkGuest ? static_cast<TOV_Guest*>(n->data) : nullptr;
+}
+
+TOV_GuestGroup* GroupOf(const TTreeNode* n)
+{
+    return n && n->kind == TGuestTreeviewFrame::nkGroup ? static_cast<TOV_GuestGroup*>(n->data) : nullptr;
+}
+
+bool NodeVisible(const TTreeNode* n) { return !n->hidden && !(n->parent && n->parent->hidden); }
+
+void InvalidateRoomOf(TOV_Guest* g)
+{
+    if (g && g->Seat())
+        if (auto* room = dynamic_cast<TOV_Group*>(g->Seat()->GetTopGroup()))
+            room->InvalidateViews();
+}
+
+} // namespace
+
+TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second)
+    : TBaseTreeviewFrame(parent), filters_(filters), second_(second)
+{
+    InitIdentifiers();
+    Tree()->setObjectName(QStringLiteral("GuestListTreeView"));
+    FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
+                                                       QStringLiteral("FINDGUEST")))
+                                     .remove(QLatin1Char('&')));
+    if (TOVMainForm* mf = MainForm()) {
+        mf->AddGuestListChangeListener(this);
+        mf->AddGroupListChangeListener(this);
+    }
+    createFrameActions();
+    if (filters_)
+        filters_->CreateActions(*this);
+    FormCreate();
+}
+
+TGuestTreeviewFrame::~TGuestTreeviewFrame()
+{
+    DetachModel();
+    if (TOVMainForm* mf = MainForm()) {
+        mf->RemoveGuestListChangeListener(this);
+        mf->RemoveGroupListChangeListener(this);
+    }
+}
+
+void TGuestTreeviewFrame::InitIdentifiers()
+{
+    FOwnCaptionID = second_ ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
+    FOwnIniSectionPrefix = second_ ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
+    FColumnActionPrefix = second_ ? QStringLiteral("GT2COLUMN") : QStringLiteral("GT1COLUMN");
+    FCaptionID = FOwnCaptionID;
+    FIniSectionPrefix = FOwnIniSectionPrefix;
+}
+
+TEventDataset* TGuestTreeviewFrame::eventData() const
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FEventData() : nullptr;
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::createFrameActions()
+{
+    auto always = [](QAction* a) { a->setEnabled(true); };
+    auto anySelected = [this](QAction* a) { a->setEnabled(SelCount() > 0); };
+    AddFrameAction(
+        QStringLiteral("ADDPERSON"), [this](QAction*) { AddNewGuest(); }, always);
+    AddFrameAction(
+        QStringLiteral("REMOVEPERSON"), [this](QAction*) { RemoveSelectedPersons(); },
+        [this](QAction* a) { a->setEnabled(SelCount() > 0 && GuestOf(FirstSelectedNode())); });
+    AddFrameAction(
+        QStringLiteral("MODIFYGUEST"), [this](QAction*) { OpenSelected(); },
+        [this](QAction* a) { a->setEnabled(SelCount() == 1 && GuestOf(FirstSelectedNode())); });
+    AddFrameAction(
+        QStringLiteral("INVITEGUEST"), [this](QAction*) { InviteSelectedGuests(); }, anySelected);
+    AddFrameAction(
+        QStringLiteral("UNINVITEGUEST"), [this](QAction*) { UninviteSelectedGuests(); }, anySelected);
+    const struct {
+        const char* name;
+        TGroupGuestState state;
+    } states[] = {{"CONFIRMGUEST", csConfirmed}, {"UNCONFIRMGUEST", csUnconfirmed}, {"CANCELGUEST", csCancelled}};
+    for (const auto& s : states) {
+        const TGroupGuestState state = s.state;
+        AddFrameAction(
+            QString::fromLatin1(s.name), [this, state](QAction*) { SetSelectedGuestsState(state); },
+            [this, state](QAction* a) {
+                a->setEnabled(SelCount() > 0);
+                TTreeNode* first = FirstSelectedNode();
+                bool checked = false;
+                if (TOV_Guest* g = GuestOf(first))
+                    checked = g->GuestState() == state;
+                else if (TOV_GuestGroup* grp = GroupOf(first))
+                    checked = grp->GuestState() == state;
+                a->setChecked(checked);
+            },
+            true);
+    }
+    AddFrameAction(
+        QStringLiteral("SEATGUEST_AUTOROOM"), [this](QAction* a) { SEATGUESTExecute(a); }, anySelected);
+    AddFrameAction(
+        QStringLiteral("UNSEATGUESTS"), [this](QAction*) { UnseatSelectedGuests(); },
+        [this](QAction* a) { a->setEnabled(SelSeatCount() > 0); });
+    AddFrameAction(QStringLiteral("UNSEATGUEST"), {}, [](QAction* a) { a->setEnabled(false); });
+    AddFrameAction(QStringLiteral("PERSONLIST_COLUMNS"), {}, [](QAction* a) { a->setEnabled(false); });
+    AddFrameAction(
+        QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+        [this](QAction* a) {
+            a->setEnabled(true);
+            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+        });
+    AddFrameAction(
+        QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
+        [this](QAction* a) { a->setEnabled(GuestCount() > 0); });
+    AddFrameAction(
+        QStringLiteral("SHOWGROUPTREE"),
+        [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
+        [this](QAction* a) {
+            a->setEnabled(true);
+            a->setChecked(FTreeViewMode == tvmShowGroups);
+        },
+        true);
+    AddFrameAction(
+        QStringLiteral("GUESTLIST_SELECTALL"), [this](QAction*) { SelectAll(); }, always);
+    AddFrameAction(
+        QStringLiteral("MODIFYGROUP"),
+        [this](QAction*) {
+            if (TOV_GuestGroup* g = SelectedGroup())
+                g->ShowGroupProperties();
+        },
+        [this](QAction* a) { a->setEnabled(GroupSelCount() == 1); });
+    AddFrameAction(
+        QStringLiteral("REMOVEGROUP"), [this](QAction*) { RemoveSelectedGroups(); },
+        [this](QAction* a) { a->setEnabled(GroupSelCount() > 0); });
+}
+
+void TGuestTreeviewFrame::AddAction(QAction* action)
+{
+    // Only the guest list's own filters belong here; the set makes actions
+    // for every filter and sorter it holds.
+    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
+    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
+    if (!f || f->FilterType().compare(QLatin1String("PERSONLIST_FILTER"), Qt::CaseInsensitive) != 0) {
+        delete action;
+        return;
+    }
+    const QString name = action->objectName();
+    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+}
+
+void TGuestTreeviewFrame::PERSONLIST_FILTERExecute(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
+}
+
+void TGuestTreeviewFrame::PERSONLIST_FILTERUpdate(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    sender->setEnabled(true);
+    sender->setChecked(fa && FCurrentFilter &&
+                       FCurrentFilter->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
+}
+
+void TGuestTreeviewFrame::SetCurrentFilter(TOV_Filter* filter)
+{
+    FCurrentFilter = filter;
+    ApplyListFilter();
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::AfterCreateHook()
+{
+    PopupMenu1->clear();
+    BuildGuestUiMenu(PopupMenu1, FOwnCaptionID + QStringLiteral("_CONTEXTMENU"), this);
+}
+
+void TGuestTreeviewFrame::StyleToolbar()
+{
+    TBaseTreeviewFrame::StyleToolbar();
+    ToolBar1->clear();
+    BuildGuestUiToolBar(ToolBar1, FOwnCaptionID + QStringLiteral("_TOOLBAR"), this);
+}
+
+void TGuestTreeviewFrame::CreateColumnActions()
+{
+    TBaseTreeviewFrame::CreateColumnActions();
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
+}
+
+// ---- Columns ---------------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::ReadColumnConfig()
+{
+    ReadColumnConfigFrom(QStringLiteral("GUESTLISTCOLUMNS_CHOICE"), kDefaultColumns);
+}
+
+void TGuestTreeviewFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
+
+void TGuestTreeviewFrame::LoadColumnSettings()
+{
+    ReadColumnConfig();
+    ColumnFields()->addField(QStringLiteral("NAME:1"));
+    // NAME first: rebuild the list with it in front.
+    QStringList specs;
+    QList<TOVDatatype> types;
+    for (int i = 0; i < ColumnFields()->Count(); ++i) {
+        TFieldItem* f = ColumnFields()->ItemAt(i);
+        const bool isName = f->FieldID().compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0;
+        specs.insert(isName ? 0 : specs.size(), f->toString());
+        types.insert(isName ? 0 : types.size(), f->Datatype());
+    }
+    ColumnFields()->ClearFields();
+    for (int i = 0; i < specs.size(); ++i)
+        if (TFieldItem* f = ColumnFields()->addField(specs[i]))
+            f->SetDatatype(types[i]);
+}
+
+void TGuestTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible)
+{
+    if (fieldname.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
+        visible = true;
+    TBaseTreeviewFrame::SetColumnVisible(fieldname, visible);
+}
+
+void TGuestTreeviewFrame::CreateColumns()
+{
+    BuildHeaderColumns(200);
+    FillGroupTree();
+}
+
+// ---- Filling ---------------------------------------------------------------------------------------
+
+TTreeNode* TGuestTreeviewFrame::addGuestNode(TTreeNode* parent, TOV_Guest* guest)
+{
+    return Model()->AddNode(parent, guest, nkGuest);
+}
+
+void TGuestTreeviewFrame::FillGroupTree()
+{
+    if (FTreeViewMode == tvmHideGroups) {
+        FillGuestList();
+        return;
+    }
+    TEventDataset* ev = eventData();
+    Model()->BeginFill();
+    if (ev) {
+        ev->GroupList()->ReIndex();
+        ev->GuestList()->ReIndex();
+        TGroupList* groups = ev->GroupList();
+        for (int i = 0; i < groups->count(); ++i) {
+            TOV_GuestGroup* g = groups->GroupAt(i);
+            TTreeNode* gn = Model()->AddNode(nullptr, g, nkGroup);
+            for (int m = 0; m < g->GuestCount(); ++m)
+                addGuestNode(gn, g->MemberAt(m));
+        }
+        TPersonList* persons = ev->GuestList();
+        for (int i = 0; i < persons->count(); ++i)
+            if (TOV_Guest* guest = persons->GuestAt(i); !guest->Group())
+                addGuestNode(nullptr, guest);
+    }
+    Model()->EndFill();
+    Tree()->expandAll();
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    ApplyListFilter();
+    UpdateFindState();
+}
+
+void TGuestTreeviewFrame::FillGuestList()
+{
+    TEventDataset* ev = eventData();
+    Model()->BeginFill();
+    if (ev) {
+        ev->GuestList()->ReIndex();
+        TPersonList* persons = ev->GuestList();
+        for (int i = 0; i < persons->count(); ++i)
+            addGuestNode(nullptr, persons->GuestAt(i));
+    }
+    Model()->EndFill();
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    ApplyListFilter();
+    UpdateFindState();
+}
+
+void TGuestTreeviewFrame::SetViewMode(TTreeViewMode mode)
+{
+    FTreeViewMode = mode;
+    FillGroupTree();
+}
+
+TTreeNode* TGuestTreeviewFrame::NodeOfGuest(TOV_Guest* guest) const
+{
+    if (!guest)
+        return nullptr;
+    for (TTreeNode* n : Model()->AllNodes())
+        if (n->data == guest && n->kind == nkGuest)
+            return n;
+    return nullptr;
+}
+
+TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const
+{
+    for (const auto& n : Model()->Root()->children)
+        if (n->kind == nkGroup && n->data == group)
+            return n.get();
+    return nullptr;
+}
+
+TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
+{
+    TOVMainForm* mf = MainForm();
+    if ((mf && mf->FLoading()) || FTreeViewMode == tvmHideGroups || !group)
+        return nullptr;
+    if (TTreeNode* n = groupNode(group))
+        return n;
+    int row = 0;
+    for (const auto& n : Model()->Root()->children)
+        if (n->kind == nkGroup)
+            row = n->row + 1;
+    return Model()->InsertNode(nullptr, row, group, nkGroup);
+}
+
+TTreeNode* TGuestTreeviewFrame::UpdateGuest(TOV_Guest* guest)
+{
+    TTreeNode* n = NodeOfGuest(guest);
+    if (!n)
+        return nullptr;
+    if (FTreeViewMode == tvmShowGroups) {
+        TOV_GuestGroup* want = guest->Group();
+        TOV_GuestGroup* have = GroupOf(n->parent);
+        if (want != have) {
+            if (want) {
+                TTreeNode* gn = AddGroupNode(want);
+                Model()->MoveNode(n, gn, static_cast<int>(gn->children.size()));
+                Tree()->expand(Model()->IndexOf(gn));
+            } else {
+                Model()->MoveNode(n, nullptr, static_cast<int>(Model()->Root()->children.size()));
+            }
+        }
+    }
+    Model()->NodeChanged(n);
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    return n;
+}
+
+// ---- Filtering ---------------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::ApplyListFilter()
+{
+    TOV_Filter* f = FCurrentFilter;
+    QTreeView* tree = Tree();
+    auto show = [&](TTreeNode* n, bool visible) {
+        n->hidden = !visible;
+        const QModelIndex parent = Model()->IndexOf(n->parent);
+        if (tree->isRowHidden(n->row, parent) != n->hidden)
+            tree->setRowHidden(n->row, parent, n->hidden);
+    };
+    const auto& top = Model()->Root()->children;
+    for (const auto& n : top) {
+        if (n->kind == nkGroup) {
+            bool any = false;
+            for (const auto& c : n->children) {
+                TOV_Guest* g = GuestOf(c.get());
+                const bool v = !f || f->EvaluateFilter(g->GuestData(), g);
+                show(c.get(), v);
+                any = any || v;
+            }
+            show(n.get(), !f || any);
+            // A group's text spans its row: its other cells are empty.
+            if (!tree->isFirstColumnSpanned(n->row, {}))
+                tree->setFirstColumnSpanned(n->row, {}, true);
+        } else if (TOV_Guest* g = GuestOf(n.get())) {
+            show(n.get(), !f || f->EvaluateFilter(g->GuestData(), g));
+        }
+    }
+    updateStatusBar();
+}
+
+// ---- Counts and selection ------------------------------------------------------------------------
+
+int TGuestTreeviewFrame::GuestCount() const
+{
+    TEventDataset* ev = eventData();
+    return ev ? ev->GuestList()->count() : 0;
+}
+
+int TGuestTreeviewFrame::GroupCount() const
+{
+    TEventDataset* ev = eventData();
+    return ev ? ev->GroupList()->count() : 0;
+}
+
+QList<TOV_Guest*> TGuestTreeviewFrame::SelectedGuests() const
+{
+    QList<TOV_Guest*> out;
+    QSet<TOV_Guest*> seen;
+    for (TTreeNode* n : SelectedNodes()) {
+        if (TOV_Guest* g = GuestOf(n)) {
+            if (!seen.contains(g)) {
+                seen.insert(g);
+                out << g;
+            }
+        } else if (GroupOf(n)) {
+            for (const auto& c : n->children)
+                if (TOV_Guest* g = GuestOf(c.get()); g && !c->hidden && !seen.contains(g)) {
+                    seen.insert(g);
+                    out << g;
+                }
+        }
+    }
+    return out;
+}
+
+int TGuestTreeviewFrame::SelCount() const { return static_cast<int>(SelectedGuests().size()); }
+
+int TGuestTreeviewFrame::SelSeatCount() const
+{
+    int n = 0;
+    for (TOV_Guest* g : SelectedGuests())
+        n += g->IsSeated() ? 1 : 0;
+    return n;
+}
+
+int TGuestTreeviewFrame::GroupSelCount() const
+{
+    const QList<TTreeNode*> nodes = SelectedNodes();
+    return !nodes.isEmpty() && GroupOf(nodes.first()) ? static_cast<int>(nodes.size()) : 0;
+}
+
+TOV_Guest* TGuestTreeviewFrame::SelectedGuest() const { return GuestOf(FirstSelectedNode()); }
+TOV_GuestGroup* TGuestTreeviewFrame::SelectedGroup() const { return GroupOf(FirstSelectedNode()); }
+
+QString TGuestTreeviewFrame::StatusText() const
+{
+    return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("TXT_PERSONS_GROUPS_SELECTED"),
+                            QStringLiteral("%d of %d persons in %d groups selected"),
+                            {SelCount(), GuestCount(), GroupCount()});
+}
+
+void TGuestTreeviewFrame::updateStatusBar() { StatusBar1->setText(StatusText()); }
+
+void TGuestTreeviewFrame::UpdateSelectionData()
+{
+    TEventDataset* ev = eventData();
+    if (!ev)
+        return;
+    ev->GuestList()->ResetGuestObjectStates();
+    for (TOV_Guest* g : SelectedGuests()) {
+        if (!g->IsSeated())
+            continue;
+        TObjectStates s = g->ObjStates();
+        s.include(osSelected);
+        g->SetObjStates(s);
+        InvalidateRoomOf(g);
+        g->MarkLinkedGuests();
+    }
+}
+
+void TGuestTreeviewFrame::SelectionChanged()
+{
+    UpdateSelectionData();
+    updateStatusBar();
+    UpdateActions();
+}
+
+void TGuestTreeviewFrame::SelectGuest(TOV_Guest* guest, bool toggle, bool exclusive)
+{
+    if (exclusive)
+        Tree()->selectionModel()->clearSelection();
+    TTreeNode* n = NodeOfGuest(guest);
+    if (!n)
+        return;
+    const QModelIndex i = Model()->IndexOf(n);
+    const bool selected = Tree()->selectionModel()->isSelected(i);
+    auto flags = QItemSelectionModel::Rows |
+        (toggle && selected ? QItemSelectionModel::Deselect : QItemSelectionModel::Select);
+    Tree()->selectionModel()->select(i, flags);
+    if (Tree()->selectionModel()->isSelected(i))
+        Tree()->scrollTo(i);
+}
+
+void TGuestTreeviewFrame::OpenSelected()
+{
+    TTreeNode* n = FirstSelectedNode();
+    if (TOV_GuestGroup* g = GroupOf(n)) {
+        if (TOVMainForm* mf = MainForm())
+            if (QAction* edit = mf->FindAction(QStringLiteral("EDITGROUP"))) {
+                edit->setData(QVariant::fromValue(static_cast<void*>(g)));
+                edit->trigger();
+            }
+        Model()->NodeChanged(n);
+    }
+}
+
+// ---- Cells ----------------------------------------------------------------------------------------
+
+QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) const
+{
+    TOVMainForm* mf = MainForm();
+    if (TOV_GuestGroup* grp = GroupOf(node)) {
+        switch (role) {
+        case Qt::DisplayRole:
+            if (column != 0)
+                return {};
+            return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
+                                    QStringLiteral("Group '%s' (%d Members)"), {grp->GroupName(), grp->GuestCount()});
+        case Qt::FontRole: {
+            QFont f = Tree()->font();
+            f.setBold(true);
+            return f;
+        }
+        case Qt::SizeHintRole: return QSize(-1, 32);
+        case Qt::BackgroundRole: return ov::ColorToQColor(grp->GroupColor());
+        case Qt::DecorationRole:
+            if (column == 0 && mf && mf->RoleImages())
+                return QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()));
+            return {};
+        default: return {};
+        }
+    }
+    TOV_Guest* g = GuestOf(node);
+    if (!g)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        TFieldItem* f = ColumnField(column);
+        if (!f)
+            return {};
+        QString value = g->GetFieldValue(f->FieldID());
+        if (f->Datatype() == ovStringTranslate || f->Datatype() == ovRole)
+            value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+        else if (f->Datatype() == ovBoolean)
+            value = StrToBoolDefault(value, false) ? QStringLiteral("\u2714") : QString();
+        return value;
+    }
+    case Qt::SizeHintRole: return QSize(-1, 21);
+    case Qt::BackgroundRole:
+        if (TOV_GuestGroup* grp = g->Group())
+            return ov::ColorToQColor(grp->GroupEntryColor());
+        return {};
+    case Qt::DecorationRole: {
+        TFieldItem* f = ColumnField(column);
+        if (column == 0 && mf && mf->SmallRoleImages())
+            return QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()));
+        if (f && f->FieldID().compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0 && mf &&
+            mf->TinyRoleImages())
+            return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(g->RoleImageIndex()));
+        return {};
+    }
+    default: return {};
+    }
+}
+
+TSortKey TGuestTreeviewFrame::NodeSortKey(TTreeNode* node, int column) const
+{
+    TSortKey key;
+    if (TOV_Guest* g = GuestOf(node)) {
+        if (column < 0) {
+            // The list index compares as a number: guest 10 after guest 9.
+            key.numeric = true;
+            key.number = g->Index();
+        } else if (TFieldItem* f = ColumnField(column)) {
+            key.text = g->GetFieldValue(f->FieldID());
+        }
+    } else if (TOV_GuestGroup* grp = GroupOf(node)) {
+        if (column < 0) {
+            key.numeric = true;
+            key.number = grp->Index();
+        } else if (column == 0) {
+            key.text = QStringLiteral("_") + grp->GroupName();
+        } else {
+            // Groups keep their order in other columns.
+            key.numeric = true;
+            key.number = node->row;
+        }
+    }
+    return key;
+}
+
+TOV_Guest* TGuestTreeviewFrame::SearchCandidate(TTreeNode* node) const { return GuestOf(node); }
+
+QMimeData* TGuestTreeviewFrame::CreateDragData(const QList<TTreeNode*>& nodes) const
+{
+    std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+    for (TTreeNode* n : nodes) {
+        if (TOV_Guest* g = GuestOf(n)) {
+            drag->AddGuestTreeNode(Model()->IndexOf(n), g);
+        } else if (GroupOf(n)) {
+            for (const auto& c : n->children)
+                if (TOV_Guest* g = GuestOf(c.get()); g && NodeVisible(c.get()))
+                    drag->AddGuestTreeNode(Model()->IndexOf(c.get()), g);
+        }
+    }
+    if (drag->Guests().isEmpty())
+        return nullptr;
+    return new TOVDragMimeData(std::move(drag));
+}
+
+bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode*) const
+{
+    return DragObjectAs<TGuestDragObject>(data) != nullptr;
+}
+
+bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
+{
+    auto* drag = DragObjectAs<TGuestDragObject>(data);
+    if (!drag)
+        return false;
+    TOV_GuestBase* onto = nullptr;
+    if (TOV_Guest* g = GuestOf(target))
+        onto = g;
+    else if (TOV_GuestGroup* grp = GroupOf(target))
+        onto = grp;
+    if (!drag->DropOnTreeNode(onto))
+        return false;
+    const QList<TOV_Guest*> guests = drag->Guests();
+    for (TOV_Guest* g : guests)
+        UpdateGuest(g);
+    updateStatusBar();
+    return true;
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::repaintTree()
+{
+    Tree()->viewport()->update();
+    updateStatusBar();
+}
+
+void TGuestTreeviewFrame::AddNewGuest()
+{
+    TEventDataset* ev = eventData();
+    if (!ev)
+        return;
+    TOV_GuestGroup* group = nullptr;
+    TTreeNode* parent = nullptr;
+    const QList<TTreeNode*> sel = SelectedNodes();
+    if (sel.size() == 1) {
+        if (TOV_GuestGroup* g = GroupOf(sel.first())) {
+            group = g;
+            parent = sel.first();
+        } else if (TOV_Guest* guest = GuestOf(sel.first())) {
+            group = guest->Group();
+            parent = sel.first()->parent == Model()->Root() ? nullptr : sel.first()->parent;
+        }
+    }
+    FInGuestListModify = true;
+    TOV_Guest* guest = ev->AddNewGuestInGroup(group);
+    FInGuestListModify = false;
+    if (!guest)
+        return;
+    if (FTreeViewMode == tvmHideGroups)
+        parent = nullptr;
+    TTreeNode* p = parent ? parent : Model()->Root();
+    TTreeNode* n = Model()->InsertNode(parent, static_cast<int>(p->children.size()), guest, nkGuest);
+    if (FTreeViewMode == tvmShowGroups && guest->Group() && !parent)
+        n = UpdateGuest(guest);
+    if (parent)
+        Tree()->expand(Model()->IndexOf(parent));
+    SelectNode(n, true);
+    OpenSelected();
+}
+
+void TGuestTreeviewFrame::RemoveSelectedPersons()
+{
+    QList<TTreeNode*> nodes;
+    for (TTreeNode* n : SelectedNodes())
+        if (GuestOf(n))
+            nodes << n;
+    if (nodes.isEmpty())
+        return;
+    const int answer = nodes.size() == 1
+        ? AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_SINGLE"), {GuestOf(nodes.first())->GuestName()}, 1)
+        : AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"), {static_cast<int>(nodes.size())}, 1);
+    if (answer != ov::mrYes)
+        return;
+    FInGuestListModify = true;
+    // Deepest and last rows first, so that rows left to remove keep their places.
+    std::reverse(nodes.begin(), nodes.end());
+    for (TTreeNode* n : nodes) {
+        TOV_Guest* g = GuestOf(n);
+        Model()->RemoveNode(n);
+        g->Delete();
+    }
+    FInGuestListModify = false;
+    if (Model()->NodeCount() == 0)
+        StatusBar1->clear();
+    else
+        updateStatusBar();
+    UpdateFindState();
+}
+
+void TGuestTreeviewFrame::RemoveSelectedGroups()
+{
+    QList<TTreeNode*> nodes;
+    for (TTreeNode* n : SelectedNodes())
+        if (GroupOf(n))
+            nodes << n;
+    TEventDataset* ev = eventData();
+    if (nodes.isEmpty() || !ev)
+        return;
+    const int answer = nodes.size() == 1
+        ? AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_SINGLE"), {GroupOf(nodes.first())->GroupName()}, 1)
+        : AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_MULTI"), {static_cast<int>(nodes.size())}, 1);
+    if (answer != ov::mrYes)
+        return;
+    FInGroupListModify = true;
+    for (TTreeNode* n : nodes)
+        ev->GroupList()->RemoveGroup(GroupOf(n));
+    FInGroupListModify = false;
+    FillGroupTree();
+    if (Model()->NodeCount() == 0)
+        StatusBar1->clear();
+}
+
+void TGuestTreeviewFrame::setSelectedInvited(bool invited)
+{
+    for (TOV_Guest* g : SelectedGuests())
+        g->SetInvited(invited);
+    repaintTree();
+}
+
+void TGuestTreeviewFrame::SetSelectedGuestsState(int state)
+{
+    for (TOV_Guest* g : SelectedGuests())
+        g->SetGuestState(static_cast<TGuestState>(state));
+    repaintTree();
+}
+
+void TGuestTreeviewFrame::UnseatSelectedGuests()
+{
+    for (TOV_Guest* g : SelectedGuests()) {
+        InvalidateRoomOf(g);
+        g->Unseat();
+    }
+    repaintTree();
+}
+
+void TGuestTreeviewFrame::SeatSelectedGuests(TOV_Object* room)
+{
+    QList<TOV_Guest*> guests = SelectedGuests();
+    if (!room || guests.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SeatGuestsInRoom(room, guests, true, true);
+    if (auto* group = dynamic_cast<TOV_Group*>(room)) {
+        group->CalculateScore();
+        group->InvalidateViews();
+    }
+    QApplication::restoreOverrideCursor();
+    repaintTree();
+}
+
+void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TOV_Group*>& rooms)
+{
+    QList<TOV_Guest*> guests = SelectedGuests();
+    if (rooms.isEmpty() || guests.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SeatGuestsInRooms(rooms, guests, true, true);
+    for (TOV_Group* room : rooms) {
+        room->CalculateScore();
+        room->InvalidateViews();
+    }
+    QApplication::restoreOverrideCursor();
+    repaintTree();
+}
+
+void TGuestTreeviewFrame::SEATGUESTExecute(QAction* sender)
+{
+    if (auto* seat = dynamic_cast<TOVSeatGuestAction*>(sender)) {
+        if (auto* room = static_cast<TOV_Group*>(seat->Context())) {
+            SeatSelectedGuests(room);
+            return;
+        }
+    }
+    // No room chosen: one run of the engine over all rooms together.
+    TEventDataset* ev = eventData();
+    if (!ev)
+        return;
+    QList<TOV_Group*> rooms;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        if (TOV_Group* g = ev->RoomList()->RoomGroupAt(i))
+            rooms << g;
+    SeatSelectedGuests(rooms);
+}
+
+// ---- Messages ------------------------------------------------------------------------------------
+
+bool TGuestTreeviewFrame::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        switch (static_cast<ListChangeEvent*>(e)->message()) {
+        case OV_MSG_GUESTLIST_CHANGED:
+            if (!FInGuestListModify)
+                FillGroupTree();
+            break;
+        case OV_MSG_GROUPLIST_CHANGED:
+            if (!FInGroupListModify)
+                FillGroupTree();
+            break;
+        case OV_MSG_GUESTLIST_CLEARING: Model()->Clear(); break;
+        default: break;
+        }
+        return true;
+    }
+    return TBaseTreeviewFrame::event(e);
+}

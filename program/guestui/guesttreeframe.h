@@ -1,0 +1,111 @@
+#pragma once
+// The guest list: all persons of the open event as a group tree (each group
+// with its members, then the guests without a group) or as a flat list, with
+// filters, sorting, the find bar and the commands that add, remove, invite,
+// confirm, cancel, seat and unseat guests and edit and remove groups.
+
+#include "event/filterset.h"
+#include "guestui/basetreeframe.h"
+
+class TEventDataset;
+class TOV_Group;
+class TOV_Object;
+class TOV_Guest;
+class TOV_GuestGroup;
+
+enum TTreeViewMode { tvmShowGroups, tvmHideGroups };
+
+class TGuestTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
+    Q_OBJECT
+public:
+    enum TNodeKind { nkGroup = 1, nkGuest = 2 };
+
+    // `filters` gives the filter actions (not owned, may be nullptr).
+    explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false);
+    ~TGuestTreeviewFrame() override;
+
+    TTreeViewMode ViewMode() const { return FTreeViewMode; }
+    void SetViewMode(TTreeViewMode mode);
+    TOV_Filter* CurrentFilter() const { return FCurrentFilter; }
+    void SetCurrentFilter(TOV_Filter* filter);
+
+    int GuestCount() const;
+    int GroupCount() const;
+    int SelCount() const;
+    int SelSeatCount() const;
+    int GroupSelCount() const;
+    TOV_Guest* SelectedGuest() const;
+    TOV_GuestGroup* SelectedGroup() const;
+    // The selected guests and the visible members of selected groups.
+    QList<TOV_Guest*> SelectedGuests() const;
+
+    void FillGroupTree();
+    void FillGuestList();
+    TTreeNode* NodeOfGuest(TOV_Guest* guest) const;
+    TTreeNode* UpdateGuest(TOV_Guest* guest);
+    TTreeNode* AddGroupNode(TOV_GuestGroup* group);
+    void SelectGuest(TOV_Guest* guest, bool toggle, bool exclusive);
+    void UpdateSelectionData();
+    void UpdateFilter() { ApplyListFilter(); }
+    QString StatusText() const;
+
+    // Commands.
+    void AddNewGuest();
+    void RemoveSelectedPersons();
+    void RemoveSelectedGroups();
+    void InviteSelectedGuests() { setSelectedInvited(true); }
+    void UninviteSelectedGuests() { setSelectedInvited(false); }
+    void SetSelectedGuestsState(int state);
+    void UnseatSelectedGuests();
+    // Seats the selected guests in one room (a room group or a table).
+    void SeatSelectedGuests(TOV_Object* room);
+    // Seats them over all rooms of the list, in one run of the engine.
+    void SeatSelectedGuests(const QList<TOV_Group*>& rooms);
+    // SEATGUEST: in the room of a room's seat action, else over all rooms.
+    void SEATGUESTExecute(QAction* sender);
+
+    // ---- Hooks --------------------------------------------------------------------------------
+    void ApplyListFilter() override;
+    void SetColumnVisible(const QString& fieldname, bool visible) override;
+    void SelectionChanged() override;
+    void OpenSelected() override;
+    void WriteColumnConfig() override;
+    void ReadColumnConfig() override;
+    void LoadColumnSettings() override;
+    void CreateColumnActions() override;
+    void CreateColumns() override;
+    void AfterCreateHook() override;
+    void StyleToolbar() override;
+    TOV_Guest* SearchCandidate(TTreeNode* node) const override;
+    QVariant NodeData(TTreeNode* node, int column, int role) const override;
+    TSortKey NodeSortKey(TTreeNode* node, int column) const override;
+    QMimeData* CreateDragData(const QList<TTreeNode*>& nodes) const override;
+    bool CanDropData(const QMimeData* data, TTreeNode* target) const override;
+    bool DropData(const QMimeData* data, TTreeNode* target) override;
+
+    // ---- Filter action list -------------------------------------------------------------------
+    TOwnerKind OwnerKind() const override { return okGuestTreeFrame; }
+    void AddAction(QAction* action) override;
+    void PERSONLIST_FILTERExecute(QAction* sender) override;
+    void PERSONLIST_FILTERUpdate(QAction* sender) override;
+
+protected:
+    bool event(QEvent* e) override;
+    virtual void InitIdentifiers();
+
+private:
+    void createFrameActions();
+    void setSelectedInvited(bool invited);
+    TEventDataset* eventData() const;
+    TTreeNode* addGuestNode(TTreeNode* parent, TOV_Guest* guest);
+    TTreeNode* groupNode(TOV_GuestGroup* group) const;
+    void updateStatusBar();
+    void repaintTree();
+
+    TOV_FilterSet* filters_;
+    bool second_;
+    TTreeViewMode FTreeViewMode = tvmShowGroups;
+    TOV_Filter* FCurrentFilter = nullptr;
+    QString FOwnCaptionID;
+    QString FOwnIniSectionPrefix;
+};

@@ -1,0 +1,606 @@
+#include "guestui/seattreeframe.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/seating.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "guestui/guestuimenus.h"
+#include "platform/colour.h"
+#include "rooms/dragobjects.h"
+#include "rooms/guest.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
+
+#include <QAction>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDefaultColumns = QStringLiteral(
+    "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
+    "GROUPID:1:100");
+
+TOV_Seat* SeatOf(const TTreeNode* n)
+{
+    return n && n->kind == TSeatTreeviewFrame::nkSeat ? static_cast<TOV_Seat*>(n->data) : nullptr;
+}
+
+TOV_Object* TableOf(const TTreeNode* n)
+{
+    return n && n->kind == TSeatTreeviewFrame::nkTable ? static_cast<TOV_Object*>(n->data) : nullptr;
+}
+
+bool NodeVisible(const TTreeNode* n) { return !n->hidden && !(n->parent && n->parent->hidden); }
+
+void SeatsOfTable(TOV_Object* table, QList<TOV_Seat*>& seats)
+{
+    if (auto* t = dynamic_cast<TOV_Table*>(table)) {
+        for (int i = 0; i < t->SeatListCount(); ++i)
+            seats << t->SeatAt(i);
+        return;
+    }
+    table->GetSeats(seats);
+}
+
+} // namespace
+
+TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
+    : TBaseTreeviewFrame(parent), filters_(filters)
+{
+    FCaptionID = QStringLiteral("SEATTREE");
+    FIniSectionPrefix = QStringLiteral("SeatTree");
+    FColumnActionPrefix = QStringLiteral("ST1COLUMN");
+    Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
+    seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
+    if (TOVMainForm* mf = MainForm()) {
+        mf->AddSeatListChangeListener(this);
+        mf->AddGuestListChangeListener(this);
+    }
+    FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
+                                                       QStringLiteral("FINDGUEST")))
+                                     .remove(QLatin1Char('&')));
+    createFrameActions();
+    if (filters_)
+        filters_->CreateActions(*this);
+    FormCreate();
+}
+
+TSeatTreeviewFrame::~TSeatTreeviewFrame()
+{
+    DetachModel();
+    if (TOVMainForm* mf = MainForm()) {
+        mf->RemoveSeatListChangeListener(this);
+        mf->RemoveGuestListChangeListener(this);
+    }
+}
+
+void TSeatTreeviewFrame::createFrameActions()
+{
+    AddFrameAction(
+        QStringLiteral("SEATLIST_SELECTALL"),
+        [this](QAction*) {
+            QItemSelection all;
+            for (TTreeNode* n : Model()->AllNodes())
+                all.select(Model()->IndexOf(n), Model()->IndexOf(n, Model()->columnCount() - 1));
+            Tree()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+        },
+        [](QAction* a) { a->setEnabled(true); });
+    AddFrameAction(
+        QStringLiteral("UNSEATSEATS"), [this](QAction*) { UnseatSelectedSeats(); },
+        [](QAction* a) { a->setEnabled(true); });
+    AddFrameAction(
+        QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
+        [](QAction* a) {
+            TOVMainForm* mf = MainForm();
+            a->setEnabled(mf && mf->FEventData() && mf->FEventData()->PersonCount() > 0);
+        });
+    AddFrameAction(
+        QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+        [this](QAction* a) {
+            a->setEnabled(true);
+            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+        });
+    for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SHOWGROUPTREE", "MODIFYGROUP",
+                             "REMOVEGROUP", "SEATLIST_COLUMNS"})
+        AddFrameAction(QString::fromLatin1(name), {}, [](QAction* a) { a->setEnabled(false); });
+}
+
+void TSeatTreeviewFrame::AddAction(QAction* action)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
+    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
+    if (!f || f->FilterType().compare(QLatin1String("SEATLIST_FILTER"), Qt::CaseInsensitive) != 0) {
+        delete action;
+        return;
+    }
+    const QString name = action->objectName();
+    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+}
+
+void TSeatTreeviewFrame::SEATLIST_FILTERExecute(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
+}
+
+void TSeatTreeviewFrame::SEATLIST_FILTERUpdate(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    sender->setEnabled(true);
+    sender->setChecked(fa && FCurrentFilter &&
+                       FCurrentFilter->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
+}
+
+void TSeatTreeviewFrame::SetCurrentFilter(TOV_Filter* filter)
+{
+    FCurrentFilter = filter;
+    ApplyListFilter();
+}
+
+void TSeatTreeviewFrame::AfterCreateHook()
+{
+    PopupMenu1->clear();
+    BuildGuestUiMenu(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), this);
+}
+
+void TSeatTreeviewFrame::StyleToolbar()
+{
+    TBaseTreeviewFrame::StyleToolbar();
+    ToolBar1->clear();
+    BuildGuestUiToolBar(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), this);
+}
+
+void TSeatTreeviewFrame::CreateColumnActions()
+{
+    TBaseTreeviewFrame::CreateColumnActions();
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
+}
+
+void TSeatTreeviewFrame::ReadColumnConfig()
+{
+    ReadColumnConfigFrom(QStringLiteral("SEATLISTCOLUMNS_CHOICE"), kDefaultColumns);
+}
+
+void TSeatTreeviewFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
+
+void TSeatTreeviewFrame::LoadColumnSettings()
+{
+    ReadColumnConfig();
+    ColumnFields()->addField(QStringLiteral("OBJECTNAME:1"));
+    QStringList specs;
+    QList<TOVDatatype> types;
+    for (int i = 0; i < ColumnFields()->Count(); ++i) {
+        TFieldItem* f = ColumnFields()->ItemAt(i);
+        const bool key = f->FieldID().compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0;
+        specs.insert(key ? 0 : specs.size(), f->toString());
+        types.insert(key ? 0 : types.size(), f->Datatype());
+    }
+    ColumnFields()->ClearFields();
+    for (int i = 0; i < specs.size(); ++i)
+        if (TFieldItem* f = ColumnFields()->addField(specs[i]))
+            f->SetDatatype(types[i]);
+}
+
+void TSeatTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible)
+{
+    if (fieldname.compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0)
+        visible = true;
+    TBaseTreeviewFrame::SetColumnVisible(fieldname, visible);
+}
+
+void TSeatTreeviewFrame::CreateColumns()
+{
+    BuildHeaderColumns(200);
+    FillSeatTree();
+}
+
+// ---- Filling ------------------------------------------------------------------------------------
+
+void TSeatTreeviewFrame::FillSeatTree()
+{
+    TOVMainForm* mf = MainForm();
+    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    Model()->BeginFill();
+    FTableCount = 0;
+    FSeatCount = 0;
+    if (ev) {
+        for (int r = 0; r < ev->RoomList()->Count(); ++r) {
+            TOV_Group* room = ev->RoomList()->RoomGroupAt(r);
+            if (!room)
+                continue;
+            QList<TOV_Object*> tables;
+            room->GetTables(tables);
+            for (TOV_Object* table : tables) {
+                TTreeNode* tn = Model()->AddNode(nullptr, table, nkTable);
+                ++FTableCount;
+                QList<TOV_Seat*> seats;
+                SeatsOfTable(table, seats);
+                for (TOV_Seat* seat : seats)
+                    Model()->AddNode(tn, seat, nkSeat);
+                FSeatCount += static_cast<int>(seats.size());
+            }
+        }
+    }
+    Model()->EndFill();
+    Tree()->expandAll();
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    ApplyListFilter();
+}
+
+void TSeatTreeviewFrame::ClearSeatTree()
+{
+    Model()->Clear();
+    FTableCount = 0;
+    FSeatCount = 0;
+}
+
+void TSeatTreeviewFrame::TableRemoving(TOV_Object* table)
+{
+    for (const auto& n : Model()->Root()->children)
+        if (n->data == table) {
+            FSeatCount -= static_cast<int>(n->children.size());
+            --FTableCount;
+            Model()->RemoveNode(n.get());
+            updateStatusBar();
+            return;
+        }
+}
+
+TTreeNode* TSeatTreeviewFrame::NodeOfSeat(TOV_Seat* seat) const
+{
+    for (TTreeNode* n : Model()->AllNodes())
+        if (n->kind == nkSeat && n->data == seat)
+            return n;
+    return nullptr;
+}
+
+void TSeatTreeviewFrame::ApplyListFilter()
+{
+    TOV_Filter* f = FCurrentFilter;
+    for (const auto& t : Model()->Root()->children) {
+        const QModelIndex parent = Model()->IndexOf(t.get());
+        for (const auto& s : t->children) {
+            s->hidden = f && !f->EvaluateSeatFilter(SeatOf(s.get()));
+            if (Tree()->isRowHidden(s->row, parent) != s->hidden)
+                Tree()->setRowHidden(s->row, parent, s->hidden);
+        }
+        if (!Tree()->isFirstColumnSpanned(t->row, {}))
+            Tree()->setFirstColumnSpanned(t->row, {}, true);
+    }
+    updateStatusBar();
+}
+
+// ---- Counts and selection -------------------------------------------------------------------------
+
+int TSeatTreeviewFrame::SelCount() const
+{
+    int n = 0;
+    for (TTreeNode* node : SelectedNodes()) {
+        if (TableOf(node)) {
+            for (const auto& c : node->children)
+                n += c->hidden ? 0 : 1;
+        } else {
+            ++n;
+        }
+    }
+    return n;
+}
+
+int TSeatTreeviewFrame::GroupSelCount() const
+{
+    const QList<TTreeNode*> nodes = SelectedNodes();
+    return !nodes.isEmpty() && TableOf(nodes.first()) ? static_cast<int>(nodes.size()) : 0;
+}
+
+TOV_Seat* TSeatTreeviewFrame::SelectedSeat() const { return SeatOf(FirstSelectedNode()); }
+
+TOV_Object* TSeatTreeviewFrame::SelectedTable() const
+{
+    TTreeNode* n = FirstSelectedNode();
+    return n ? static_cast<TOV_Object*>(n->kind == nkSeat ? static_cast<TOV_Object*>(SeatOf(n)) : TableOf(n)) : nullptr;
+}
+
+QString TSeatTreeviewFrame::StatusText() const
+{
+    return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("TXT_SEATS_TABLES_SELECTED"),
+                            QStringLiteral("%d of %d seats at %d tables selected"),
+                            {SelCount(), FSeatCount, FTableCount});
+}
+
+void TSeatTreeviewFrame::updateStatusBar() { StatusBar1->setText(StatusText()); }
+
+void TSeatTreeviewFrame::SelectionChanged()
+{
+    updateStatusBar();
+    UpdateActions();
+}
+
+QString TSeatTreeviewFrame::emptySeatText() const
+{
+    return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("EMPTY_SEAT"), QStringLiteral("Empty Seat"));
+}
+
+// ---- Cells ------------------------------------------------------------------------------------------
+
+QVariant TSeatTreeviewFrame::NodeData(TTreeNode* node, int column, int role) const
+{
+    if (TOV_Object* table = TableOf(node)) {
+        switch (role) {
+        case Qt::DisplayRole: {
+            if (column != 0)
+                return {};
+            int total = 0;
+            int occupied = 0;
+            table->CalcSeatCount(total, occupied);
+            return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("TABLE_ADDINFOMASK"),
+                                    QStringLiteral("Table '%s' (%d Seats, %d occupied, %d unoccupied)"),
+                                    {table->ETableID(), total, occupied, total - occupied});
+        }
+        case Qt::FontRole: {
+            QFont f = Tree()->font();
+            f.setBold(true);
+            return f;
+        }
+        case Qt::SizeHintRole: return QSize(-1, 32);
+        case Qt::BackgroundRole: return QColor(0xE7, 0xE7, 0xF5);
+        default: return {};
+        }
+    }
+    TOV_Seat* seat = SeatOf(node);
+    if (!seat)
+        return {};
+    TOV_Guest* guest = seat->GetGuest();
+    switch (role) {
+    case Qt::DisplayRole: {
+        TFieldItem* f = ColumnField(column);
+        if (!f)
+            return {};
+        if (f->FieldID().compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0)
+            return guest ? QStringLiteral("[") + guest->GetFieldValue(QStringLiteral("NAME")) + QStringLiteral("]")
+                         : emptySeatText();
+        QString value = seat->GetFieldValue(f->FieldID());
+        if (f->Datatype() == ovStringTranslate || f->Datatype() == ovRole)
+            value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+        else if (f->Datatype() == ovBoolean)
+            value = StrToBoolDefault(value, false) ? QStringLiteral("\u2714") : QString();
+        return value;
+    }
+    case Qt::SizeHintRole: return QSize(-1, 26);
+    case Qt::DecorationRole: {
+        if (column != 0)
+            return {};
+        TOVMainForm* mf = MainForm();
+        // The seat, and over it the guest's small role picture.
+        QImage picture = seatImage_.isNull() ? QImage(20, 20, QImage::Format_ARGB32_Premultiplied)
+                                             : seatImage_.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (seatImage_.isNull())
+            picture.fill(Qt::transparent);
+        if (guest && mf && mf->SmallRoleImages()) {
+            const QImage role = mf->SmallRoleImages()->GetImage(guest->ImageIndex());
+            if (!role.isNull()) {
+                QPainter p(&picture);
+                p.drawImage(QRect(QPoint(0, 0), picture.size()), role);
+            }
+        }
+        return QPixmap::fromImage(picture);
+    }
+    default: return {};
+    }
+}
+
+TSortKey TSeatTreeviewFrame::NodeSortKey(TTreeNode* node, int column) const
+{
+    TSortKey key;
+    if (TOV_Seat* seat = SeatOf(node)) {
+        if (column > 0) {
+            if (TFieldItem* f = ColumnField(column))
+                key.text = seat->GetFieldValue(f->FieldID());
+        } else {
+            key.text = seat->GetGuest() ? seat->GetGuest()->GetFieldValue(QStringLiteral("NAME")) : emptySeatText();
+        }
+    } else if (TOV_Object* table = TableOf(node)) {
+        if (column == 0) {
+            key.text = table->ETableSortID();
+        } else {
+            key.numeric = true;
+            key.number = node->row;
+        }
+    }
+    return key;
+}
+
+TOV_Guest* TSeatTreeviewFrame::SearchCandidate(TTreeNode* node) const
+{
+    TOV_Seat* seat = SeatOf(node);
+    return seat ? seat->GetGuest() : nullptr;
+}
+
+// ---- Commands ------------------------------------------------------------------------------------------
+
+bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
+{
+    const QString needle = text.trimmed().toUpper();
+    if (needle.isEmpty())
+        return false;
+    const std::vector<TTreeNode*> nodes = Model()->AllNodes();
+    const int n = static_cast<int>(nodes.size());
+    int cur = below ? 0 : n - 1;
+    if (TTreeNode* first = FirstSelectedNode()) {
+        const int at = static_cast<int>(std::find(nodes.begin(), nodes.end(), first) - nodes.begin());
+        cur = below ? at + 1 : at - 1;
+    }
+    for (; cur >= 0 && cur < n; cur += below ? 1 : -1) {
+        TTreeNode* node = nodes[static_cast<size_t>(cur)];
+        TOV_Guest* g = SearchCandidate(node);
+        if (g && NodeVisible(node) &&
+            (g->GuestName().toUpper().contains(needle) || g->GuestName2().toUpper().contains(needle))) {
+            SelectNode(node, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSeatTreeviewFrame::UnseatSelectedSeats()
+{
+    for (TTreeNode* node : SelectedNodes()) {
+        if (TOV_Seat* seat = SeatOf(node)) {
+            if (TOV_Guest* g = seat->GetGuest())
+                g->Unseat();
+        } else if (TableOf(node)) {
+            // Every seat of the table, hidden ones too.
+            for (const auto& c : node->children)
+                if (TOV_Guest* g = SeatOf(c.get())->GetGuest())
+                    g->Unseat();
+        }
+    }
+    Tree()->viewport()->update();
+    updateStatusBar();
+}
+
+QMimeData* TSeatTreeviewFrame::CreateDragData(const QList<TTreeNode*>& nodes) const
+{
+    if (nodes.isEmpty())
+        return nullptr;
+    // Only a seat that holds a guest starts a drag.
+    TOV_Seat* first = SeatOf(nodes.first());
+    if (!first || !first->GetGuest())
+        return nullptr;
+    std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+    for (TTreeNode* n : nodes) {
+        if (TOV_Seat* seat = SeatOf(n)) {
+            drag->AddSeatTreeNode(seat);
+        } else if (TableOf(n)) {
+            for (const auto& c : n->children)
+                if (NodeVisible(c.get()))
+                    drag->AddSeatTreeNode(SeatOf(c.get()));
+        }
+    }
+    if (drag->Guests().isEmpty())
+        return nullptr;
+    return new TOVDragMimeData(std::move(drag));
+}
+
+bool TSeatTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode* target) const
+{
+    auto* drag = DragObjectAs<TGuestDragObject>(data);
+    if (!drag || !target)
+        return false;
+    TOV_Seat* seat = SeatOf(target);
+    if (seat && seat->ESeatRole() > 0 && drag->guest())
+        return seat->CanSeatGuest(drag->guest());
+    return true;
+}
+
+bool TSeatTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
+{
+    auto* drag = DragObjectAs<TGuestDragObject>(data);
+    return drag && DropGuests(drag->Guests(), target);
+}
+
+bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* target)
+{
+    if (guests.isEmpty() || !target)
+        return false;
+    TOV_Seat* seat = SeatOf(target);
+    if (guests.size() == 1) {
+        TOV_Guest* guest = guests.first();
+        if (TOV_Object* table = TableOf(target)) {
+            if (auto* t = dynamic_cast<TOV_Table*>(table))
+                t->SetGuest(guest);
+            else if (auto* og = dynamic_cast<TOV_ObjectGroup*>(table))
+                og->SetGuest(guest);
+        } else if (seat && seat->GetGuest() != guest) {
+            TOV_Seat* oldSeat = guest->Seat();
+            TOV_Guest* displaced = seat->SetGuest(guest);
+            // The two guests swap when the seat took the dragged guest.
+            if (displaced && displaced != guest && oldSeat && seat->GetGuest() == guest &&
+                oldSeat->CanSeatGuest(displaced))
+                oldSeat->SetGuest(displaced);
+            SelectNode(target, true);
+        }
+    } else {
+        TOV_Object* obj = seat ? static_cast<TOV_Object*>(seat) : TableOf(target);
+        TOV_Object* table = TOV_Object::FindOutermostTable(obj);
+        if (seat && table) {
+            if (TOV_Guest* previous = seat->GetGuest())
+                previous->Unseat();
+            seat->SetGuest(guests.first());
+        }
+        if (table) {
+            QList<TOV_Guest*> list = guests;
+            SeatGuestsInRoom(table, list, false, false);
+        }
+    }
+    if (TOVMainForm* mf = MainForm())
+        mf->UpdateGuestScores();
+    Tree()->viewport()->update();
+    updateStatusBar();
+    return true;
+}
+
+bool TSeatTreeviewFrame::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        switch (static_cast<ListChangeEvent*>(e)->message()) {
+        case OV_MSG_SEATLIST_CHANGED: FillSeatTree(); break;
+        case OV_MSG_GUESTLIST_CHANGED: Tree()->viewport()->update(); break;
+        case OV_MSG_GUESTLIST_CLEARING: Model()->Clear(); break;
+        default: break;
+        }
+        return true;
+    }
+    return TBaseTreeviewFrame::event(e);
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDockableForm(parent)
+{
+    FCaptionID = QStringLiteral("SEATTREE");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new TSeatTreeviewFrame(filters, this);
+    layout->addWidget(frame_);
+    QPalette pal = palette();
+    if (TOVMainForm* mf = MainForm())
+        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+    setPalette(pal);
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    FormSeatTree = this;
+}
+
+TSeatTreeWindow::~TSeatTreeWindow()
+{
+    if (FormSeatTree == this)
+        FormSeatTree = nullptr;
+}
+
+void TSeatTreeWindow::UpdateFormUIL()
+{
+    frame_->UpdateFormUIL();
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+}
+
+void TSeatTreeWindow::Update() { frame_->Tree()->viewport()->update(); }
+
+void TSeatTreeWindow::TableRemoving(TOV_Object* table) { frame_->TableRemoving(table); }

@@ -1,0 +1,101 @@
+#pragma once
+// The seat list: every table of every room of the open event with its seats
+// and the guests on them. Seats are filtered, found by their guest's name,
+// freed, and take guests dragged onto them or onto their tables.
+
+#include "event/filterset.h"
+#include "foundation/dockform.h"
+#include "guestui/basetreeframe.h"
+#include "rooms/viewservices.h"
+
+#include <QImage>
+
+class TOV_Group;
+class TOV_Object;
+class TOV_Seat;
+
+class TSeatTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
+    Q_OBJECT
+public:
+    enum TNodeKind { nkTable = 1, nkSeat = 2 };
+
+    explicit TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    ~TSeatTreeviewFrame() override;
+
+    int SeatCount() const { return FSeatCount; }
+    int TableCount() const { return FTableCount; }
+    int SelCount() const;
+    int GroupSelCount() const;
+    TOV_Seat* SelectedSeat() const;
+    TOV_Object* SelectedTable() const;
+    TOV_Filter* CurrentFilter() const { return FCurrentFilter; }
+    void SetCurrentFilter(TOV_Filter* filter);
+    QString StatusText() const;
+
+    // Fills the tree from the rooms of the open event.
+    void FillSeatTree();
+    void ClearSeatTree();
+    // A table is about to be freed: its node and its seats' nodes go first.
+    void TableRemoving(TOV_Object* table);
+    // Selects the next visible seat below (or above) whose guest's names
+    // contain the text; no wrap-around.
+    bool SelectSeatByGuestName(const QString& text, bool below);
+    void UnseatSelectedSeats();
+    TTreeNode* NodeOfSeat(TOV_Seat* seat) const;
+    // The drop of guests on a node (the seat list's drop rules).
+    bool DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* target);
+
+    // ---- Hooks ---------------------------------------------------------------------------------
+    void ApplyListFilter() override;
+    void SetColumnVisible(const QString& fieldname, bool visible) override;
+    void SelectionChanged() override;
+    void WriteColumnConfig() override;
+    void ReadColumnConfig() override;
+    void LoadColumnSettings() override;
+    void CreateColumnActions() override;
+    void CreateColumns() override;
+    void AfterCreateHook() override;
+    void StyleToolbar() override;
+    TOV_Guest* SearchCandidate(TTreeNode* node) const override;
+    QVariant NodeData(TTreeNode* node, int column, int role) const override;
+    TSortKey NodeSortKey(TTreeNode* node, int column) const override;
+    QMimeData* CreateDragData(const QList<TTreeNode*>& nodes) const override;
+    bool CanDropData(const QMimeData* data, TTreeNode* target) const override;
+    bool DropData(const QMimeData* data, TTreeNode* target) override;
+
+    // ---- Filter action list --------------------------------------------------------------------
+    TOwnerKind OwnerKind() const override { return okSeatTreeFrame; }
+    void AddAction(QAction* action) override;
+    void SEATLIST_FILTERExecute(QAction* sender) override;
+    void SEATLIST_FILTERUpdate(QAction* sender) override;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void createFrameActions();
+    void updateStatusBar();
+    QString emptySeatText() const;
+
+    TOV_FilterSet* filters_;
+    TOV_Filter* FCurrentFilter = nullptr;
+    int FSeatCount = 0;
+    int FTableCount = 0;
+    QImage seatImage_;
+};
+
+// The dockable window of the seat list.
+class TSeatTreeWindow : public TDockableForm, public TFormSeatTree {
+    Q_OBJECT
+public:
+    explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    ~TSeatTreeWindow() override;
+    TSeatTreeviewFrame* SeatTreeviewFrame() const { return frame_; }
+    void UpdateFormUIL() override;
+    // ---- TFormSeatTree --------------------------------------------------------------------------
+    void Update() override;
+    void TableRemoving(TOV_Object* table) override;
+
+private:
+    TSeatTreeviewFrame* frame_ = nullptr;
+};

@@ -1,0 +1,170 @@
+// The guest and seat list windows of the main window, and the main window's
+// guest, group and seating commands, which act on the first guest list.
+
+#include "event/eventdata.h"
+#include "event/filterset.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "guestui/seattreeframe.h"
+#include "rooms/roomgroup.h"
+#include "rooms/viewservices.h"
+#include "shell/actionregistry.h"
+#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <memory>
+
+namespace {
+
+// The filters of the guest lists, read once from the program's filters.xml.
+TOV_FilterSet* GuestUiFilters()
+{
+    static std::unique_ptr<TOV_FilterSet> filters;
+    static QString readFrom;
+    const QString path = ConfigFilePath(QStringLiteral("filters.xml"));
+    if (!filters || readFrom != path) {
+        readFrom = path;
+        filters.reset();
+        try {
+            if (QFileInfo::exists(path))
+                filters = std::make_unique<TOV_FilterSet>(path);
+        } catch (const EOvError& e) {
+            qWarning("%s", qPrintable(e.message()));
+        }
+    }
+    return filters.get();
+}
+
+TGuestTreeviewFrame* GuestFrame(TFormGuestTree* form)
+{
+    auto* w = dynamic_cast<TGuestTreeWindow*>(form);
+    return w ? w->GuestTreeviewFrame() : nullptr;
+}
+
+TGuestTreeviewFrame* FirstFrame() { return GuestFrame(FormGuestTree); }
+
+// The frame FINDGUEST acts on: the second list when it has the focus and the
+// first does not.
+TGuestTreeviewFrame* FindFrame()
+{
+    TGuestTreeviewFrame* first = FirstFrame();
+    TGuestTreeviewFrame* second = GuestFrame(FormGuestTree2);
+    QWidget* focus = QApplication::focusWidget();
+    const bool inFirst = first && focus && first->isAncestorOf(focus);
+    const bool inSecond = second && focus && second->isAncestorOf(focus);
+    return !inFirst && inSecond ? second : first;
+}
+
+// A main-window action that runs the frame action of the same name and takes
+// its state from it.
+void AddForwarder(TActionRegistry& actions, const QString& name, const QString& frameAction,
+                  TGuestTreeviewFrame* (*frameOf)())
+{
+    actions.Add(
+        name,
+        [frameAction, frameOf](QAction*) {
+            if (TGuestTreeviewFrame* f = frameOf())
+                if (QAction* a = f->Action(frameAction))
+                    a->trigger();
+        },
+        [frameAction, frameOf](QAction* act) {
+            TGuestTreeviewFrame* f = frameOf();
+            QAction* a = f ? f->Action(frameAction) : nullptr;
+            if (!a) {
+                act->setEnabled(false);
+                return;
+            }
+            f->UpdateAction(a);
+            act->setEnabled(a->isEnabled());
+            act->setCheckable(a->isCheckable());
+            act->setChecked(a->isChecked());
+        });
+}
+
+void FillRoomMenu(QMenu* menu, TOVMainWindow* window)
+{
+    menu->clear();
+    TEventDataset* ev = window->FEventData();
+    if (!ev)
+        return;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i) {
+        TOV_Group* room = ev->RoomList()->RoomGroupAt(i);
+        QString name = ev->RoomList()->RoomNameAt(i);
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = menu->addAction(LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("SEATGUEST_ROOM"),
+                                                         QStringLiteral("in Room \"%s\""), {name}));
+        QObject::connect(item, &QAction::triggered, menu, [room] {
+            if (TGuestTreeviewFrame* f = FirstFrame())
+                f->SeatSelectedGuests(room);
+        });
+    }
+}
+
+void InstallGuestCommands(TOVMainWindow& window)
+{
+    TActionRegistry& actions = window.Actions();
+    if (actions.Find(QStringLiteral("GUESTLISTCHANGE")))
+        return;
+    for (const char* name : {"ADDPERSON", "REMOVEPERSON", "MODIFYGUEST", "INVITEGUEST", "UNINVITEGUEST", "CONFIRMGUEST",
+                             "UNCONFIRMGUEST", "CANCELGUEST", "SEATGUEST_AUTOROOM", "UNSEATGUESTS",
+                             "GUESTLIST_SELECTALL", "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
+        AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
+    AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);
+    AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
+    // Finding a seat by its guest's name: the seat list's find bar.
+    actions.Add(
+        QStringLiteral("FINDSEATBYGUEST"),
+        [](QAction*) {
+            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
+                w->SeatTreeviewFrame()->ShowFindBar();
+        },
+        [w = &window](QAction* act) {
+            act->setEnabled(dynamic_cast<TSeatTreeWindow*>(FormSeatTree) && w->FEventData() &&
+                            w->FEventData()->PersonCount() > 0);
+        });
+
+    TOVMainWindow* w = &window;
+    actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
+        if (TGuestTreeviewFrame* f = FirstFrame())
+            f->FillGroupTree();
+        w->GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    });
+    actions.Add(QStringLiteral("SEATLISTCHANGE"),
+                [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
+    QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
+                                  [](QAction* act) { act->setEnabled(FirstFrame() && FirstFrame()->SelCount() > 0); });
+    auto* menu = new QMenu(&window);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, w] { FillRoomMenu(menu, w); });
+    seatIn->setMenu(menu);
+    // Menus and captions again, now that the commands exist.
+    window.ApplyLanguage();
+}
+
+QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
+{
+    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent);
+    if (auto* main = dynamic_cast<TOVMainWindow*>(&services))
+        InstallGuestCommands(*main);
+    return window;
+}
+
+} // namespace
+
+void RegisterGuestUIWindows()
+{
+    RegisterWindowFactory({QStringLiteral("GUESTTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+                           [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
+    RegisterWindowFactory(
+        {QStringLiteral("SEATTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
+    RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+                           [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
+}

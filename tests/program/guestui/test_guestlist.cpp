@@ -1,0 +1,372 @@
+#include "guestuienv.h"
+
+#include "event/seating.h"
+#include "event/seatingprogress.h"
+#include "foundation/mainform.h"
+#include "rooms/dragobjects.h"
+#include "rooms/seat.h"
+#include "rooms/viewservices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+TOV_Guest* NamedGuest(TEventDataset* ev, const QString& first, const QString& last)
+{
+    TOV_Guest* g = ev->AddNewGuest();
+    g->GuestData()->SetField(QStringLiteral("FIRSTNAME"), first);
+    g->GuestData()->SetField(QStringLiteral("SURNAME"), last);
+    g->UpdateGuestName();
+    return g;
+}
+
+QList<TOV_Guest*> ShownGuests(TBaseTreeviewFrame& f)
+{
+    QList<TOV_Guest*> out;
+    for (TTreeNode* n : f.Model()->AllNodes())
+        if (n->kind == TGuestTreeviewFrame::nkGuest && !n->hidden)
+            out << static_cast<TOV_Guest*>(n->data);
+    return out;
+}
+
+} // namespace
+
+TEST_F(GuestUiTest, SampleEventShowsGroupsThenUngroupedGuestsAndCountsSelection)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    const auto& top = f.Model()->Root()->children;
+    const int groups = ev->GroupList()->count();
+    ASSERT_GT(groups, 0);
+    for (int i = 0; i < groups; ++i)
+        EXPECT_EQ(top[static_cast<size_t>(i)]->kind, TGuestTreeviewFrame::nkGroup) << i;
+    int ungrouped = 0;
+    for (int i = 0; i < ev->GuestList()->count(); ++i)
+        ungrouped += ev->GuestList()->GuestAt(i)->Group() ? 0 : 1;
+    EXPECT_EQ(static_cast<int>(top.size()), groups + ungrouped);
+    EXPECT_EQ(visibleGuestRows(f), ev->GuestList()->count());
+    EXPECT_EQ(f.ColumnList().first(), "NAME");
+    EXPECT_GE(f.Tree()->columnWidth(0), 200);
+
+    // A selected group counts its members, not itself.
+    TTreeNode* firstGroup = top.front().get();
+    f.SelectNode(firstGroup);
+    auto* group = static_cast<TOV_GuestGroup*>(firstGroup->data);
+    EXPECT_EQ(f.SelCount(), group->GuestCount());
+    EXPECT_EQ(f.GroupSelCount(), 1);
+    EXPECT_EQ(f.StatusBar1->text(),
+              QString("%1 of %2 persons in %3 groups selected")
+                  .arg(group->GuestCount())
+                  .arg(ev->GuestList()->count())
+                  .arg(groups));
+    savePicture(f, "guestlist_sample.png");
+
+    // The flat list holds every person at the top level.
+    f.SetViewMode(tvmHideGroups);
+    EXPECT_EQ(static_cast<int>(top.size()), ev->GuestList()->count());
+    f.UpdateActions();
+    EXPECT_FALSE(f.Action("SHOWGROUPTREE")->isChecked());
+}
+
+TEST_F(GuestUiTest, FiltersHideGuestsAndEmptyGroupsAndClearAgain)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    // Confirm the members of the first group only.
+    TOV_GuestGroup* confirmedGroup = ev->GroupList()->GroupAt(0);
+    for (int i = 0; i < ev->GuestList()->count(); ++i) {
+        TOV_Guest* g = ev->GuestList()->GuestAt(i);
+        g->SetGuestState(g->Group() == confirmedGroup ? csConfirmed : csUnconfirmed);
+    }
+    QAction* confirmed = f.Action("PERSONLIST_FILTER_CONFIRMED");
+    ASSERT_NE(confirmed, nullptr);
+    confirmed->trigger();
+    EXPECT_EQ(f.CurrentFilter(), filters->GetFilter("PERSONLIST_FILTER_CONFIRMED"));
+    f.UpdateActions();
+    EXPECT_TRUE(confirmed->isChecked());
+    EXPECT_EQ(visibleGuestRows(f), confirmedGroup->GuestCount());
+    for (const auto& n : f.Model()->Root()->children)
+        EXPECT_EQ(n->hidden, n->data != confirmedGroup) << n->row;
+    // The view hides what the model marks.
+    for (const auto& n : f.Model()->Root()->children)
+        EXPECT_EQ(f.Tree()->isRowHidden(n->row, {}), n->hidden) << n->row;
+
+    f.SetCurrentFilter(nullptr);
+    EXPECT_EQ(visibleGuestRows(f), ev->GuestList()->count());
+    for (const auto& n : f.Model()->Root()->children)
+        EXPECT_FALSE(f.Tree()->isRowHidden(n->row, {})) << n->row;
+}
+
+TEST_F(GuestUiTest, HeaderClicksSortAscendingDescendingThenByListIndexAsNumbers)
+{
+    TEventDataset* ev = newEvent();
+    const QStringList names = {"Kurt", "Anna", "Zoe",  "Bert", "Lena", "Carl",
+                               "Mia",  "Dora", "Olaf", "Emil", "Paul", "Fritz"};
+    for (const QString& n : names)
+        NamedGuest(ev, n, QStringLiteral("Test"));
+    TGuestTreeviewFrame& f = makeFrame();
+    f.SetViewMode(tvmHideGroups);
+
+    auto firstNames = [&] {
+        QStringList out;
+        for (TOV_Guest* g : ShownGuests(f))
+            out << g->GetFieldValue("FIRSTNAME");
+        return out;
+    };
+    const int firstNameColumn = static_cast<int>(f.ColumnList().indexOf("FIRSTNAME"));
+    ASSERT_GE(firstNameColumn, 0);
+    if (f.SortColumn() == firstNameColumn)
+        f.HeaderClick(0);
+    f.HeaderClick(firstNameColumn);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(firstNames(), sorted);
+    f.HeaderClick(firstNameColumn);
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(firstNames(), sorted);
+    EXPECT_EQ(f.SortDirection(), Qt::DescendingOrder);
+
+    // Third click: unsorted, by list index, where guest 10 follows guest 9.
+    f.HeaderClick(firstNameColumn);
+    EXPECT_EQ(f.SortColumn(), -1);
+    EXPECT_EQ(firstNames(), names);
+    // The choice is kept in the user's settings.
+    EXPECT_EQ(UserSettingsFile()->ReadString("GuestTree Config", "SortColumn", "x"), "-1");
+}
+
+TEST_F(GuestUiTest, FindBarFindsByNameFoldedNameAndPattern)
+{
+    TEventDataset* ev = newEvent();
+    NamedGuest(ev, "Anna", "Schmidt");
+    TOV_Guest* mueller = NamedGuest(ev, QString::fromUtf8("Jürgen"), QString::fromUtf8("Müller"));
+    NamedGuest(ev, "Otto", "Meier");
+    TGuestTreeviewFrame& f = makeFrame();
+    f.UpdateActions();
+    EXPECT_FALSE(f.Action("FINDGUEST_NEXT")->isEnabled());
+
+    struct Case {
+        const char* text;
+        bool matchcase;
+        bool found;
+    } cases[] = {
+        {"mul", false, true},         // the ASCII name
+        {"MUL", true, false},         // matched as typed
+        {"m\xc3\xbcl*", false, true}, // folded pattern
+        {"M?ller", false, true},      // ? is one character
+        {"M?ler", false, false},      {"*", false, true}, {"xyz", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.FindGuestByName(QString::fromUtf8(c.text), TBaseTreeviewFrame::sdBelow, c.matchcase, true), c.found)
+            << c.text;
+
+    f.Action("FINDGUEST")->trigger();
+    EXPECT_FALSE(f.SearchPanel->isHidden());
+    f.SetFindText("mul");
+    f.UpdateActions();
+    EXPECT_TRUE(f.Action("FINDGUEST_NEXT")->isEnabled());
+    f.Action("FINDGUEST_NEXT")->trigger();
+    EXPECT_EQ(f.SelectedGuest(), mueller);
+    // The only match is the selected node itself: wrap-around tests it last.
+    EXPECT_TRUE(f.SelectGuestByName("mul", TBaseTreeviewFrame::sdBelow, false, true));
+    EXPECT_EQ(f.SelectedGuest(), mueller);
+    // Without wrap-around the search stops at the end.
+    f.SelectNode(f.NodeOfGuest(ev->GuestList()->GuestAt(2)));
+    EXPECT_FALSE(f.FindGuestByName("anna", TBaseTreeviewFrame::sdBelow, false, false));
+
+    f.SetFindText("nobody");
+    EXPECT_EQ(f.FindEdit->palette().color(QPalette::Base), QColor(255, 0, 0));
+    f.UpdateActions();
+    EXPECT_FALSE(f.Action("FINDGUEST_NEXT")->isEnabled());
+    EXPECT_FALSE(f.Action("FINDGUEST_PREVIOUS")->isEnabled());
+    savePicture(f, "guestlist_findbar.png");
+}
+
+TEST_F(GuestUiTest, StateCommandsActOnSelectedGuestsAndGroupMembers)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    TTreeNode* groupNode = f.Model()->Root()->children.front().get();
+    auto* group = static_cast<TOV_GuestGroup*>(groupNode->data);
+    f.SelectNode(groupNode);
+
+    f.Action("UNINVITEGUEST")->trigger();
+    for (int i = 0; i < group->GuestCount(); ++i)
+        EXPECT_FALSE(group->MemberAt(i)->Invited());
+    f.Action("INVITEGUEST")->trigger();
+    f.Action("CONFIRMGUEST")->trigger();
+    for (int i = 0; i < group->GuestCount(); ++i) {
+        EXPECT_TRUE(group->MemberAt(i)->Invited());
+        EXPECT_EQ(group->MemberAt(i)->GuestState(), csConfirmed);
+    }
+    f.UpdateActions();
+    EXPECT_TRUE(f.Action("CONFIRMGUEST")->isChecked());
+    EXPECT_FALSE(f.Action("CANCELGUEST")->isChecked());
+    f.Action("CANCELGUEST")->trigger();
+    for (int i = 0; i < group->GuestCount(); ++i) {
+        EXPECT_EQ(group->MemberAt(i)->GuestState(), csCancelled);
+        EXPECT_FALSE(group->MemberAt(i)->IsSeated());
+    }
+    // Other guests stay as they were.
+    const TOV_Guest* outside = ev->GroupList()->GroupAt(1)->MemberAt(0);
+    EXPECT_NE(outside->GuestState(), csCancelled);
+}
+
+TEST_F(GuestUiTest, RemovingPersonsAsksAndKeepsEverythingOnNo)
+{
+    TEventDataset* ev = newEvent();
+    TOV_Guest* a = NamedGuest(ev, "Anna", "Schmidt");
+    NamedGuest(ev, "Otto", "Meier");
+    TGuestTreeviewFrame& f = makeFrame();
+    f.SelectNode(f.NodeOfGuest(a));
+
+    prompts.queueMessage(ov::mrNo);
+    f.Action("REMOVEPERSON")->trigger();
+    EXPECT_EQ(ev->GuestList()->count(), 2);
+    EXPECT_EQ(f.Model()->NodeCount(), 2);
+
+    prompts.queueMessage(ov::mrYes);
+    f.Action("REMOVEPERSON")->trigger();
+    EXPECT_EQ(ev->GuestList()->count(), 1);
+    EXPECT_EQ(f.Model()->NodeCount(), 1);
+    EXPECT_EQ(ShownGuests(f).first()->GetFieldValue("FIRSTNAME"), "Otto");
+}
+
+TEST_F(GuestUiTest, AddingAPersonBesideAGroupMemberPutsItIntoTheGroup)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    TTreeNode* groupNode = f.Model()->Root()->children.front().get();
+    auto* group = static_cast<TOV_GuestGroup*>(groupNode->data);
+    const int members = group->GuestCount();
+    f.SelectNode(groupNode->children.front().get());
+    f.Action("ADDPERSON")->trigger();
+    EXPECT_EQ(group->GuestCount(), members + 1);
+    ASSERT_EQ(static_cast<int>(groupNode->children.size()), members + 1);
+    EXPECT_EQ(f.SelectedGuest(), group->MemberAt(members));
+    EXPECT_EQ(f.SelectedGuest()->Group(), group);
+    EXPECT_EQ(ev->GuestList()->IndexOf(f.SelectedGuest()), ev->GuestList()->count() - 1);
+}
+
+namespace {
+
+// Counts the passes the engine shows.
+struct CountingProgress : ISeatingProgress {
+    int starts = 0;
+    void SetEMessageText(const QString&) override {}
+    void SetEMinValue(int) override {}
+    void SetEMaxValue(int) override {}
+    void SetEPosition(int) override {}
+    void StartTime() override { ++starts; }
+    void UpdateTime() override {}
+    bool Stopped() const override { return false; }
+    bool Aborted() const override { return false; }
+    bool IsShown() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(GuestUiTest, SeatingWithoutARoomRunsTheEngineOnceOverAllRooms)
+{
+    TEventDataset* ev = openSample();
+    ASSERT_GE(ev->RoomList()->Count(), 2);
+    CountingProgress progress;
+    SetSeatingProgressWindow(
+        {[&]() -> ISeatingProgress* { return &progress; }, [&]() -> ISeatingProgress* { return &progress; }, [] {}});
+
+    // What one run over all rooms shows, on a copy of the event.
+    for (int i = 0; i < ev->GuestList()->count(); ++i)
+        ev->GuestList()->GuestAt(i)->Unseat();
+    QList<TOV_Guest*> all;
+    ev->GuestList()->GetGuests(all);
+    QList<TOV_Group*> rooms;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        rooms << ev->RoomList()->RoomGroupAt(i);
+    SeatGuestsInRooms(rooms, all, true, true);
+    const int oneRun = progress.starts;
+    ASSERT_GT(oneRun, 0);
+    for (int i = 0; i < ev->GuestList()->count(); ++i)
+        ev->GuestList()->GuestAt(i)->Unseat();
+
+    progress.starts = 0;
+    TGuestTreeviewFrame& f = makeFrame();
+    f.SetViewMode(tvmHideGroups);
+    f.SelectAll();
+    f.Action("SEATGUEST_AUTOROOM")->trigger();
+    EXPECT_EQ(progress.starts, oneRun);
+    EXPECT_GT(ev->GuestList()->SeatedCount(), 0);
+    f.UpdateActions();
+    EXPECT_TRUE(f.Action("UNSEATGUESTS")->isEnabled());
+    f.Action("UNSEATGUESTS")->trigger();
+    EXPECT_EQ(ev->GuestList()->SeatedCount(), 0);
+    SetSeatingProgressWindow({});
+}
+
+TEST_F(GuestUiTest, ListMessagesRefillTheTree)
+{
+    TEventDataset* ev = newEvent();
+    NamedGuest(ev, "Anna", "Schmidt");
+    TGuestTreeviewFrame& f = makeFrame();
+    EXPECT_EQ(f.Model()->NodeCount(), 1);
+    NamedGuest(ev, "Otto", "Meier");
+    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    EXPECT_EQ(f.Model()->NodeCount(), 2);
+    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CLEARING);
+    EXPECT_EQ(f.Model()->NodeCount(), 0);
+}
+
+namespace {
+
+struct CountingMatrix : TFormRelationMatrix {
+    int rebuilds = 0;
+    void UpdateRelationMatrix() override { ++rebuilds; }
+};
+
+} // namespace
+
+TEST_F(GuestUiTest, ReadingAnEventRebuildsTheRelationMatrixOnce)
+{
+    CountingMatrix matrix;
+    FormRelationMatrix = &matrix;
+    TEventDataset* ev = openSample();
+    int linked = 0;
+    for (int i = 0; i < ev->GuestList()->count(); ++i)
+        linked += ev->GuestList()->GuestAt(i)->GuestlinkCount() > 0 ? 1 : 0;
+    ASSERT_GT(linked, 1);
+    EXPECT_EQ(matrix.rebuilds, 1);
+    // Re-reading the links of the open event: once again.
+    ev->GuestList()->UpdateGuestLinks();
+    EXPECT_EQ(matrix.rebuilds, 2);
+    FormRelationMatrix = nullptr;
+}
+
+TEST_F(GuestUiTest, DraggingAGroupCarriesItsVisibleMembersAndADropMovesThemIntoAnotherGroup)
+{
+    openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    const auto& top = f.Model()->Root()->children;
+    TTreeNode* from = top[0].get();
+    TTreeNode* to = top[1].get();
+    auto* source = static_cast<TOV_GuestGroup*>(from->data);
+    auto* target = static_cast<TOV_GuestGroup*>(to->data);
+    const int moved = source->GuestCount();
+    const int before = target->GuestCount();
+
+    std::unique_ptr<QMimeData> data(f.Model()->mimeData({f.Model()->IndexOf(from)}));
+    ASSERT_NE(data, nullptr);
+    auto* drag = DragObjectAs<TGuestDragObject>(data.get());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Guests().size(), moved);
+    EXPECT_TRUE(data->hasFormat(MimeGuests));
+
+    // Foreign data is refused; ours is taken on a group node.
+    QMimeData foreign;
+    foreign.setText("x");
+    EXPECT_FALSE(f.Model()->canDropMimeData(&foreign, Qt::MoveAction, -1, -1, f.Model()->IndexOf(to)));
+    EXPECT_TRUE(f.Model()->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, f.Model()->IndexOf(to)));
+    f.Model()->dropMimeData(data.get(), Qt::MoveAction, -1, -1, f.Model()->IndexOf(to));
+    EXPECT_EQ(target->GuestCount(), before + moved);
+    EXPECT_EQ(static_cast<int>(to->children.size()), before + moved);
+    EXPECT_TRUE(from->children.empty());
+}

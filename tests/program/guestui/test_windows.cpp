@@ -1,0 +1,83 @@
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "program/shell/shellenv.h"
+
+#include "rooms/viewservices.h"
+#include "shell/actionregistry.h"
+#include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
+#include <QMenu>
+#include <QToolBar>
+
+#include <QAction>
+#include <QApplication>
+#include <QTreeView>
+
+namespace {
+
+class GuestWindowsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterGuestUIWindows();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        UnregisterWindowFactory(QStringLiteral("GUESTTREE"));
+        UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
+    }
+};
+
+} // namespace
+
+TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* first = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    auto* second = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE2")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(FormGuestTree, first);
+    EXPECT_EQ(first->windowTitle(), "Guests");
+    TEventDataset* ev = w.FEventData();
+    ASSERT_NE(ev, nullptr);
+    TGuestTreeviewFrame* frame = first->GuestTreeviewFrame();
+    EXPECT_EQ(frame->GuestCount(), ev->GuestList()->count());
+    EXPECT_GT(frame->Model()->NodeCount(), ev->GuestList()->count());
+    EXPECT_EQ(second->GuestTreeviewFrame()->FIniSectionPrefix, "GuestTree2");
+
+    // The menu command acts on the first list's selection.
+    QAction* seat = w.Actions().Find(QStringLiteral("SEATGUEST_AUTOROOM"));
+    ASSERT_NE(seat, nullptr);
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(seat->isEnabled());
+    for (int i = 0; i < ev->GuestList()->count(); ++i)
+        ev->GuestList()->GuestAt(i)->Unseat();
+    frame->SelectAll();
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(seat->isEnabled());
+    seat->trigger();
+    EXPECT_GT(ev->GuestList()->SeatedCount(), 0);
+
+    // The state commands too.
+    QAction* confirm = w.Actions().Find(QStringLiteral("CONFIRMGUEST"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->trigger();
+    EXPECT_EQ(ev->GuestList()->GuestAt(0)->GuestState(), csConfirmed);
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(confirm->isChecked());
+
+    // The list's context menu and tool bar hold its commands.
+    EXPECT_TRUE(frame->PopupMenu1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
+    EXPECT_TRUE(frame->ToolBar1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
+
+    frame->Tree()->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestlist_mainwindow.png")));
+}
