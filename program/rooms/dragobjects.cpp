@@ -1,0 +1,310 @@
+#include "rooms/dragobjects.h"
+
+#include "foundation/dataset.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomobject.h"
+#include "rooms/seat.h"
+#include "rooms/viewservices.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Olive, the background of the old drag bitmaps, shown transparent.
+constexpr QRgb DragImageBackground = qRgb(128, 128, 0);
+
+QFont DragFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setItalic(true);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TGuestDragObject
+
+TGuestDragObject::TGuestDragObject(TOV_Guest* draggedguest)
+{
+    if (draggedguest)
+        FDraggedGuests.append(draggedguest);
+}
+
+TGuestDragObject::TGuestDragObject(TOV_Guest* draggedguest, int x, int y) : TGuestDragObject(draggedguest)
+{
+    FX = x;
+    FY = y;
+}
+
+std::unique_ptr<TGuestDragObject> TGuestDragObject::CreateEmpty()
+{
+    return std::unique_ptr<TGuestDragObject>(new TGuestDragObject);
+}
+
+void TGuestDragObject::SetDragEscort(bool v)
+{
+    if (v == FDragEscort)
+        return;
+    FDragEscort = v;
+    FDragImageOK = false;
+}
+
+void TGuestDragObject::AddGuest(TOV_Guest* guest)
+{
+    if (guest) {
+        FDraggedGuests.append(guest);
+        FDragImageOK = false;
+    }
+}
+
+void TGuestDragObject::AddGuestTreeNode(const QModelIndex& node, TOV_GuestBase* nodedata)
+{
+    auto* guest = dynamic_cast<TOV_Guest*>(nodedata);
+    if (!guest)
+        return;
+    FDraggedNodes.append(QPersistentModelIndex(node));
+    AddGuest(guest);
+}
+
+void TGuestDragObject::AddSeatTreeNode(TOV_Object* nodedata)
+{
+    auto* seat = dynamic_cast<TOV_Seat*>(nodedata);
+    if (seat && seat->EGuest())
+        AddGuest(seat->EGuest());
+}
+
+bool TGuestDragObject::UpdateEscortMode(bool ctrlHeld)
+{
+    const bool before = FDragEscort;
+    SetDragEscort(ctrlHeld);
+    return before != FDragEscort;
+}
+
+int TGuestDragObject::GetDragCursor(bool accepted, TOV_ViewControl* roomview, const TPoint& pt) const
+{
+    if (!accepted)
+        return crNoDrop;
+    if (!roomview)
+        return crDefault;
+    TOV_Object* obj = roomview->ObjectAtPoint(pt);
+    if (obj && (obj->EObjType() == ovChair || obj->EObjType() == ovTable))
+        return crSeat;
+    return crUnseat;
+}
+
+QImage TGuestDragObject::GetDragImage()
+{
+    if (!FDragImageOK) {
+        FDragImage = buildImage();
+        FDragImageOK = true;
+    }
+    return FDragImage;
+}
+
+QImage TGuestDragObject::buildImage()
+{
+    if (FDraggedGuests.isEmpty())
+        return {};
+    const QFont font = DragFont();
+    const QFontMetrics fm(font);
+    TOV_Guest* first = FDraggedGuests.front();
+    const int W = std::max(0, first->ImageWidth());
+    const int H = std::max(0, first->ImageHeight());
+    auto makeImage = [](int w, int h) {
+        QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+        img.fill(DragImageBackground);
+        return img;
+    };
+    QImage img;
+    if (FDraggedGuests.size() == 1) {
+        TOV_Guest* g = first;
+        TOV_Guest* escort = FDragEscort ? g->Escort() : nullptr;
+        if (escort) {
+            const QString t1 = g->GuestName();
+            const QString t2 = QStringLiteral("& ") + escort->GuestName();
+            const int w = std::max(fm.horizontalAdvance(t1), fm.horizontalAdvance(t2));
+            img = makeImage(std::max(w, W), 2 * fm.height() + H);
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(0, H + fm.ascent(), t1);
+            p.drawText(0, H + fm.height() + fm.ascent(), t2);
+            const int x0 = (w - (2 * W + 10)) / 2;
+            g->DrawImage(p, x0, 0);
+            escort->DrawImage(p, x0 + W + 10, 0);
+            QFont amp(QStringLiteral("Arial"));
+            amp.setPointSize(12);
+            p.setFont(amp);
+            p.drawText(x0 + W, 10 + QFontMetrics(amp).ascent(), QStringLiteral("&"));
+        } else {
+            const QString t = g->GetFieldValue(QStringLiteral("NAME"));
+            const int width = std::max(fm.horizontalAdvance(t), W);
+            img = makeImage(width, fm.height() + H);
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(0, H + fm.ascent(), t);
+            g->DrawImage(p, (width - W) / 2, 0);
+        }
+        return img;
+    }
+    int m = 0;
+    for (TOV_Guest* g : FDraggedGuests)
+        m = std::max(m, fm.horizontalAdvance(g->GuestName()));
+    m = std::min(m, 200);
+    const int shown = std::min<int>(static_cast<int>(FDraggedGuests.size()), 5);
+    img = makeImage(m + 30, 30 * shown);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int i = static_cast<int>(FDraggedGuests.size()) - 1; i >= 0; --i) {
+        TOV_Guest* g = FDraggedGuests[i];
+        g->DrawImage(p, 0, 32 * i);
+        const QRect r(32, 32 * i + 8, m, 20);
+        p.drawText(r, Qt::TextWordWrap, fm.elidedText(g->GuestName(), Qt::ElideRight, m));
+    }
+    return img;
+}
+
+bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
+{
+    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
+    if (shown && !GuestForm1->SetGuest(nullptr, false))
+        return false;
+    if (auto* group = dynamic_cast<TOV_GuestGroup*>(target)) {
+        for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
+            FDraggedGuests[i]->SetGroup(group->EGroupID());
+    } else if (auto* guest = dynamic_cast<TOV_Guest*>(target)) {
+        const QString groupid = guest->Group() ? guest->Group()->EGroupID() : QString();
+        for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
+            if (FDraggedGuests[i] != guest)
+                FDraggedGuests[i]->SetGroup(groupid);
+    } else if (FDraggedGuests.size() == 1) {
+        FDraggedGuests.front()->SetGroup(QString());
+    }
+    if (shown && GuestForm1)
+        GuestForm1->SetGuest(shown, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TGroupDragObject, TListDragObject
+
+TGroupDragObject::TGroupDragObject(TOV_Object* draggedgroup, TDragSourceType dstype)
+    : FDraggedGroup(draggedgroup), FSourceType(dstype)
+{
+}
+
+TGroupDragObject::TGroupDragObject(TOV_Object* draggedgroup, int x, int y, TDragSourceType dstype)
+    : TGroupDragObject(draggedgroup, dstype)
+{
+    FX = x;
+    FY = y;
+}
+
+int TGroupDragObject::GetDragCursor(bool accepted, bool overRoomView)
+{
+    if (accepted && overRoomView)
+        return crSizeAll;
+    if (!accepted && !overRoomView)
+        return crNoDrop;
+    return crDefault;
+}
+
+TListDragObject::TListDragObject(std::unique_ptr<TOV_DragObjectList> draggedlist, int x, int y)
+    : FDraggedList(std::move(draggedlist))
+{
+    FX = x;
+    FY = y;
+}
+
+int TListDragObject::GetDragCursor(bool accepted, bool overDesignerView)
+{
+    return TGroupDragObject::GetDragCursor(accepted, overDesignerView);
+}
+
+// ---------------------------------------------------------------------------
+// TOV_DragObjectList
+
+std::unique_ptr<TOV_DragObjectList> TOV_DragObjectList::CreateFromList(const QList<TOV_Object*>& list)
+{
+    auto result = std::make_unique<TOV_DragObjectList>();
+    for (TOV_Object* obj : list)
+        result->append(obj);
+    result->UpdateBounds();
+    return result;
+}
+
+void TOV_DragObjectList::UpdateBounds()
+{
+    if (isEmpty()) {
+        FRect = TRect{0, 0, 0, 0};
+        return;
+    }
+    int left = front()->ELeft();
+    int top = front()->ETop();
+    int right = left + front()->EWidth();
+    int bottom = top + front()->EHeight();
+    for (TOV_Object* obj : *this) {
+        left = std::min(left, obj->ELeft());
+        top = std::min(top, obj->ETop());
+        right = std::max(right, obj->ELeft() + obj->EWidth());
+        bottom = std::max(bottom, obj->ETop() + obj->EHeight());
+    }
+    FRect = TRect{left, top, right - left, bottom - top};
+}
+
+void TOV_DragObjectList::MoveRelative(int x, int y)
+{
+    const int dx = FRect.left + x < 0 ? -FRect.left : x;
+    const int dy = FRect.top + y < 0 ? -FRect.top : y;
+    for (TOV_Object* obj : *this)
+        obj->MoveRelative(dx, dy);
+    UpdateBounds();
+}
+
+void TOV_DragObjectList::MoveAbsolute(int x, int y) { MoveRelative(x - FRect.left, y - FRect.top); }
+
+// ---------------------------------------------------------------------------
+// TDBEntryDragObject
+
+TDBEntryDragObject::TDBEntryDragObject() = default;
+
+TDBEntryDragObject::~TDBEntryDragObject() { qDeleteAll(FDraggedEntries); }
+
+void TDBEntryDragObject::AddDBEntry(TGenericDataSet* ds)
+{
+    if (ds)
+        FDraggedEntries.append(ds);
+}
+
+// ---------------------------------------------------------------------------
+// Mime data
+
+TOVDragMimeData::TOVDragMimeData(std::unique_ptr<TDragObjectEx> obj) : FObject(std::move(obj))
+{
+    if (!FObject)
+        return;
+    QByteArray payload;
+    if (auto* guests = dynamic_cast<TGuestDragObject*>(FObject.get())) {
+        QStringList keys;
+        for (TOV_Guest* g : guests->Guests())
+            keys << g->Key();
+        payload = keys.join(QLatin1Char('\n')).toUtf8();
+    }
+    setData(QString::fromLatin1(FObject->MimeType()), payload);
+}
+
+TOVDragMimeData::~TOVDragMimeData() = default;
+
+TDragObjectEx* DragObjectOf(const QMimeData* data)
+{
+    auto* ours = dynamic_cast<const TOVDragMimeData*>(data);
+    return ours ? ours->DragObject() : nullptr;
+}

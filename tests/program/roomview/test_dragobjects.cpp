@@ -1,0 +1,223 @@
+// Drag objects: what they carry, their rules and the mime data that carries
+// them, over the sample event's guests and room objects.
+
+#include "roomviewtestenv.h"
+
+#include "foundation/dataset.h"
+#include "rooms/dragobjects.h"
+#include "rooms/guestgroup.h"
+#include "rooms/viewservices.h"
+
+namespace {
+
+// A room canvas that answers ObjectAtPoint with a fixed object.
+struct PointingView : TOV_ViewControl {
+    TOV_Object* under = nullptr;
+    TOV_Object* ObjectAtPoint(const TPoint&) override { return under; }
+    void FitSize() override {}
+    void ScrollIntoView(TOV_Object*) override {}
+    void SetBlinkObject(TOV_Object*) override {}
+    void Invalidate() override {}
+    void SetObjTree(TOV_Group*) override {}
+    void ClearSelection() override {}
+};
+
+struct RecordingGuestForm : TGuestForm1 {
+    TOV_Guest* shown = nullptr;
+    bool refuse = false;
+    QStringList calls;
+    bool SetGuest(TOV_Guest* guest, bool) override
+    {
+        calls << (guest ? guest->Key() : QStringLiteral("nil"));
+        if (refuse && !guest)
+            return false;
+        shown = guest;
+        return true;
+    }
+    TOV_Guest* FGuest() override { return shown; }
+    bool FormEnabled() override { return false; }
+};
+
+} // namespace
+
+using DragObjectTest = SampleEventTest;
+
+TEST_F(DragObjectTest, MimeDataOwnsTheObjectAndNamesItsKind)
+{
+    const QList<TOV_Guest*> all = guests();
+    ASSERT_GE(all.size(), 3);
+    auto obj = TGuestDragObject::CreateEmpty();
+    obj->AddGuest(all[0]);
+    obj->AddGuest(all[2]);
+    TGuestDragObject* raw = obj.get();
+    TOVDragMimeData mime(std::move(obj));
+    EXPECT_EQ(DragObjectOf(&mime), raw);
+    EXPECT_EQ(DragObjectAs<TGuestDragObject>(&mime), raw);
+    EXPECT_EQ(DragObjectAs<TGroupDragObject>(&mime), nullptr);
+    EXPECT_EQ(QString::fromUtf8(mime.data(MimeGuests)), all[0]->Key() + "\n" + all[2]->Key());
+    EXPECT_EQ(raw->guest(), nullptr); // several guests
+
+    QMimeData foreign;
+    foreign.setData(MimeGuests, all[0]->Key().toUtf8());
+    EXPECT_EQ(DragObjectOf(&foreign), nullptr);
+    EXPECT_EQ(DragObjectOf(nullptr), nullptr);
+
+    TOV_Object* table = nullptr;
+    QList<TOV_Object*> tables;
+    room()->GetTables(tables);
+    ASSERT_FALSE(tables.isEmpty());
+    table = tables.front();
+    TOVDragMimeData objmime(std::make_unique<TGroupDragObject>(table, 3, 4, dsRoomEditor));
+    EXPECT_TRUE(objmime.hasFormat(MimeRoomObject));
+    auto* g = DragObjectAs<TGroupDragObject>(&objmime);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->Group(), table);
+    EXPECT_EQ(g->FX, 3);
+    EXPECT_EQ(g->SourceType(), dsRoomEditor);
+}
+
+TEST_F(DragObjectTest, TreeNodesAddOnlyGuests)
+{
+    TOV_Guest* guest = guests().front();
+    auto obj = TGuestDragObject::CreateEmpty();
+    obj->AddGuestTreeNode(QModelIndex(), nullptr);
+    EXPECT_TRUE(obj->Guests().isEmpty());
+    obj->AddGuestTreeNode(QModelIndex(), guest);
+    EXPECT_EQ(obj->guest(), guest);
+    EXPECT_EQ(obj->DraggedNodes().size(), 1);
+
+    // A seat node adds its guest; an empty seat adds nothing.
+    TOV_Seat* seated = nullptr;
+    TOV_Seat* empty = nullptr;
+    for (TOV_Seat* s : seats(room()))
+        (s->EGuest() ? seated : empty) = s;
+    ASSERT_TRUE(seated && empty);
+    auto fromSeats = TGuestDragObject::CreateEmpty();
+    fromSeats->AddSeatTreeNode(empty);
+    fromSeats->AddSeatTreeNode(seated);
+    ASSERT_EQ(fromSeats->Guests().size(), 1);
+    EXPECT_EQ(fromSeats->guest(), seated->EGuest());
+}
+
+TEST_F(DragObjectTest, CursorsFollowTheTarget)
+{
+    QList<TOV_Seat*> list = seats(room());
+    ASSERT_FALSE(list.isEmpty());
+    TGuestDragObject obj(guests().front());
+    PointingView view;
+    EXPECT_EQ(obj.GetDragCursor(false, &view, {0, 0}), crNoDrop);
+    EXPECT_EQ(obj.GetDragCursor(true, nullptr, {0, 0}), crDefault);
+    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crUnseat); // nothing under the point
+    view.under = list.front();
+    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crSeat);
+    view.under = list.front()->EParent(); // its table
+    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crSeat);
+    view.under = room();
+    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crUnseat);
+
+    EXPECT_EQ(TGroupDragObject::GetDragCursor(true, true), crSizeAll);
+    EXPECT_EQ(TGroupDragObject::GetDragCursor(false, false), crNoDrop);
+    EXPECT_EQ(TGroupDragObject::GetDragCursor(true, false), crDefault);
+    EXPECT_EQ(TListDragObject::GetDragCursor(false, true), crDefault);
+}
+
+TEST_F(DragObjectTest, DragImageFollowsGuestsAndEscortMode)
+{
+    const QList<TOV_Guest*> all = guests();
+    TOV_Guest* withEscort = nullptr;
+    for (TOV_Guest* g : all)
+        if (g->Escort())
+            withEscort = g;
+    ASSERT_TRUE(withEscort) << "the sample has couples";
+
+    TGuestDragObject one(withEscort);
+    const QImage single = one.GetDragImage();
+    ASSERT_FALSE(single.isNull());
+    EXPECT_FALSE(one.UpdateEscortMode(false));
+    EXPECT_TRUE(one.UpdateEscortMode(true));
+    const QImage couple = one.GetDragImage();
+    EXPECT_GT(couple.height(), single.height()); // a second line for the escort
+    EXPECT_FALSE(one.UpdateEscortMode(true));
+
+    auto many = TGuestDragObject::CreateEmpty();
+    for (int i = 0; i < 7 && i < all.size(); ++i)
+        many->AddGuest(all[i]);
+    const QImage list = many->GetDragImage();
+    EXPECT_EQ(list.height(), 30 * 5); // at most five rows
+    EXPECT_LE(list.width(), 230);
+    // Text was written onto the olive background.
+    bool dark = false;
+    for (int y = 0; y < list.height() && !dark; ++y)
+        for (int x = 32; x < list.width() && !dark; ++x)
+            dark = qGray(list.pixel(x, y)) < 40;
+    EXPECT_TRUE(dark);
+}
+
+TEST_F(DragObjectTest, DropOnTreeNodeMovesGuestsBetweenGroups)
+{
+    const QList<TOV_Guest*> all = guests();
+    TOV_Guest* grouped = nullptr;
+    TOV_Guest* other = nullptr;
+    for (TOV_Guest* g : all) {
+        if (!grouped && g->Group())
+            grouped = g;
+        else if (!other && g->Group() && grouped && g->Group() != grouped->Group())
+            other = g;
+    }
+    ASSERT_TRUE(grouped && other);
+    RecordingGuestForm form;
+    form.shown = other;
+    GuestForm1 = &form;
+
+    TGuestDragObject drag(other);
+    EXPECT_TRUE(drag.DropOnTreeNode(grouped)); // onto a guest: its group
+    EXPECT_EQ(other->Group(), grouped->Group());
+    EXPECT_EQ(form.calls, (QStringList{"nil", other->Key()})); // released and shown again
+
+    EXPECT_TRUE(drag.DropOnTreeNode(nullptr)); // below the last node: no group
+    EXPECT_EQ(other->Group(), nullptr);
+
+    TOV_GuestGroup* group = grouped->Group();
+    EXPECT_TRUE(drag.DropOnTreeNode(group));
+    EXPECT_EQ(other->Group(), group);
+
+    form.refuse = true;
+    EXPECT_FALSE(drag.DropOnTreeNode(nullptr)); // the form keeps its edits
+    EXPECT_EQ(other->Group(), group);
+    GuestForm1 = nullptr;
+}
+
+TEST_F(DragObjectTest, ObjectListBoundsAndMovesStopAtTheEdges)
+{
+    QList<TOV_Object*> tables;
+    room()->GetTables(tables);
+    ASSERT_GE(tables.size(), 2);
+    auto list = TOV_DragObjectList::CreateFromList({tables[0], tables[1]});
+    const TRect r = list->Rect();
+    EXPECT_EQ(r.left, std::min(tables[0]->ELeft(), tables[1]->ELeft()));
+    EXPECT_EQ(r.left + r.right,
+              std::max(tables[0]->ELeft() + tables[0]->EWidth(), tables[1]->ELeft() + tables[1]->EWidth()));
+    const int gap = tables[1]->ELeft() - tables[0]->ELeft();
+    list->MoveRelative(-100000, 5);
+    EXPECT_EQ(list->Rect().left, 0);
+    EXPECT_EQ(list->Rect().top, r.top + 5);
+    EXPECT_EQ(tables[1]->ELeft() - tables[0]->ELeft(), gap); // moved together
+    list->MoveAbsolute(40, 50);
+    EXPECT_EQ(list->ETopLeft().x, 40);
+    EXPECT_EQ(list->ETopLeft().y, 50);
+
+    TOV_DragObjectList empty;
+    empty.UpdateBounds();
+    EXPECT_EQ(empty.Rect().right, 0);
+
+    TListDragObject drag(std::move(list), 1, 2);
+    EXPECT_EQ(drag.List()->size(), 2);
+}
+
+TEST_F(DragObjectTest, DBEntriesAreOwned)
+{
+    TDBEntryDragObject drag;
+    drag.AddDBEntry(new TGenericDataSet);
+    drag.AddDBEntry(nullptr);
+    EXPECT_EQ(drag.Entries().size(), 1); // freed with the drag (checked under ASan)
+}
