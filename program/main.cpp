@@ -13,6 +13,7 @@
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
+#include "shell/windows_roomview.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
     InstallSeatingProgressDialog();
+    RegisterRoomViewWindows();
     int rc = 1;
     try {
         InitProgramIds();
