@@ -1,5 +1,6 @@
 #include "roomview/roomcanvas.h"
 
+#include "event/roomreader.h"
 #include "event/seating.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
@@ -10,12 +11,15 @@
 #include "rooms/guestoverlay.h"
 #include "rooms/helplines.h"
 #include "rooms/infolabel.h"
+#include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
@@ -906,6 +910,19 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     if (FCurrentOp == opDragging)
         FCurrentOp = opNone;
 
+    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
+        FLastClickedObj = getObjectAt(pt);
+        if (FCurrentEditMode == remZoomObj) {
+            FCurrentOp = opZoomObject;
+        } else {
+            FSelectionStartPt = pt;
+            FSelectionRect = QRect(pt, QSize(0, 0));
+            FCurrentOp = opZooming;
+            FZoomIn = !ctrl;
+            setCursorNumber(ctrl ? 12 : 13);
+        }
+        return;
+    }
     if (ViewMode() == vmGuestMode) {
         FLastClickedObj = getObjectAt(pt);
         auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj);
@@ -946,6 +963,21 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             FCurrentOp = opSizing;
             SelectObject(item, true);
             return;
+        }
+        if (region == htHorzHelpLine || region == htVertHelpLine) {
+            THelpLines* lines = FObjTree->HelpLines();
+            FHelpLineIndex = -1;
+            for (int i = 0; lines && i < lines->Count() && FHelpLineIndex < 0; ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                const bool horz = l->HelpLineType == hlHorz;
+                if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
+                    FHelpLineIndex = i;
+            }
+            if (FHelpLineIndex >= 0) {
+                FCurrentOp = opHelpLineDrag;
+                setCursorNumber(region == htHorzHelpLine ? 23 : 22);
+                return;
+            }
         }
         if (!FSelection.isEmpty() && item && region == htSelArea) {
             FDraggedObject = item;
@@ -1034,6 +1066,14 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     switch (FCurrentOp) {
+    case opHelpLineDrag:
+        if (THelpLines* lines = FObjTree->HelpLines())
+            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+                const QPointF rp = RoomPointF(pt);
+                l->Position = static_cast<float>(l->HelpLineType == hlHorz ? rp.y() : rp.x());
+                update();
+            }
+        break;
     case opRotating:
         if (FEditObject) {
             double angle = DirectionAngle(FRotationCenter, RoomPointF(pt)) - FStartAngle + FAngleOffset;
@@ -1104,12 +1144,47 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         FCurrentOp = opNone;
         return;
     }
+    auto applyZoom = [this](int zoom, const QRect& target) {
+        if (OnZoomGesture)
+            OnZoomGesture(zoom);
+        else
+            SetZoomFactor(zoom);
+        ScrollRectIntoView(target);
+    };
+    if (FCurrentOp == opZoomObject) {
+        if (TOV_Object* obj = GetZoomObject(FLastClickedObj)) {
+            QRect target;
+            applyZoom(ZoomToFitObject(obj, target), target);
+        }
+        FCurrentOp = opNone;
+        return;
+    }
+    if (FCurrentOp == opZooming) {
+        QRect target;
+        const QRect band = QRect(FSelectionStartPt, pt).normalized();
+        const QRect r = pt == FSelectionStartPt ? QRect(pt, QSize(0, 0)) : band;
+        applyZoom(ZoomRectangle(r, FZoomIn, target), target);
+        FCurrentOp = opNone;
+        update();
+        return;
+    }
     if (ViewMode() == vmGuestMode) {
         FDraggedGuest = nullptr;
         FCurrentOp = opNone;
         return;
     }
     switch (FCurrentOp) {
+    case opHelpLineDrag:
+        if (THelpLines* lines = FObjTree->HelpLines())
+            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+                if (l->Position < 0)
+                    lines->Delete(FHelpLineIndex); // dragged out over the edge
+                modified();
+            }
+        FHelpLineIndex = -1;
+        FCurrentOp = opNone;
+        update();
+        break;
     case opSelecting:
         FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
                                pt.y() - FSelectionStartPt.y());
@@ -1365,4 +1440,239 @@ void TRoomCanvas::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard and grouping
+
+void TRoomCanvas::CopySelectionToClipboard()
+{
+    const QList<TOV_Object*> objs = SelectedObjects();
+    ClearSelection();
+    QBuffer doc;
+    doc.open(QIODevice::WriteOnly);
+    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ov-objects>\n");
+    for (TOV_Object* o : objs) {
+        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
+        if (copy)
+            copy->WriteXML(doc);
+    }
+    doc.write("</ov-objects>\n");
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromUtf8(doc.data()));
+    mime->setData(QString::fromLatin1(RoomObjectsMimeType), doc.data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    update();
+}
+
+void TRoomCanvas::DuplicateSelection()
+{
+    if (!FObjTree)
+        return;
+    const QList<TOV_Object*> objs = SelectedObjects();
+    ClearSelection();
+    for (TOV_Object* o : objs) {
+        if (o == FObjTree)
+            continue;
+        TOV_Object* copy = o->CreateCopy(FObjTree, false);
+        if (!copy)
+            continue;
+        copy->MoveRelative(30, 30);
+        SelectObject(copy, false);
+    }
+    FObjTree->TreeChange();
+    modified();
+    FitSize();
+    repaintViews();
+}
+
+bool TRoomCanvas::CanPaste()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(QString::fromLatin1(RoomObjectsMimeType));
+}
+
+bool TRoomCanvas::PasteFromClipboard()
+{
+    if (!FObjTree || !CanPaste())
+        return false;
+    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(RoomObjectsMimeType));
+    TRoomReadResult read = ReadRoomObjects(data);
+    if (!read.root || read.root->ChildCount() == 0)
+        return false;
+    ClearSelection();
+    for (int i = 0; i < read.root->ChildCount(); ++i)
+        if (TOV_Object* copy = read.root->ChildAt(i)->CreateCopy(FObjTree, false))
+            SelectObject(copy, false);
+    FObjTree->TreeChange();
+    modified();
+    FitSize();
+    repaintViews();
+    return true;
+}
+
+TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
+{
+    FContextObject = nullptr;
+    if (selobjs.isEmpty() || !FObjTree)
+        return nullptr;
+    TOV_Object* parent = selobjs.front()->EParent() ? selobjs.front()->EParent() : FObjTree;
+    // Only objects that stand beside each other are grouped: a seat stays
+    // with its table, and an object whose ancestor is grouped goes with it.
+    QList<TOV_Object*> members;
+    for (TOV_Object* o : selobjs)
+        if (o != FObjTree && o->EParent() == parent && o->EObjType() != ovChair && !members.contains(o))
+            members << o;
+    if (members.isEmpty())
+        return nullptr;
+    // The selection goes before the objects do.
+    ClearSelection();
+    TOV_ObjectGroup* group = TOV_ObjectGroup::CreateFromList(members, parent, true);
+    for (qsizetype i = members.size() - 1; i >= 0; --i) {
+        NotifySeatsRemoving(members[i]);
+        delete members[i];
+    }
+    int sc = 0;
+    FObjTree->RenumSeats(sc);
+    parent->TreeChange();
+    FObjTree->CalcCenterPoints();
+    modified();
+    return group;
+}
+
+bool TRoomCanvas::UngroupSelection()
+{
+    if (!FObjTree || FSelection.size() != 1)
+        return false;
+    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
+    if (!group)
+        return false;
+    ClearSelection();
+    TOV_Object* parent = group->EParent();
+    group->Ungroup();
+    delete group;
+    int sc = 0;
+    FObjTree->RenumSeats(sc);
+    if (parent)
+        parent->TreeChange();
+    modified();
+    repaintViews();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Zoom commands
+
+int TRoomCanvas::ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const
+{
+    int zoom = FZoomFactor;
+    if (!obj)
+        return zoom;
+    TRect r;
+    obj->GetObjectRect(r);
+    const QSize vp = viewportSize();
+    if (r.right > 0 && r.bottom > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.right)),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.bottom)));
+    zoom = std::max(1, std::min(zoom, 200));
+    rcnew = QRect(scaleRound(r.left, zoom, 100), scaleRound(r.top, zoom, 100), scaleRound(r.right, zoom, 100),
+                  scaleRound(r.bottom, zoom, 100));
+    return zoom;
+}
+
+int TRoomCanvas::ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const
+{
+    if (rect.width() == 0 || rect.height() == 0)
+        return ZoomAtPoint(rect.topLeft(), zoomIn, rcnew);
+    const int z = std::max(1, FZoomFactor);
+    const QRect r = ScreenToView(rect);
+    int zoom = z;
+    const QSize vp = viewportSize();
+    if (!zoomIn && vp.width() > 0 && vp.height() > 0)
+        zoom = std::max(static_cast<int>(std::lround(rect.width() * 1.0 / vp.width() * z)),
+                        static_cast<int>(std::lround(rect.height() * 1.0 / vp.height() * z)));
+    else if (zoomIn && r.width() > 0 && r.height() > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width())),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height())));
+    zoom = zoom > 200 ? 200 : (zoom <= 10 ? 10 : zoom);
+    rcnew = QRect(scaleRound(r.x(), zoom, 100), scaleRound(r.y(), zoom, 100), scaleRound(r.width(), zoom, 100),
+                  scaleRound(r.height(), zoom, 100));
+    return zoom;
+}
+
+int TRoomCanvas::ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const
+{
+    const QPoint p = ScreenToView(pt);
+    const int z = FZoomFactor;
+    int zoom = z;
+    if (!FZoomSteps.isEmpty()) {
+        // One step over the ascending list.
+        if (zoomIn) {
+            for (qsizetype i = 0; i + 1 < FZoomSteps.size(); ++i)
+                if (FZoomSteps[i] >= z) {
+                    zoom = FZoomSteps[i + 1];
+                    break;
+                }
+        } else {
+            for (qsizetype i = FZoomSteps.size() - 1; i >= 1; --i)
+                if (FZoomSteps[i] <= z) {
+                    zoom = FZoomSteps[i - 1];
+                    break;
+                }
+        }
+    }
+    zoom = std::clamp(zoom, 10, 200);
+    const QSize vp = viewportSize();
+    const int vw = scaleRound(vp.width(), 100, zoom), vh = scaleRound(vp.height(), 100, zoom);
+    const QRect room(std::max(0, p.x() - vw / 2), std::max(0, p.y() - vh / 2), vw, vh);
+    rcnew = QRect(scaleRound(room.x(), zoom, 100), scaleRound(room.y(), zoom, 100), scaleRound(room.width(), zoom, 100),
+                  scaleRound(room.height(), zoom, 100));
+    return zoom;
+}
+
+TOV_Object* TRoomCanvas::GetZoomObject(TOV_Object* obj) const
+{
+    if (obj && obj->EObjType() == ovChair && obj->EParent() && obj->EParent() != FObjTree)
+        return obj->EParent();
+    return obj;
+}
+
+void TRoomCanvas::ScrollRectIntoView(const QRect& rect)
+{
+    if (!FHost)
+        return;
+    const QSize vp = viewportSize();
+    QPoint pos = scrollPosition();
+    int left = rect.left() - pos.x(), right = rect.left() + rect.width() - pos.x();
+    int top = rect.top() - pos.y(), bottom = rect.top() + rect.height() - pos.y();
+    if (left < 0)
+        pos.rx() += left;
+    else if (right > vp.width())
+        pos.rx() += std::min(right, left + vp.width()) - vp.width();
+    if (top < 0)
+        pos.ry() += top;
+    else if (bottom > vp.height())
+        pos.ry() += std::min(bottom, top + vp.height()) - vp.height();
+    FHost->SetScrollPosition(pos);
+}
+
+// ---------------------------------------------------------------------------
+// Guide lines
+
+void TRoomCanvas::SetHorzHelpLine(int value)
+{
+    if (FObjTree && value >= 0) {
+        FObjTree->AddHelpLine(hlHorz, value);
+        modified();
+        repaintViews();
+    }
+}
+
+void TRoomCanvas::SetVertHelpLine(int value)
+{
+    if (FObjTree && value >= 0) {
+        FObjTree->AddHelpLine(hlVert, value);
+        modified();
+        repaintViews();
+    }
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QAction;
+class QMimeData;
 class TDragObjectEx;
 class TOV_Group;
 class TOV_Guest;
@@ -231,6 +232,38 @@ public:
     int FitZoomFactor() const;
     void ZoomToFit();
 
+    // ---- Clipboard and grouping --------------------------------------------------
+    bool CanCopy() { return !SelectedObjects().isEmpty(); }
+    // The selected objects as an "ov-objects" document, as text and in the
+    // program's own clipboard format.
+    void CopySelectionToClipboard();
+    void DuplicateSelection();
+    static bool CanPaste();
+    // Objects of the program's clipboard format into the room, where the
+    // document puts them; false when there were none or they did not read.
+    bool PasteFromClipboard();
+    // The objects in a new object group, which is returned (nullptr for an
+    // empty list); the objects themselves are freed.
+    TOV_Object* Group(const QList<TOV_Object*>& selobjs);
+    // The selected object group's members return to its parent and the
+    // group is freed; false when the selection is no single group.
+    bool UngroupSelection();
+
+    // ---- Zoom commands (window pixels at the new zoom) ------------------------------
+    int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
+    int ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const;
+    int ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const;
+    TOV_Object* GetZoomObject(TOV_Object* obj) const;
+    void ScrollRectIntoView(const QRect& rect);
+    // The ascending zoom steps of the window (zoom at point).
+    void SetZoomSteps(QList<int> steps) { FZoomSteps = std::move(steps); }
+    // Called with the zoom a zoom gesture chose (the window shows it).
+    std::function<void(int)> OnZoomGesture;
+
+    // ---- Guide lines ----------------------------------------------------------------
+    void SetHorzHelpLine(int value);
+    void SetVertHelpLine(int value);
+
     // ---- Drags ------------------------------------------------------------------------
     // How drags leave the canvas. The default runs a Qt drag; tests replace
     // it to see the drag object without a nested event loop.
@@ -295,4 +328,10 @@ private:
     int FHorzHelpLinePos = 0;
     int FVertHelpLinePos = 0;
     TDragStarter FDragStarter;
+    QList<int> FZoomSteps;
+    int FHelpLineIndex = -1;
+    bool FZoomIn = true;
 };
+
+// The program's clipboard format of room objects.
+inline constexpr char RoomObjectsMimeType[] = "application/x-orvanel-object";

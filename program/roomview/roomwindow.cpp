@@ -290,6 +290,8 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
 {
     FMultiRoomView = multiRoom;
     buildControls();
+    createCommands();
+    fillBars();
     // Role pictures on the seats, the guests' names and the table names.
     FOVView->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
     for (const TZoomItem& item : LoadZoomFactors()) {
@@ -325,19 +327,6 @@ TRoomWindow::~TRoomWindow()
     }
 }
 
-QAction* TRoomWindow::addAction(QToolBar* bar, const QString& name, std::function<void()> run)
-{
-    auto* a = new QAction(actionCaption(name), this);
-    a->setObjectName(name);
-    const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, QString());
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    bar->addAction(a);
-    FActions << a;
-    return a;
-}
-
 void TRoomWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
@@ -362,38 +351,24 @@ void TRoomWindow::buildControls()
         update();
     });
 
-    addAction(bar, QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); });
-    FZoomCombo = new QComboBox(bar);
+    FToolBar = bar;
+    FGuestBar = new QToolBar(this);
+    FDesignBar = new QToolBar(this);
+    FGuestBar->setObjectName(QStringLiteral("GuestModeToolbar"));
+    FDesignBar->setObjectName(QStringLiteral("DesignModeToolbar"));
+    layout->addWidget(FGuestBar);
+    layout->addWidget(FDesignBar);
+    FZoomCombo = new QComboBox(this);
     FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
     FZoomCombo->setEditable(true);
     FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
     FZoomCombo->setMinimumWidth(70);
     FZoomCombo->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
-    bar->addWidget(FZoomCombo);
     connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { CommitZoomText(FZoomCombo->currentText()); });
     connect(FZoomCombo, &QComboBox::activated, this,
             [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
-    addAction(bar, QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); });
-    addAction(bar, QStringLiteral("ZOOM_OPT"), [this] { ZoomToFit(); });
-    bar->addSeparator();
-    QAction* guest = addAction(bar, QStringLiteral("ROOMVIEW_MODE_EVENT"), [this] { SetViewmode(vmGuestMode); });
-    QAction* design = addAction(bar, QStringLiteral("ROOMVIEW_MODE_DESIGN"), [this] { SetViewmode(vmRoomDesigner); });
-    guest->setCheckable(true);
-    design->setCheckable(true);
-    auto* modes = new QActionGroup(this);
-    modes->addAction(guest);
-    modes->addAction(design);
-    QAction* ruler = addAction(bar, QStringLiteral("SHOW_RULER"), [] {});
-    ruler->setCheckable(true);
-    connect(ruler, &QAction::toggled, this, [this](bool on) { SetRulersVisible(on); });
-    QAction* grid = addAction(bar, QStringLiteral("SHOW_GRID"), [] {});
-    grid->setCheckable(true);
-    connect(grid, &QAction::toggled, this, [this](bool on) {
-        FShowGrid = on;
-        FOVView->SetShowGrid(on);
-    });
 
     auto* rulerRow = new QHBoxLayout;
     rulerRow->setSpacing(0);

@@ -42,6 +42,9 @@ double RulerStep(TOVUnit unit, double seatScale);
 double SeatScaleFactor();
 // The unit after `unit` when the unit box is clicked.
 TOVUnit NextRulerUnit(TOVUnit unit);
+// A name made fit to propose as a file name: no path separators, reserved
+// or control characters, no leading dots; "room" when nothing is left.
+QString SafeFileName(const QString& name);
 
 class TRoomWindow : public QWidget, public TTableView, public TCanvasHost {
 public:
@@ -90,6 +93,13 @@ public:
     QStringList StatusTexts();
     void UpdateStatus();
     void UpdateRoomList();
+    // The window's commands by name (nullptr when unknown), run as the tool
+    // bars and menus run them, and their enabled and checked states.
+    QAction* Command(const QString& name) const;
+    void Execute(const QString& name);
+    void UpdateActions();
+    // Saves the selection as an objects file; false when cancelled or failed.
+    bool SaveSelection();
     // Shows the event's first room when the shown one left the event.
     void FollowEvent();
 
@@ -100,7 +110,13 @@ protected:
 
 private:
     void buildControls();
-    QAction* addAction(QToolBar* bar, const QString& name, std::function<void()> run);
+    QAction* addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
+                        bool checkable = false);
+    void createCommands();
+    void fillBars();
+    // The table the table commands act on: the context object's outermost
+    // table, else the one selected table.
+    TOV_Object* commandTable() const;
     void applyModeColours();
     static TEventDataset* openEvent();
     // The room is one of the open event's rooms (a pointer compare only).
@@ -116,6 +132,12 @@ private:
     TRoomRuler* FVertRuler = nullptr;
     QWidget* FRulerCorner = nullptr;
     QList<QAction*> FActions;
+    QList<std::function<void()>> FUpdates;
+    QToolBar* FToolBar = nullptr;
+    QToolBar* FGuestBar = nullptr;
+    QToolBar* FDesignBar = nullptr;
+    class QMenu* FGuestMenu = nullptr;
+    class QMenu* FDesignMenu = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
     TEventDataset* FEvent = nullptr;

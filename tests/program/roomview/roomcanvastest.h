@@ -13,6 +13,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+inline QList<TOV_Object*> tablesOf(TOV_Group* r)
+{
+    QList<TOV_Object*> list;
+    r->GetTables(list);
+    return list;
+}
+
 class RoomWindowTest : public SampleEventTest {
 protected:
     void SetUp() override

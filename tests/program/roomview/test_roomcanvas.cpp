@@ -5,17 +5,6 @@
 
 #include "rooms/helplines.h"
 
-namespace {
-
-QList<TOV_Object*> tablesOf(TOV_Group* r)
-{
-    QList<TOV_Object*> list;
-    r->GetTables(list);
-    return list;
-}
-
-} // namespace
-
 using RoomCanvasTest = RoomWindowTest;
 
 TEST_F(RoomCanvasTest, ConversionsAndFitAtAnyZoom)
