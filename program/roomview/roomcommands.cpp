@@ -3,6 +3,7 @@
 
 #include "roomview/roomwindow.h"
 
+#include "event/eventdata.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmenus.h"
@@ -22,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -52,7 +54,9 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "|",
                                   "SHOW_GRID",
                                   "SNAP_TO_GRID"};
-const char* const kGuestMenu[] = {"REMOVEGUESTS", "|", "SHOW_GUESTNAME_FULL", "SHOW_SEATNUMBER", "SHOW_TABLENAME"};
+const char* const kGuestMenu[] = {
+    "REMOVEGUESTS", "|",          "SHOW_GUESTNAME_FULL", "SHOW_SEATNUMBER", "SHOW_TABLENAME", "|",
+    "ADDROOM",      "RENAMEROOM", "EXPORTROOM",          "REMOVEROOM"};
 const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DUPLICATE_SELECTION",
                                    "INSERT_FROM_CLIPBOARD",
@@ -350,7 +354,13 @@ void TRoomWindow::createCommands()
 void TRoomWindow::fillBars()
 {
     std::unique_ptr<TOV_MenuList> menus = loadMenus();
-    const TActionLookup lookup = [this](const QString& name) { return Command(name); };
+    // The window's own commands first, then the main window's (room commands).
+    const TActionLookup lookup = [this](const QString& name) {
+        QAction* a = Command(name);
+        if (!a && MainForm())
+            a = MainForm()->FindAction(name);
+        return a;
+    };
     auto fill = [&](QToolBar* bar, const char* id, const auto& defaults) {
         if (menus)
             if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
@@ -373,7 +383,7 @@ void TRoomWindow::fillBars()
         for (const char* name : defaults) {
             if (QLatin1String(name) == QLatin1String("|"))
                 menu->addSeparator();
-            else if (QAction* a = Command(QString::fromLatin1(name)))
+            else if (QAction* a = lookup(QString::fromLatin1(name)))
                 menu->addAction(a);
         }
     };
@@ -440,4 +450,185 @@ bool TRoomWindow::SaveSelection()
     msg.text = error;
     ov::Prompts().message(msg);
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Room commands of the main window
+
+namespace {
+
+QPointer<TRoomWindow> contextRoomWindow;
+
+TEventDataset* openEvent()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FEventData() : nullptr;
+}
+
+void markModified()
+{
+    if (TOVMainForm* mf = MainForm()) {
+        mf->SetEModified(true);
+        mf->UpdateRoomLists();
+    }
+}
+
+TRoom* roomRecord(TOV_Group* room)
+{
+    TEventDataset* ev = openEvent();
+    if (!ev || !room)
+        return nullptr;
+    const int index = ev->RoomList()->IndexOfGroup(room);
+    return index >= 0 ? ev->RoomList()->RoomAt(index) : nullptr;
+}
+
+QString dataFolder(const QString& key)
+{
+    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    return sys ? sys->GetField(key, QString()) : QString();
+}
+
+void storeFolder(const QString& key, const QString& file)
+{
+    if (TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr)
+        sys->SetField(key, QFileInfo(file).absolutePath() + u'/');
+}
+
+QString roomFilesFilter()
+{
+    return LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ROOM_FILES"),
+                         QStringLiteral("Orvanel Room (*.ovr)")) +
+        QStringLiteral(";;*.ovr");
+}
+
+void showRoom(TOV_Group* room)
+{
+    if (!room)
+        return;
+    if (TRoomWindow* w = ContextRoomWindow())
+        room->SetView(w);
+}
+
+} // namespace
+
+TRoomWindow* ContextRoomWindow() { return contextRoomWindow.data(); }
+void SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow = window; }
+
+TOV_Group* AddRoomCommand()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return nullptr;
+    TOV_Group* room = nullptr;
+    try {
+        room = ev->RoomList()->AddRoom(LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_ROOM"),
+                                                     QStringLiteral("New Room")));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    markModified();
+    showRoom(room);
+    return room;
+}
+
+bool RemoveRoomCommand(TOV_Group* room)
+{
+    TEventDataset* ev = openEvent();
+    TRoom* record = roomRecord(room);
+    if (!ev || !record)
+        return false;
+    ov::MessageRequest ask;
+    ask.kind = ov::MessageKind::Confirmation;
+    ask.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
+                                QStringLiteral("CONFIRM_ROOM_DELETE"));
+    ask.text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
+                                QStringLiteral("CONFIRM_ROOM_DELETE"), {room->EName()});
+    ask.buttons = ov::mbYes | ov::mbNo;
+    ask.defaultButton = 1; // No
+    if (ov::Prompts().message(ask).result != ov::mrYes)
+        return false;
+    // Windows showing the room let go of it first; the seat lists hear of
+    // its seats before they are freed.
+    NotifySeatsRemoving(room);
+    QList<TTableView*> views;
+    for (int i = 0; i < room->ViewCount(); ++i)
+        views << room->GetView(i);
+    for (TTableView* v : views)
+        v->SetRoom(nullptr);
+    ev->RoomList()->RemoveRoom(record);
+    // They show the event's first room, when there is one left.
+    if (ev->RoomList()->Count() > 0)
+        for (TTableView* v : views)
+            ev->RoomList()->RoomGroupAt(0)->SetView(v);
+    if (TOVMainForm* mf = MainForm())
+        mf->NotifySeatListChange();
+    markModified();
+    return true;
+}
+
+bool RenameRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return false;
+    ov::TextPromptRequest req;
+    req.caption = LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RENAME_ROOM"),
+                                QStringLiteral("RENAME_ROOM"));
+    req.value = room->EName();
+    const std::optional<QString> name = ov::Prompts().promptText(req);
+    if (!name || name->trimmed().isEmpty())
+        return false;
+    roomRecord(room)->SetName(name->trimmed());
+    room->SetEName(name->trimmed());
+    room->UpdateViewCaptions();
+    markModified();
+    return true;
+}
+
+bool ExportRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return false;
+    ov::FileChooserRequest req;
+    req.mode = ov::FileChooserRequest::Mode::Save;
+    req.caption = actionCaption(QStringLiteral("EXPORTROOM"));
+    req.filter = roomFilesFilter();
+    req.defaultSuffix = QStringLiteral("ovr");
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    req.fileName = SafeFileName(room->EName()) + QStringLiteral(".ovr");
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    return room->SaveRoomData(chosen->front());
+}
+
+TOV_Group* ImportRoomCommand()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return nullptr;
+    ov::FileChooserRequest req;
+    req.mode = ov::FileChooserRequest::Mode::Open;
+    req.caption = actionCaption(QStringLiteral("IMPORTROOM"));
+    req.filter = roomFilesFilter();
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return nullptr;
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    TOV_Group* room = nullptr;
+    try {
+        room = ev->RoomList()->ImportRoom(chosen->front());
+    } catch (const std::exception& e) {
+        ov::MessageRequest msg;
+        msg.kind = ov::MessageKind::Error;
+        msg.text = QString::fromUtf8(e.what());
+        ov::Prompts().message(msg);
+        return nullptr;
+    }
+    if (room) {
+        markModified();
+        showRoom(room);
+    }
+    return room;
 }

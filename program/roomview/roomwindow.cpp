@@ -299,6 +299,8 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
         FZoomSteps.append(item.value);
     }
     std::sort(FZoomSteps.begin(), FZoomSteps.end());
+    FOVView->SetZoomSteps(FZoomSteps);
+    FOVView->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
     FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QString()), ovUnitMeter);
     FShowGrid = systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWGRID"));
     FOVView->SetShowGrid(FShowGrid);
@@ -388,6 +390,7 @@ void TRoomWindow::buildControls()
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
+    FOVView->installEventFilter(this);
     FScrollBox->setWidget(FOVView);
     body->addWidget(FScrollBox, 1);
     layout->addLayout(body, 1);
@@ -674,6 +677,14 @@ void TRoomWindow::UpdateRoomList()
     for (const auto& r : rooms)
         FRoomSelCombo->addItem(QString(r.first), QVariant::fromValue(static_cast<void*>(r.second)));
     FRoomSelCombo->setCurrentIndex(FRoomSelCombo->findData(QVariant::fromValue(static_cast<void*>(FRoom))));
+}
+
+bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window whose canvas was used last is the room commands' window.
+    if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
+        SetContextRoomWindow(this);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TRoomWindow::resizeEvent(QResizeEvent* event)

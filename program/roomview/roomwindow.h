@@ -105,6 +105,7 @@ public:
 
 protected:
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -147,3 +148,20 @@ private:
     TOVUnit FRulerUnit = ovUnitMeter;
     bool FShowGrid = false;
 };
+
+// ---------------------------------------------------------------------------
+// Room commands of the main window, on the open event's rooms.
+
+// The room window whose canvas or tab was used last (nullptr when none).
+TRoomWindow* ContextRoomWindow();
+void SetContextRoomWindow(TRoomWindow* window);
+// A new room (named by DEFAULT_DESCRIPTIONS/NEW_ROOM) shown in the context
+// room window; nullptr without an event or when it could not be made.
+TOV_Group* AddRoomCommand();
+// Asks CONFIRM_ROOM_DELETE (default No); the seat lists hear of the seats
+// before the room goes. True when removed.
+bool RemoveRoomCommand(TOV_Group* room);
+bool RenameRoomCommand(TOV_Group* room);
+// Writes the room file; the proposed name is the room's name made safe.
+bool ExportRoomCommand(TOV_Group* room);
+TOV_Group* ImportRoomCommand();

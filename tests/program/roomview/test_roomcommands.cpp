@@ -157,3 +157,48 @@ TEST_F(RoomCommandTest, ZoomGesturesAndGuideLines)
     drag(QPoint(700, 71), QPoint(700, -5));
     EXPECT_EQ(room()->HelpLines()->Count(), lines - 1);
 }
+
+TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
+{
+    SetContextRoomWindow(window.get());
+    const int rooms = event->RoomList()->Count();
+
+    // Removing asks first; No (the default) keeps the room.
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(RemoveRoomCommand(room(0)));
+    EXPECT_EQ(event->RoomList()->Count(), rooms);
+
+    // Yes: the window showing it lets go and shows no freed object.
+    canvas->SelectObject(tablesOf(room(0)).front(), true);
+    prompts.queueMessage(ov::mrYes);
+    mainForm.modifiedWrites.clear();
+    EXPECT_TRUE(RemoveRoomCommand(room(0)));
+    EXPECT_EQ(event->RoomList()->Count(), rooms - 1);
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    grab(); // follows to the remaining room
+    EXPECT_EQ(window->Room(), room(0));
+
+    // Exporting proposes the room's name as a safe file name.
+    room(0)->SetEName("Garden/../terrace");
+    const QString file = docsDir.filePath("garden.ovr");
+    prompts.queueFiles(QStringList{file});
+    EXPECT_TRUE(ExportRoomCommand(room(0)));
+    EXPECT_EQ(prompts.fileChoosers().back().fileName, "Garden_.._terrace.ovr");
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // Importing it back adds a room shown in the context window.
+    prompts.queueFiles(QStringList{file});
+    TOV_Group* imported = ImportRoomCommand();
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(window->Room(), imported);
+    EXPECT_EQ(imported->SeatCount(), room(0)->SeatCount());
+
+    prompts.queueText(QStringLiteral("Terrace"));
+    EXPECT_TRUE(RenameRoomCommand(imported));
+    EXPECT_EQ(window->windowTitle(), "Room: Terrace");
+
+    TOV_Group* added = AddRoomCommand();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(window->Room(), added);
+    EXPECT_EQ(event->RoomList()->Count(), rooms + 1);
+}
