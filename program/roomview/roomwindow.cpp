@@ -22,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -508,7 +509,18 @@ void TRoomWindow::UpdateCaption()
         SetCaption(FRoom->EName());
 }
 
-void TRoomWindow::SetCaption(const QString& caption) { setWindowTitle(caption); }
+void TRoomWindow::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    // A window docked as a page of a tab host shows its caption on its tab.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            const int index = tabs->indexOf(this);
+            if (index >= 0)
+                tabs->setTabText(index, QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            break;
+        }
+}
 
 void TRoomWindow::InvalidateRulers()
 {
@@ -565,6 +577,10 @@ void TRoomWindow::SetViewmode(TViewmode mode)
             a->setChecked(mode == vmRoomDesigner);
     }
     FRoomSelAction->setVisible(FMultiRoomView);
+    if (FGuestBar && FDesignBar) {
+        FGuestBar->setVisible(mode == vmGuestMode);
+        FDesignBar->setVisible(mode == vmRoomDesigner);
+    }
     if (mode == vmGuestMode || mode == vmRoomDesigner)
         applyModeColours();
     FOVView->ClearSelection();
