@@ -228,7 +228,8 @@ protected:
         while (t * z * every < 2 && every < 1000000)
             every *= 10, labelEvery *= 10, major *= 10;
         const int base = horz ? 8 : 5;
-        const int offset = (horz ? 39 : 0) - scroll;
+        // The rulers stand flush with the canvas (the unit box fills the corner).
+        const int offset = -scroll;
         const long long n = std::llround((scroll + length) / t / z);
         for (long long i = 0; i <= n; i += every) {
             const double pos = i * t * z + offset;
