@@ -16,6 +16,7 @@
 #include "shell/startwindows.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
+#include "shell/windows_roomview.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     InstallSeatingProgressDialog();
     InstallFormPrompts();
     RegisterGuestUIWindows();
+    RegisterRoomViewWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -279,6 +279,14 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
             rs < rowSeats.size())
             rowSeats[rs++]->SetGuest(g);
 
+    // Seats are one seat wide and deep, so that they show and can be hit.
+    for (TOV_Group* r : {hall, garden}) {
+        QList<TOV_Seat*> seats;
+        r->GetSeats(seats);
+        for (TOV_Seat* s : seats)
+            if (s->EWidth() == 0 && s->EHeight() == 0)
+                s->SetERect({s->ELeft(), s->ETop(), RoomUnitsPerSeat, RoomUnitsPerSeat});
+    }
     hall->FitSize();
     garden->FitSize();
     TOV_Report* report = ev->ReportList()->AddReportInternal("guestlist.ovx", "Guest list by table");

@@ -1,0 +1,1678 @@
+#include "roomview/roomcanvas.h"
+
+#include "event/roomreader.h"
+#include "event/seating.h"
+#include "foundation/drawing.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "rooms/dragobjects.h"
+#include "rooms/eventservices.h"
+#include "rooms/guest.h"
+#include "rooms/guestoverlay.h"
+#include "rooms/helplines.h"
+#include "rooms/infolabel.h"
+#include "rooms/objectgroup.h"
+#include "rooms/printarea.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QList<TSeatRemovalListener*>& seatRemovalListeners()
+{
+    static QList<TSeatRemovalListener*> list;
+    return list;
+}
+
+// Integer division that rounds halves to even, for v * num / den.
+int scaleRound(long long v, int num, int den)
+{
+    if (den == 0)
+        return static_cast<int>(v);
+    return static_cast<int>(std::nearbyint(static_cast<double>(v) * num / den));
+}
+
+// The kinds the designer selects and drags.
+bool isSelectableKind(const TOV_Object* obj)
+{
+    if (!obj)
+        return false;
+    switch (obj->EObjType()) {
+    case ovTable:
+    case ovGraphics:
+    case ovObjGroup:
+    case ovDancefloor:
+    case ovShape:
+    case ovLabel: return true;
+    default: return false;
+    }
+}
+
+bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
+bool isSizeRegion(int r) { return r >= htLTHandle && r <= htBHandle; }
+
+// Qt's cursor for the program's cursor numbers (the shell registers the
+// pictures; the canvas only needs their shapes).
+Qt::CursorShape cursorShape(int n)
+{
+    switch (n) {
+    case 1:
+    case 2: return Qt::DragMoveCursor;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 26: return Qt::CrossCursor;
+    case 22: return Qt::SizeHorCursor;
+    case 23: return Qt::SizeVerCursor;
+    case 24: return Qt::SizeFDiagCursor;
+    case 25: return Qt::SizeBDiagCursor;
+    case 11:
+    case 12:
+    case 13: return Qt::PointingHandCursor;
+    case -22: return Qt::SizeAllCursor;
+    case -13: return Qt::ForbiddenCursor;
+    case -1: return Qt::IBeamCursor;
+    default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
+    }
+}
+
+// Frees a room object, telling the seat lists first and forgetting it in
+// every window that shows its room.
+void freeRoomObject(TOV_Object* obj)
+{
+    NotifySeatsRemoving(obj);
+    if (TOV_Group* room = obj->GetParentGroup())
+        for (int i = 0; i < room->ViewCount(); ++i)
+            if (TTableView* v = room->GetView(i))
+                if (TOV_ViewControl* vc = v->ViewControl())
+                    vc->ClearSelection();
+    TOV_Object* parent = obj->EParent();
+    delete obj;
+    if (parent)
+        parent->TreeChange();
+}
+
+} // namespace
+
+void AddSeatRemovalListener(TSeatRemovalListener* listener)
+{
+    if (listener && !seatRemovalListeners().contains(listener))
+        seatRemovalListeners().append(listener);
+}
+
+void RemoveSeatRemovalListener(TSeatRemovalListener* listener) { seatRemovalListeners().removeAll(listener); }
+
+void NotifySeatsRemoving(TOV_Object* obj)
+{
+    if (!obj)
+        return;
+    QList<TOV_Seat*> seats;
+    obj->GetSeats(seats);
+    if (seats.isEmpty())
+        return;
+    for (TSeatRemovalListener* l : QList<TSeatRemovalListener*>(seatRemovalListeners()))
+        l->SeatsRemoving(seats);
+}
+
+// ---------------------------------------------------------------------------
+// TZoomCanvas
+
+TZoomCanvas::TZoomCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+
+void TZoomCanvas::SetZoomFactor(int z)
+{
+    FZoomFactor = z;
+    zoomChanged();
+    update();
+}
+
+int TZoomCanvas::ScreenToView(int v) const { return FZoomFactor > 0 ? scaleRound(v, 100, FZoomFactor) : v; }
+int TZoomCanvas::ViewToScreen(int v) const { return FZoomFactor > 0 ? scaleRound(v, FZoomFactor, 100) : v; }
+QPoint TZoomCanvas::ScreenToView(const QPoint& p) const { return {ScreenToView(p.x()), ScreenToView(p.y())}; }
+QPoint TZoomCanvas::ViewToScreen(const QPoint& p) const { return {ViewToScreen(p.x()), ViewToScreen(p.y())}; }
+QRect TZoomCanvas::ScreenToView(const QRect& r) const
+{
+    return {ScreenToView(r.x()), ScreenToView(r.y()), ScreenToView(r.width()), ScreenToView(r.height())};
+}
+QRect TZoomCanvas::ViewToScreen(const QRect& r) const
+{
+    return {ViewToScreen(r.x()), ViewToScreen(r.y()), ViewToScreen(r.width()), ViewToScreen(r.height())};
+}
+
+TPoint TZoomCanvas::GetPoint(const QPoint& pt) const
+{
+    if (FZoomFactor <= 0)
+        return {0, 0};
+    return {pt.x() * 100 / FZoomFactor, pt.y() * 100 / FZoomFactor};
+}
+
+QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const
+{
+    if (FZoomFactor <= 0)
+        return {0, 0};
+    return pt * 100.0 / FZoomFactor;
+}
+
+void TZoomCanvas::SetShowGrid(bool v)
+{
+    FShowGrid = v;
+    update();
+}
+
+void TZoomCanvas::SetGridMod(int v)
+{
+    FGridMod = std::max(1, v);
+    update();
+}
+
+void TZoomCanvas::SetGridColor(QRgb v)
+{
+    FGridColor = v;
+    update();
+}
+
+QSize TZoomCanvas::viewportSize() const { return FHost ? FHost->ViewportSize() : size(); }
+QPoint TZoomCanvas::scrollPosition() const { return FHost ? FHost->ScrollPosition() : QPoint(); }
+
+void TZoomCanvas::FitContent(int contentWidth, int contentHeight)
+{
+    const QSize vp = viewportSize();
+    const QSize wanted(std::max(ViewToScreen(contentWidth) + 10, vp.width()),
+                       std::max(ViewToScreen(contentHeight) + 10, vp.height()));
+    if (wanted == size())
+        return;
+    const QPoint pos = scrollPosition();
+    resize(wanted);
+    if (FHost)
+        FHost->SetScrollPosition(pos);
+    update();
+}
+
+const QImage& TZoomCanvas::gridImage(int spacing)
+{
+    const QSize vp = viewportSize();
+    const QSize sz(vp.width() + 2 * spacing + 20, vp.height() + 2 * spacing + 20);
+    if (sz == FCachedGridImageSize && FZoomFactor == FCachedGridImageZoomFactor && FGridMod == FCachedGridMod &&
+        FGridColor == FCachedGridColor && !FGridImage.isNull())
+        return FGridImage;
+    ++FGridBuilds;
+    FGridImage = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    FGridImage.fill(Qt::transparent);
+    QPainter g(&FGridImage);
+    QPen pen(QColor::fromRgba(FGridColor), 1, Qt::DotLine);
+    g.setPen(pen);
+    const double cell = FZoomFactor * 10 / 100.0;
+    if (cell > 0) {
+        const int nx = static_cast<int>(std::lround(sz.width() / cell));
+        for (int d = 0; d <= nx; ++d)
+            if (d % FGridMod == 0)
+                g.drawLine(QPointF(cell * d, 0), QPointF(cell * d, sz.height()));
+        const int ny = static_cast<int>(std::lround(sz.height() / cell));
+        for (int d = 0; d <= ny; ++d)
+            if (d % FGridMod == 0)
+                g.drawLine(QPointF(0, cell * d), QPointF(sz.width(), cell * d));
+    }
+    FCachedGridImageSize = sz;
+    FCachedGridImageZoomFactor = FZoomFactor;
+    FCachedGridMod = FGridMod;
+    FCachedGridColor = FGridColor;
+    return FGridImage;
+}
+
+void TZoomCanvas::paintGrid(QPainter& p)
+{
+    const int s = static_cast<int>(std::lround(FGridMod * FZoomFactor * 10 / 100.0));
+    if (s <= 0)
+        return;
+    const QPoint pos = scrollPosition();
+    const QImage& img = gridImage(s);
+    p.drawImage(QPoint(pos.x() - s - pos.x() % s, pos.y() - s - pos.y() % s), img);
+}
+
+// ---------------------------------------------------------------------------
+// TRoomCanvas: model and painting
+
+TRoomCanvas::TRoomCanvas(QWidget* parent) : TZoomCanvas(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setGeometry(0, 0, 400, 400);
+}
+
+TRoomCanvas::~TRoomCanvas() = default;
+
+TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() : vmGuestMode; }
+
+void TRoomCanvas::SetObjTree(TOV_Group* tree)
+{
+    ClearSelection();
+    FContextObject = nullptr;
+    FEditObject = nullptr;
+    FHighlightObj = nullptr;
+    FBlinkObj = nullptr;
+    FDraggedObject = nullptr;
+    FDraggedGuest = nullptr;
+    FLastClickedObj = nullptr;
+    FCurrentOp = opNone;
+    FObjTree = tree;
+    FitSize();
+    update();
+}
+
+void TRoomCanvas::DropObjTree()
+{
+    FSelection.clear();
+    FContextObject = nullptr;
+    FEditObject = nullptr;
+    FHighlightObj = nullptr;
+    FBlinkObj = nullptr;
+    FDraggedObject = nullptr;
+    FDraggedGuest = nullptr;
+    FLastClickedObj = nullptr;
+    FCurrentOp = opNone;
+    FObjTree = nullptr;
+    update();
+}
+
+void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
+{
+    static const std::initializer_list<TViewOption> names = {voGuestLabelsFull, voGuestLabelsFirst, voGuestLabelsLast};
+    static const std::initializer_list<TViewOption> colours = {voGuestRole1, voGuestRole2, voGuestRole3, voSeatOccupied,
+                                                               voSeatOccupied2};
+    if (on) {
+        for (const auto& group : {names, colours})
+            if (std::find(group.begin(), group.end(), vopt) != group.end())
+                for (TViewOption o : group)
+                    FViewOptions.exclude(o);
+        FViewOptions.include(vopt);
+        if (vopt == voGuestStates)
+            if (TOVMainForm* mf = MainForm())
+                mf->UpdateGuestScores();
+    } else {
+        FViewOptions.exclude(vopt);
+    }
+    update();
+}
+
+void TRoomCanvas::SetCurrentEditMode(TRoomEditMode m)
+{
+    FCurrentEditMode = m;
+    static const int cursors[] = {0, 4, 5, 5, 6, -1, -1, 9, 11, 13, 26};
+    setCursorNumber(cursors[m]);
+}
+
+void TRoomCanvas::setCursorNumber(int n)
+{
+    setCursor(cursorShape(n));
+    setProperty("cursorNumber", n);
+}
+
+void TRoomCanvas::SetHorzHelpLinePos(int v)
+{
+    if (v == FHorzHelpLinePos)
+        return;
+    FHorzHelpLinePos = v;
+    update();
+}
+
+void TRoomCanvas::SetVertHelpLinePos(int v)
+{
+    if (v == FVertHelpLinePos)
+        return;
+    FVertHelpLinePos = v;
+    update();
+}
+
+void TRoomCanvas::zoomChanged() { FitSize(); }
+
+void TRoomCanvas::FitSize()
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    FObjTree->FitSize();
+    FitContent(FObjTree->EWidth(), FObjTree->EHeight());
+}
+
+void TRoomCanvas::ScrollIntoView(TOV_Object* obj)
+{
+    if (!obj || !FHost)
+        return;
+    TRect r;
+    obj->GetObjectWorldRect(r);
+    const QRect px = ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+    const QSize vp = viewportSize();
+    QPoint pos = scrollPosition();
+    if (px.left() < pos.x() || px.right() > pos.x() + vp.width())
+        pos.setX(std::max(0, px.center().x() - vp.width() / 2));
+    if (px.top() < pos.y() || px.bottom() > pos.y() + vp.height())
+        pos.setY(std::max(0, px.center().y() - vp.height() / 2));
+    FHost->SetScrollPosition(pos);
+}
+
+void TRoomCanvas::SetBlinkObject(TOV_Object* obj)
+{
+    if (FBlinkObj)
+        FBlinkObj->SetBlinking(false);
+    FBlinkObj = obj;
+    if (obj)
+        obj->SetBlinking(true);
+    update();
+}
+
+void TRoomCanvas::paintEvent(QPaintEvent* event)
+{
+    if (FHost)
+        FHost->BeforePaint();
+    QPainter p(this);
+    PaintViewMode = ViewMode();
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    paintRoom(p, event->rect());
+}
+
+void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
+{
+    const TViewmode mode = ViewMode();
+    const TViewOptions opts = FViewOptions;
+    const int z = FZoomFactor;
+    if (FShowGrid)
+        paintGrid(p);
+
+    QPen guide(QColor(128, 128, 128), 0, Qt::DotLine);
+    p.setPen(guide);
+    if (FHorzHelpLinePos >= 1) {
+        const int y = FHorzHelpLinePos * z / 100;
+        p.drawLine(0, y, width(), y);
+    } else if (FVertHelpLinePos > 0) {
+        const int x = FVertHelpLinePos * z / 100;
+        p.drawLine(x, 0, x, height());
+    }
+    if (mode == vmRoomDesigner)
+        if (THelpLines* lines = FObjTree->HelpLines())
+            for (int i = 0; i < lines->Count(); ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                const double pos = z * l->Position / 100.0;
+                if (l->HelpLineType == hlHorz)
+                    p.drawLine(QPointF(0, pos), QPointF(width(), pos));
+                else
+                    p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
+            }
+
+    p.save();
+    if (z < 100) {
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+    p.scale(z / 100.0, z / 100.0);
+    // The exposed part in room units, grown by 5 units on every side.
+    const QRect room(scaleRound(exposed.x(), 100, z) - 5, scaleRound(exposed.y(), 100, z) - 5,
+                     scaleRound(exposed.width(), 100, z) + 10, scaleRound(exposed.height(), 100, z) + 10);
+    const TRect clip{room.x(), room.y(), room.width(), room.height()};
+    FObjTree->DrawGPObject(p, 0, 0, opts, dsScreenRender, &clip);
+    if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
+        DrawGuestOverlay(FObjTree, p, 0, 0, opts);
+    if (mode == vmRoomDesigner || opts.contains(voInfoLabels))
+        FObjTree->DrawInfoLabels(p, 0, 0);
+    FObjTree->DrawSelAndInfoOverlay(p, 0, 0, opts, dsScreenRender, &clip, static_cast<float>(z / 100.0));
+    p.restore();
+    paintOverlays(p);
+}
+
+void TRoomCanvas::paintOverlays(QPainter& p)
+{
+    const TViewmode mode = ViewMode();
+    const int z = FZoomFactor;
+    if ((mode == vmGuestMode || mode == vmRoomDesigner) && FViewOptions.contains(voPrintAreas))
+        if (TPrintAreas* areas = FObjTree->PrintAreas())
+            for (int i = 0; i < areas->Count(); ++i) {
+                const TPrintAreaItem* a = areas->AreaAt(i);
+                const QRectF r(a->x() * z / 100.0, a->y() * z / 100.0, a->width() * z / 100.0, a->height() * z / 100.0);
+                p.setPen(QPen(QColor(0, 0, 128, 128), 0, Qt::DashDotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+                QFont f(QStringLiteral("Arial"));
+                f.setPixelSize(11);
+                p.setFont(f);
+                p.setPen(Qt::black);
+                p.drawText(QPointF(r.left() + 18, r.top() + 1 + QFontMetricsF(f).ascent()), a->AreaName());
+            }
+    const bool band = (mode == vmRoomDesigner &&
+                       (FCurrentOp == opSelecting || FCurrentOp == opZooming || FCurrentOp == opPrintArea)) ||
+        (mode == vmGuestMode && (FCurrentOp == opZooming || FCurrentOp == opPrintArea));
+    if (band) {
+        p.setPen(QPen(QColor(128, 0, 0), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(FSelectionRect.normalized());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hints
+
+QString TRoomCanvas::hintText(TOV_Object* obj)
+{
+    if (!obj)
+        return {};
+    if (auto* seat = dynamic_cast<TOV_Seat*>(obj)) {
+        if (TOV_Guest* g = seat->EGuest())
+            return g->GuestName() + u'\n' + seat->EDisplayName();
+        QString text = LocalizedTextLF(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EMPTY_SEAT"),
+                                       QStringLiteral("This seat is empty")) +
+            u'\n' + seat->EDisplayName();
+        if (seat->ESeatRole() > 0)
+            if (IRoleConfig* roles = RoleConfigService())
+                if (IRole* role = roles->FindRoleByID(seat->ESeatRole()))
+                    text += u'\n' +
+                        LocalizedTextLF(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SEAT_ROLE"),
+                                        QStringLiteral("Compatible Role(s):")) +
+                        u'\n' + role->DisplayName();
+        return text;
+    }
+    if (obj->EObjType() == ovTable)
+        return obj->EDisplayName();
+    return {};
+}
+
+bool TRoomCanvas::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        const QString text = FObjTree ? hintText(getObjectAt(he->pos())) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), text, this);
+        return true;
+    }
+    return TZoomCanvas::event(e);
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+TOV_Object* TRoomCanvas::ObjectAtPoint(const TPoint& pt) { return getObjectAt(QPoint(pt.x, pt.y)); }
+
+TOV_Object* TRoomCanvas::getObjectAt(const QPoint& pt)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return nullptr;
+    QTransform g;
+    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
+    QTransform gt;
+    int hit = 0;
+    TOV_Object* obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, true, hit);
+    return obj == FObjTree ? nullptr : obj;
+}
+
+TOV_Object* TRoomCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSelected)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return nullptr;
+    QTransform g;
+    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
+    QTransform gt;
+    int hit = 0;
+    TOV_Object* obj = nullptr;
+    if (preferSelected)
+        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, true, false, hit);
+    if (!obj || obj == FObjTree)
+        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, false, hit);
+    return obj == FObjTree ? nullptr : obj;
+}
+
+THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt)
+{
+    item = nullptr;
+    const QPointF p = RoomPointF(pt);
+    roompt = p;
+    THitTestRegion region = htNone;
+    for (TOV_Object* obj : FSelection) {
+        TPointF objpt, offs;
+        THitTestRegion r = htNone;
+        if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, objpt, offs, r) && r != htNone) {
+            region = r;
+            item = obj;
+            roompt = QPointF(objpt.X, objpt.Y);
+        }
+    }
+    if (region != htNone || !FObjTree)
+        return region;
+    if (THelpLines* lines = FObjTree->HelpLines())
+        for (int i = 0; i < lines->Count(); ++i) {
+            const THelpLineItem* l = lines->Items(i);
+            if (l->HelpLineType == hlHorz && std::abs(p.y() - l->Position) < 2) {
+                roompt = QPointF(p.x(), l->Position);
+                return htHorzHelpLine;
+            }
+            if (l->HelpLineType == hlVert && std::abs(p.x() - l->Position) < 2) {
+                roompt = QPointF(l->Position, p.y());
+                return htVertHelpLine;
+            }
+        }
+    return htNone;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void TRoomCanvas::SelectObject(TOV_Object* obj, bool exclusive)
+{
+    if (exclusive) {
+        if (FObjTree)
+            FObjTree->ClearSelection();
+        FSelection.clear();
+    }
+    if (obj && !FSelection.contains(obj)) {
+        FSelection.append(obj);
+        obj->SetSelected(true);
+    }
+    repaintViews();
+}
+
+void TRoomCanvas::DeselectObject(TOV_Object* obj)
+{
+    if (!obj)
+        return;
+    FSelection.removeAll(obj);
+    obj->SetSelected(false);
+    repaintViews();
+}
+
+void TRoomCanvas::ClearSelection()
+{
+    // The objects may already be gone when the room went away: only a live
+    // room's objects are touched.
+    if (FObjTree)
+        for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
+            FSelection[i]->SetSelected(false);
+    FSelection.clear();
+    FEditObject = nullptr;
+    FDraggedObject = nullptr;
+    FHighlightObj = nullptr;
+    FLastClickedObj = nullptr;
+    FContextObject = nullptr;
+}
+
+void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive)
+{
+    if (exclusive) {
+        if (FObjTree)
+            FObjTree->ClearSelection();
+        FSelection.clear();
+    }
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    const QRectF r = QRectF(RoomPointF(selrect.topLeft()),
+                            RoomPointF(selrect.topLeft() + QPoint(selrect.width(), selrect.height())))
+                         .normalized();
+    QList<TOV_Object*> found;
+    FObjTree->SelectObjectsInRect({static_cast<int>(std::floor(r.x())), static_cast<int>(std::floor(r.y())),
+                                   static_cast<int>(std::ceil(r.width())), static_cast<int>(std::ceil(r.height()))},
+                                  found);
+    for (TOV_Object* obj : found)
+        SelectObject(obj, false);
+}
+
+QList<TOV_Object*> TRoomCanvas::SelectedObjects()
+{
+    QList<TOV_Object*>* list = nullptr;
+    if (FObjTree)
+        FObjTree->GetSelection(list, TObjectTypes::FromBits(0x4FF));
+    QList<TOV_Object*> result = list ? *list : QList<TOV_Object*>{};
+    delete list;
+    return result;
+}
+
+QList<TOV_Seat*> TRoomCanvas::SelectedSeats()
+{
+    QList<TOV_Object*>* list = nullptr;
+    QList<TOV_Seat*> result;
+    if (FObjTree)
+        FObjTree->GetSelection(list, TObjectTypes{ovChair});
+    if (list)
+        for (TOV_Object* o : *list)
+            if (auto* s = dynamic_cast<TOV_Seat*>(o))
+                result << s;
+    delete list;
+    return result;
+}
+
+TRect TRoomCanvas::SelectionRect() const
+{
+    bool any = false;
+    int l = 0, t = 0, r = 0, b = 0;
+    for (TOV_Object* o : FSelection) {
+        if (!any) {
+            l = o->ELeft();
+            t = o->ETop();
+            r = l + o->EWidth();
+            b = t + o->EHeight();
+            any = true;
+            continue;
+        }
+        l = std::min(l, o->ELeft());
+        t = std::min(t, o->ETop());
+        r = std::max(r, o->ELeft() + o->EWidth());
+        b = std::max(b, o->ETop() + o->EHeight());
+    }
+    if (!any || r - l <= 0 || b - t <= 0)
+        return {0, 0, 0, 0};
+    return {l, t, r - l, b - t};
+}
+
+void TRoomCanvas::SelectNextObject(bool add)
+{
+    if (!FObjTree)
+        return;
+    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
+    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
+    TOV_Object* next = ref ? parent->GetNextChild(ref) : nullptr;
+    if (!next)
+        next = parent->GetFirstChild();
+    if (next)
+        SelectObject(next, !add);
+}
+
+void TRoomCanvas::SelectPreviousObject(bool add)
+{
+    if (!FObjTree)
+        return;
+    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
+    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
+    TOV_Object* prev = ref ? parent->GetPreviousChild(ref) : nullptr;
+    if (!prev)
+        prev = parent->GetLastChild();
+    if (prev)
+        SelectObject(prev, !add);
+}
+
+void TRoomCanvas::MoveSelection(int dx, int dy)
+{
+    if (FSelection.isEmpty())
+        return;
+    for (TOV_Object* o : FSelection)
+        o->MoveRelative(dx, dy);
+    modified();
+    repaintViews();
+}
+
+void TRoomCanvas::RemoveSelection()
+{
+    if (!FObjTree)
+        return;
+    // The selection is forgotten before anything is freed: a selected seat
+    // of a selected table must not be touched once its table is gone.
+    QList<TOV_Object*> victims;
+    for (TOV_Object* o : FSelection)
+        if (o != FObjTree && o->EObjType() != ovChair)
+            victims << o;
+    ClearSelection();
+    // An object whose ancestor goes too is freed with it.
+    QList<TOV_Object*> roots;
+    for (TOV_Object* o : victims) {
+        bool inside = false;
+        for (TOV_Object* p = o->EParent(); p && !inside; p = p->EParent())
+            inside = victims.contains(p);
+        if (!inside)
+            roots << o;
+    }
+    for (TOV_Object* o : roots) {
+        if (o->EObjType() == ovLabel) {
+            if (auto* label = dynamic_cast<TInfoLabelBase*>(o))
+                if (TOV_Object* owner = label->ELinkedObject()) {
+                    owner->RemoveLabel(label);
+                    delete label;
+                    continue;
+                }
+        }
+        freeRoomObject(o);
+    }
+    if (!roots.isEmpty()) {
+        modified();
+        if (TOVMainForm* mf = MainForm())
+            mf->NotifySeatListChange();
+        FitSize();
+        repaintViews();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Snapping
+
+bool TRoomCanvas::SnapPoint(QPointF& p) const
+{
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        return false;
+    bool snapped = false;
+    if (FMagnetModes.contains(mmGridMagnetic) && FShowGrid) {
+        const int s = FGridMod * 5;
+        const int h = s / 2;
+        auto snap = [&](double x) {
+            const int v = static_cast<int>(std::nearbyint(x));
+            const int c = (v % s >= h) ? (v / s + 1) * s : (v / s) * s;
+            if (std::abs(c - x) <= h) {
+                snapped = snapped || c != x;
+                return static_cast<double>(c);
+            }
+            return x;
+        };
+        if (s > 0) {
+            p.setX(snap(p.x()));
+            p.setY(snap(p.y()));
+        }
+    }
+    if (FMagnetModes.contains(mmHelpLineMagnetic) && FObjTree && FZoomFactor > 0)
+        if (THelpLines* lines = FObjTree->HelpLines()) {
+            const double reach = 5.0 / FZoomFactor * 100;
+            bool doneX = false, doneY = false;
+            for (int i = 0; i < lines->Count(); ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                if (l->HelpLineType == hlVert && !doneX && std::abs(p.x() - l->Position) <= reach) {
+                    p.setX(l->Position);
+                    doneX = snapped = true;
+                } else if (l->HelpLineType == hlHorz && !doneY && std::abs(p.y() - l->Position) <= reach) {
+                    p.setY(l->Position);
+                    doneY = snapped = true;
+                }
+            }
+        }
+    return snapped;
+}
+
+bool TRoomCanvas::SnapIntPoint(TPoint& p) const
+{
+    QPointF f(p.x, p.y);
+    if (!SnapPoint(f))
+        return false;
+    p = {static_cast<int>(std::nearbyint(f.x())), static_cast<int>(std::nearbyint(f.y()))};
+    return true;
+}
+
+bool TRoomCanvas::SnapObject(TOV_Object* obj) const
+{
+    if (!obj || FMagnetModes.isEmpty())
+        return false;
+    TPoint tl = obj->ETopLeft();
+    const TPoint before = tl;
+    if (!SnapIntPoint(tl) || tl == before)
+        return false;
+    obj->MoveRelative(tl.x - before.x, tl.y - before.y);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+int TRoomCanvas::FitZoomFactor() const
+{
+    if (!FObjTree)
+        return FZoomFactor;
+    FObjTree->FitSize();
+    const int w = FObjTree->EWidth();
+    const int h = FObjTree->EHeight();
+    const QSize vp = viewportSize();
+    if (w <= 0 || h <= 0 || vp.width() <= 10 || vp.height() <= 10)
+        return FZoomFactor;
+    const double z = std::min((vp.width() - 10) * 100.0 / w, (vp.height() - 10) * 100.0 / h);
+    return std::clamp(static_cast<int>(z), 1, 200);
+}
+
+void TRoomCanvas::ZoomToFit()
+{
+    SetZoomFactor(FitZoomFactor());
+    if (FHost)
+        FHost->SetScrollPosition({0, 0});
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+void TRoomCanvas::modified()
+{
+    if (FHost)
+        FHost->ContentModified();
+    else if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+void TRoomCanvas::repaintViews()
+{
+    if (FObjTree)
+        FObjTree->InvalidateViews();
+    update();
+}
+
+void TRoomCanvas::setHighlight(TOV_Object* obj)
+{
+    if (FHighlightObj == obj)
+        return;
+    if (FHighlightObj)
+        FHighlightObj->SetHighlighted(false);
+    FHighlightObj = obj;
+    if (obj)
+        obj->SetHighlighted(true);
+    update();
+}
+
+void TRoomCanvas::startDrag(std::unique_ptr<TDragObjectEx> obj)
+{
+    if (FDragStarter) {
+        FDragStarter(this, std::move(obj));
+        return;
+    }
+    const QImage image = obj->GetDragImage();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new TOVDragMimeData(std::move(obj)));
+    if (!image.isNull())
+        drag->setPixmap(QPixmap::fromImage(image));
+    drag->exec(Qt::MoveAction);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse editing
+
+void TRoomCanvas::mousePressEvent(QMouseEvent* event)
+{
+    SetBlinkObject(nullptr);
+    setFocus();
+    if (!FObjTree)
+        return;
+    const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        FContextObject = getObjectAt(pt);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool exclusive = !(event->modifiers() & Qt::ShiftModifier);
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (FCurrentOp == opDragging)
+        FCurrentOp = opNone;
+
+    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
+        FLastClickedObj = getObjectAt(pt);
+        if (FCurrentEditMode == remZoomObj) {
+            FCurrentOp = opZoomObject;
+        } else {
+            FSelectionStartPt = pt;
+            FSelectionRect = QRect(pt, QSize(0, 0));
+            FCurrentOp = opZooming;
+            FZoomIn = !ctrl;
+            setCursorNumber(ctrl ? 12 : 13);
+        }
+        return;
+    }
+    if (ViewMode() == vmGuestMode) {
+        FLastClickedObj = getObjectAt(pt);
+        auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj);
+        if (seat && seat->EGuest()) {
+            FDraggedGuest = seat->EGuest();
+            FDraggedObject = nullptr;
+            FCurrentOp = opStartDrag;
+            FDragStartPos = pt;
+        }
+        return;
+    }
+
+    // Room designer.
+    FLastClickedObj = getSelectableObjectAt(pt, exclusive);
+    if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj))
+        FLastClickedObj = seat->ETable();
+    if (FCurrentEditMode == remSelect) {
+        TOV_Object* item = nullptr;
+        QPointF hitpt;
+        const THitTestRegion region = HitTestSelection(pt, item, hitpt);
+        if (!FSelection.isEmpty() && item && isRotateRegion(region) && item->CanRotate()) {
+            FEditObject = item;
+            const TPointF c = item->GetCenterPt();
+            FRotationCenter = QPointF(c.X, c.Y);
+            FAngleOffset = item->RotationAngle();
+            FStartAngle = DirectionAngle(FRotationCenter, RoomPointF(pt));
+            FSizingHandle = region;
+            item->PrepareEditTransform();
+            FCurrentOp = opRotating;
+            SelectObject(item, true);
+            return;
+        }
+        if (!FSelection.isEmpty() && item && isSizeRegion(region)) {
+            FSizingStartPt = GetPoint(pt);
+            FEditObject = item;
+            FSizingHandle = region;
+            item->PrepareEditTransform();
+            FCurrentOp = opSizing;
+            SelectObject(item, true);
+            return;
+        }
+        if (region == htHorzHelpLine || region == htVertHelpLine) {
+            THelpLines* lines = FObjTree->HelpLines();
+            FHelpLineIndex = -1;
+            for (int i = 0; lines && i < lines->Count() && FHelpLineIndex < 0; ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                const bool horz = l->HelpLineType == hlHorz;
+                if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
+                    FHelpLineIndex = i;
+            }
+            if (FHelpLineIndex >= 0) {
+                FCurrentOp = opHelpLineDrag;
+                setCursorNumber(region == htHorzHelpLine ? 23 : 22);
+                return;
+            }
+        }
+        if (!FSelection.isEmpty() && item && region == htSelArea) {
+            FDraggedObject = item;
+            FCurrentOp = opStartDrag;
+            FDragStartPos = FLastDragPos = pt;
+        }
+        if (isSelectableKind(FLastClickedObj)) {
+            if (ctrl)
+                DeselectObject(FLastClickedObj);
+            else if (!FSelection.contains(FLastClickedObj) || !exclusive)
+                SelectObject(FLastClickedObj, exclusive);
+        } else if (FCurrentOp == opNone) {
+            if (exclusive)
+                ClearSelection();
+            FSelectionStartPt = pt;
+            FSelectionRect = QRect(pt, QSize(0, 0));
+            FCurrentOp = opSelecting;
+            repaintViews();
+            return;
+        }
+    }
+    if (FCurrentOp == opNone && isSelectableKind(FLastClickedObj)) {
+        FDraggedObject = FLastClickedObj;
+        FCurrentOp = opStartDrag;
+        FDragStartPos = FLastDragPos = pt;
+    }
+}
+
+void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (!FObjTree)
+        return;
+    if (FCurrentOp == opStartDrag) {
+        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
+            return;
+        FLastClickedObj = nullptr;
+        FCurrentOp = opDragging;
+        if (FDraggedGuest) {
+            TOV_Guest* g = FDraggedGuest;
+            FDraggedGuest = nullptr;
+            FContextObject = nullptr;
+            startDrag(std::make_unique<TGuestDragObject>(g, FDragStartPos.x(), FDragStartPos.y()));
+            FCurrentOp = opNone;
+            return;
+        }
+    }
+    if (FCurrentOp == opDragging && FDraggedObject) {
+        // A room object moves live with the mouse inside its own room.
+        if (!rect().contains(pt)) {
+            TOV_Object* obj = FDraggedObject;
+            FDraggedObject = nullptr;
+            FCurrentOp = opNone;
+            const TPoint tl = obj->ETopLeft();
+            const QPoint hot = FDragStartPos - ViewToScreen(QPoint(tl.x, tl.y));
+            startDrag(std::make_unique<TGroupDragObject>(obj, hot.x(), hot.y(), dsRoomEditor));
+            return;
+        }
+        const QPoint d = pt - FLastDragPos;
+        const int dx = ScreenToView(d.x());
+        const int dy = ScreenToView(d.y());
+        if (dx != 0 || dy != 0) {
+            FDraggedObject->MoveRelative(dx, dy);
+            FLastDragPos += ViewToScreen(QPoint(dx, dy));
+            const TPoint before = FDraggedObject->ETopLeft();
+            if (!(event->modifiers() & Qt::ShiftModifier) && SnapObject(FDraggedObject)) {
+                const TPoint after = FDraggedObject->ETopLeft();
+                FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
+            }
+            modified();
+            repaintViews();
+        }
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        if (ViewMode() == vmRoomDesigner && FCurrentEditMode == remSelect) {
+            TOV_Object* item = nullptr;
+            QPointF hp;
+            THitTestRegion r = HitTestSelection(pt, item, hp);
+            if (item && (item->EObjType() == ovGraphics || item->EObjType() == ovShape))
+                r = RotateHitRegion(r, item->RotationAngle());
+            static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
+                                          16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
+            setCursorNumber(cursors[std::min<int>(r, 32)]);
+        }
+        return;
+    }
+    switch (FCurrentOp) {
+    case opHelpLineDrag:
+        if (THelpLines* lines = FObjTree->HelpLines())
+            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+                const QPointF rp = RoomPointF(pt);
+                l->Position = static_cast<float>(l->HelpLineType == hlHorz ? rp.y() : rp.x());
+                update();
+            }
+        break;
+    case opRotating:
+        if (FEditObject) {
+            double angle = DirectionAngle(FRotationCenter, RoomPointF(pt)) - FStartAngle + FAngleOffset;
+            while (angle < 0)
+                angle += 360;
+            while (angle >= 360)
+                angle -= 360;
+            const int a = static_cast<int>(std::nearbyint(angle)) % 360;
+            if (a != FEditObject->angle()) {
+                FEditObject->SetAngle(a);
+                update();
+            }
+        }
+        break;
+    case opSizing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                SnapIntPoint(p);
+            int dx = p.x - FSizingStartPt.x;
+            int dy = p.y - FSizingStartPt.y;
+            const double a = FEditObject->RotationAngle();
+            if (FEditObject->CanResizeRotated() && a != 0) {
+                const double rad = -a * M_PI / 180.0;
+                const double rx = dx * std::cos(rad) - dy * std::sin(rad);
+                const double ry = dx * std::sin(rad) + dy * std::cos(rad);
+                dx = static_cast<int>(std::nearbyint(rx));
+                dy = static_cast<int>(std::nearbyint(ry));
+            }
+            TTransformFlags flags;
+            if (event->modifiers() & Qt::ShiftModifier)
+                flags.include(tfSizeAspect);
+            if (event->modifiers() & Qt::AltModifier)
+                flags.include(tfSizeSymmetric);
+            FEditObject->SetTransformFlags(flags);
+            bool resized = false;
+            switch (RotateHitRegion(FSizingHandle, -a)) {
+            case htLTHandle: resized = FEditObject->TopLeftResize(dx, dy); break;
+            case htRTHandle: resized = FEditObject->TopRightResize(dx, dy); break;
+            case htRBHandle: resized = FEditObject->BottomRightResize(dx, dy); break;
+            case htLBHandle: resized = FEditObject->BottomLeftResize(dx, dy); break;
+            case htLHandle: resized = FEditObject->LeftResize(dx, 0); break;
+            case htRHandle: resized = FEditObject->RightResize(dx, 0); break;
+            case htTHandle: resized = FEditObject->TopResize(0, dy); break;
+            case htBHandle: resized = FEditObject->BottomResize(0, dy); break;
+            default: break;
+            }
+            if (resized)
+                FSizingStartPt = p;
+            update();
+        }
+        break;
+    case opSelecting:
+    case opZooming:
+    case opPrintArea:
+        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                               pt.y() - FSelectionStartPt.y());
+        update();
+        break;
+    default: break;
+    }
+}
+
+void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (!FObjTree) {
+        FCurrentOp = opNone;
+        return;
+    }
+    auto applyZoom = [this](int zoom, const QRect& target) {
+        if (OnZoomGesture)
+            OnZoomGesture(zoom);
+        else
+            SetZoomFactor(zoom);
+        ScrollRectIntoView(target);
+    };
+    if (FCurrentOp == opZoomObject) {
+        if (TOV_Object* obj = GetZoomObject(FLastClickedObj)) {
+            QRect target;
+            applyZoom(ZoomToFitObject(obj, target), target);
+        }
+        FCurrentOp = opNone;
+        return;
+    }
+    if (FCurrentOp == opZooming) {
+        QRect target;
+        const QRect band = QRect(FSelectionStartPt, pt).normalized();
+        const QRect r = pt == FSelectionStartPt ? QRect(pt, QSize(0, 0)) : band;
+        applyZoom(ZoomRectangle(r, FZoomIn, target), target);
+        FCurrentOp = opNone;
+        update();
+        return;
+    }
+    if (ViewMode() == vmGuestMode) {
+        FDraggedGuest = nullptr;
+        FCurrentOp = opNone;
+        return;
+    }
+    switch (FCurrentOp) {
+    case opHelpLineDrag:
+        if (THelpLines* lines = FObjTree->HelpLines())
+            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+                if (l->Position < 0)
+                    lines->Delete(FHelpLineIndex); // dragged out over the edge
+                modified();
+            }
+        FHelpLineIndex = -1;
+        FCurrentOp = opNone;
+        update();
+        break;
+    case opSelecting:
+        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                               pt.y() - FSelectionStartPt.y());
+        SelectObjectsInRect(FSelectionRect, !(event->modifiers() & Qt::ShiftModifier));
+        FCurrentOp = opNone;
+        repaintViews();
+        break;
+    case opRotating:
+    case opSizing:
+        if (FEditObject) {
+            FEditObject->ApplyEditTransform();
+            if (auto* table = dynamic_cast<TOV_Table*>(FEditObject))
+                if (QList<TOV_Guest*>* guests = table->ResizeGuestList()) {
+                    table->SetGuests(*guests);
+                    table->FreeResizeGuestList();
+                }
+        }
+        FitSize();
+        modified();
+        FCurrentOp = opNone;
+        repaintViews();
+        break;
+    case opDragging:
+        if (FDraggedObject) {
+            FitSize();
+            FDraggedObject = nullptr;
+        }
+        FCurrentOp = opNone;
+        break;
+    default: FCurrentOp = opNone; break;
+    }
+    FDraggedObject = nullptr;
+    FEditObject = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void TRoomCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (FCurrentOp == opZooming) {
+            FCurrentOp = opNone;
+            update();
+        }
+        return;
+    }
+    if (ViewMode() != vmRoomDesigner) {
+        TZoomCanvas::keyPressEvent(event);
+        return;
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int step = shift ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Tab: SelectNextObject(ctrl); break;
+    case Qt::Key_Backtab: SelectPreviousObject(ctrl); break;
+    case Qt::Key_Left: MoveSelection(-step, 0); break;
+    case Qt::Key_Right: MoveSelection(step, 0); break;
+    case Qt::Key_Up: MoveSelection(0, -step); break;
+    case Qt::Key_Down: MoveSelection(0, step); break;
+    case Qt::Key_Delete: RemoveSelection(); break;
+    default: TZoomCanvas::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TRoomCanvas::keyReleaseEvent(QKeyEvent* event)
+{
+    if (ViewMode() == vmRoomDesigner && !event->isAutoRepeat()) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: FitSize(); break;
+        default: break;
+        }
+    }
+    TZoomCanvas::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
+{
+    if (!FObjTree)
+        return false;
+    TDragObjectEx* drag = DragObjectOf(data);
+    if (auto* guests = dynamic_cast<TGuestDragObject*>(drag)) {
+        if (ViewMode() != vmGuestMode)
+            return false;
+        TOV_Object* obj = getObjectAt(pt);
+        auto* seat = dynamic_cast<TOV_Seat*>(obj);
+        setHighlight(seat);
+        if (seat || (obj && obj->EObjType() == ovTable)) {
+            if (seat && seat->ESeatRole() > 0 && guests->guest())
+                return seat->CanSeatGuest(guests->guest());
+            return true;
+        }
+        return guests->guest() && guests->guest()->IsSeated();
+    }
+    if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
+        if (ViewMode() != vmRoomDesigner ||
+            (group->SourceType() != dsTableLibrary && group->SourceType() != dsRoomEditor))
+            return false;
+        return dragRoomObjectOver(group, pt);
+    }
+    return false;
+}
+
+bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
+{
+    TOV_Object* obj = drag->Group();
+    if (!obj)
+        return true;
+    if (obj->EObjType() == ovLabel || obj->GetParentGroup() == FObjTree) {
+        const QPoint d = pt - FLastDragPos;
+        obj->MoveRelative(ScreenToView(d.x()), ScreenToView(d.y()));
+        modified();
+        FLastDragPos = pt;
+        update();
+        return true;
+    }
+    // From the library or another room: a copy enters this room. A table of
+    // another room takes its seated guests along; the original goes.
+    const int tables = FObjTree->TableCount();
+    TOV_Group* source = obj->GetParentGroup();
+    const bool fromRoom = obj->EParent() != nullptr && source && source->Room() != nullptr;
+    TOV_Object* copy = obj->CreateCopy(FObjTree, fromRoom);
+    if (!copy)
+        return false;
+    if (copy->IsTable())
+        copy->SetTableIdx(tables);
+    if (fromRoom) {
+        freeRoomObject(obj);
+        source->InvalidateViews();
+    }
+    const TPoint room = GetPoint(pt);
+    copy->MoveAbsolute(room.x, room.y);
+    SnapObject(copy);
+    FObjTree->TreeChange();
+    drag->SetGroup(copy);
+    SelectObject(copy, true);
+    modified();
+    FLastDragPos = pt;
+    FitSize();
+    update();
+    return true;
+}
+
+bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
+{
+    if (!FObjTree)
+        return false;
+    TDragObjectEx* drag = DragObjectOf(data);
+    if (auto* guests = dynamic_cast<TGuestDragObject*>(drag)) {
+        if (ViewMode() != vmGuestMode || !DragOverAt(data, pt))
+            return false;
+        return dropGuests(guests, pt);
+    }
+    if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
+        if (!DragOverAt(data, pt) || !group->Group())
+            return false;
+        TOV_Object* obj = group->Group();
+        SnapObject(obj);
+        SelectObject(obj, true);
+        modified();
+        FitSize();
+        return true;
+    }
+    return false;
+}
+
+bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
+{
+    TOV_Object* obj = getObjectAt(pt);
+    auto* seat = dynamic_cast<TOV_Seat*>(obj);
+    setHighlight(nullptr);
+    if (TOV_Guest* guest = drag->guest()) {
+        TOV_Guest* escort = drag->DragEscort() ? guest->Escort() : nullptr;
+        if (seat) {
+            TOV_Seat* oldSeat = guest->Seat();
+            TOV_Guest* previous = seat->SetGuest(guest);
+            if (previous && previous != guest && oldSeat && guest->Seat() == seat)
+                oldSeat->SetGuest(previous);
+            if (escort && seat->ETable() && guest->Seat() == seat) {
+                TOV_Seat* escortSeat = escort->Seat();
+                if (escortSeat)
+                    escort->Unseat();
+                TOV_Seat* next = seat->ETable()->FindNextAvailableSeat(seat);
+                if (next)
+                    next->SetGuest(escort);
+                else if (escortSeat)
+                    escortSeat->SetGuest(escort);
+            }
+        } else if (obj && obj->EObjType() == ovTable) {
+            if (auto* table = dynamic_cast<TOV_Table*>(obj))
+                table->SetGuest(guest);
+        } else {
+            guest->Unseat();
+            if (escort)
+                escort->Unseat();
+        }
+    } else if (!drag->Guests().isEmpty()) {
+        TOV_Object* target = seat ? static_cast<TOV_Object*>(seat->ETable()) : obj;
+        if (!target || !(target->EObjType() == ovTable || target->IsTable()))
+            return false;
+        if (seat)
+            seat->SetGuest(drag->Guests().front());
+        QList<TOV_Guest*> list = drag->Guests();
+        SeatGuestsInRoom(TOV_Object::FindOutermostTable(target), list, false, false);
+    } else {
+        return false;
+    }
+    FObjTree->InvalidateViews();
+    if (FormGuestTree)
+        FormGuestTree->Update();
+    if (TOVMainForm* mf = MainForm()) {
+        mf->UpdateGuestScores();
+        mf->NotifySeatListChange();
+    }
+    modified();
+    update();
+    return true;
+}
+
+void TRoomCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DragObjectOf(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    FLastDragPos = event->position().toPoint();
+    if (auto* g = dynamic_cast<TGroupDragObject*>(DragObjectOf(event->mimeData()))) {
+        // The grab point stays under the mouse.
+        FLastDragPos = event->position().toPoint();
+        Q_UNUSED(g);
+    }
+    event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
+}
+
+void TRoomCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
+}
+
+void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*) { setHighlight(nullptr); }
+
+void TRoomCanvas::dropEvent(QDropEvent* event)
+{
+    if (DropAt(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard and grouping
+
+void TRoomCanvas::CopySelectionToClipboard()
+{
+    const QList<TOV_Object*> objs = SelectedObjects();
+    ClearSelection();
+    QBuffer doc;
+    doc.open(QIODevice::WriteOnly);
+    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ov-objects>\n");
+    for (TOV_Object* o : objs) {
+        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
+        if (copy)
+            copy->WriteXML(doc);
+    }
+    doc.write("</ov-objects>\n");
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromUtf8(doc.data()));
+    mime->setData(QString::fromLatin1(RoomObjectsMimeType), doc.data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    update();
+}
+
+void TRoomCanvas::DuplicateSelection()
+{
+    if (!FObjTree)
+        return;
+    const QList<TOV_Object*> objs = SelectedObjects();
+    ClearSelection();
+    for (TOV_Object* o : objs) {
+        if (o == FObjTree)
+            continue;
+        TOV_Object* copy = o->CreateCopy(FObjTree, false);
+        if (!copy)
+            continue;
+        copy->MoveRelative(30, 30);
+        SelectObject(copy, false);
+    }
+    FObjTree->TreeChange();
+    modified();
+    FitSize();
+    repaintViews();
+}
+
+bool TRoomCanvas::CanPaste()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(QString::fromLatin1(RoomObjectsMimeType));
+}
+
+bool TRoomCanvas::PasteFromClipboard()
+{
+    if (!FObjTree || !CanPaste())
+        return false;
+    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(RoomObjectsMimeType));
+    TRoomReadResult read = ReadRoomObjects(data);
+    if (!read.root || read.root->ChildCount() == 0)
+        return false;
+    ClearSelection();
+    for (int i = 0; i < read.root->ChildCount(); ++i)
+        if (TOV_Object* copy = read.root->ChildAt(i)->CreateCopy(FObjTree, false))
+            SelectObject(copy, false);
+    FObjTree->TreeChange();
+    modified();
+    FitSize();
+    repaintViews();
+    return true;
+}
+
+TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
+{
+    FContextObject = nullptr;
+    if (selobjs.isEmpty() || !FObjTree)
+        return nullptr;
+    TOV_Object* parent = selobjs.front()->EParent() ? selobjs.front()->EParent() : FObjTree;
+    // Only objects that stand beside each other are grouped: a seat stays
+    // with its table, and an object whose ancestor is grouped goes with it.
+    QList<TOV_Object*> members;
+    for (TOV_Object* o : selobjs)
+        if (o != FObjTree && o->EParent() == parent && o->EObjType() != ovChair && !members.contains(o))
+            members << o;
+    if (members.isEmpty())
+        return nullptr;
+    // The selection goes before the objects do.
+    ClearSelection();
+    TOV_ObjectGroup* group = TOV_ObjectGroup::CreateFromList(members, parent, true);
+    for (qsizetype i = members.size() - 1; i >= 0; --i) {
+        NotifySeatsRemoving(members[i]);
+        delete members[i];
+    }
+    int sc = 0;
+    FObjTree->RenumSeats(sc);
+    parent->TreeChange();
+    FObjTree->CalcCenterPoints();
+    modified();
+    return group;
+}
+
+bool TRoomCanvas::UngroupSelection()
+{
+    if (!FObjTree || FSelection.size() != 1)
+        return false;
+    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
+    if (!group)
+        return false;
+    ClearSelection();
+    TOV_Object* parent = group->EParent();
+    group->Ungroup();
+    delete group;
+    int sc = 0;
+    FObjTree->RenumSeats(sc);
+    if (parent)
+        parent->TreeChange();
+    modified();
+    repaintViews();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Zoom commands
+
+int TRoomCanvas::ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const
+{
+    int zoom = FZoomFactor;
+    if (!obj)
+        return zoom;
+    TRect r;
+    obj->GetObjectRect(r);
+    const QSize vp = viewportSize();
+    if (r.right > 0 && r.bottom > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.right)),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.bottom)));
+    zoom = std::max(1, std::min(zoom, 200));
+    rcnew = QRect(scaleRound(r.left, zoom, 100), scaleRound(r.top, zoom, 100), scaleRound(r.right, zoom, 100),
+                  scaleRound(r.bottom, zoom, 100));
+    return zoom;
+}
+
+int TRoomCanvas::ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const
+{
+    if (rect.width() == 0 || rect.height() == 0)
+        return ZoomAtPoint(rect.topLeft(), zoomIn, rcnew);
+    const int z = std::max(1, FZoomFactor);
+    const QRect r = ScreenToView(rect);
+    int zoom = z;
+    const QSize vp = viewportSize();
+    if (!zoomIn && vp.width() > 0 && vp.height() > 0)
+        zoom = std::max(static_cast<int>(std::lround(rect.width() * 1.0 / vp.width() * z)),
+                        static_cast<int>(std::lround(rect.height() * 1.0 / vp.height() * z)));
+    else if (zoomIn && r.width() > 0 && r.height() > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width())),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height())));
+    zoom = zoom > 200 ? 200 : (zoom <= 10 ? 10 : zoom);
+    rcnew = QRect(scaleRound(r.x(), zoom, 100), scaleRound(r.y(), zoom, 100), scaleRound(r.width(), zoom, 100),
+                  scaleRound(r.height(), zoom, 100));
+    return zoom;
+}
+
+int TRoomCanvas::ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const
+{
+    const QPoint p = ScreenToView(pt);
+    const int z = FZoomFactor;
+    int zoom = z;
+    if (!FZoomSteps.isEmpty()) {
+        // One step over the ascending list.
+        if (zoomIn) {
+            for (qsizetype i = 0; i + 1 < FZoomSteps.size(); ++i)
+                if (FZoomSteps[i] >= z) {
+                    zoom = FZoomSteps[i + 1];
+                    break;
+                }
+        } else {
+            for (qsizetype i = FZoomSteps.size() - 1; i >= 1; --i)
+                if (FZoomSteps[i] <= z) {
+                    zoom = FZoomSteps[i - 1];
+                    break;
+                }
+        }
+    }
+    zoom = std::clamp(zoom, 10, 200);
+    const QSize vp = viewportSize();
+    const int vw = scaleRound(vp.width(), 100, zoom), vh = scaleRound(vp.height(), 100, zoom);
+    const QRect room(std::max(0, p.x() - vw / 2), std::max(0, p.y() - vh / 2), vw, vh);
+    rcnew = QRect(scaleRound(room.x(), zoom, 100), scaleRound(room.y(), zoom, 100), scaleRound(room.width(), zoom, 100),
+                  scaleRound(room.height(), zoom, 100));
+    return zoom;
+}
+
+TOV_Object* TRoomCanvas::GetZoomObject(TOV_Object* obj) const
+{
+    if (obj && obj->EObjType() == ovChair && obj->EParent() && obj->EParent() != FObjTree)
+        return obj->EParent();
+    return obj;
+}
+
+void TRoomCanvas::ScrollRectIntoView(const QRect& rect)
+{
+    if (!FHost)
+        return;
+    const QSize vp = viewportSize();
+    QPoint pos = scrollPosition();
+    int left = rect.left() - pos.x(), right = rect.left() + rect.width() - pos.x();
+    int top = rect.top() - pos.y(), bottom = rect.top() + rect.height() - pos.y();
+    if (left < 0)
+        pos.rx() += left;
+    else if (right > vp.width())
+        pos.rx() += std::min(right, left + vp.width()) - vp.width();
+    if (top < 0)
+        pos.ry() += top;
+    else if (bottom > vp.height())
+        pos.ry() += std::min(bottom, top + vp.height()) - vp.height();
+    FHost->SetScrollPosition(pos);
+}
+
+// ---------------------------------------------------------------------------
+// Guide lines
+
+void TRoomCanvas::SetHorzHelpLine(int value)
+{
+    if (FObjTree && value >= 0) {
+        FObjTree->AddHelpLine(hlHorz, value);
+        modified();
+        repaintViews();
+    }
+}
+
+void TRoomCanvas::SetVertHelpLine(int value)
+{
+    if (FObjTree && value >= 0) {
+        FObjTree->AddHelpLine(hlVert, value);
+        modified();
+        repaintViews();
+    }
+}

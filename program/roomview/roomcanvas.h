@@ -1,0 +1,337 @@
+#pragma once
+// The room canvas: one room of the open event drawn to scale, on which the
+// user edits the room and seats guests. TZoomCanvas holds what the room
+// canvas shares with the table designer's canvas (zoom, conversions between
+// window pixels and room units, the cached grid, fitting to the content);
+// TRoomCanvas adds the room: painting, hit testing, mouse editing,
+// selection, snapping, the keyboard, drag and drop and zooming.
+//
+// The canvas never owns the room. The window hosting it (TCanvasHost) gives
+// the view mode and the scroll box around it.
+
+#include "foundation/ovtypes.h"
+#include "rooms/roomobject.h"
+#include "rooms/viewservices.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMimeData;
+class TDragObjectEx;
+class TOV_Group;
+class TOV_Guest;
+class TOV_Seat;
+class TRoomCanvas;
+
+enum TRoomEditMode : std::uint8_t {
+    remSelect,
+    remLine,
+    remRect,
+    remRoundRect,
+    remOval,
+    remText,
+    remLabel,
+    remImage,
+    remZoomObj,
+    remZoomRect,
+    remPrintArea,
+};
+
+enum TOperationType : std::uint8_t {
+    opNone,
+    opStartDrag,
+    opDragging,
+    opRotating,
+    opSizing,
+    opDrawing,
+    opSelecting,
+    opLineSizing,
+    opZooming,
+    opZoomObject,
+    opHelpLineDrag,
+    opLabelDrag,
+    opPrintArea,
+    opPrintAreaModify,
+};
+
+enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
+using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
+
+// What a canvas needs of the window around it.
+class TCanvasHost {
+public:
+    virtual ~TCanvasHost() = default;
+    virtual TViewmode HostViewMode() const = 0;
+    // The visible part of the canvas: the scroll box's client size and its
+    // scroll positions.
+    virtual QSize ViewportSize() const = 0;
+    virtual QPoint ScrollPosition() const = 0;
+    virtual void SetScrollPosition(const QPoint& pos) = 0;
+    // The room's content changed: the window marks the event modified.
+    virtual void ContentModified() = 0;
+    // Before a paint: the host makes sure the canvas shows a live room.
+    virtual void BeforePaint() {}
+};
+
+// Tells the windows that list seats (the seat list) that seats are about to
+// be freed, so they drop every reference to them first.
+class TSeatRemovalListener {
+public:
+    virtual ~TSeatRemovalListener() = default;
+    virtual void SeatsRemoving(const QList<TOV_Seat*>& seats) = 0;
+};
+void AddSeatRemovalListener(TSeatRemovalListener* listener);
+void RemoveSeatRemovalListener(TSeatRemovalListener* listener);
+// Called before the seats go (every seat below `obj`).
+void NotifySeatsRemoving(TOV_Object* obj);
+
+// ---------------------------------------------------------------------------
+
+class TZoomCanvas : public QWidget {
+public:
+    explicit TZoomCanvas(QWidget* parent = nullptr);
+
+    void SetHost(TCanvasHost* host) { FHost = host; }
+    TCanvasHost* Host() const { return FHost; }
+
+    int zoomfactor() const { return FZoomFactor; }
+    // Stores the value, then always refits and repaints.
+    void SetZoomFactor(int z);
+
+    // Window pixels to room units and back (rounded); unchanged while the
+    // zoom is not positive.
+    int ScreenToView(int v) const;
+    QPoint ScreenToView(const QPoint& p) const;
+    QRect ScreenToView(const QRect& r) const;
+    int ViewToScreen(int v) const;
+    QPoint ViewToScreen(const QPoint& p) const;
+    QRect ViewToScreen(const QRect& r) const;
+    // The room point under a window point (truncated); (0, 0) while the
+    // zoom is not positive.
+    TPoint GetPoint(const QPoint& pt) const;
+    QPointF RoomPointF(const QPointF& pt) const;
+
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool v);
+    int GridMod() const { return FGridMod; }
+    void SetGridMod(int v);
+    QRgb GridColor() const { return FGridColor; }
+    void SetGridColor(QRgb v);
+    // Grid pictures built so far (the cache's test hook).
+    int GridImageBuilds() const { return FGridBuilds; }
+
+    // The canvas grows to the content plus 10 pixels, never smaller than
+    // the visible area; keeps the scroll positions.
+    void FitContent(int contentWidth, int contentHeight);
+
+protected:
+    QSize viewportSize() const;
+    QPoint scrollPosition() const;
+    // Draws the cached grid for the visible area.
+    void paintGrid(QPainter& p);
+
+    TCanvasHost* FHost = nullptr;
+    int FZoomFactor = 0;
+    bool FShowGrid = false;
+    int FGridMod = 6;
+    QRgb FGridColor = 0x040000FF;
+
+private:
+    virtual void zoomChanged() {}
+    const QImage& gridImage(int spacing);
+
+    QImage FGridImage;
+    QSize FCachedGridImageSize;
+    int FCachedGridImageZoomFactor = -1;
+    int FCachedGridMod = -1;
+    QRgb FCachedGridColor = 0;
+    int FGridBuilds = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+class TRoomCanvas : public TZoomCanvas, public TOV_ViewControl {
+public:
+    explicit TRoomCanvas(QWidget* parent = nullptr);
+    ~TRoomCanvas() override;
+
+    // ---- TOV_ViewControl --------------------------------------------------
+    TOV_Object* ObjectAtPoint(const TPoint& pt) override;
+    void FitSize() override;
+    void ScrollIntoView(TOV_Object* obj) override;
+    void SetBlinkObject(TOV_Object* obj) override;
+    void Invalidate() override { update(); }
+    void SetObjTree(TOV_Group* tree) override;
+    void ClearSelection() override;
+    // Forgets the room and every object of it without touching them (the
+    // room is gone).
+    void DropObjTree();
+
+    TOV_Group* ObjTree() const { return FObjTree; }
+    TViewmode ViewMode() const;
+    TViewOptions viewoptions() const { return FViewOptions; }
+    void SetViewOptions(TViewOptions v) { FViewOptions = v; }
+    // Sets or clears one option; setting it clears the others of its
+    // group (guest names; seat colouring).
+    void SetViewOption(TViewOption vopt, bool on);
+    TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
+    void SetCurrentEditMode(TRoomEditMode m);
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    TMagnetModes MagnetModes() const { return FMagnetModes; }
+    void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
+    TOV_Object* ContextMenuObject() const { return FContextObject; }
+    TOV_Object* HighlightObj() const { return FHighlightObj; }
+    TOV_Object* GetBlinkObject() const { return FBlinkObj; }
+    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    int VertHelpLinePos() const { return FVertHelpLinePos; }
+    void SetHorzHelpLinePos(int v);
+    void SetVertHelpLinePos(int v);
+    QRect SelectionBand() const { return FSelectionRect; }
+
+    // ---- Hit testing ------------------------------------------------------------
+    // The object under a window point, entering object groups.
+    TOV_Object* getObjectAt(const QPoint& pt);
+    // The designer's pick: groups whole; a selected object first when
+    // preferSelected.
+    TOV_Object* getSelectableObjectAt(const QPoint& pt, bool preferSelected);
+    // The region under a window point among the selected objects, the guide
+    // lines and the print areas; `item` the object hit (room objects only).
+    THitTestRegion HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt);
+
+    // ---- Selection ----------------------------------------------------------------
+    void SelectObject(TOV_Object* obj, bool exclusive);
+    void DeselectObject(TOV_Object* obj);
+    // selrect in window pixels (width and height may be negative).
+    void SelectObjectsInRect(const QRect& selrect, bool exclusive);
+    const QList<TOV_Object*>& Selection() const { return FSelection; }
+    QList<TOV_Object*> SelectedObjects();
+    QList<TOV_Seat*> SelectedSeats();
+    int SelectionCount() { return static_cast<int>(SelectedObjects().size()); }
+    // Room units as left, top, width, height; empty without a selection.
+    TRect SelectionRect() const;
+    void SelectNextObject(bool add);
+    void SelectPreviousObject(bool add);
+    void MoveSelection(int dx, int dy);
+    // Frees the selected objects (tables tell the seat lists first).
+    void RemoveSelection();
+
+    // ---- Snapping ---------------------------------------------------------------------
+    bool SnapPoint(QPointF& p) const;
+    bool SnapIntPoint(TPoint& p) const;
+    bool SnapObject(TOV_Object* obj) const;
+
+    // ---- Zoom -------------------------------------------------------------------------
+    // The zoom at which the whole room fits the visible area (at least 1,
+    // at most 200); the current zoom without a room or content.
+    int FitZoomFactor() const;
+    void ZoomToFit();
+
+    // ---- Clipboard and grouping --------------------------------------------------
+    bool CanCopy() { return !SelectedObjects().isEmpty(); }
+    // The selected objects as an "ov-objects" document, as text and in the
+    // program's own clipboard format.
+    void CopySelectionToClipboard();
+    void DuplicateSelection();
+    static bool CanPaste();
+    // Objects of the program's clipboard format into the room, where the
+    // document puts them; false when there were none or they did not read.
+    bool PasteFromClipboard();
+    // The objects in a new object group, which is returned (nullptr for an
+    // empty list); the objects themselves are freed.
+    TOV_Object* Group(const QList<TOV_Object*>& selobjs);
+    // The selected object group's members return to its parent and the
+    // group is freed; false when the selection is no single group.
+    bool UngroupSelection();
+
+    // ---- Zoom commands (window pixels at the new zoom) ------------------------------
+    int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
+    int ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const;
+    int ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const;
+    TOV_Object* GetZoomObject(TOV_Object* obj) const;
+    void ScrollRectIntoView(const QRect& rect);
+    // The ascending zoom steps of the window (zoom at point).
+    void SetZoomSteps(QList<int> steps) { FZoomSteps = std::move(steps); }
+    // Called with the zoom a zoom gesture chose (the window shows it).
+    std::function<void(int)> OnZoomGesture;
+
+    // ---- Guide lines ----------------------------------------------------------------
+    void SetHorzHelpLine(int value);
+    void SetVertHelpLine(int value);
+
+    // ---- Drags ------------------------------------------------------------------------
+    // How drags leave the canvas. The default runs a Qt drag; tests replace
+    // it to see the drag object without a nested event loop.
+    using TDragStarter = std::function<void(TRoomCanvas*, std::unique_ptr<TDragObjectEx>)>;
+    void SetDragStarter(TDragStarter starter) { FDragStarter = std::move(starter); }
+
+    // The drop rules (also reached from built drop events): whether a drag
+    // carrying `data` is accepted at a window point, and the drop itself.
+    bool DragOverAt(const QMimeData* data, const QPoint& pt);
+    bool DropAt(const QMimeData* data, const QPoint& pt);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void zoomChanged() override;
+    void paintRoom(QPainter& p, const QRect& exposed);
+    void paintOverlays(QPainter& p);
+    void setCursorNumber(int n);
+    void modified();
+    void repaintViews();
+    void startDrag(std::unique_ptr<TDragObjectEx> obj);
+    void setHighlight(TOV_Object* obj);
+    QString hintText(TOV_Object* obj);
+    // Drops of room objects; a table that stood in another room moves here
+    // with its seated guests.
+    bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
+    bool dropGuests(class TGuestDragObject* drag, const QPoint& pt);
+
+    TOV_Group* FObjTree = nullptr;
+    TViewOptions FViewOptions;
+    TRoomEditMode FCurrentEditMode = remSelect;
+    TOperationType FCurrentOp = opNone;
+    TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
+    QList<TOV_Object*> FSelection;
+    TOV_Object* FEditObject = nullptr;
+    TOV_Object* FHighlightObj = nullptr;
+    TOV_Object* FBlinkObj = nullptr;
+    TOV_Object* FDraggedObject = nullptr;
+    TOV_Guest* FDraggedGuest = nullptr;
+    TOV_Object* FLastClickedObj = nullptr;
+    QPoint FDragStartPos;
+    QPoint FLastDragPos;
+    QPointF FRotationCenter;
+    double FStartAngle = 0;
+    double FAngleOffset = 0;
+    TPoint FSizingStartPt;
+    THitTestRegion FSizingHandle = htNone;
+    QPoint FSelectionStartPt;
+    QRect FSelectionRect;
+    int FHorzHelpLinePos = 0;
+    int FVertHelpLinePos = 0;
+    TDragStarter FDragStarter;
+    QList<int> FZoomSteps;
+    int FHelpLineIndex = -1;
+    bool FZoomIn = true;
+};
+
+// The program's clipboard format of room objects.
+inline constexpr char RoomObjectsMimeType[] = "application/x-orvanel-object";

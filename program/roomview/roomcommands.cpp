@@ -1,0 +1,634 @@
+// The room window's commands: named actions that its tool bars and context
+// menus show (menus.xml), each with what it does and when it is enabled.
+
+#include "roomview/roomwindow.h"
+
+#include "event/eventdata.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "platform/atomicfile.h"
+#include "platform/prompts.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBuffer>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+// Default contents of the tool bars and menus when menus.xml has no entry.
+const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT", "ZOOM_FIT",
+                                "ZOOM_SELECTION",       "ZOOM_OBJECT", "|",        "ROOMVIEW_MODE_EVENT",
+                                "ROOMVIEW_MODE_DESIGN", "SHOW_RULER"};
+const char* const kGuestBar[] = {
+    "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
+    "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
+const char* const kDesignBar[] = {"TOOL_SELECT",
+                                  "|",
+                                  "COPY_SELECTION",
+                                  "DUPLICATE_SELECTION",
+                                  "INSERT_FROM_CLIPBOARD",
+                                  "REMOVEOBJECT",
+                                  "|",
+                                  "GROUP_OBJECTS",
+                                  "UNGROUP_OBJECTS",
+                                  "ROTATE_RIGHT",
+                                  "MIRROR_H",
+                                  "MIRROR_V",
+                                  "|",
+                                  "SHOW_GRID",
+                                  "SNAP_TO_GRID"};
+const char* const kGuestMenu[] = {
+    "REMOVEGUESTS", "|",          "SHOW_GUESTNAME_FULL", "SHOW_SEATNUMBER", "SHOW_TABLENAME", "|",
+    "ADDROOM",      "RENAMEROOM", "EXPORTROOM",          "REMOVEROOM"};
+const char* const kDesignMenu[] = {"COPY_SELECTION",
+                                   "DUPLICATE_SELECTION",
+                                   "INSERT_FROM_CLIPBOARD",
+                                   "REMOVEOBJECT",
+                                   "|",
+                                   "TO_FRONT",
+                                   "TO_BACK",
+                                   "ONE_TO_FRONT",
+                                   "ONE_TO_BACK",
+                                   "|",
+                                   "GROUP_OBJECTS",
+                                   "UNGROUP_OBJECTS",
+                                   "ROTATE_RIGHT",
+                                   "MIRROR_H",
+                                   "MIRROR_V",
+                                   "REMOVEGUESTS",
+                                   "|",
+                                   "SAVE_SELECTION"};
+
+std::unique_ptr<TOV_MenuList> loadMenus()
+{
+    try {
+        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+        if (QFileInfo::exists(path))
+            return std::make_unique<TOV_MenuList>(path);
+    } catch (...) {
+        // Without a readable menu file the built-in defaults serve.
+    }
+    return nullptr;
+}
+
+QString actionCaption(const QString& name)
+{
+    return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name).remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+QString SafeFileName(const QString& name)
+{
+    QString out;
+    for (QChar c : name.trimmed()) {
+        const bool reserved = QStringLiteral("/\\:*?\"<>|").contains(c);
+        out += (reserved || c.category() == QChar::Other_Control) ? QChar(u'_') : c;
+    }
+    out = out.trimmed();
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    out = out.left(100).trimmed();
+    return out.isEmpty() ? QStringLiteral("room") : out;
+}
+
+QAction* TRoomWindow::addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update,
+                                 bool checkable)
+{
+    auto* a = new QAction(actionCaption(name), this);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, QString());
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+        run();
+        UpdateActions();
+        UpdateStatus();
+    });
+    if (update)
+        FUpdates.append([a, update = std::move(update)] { update(a); });
+    FActions << a;
+    return a;
+}
+
+QAction* TRoomWindow::Command(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TRoomWindow::Execute(const QString& name)
+{
+    UpdateActions();
+    if (QAction* a = Command(name); a && a->isEnabled())
+        a->trigger();
+}
+
+void TRoomWindow::UpdateActions()
+{
+    for (const auto& u : FUpdates)
+        u();
+}
+
+TOV_Object* TRoomWindow::commandTable() const
+{
+    TOV_Object* obj = FOVView->ContextMenuObject();
+    if (!obj && FOVView->Selection().size() == 1)
+        obj = FOVView->Selection().front();
+    if (auto* seat = dynamic_cast<TOV_Seat*>(obj))
+        obj = seat->ETable();
+    return obj && obj->EObjType() == ovTable ? obj : nullptr;
+}
+
+void TRoomWindow::createCommands()
+{
+    TRoomCanvas* c = FOVView;
+    auto hasRoom = [this] { return FRoom != nullptr; };
+    auto selected = [c] { return c->SelectionCount(); };
+    auto designer = [this] { return FViewMode == vmRoomDesigner; };
+
+    // Zoom.
+    addCommand(
+        QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); },
+        [this](QAction* a) { a->setEnabled(PrevZoomFactor(FZoomSteps, ZoomFactor()) < ZoomFactor()); });
+    addCommand(
+        QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); },
+        [this](QAction* a) { a->setEnabled(NextZoomFactor(FZoomSteps, ZoomFactor()) > ZoomFactor()); });
+    addCommand(
+        QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
+    addCommand(
+        QStringLiteral("ZOOM_FIT"), [this] { ZoomToFit(); }, [hasRoom](QAction* a) { a->setEnabled(hasRoom()); });
+
+    // Tools and modes (each group checks one).
+    auto* tools = new QActionGroup(this);
+    auto tool = [&](const char* name, TRoomEditMode mode) {
+        QAction* a = addCommand(
+            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
+            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
+        tools->addAction(a);
+    };
+    tool("TOOL_SELECT", remSelect);
+    tool("ZOOM_SELECTION", remZoomRect);
+    tool("ZOOM_OBJECT", remZoomObj);
+    auto* modes = new QActionGroup(this);
+    modes->addAction(addCommand(
+        QStringLiteral("ROOMVIEW_MODE_EVENT"), [this] { SetViewmode(vmGuestMode); },
+        [this](QAction* a) { a->setChecked(FViewMode == vmGuestMode); }, true));
+    modes->addAction(addCommand(
+        QStringLiteral("ROOMVIEW_MODE_DESIGN"), [this] { SetViewmode(vmRoomDesigner); },
+        [this](QAction* a) { a->setChecked(FViewMode == vmRoomDesigner); }, true));
+
+    // View options.
+    auto option = [&](const char* name, TViewOption o) {
+        addCommand(
+            QString::fromLatin1(name), [this, c, o, name] { c->SetViewOption(o, Command(name)->isChecked()); },
+            [c, o](QAction* a) { a->setChecked(c->viewoptions().contains(o)); }, true);
+    };
+    option("SHOW_GUESTNAME_FULL", voGuestLabelsFull);
+    option("SHOW_GUESTNAME_FIRST", voGuestLabelsFirst);
+    option("SHOW_GUESTNAME_LAST", voGuestLabelsLast);
+    option("SHOW_GUESTROLE1", voGuestRole1);
+    option("SHOW_GUESTROLE2", voGuestRole2);
+    option("SHOW_GUESTROLE3", voGuestRole3);
+    option("SHOW_SEATOCCUPANCY", voSeatOccupied);
+    option("SHOW_SEATOCCUPANCY2", voSeatOccupied2);
+    option("SHOW_SEATNUMBER", voSeatNumbers);
+    option("SHOW_TABLENAME", voTableLabels);
+    option("SHOW_GUESTSTATE", voGuestStates);
+    option("SHOW_POSGUESTLINKS", voPosGuestLinks);
+    option("SHOW_NEGGUESTLINKS", voNegGuestLinks);
+    option("SHOW_POSGUESTGROUP", voPosGuestGroup);
+    option("SHOW_NEGGUESTGROUP", voNegGuestGroup);
+    option("SHOW_INFOLABELS", voInfoLabels);
+    option("SHOW_PRINTAREAS", voPrintAreas);
+    option("SHOW_MENU", voMenus);
+    addCommand(
+        QStringLiteral("SHOW_GUESTNAME_OFF"),
+        [c] {
+            c->SetViewOption(voGuestLabelsFull, false);
+            c->SetViewOption(voGuestLabelsFirst, false);
+            c->SetViewOption(voGuestLabelsLast, false);
+        },
+        [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) == 0); }, true);
+    addCommand(
+        QStringLiteral("SHOW_GRID"),
+        [this] {
+            FShowGrid = Command(QStringLiteral("SHOW_GRID"))->isChecked();
+            FOVView->SetShowGrid(FShowGrid);
+        },
+        [this](QAction* a) { a->setChecked(FShowGrid); }, true);
+    addCommand(
+        QStringLiteral("SNAP_TO_GRID"),
+        [this, c] {
+            const bool on = Command(QStringLiteral("SNAP_TO_GRID"))->isChecked();
+            c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
+        },
+        [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true);
+    addCommand(
+        QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(Command(QStringLiteral("SHOW_RULER"))->isChecked()); },
+        [this](QAction* a) { a->setChecked(FRulerCorner && !FRulerCorner->isHidden()); }, true);
+
+    // Editing the room.
+    addCommand(
+        QStringLiteral("REMOVEOBJECT"), [c] { c->RemoveSelection(); },
+        [hasRoom, selected, designer](QAction* a) {
+            a->setEnabled(hasRoom() && selected() > 0);
+            a->setVisible(!hasRoom() || designer());
+        });
+    addCommand(
+        QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
+        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
+    addCommand(
+        QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
+        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
+    addCommand(
+        QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
+        [hasRoom](QAction* a) { a->setEnabled(hasRoom() && TRoomCanvas::CanPaste()); });
+    addCommand(
+        QStringLiteral("GROUP_OBJECTS"),
+        [c] {
+            if (TOV_Object* g = c->Group(c->SelectedObjects()))
+                c->SelectObject(g, true);
+        },
+        [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 1); });
+    addCommand(
+        QStringLiteral("UNGROUP_OBJECTS"), [c] { c->UngroupSelection(); },
+        [c](QAction* a) {
+            a->setEnabled(c->Selection().size() == 1 && dynamic_cast<TOV_ObjectGroup*>(c->Selection().front()));
+        });
+    auto order = [&](const char* name, void (TOV_Object::*move)(), bool front) {
+        addCommand(
+            QString::fromLatin1(name),
+            [this, c, move] {
+                TOV_Object* o = c->Selection().value(0);
+                if (!o)
+                    return;
+                (o->*move)();
+                FRoom->TreeChange();
+                FRoom->InvalidateViews();
+                ContentModified();
+            },
+            [c, front](QAction* a) {
+                TOV_Object* o = c->Selection().size() == 1 ? c->Selection().front() : nullptr;
+                TOV_Object* p = o ? o->EParent() : nullptr;
+                a->setEnabled(p && (front ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
+            });
+    };
+    order("TO_FRONT", &TOV_Object::BringToFront, true);
+    order("ONE_TO_FRONT", &TOV_Object::BringOneFront, true);
+    order("TO_BACK", &TOV_Object::SendToBack, false);
+    order("ONE_TO_BACK", &TOV_Object::SendOneBack, false);
+
+    // Table commands: every change marks the event modified.
+    auto tableCmd = [&](const char* name, std::function<void(TOV_Table*)> run) {
+        addCommand(
+            QString::fromLatin1(name),
+            [this, run] {
+                if (auto* t = dynamic_cast<TOV_Table*>(commandTable())) {
+                    run(t);
+                    FOVView->FitSize();
+                    if (FRoom)
+                        FRoom->InvalidateViews();
+                    ContentModified();
+                }
+            },
+            [this](QAction* a) { a->setEnabled(dynamic_cast<TOV_Table*>(commandTable()) != nullptr); });
+    };
+    tableCmd("MIRROR_H", [](TOV_Table* t) { t->mirror(true, false); });
+    tableCmd("MIRROR_V", [](TOV_Table* t) { t->mirror(false, true); });
+    tableCmd("ROTATE_RIGHT", [](TOV_Table* t) {
+        t->rotate();
+        t->RotateCreationParams();
+    });
+    addCommand(
+        QStringLiteral("REMOVEGUESTS"),
+        [this] {
+            if (auto* t = dynamic_cast<TOV_Table*>(commandTable())) {
+                t->UnseatAllGuests();
+                if (TOVMainForm* mf = MainForm())
+                    mf->NotifySeatListChange();
+                if (FRoom)
+                    FRoom->InvalidateViews();
+                ContentModified();
+            }
+        },
+        [this](QAction* a) {
+            TOV_Object* t = commandTable();
+            a->setEnabled(t && t->HasGuests());
+        });
+    addCommand(
+        QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
+        [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); });
+
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            UpdateActions();
+            UpdateStatus();
+        }
+    });
+    timer->start(250);
+}
+
+void TRoomWindow::fillBars()
+{
+    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    // The window's own commands first, then the main window's (room commands).
+    const TActionLookup lookup = [this](const QString& name) {
+        QAction* a = Command(name);
+        if (!a && MainForm())
+            a = MainForm()->FindAction(name);
+        return a;
+    };
+    auto fill = [&](QToolBar* bar, const char* id, const auto& defaults) {
+        if (menus)
+            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
+                item->ConfigureToolbar(bar, lookup);
+                return;
+            }
+        for (const char* name : defaults) {
+            if (QLatin1String(name) == QLatin1String("|"))
+                bar->addSeparator();
+            else if (QAction* a = Command(QString::fromLatin1(name)))
+                bar->addAction(a);
+        }
+    };
+    auto fillMenu = [&](QMenu* menu, const char* id, const auto& defaults) {
+        if (menus)
+            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
+                item->ConfigurePopupMenu(menu, lookup);
+                return;
+            }
+        for (const char* name : defaults) {
+            if (QLatin1String(name) == QLatin1String("|"))
+                menu->addSeparator();
+            else if (QAction* a = lookup(QString::fromLatin1(name)))
+                menu->addAction(a);
+        }
+    };
+    FToolBar->addWidget(FZoomCombo);
+    fill(FToolBar, "ROOM_ZOOMTOOLBAR", kZoomBar);
+    fill(FGuestBar, "ROOM_GUESTTOOLBAR", kGuestBar);
+    fill(FDesignBar, "ROOM_DESIGNTOOLBAR", kDesignBar);
+    FGuestMenu = new QMenu(this);
+    FDesignMenu = new QMenu(this);
+    fillMenu(FGuestMenu, "ROOM_GUESTCONTEXTMENU", kGuestMenu);
+    fillMenu(FDesignMenu, "ROOM_DESIGNERCONTEXTMENU", kDesignMenu);
+    FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        (FViewMode == vmRoomDesigner ? FDesignMenu : FGuestMenu)->popup(FOVView->mapToGlobal(pos));
+    });
+}
+
+bool TRoomWindow::SaveSelection()
+{
+    const QList<TOV_Object*> objs = FOVView->SelectedObjects();
+    if (!FRoom || objs.isEmpty())
+        return false;
+    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    ov::FileChooserRequest req;
+    req.mode = ov::FileChooserRequest::Mode::Save;
+    req.caption = actionCaption(QStringLiteral("SAVE_SELECTION"));
+    req.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),
+                               QStringLiteral("Orvanel Objects (*.ovo)")) +
+        QStringLiteral(";;*.ovo");
+    req.defaultSuffix = QStringLiteral("ovo");
+    req.folder = sys ? sys->GetField(QStringLiteral("OVO_DATADIR"), QString()) : QString();
+    const QString proposed = objs.size() == 1 && !objs.front()->EName().isEmpty() ? objs.front()->EName()
+                                                                                  : FRoom->EName();
+    req.fileName = SafeFileName(proposed) + QStringLiteral(".ovo");
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString file = chosen->front();
+    if (sys)
+        sys->SetField(QStringLiteral("OVO_DATADIR"), QFileInfo(file).absolutePath() + u'/');
+    // Copies in a group of their own at 0, 0: the selection stays in place
+    // (making the group moves the objects; they go back).
+    QList<TPoint> places;
+    for (TOV_Object* o : objs)
+        places << o->ETopLeft();
+    std::unique_ptr<TOV_ObjectGroup> group(TOV_ObjectGroup::CreateFromList(objs, nullptr, false));
+    for (qsizetype i = 0; i < objs.size(); ++i)
+        objs[i]->MoveRelative(places[i].x - objs[i]->ELeft(), places[i].y - objs[i]->ETop());
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    text.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QString error;
+    try {
+        group->MoveAbsolute(0, 0);
+        group->WriteXML(text);
+    } catch (...) {
+        error = file;
+    }
+    if (error.isEmpty() && ov::WriteFileAtomically(file, text.data(), &error))
+        return true;
+    ov::MessageRequest msg;
+    msg.kind = ov::MessageKind::Error;
+    msg.text = error;
+    ov::Prompts().message(msg);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Room commands of the main window
+
+namespace {
+
+QPointer<TRoomWindow> contextRoomWindow;
+
+TEventDataset* openEvent()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FEventData() : nullptr;
+}
+
+void markModified()
+{
+    if (TOVMainForm* mf = MainForm()) {
+        mf->SetEModified(true);
+        mf->UpdateRoomLists();
+    }
+}
+
+TRoom* roomRecord(TOV_Group* room)
+{
+    TEventDataset* ev = openEvent();
+    if (!ev || !room)
+        return nullptr;
+    const int index = ev->RoomList()->IndexOfGroup(room);
+    return index >= 0 ? ev->RoomList()->RoomAt(index) : nullptr;
+}
+
+QString dataFolder(const QString& key)
+{
+    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    return sys ? sys->GetField(key, QString()) : QString();
+}
+
+void storeFolder(const QString& key, const QString& file)
+{
+    if (TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr)
+        sys->SetField(key, QFileInfo(file).absolutePath() + u'/');
+}
+
+QString roomFilesFilter()
+{
+    return LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ROOM_FILES"),
+                         QStringLiteral("Orvanel Room (*.ovr)")) +
+        QStringLiteral(";;*.ovr");
+}
+
+void showRoom(TOV_Group* room)
+{
+    if (!room)
+        return;
+    if (TRoomWindow* w = ContextRoomWindow())
+        room->SetView(w);
+}
+
+} // namespace
+
+TRoomWindow* ContextRoomWindow() { return contextRoomWindow.data(); }
+void SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow = window; }
+
+TOV_Group* AddRoomCommand()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return nullptr;
+    TOV_Group* room = nullptr;
+    try {
+        room = ev->RoomList()->AddRoom(LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_ROOM"),
+                                                     QStringLiteral("New Room")));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    markModified();
+    showRoom(room);
+    return room;
+}
+
+bool RemoveRoomCommand(TOV_Group* room)
+{
+    TEventDataset* ev = openEvent();
+    TRoom* record = roomRecord(room);
+    if (!ev || !record)
+        return false;
+    ov::MessageRequest ask;
+    ask.kind = ov::MessageKind::Confirmation;
+    ask.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
+                                QStringLiteral("CONFIRM_ROOM_DELETE"));
+    ask.text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
+                                QStringLiteral("CONFIRM_ROOM_DELETE"), {room->EName()});
+    ask.buttons = ov::mbYes | ov::mbNo;
+    ask.defaultButton = 1; // No
+    if (ov::Prompts().message(ask).result != ov::mrYes)
+        return false;
+    // Windows showing the room let go of it first; the seat lists hear of
+    // its seats before they are freed.
+    NotifySeatsRemoving(room);
+    QList<TTableView*> views;
+    for (int i = 0; i < room->ViewCount(); ++i)
+        views << room->GetView(i);
+    for (TTableView* v : views)
+        v->SetRoom(nullptr);
+    ev->RoomList()->RemoveRoom(record);
+    // They show the event's first room, when there is one left.
+    if (ev->RoomList()->Count() > 0)
+        for (TTableView* v : views)
+            ev->RoomList()->RoomGroupAt(0)->SetView(v);
+    if (TOVMainForm* mf = MainForm())
+        mf->NotifySeatListChange();
+    markModified();
+    return true;
+}
+
+bool RenameRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return false;
+    ov::TextPromptRequest req;
+    req.caption = LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RENAME_ROOM"),
+                                QStringLiteral("RENAME_ROOM"));
+    req.value = room->EName();
+    const std::optional<QString> name = ov::Prompts().promptText(req);
+    if (!name || name->trimmed().isEmpty())
+        return false;
+    roomRecord(room)->SetName(name->trimmed());
+    room->SetEName(name->trimmed());
+    room->UpdateViewCaptions();
+    markModified();
+    return true;
+}
+
+bool ExportRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return false;
+    ov::FileChooserRequest req;
+    req.mode = ov::FileChooserRequest::Mode::Save;
+    req.caption = actionCaption(QStringLiteral("EXPORTROOM"));
+    req.filter = roomFilesFilter();
+    req.defaultSuffix = QStringLiteral("ovr");
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    req.fileName = SafeFileName(room->EName()) + QStringLiteral(".ovr");
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    return room->SaveRoomData(chosen->front());
+}
+
+TOV_Group* ImportRoomCommand()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return nullptr;
+    ov::FileChooserRequest req;
+    req.mode = ov::FileChooserRequest::Mode::Open;
+    req.caption = actionCaption(QStringLiteral("IMPORTROOM"));
+    req.filter = roomFilesFilter();
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return nullptr;
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    TOV_Group* room = nullptr;
+    try {
+        room = ev->RoomList()->ImportRoom(chosen->front());
+    } catch (const std::exception& e) {
+        ov::MessageRequest msg;
+        msg.kind = ov::MessageKind::Error;
+        msg.text = QString::fromUtf8(e.what());
+        ov::Prompts().message(msg);
+        return nullptr;
+    }
+    if (room) {
+        markModified();
+        showRoom(room);
+    }
+    return room;
+}

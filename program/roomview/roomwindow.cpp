@@ -1,0 +1,719 @@
+#include "roomview/roomwindow.h"
+
+#include "event/eventdata.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/settingsfiles.h"
+#include "rooms/roomgroup.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString actionCaption(const QString& name)
+{
+    return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name).remove(QLatin1Char('&'));
+}
+
+TGenericDataSet* systemData()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FSystemData() : nullptr;
+}
+
+QString systemSetting(const QString& key, const QString& def)
+{
+    TGenericDataSet* sys = systemData();
+    return sys ? sys->GetField(key, def) : def;
+}
+
+bool systemFlag(const QString& key)
+{
+    const QString v = systemSetting(key, QString()).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+QColor settingColour(const QString& key, int def)
+{
+    const int v = StrToIntHashHex(systemSetting(key, QString::number(def)), def);
+    return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Zoom values, steps, units
+
+QList<TZoomItem> ParseZoomFactors(const QString& setting)
+{
+    // A comma list; quotes keep blanks and commas, outside quotes a blank
+    // separates too.
+    QStringList items;
+    QString cur;
+    bool quoted = false;
+    bool any = false;
+    for (QChar c : setting) {
+        if (c == u'"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == u',' || c == u' ')) {
+            if (any || !cur.isEmpty())
+                items << cur;
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any || !cur.isEmpty())
+        items << cur;
+    QList<TZoomItem> result;
+    for (const QString& item : items) {
+        QString copy = item.trimmed();
+        if (copy.isEmpty())
+            continue;
+        if (copy.endsWith(u'%'))
+            copy.chop(1);
+        bool ok = false;
+        int v = copy.trimmed().toInt(&ok);
+        result.append({item, ok ? v : 100});
+    }
+    return result;
+}
+
+QList<TZoomItem> LoadZoomFactors()
+{
+    const QString def = QStringLiteral("\"100%\",\" 80%\",\" 75%\",\" 60%\",\" 50%\",\" 40%\",\" 25%\"");
+    TUTF8ConfigFile* cfg = ConfigFile();
+    return ParseZoomFactors(cfg ? cfg->ReadString(QStringLiteral("Room Settings"), QStringLiteral("ZoomFactors"), def)
+                                : def);
+}
+
+int PrevZoomFactor(const QList<int>& steps, int z)
+{
+    for (qsizetype i = steps.size() - 1; i >= 1; --i)
+        if (steps[i] <= z)
+            return steps[i - 1];
+    return z;
+}
+
+int NextZoomFactor(const QList<int>& steps, int z)
+{
+    if (steps.size() < 2)
+        return z;
+    for (qsizetype i = 0; i <= steps.size() - 2; ++i)
+        if (steps[i] >= z)
+            return steps[i + 1];
+    return z;
+}
+
+int ZoomFromText(const QString& text, int current)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    if (digits.isEmpty() || digits.size() > 6)
+        return digits.isEmpty() ? current : 200;
+    return std::clamp(digits.toInt(), 10, 200);
+}
+
+double RulerStep(TOVUnit unit, double s)
+{
+    if (!(s > 0))
+        s = 1;
+    switch (unit) {
+    case ovUnitFoot: return s * 3.048;
+    case ovUnitYard: return s * 9.144;
+    case ovUnitMeter: return s * 10;
+    case ovUnitSeat: return 6;
+    case ovUnitMillimeter: return s * 0.1;
+    case ovUnitCentimeter: return s;
+    case ovUnitInch: return s * 0.254;
+    default: return 1; // pixels: room units
+    }
+}
+
+double SeatScaleFactor()
+{
+    const QString v = systemSetting(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
+    QString digits;
+    for (QChar c : v) {
+        if (!c.isDigit())
+            break;
+        digits += c;
+    }
+    const int width = digits.toInt();
+    return width > 0 && width < 100000 ? 60.0 / width : 1.0;
+}
+
+TOVUnit NextRulerUnit(TOVUnit unit)
+{
+    switch (unit) {
+    case ovUnitSeat: return ovUnitMeter;
+    case ovUnitMeter: return ovUnitFoot;
+    case ovUnitFoot: return ovUnitYard;
+    case ovUnitYard: return ovUnitSeat;
+    default: return ovUnitMeter;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rulers
+
+class TRoomRuler : public QWidget {
+public:
+    TRoomRuler(TRoomWindow* window, Qt::Orientation o) : QWidget(window), window_(window), o_(o)
+    {
+        if (o == Qt::Horizontal)
+            setFixedHeight(37);
+        else
+            setFixedWidth(37);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(Qt::black);
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(11);
+        p.setFont(f);
+        const bool horz = o_ == Qt::Horizontal;
+        const int scroll = horz ? window_->ScrollPosition().x() : window_->ScrollPosition().y();
+        const int length = horz ? width() : height();
+        const double z = window_->ZoomFactor() / 100.0;
+        const double t = RulerStep(window_->RulerUnit(), SeatScaleFactor());
+        if (!(z > 0) || !(t > 0))
+            return;
+        int every = 1, major = 10, majorExtra = 4, fiveExtra = 4, labelEvery = z >= 1 ? 10 : 20;
+        if (z <= 0.5) {
+            fiveExtra = 0;
+            majorExtra = 8;
+            labelEvery = 50;
+            every = 5;
+            if (z <= 0.25) {
+                every = 10;
+                labelEvery = 100;
+                major = 50;
+            }
+        }
+        // Thin steps would crowd the ruler: every tick at least 2 pixels apart.
+        while (t * z * every < 2 && every < 1000000)
+            every *= 10, labelEvery *= 10, major *= 10;
+        const int base = horz ? 8 : 5;
+        // The rulers stand flush with the canvas (the unit box fills the corner).
+        const int offset = -scroll;
+        const long long n = std::llround((scroll + length) / t / z);
+        for (long long i = 0; i <= n; i += every) {
+            const double pos = i * t * z + offset;
+            if (pos < -20)
+                continue;
+            int len = base;
+            if (i % major == 0)
+                len += majorExtra;
+            if (i % 5 == 0)
+                len += fiveExtra;
+            if (horz)
+                p.drawLine(QPointF(pos, 0), QPointF(pos, len));
+            else
+                p.drawLine(QPointF(0, pos), QPointF(len, pos));
+            if (i % labelEvery == 0) {
+                const QString label = QString::number(i / 10);
+                if (horz)
+                    p.drawText(QRectF(pos + 1, 12, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
+                else
+                    p.drawText(QRectF(12, pos + 1, 24, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
+            }
+        }
+    }
+
+private:
+    TRoomWindow* window_;
+    Qt::Orientation o_;
+};
+
+namespace {
+
+// The unit box in the rulers' corner: shows the unit; a click switches it.
+class TUnitBox : public QWidget {
+public:
+    explicit TUnitBox(TRoomWindow* window) : QWidget(window), window_(window) { setFixedSize(37, 37); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, UnitName(window_->RulerUnit()));
+    }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        window_->SetRulerUnit(NextRulerUnit(window_->RulerUnit()));
+        update();
+    }
+
+private:
+    TRoomWindow* window_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TRoomWindow
+
+TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWidget(parent)
+{
+    FMultiRoomView = multiRoom;
+    buildControls();
+    createCommands();
+    fillBars();
+    // Role pictures on the seats, the guests' names and the table names.
+    FOVView->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
+    for (const TZoomItem& item : LoadZoomFactors()) {
+        FZoomCombo->addItem(item.text, item.value);
+        FZoomSteps.append(item.value);
+    }
+    std::sort(FZoomSteps.begin(), FZoomSteps.end());
+    FOVView->SetZoomSteps(FZoomSteps);
+    FOVView->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
+    FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QString()), ovUnitMeter);
+    FShowGrid = systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWGRID"));
+    FOVView->SetShowGrid(FShowGrid);
+    SetRulersVisible(systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWRULER")));
+    const int z = ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100);
+    SetViewmode(mode);
+    SetEZoomFactor(z);
+    if (TOVMainForm* mf = MainForm()) {
+        mf->AddSeatListChangeListener(this);
+        mf->AddGuestListChangeListener(this);
+    }
+    FollowEvent();
+}
+
+TRoomWindow::~TRoomWindow()
+{
+    if (TOVMainForm* mf = MainForm()) {
+        mf->RemoveSeatListChangeListener(this);
+        mf->RemoveGuestListChangeListener(this);
+    }
+    if (FRoom && roomIsLive(FRoom)) {
+        FRoom->RemoveView(this);
+        FOVView->SetObjTree(nullptr);
+    } else {
+        FOVView->DropObjTree();
+    }
+}
+
+void TRoomWindow::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar2"));
+    layout->addWidget(bar);
+
+    FRoomSelCombo = new QComboBox(bar);
+    FRoomSelCombo->setObjectName(QStringLiteral("RoomSelCombo"));
+    FRoomSelCombo->setMinimumWidth(136);
+    FRoomSelAction = bar->addWidget(FRoomSelCombo);
+    connect(FRoomSelCombo, &QComboBox::activated, this, [this](int index) {
+        auto* room = static_cast<TOV_Group*>(FRoomSelCombo->itemData(index).value<void*>());
+        TEventDataset* ev = openEvent();
+        if (!room || !ev)
+            return;
+        for (int i = 0; i < ev->RoomList()->Count(); ++i)
+            if (ev->RoomList()->RoomGroupAt(i) == room)
+                room->SetView(this);
+        update();
+    });
+
+    FToolBar = bar;
+    FGuestBar = new QToolBar(this);
+    FDesignBar = new QToolBar(this);
+    FGuestBar->setObjectName(QStringLiteral("GuestModeToolbar"));
+    FDesignBar->setObjectName(QStringLiteral("DesignModeToolbar"));
+    layout->addWidget(FGuestBar);
+    layout->addWidget(FDesignBar);
+    FZoomCombo = new QComboBox(this);
+    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    FZoomCombo->setEditable(true);
+    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    FZoomCombo->setMinimumWidth(70);
+    FZoomCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
+    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { CommitZoomText(FZoomCombo->currentText()); });
+    connect(FZoomCombo, &QComboBox::activated, this,
+            [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
+
+    auto* rulerRow = new QHBoxLayout;
+    rulerRow->setSpacing(0);
+    FRulerCorner = new TUnitBox(this);
+    FHorzRuler = new TRoomRuler(this, Qt::Horizontal);
+    rulerRow->addWidget(FRulerCorner);
+    rulerRow->addWidget(FHorzRuler);
+    layout->addLayout(rulerRow);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    FVertRuler = new TRoomRuler(this, Qt::Vertical);
+    body->addWidget(FVertRuler);
+    FScrollBox = new QScrollArea(this);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    FScrollBox->setWidgetResizable(false);
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    FOVView = new TRoomCanvas;
+    FOVView->setObjectName(QStringLiteral("OVView"));
+    FOVView->SetHost(this);
+    FOVView->installEventFilter(this);
+    FScrollBox->setWidget(FOVView);
+    body->addWidget(FScrollBox, 1);
+    layout->addLayout(body, 1);
+    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
+    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler, qOverload<>(&QWidget::update));
+
+    auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    auto* row = new QHBoxLayout(status);
+    row->setContentsMargins(4, 2, 4, 2);
+    const int widths[4] = {0, 50, 100, 100};
+    for (int i = 0; i < 4; ++i) {
+        FStatus[i] = new QLabel(status);
+        if (i > 0)
+            FStatus[i]->setMinimumWidth(widths[i]);
+        row->addWidget(FStatus[i], i == 0 ? 1 : 0);
+    }
+    FStatus[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(status);
+}
+
+TEventDataset* TRoomWindow::openEvent()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FEventData() : nullptr;
+}
+
+bool TRoomWindow::roomIsLive(const TOV_Group* room) const
+{
+    TEventDataset* ev = openEvent();
+    if (!room || !ev || ev != FEvent)
+        return false;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        if (ev->RoomList()->RoomGroupAt(i) == room)
+            return true;
+    return false;
+}
+
+void TRoomWindow::FollowEvent()
+{
+    TEventDataset* ev = openEvent();
+    if (FRoom && roomIsLive(FRoom))
+        return;
+    if (FRoom) {
+        // The room is gone (with its event): never touch it again.
+        FRoom = nullptr;
+        FOVView->DropObjTree();
+    } else if (ev == FEvent) {
+        return; // nothing changed
+    }
+    FEvent = ev;
+    if (ev && ev->RoomList()->Count() > 0)
+        ev->RoomList()->RoomGroupAt(0)->SetView(this);
+    else
+        SetRoom(nullptr);
+}
+
+void TRoomWindow::customEvent(QEvent* event)
+{
+    if (event->type() == ListChangeEvent::type()) {
+        FollowEvent();
+        FObjTreeChanged = true;
+        UpdateStatus();
+        FOVView->update();
+        return;
+    }
+    QWidget::customEvent(event);
+}
+
+void TRoomWindow::SetRoom(TOV_Group* room)
+{
+    if (FRoom && FRoom != room) {
+        if (roomIsLive(FRoom))
+            FRoom->RemoveView(this);
+        else
+            FOVView->DropObjTree();
+    }
+    FOVView->SetObjTree(room);
+    FRoom = room;
+    FEvent = openEvent();
+    FObjTreeChanged = true;
+    UpdateCaption();
+    UpdateRoomList();
+    if (TOVMainForm* mf = MainForm())
+        mf->UpdateRoomLists();
+    FOVView->FitSize();
+    UpdateStatus();
+    InvalidateRulers();
+}
+
+void TRoomWindow::TreeChanged()
+{
+    FObjTreeChanged = true;
+    FOVView->FContextObject = nullptr;
+    ContentModified();
+}
+
+void TRoomWindow::UpdateFormUIL()
+{
+    for (QAction* a : FActions)
+        a->setText(actionCaption(a->objectName()));
+    UpdateCaption();
+    FOVView->update();
+}
+
+void TRoomWindow::UpdateCaption()
+{
+    const QString prefix = LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("ROOM_PREFIX"),
+                                         QStringLiteral("Room:"));
+    if (!FRoom)
+        SetCaption(prefix);
+    else if (FMultiRoomView)
+        SetCaption(prefix + u' ' + FRoom->EName());
+    else
+        SetCaption(FRoom->EName());
+}
+
+void TRoomWindow::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    // A window docked as a page of a tab host shows its caption on its tab.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            const int index = tabs->indexOf(this);
+            if (index >= 0)
+                tabs->setTabText(index, QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            break;
+        }
+}
+
+void TRoomWindow::InvalidateRulers()
+{
+    FHorzRuler->update();
+    FVertRuler->update();
+    FRulerCorner->update();
+}
+
+QSize TRoomWindow::ViewportSize() const { return FScrollBox->viewport()->size(); }
+
+QPoint TRoomWindow::ScrollPosition() const
+{
+    return {FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value()};
+}
+
+void TRoomWindow::SetScrollPosition(const QPoint& pos)
+{
+    FScrollBox->horizontalScrollBar()->setValue(pos.x());
+    FScrollBox->verticalScrollBar()->setValue(pos.y());
+}
+
+void TRoomWindow::ContentModified()
+{
+    FObjTreeChanged = true;
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+void TRoomWindow::applyModeColours()
+{
+    const bool design = FViewMode == vmRoomDesigner;
+    const QColor bg = design ? settingColour(QStringLiteral("SYS_COLOR_ROOMDESIGNER"), 14869232)
+                             : settingColour(QStringLiteral("SYS_COLOR_PLACEMENT"), 15786722);
+    QPalette pal = FScrollBox->palette();
+    pal.setColor(QPalette::Window, bg);
+    FScrollBox->setPalette(pal);
+    FScrollBox->viewport()->setPalette(pal);
+    FScrollBox->viewport()->setAutoFillBackground(true);
+    FOVView->setPalette(pal);
+    FOVView->setAutoFillBackground(true);
+    const QString gridKey = design ? QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER")
+                                   : QStringLiteral("SYS_COLOR_GRID_PLACEMENT");
+    FOVView->SetGridColor(static_cast<QRgb>(StrToIntHashHex(systemSetting(gridKey, QStringLiteral("67109119")), 0)));
+    FOVView->SetShowGrid(FShowGrid);
+}
+
+void TRoomWindow::SetViewmode(TViewmode mode)
+{
+    FViewMode = mode;
+    for (QAction* a : FActions) {
+        if (a->objectName() == QLatin1String("ROOMVIEW_MODE_EVENT"))
+            a->setChecked(mode == vmGuestMode);
+        if (a->objectName() == QLatin1String("ROOMVIEW_MODE_DESIGN"))
+            a->setChecked(mode == vmRoomDesigner);
+    }
+    FRoomSelAction->setVisible(FMultiRoomView);
+    if (FGuestBar && FDesignBar) {
+        FGuestBar->setVisible(mode == vmGuestMode);
+        FDesignBar->setVisible(mode == vmRoomDesigner);
+    }
+    if (mode == vmGuestMode || mode == vmRoomDesigner)
+        applyModeColours();
+    FOVView->ClearSelection();
+    FOVView->update();
+}
+
+int TRoomWindow::ZoomFactor() const { return FOVView->zoomfactor(); }
+
+void TRoomWindow::SetZoomFactor(int z)
+{
+    FOVView->SetZoomFactor(z);
+    InvalidateRulers();
+}
+
+void TRoomWindow::SetEZoomFactor(int z)
+{
+    SetZoomFactor(z);
+    const int index = FZoomCombo->findData(z);
+    if (index >= 0)
+        FZoomCombo->setCurrentIndex(index);
+    else
+        FZoomCombo->setEditText(QString::asprintf("%3d", z) + u'%');
+}
+
+QString TRoomWindow::ZoomText() const { return FZoomCombo->currentText(); }
+
+void TRoomWindow::CommitZoomText(const QString& text)
+{
+    SetEZoomFactor(ZoomFromText(text, ZoomFactor()));
+    FZoomCombo->lineEdit()->selectAll();
+}
+
+void TRoomWindow::ZoomIn() { SetEZoomFactor(std::clamp(NextZoomFactor(FZoomSteps, ZoomFactor()), 10, 200)); }
+void TRoomWindow::ZoomOut() { SetEZoomFactor(std::clamp(PrevZoomFactor(FZoomSteps, ZoomFactor()), 10, 200)); }
+
+void TRoomWindow::ZoomToFit()
+{
+    SetEZoomFactor(FOVView->FitZoomFactor());
+    SetScrollPosition({0, 0});
+}
+
+int TRoomWindow::SeatCount()
+{
+    if (FObjTreeChanged) {
+        FSeatCount = FRoom ? FRoom->SeatCount() : 0;
+        FObjTreeChanged = false;
+    }
+    return FSeatCount;
+}
+
+void TRoomWindow::SetRulerUnit(TOVUnit unit)
+{
+    FRulerUnit = unit;
+    InvalidateRulers();
+    UpdateStatus();
+}
+
+void TRoomWindow::SetRulersVisible(bool on)
+{
+    FHorzRuler->setVisible(on);
+    FVertRuler->setVisible(on);
+    FRulerCorner->setVisible(on);
+    for (QAction* a : FActions)
+        if (a->objectName() == QLatin1String("SHOW_RULER"))
+            a->setChecked(on);
+}
+
+QStringList TRoomWindow::StatusTexts()
+{
+    if (!FRoom)
+        return {QString(), QString(), QString()};
+    const QString seats = QString::number(SeatCount());
+    if (FOVView->SelectionCount() <= 0)
+        return {seats, QString(), QString()};
+    const TRect r = FOVView->SelectionRect();
+    const double s = SeatScaleFactor();
+    const int x1 = r.left, y1 = r.top, x2 = r.left + r.right, y2 = r.top + r.bottom;
+    auto fmt = [&](double div, const char* unit) {
+        auto corner = [&](int x, int y) { return QString::asprintf("(%.1f; %.1f) [%s]", x / div, y / div, unit); };
+        return QStringList{seats, corner(x1, y1), corner(x2, y2)};
+    };
+    switch (FRulerUnit) {
+    case ovUnitFoot: return fmt(s * 30.48, "ft");
+    case ovUnitYard: return fmt(s * 91.44, "yd");
+    case ovUnitMeter: return fmt(s * 100, "m");
+    case ovUnitSeat:
+        return {seats, QString::asprintf("(%d; %d) [px]", x1, y1), QString::asprintf("(%d; %d) [px]", x2, y2)};
+    default: return {seats, QString::asprintf("(%d; %d)", x1, y1), QString::asprintf("(%d; %d)", x2, y2)};
+    }
+}
+
+void TRoomWindow::UpdateStatus()
+{
+    const QStringList texts = StatusTexts();
+    for (int i = 0; i < 3; ++i)
+        FStatus[i + 1]->setText(texts.value(i));
+}
+
+void TRoomWindow::UpdateRoomList()
+{
+    FRoomSelCombo->clear();
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return;
+    QList<QPair<QString, TOV_Group*>> rooms;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        if (TOV_Group* g = ev->RoomList()->RoomGroupAt(i))
+            rooms.append({g->EName(), g});
+    std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& r : rooms)
+        FRoomSelCombo->addItem(QString(r.first), QVariant::fromValue(static_cast<void*>(r.second)));
+    FRoomSelCombo->setCurrentIndex(FRoomSelCombo->findData(QVariant::fromValue(static_cast<void*>(FRoom))));
+}
+
+bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window whose canvas was used last is the room commands' window.
+    if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
+        SetContextRoomWindow(this);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TRoomWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FOVView->FitSize();
+}
+
+void TRoomWindow::closeEvent(QCloseEvent* event)
+{
+    // Room windows are never closed: they dock back.
+    event->ignore();
+    if (TOVMainForm* mf = MainForm())
+        mf->ShowDockPanel(nullptr, true, this);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The room window: a room of the open event in the room canvas, with the
+// zoom box and steps, the room selector, the view mode, the rulers and the
+// status line with the seat count and the selection's corners. The window
+// follows the open event: when its room leaves the event (another event
+// opened, the room removed) it shows the event's first room or none.
+
+#include "foundation/drawing.h"
+#include "rooms/viewservices.h"
+#include "roomview/roomcanvas.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolBar;
+class TEventDataset;
+class TRoomRuler;
+
+// Zoom values of the configuration ("Room Settings", "ZoomFactors"): the
+// texts as written and their values in percent.
+struct TZoomItem {
+    QString text;
+    int value = 100;
+};
+QList<TZoomItem> ParseZoomFactors(const QString& setting);
+QList<TZoomItem> LoadZoomFactors();
+// One zoom step down or up over the ascending list of values.
+int PrevZoomFactor(const QList<int>& steps, int z);
+int NextZoomFactor(const QList<int>& steps, int z);
+// The zoom typed into the zoom box: its digits, limited to 10..200; the
+// current zoom when it holds no digit.
+int ZoomFromText(const QString& text, int current);
+
+// Room units per tenth of a unit on the rulers, for every unit; s is the
+// seat scale factor (room units per centimetre). Never zero.
+double RulerStep(TOVUnit unit, double seatScale);
+// Room units per centimetre from the SYS_SEATWIDTH setting ("60cm").
+double SeatScaleFactor();
+// The unit after `unit` when the unit box is clicked.
+TOVUnit NextRulerUnit(TOVUnit unit);
+// A name made fit to propose as a file name: no path separators, reserved
+// or control characters, no leading dots; "room" when nothing is left.
+QString SafeFileName(const QString& name);
+
+class TRoomWindow : public QWidget, public TTableView, public TCanvasHost {
+public:
+    TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent = nullptr);
+    ~TRoomWindow() override;
+
+    TRoomCanvas* Canvas() const { return FOVView; }
+    TOV_Group* Room() const { return FRoom; }
+
+    // ---- TTableView --------------------------------------------------------
+    TOV_ViewControl* ViewControl() override { return FOVView; }
+    void SetRoom(TOV_Group* room) override;
+    void TreeChanged() override;
+    void UpdateFormUIL() override;
+    void UpdateFormColors() override {}
+    void UpdateCaption() override;
+    void SetCaption(const QString& caption) override;
+    void InvalidateRulers() override;
+    void Release() override {}
+
+    // ---- TCanvasHost -------------------------------------------------------
+    TViewmode HostViewMode() const override { return FViewMode; }
+    QSize ViewportSize() const override;
+    QPoint ScrollPosition() const override;
+    void SetScrollPosition(const QPoint& pos) override;
+    void ContentModified() override;
+    void BeforePaint() override { FollowEvent(); }
+
+    TViewmode Viewmode() const { return FViewMode; }
+    void SetViewmode(TViewmode mode);
+    int ZoomFactor() const;
+    void SetZoomFactor(int z);
+    // Sets the zoom and shows it in the zoom box.
+    void SetEZoomFactor(int z);
+    QString ZoomText() const;
+    // Commits a text typed into the zoom box.
+    void CommitZoomText(const QString& text);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToFit();
+    int SeatCount();
+    TOVUnit RulerUnit() const { return FRulerUnit; }
+    void SetRulerUnit(TOVUnit unit);
+    void SetRulersVisible(bool on);
+    // The status line's panels 1 to 3 (seat count, top-left, bottom-right).
+    QStringList StatusTexts();
+    void UpdateStatus();
+    void UpdateRoomList();
+    // The window's commands by name (nullptr when unknown), run as the tool
+    // bars and menus run them, and their enabled and checked states.
+    QAction* Command(const QString& name) const;
+    void Execute(const QString& name);
+    void UpdateActions();
+    // Saves the selection as an objects file; false when cancelled or failed.
+    bool SaveSelection();
+    // Shows the event's first room when the shown one left the event.
+    void FollowEvent();
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QAction* addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
+                        bool checkable = false);
+    void createCommands();
+    void fillBars();
+    // The table the table commands act on: the context object's outermost
+    // table, else the one selected table.
+    TOV_Object* commandTable() const;
+    void applyModeColours();
+    static TEventDataset* openEvent();
+    // The room is one of the open event's rooms (a pointer compare only).
+    bool roomIsLive(const TOV_Group* room) const;
+
+    TRoomCanvas* FOVView = nullptr;
+    QScrollArea* FScrollBox = nullptr;
+    QComboBox* FZoomCombo = nullptr;
+    QComboBox* FRoomSelCombo = nullptr;
+    QAction* FRoomSelAction = nullptr;
+    QLabel* FStatus[4] = {};
+    TRoomRuler* FHorzRuler = nullptr;
+    TRoomRuler* FVertRuler = nullptr;
+    QWidget* FRulerCorner = nullptr;
+    QList<QAction*> FActions;
+    QList<std::function<void()>> FUpdates;
+    QToolBar* FToolBar = nullptr;
+    QToolBar* FGuestBar = nullptr;
+    QToolBar* FDesignBar = nullptr;
+    class QMenu* FGuestMenu = nullptr;
+    class QMenu* FDesignMenu = nullptr;
+    QList<int> FZoomSteps;
+    TOV_Group* FRoom = nullptr;
+    TEventDataset* FEvent = nullptr;
+    TViewmode FViewMode = vmGuestMode;
+    bool FObjTreeChanged = true;
+    int FSeatCount = 0;
+    TOVUnit FRulerUnit = ovUnitMeter;
+    bool FShowGrid = false;
+};
+
+// ---------------------------------------------------------------------------
+// Room commands of the main window, on the open event's rooms.
+
+// The room window whose canvas or tab was used last (nullptr when none).
+TRoomWindow* ContextRoomWindow();
+void SetContextRoomWindow(TRoomWindow* window);
+// A new room (named by DEFAULT_DESCRIPTIONS/NEW_ROOM) shown in the context
+// room window; nullptr without an event or when it could not be made.
+TOV_Group* AddRoomCommand();
+// Asks CONFIRM_ROOM_DELETE (default No); the seat lists hear of the seats
+// before the room goes. True when removed.
+bool RemoveRoomCommand(TOV_Group* room);
+bool RenameRoomCommand(TOV_Group* room);
+// Writes the room file; the proposed name is the room's name made safe.
+bool ExportRoomCommand(TOV_Group* room);
+TOV_Group* ImportRoomCommand();

@@ -1,0 +1,224 @@
+// The room canvas: conversions, painting, hit testing, mouse editing,
+// selection, snapping and the keyboard, on the sample event's first room.
+
+#include "roomcanvastest.h"
+
+#include "rooms/helplines.h"
+
+using RoomCanvasTest = RoomWindowTest;
+
+TEST_F(RoomCanvasTest, ConversionsAndFitAtAnyZoom)
+{
+    TRoomCanvas bare;
+    EXPECT_EQ(bare.zoomfactor(), 0);
+    EXPECT_EQ(bare.GetPoint(QPoint(50, 70)), (TPoint{0, 0})); // no division by zero
+    EXPECT_EQ(bare.ScreenToView(40), 40);
+    bare.FitSize(); // no room: nothing
+    EXPECT_EQ(bare.FitZoomFactor(), 0);
+
+    canvas->SetZoomFactor(50);
+    EXPECT_EQ(canvas->GetPoint(QPoint(51, 99)), (TPoint{102, 198}));
+    EXPECT_EQ(canvas->ViewToScreen(QRect(10, 20, 101, 60)), QRect(5, 10, 50, 30)); // halves to even
+    EXPECT_EQ(canvas->ScreenToView(QPoint(7, 8)), QPoint(14, 16));
+
+    // Never smaller than the visible part; otherwise the room plus 10 pixels.
+    const QSize vp = window->ViewportSize();
+    canvas->SetZoomFactor(10);
+    EXPECT_EQ(canvas->size(), vp);
+    canvas->SetZoomFactor(200);
+    EXPECT_EQ(canvas->width(), std::max(vp.width(), room()->EWidth() * 2 + 10));
+}
+
+TEST_F(RoomCanvasTest, ViewOptionGroupsExcludeEachOther)
+{
+    canvas->SetViewOptions({voGuestLabelsFull, voGuestRole1, voGuestRole2, voSeatOccupied2, voSeatNumbers});
+    canvas->SetViewOption(voGuestLabelsFirst, true);
+    canvas->SetViewOption(voSeatOccupied, true);
+    EXPECT_EQ(canvas->viewoptions(), (TViewOptions{voGuestLabelsFirst, voSeatOccupied, voSeatNumbers}));
+    canvas->SetViewOption(voSeatNumbers, false);
+    EXPECT_FALSE(canvas->viewoptions().contains(voSeatNumbers));
+}
+
+TEST_F(RoomCanvasTest, PaintsTheRoomToScaleAndCachesTheGrid)
+{
+    TOV_Seat* seated = seatWhere(true);
+    ASSERT_TRUE(seated);
+    canvas->SetViewOption(voSeatOccupied, true); // occupied seats hatched
+    QImage img = canvas->grab().toImage();
+    const QColor bg = canvas->palette().color(QPalette::Window);
+    // The seat is drawn where the conversions put it.
+    auto inked = [&](const QImage& picture, TOV_Object* obj) {
+        TRect r;
+        obj->GetObjectWorldRect(r);
+        const QRect px = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).adjusted(3, 3, -3, -3);
+        int n = 0;
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            for (int x = px.left(); x <= px.right(); ++x)
+                n += picture.pixelColor(x, y).rgb() != bg.rgb();
+        return n;
+    };
+    EXPECT_GT(inked(img, seated), 20);
+    int drawn = 0;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7)
+            drawn += img.pixelColor(x, y).rgb() != bg.rgb();
+    EXPECT_GT(drawn, 50);
+
+    // Doubling the zoom moves the seat's pixels with it.
+    canvas->SetZoomFactor(50);
+    const QImage half = canvas->grab().toImage();
+    EXPECT_GT(inked(half, seated), 5);
+
+    canvas->SetShowGrid(true);
+    canvas->grab();
+    const int builds = canvas->GridImageBuilds();
+    window->SetScrollPosition({30, 30});
+    canvas->grab();
+    EXPECT_EQ(canvas->GridImageBuilds(), builds); // scrolling reuses it
+    canvas->SetGridColor(0xFF00FF00);
+    canvas->grab();
+    EXPECT_EQ(canvas->GridImageBuilds(), builds + 1);
+}
+
+TEST_F(RoomCanvasTest, HitTestingFindsSeatsTablesAndNothing)
+{
+    TOV_Seat* seat = seatWhere(true);
+    canvas->SetZoomFactor(75);
+    EXPECT_EQ(canvas->getObjectAt(centre(seat)), seat);
+    EXPECT_EQ(canvas->ObjectAtPoint({centre(seat).x(), centre(seat).y()}), seat);
+    TOV_Object* table = seat->ETable();
+    // The designer picks the seat's table.
+    window->SetViewmode(vmRoomDesigner);
+    mouse(QEvent::MouseButtonPress, centre(seat));
+    mouse(QEvent::MouseButtonRelease, centre(seat));
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{table});
+    // Far outside the room there is nothing.
+    EXPECT_EQ(canvas->getObjectAt(QPoint(canvas->width() - 2, canvas->height() - 2)), nullptr);
+}
+
+TEST_F(RoomCanvasTest, MouseMovesRotatesAndBandSelects)
+{
+    window->SetViewmode(vmRoomDesigner);
+    canvas->SetMagnetModes({});
+    TOV_Object* table = tablesOf(room()).front();
+    const TPoint before = table->ETopLeft();
+    const QPoint from = centre(table);
+    // A press 4 pixels away and back does not drag.
+    mouse(QEvent::MouseButtonPress, from);
+    mouse(QEvent::MouseMove, from + QPoint(4, 0));
+    mouse(QEvent::MouseButtonRelease, from + QPoint(4, 0));
+    EXPECT_EQ(table->ETopLeft(), before);
+    const int writes = mainForm.modifiedWrites.size();
+    drag(from, from + QPoint(40, 20));
+    EXPECT_EQ(table->ETopLeft(), (TPoint{before.x + 40, before.y + 20})); // zoom 100: pixels are units
+    EXPECT_GT(mainForm.modifiedWrites.size(), writes);
+    EXPECT_TRUE(started == nullptr); // stayed in the room: no drag between windows
+
+    // Rotation from the selected table's corner zone.
+    canvas->SelectObject(table, true);
+    TRect r;
+    table->GetObjectWorldRect(r);
+    const int angle = table->angle();
+    const QPoint corner = canvas->ViewToScreen(QPoint(r.left + r.right, r.top));
+    TOV_Object* item = nullptr;
+    QPointF hp;
+    const THitTestRegion region = canvas->HitTestSelection(corner, item, hp);
+    if (item == table && (region == htObjPoint || (region >= htLT && region <= htLB))) {
+        drag(corner, corner + QPoint(0, 60));
+        EXPECT_NE(table->angle(), angle);
+    }
+
+    // A band from empty space selects what lies wholly inside.
+    canvas->ClearSelection();
+    const QPoint a = canvas->ViewToScreen(QPoint(r.left - 20, r.top - 20));
+    const QPoint b = canvas->ViewToScreen(QPoint(r.left + r.right + 20, r.top + r.bottom + 20));
+    if (!canvas->getSelectableObjectAt(a, true)) {
+        drag(a, b);
+        EXPECT_TRUE(canvas->Selection().contains(table));
+    }
+}
+
+TEST_F(RoomCanvasTest, SnapsToGridAndGuideLines)
+{
+    canvas->SetZoomFactor(100);
+    canvas->SetShowGrid(false);
+    QPointF p(44, 44);
+    EXPECT_FALSE(canvas->SnapPoint(p)); // hidden grid: no grid snapping
+    canvas->SetShowGrid(true);
+    struct Case {
+        double in, out;
+    };
+    for (const Case& c : {Case{44, 30}, Case{45, 60}, Case{44.7, 44.7}, Case{16, 30}}) {
+        QPointF q(c.in, 1000.0);
+        canvas->SnapPoint(q);
+        EXPECT_DOUBLE_EQ(q.x(), c.out) << c.in;
+    }
+    room()->AddHelpLine(hlVert, 208);
+    QPointF g(205, 7);
+    EXPECT_TRUE(canvas->SnapPoint(g));
+    EXPECT_DOUBLE_EQ(g.x(), 208); // the grid's 210 lies within reach of the guide
+    canvas->SetMagnetModes({});
+    TOV_Object* table = tablesOf(room()).front();
+    EXPECT_FALSE(canvas->SnapObject(table));
+}
+
+TEST_F(RoomCanvasTest, KeyboardWalksMovesAndRemoves)
+{
+    window->SetViewmode(vmRoomDesigner);
+    canvas->setFocus();
+    key(Qt::Key_Tab);
+    ASSERT_EQ(canvas->Selection().size(), 1);
+    EXPECT_EQ(canvas->Selection().front(), room()->GetFirstChild());
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(canvas->Selection().front(), room()->GetLastChild()); // wraps
+
+    TOV_Object* obj = canvas->Selection().front();
+    const TPoint tl = obj->ETopLeft();
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Down);
+    EXPECT_EQ(obj->ETopLeft(), (TPoint{tl.x + 10, tl.y + 1}));
+
+    // Keys do nothing in guest placement.
+    window->SetViewmode(vmGuestMode);
+    canvas->SelectObject(obj, true);
+    key(Qt::Key_Left);
+    EXPECT_EQ(obj->ETopLeft(), (TPoint{tl.x + 10, tl.y + 1}));
+}
+
+namespace {
+
+struct RecordingSeatList : TSeatRemovalListener {
+    QList<TOV_Seat*> removing;
+    QList<TOV_Guest*> guestsThen;
+    void SeatsRemoving(const QList<TOV_Seat*>& seats) override
+    {
+        removing += seats;
+        for (TOV_Seat* s : seats) // the seats still stand
+            guestsThen << s->EGuest();
+    }
+};
+
+} // namespace
+
+TEST_F(RoomCanvasTest, RemovingATableTellsTheSeatListFirstAndFreesNothingTwice)
+{
+    window->SetViewmode(vmRoomDesigner);
+    TOV_Seat* seat = seatWhere(true);
+    TOV_Table* table = seat->ETable();
+    TOV_Guest* guest = seat->EGuest();
+    RecordingSeatList list;
+    AddSeatRemovalListener(&list);
+    // The table and one of its seats selected, as a rubber band can leave it.
+    canvas->SelectObject(table, true);
+    canvas->SelectObject(seat, false);
+    const int tables = room()->TableCount();
+    key(Qt::Key_Delete);
+    RemoveSeatRemovalListener(&list);
+    EXPECT_TRUE(list.removing.contains(seat));
+    EXPECT_TRUE(list.guestsThen.contains(guest));
+    EXPECT_EQ(room()->TableCount(), tables - 1);
+    EXPECT_FALSE(guest->IsSeated());
+    EXPECT_TRUE(canvas->Selection().isEmpty());
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    grab();
+}
