@@ -27,6 +27,8 @@
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
 #include "rooms/scores.h"
+#include "rooms/tablelibrary.h"
+#include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"
@@ -158,6 +160,17 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     } catch (const EOvError& e) {
         qWarning("%s", qPrintable(e.message()));
     }
+    // The object library: the program's objects, then the user's own.
+    tableLibrary_ = std::make_unique<TTableLibrary>();
+    for (const auto& [file, user] :
+         {std::pair{ConfigFilePath(QStringLiteral("objects.xml")), false}, std::pair{UserObjectsFilePath(), true}}) {
+        try {
+            tableLibrary_->ReadTablesXML(file, user);
+        } catch (const EOvError& e) {
+            qWarning("%s", qPrintable(e.message()));
+        }
+    }
+    EventServices().tableLibrary = tableLibrary_.get();
     roleConfig_ = std::make_unique<TRoleConfig>();
     exportData_ = std::make_unique<TGenericDataSet>();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
@@ -225,6 +238,9 @@ TOVMainWindow::~TOVMainWindow()
         delete w.data(); // they unregister their listeners before the lists go
     delete document_;
     document_ = nullptr;
+    if (EventServices().tableLibrary == tableLibrary_.get())
+        EventServices().tableLibrary = nullptr;
+    tableLibrary_.reset();
     roleConfig_.reset();
     filters_.reset();
     defaulter_.reset();
@@ -802,6 +818,11 @@ void TOVMainWindow::closeEvent(QCloseEvent* event)
     if (!document_->CloseQuery()) {
         event->ignore();
         return;
+    }
+    try {
+        tableLibrary_->SaveUserObjects(UserObjectsFilePath()); // writes only what changed
+    } catch (const EOvError& e) {
+        ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     if (TUTF8IniFile* user = UserSettingsFile()) {
         const QRect g = normalGeometry();

@@ -24,6 +24,7 @@ class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
 class TOV_MenuList;
+class TTableLibrary;
 class TTruetypeFontMap;
 
 // The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<TRoleConfig> roleConfig_;
     std::unique_ptr<TOV_Defaulter> defaulter_;
     std::unique_ptr<TOV_FilterSet> filters_;
+    std::unique_ptr<TTableLibrary> tableLibrary_; // the object library
     std::unique_ptr<TOV_MenuList> menus_;
     std::unique_ptr<TVerInfo> verInfo_;
     std::unique_ptr<TTruetypeFontMap> fontMap_;

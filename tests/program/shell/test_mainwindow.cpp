@@ -14,6 +14,9 @@
 #include "foundation/pathutils.h"
 #include "foundation/startup.h"
 #include "platform/messageform.h"
+#include "rooms/eventservices.h"
+#include "rooms/tablelibrary.h"
+#include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
@@ -440,4 +443,29 @@ TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)
 TEST(ShellStart, MainWindowStartupStepIsRegistered)
 {
     EXPECT_TRUE(ModuleStartupNames().contains(QStringLiteral("MainWindow")));
+}
+
+TEST_F(ShellTest, ObjectLibraryHoldsTheShippedObjectsAndKeepsTheUsersOwn)
+{
+    TOVMainWindow& w = Window();
+    auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
+    ASSERT_NE(library, nullptr);
+    ASSERT_GT(library->ObjectCount(), 10);
+    EXPECT_FALSE(library->UserObjectsModified());
+
+    // A copy stored as the user's own is written when the window closes
+    // and read back by the next main window.
+    std::unique_ptr<TOV_Object> copy(library->ObjectAt(0)->CreateCopy(nullptr, false));
+    const QString name = library->getUniqueName(QStringLiteral("My table"));
+    library->AddObject(copy.release(), name, QString(), QStringLiteral("OWN_TABLES"), true);
+    library->SetUserObjectsModified(true);
+    ASSERT_TRUE(library->UserObjectsModified());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(QFile::exists(UserObjectsFilePath()));
+    window.reset();
+    EXPECT_EQ(EventServices().tableLibrary, nullptr);
+    Window();
+    auto* again = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->FindObject(name), nullptr);
 }

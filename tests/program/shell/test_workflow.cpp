@@ -48,8 +48,9 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
     for (const QString& name : arrival)
         UnregisterWindowFactory(name);
     QStringList tabs;
-    for (int i = 0; i < Window().PageControl()->count(); ++i)
-        tabs << Window().PageControl()->widget(i)->objectName();
+    for (int i = 0; i < Window().PageControl()->count(); ++i) // the test's windows among the program's own
+        if (arrival.contains(Window().PageControl()->widget(i)->objectName()))
+            tabs << Window().PageControl()->widget(i)->objectName();
     EXPECT_EQ(tabs,
               (QStringList{ovwin::EventForm, ovwin::GuestForm, ovwin::QuickEntry, ovwin::RoomViewPrefix + "1",
                            ovwin::PlanForm, "Preview"}));
