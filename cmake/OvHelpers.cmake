@@ -46,14 +46,14 @@ function(ov_link_cycle)
   endforeach()
 endfunction()
 
-# ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [QT_MAIN] [LABELS <l>...])
+# ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [QT_MAIN] [LABELS <l>...] [RESOURCE_LOCK <name>])
 # One GoogleTest executable of every source in a test folder. GUI tests get
 # the label "gui" and run on Qt's offscreen platform; all others get "nongui"
 # (the sanitizer build runs those). With QT_MAIN the test's main() makes the
 # Qt application object first (tests/support/qtmain): a QApplication for GUI
 # tests, a QGuiApplication for the others.
 function(ov_add_gtest name)
-  cmake_parse_arguments(A "GUI;QT_MAIN" "SOURCES_DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;QT_MAIN" "SOURCES_DIR;RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
   if(A_GUI AND NOT OV_GUI_TESTS)
     return()
   endif()
@@ -89,10 +89,16 @@ function(ov_add_gtest name)
     set(labels nongui ${A_LABELS})
     set(env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # RESOURCE_LOCK: tests that share something outside (a printer queue and
+  # its output folder) never run at the same time.
+  set(lock)
+  if(A_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK "${A_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 600)
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 600 ${lock})
 endfunction()
 
 # ov_add_subdirectories(): adds every direct subfolder that has a CMakeLists.txt.
