@@ -1,67 +1,16 @@
 #include "reports/txtutils.h"
 
 #include "reports/ovlayoutdll.h"
+#include "rooms/roomxml.h"
 
 #include <stdexcept>
 
 namespace txtutils {
 
-QString EscapeText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            out += c;
-            if (i + 1 < text.size())
-                out += text.at(++i);
-            continue;
-        }
-        switch (c.unicode()) {
-        case 10: out += QLatin1String("\\n"); break;
-        case 13: out += QLatin1String("\\r"); break;
-        case 9: out += QLatin1String("\\t"); break;
-        case 0: out += QLatin1String("\\z"); break;
-        case 6: out += QLatin1String("\\i"); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+// The same escapes as the room files' texts.
+QString EscapeText(const QString& text) { return EscapeControlText(text); }
 
-QString UnescapeText(const QString& text, QChar quote)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            out += c;
-            if (i + 1 < text.size())
-                out += text.at(++i);
-            continue;
-        }
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= text.size())
-            break;
-        const QChar n = text.at(i);
-        switch (n.unicode()) {
-        case u'n': out += QChar(10); break;
-        case u'r': out += QChar(13); break;
-        case u't': out += QChar(9); break;
-        case u's': out += quote; break;
-        case u'z': break;
-        case u'i': out += QChar(6); break;
-        default: out += n;
-        }
-    }
-    return out;
-}
+QString UnescapeText(const QString& text, QChar quote) { return UnescapeControlText(text, quote); }
 
 void SplitAtChar(const QString& text, QChar separator, QStringList& list) { list = text.split(separator); }
 
