@@ -526,6 +526,33 @@ TEST(SvgMarkers, PlacesAndTurnsMarkers)
     EXPECT_NE(lines[1].find("matrix=[0 2 -2 0 10 0]"), std::string::npos) << lines[1];
 }
 
+// Marker content and nested svg clip to their viewport, given in the
+// content's own coordinates (back through the viewBox mapping); refX and refY
+// are viewBox coordinates and land on the vertex.
+TEST(SvgMarkers, ViewportsClipAndPlaceTheirContent)
+{
+    Picture marker(svg("<marker id='m' viewBox='20 20 10 10' markerWidth='2' markerHeight='2' refX='25' refY='25'"
+                       " markerUnits='userSpaceOnUse'><rect x='20' y='20' width='10' height='10'/></marker>"
+                       "<marker id='none' markerWidth='0'><rect width='1' height='1'/></marker>"
+                       "<path d='M0 0 L10 0' marker-end='url(#m)' marker-start='url(#none)'/>"));
+    std::vector<std::string> lines = marker.Draw();
+    // The path, then the end marker in its clip; the marker of no size draws nothing.
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[2], "savestate");
+    EXPECT_EQ(lines[3].substr(0, 50), "makeclippath [M 20 20 L 30 20 L 30 30 L 20 30 Z] f") << lines[3];
+    EXPECT_EQ(lines[8].substr(0, 48), "drawpath [M 20 20 L 30 20 L 30 30 L 20 30 Z] fil") << lines[8];
+    EXPECT_NE(lines[8].find("matrix=[0.2 0 0 0.2 5 -5]"), std::string::npos) << lines[8];
+    EXPECT_EQ(lines[10], "removeclippath");
+
+    Picture nested(svg("<svg width='10' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMinYMin slice'>"
+                       "<rect width='1' height='1'/></svg>"
+                       "<svg width='20' height='10' viewBox='0 0 10 10'><rect width='1' height='1'/></svg>"));
+    const std::vector<std::string> clips = nested.DrawOnly("makeclippath");
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].substr(0, 46), "makeclippath [M 0 0 L 5 0 L 5 10 L 0 10 Z] fil") << clips[0];
+    EXPECT_EQ(clips[1].substr(0, 50), "makeclippath [M -5 0 L 15 0 L 15 10 L -5 10 Z] fil") << clips[1];
+}
+
 TEST(SvgMarkers, UseInstances)
 {
     Picture p(svg("<g id='g'><rect id='r' width='1' height='1'/></g>"
