@@ -230,6 +230,47 @@ TEST(SvgPath, ArcsAndShapeOutlines)
     EXPECT_NE(circle.find(" Z]"), std::string::npos);
 }
 
+// Circles and ellipses are outlined as four arcs of path data with six
+// decimals; the outline built without the text must be the same, number for
+// number.
+TEST(SvgPath, EllipseOutlinesEqualTheirArcs)
+{
+    auto exact = [](const TSVGPath& path) {
+        std::string out;
+        char buffer[40];
+        for (int i = 0; i < path.commands.Count(); ++i) {
+            out += std::to_string(path.commands[i]->GetKind());
+            for (int k = 0; k < path.commands[i]->ArgCount(); ++k) {
+                std::snprintf(buffer, sizeof(buffer), " %.17g", path.commands[i]->ArgValue(k));
+                out += buffer;
+            }
+            out += ';';
+        }
+        return out;
+    };
+    auto num = [](double v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "%.6f", v);
+        return std::string(buffer);
+    };
+    const double shapes[][4] = {{10, 10, 5, 5},
+                                {0.1, -7.3333333, 0.3333333, 12.7},
+                                {523.456789, 1.0000005, 30.0000015, 30.0000015},
+                                {-1e6 / 3, 2.5e-7, 7.0000005, 0.0000015}};
+    for (const auto& e : shapes) {
+        const double cx = e[0], cy = e[1], rx = e[2], ry = e[3];
+        const std::string arc = " a " + num(rx) + " " + num(ry) + " 0 0 1 ";
+        const std::string d = "M " + num(cx - rx) + " " + num(cy) + arc + num(rx) + " " + num(-ry) + arc + num(rx) +
+            " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) + " z";
+        char shape[160];
+        std::snprintf(shape, sizeof(shape), "<ellipse cx='%.17g' cy='%.17g' rx='%.17g' ry='%.17g'/>", cx, cy, rx, ry);
+        Picture p(svg(std::string(shape) + "<path d='" + d + "'/>"));
+        auto* outline = static_cast<TSVGPath*>(p.Child(0));
+        outline->BuildOutline();
+        EXPECT_EQ(exact(*outline), exact(*static_cast<TSVGPath*>(p.Child(1)))) << shape;
+    }
+}
+
 TEST(SvgPath, TransformLists)
 {
     auto map = [](const std::string& list, double x, double y) {
