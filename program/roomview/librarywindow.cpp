@@ -270,10 +270,15 @@ private:
 // ---------------------------------------------------------------------------
 // The window
 
-TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : QWidget(parent), FLibrary(library)
+TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : TDockableForm(parent), FLibrary(library)
 {
     setObjectName(QStringLiteral("FormTableLibrary"));
+    FCaptionID = QStringLiteral("TABLE_LIBRARY");
+    // The sizing mark of resizable objects; the larger mark of the
+    // thumbnails stands in when the small one is not installed.
     FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_20.png"), QStringLiteral("system")));
+    if (FSizingImg.isNull())
+        FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_30.png"), QStringLiteral("system")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -371,10 +376,8 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
 
     connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, schemeColour());
-    FPreview->setPalette(pal);
-    FPreview->setAutoFillBackground(true);
+    split->setSizes({160, 480});
+    UpdateFormColors();
 
     FCategories = configValues(QStringLiteral("Table Categories"));
     translate();
@@ -418,7 +421,7 @@ void TFormTableLibrary::translate()
                     a->setIcon(QIcon(QPixmap::fromImage(images->GetImage(i))));
             }
     }
-    setWindowTitle(uiText("FORM_CAPTIONS", QStringLiteral("TABLE_LIBRARY"), QStringLiteral("TABLE_LIBRARY")));
+    TDockableForm::UpdateFormUIL();
     const QSignalBlocker block(FTabs);
     const int current = FTabs->currentIndex();
     while (FTabs->count() > 0)
@@ -434,6 +437,15 @@ void TFormTableLibrary::UpdateFormUIL()
     translate();
     CreateColumns();
     HideProgressBar();
+}
+
+void TFormTableLibrary::UpdateFormColors()
+{
+    QPalette pal = FPreview->palette();
+    pal.setColor(QPalette::Window, schemeColour());
+    FPreview->setPalette(pal);
+    FPreview->setAutoFillBackground(true);
+    FPreview->update();
 }
 
 void TFormTableLibrary::CreateColumns()
@@ -466,7 +478,14 @@ void TFormTableLibrary::SetCurrentCategory(int index) { FTabs->setCurrentIndex(i
 void TFormTableLibrary::UpdateListView()
 {
     TOV_Object* selected = SelectedObject();
-    FModel->Fill(FLibrary, CurrentCategory(), FColumns);
+    // The category's thumbnails are drawn now (with the progress panel) when
+    // it is shown for the first time, not while the list paints.
+    const QString category = CurrentCategory();
+    if (FLibrary && !category.isEmpty()) {
+        FLibrary->GetSmallThumbnails(category);
+        FLibrary->GetLargeThumbnails(category);
+    }
+    FModel->Fill(FLibrary, category, FColumns);
     if (selected)
         SelectObject(selected);
     selectionChanged();
@@ -534,6 +553,8 @@ void TFormTableLibrary::ShowProgressBar(int count, const QString& category)
 void TFormTableLibrary::StepProgressBar()
 {
     FProgressBar->setValue(std::min(FProgressBar->maximum(), FProgressBar->value() + 1));
+    if (FProgressPanel->isVisible())
+        FProgressPanel->repaint();
 }
 
 void TFormTableLibrary::HideProgressBar()
@@ -579,7 +600,7 @@ void TFormTableLibrary::startPreviewDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary)));
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 // ---- Favourites ---------------------------------------------------------------

@@ -10,12 +10,12 @@
 // view and a report view; the model builds the drag data, so both views
 // drag alike.
 
+#include "foundation/dockform.h"
 #include "rooms/viewservices.h"
 
 #include <QAbstractTableModel>
 #include <QImage>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
@@ -58,7 +58,8 @@ public:
     QStringList mimeTypes() const override;
     // A drag object of the library (dsTableLibrary) for the first object.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    // Copies only: the library keeps its objects, the target takes a copy.
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
     TTableLibrary* FLibrary = nullptr;
@@ -68,7 +69,7 @@ private:
     bool FSmallPictures = false;
 };
 
-class TFormTableLibrary : public QWidget, public TLibraryWindow {
+class TFormTableLibrary : public TDockableForm, public TLibraryWindow {
 public:
     // Shows `library` (the main window's); registers itself as the table
     // library window (FormTableLibrary) while it lives.
@@ -87,7 +88,9 @@ public:
     // Re-reads the column keys of "Library Columns" and refills the list.
     void CreateColumns();
     // Captions, tabs and columns in the current language.
-    void UpdateFormUIL();
+    void UpdateFormUIL() override;
+    // The preview takes the main window's colour-scheme colour.
+    void UpdateFormColors() override;
 
     // The category ids of the tabs ("Table Categories"), the current one.
     const QStringList& Categories() const { return FCategories; }

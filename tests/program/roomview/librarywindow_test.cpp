@@ -5,6 +5,7 @@
 #include "roomcanvastest.h"
 
 #include "foundation/imagelist_named.h"
+#include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/segment.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTreeView>
 
@@ -150,6 +152,24 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
     showCategory("FAVORITES");
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(libwin->SelectedObject(), nullptr);
+
+    // A category shown for the first time has its thumbnails drawn, the
+    // progress bar stepping once per object in each of the two passes.
+    auto* progress = libwin->findChild<QProgressBar*>();
+    ASSERT_TRUE(progress);
+    showCategory("SEATING");
+    EXPECT_EQ(progress->maximum(), 2 * library->ObjectCount());
+    EXPECT_EQ(progress->value(), progress->maximum());
+    EXPECT_FALSE(progress->isVisibleTo(libwin.get()));
+
+    // After a language switch.
+    SwitchLanguage("DE");
+    libwin->UpdateFormUIL();
+    EXPECT_EQ(libwin->windowTitle(), "Objektbibliothek");
+    EXPECT_EQ(tabs->tabText(1), "Runde Tische");
+    showCategory("TABLES_ROUND");
+    EXPECT_EQ(model->data(itemOf("ROUND_TABLE_8"), Qt::DisplayRole).toString(), "Runder Tisch, 8");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Plätze");
 }
 
 TEST_F(LibraryWindowTest, ATableDraggedFromTheLibraryIsPlacedInTheRoomAndSeated)
@@ -244,6 +264,12 @@ TEST_F(LibraryWindowTest, FavouritesAreStoredRenamedAndDeleted)
     EXPECT_EQ(model->data(item, Qt::DisplayRole).toString(), "Family table");
     EXPECT_EQ(model->data(item.siblingAtColumn(2), Qt::DisplayRole).toString(), "Where the family sits");
     EXPECT_FALSE(model->data(item, Qt::DecorationRole).value<QImage>().isNull());
+
+    // An object of two categories is listed under both.
+    fav->SetECategory("FAVORITES, TABLES_ROUND");
+    showCategory("TABLES_ROUND");
+    EXPECT_TRUE(model->IndexOf(fav).isValid());
+    showCategory("FAVORITES");
 
     // Its context menu offers the favourite commands.
     QMenu* menu = libwin->ContextMenuFor(item);
