@@ -391,6 +391,12 @@ TFormTableLibrary::~TFormTableLibrary()
         FormTableLibrary = nullptr;
 }
 
+void TFormTableLibrary::showEvent(QShowEvent* event)
+{
+    TDockableForm::showEvent(event);
+    UpdateListView();
+}
+
 QAction* TFormTableLibrary::addAction(const QString& name, std::function<void()> run)
 {
     auto* a = new QAction(this);

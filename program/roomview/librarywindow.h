@@ -114,6 +114,11 @@ public:
     // The preview as painted (selected object's thumbnail and hint).
     QImage PreviewImage(const QSize& size) const;
 
+protected:
+    // A hidden window is not refreshed when the library changes: it refills
+    // when it shows again.
+    void showEvent(QShowEvent* event) override;
+
 private:
     class TPreview;
     QAction* addAction(const QString& name, std::function<void()> run);

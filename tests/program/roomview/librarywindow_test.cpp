@@ -295,9 +295,17 @@ TEST_F(LibraryWindowTest, FavouritesAreStoredRenamedAndDeleted)
     EXPECT_EQ(library->ObjectCount(), count);
     EXPECT_FALSE(ReadAll(file).contains("Our table"));
 
+    // A hidden window is refilled when it shows again.
+    libwin->hide();
+    prompts.queueForm(true, {{"QUERYRESULT1", "Second table"}});
+    TOV_Object* second = SaveAsFavorite(canvas);
+    ASSERT_TRUE(second);
+    libwin->show();
+    EXPECT_TRUE(model->IndexOf(second).isValid());
+
     // Shipped objects are never deleted by the favourite commands.
     showCategory("TABLES_ROUND");
     libwin->SelectObject(library->FindObject("ROUND_TABLE_6"));
     EXPECT_FALSE(libwin->DeleteFavorite());
-    EXPECT_EQ(library->ObjectCount(), count);
+    EXPECT_EQ(library->ObjectCount(), count + 1);
 }
