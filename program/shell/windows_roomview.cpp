@@ -10,6 +10,7 @@
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 
@@ -65,9 +66,9 @@ QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
 void RegisterRoomViewWindows()
 {
     RegisterWindowFactory(
-        {QStringLiteral("ROOMVIEW"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
+        {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
     RegisterWindowFactory(
-        {QStringLiteral("ROOMDESIGNER"), QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
+        {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
 }

@@ -4,6 +4,8 @@
 #include "shellenv.h"
 
 #include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
 #include "shell/workflow.h"
 
 #include <QAction>
@@ -17,7 +19,7 @@
 TEST(ShellDocking, CentralTabsKeepTheirOrder)
 {
     using namespace ovwin;
-    const QString room = RoomViewPrefix + "1";
+    const QString room = RoomView + "1";
     const std::tuple<QString, QStringList, int> cases[] = {
         {EventForm, {GuestForm, QuickEntry}, 0},
         {GuestForm, {}, 0},
@@ -30,7 +32,11 @@ TEST(ShellDocking, CentralTabsKeepTheirOrder)
         {BudgetForm, {"Preview"}, 0},
         {DBExplorer, {EventForm, QuickEntry, PlanForm}, 2},
         {room, {"Preview", "Preview2"}, 0},
-        {room, {EventForm, GuestForm, RoomViewPrefix + "0", "Preview"}, 3},
+        {room, {EventForm, GuestForm, RoomDesigner, "Preview"}, 3},
+        {RoomDesigner, {GuestList2, RoomView}, 2},
+        {GuestList2, {RoomView, RoomDesigner}, 0},
+        {RoomView, {GuestList2, "Preview"}, 1},
+        {RoomView, {EventForm, GuestForm, GuestList2, QuickEntry, PlanForm}, 4},
         {"Preview", {EventForm, room}, 2},
     };
     for (const auto& [kind, tabs, position] : cases)
@@ -39,8 +45,8 @@ TEST(ShellDocking, CentralTabsKeepTheirOrder)
 
 TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
 {
-    const QStringList arrival = {ovwin::PlanForm,  "Preview",        ovwin::EventForm, ovwin::RoomViewPrefix + "1",
-                                 ovwin::GuestForm, ovwin::QuickEntry};
+    const QStringList arrival = {ovwin::PlanForm,       "Preview",        ovwin::EventForm,
+                                 ovwin::RoomView + "1", ovwin::GuestForm, ovwin::QuickEntry};
     for (const QString& name : arrival)
         RegisterWindowFactory(
             {name, QString(), TDockSite::Central, [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); }});
@@ -52,8 +58,31 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
         if (arrival.contains(Window().PageControl()->widget(i)->objectName()))
             tabs << Window().PageControl()->widget(i)->objectName();
     EXPECT_EQ(tabs,
-              (QStringList{ovwin::EventForm, ovwin::GuestForm, ovwin::QuickEntry, ovwin::RoomViewPrefix + "1",
+              (QStringList{ovwin::EventForm, ovwin::GuestForm, ovwin::QuickEntry, ovwin::RoomView + "1",
                            ovwin::PlanForm, "Preview"}));
+}
+
+TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
+{
+    // Registered in the reverse of the program's order: the tabs still
+    // come out in the one order (second guest list, rooms, previews last).
+    RegisterRoomViewWindows();
+    RegisterGuestUIWindows();
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    for (const QString& name :
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+        UnregisterWindowFactory(name);
+    w.FindAction("ADDREPORTVIEW")->trigger();
+    QStringList tabs;
+    for (int i = 0; i < w.PageControl()->count(); ++i)
+        tabs << w.PageControl()->widget(i)->objectName();
+    EXPECT_EQ(tabs, (QStringList{ovwin::GuestList2, ovwin::RoomView, ovwin::RoomDesigner, "PgxViewer", "PgxViewer"}));
+    // The guest list docks in the left site with the caption strip.
+    auto* dock = w.findChild<QDockWidget*>(ovwin::GuestList + "_DOCK");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->widget(), w.ToolWindow(ovwin::GuestList));
+    EXPECT_EQ(dock->titleBarWidget()->objectName(), "DockCaption");
 }
 
 TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
