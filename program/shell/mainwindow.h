@@ -7,9 +7,11 @@
 
 #include "foundation/mainform.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +25,8 @@ class TConfigForm;
 class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
+class TOV_Report;
+class TPgxViewer;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
@@ -73,6 +77,24 @@ public:
     void StopBlinking();
     bool Blinking() const;
     void BlinkTimerTimer();
+
+    // ---- Central tabs ----------------------------------------------------------
+    // The context menu of the tab at `pos` (tab bar coordinates; the current
+    // tab when the point is over none): a room window's tab makes it the
+    // context room window and answers the room tab menu, a preview's tab
+    // makes it and its report the context preview and report and answers
+    // the report tab menu, any other tab answers the page menu. The three
+    // context references are cleared first.
+    QMenu* PageControlContextPopup(const QPoint& pos);
+    TPgxViewer* ContextReportView() const;
+    TOV_Report* ContextReport() const { return contextReport_; }
+    // Whether the window of the current tab lets the tab go (its
+    // factory's leave check).
+    bool CanLeaveCurrentPage();
+    // Shows or hides the guest list window (the left site follows).
+    void ShowGuestTree(bool visible);
+    // Shows or hides the object library window when there is one.
+    void ShowTableLibrary(bool visible);
     // The installed TrueType fonts, made on first use.
     const TTruetypeFontMap* FontMap();
 
@@ -175,12 +197,24 @@ private:
     void buildWorkflowTabs();
     void buildStatusBar();
     void createToolWindows();
+    void createToolWindowsQuietly();
     // Docks a window as a tab at its place in the tab order; its index.
     int dockIntoPageControl(QWidget* window);
     void eventReplaced();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
     void showWorkflow(const QString& name);
+    void showLeftWindow(const QString& name, bool visible);
+    // The current tab changed: the leave check of the tab before, then the
+    // workflow tab and command that go with the new one.
+    void pageChanged();
+    void PageControl1Change();
+    // Sets the workflow tab without running its command.
+    void setWorkflowTab(int index);
+    void runAction(const QString& name);
+    // The leave check the window's factory gave; true without one.
+    bool canLeave(QWidget* window) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<TGenericDataSet> systemData_;
     std::unique_ptr<TGenericDataSet> importData_;
@@ -212,6 +246,15 @@ private:
     QTabWidget* pageControl_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
+    QMenu* roomTabPopup_ = nullptr;
+    QMenu* reportTabPopup_ = nullptr;
+    QMenu* pagePopup_ = nullptr;
+    QPointer<QWidget> contextReportView_;
+    TOV_Report* contextReport_ = nullptr;
+    QHash<QWidget*, std::function<bool(QWidget*)>> leaveChecks_;
+    QPointer<QWidget> currentPage_; // the window of the current tab
+    int quietPageChange_ = 0;       // > 0 while the program itself changes the tab
+    bool draggingOverTabs_ = false;
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
     TConfigForm* configForm_ = nullptr;

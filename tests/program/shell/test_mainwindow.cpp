@@ -21,6 +21,9 @@
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,8 +133,13 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
 
 TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
 {
+    RegisterGuestUIWindows();
+    RegisterRoomViewWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
+    for (const QString& name :
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+        UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;

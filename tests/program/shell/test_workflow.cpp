@@ -3,6 +3,8 @@
 
 #include "shellenv.h"
 
+#include "reports/pgxviewer.h"
+#include "roomview/roomwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
@@ -12,7 +14,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -83,6 +88,183 @@ TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->widget(), w.ToolWindow(ovwin::GuestList));
     EXPECT_EQ(dock->titleBarWidget()->objectName(), "DockCaption");
+}
+
+namespace {
+
+// The main window with the program's room, guest and report windows and the
+// sample event, shown offscreen.
+class ShellTabsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterGuestUIWindows();
+        RegisterRoomViewWindows();
+    }
+    void TearDown() override
+    {
+        for (const QString& name :
+             {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+            UnregisterWindowFactory(name);
+        ShellTest::TearDown();
+    }
+    TOVMainWindow& Shown()
+    {
+        TOVMainWindow& w = Window();
+        w.resize(1200, 800);
+        w.FormShow(SampleCopy());
+        w.show();
+        w.Actions().UpdateAll();
+        return w;
+    }
+    QWidget* Page(const QString& name) { return Window().ToolWindow(name); }
+    QPoint TabCentre(QWidget* page)
+    {
+        QTabWidget* tabs = Window().PageControl();
+        return tabs->tabBar()->tabRect(tabs->indexOf(page)).center();
+    }
+    bool GuestListShown() { return Page(ovwin::GuestList)->parentWidget()->isVisibleTo(&Window()); }
+    void ClickWorkflowTab(int index)
+    {
+        QTabBar* bar = Window().WorkflowTabs();
+        const QPoint at = bar->tabRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QApplication::sendEvent(bar, &release);
+    }
+};
+
+} // namespace
+
+TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
+{
+    TOVMainWindow& w = Shown();
+    QTabWidget* pages = w.PageControl();
+    QAction* design = w.FindAction("ROOM_DESIGNER");
+    QAction* placement = w.FindAction("GUEST_PLACEMENT");
+    ASSERT_TRUE(design->isEnabled() && placement->isEnabled());
+
+    // The workflow steps: view mode, left site, tab.
+    ClickWorkflowTab(1);
+    EXPECT_EQ(w.RoomViewMode(), 1);
+    EXPECT_FALSE(GuestListShown());
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_TRUE(w.updatesEnabled());
+    placement->trigger();
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    EXPECT_TRUE(GuestListShown());
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
+    EXPECT_TRUE(w.updatesEnabled());
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_placement.png")));
+
+    // Choosing a tab sets the workflow step that goes with it.
+    pages->setCurrentWidget(Page(ovwin::RoomDesigner));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(w.RoomViewMode(), 1);
+    EXPECT_FALSE(GuestListShown());
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    EXPECT_TRUE(GuestListShown());
+
+    // Dragging a guest over a room window's tab opens it.
+    QMimeData data;
+    data.setData("application/x-orvanel-test", "guest");
+    const QPoint over = TabCentre(Page(ovwin::RoomView));
+    QDragEnterEvent enter(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pages->tabBar(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pages->tabBar(), &move);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
+
+    // Without guests there is nothing to seat: the seating tab leaves the
+    // workflow step alone.
+    w.FEventData()->GuestList()->Clear();
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(placement->isEnabled());
+    pages->setCurrentWidget(Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+}
+
+TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
+{
+    bool canLeave = false;
+    int asked = 0;
+    TWindowFactory editor{"LEAVETEST", QString(), TDockSite::Central,
+                          [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); },
+                          [&](QWidget*) { return ++asked, canLeave; }};
+    RegisterWindowFactory(editor);
+    TOVMainWindow& w = Shown();
+    UnregisterWindowFactory("LEAVETEST");
+    QTabWidget* pages = w.PageControl();
+    QWidget* page = w.ToolWindow("LEAVETEST");
+    ASSERT_NE(page, nullptr);
+    pages->setCurrentWidget(page);
+    const int step = w.WorkflowTabs()->currentIndex();
+
+    pages->setCurrentWidget(Page(ovwin::RoomView));
+    EXPECT_EQ(pages->currentWidget(), page);
+    ClickWorkflowTab(step == 1 ? 4 : 1);
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), step);
+    EXPECT_EQ(pages->currentWidget(), page);
+    EXPECT_EQ(asked, 2);
+
+    canLeave = true;
+    ClickWorkflowTab(1);
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+}
+
+TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
+{
+    TOVMainWindow& w = Shown();
+    QTabWidget* pages = w.PageControl();
+    auto names = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* a : menu->actions())
+            list << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return list;
+    };
+    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
+    ASSERT_NE(designer, nullptr);
+    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
+    EXPECT_EQ(names(menu), (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM"}));
+    EXPECT_EQ(ContextRoomWindow(), designer);
+
+    TPgxViewer* preview = nullptr;
+    for (int i = 0; i < pages->count() && !preview; ++i)
+        preview = qobject_cast<TPgxViewer*>(pages->widget(i));
+    ASSERT_NE(preview, nullptr);
+    menu = w.PageControlContextPopup(TabCentre(preview));
+    EXPECT_EQ(menu->objectName(), "ReportTabPopupMenu");
+    EXPECT_EQ(w.ContextReportView(), preview);
+    EXPECT_EQ(w.ContextReport(), preview->EReport());
+    EXPECT_EQ(ContextRoomWindow(), nullptr) << "the context references are cleared first";
+
+    // Off the tabs: the current tab's menu, here the second guest list's.
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    menu = w.PageControlContextPopup(QPoint(-10, -10));
+    EXPECT_EQ(menu->objectName(), "PageControlPopupMenu");
+    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(names(menu), (QStringList{"ADDROOM", "ADDREPORT"}));
+
+    // The left site's windows float and come back only to the left site.
+    auto* dock = qobject_cast<QDockWidget*>(Page(ovwin::GuestList)->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
 }
 
 TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
