@@ -54,6 +54,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -1056,6 +1057,18 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     actions_->StartIdleUpdates();
     actions_->UpdateAll();
     UpdateCaption();
+}
+
+bool TOVMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip == QLatin1String("TABLE_VIEW_HINT") || tip == QLatin1String("STATUSBAR_HINT")) {
+            statusBar()->clearMessage();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void TOVMainWindow::closeEvent(QCloseEvent* event)

@@ -186,6 +186,9 @@ signals:
     void blinkTick();
 
 protected:
+    // Hints of menus, tool bars and windows go to the status line, except
+    // the marker hints of the room canvas and the status bar.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -129,6 +130,25 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_mainwindow.png")));
     w.SetEModified(false);
+}
+
+TEST_F(ShellTest, HintsGoToTheStatusLineButNotTheMarkerHints)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    QAction* save = w.FindAction(QStringLiteral("SAVEEVENT"));
+    ASSERT_FALSE(save->statusTip().isEmpty());
+    save->showStatusText(w.menuBar()); // as an open menu of the menu bar shows it
+    EXPECT_EQ(w.statusBar()->currentMessage(), save->statusTip());
+    // A hint from inside a docked window (it travels up to the main window).
+    QStatusTipEvent tip(QStringLiteral("Drag guests onto seats"));
+    QApplication::sendEvent(w.PageControl(), &tip);
+    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Drag guests onto seats"));
+    for (const char* marker : {"TABLE_VIEW_HINT", "STATUSBAR_HINT"}) {
+        QStatusTipEvent markerTip(QString::fromLatin1(marker));
+        QApplication::sendEvent(w.PageControl(), &markerTip);
+        EXPECT_EQ(w.statusBar()->currentMessage(), QString()) << marker;
+    }
 }
 
 TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
