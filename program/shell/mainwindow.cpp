@@ -143,6 +143,26 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     tinyRoleImages_ = std::make_unique<TNamedImageList>(16, 16);
     dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
     gpRoleImages_ = std::make_unique<TGPImageList>();
+    gpGroupImages_ = std::make_unique<TGPImageList>();
+    const QString system = QStringLiteral("system");
+    relMatrixImages_ = std::make_unique<TGPImageList2>(DataFolderPath(QStringLiteral("relations.png"), system), 16, 16);
+    groupStateImages_ = std::make_unique<TGroupStateImageList>(
+        DataFolderPath(QStringLiteral("groupstates.png"), system), 30, 20);
+    dbExplorerImages_ = std::make_unique<TGPImageList2>(DataFolderPath(QStringLiteral("dbicons.png"), system), 16, 16);
+    // The placeholders of missing pictures and print areas, known by their
+    // full path.
+    for (const char* name : {"missing_image.png", "printarea.png"}) {
+        const QString path = DataFolderPath(QString::fromLatin1(name), system);
+        QImage picture(path);
+        if (!picture.isNull())
+            SharedImageMap.AddImage(path, picture);
+    }
+    for (const char* name : {"dbdrag0.png", "dbdrag1.png"}) {
+        const QString path = DataFolderPath(QString::fromLatin1(name), system);
+        QImage picture(path);
+        if (!picture.isNull())
+            dbDragImages_->AddImage(QString::fromLatin1(name), picture);
+    }
 
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);

@@ -21,6 +21,8 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TActionRegistry;
+class TGPImageList2;
+class TGroupStateImageList;
 class TConfigForm;
 class TFormAbout;
 class TEventDocument;
@@ -95,6 +97,12 @@ public:
     void ShowGuestTree(bool visible);
     // Shows or hides the object library window when there is one.
     void ShowTableLibrary(bool visible);
+    // The strip pictures of the relation matrix (16 x 16), the group states
+    // (30 x 20) and the data sources (16 x 16); empty when the picture is
+    // missing.
+    TGPImageList2* RelMatrixImages() const { return relMatrixImages_.get(); }
+    TGroupStateImageList* GroupStateImages() const { return groupStateImages_.get(); }
+    TGPImageList2* DBExplorerImages() const { return dbExplorerImages_.get(); }
     // The installed TrueType fonts, made on first use.
     const TTruetypeFontMap* FontMap();
 
@@ -232,7 +240,9 @@ private:
     std::unique_ptr<TTruetypeFontMap> fontMap_;
     std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
         dbDragImages_;
-    std::unique_ptr<TGPImageList> gpRoleImages_;
+    std::unique_ptr<TGPImageList> gpRoleImages_, gpGroupImages_;
+    std::unique_ptr<TGPImageList2> relMatrixImages_, dbExplorerImages_;
+    std::unique_ptr<TGroupStateImageList> groupStateImages_;
     TActionRegistry* actions_ = nullptr;
     TEventDocument* document_ = nullptr;
     bool tearingDown_ = false;

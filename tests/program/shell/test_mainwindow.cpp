@@ -5,6 +5,7 @@
 #include "shellenv.h"
 
 #include "foundation/dockform.h"
+#include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/ovlogger.h"
@@ -149,6 +150,23 @@ TEST_F(ShellTest, HintsGoToTheStatusLineButNotTheMarkerHints)
         QApplication::sendEvent(w.PageControl(), &markerTip);
         EXPECT_EQ(w.statusBar()->currentMessage(), QString()) << marker;
     }
+}
+
+TEST_F(ShellTest, StripPicturesAndPlaceholdersAreLoaded)
+{
+    TOVMainWindow& w = Window();
+    for (TGPImageList2* strip : {w.RelMatrixImages(), w.DBExplorerImages()}) {
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->Loaded());
+        EXPECT_EQ(strip->SubImageWidth(), 16);
+        EXPECT_EQ(strip->SubImageHeight(), 16);
+    }
+    ASSERT_NE(w.GroupStateImages(), nullptr);
+    EXPECT_TRUE(w.GroupStateImages()->Loaded());
+    EXPECT_EQ(w.GroupStateImages()->Width(), 30);
+    EXPECT_EQ(w.GroupStateImages()->Height(), 20);
+    EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("missing_image.png", "system")));
+    EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("printarea.png", "system")));
 }
 
 TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
