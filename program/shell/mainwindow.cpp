@@ -734,6 +734,38 @@ void TOVMainWindow::eventReplaced()
     UpdateCaption();
 }
 
+bool TOVMainWindow::LoadPersonList(const QString& file)
+{
+    TEventDataset* event = FEventData();
+    if (!event)
+        return false;
+    // The guests go only once the file is known to be readable.
+    QFile check(file);
+    if (!check.open(QIODevice::ReadOnly) || QFileInfo(file).isDir()) {
+        ShowMessageDialog(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
+                                           QStringLiteral("The file %s cannot be read."), {file}),
+                          QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        return false;
+    }
+    check.close();
+    try {
+        event->GuestList()->Clear();
+        event->GuestList()->LoadData(file);
+    } catch (const EOvError& e) {
+        ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+    }
+    SetEModified(true);
+    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE")))
+        change->trigger();
+    else
+        GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
+        actions_->Update(editor);
+    updateStatusBar();
+    return true;
+}
+
 void TOVMainWindow::DestroyRole(TOV_Role* role)
 {
     if (!role || FLoading() || !roleConfig_)

@@ -123,6 +123,10 @@ public:
     // After the settings dialog wrote its values: grid colour, language and
     // auto-save timer follow them.
     void SystemSettingsApplied();
+    // Replaces the open event's guests by the persons of a person address
+    // file (one person a line) and marks the event modified. A file that
+    // cannot be read is reported and leaves the guests as they were: false.
+    bool LoadPersonList(const QString& file);
     // With an open event, every guest rebuilds its display name.
     void UpdateGuestNames();
     // The settings dialog and the about box, made on first use and kept
