@@ -32,6 +32,7 @@
 #include "rooms/userobjects.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
+#include "shell/banner.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"
 #include "shell/cursors.h"
@@ -212,6 +213,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    banner_ = new TBannerImage(central);
+    banner_->SetOpener(&OpenDocumentSafely);
+    layout->addWidget(banner_);
     workflowTabs_ = new QTabBar(central);
     workflowTabs_->setObjectName(QStringLiteral("TabControl1"));
     workflowTabs_->setExpanding(false);
@@ -259,7 +263,33 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     UpdateFormColors();
+    ApplyProductCustomization();
     UpdateCaption();
+}
+
+void TOVMainWindow::ApplyProductCustomization()
+{
+    const QString section = QStringLiteral("Product Customization");
+    TUTF8ConfigFile* config = ConfigFile();
+    auto read = [&](const char* key, const QString& def) {
+        return config ? config->ReadString(section, QString::fromLatin1(key), def) : def;
+    };
+    const QString bannerName = read("BannerBitmap", QStringLiteral("banner.jpg"));
+    const QString partner = read("PartnerId", QString());
+    banner_->SetLink(read("PartnerLink", QString()));
+    banner_->SetHotspot(BannerHotspotFromText(read("BannerHotspot", QString())));
+    if (!partner.isEmpty()) {
+        systemData_->SetField(QStringLiteral("CUST_PARTNER_ID"), partner);
+        SetCustomizationId(partner);
+    }
+    // The banner is a picture of the "system" folder only.
+    QImage picture;
+    if (!bannerName.isEmpty() && !bannerName.contains(QLatin1Char('/')) && bannerName != QLatin1String("..")) {
+        const QString path = DataFolderPath(bannerName, QStringLiteral("system"));
+        if (QFileInfo(path).isFile())
+            picture.load(path);
+    }
+    banner_->SetPicture(picture);
 }
 
 void TOVMainWindow::UpdateFormColors()
@@ -479,6 +509,9 @@ void TOVMainWindow::createActions()
             true);
     }
     a.Add(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { updateStatusBar(); });
+    QAction* banner = a.Add(
+        QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); }, {}, true);
+    banner->setChecked(true);
     if (filters_) {
         TMainFormFilterActionList list;
         filters_->CreateActions(list);

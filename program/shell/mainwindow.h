@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TActionRegistry;
+class TBannerImage;
 class TGPImageList2;
 class TGroupStateImageList;
 class TConfigForm;
@@ -127,6 +128,11 @@ public:
     // file (one person a line) and marks the event modified. A file that
     // cannot be read is reported and leaves the guests as they were: false.
     bool LoadPersonList(const QString& file);
+    // The product customization of the configuration file: the partner id
+    // (the customization layer of language files and pictures) and the
+    // banner with its hot spot and link.
+    void ApplyProductCustomization();
+    TBannerImage* Banner() const { return banner_; }
     // With an open event, every guest rebuilds its display name.
     void UpdateGuestNames();
     // The settings dialog and the about box, made on first use and kept
@@ -259,6 +265,7 @@ private:
     QTimer* blinkTimer_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
+    TBannerImage* banner_ = nullptr;
     QTabBar* workflowTabs_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QMenu* recentMenu_ = nullptr;

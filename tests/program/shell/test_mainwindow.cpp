@@ -19,6 +19,7 @@
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
+#include "shell/banner.h"
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -167,6 +169,57 @@ TEST_F(ShellTest, StripPicturesAndPlaceholdersAreLoaded)
     EXPECT_EQ(w.GroupStateImages()->Height(), 20);
     EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("missing_image.png", "system")));
     EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("printarea.png", "system")));
+}
+
+TEST(ShellBanner, HotspotShowsTheHandAndOpensTheLink)
+{
+    EXPECT_EQ(BannerHotspotFromText("10, 5,110,45"), QRect(10, 5, 100, 40));
+    for (const char* bad : {"", "1,2,3", "a,b,c,d", "10,5,5,45"})
+        EXPECT_TRUE(BannerHotspotFromText(bad).isEmpty()) << bad;
+
+    TBannerImage banner;
+    QImage picture(200, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    banner.SetPicture(picture);
+    banner.SetHotspot(BannerHotspotFromText("10,5,110,45"));
+    QStringList opened;
+    banner.SetOpener([&opened](const QString& link) { return opened << link, true; });
+    EXPECT_EQ(banner.height(), 60);
+    auto send = [&banner](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, banner.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&banner, &e);
+    };
+    send(QEvent::MouseMove, {10, 5});
+    EXPECT_EQ(banner.cursor().shape(), Qt::PointingHandCursor);
+    send(QEvent::MouseMove, {110, 20}); // the right edge is outside
+    EXPECT_EQ(banner.cursor().shape(), Qt::ArrowCursor);
+    send(QEvent::MouseButtonRelease, {50, 20});
+    EXPECT_TRUE(opened.isEmpty()) << "no link, nothing to open";
+    banner.SetLink("https://example.org/partner");
+    send(QEvent::MouseButtonRelease, {150, 20});
+    EXPECT_TRUE(opened.isEmpty()) << "outside the hot spot";
+    send(QEvent::MouseButtonRelease, {50, 20});
+    EXPECT_EQ(opened, QStringList{"https://example.org/partner"});
+
+    banner.SetShown(false);
+    EXPECT_EQ(banner.height(), 0);
+    banner.SetShown(true);
+    EXPECT_EQ(banner.height(), 60);
+}
+
+TEST_F(ShellTest, NoBannerTakesNoRoom)
+{
+    TOVMainWindow& w = Window();
+    ASSERT_NE(w.Banner(), nullptr);
+    EXPECT_FALSE(w.Banner()->HasPicture()); // none ships
+    EXPECT_EQ(w.Banner()->height(), 0);
+    QAction* toggle = w.FindAction("TOGGLE_BANNER");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(w.Banner()->height(), 0);
 }
 
 TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
