@@ -30,6 +30,7 @@
 #include "rooms/scores.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
+#include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
@@ -38,6 +39,7 @@
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
+#include "shell/seatroles.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 
@@ -166,6 +168,16 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     }
 
     RegisterScreenCursors();
+    SetSeatRoleMenuFiller([this](QMenu* menu) {
+        TSeatRoleMenuCommands commands;
+        commands.select = [this](int id) { applySeatRole(id); };
+        commands.clear = [this] { applySeatRole(-1); };
+        commands.target = []() -> TOV_Object* {
+            TRoomWindow* room = ContextRoomWindow();
+            return room ? room->Canvas()->ContextMenuObject() : nullptr;
+        };
+        FillSeatRoleMenu(menu, roleConfig_.get(), smallRoleImages_.get(), commands);
+    });
     actions_ = new TActionRegistry(this);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
@@ -308,6 +320,7 @@ TOVMainWindow::~TOVMainWindow()
     actions_->disconnect();
     delete configForm_;
     delete aboutForm_;
+    SetSeatRoleMenuFiller({});
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
         OVLayoutDLL().OnInitialize = nullptr;
     SetResolverFontMap({});
@@ -556,6 +569,24 @@ void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender) { sender->setEnabl
 void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
 void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
 void TOVMainWindow::UNSEATGUESTUpdate(QAction* sender) { sender->setEnabled(false); }
+
+void TOVMainWindow::SEATROLESELECT(QAction* sender)
+{
+    if (sender)
+        applySeatRole(sender->data().toInt());
+}
+
+void TOVMainWindow::SEATROLECLEAR(QAction*) { applySeatRole(-1); }
+
+void TOVMainWindow::applySeatRole(int roleId)
+{
+    TRoomWindow* room = ContextRoomWindow();
+    if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
+        return;
+    SetEModified(true);
+    room->Canvas()->update();
+    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+}
 
 void TOVMainWindow::updateRecentFiles(QAction* action)
 {

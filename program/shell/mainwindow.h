@@ -179,8 +179,10 @@ public:
     void EXPORTROOMExecute(QAction*) override {}
     void EDITROOMExecute(QAction*) override {}
     void SEATGUESTExecute(QAction*) override {}
-    void SEATROLESELECT(QAction*) override {}
-    void SEATROLECLEAR(QAction*) override {}
+    // The seat-role sub-menu's entries: the role (the entry's data) for the
+    // seat or every seat of the table under the room window's context menu.
+    void SEATROLESELECT(QAction* sender) override;
+    void SEATROLECLEAR(QAction* sender) override;
     void UNSEATGUESTExecute(QAction*) override {}
     void UNSEATGUESTUpdate(QAction* sender) override;
     TNamedImageList* RoleImages() override { return roleImages_.get(); }
@@ -233,6 +235,7 @@ private:
     // Sets the workflow tab without running its command.
     void setWorkflowTab(int index);
     void runAction(const QString& name);
+    void applySeatRole(int roleId);
     // The leave check the window's factory gave; true without one.
     bool canLeave(QWidget* window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;

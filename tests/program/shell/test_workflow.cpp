@@ -3,8 +3,13 @@
 
 #include "shellenv.h"
 
+#include "foundation/ovmenus.h"
 #include "reports/pgxviewer.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
+#include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "shell/seatroles.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
@@ -265,6 +270,70 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
     EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ShellTabsTest, SeatRoleMenuGivesTheSeatUnderTheContextMenuItsRole)
+{
+    TOVMainWindow& w = Shown();
+    auto* room = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView));
+    w.PageControl()->setCurrentWidget(room);
+    TRoomCanvas* canvas = room->Canvas();
+    // A seat on the canvas, right-clicked.
+    QPoint at(-1, -1);
+    TOV_Seat* seat = nullptr;
+    for (int y = 0; y < canvas->height() && !seat; y += 4)
+        for (int x = 0; x < canvas->width() && !seat; x += 4)
+            if ((seat = dynamic_cast<TOV_Seat*>(canvas->getObjectAt({x, y}))))
+                at = {x, y};
+    ASSERT_NE(seat, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    ASSERT_EQ(canvas->ContextMenuObject(), seat);
+    SetContextRoomWindow(room);
+
+    auto menus = TOV_MenuList::FromText(
+        "<menus><ContextMenu id='M'><Item action='SEATROLESUBMENU'/></ContextMenu></menus>");
+    QMenu popup;
+    menus->GetItemById("M")->ConfigurePopupMenu(&popup, [&w](const QString& n) { return w.FindAction(n); });
+    ASSERT_EQ(popup.actions().size(), 1);
+    QMenu* roles = popup.actions().first()->menu();
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(popup.actions().first()->text(), "Seat &role");
+    QList<QAction*> entries;
+    std::function<void(QMenu*)> collect = [&](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator())
+                entries << a;
+    };
+    collect(roles);
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.last()->text(), "No role");
+    QAction* role = entries.first();
+    EXPECT_FALSE(role->text().isEmpty());
+    EXPECT_GT(role->data().toInt(), 0);
+
+    role->trigger();
+    EXPECT_EQ(seat->ESeatRole(), role->data().toInt());
+    EXPECT_TRUE(Doc().Modified());
+    emit roles->aboutToShow();
+    EXPECT_TRUE(role->isChecked());
+    EXPECT_TRUE(role->isEnabled());
+    entries.last()->trigger();
+    EXPECT_LT(seat->ESeatRole(), 1);
+    emit roles->aboutToShow();
+    EXPECT_FALSE(role->isChecked());
+
+    // At a table every seat takes the role.
+    auto* table = dynamic_cast<TOV_Table*>(seat->EParent());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(ApplySeatRole(table, role->data().toInt()));
+    for (int i = 0; i < table->SeatListCount(); ++i)
+        EXPECT_EQ(table->SeatAt(i)->ESeatRole(), role->data().toInt());
+    EXPECT_FALSE(ApplySeatRole(nullptr, 1));
+    w.SetEModified(false);
 }
 
 TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
