@@ -40,6 +40,7 @@
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
 #include "shell/seatroles.h"
+#include "shell/tabbars.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 
@@ -228,12 +229,12 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     banner_ = new TBannerImage(central);
     banner_->SetOpener(&OpenDocumentSafely);
     layout->addWidget(banner_);
-    workflowTabs_ = new QTabBar(central);
+    workflowTabs_ = new TActionTabBar(central);
     workflowTabs_->setObjectName(QStringLiteral("TabControl1"));
     workflowTabs_->setExpanding(false);
     workflowTabs_->setDrawBase(true);
     layout->addWidget(workflowTabs_);
-    pageControl_ = new QTabWidget(central);
+    pageControl_ = new TOVPageControl(central);
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
     pageControl_->setDocumentMode(true);
     layout->addWidget(pageControl_, 1);
@@ -310,6 +311,8 @@ void TOVMainWindow::UpdateFormColors()
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
     ApplyColorMap(menuBar(), MenubarColorMap(skin, QApplication::palette()));
+    static_cast<TActionTabBar*>(workflowTabs_)->SetColor(skin);
+    static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
         aboutForm_->UpdateFormColors(colorMapColor_);
 }

@@ -10,6 +10,7 @@
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 #include "shell/seatroles.h"
+#include "shell/tabbars.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
@@ -270,6 +271,36 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
     EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
+{
+    TOVMainWindow& w = Shown();
+    w.FindAction("GUEST_PLACEMENT")->trigger();
+    w.FEventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
+    w.Actions().UpdateAll();
+    auto* steps = static_cast<TActionTabBar*>(w.WorkflowTabs());
+    ASSERT_FALSE(steps->isTabEnabled(0)); // no event window
+    ASSERT_TRUE(steps->isTabEnabled(1));
+    ASSERT_FALSE(steps->isTabEnabled(4));
+    const QColor skin(226, 226, 240);
+    auto fill = [](QWidget* bar, const QRect& tab) {
+        return bar->grab().toImage().pixelColor(tab.left() + 3, tab.center().y());
+    };
+    EXPECT_EQ(fill(steps, steps->tabRect(1)), QColor(240, 240, 242)) << "other, on";
+    EXPECT_EQ(fill(steps, steps->tabRect(0)), QColor(255, 255, 242)) << "other, off";
+    EXPECT_EQ(steps->TabFill(4), QColor(255, 255, 242)) << "a tab bar moves off a tab that goes off";
+    ClickWorkflowTab(1);
+    EXPECT_EQ(fill(steps, steps->tabRect(1)), skin) << "current, on";
+
+    QTabBar* pages = w.PageControl()->tabBar();
+    const int current = pages->currentIndex();
+    EXPECT_EQ(fill(pages, pages->tabRect(current)), skin);
+    EXPECT_EQ(fill(pages, pages->tabRect(current == 0 ? 1 : 0)), QColor(Qt::white));
+    QApplication::processEvents(); // the docks' layout
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tabs.png")));
+    w.SetEModified(false);
 }
 
 TEST_F(ShellTabsTest, SeatRoleMenuGivesTheSeatUnderTheContextMenuItsRole)
