@@ -321,6 +321,14 @@ TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    // The tab rows and windows outlive this body (their parent frees them):
+    // nothing of theirs may reach this window's members any more.
+    pageControl_->tabBar()->removeEventFilter(this);
+    workflowTabs_->removeEventFilter(this);
+    disconnect(pageControl_, nullptr, this, nullptr);
+    for (QWidget* window : leaveChecks_.keys())
+        disconnect(window, nullptr, this, nullptr);
+    leaveChecks_.clear();
     delete configForm_;
     delete aboutForm_;
     SetSeatRoleMenuFiller({});
