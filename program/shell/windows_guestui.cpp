@@ -14,6 +14,7 @@
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,11 +161,11 @@ QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
 
 void RegisterGuestUIWindows()
 {
-    RegisterWindowFactory({QStringLiteral("GUESTTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+    RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(
-        {QStringLiteral("SEATTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+        {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
-    RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+    RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
 }

@@ -15,6 +15,7 @@
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ bool RunPrintDialog(ov::PrintDialogRequest& request)
 void RegisterReportsWindows()
 {
     TWindowFactory f;
-    f.name = QStringLiteral("REPORTWINDOWS");
+    f.name = ovwin::ReportWindows;
     f.site = TDockSite::Hidden;
     f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
         auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);

@@ -89,10 +89,10 @@ QWidget* makeTableLibrary(TOVMainForm& services, QWidget* parent)
 void RegisterRoomViewWindows()
 {
     RegisterWindowFactory(
-        {QStringLiteral("ROOMVIEW"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
+        {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
     RegisterWindowFactory(
-        {QStringLiteral("ROOMDESIGNER"), QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
+        {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
     RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
 }
