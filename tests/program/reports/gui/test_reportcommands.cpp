@@ -9,9 +9,11 @@
 #include "event/reportlist.h"
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
+#include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
 
+#include <QComboBox>
 #include <QMenuBar>
 #include <QTabWidget>
 
@@ -137,4 +139,96 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
     TPgxView& view = commands->ViewFor(report)->Painter()->PgxView();
     ASSERT_GE(view.PageCount(), 1);
     EXPECT_GT(view.TwipsPageWidth(0), view.TwipsPageHeight(0));
+}
+
+TEST_F(ReportCommands, RemoveReportAndPreviewWindows)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    TEventDataset* event = w.FEventData();
+    TOV_Report* guests = event->ReportList()->ReportAt(0);
+    QAction* removeView = w.Actions().Find("REMOVEREPORTVIEW");
+    QAction* remove = w.Actions().Find("REMOVEREPORT");
+    ASSERT_TRUE(removeView && remove && w.Actions().Find("REMOVEREPORT_SEL"));
+
+    // One preview window: it cannot be closed, even as the context window.
+    commands->SetContextView(commands->Views().first());
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(removeView->isEnabled());
+    EXPECT_FALSE(commands->RemoveReportView(commands->Views().first()));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(remove->text(), "Remove report Guest list by table");
+
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    TOV_Report* budget = commands->AddReport();
+    ASSERT_EQ(commands->Views().size(), 2);
+    QPointer<TPgxViewer> budgetView = commands->ViewFor(budget);
+    EXPECT_EQ(commands->ContextReport(), budget);
+    w.SetEModified(false);
+
+    // No: nothing changes, the context is cleared.
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(commands->RemoveReport(budget));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().last().defaultButton, 1);
+    EXPECT_TRUE(prompts.messages().last().text.contains("Budget"));
+    EXPECT_EQ(event->ReportList()->Count(), 2);
+    EXPECT_EQ(commands->ContextReport(), nullptr);
+    EXPECT_FALSE(Doc().Modified());
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->text(), "Remove report");
+
+    // Yes: the report's preview tab closes before the report goes.
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(commands->RemoveReport(budget));
+    EXPECT_EQ(event->ReportList()->Count(), 1);
+    EXPECT_EQ(event->ReportList()->ReportAt(0), guests);
+    EXPECT_TRUE(budgetView.isNull());
+    EXPECT_EQ(commands->Views().size(), 1);
+    EXPECT_TRUE(Doc().Modified());
+    // A report the event does not hold is not asked about.
+    EXPECT_FALSE(commands->RemoveReport(budget));
+    EXPECT_EQ(prompts.messages().size(), 2);
+
+    // A second preview window of the same report closes on its own; the
+    // report stays.
+    QPointer<TPgxViewer> second = commands->GetReportView();
+    second->SetEReport(guests);
+    commands->SetContextView(second);
+    w.Actions().UpdateAll();
+    EXPECT_TRUE(removeView->isEnabled());
+    removeView->trigger();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(commands->Views().size(), 1);
+    EXPECT_EQ(commands->ContextView(), nullptr);
+    EXPECT_EQ(event->ReportList()->Count(), 1);
+    EXPECT_EQ(w.PageControl()->indexOf(commands->Views().first()) >= 0, true);
+}
+
+TEST_F(ReportCommands, ASharedPreviewLetsGoOfARemovedReport)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.FSystemData()->SetField("SYS_MULTIREPORTVIEW", "1");
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    TEventDataset* event = w.FEventData();
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    TOV_Report* budget = commands->AddReport();
+    ASSERT_EQ(commands->Views().size(), 1);
+    TPgxViewer* shared = commands->Views().first();
+    EXPECT_EQ(shared->ReportSelector()->count(), 2);
+
+    shared->SetEReport(budget);
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(commands->RemoveReport(budget));
+    ASSERT_EQ(commands->Views().size(), 1);
+    EXPECT_EQ(shared->EReport(), nullptr);
+    ASSERT_EQ(shared->ReportSelector()->count(), 1);
+    EXPECT_EQ(shared->ReportSelector()->itemText(0), event->ReportList()->ReportAt(0)->Description());
 }
