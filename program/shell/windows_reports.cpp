@@ -8,11 +8,13 @@
 #include "foundation/ovuil.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 #include "reports/reportfiles.h"
 #include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
+#include "shell/layoutresolvers.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 
@@ -83,6 +85,9 @@ TReportWindows::TReportWindows(TOVMainWindow& mainWindow, QWidget* parent) : QWi
         else
             g_reportWindows->FViews.removeAll(view);
     };
+    // The rooms and tables of report pictures, for the PDF the library
+    // writes (the preview draws them itself).
+    SetRoomObjectRenderer(&RenderObjectBitmap);
     TOV_Report::ViewHook() = [this](TOV_Report* report) {
         // While an event is read its views are made once it is open.
         if (!FMainWindow.Document().Loading())
@@ -149,6 +154,7 @@ TReportWindows::~TReportWindows()
     if (g_reportWindows == this) {
         g_reportWindows = nullptr;
         TOV_Report::ViewHook() = nullptr;
+        SetRoomObjectRenderer({});
         TPgxViewer::RegistrationHook() = nullptr;
         TPgxViewer::ReportConfigHook() = nullptr;
         TPgxViewer::ActionTranslator() = nullptr;

@@ -7,6 +7,7 @@
 #include "program/shell/shellenv.h"
 
 #include "event/reportlist.h"
+#include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 #include "shell/actionregistry.h"
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -231,4 +234,55 @@ TEST_F(ReportCommands, ASharedPreviewLetsGoOfARemovedReport)
     EXPECT_EQ(shared->EReport(), nullptr);
     ASSERT_EQ(shared->ReportSelector()->count(), 1);
     EXPECT_EQ(shared->ReportSelector()->itemText(0), event->ReportList()->ReportAt(0)->Description());
+}
+
+TEST_F(ReportCommands, RoomPlanPdfHasTheRoomPictures)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    prompts.queueForm(true, {{"RPT_TYPE", "ROOMPLAN"}, {"RPT_NAME", "Room plan"}});
+    TOV_Report* plan = commands->AddReport();
+    ASSERT_NE(plan, nullptr);
+    TPgxViewer* view = commands->ViewFor(plan);
+    ASSERT_GE(view->Painter()->PgxView().PageCount(), 1);
+    const QImage preview = RenderPgxPage(view->Painter()->PgxView().Renderer(), 0, 100);
+
+    // The library asks the program for the pictures of the rooms.
+    if (OVLayoutDLL().OnInitialize)
+        OVLayoutDLL().OnInitialize(&OVLayoutDLL());
+    const QString pdf = docsDir.filePath("roomplan.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    ASSERT_TRUE(commands->SaveReportPdf(plan));
+    QProcess p;
+    p.start(pdftoppm,
+            {"-scale-to-x", QString::number(preview.width()), "-scale-to-y", QString::number(preview.height()), "-f",
+             "1", "-l", "1", "-png", pdf, docsDir.filePath("plan")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QImage fromPdf(docsDir.filePath("plan-1.png"));
+    ASSERT_EQ(fromPdf.size(), preview.size());
+    EXPECT_TRUE(fromPdf.save(PicturesFolder() + "/report_roomplan_pdf.png"));
+    EXPECT_TRUE(preview.save(PicturesFolder() + "/report_roomplan_preview.png"));
+    // Preview and PDF agree, and the room's tables and chairs are in the
+    // PDF: about as much ink as in the preview.
+    const double difference = MeanDifference(preview, fromPdf);
+    auto ink = [](const QImage& page) {
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        qint64 dark = 0;
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x)
+                dark += grey.constScanLine(y)[x] < 200;
+        return double(dark);
+    };
+    const double inkRatio = ink(fromPdf) / ink(preview);
+    std::printf("room plan: preview and PDF differ by %.2f, ink of the PDF %.2f of the preview's\n", difference,
+                inkRatio);
+    EXPECT_LT(difference, 3.5);
+    EXPECT_GT(inkRatio, 0.8);
+    EXPECT_LT(inkRatio, 1.25);
 }
