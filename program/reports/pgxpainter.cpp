@@ -115,6 +115,9 @@ bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
 
 void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
 {
+    // Guest states show the guests' current scores.
+    if (d.vo.contains(voGuestStates) && MainForm())
+        MainForm()->UpdateGuestScores();
     const double scale = std::min(rect.width() / d.width, rect.height() / d.height);
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);
