@@ -47,9 +47,9 @@ QPixmap RelationItemPicture(const QString& text)
     if (n <= 0)
         return pm;
     QPainter p(&pm);
-    const QPixmap sign = RelationImage(text.startsWith(u'L') ? 2 : 1);
+    const QImage& sign = RelationImage(text.startsWith(u'L') ? 2 : 1);
     for (int i = 0; i < n; ++i)
-        p.drawPixmap(2 + 14 * i, 0, sign);
+        p.drawImage(2 + 14 * i, 0, sign);
     return pm;
 }
 

@@ -100,11 +100,11 @@ public:
         }
         const int v = m.GetRelationFromMatrix(r, c);
         if (v != 0) {
-            p->drawPixmap(rc.left() + 2, rc.top() + 2, RelationImage(RelationImageIndex(v)));
+            p->drawImage(rc.left() + 2, rc.top() + 2, RelationImage(RelationImageIndex(v)));
         } else if (const int inv = m.GetInverseRelationFromMatrix(r, c); inv != 0) {
             // The other direction, faintly: the cell itself holds nothing.
             p->setOpacity(0.3);
-            p->drawPixmap(rc.left() + 2, rc.top() + 2, RelationImage(RelationImageIndex(inv)));
+            p->drawImage(rc.left() + 2, rc.top() + 2, RelationImage(RelationImageIndex(inv)));
             p->setOpacity(1.0);
         }
         if (cur == index && FWindow->Grid()->hasFocus()) {
@@ -204,9 +204,9 @@ protected:
     }
 };
 
-QPixmap MakeRelationImage(int index)
+QImage MakeRelationImage(int index)
 {
-    QPixmap pm(16, 16);
+    QImage pm(16, 16, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -253,12 +253,14 @@ QPixmap MakeRelationImage(int index)
 
 } // namespace
 
-QPixmap RelationImage(int index)
+const QImage& RelationImage(int index)
 {
-    static std::array<QPixmap, 22> images;
+    // Images, not pixmaps: they may outlive the application object.
+    static std::array<QImage, 22> images;
+    static const QImage none;
     if (index < 0 || index >= static_cast<int>(images.size()))
-        return {};
-    QPixmap& pm = images[static_cast<size_t>(index)];
+        return none;
+    QImage& pm = images[static_cast<size_t>(index)];
     if (pm.isNull())
         pm = MakeRelationImage(index);
     return pm;
@@ -270,7 +272,7 @@ TRelationAction::TRelationAction(const QString& name, int relation, bool escort,
     setObjectName(name);
     setCheckable(true);
     const int img = name == QLatin1String("RELATION_NONE") ? 0 : RelationImageIndex(Value());
-    setIcon(RelationImage(img));
+    setIcon(QPixmap::fromImage(RelationImage(img)));
 }
 
 // ---------------------------------------------------------------------------
@@ -486,7 +488,7 @@ void TRelationMatrixWindow::updateRelationActions()
         a->setChecked(a->Value() == v);
     FEscortSubmenu->setCheckable(true);
     FEscortSubmenu->setChecked(v >= 11);
-    FEscortSubmenu->setIcon(RelationImage(v >= 11 ? RelationImageIndex(v) : 3));
+    FEscortSubmenu->setIcon(QPixmap::fromImage(RelationImage(v >= 11 ? RelationImageIndex(v) : 3)));
 }
 
 TOV_Filter* TRelationMatrixWindow::filterById(const QString& id) const

@@ -13,6 +13,7 @@
 #include "rooms/viewservices.h"
 
 #include <QAction>
+#include <QImage>
 #include <QTableView>
 
 class QLabel;
@@ -26,7 +27,7 @@ class TRelationMatrixWindow;
 // The pictures of the relation values and signs (index as
 // RelationImageIndex; 0 no relation, 1 and 2 the small dislike and liking
 // signs, 3 the escort menu without escort), 16 by 16, made once.
-QPixmap RelationImage(int index);
+const QImage& RelationImage(int index);
 
 // A relation command of the menu: its value is the relation, plus 10 for an
 // escort with a liking, minus 10 for one with a dislike.

@@ -19,7 +19,7 @@
 
 namespace {
 
-void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+void SendGridKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
@@ -99,6 +99,10 @@ TEST_F(RelationMatrixTest, SampleLinksFillTheTableAndThePictureShowsThem)
     }
     EXPECT_GT(links, 20);
     EXPECT_TRUE(mainForm.calls.contains("UpdateGuestScores"));
+    // Every guest's links re-read: one rebuild, not one per guest.
+    const quint64 loads = m.LoadCount();
+    ev->GuestList()->UpdateGuestLinks();
+    EXPECT_EQ(m.LoadCount(), loads + 1);
 
     // A cell of the sample with a relation, made current for the picture.
     TOV_Guest* g = nullptr;
@@ -144,7 +148,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
         SCOPED_TRACE(c.relation);
         const quint64 loads = w.Matrix()->LoadCount();
         mainForm.modifiedWrites.clear();
-        PressKey(w.Grid(), c.key, c.mods);
+        SendGridKey(w.Grid(), c.key, c.mods);
         EXPECT_EQ(w.Matrix()->GetRelation(a, b), c.relation);
         EXPECT_EQ(field(a, "GUESTLINKS"), c.guestlinks);
         EXPECT_EQ(field(a, "ESCORTLINK"), c.escortlink);
@@ -161,7 +165,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
     }
 
     // B's cell towards A shows A's liking faintly: its own value is none.
-    PressKey(w.Grid(), Qt::Key_3);
+    SendGridKey(w.Grid(), Qt::Key_3);
     const QModelIndex back = w.Grid()->model()->index(b->MatrixRowIndex, a->MatrixColumnIndex);
     EXPECT_EQ(back.data(TRelationMatrixModel::RelationRole).toInt(), 0);
     EXPECT_EQ(back.data(TRelationMatrixModel::InverseRelationRole).toInt(), 3);
@@ -184,7 +188,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
     // A guest never relates to itself, by menu or key.
     EXPECT_FALSE(w.OpenRelationMenu(a->MatrixRowIndex, a->MatrixColumnIndex));
     setCurrent(a, a);
-    PressKey(w.Grid(), Qt::Key_4);
+    SendGridKey(w.Grid(), Qt::Key_4);
     EXPECT_TRUE(field(a, "GUESTLINKS").isEmpty());
     EXPECT_EQ(w.StatusText(), QString());
 }
@@ -205,7 +209,7 @@ TEST_F(RelationMatrixTest, CellsOfTwoGuestsAtEqualPositionsAcceptRelations)
     }
     ASSERT_NE(m.GetRowGuest(0), m.GetColGuest(0));
     w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 0));
-    PressKey(w.Grid(), Qt::Key_2);
+    SendGridKey(w.Grid(), Qt::Key_2);
     EXPECT_EQ(m.GetRelation(m.GetRowGuest(0), m.GetColGuest(0)), 2);
 }
 
