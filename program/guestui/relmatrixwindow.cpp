@@ -69,8 +69,16 @@ void DrawGuestImage(QPainter& p, const TOV_Guest* g, int x, int y)
 {
     TOVMainForm* mf = MainForm();
     TNamedImageList* images = mf ? mf->SmallRoleImages() : nullptr;
-    if (images && g->ImageIndex() >= 0 && g->ImageIndex() < images->Count())
-        images->Draw(p, x, y, g->ImageIndex());
+    if (!images || g->ImageIndex() < 0 || g->ImageIndex() >= images->Count() || images->Width() <= 0 ||
+        images->Height() <= 0)
+        return;
+    // Scaled to the 16 pixels a cell has room for.
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(x, y);
+    p.scale(16.0 / images->Width(), 16.0 / images->Height());
+    images->Draw(p, 0, 0, g->ImageIndex());
+    p.restore();
 }
 
 // ---------------------------------------------------------------------------

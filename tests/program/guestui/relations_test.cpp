@@ -4,6 +4,7 @@
 // editor's rows.
 
 #include "guestuienv.h"
+#include "program/shell/shellenv.h"
 
 #include "event/eventdata.h"
 #include "guestui/relationeditor.h"
@@ -11,6 +12,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "rooms/viewservices.h"
+#include "shell/windows_guestui.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -460,4 +462,56 @@ TEST_F(RelationEditorTest, SampleGuestsRelationsPicture)
         expected << FormatLinkEntry(guest->GetLink(i)->LinkedGuest()->Key(), guest->GetLink(i)->Preference());
     EXPECT_EQ(e.GetControlData(), expected.join(u'|'));
     savePicture(e, QStringLiteral("relationeditor.png"));
+}
+
+// ---------------------------------------------------------------------------
+// The matrix in the main window
+
+namespace {
+
+class RelationMatrixShellTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterGuestUIWindows();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        for (const char* name : {"GUESTTREE", "GUESTTREE2", "SEATTREE", "RELMATRIX"})
+            UnregisterWindowFactory(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* m = dynamic_cast<TRelationMatrixWindow*>(w.ToolWindow(QStringLiteral("RELMATRIX")));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(FormRelationMatrix, m);
+    TEventDataset* ev = w.FEventData();
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());
+    EXPECT_EQ(m->Matrix()->GetRowGuest(0), ev->GuestList()->GuestAt(0));
+
+    // A relation set in the matrix marks the event modified.
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(ev->GuestList()->count() - 1);
+    m->Grid()->setCurrentIndex(m->Grid()->model()->index(a->MatrixRowIndex, b->MatrixColumnIndex));
+    EXPECT_FALSE(Doc().Modified());
+    m->ApplyRelation(-3);
+    EXPECT_TRUE(Doc().Modified());
+    EXPECT_EQ(m->Matrix()->GetRelation(a, b), -3);
+    EXPECT_TRUE(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")).contains(b->Key() + ":H3"));
+
+    w.ShowDockPanel(nullptr, true, m);
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/relmatrix_mainwindow.png")));
 }
