@@ -589,10 +589,13 @@ void TRelationMatrixWindow::RebuildGrid()
     for (int i = 0; colGuest && i < FRelationMatrix.ColCount() && col < 0; ++i)
         if (FRelationMatrix.GetColGuest(i) == colGuest)
             col = i;
+    // Not a choice of the user: the guest list keeps its selection.
+    FFollowingList = false;
     if (row >= 0 && col >= 0)
         OVRelGrid->setCurrentIndex(FModel->index(row, col));
     else
         CellSelected(OVRelGrid->currentIndex());
+    FFollowingList = true;
     OVRelGrid->viewport()->update();
 }
 
@@ -631,7 +634,9 @@ void TRelationMatrixWindow::ApplyRelation(int value)
     FRelationMatrix.SetRelation(cur.row(), cur.column(), value);
     FModel->RelationsChanged();
     OVRelGrid->viewport()->update();
+    FFollowingList = false;
     CellSelected(OVRelGrid->currentIndex());
+    FFollowingList = true;
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
 }
@@ -662,7 +667,7 @@ void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
                 LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("ESCORT"), QStringLiteral("(Escort)"));
     }
     StatusBar1->setText(text);
-    if (!r)
+    if (!r || !FFollowingList)
         return;
     auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
     if (list && list->isVisible())

@@ -128,4 +128,7 @@ private:
     QList<QAction*> FActions;
     QList<TRelationAction*> FRelationActions;
     QAction* FEscortSubmenu = nullptr;
+    // A new current cell selects its row guest in the guest list (not when
+    // the window itself moves it).
+    bool FFollowingList = true;
 };

@@ -7,6 +7,7 @@
 #include "program/shell/shellenv.h"
 
 #include "event/eventdata.h"
+#include "guestui/guestwindows.h"
 #include "guestui/relationeditor.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
@@ -500,6 +501,13 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());
     EXPECT_EQ(m->Matrix()->GetRowGuest(0), ev->GuestList()->GuestAt(0));
 
+    // The matrix's page, beside the guest list.
+    w.ShowDockPanel(nullptr, true, m);
+    QApplication::processEvents();
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+
     // A relation set in the matrix marks the event modified.
     TOV_Guest* a = ev->GuestList()->GuestAt(0);
     TOV_Guest* b = ev->GuestList()->GuestAt(ev->GuestList()->count() - 1);
@@ -510,7 +518,14 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     EXPECT_EQ(m->Matrix()->GetRelation(a, b), -3);
     EXPECT_TRUE(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")).contains(b->Key() + ":H3"));
 
-    w.ShowDockPanel(nullptr, true, m);
+    // Choosing a cell selects its row guest in the guest list; a rebuild of
+    // the matrix leaves the list's selection alone.
+    EXPECT_EQ(list->GuestTreeviewFrame()->SelectedGuests(), QList<TOV_Guest*>{a});
+    TOV_Guest* c = ev->GuestList()->GuestAt(2);
+    list->GuestTreeviewFrame()->SelectGuest(c, false, true);
+    m->UpdateRelationMatrix();
+    EXPECT_EQ(m->Matrix()->GetRowGuest(m->Grid()->currentIndex().row()), a);
+    EXPECT_EQ(list->GuestTreeviewFrame()->SelectedGuests(), QList<TOV_Guest*>{c});
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/relmatrix_mainwindow.png")));
