@@ -8,6 +8,7 @@
 #include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/relmatrixwindow.h"
 #include "guestui/seattreeframe.h"
 #include "rooms/roomgroup.h"
 #include "rooms/viewservices.h"
@@ -168,4 +169,8 @@ void RegisterGuestUIWindows()
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
+    // The relation matrix.
+    RegisterWindowFactory(
+        {QStringLiteral("RELMATRIX"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TRelationMatrixWindow(GuestUiFilters(), p); }});
 }
