@@ -13,6 +13,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
+#include "guestui/quickentry.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
@@ -510,6 +511,13 @@ void TGuestTreeviewFrame::SelectionChanged()
     UpdateSelectionData();
     updateStatusBar();
     UpdateActions();
+    TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+    if (g && !second_) {
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->SelectRowByGuest(g);
+        if (GuestForm1 && GuestForm1->FGuest() != g)
+            GuestForm1->SetGuest(g, false);
+    }
 }
 
 void TGuestTreeviewFrame::SelectGuest(TOV_Guest* guest, bool toggle, bool exclusive)
@@ -707,6 +715,8 @@ void TGuestTreeviewFrame::AddNewGuest()
         n = UpdateGuest(guest);
     if (parent)
         Tree()->expand(Model()->IndexOf(parent));
+    if (TQuickEntryWindow* q = QuickEntryWindow())
+        q->FillGuestGrid();
     SelectNode(n, true);
     OpenSelected();
 }
@@ -724,6 +734,16 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         : AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"), {static_cast<int>(nodes.size())}, 1);
     if (answer != ov::mrYes)
         return;
+    // The guest form lets go of a guest's data before the guest goes (and a
+    // cancel at its question about unsaved edits stops the removal).
+    if (GuestForm1) {
+        for (TTreeNode* n : nodes)
+            if (GuestForm1->FGuest() == GuestOf(n)) {
+                if (!GuestForm1->SetGuest(nullptr, false))
+                    return;
+                break;
+            }
+    }
     FInGuestListModify = true;
     // Deepest and last rows first, so that rows left to remove keep their places.
     std::reverse(nodes.begin(), nodes.end());
@@ -733,6 +753,8 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         g->Delete();
     }
     FInGuestListModify = false;
+    if (TQuickEntryWindow* q = QuickEntryWindow())
+        q->FillGuestGrid();
     if (Model()->NodeCount() == 0)
         StatusBar1->clear();
     else

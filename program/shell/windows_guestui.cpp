@@ -10,6 +10,7 @@
 #include "guestui/groupcommands.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/quickentry.h"
 #include "guestui/seattreeframe.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -139,6 +140,8 @@ void InstallGuestCommands(TOVMainWindow& window)
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->FillGroupTree();
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->FillGuestGrid();
         w->GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
     });
     // One guest's data changed (the guest is in the command's data).
@@ -149,6 +152,8 @@ void InstallGuestCommands(TOVMainWindow& window)
         g->UpdateGuestName();
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->UpdateGuest(g);
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->UpdateGuest(g);
         w->SetEModified(true);
     });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
@@ -213,6 +218,8 @@ void RegisterGuestUIWindows()
     RegisterWindowFactory(
         {QStringLiteral("SEATTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
+    RegisterWindowFactory({QStringLiteral("QUICKENTRY"), QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
     RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
 }

@@ -1,6 +1,9 @@
+#include "foundation/controls/ovstringgrid.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/quickentry.h"
 #include "program/shell/shellenv.h"
+#include "rooms/guest.h"
 
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
@@ -27,6 +30,7 @@ protected:
         ShellTest::TearDown();
         UnregisterWindowFactory(QStringLiteral("GUESTTREE"));
         UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
+        UnregisterWindowFactory(QStringLiteral("QUICKENTRY"));
     }
 };
 
@@ -80,4 +84,41 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestlist_mainwindow.png")));
+}
+
+TEST_F(GuestWindowsTest, QuickEntryGridIsAPageThatFollowsTheGuestList)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* grid = dynamic_cast<TQuickEntryWindow*>(w.ToolWindow(QStringLiteral("QUICKENTRY")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(QuickEntryWindow(), grid);
+    EXPECT_EQ(grid->windowTitle(), "Quick entry");
+    TEventDataset* ev = w.FEventData();
+    ASSERT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+
+    // A guest added through the list appears in the grid; one typed into
+    // the grid appears in the list.
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    ASSERT_NE(list, nullptr);
+    list->GuestTreeviewFrame()->AddNewGuest();
+    EXPECT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+    grid->SetEditText(1, grid->StringGrid1->rowCount() - 1, QStringLiteral("Zander"));
+    TOV_Guest* typed = ev->GuestList()->GuestAt(ev->GuestList()->count() - 1);
+    EXPECT_EQ(typed->GuestData()->GetField(QStringLiteral("SURNAME")), "Zander");
+    EXPECT_NE(list->GuestTreeviewFrame()->NodeOfGuest(typed), nullptr);
+    EXPECT_TRUE(Doc().Modified());
+
+    // Selecting a guest in the list makes its row current.
+    list->GuestTreeviewFrame()->SelectGuest(ev->GuestList()->GuestAt(5), false, true);
+    EXPECT_EQ(grid->StringGrid1->currentRow(), 5);
+
+    // A guest removed in the list leaves the grid.
+    prompts.queueMessage(ov::mrYes);
+    list->GuestTreeviewFrame()->RemoveSelectedPersons();
+    EXPECT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+    for (int r = 0; r + 1 < grid->StringGrid1->rowCount(); ++r)
+        ASSERT_EQ(grid->GuestAt(r), ev->GuestList()->GuestAt(r));
 }
