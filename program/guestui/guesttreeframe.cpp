@@ -546,6 +546,10 @@ void TGuestTreeviewFrame::OpenSelected()
                 edit->trigger();
             }
         Model()->NodeChanged(n);
+    } else if (TOV_Guest* guest = GuestOf(n)) {
+        // The guest window shows the guest, editable.
+        if (GuestForm1)
+            GuestForm1->SetGuest(guest, true);
     }
 }
 

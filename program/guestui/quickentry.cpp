@@ -137,7 +137,7 @@ public:
         if (!c)
             return nullptr;
         switch (c->ftype) {
-        case fftNumeric: {
+        case gcNumeric: {
             if (c->fSpinEdit) {
                 auto* spin = new QSpinBox(parent);
                 if (c->fMaxValue > c->fMinValue)
@@ -154,14 +154,14 @@ public:
             edit->setAlignment(Qt::AlignRight);
             return edit;
         }
-        case fftCombo: {
+        case gcCombo: {
             auto* combo = new QComboBox(parent);
             for (const auto& o : c->fOptions)
                 combo->addItem(o.second);
             return combo;
         }
-        case fftCheck: return new QCheckBox(parent);
-        case fftGroupCombo: {
+        case gcCheck: return new QCheckBox(parent);
+        case gcGroupCombo: {
             auto* combo = new QComboBox(parent);
             TOVMainForm* mf = MainForm();
             QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
@@ -175,7 +175,7 @@ public:
                 }
             return combo;
         }
-        case fftRoleCombo: {
+        case gcRoleCombo: {
             auto* combo = new QComboBox(parent);
             combo->addItem(
                 LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")),
@@ -203,10 +203,10 @@ public:
         else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             TOVGridColumn* c = w_->ColumnOf(index.column());
             int at = -1;
-            if (c && c->ftype == fftCombo)
+            if (c && c->ftype == gcCombo)
                 at = combo->findText(text, Qt::MatchExactly);
-            else if (!text.trimmed().isEmpty() || (c && c->ftype == fftGroupCombo))
-                at = combo->findData(c && c->ftype == fftRoleCombo ? QString::number(text.trimmed().toInt()) : text);
+            else if (!text.trimmed().isEmpty() || (c && c->ftype == gcGroupCombo))
+                at = combo->findData(c && c->ftype == gcRoleCombo ? QString::number(text.trimmed().toInt()) : text);
             combo->setCurrentIndex(at);
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(text);
@@ -221,7 +221,7 @@ public:
             text = check->isChecked() ? QStringLiteral("1") : QString();
         else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             TOVGridColumn* c = w_->ColumnOf(index.column());
-            if (c && c->ftype == fftCombo)
+            if (c && c->ftype == gcCombo)
                 text = combo->currentText();
             else
                 text = combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
@@ -264,11 +264,11 @@ public:
             return;
         }
         switch (c->ftype) {
-        case fftCombo: p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, c->DisplayOf(text)); break;
-        case fftNumeric:
+        case gcCombo: p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, c->DisplayOf(text)); break;
+        case gcNumeric:
             p->drawText(r.adjusted(2, 0, c->fSpinEdit ? -18 : -4, 0), Qt::AlignVCenter | Qt::AlignRight, text);
             break;
-        case fftCheck: {
+        case gcCheck: {
             QStyleOptionButton box;
             box.state = QStyle::State_Enabled | (text.trimmed().isEmpty() ? QStyle::State_Off : QStyle::State_On);
             const int s = std::min(r.height() - 6, 14);
@@ -276,7 +276,7 @@ public:
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
             break;
         }
-        case fftRoleCombo:
+        case gcRoleCombo:
             if (TOV_Role* role = RoleOfCell(text)) {
                 const QPixmap img = TinyRoleImage(role->ImageIndex());
                 if (!img.isNull())
@@ -284,7 +284,7 @@ public:
                 p->drawText(r.adjusted(22, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, role->DisplayName());
             }
             break;
-        case fftGroupCombo: {
+        case gcGroupCombo: {
             TEventDataset* ev = MainForm() ? MainForm()->FEventData() : nullptr;
             TOV_GuestGroup* g = ev && !text.isEmpty() ? ev->GroupList()->GetGroupById(text) : nullptr;
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, g ? g->GroupName() : text);
@@ -307,12 +307,12 @@ TGridColumnKind GridColumnKind(const QString& word)
     static const struct {
         const char* word;
         TGridColumnKind kind;
-    } kinds[] = {{"NUMERIC", fftNumeric},       {"DATE", fftDate},          {"COMBO", fftCombo}, {"CHECK", fftCheck},
-                 {"GROUPCOMBO", fftGroupCombo}, {"ROLECOMBO", fftRoleCombo}};
+    } kinds[] = {{"NUMERIC", gcNumeric},       {"DATE", gcDate},          {"COMBO", gcCombo}, {"CHECK", gcCheck},
+                 {"GROUPCOMBO", gcGroupCombo}, {"ROLECOMBO", gcRoleCombo}};
     for (const auto& k : kinds)
         if (word.trimmed().compare(QLatin1String(k.word), Qt::CaseInsensitive) == 0)
             return k.kind;
-    return fftText;
+    return gcText;
 }
 
 // ---- Columns -----------------------------------------------------------------------------------
@@ -349,13 +349,13 @@ TOVGridColumn* TOVGridColumns::FindColumnByName(const QString& fid)
     c->fwidth = 100;
     const TFieldItem* item = GuestDatasetFields() ? GuestDatasetFields()->GetField(fid) : nullptr;
     switch (item ? item->Datatype() : ovUndefined) {
-    case ovBoolean: c->ftype = fftCheck; break;
+    case ovBoolean: c->ftype = gcCheck; break;
     case ovAmount:
     case ovInteger:
-    case ovFloat: c->ftype = fftNumeric; break;
-    case ovDate: c->ftype = fftDate; break;
-    case ovRole: c->ftype = fftRoleCombo; break;
-    default: c->ftype = fftText; break;
+    case ovFloat: c->ftype = gcNumeric; break;
+    case ovDate: c->ftype = gcDate; break;
+    case ovRole: c->ftype = gcRoleCombo; break;
+    default: c->ftype = gcText; break;
     }
     return c;
 }
@@ -391,7 +391,7 @@ void TOVGridColumns::ReadTemplateText(const QByteArray& xml)
             current->ftype = GridColumnKind(StrAttr(a, "type"));
             current->fwidth = IntAttr(a, "width", 0);
             current->fEvent = StrAttr(a, "event");
-            if (current->ftype == fftNumeric) {
+            if (current->ftype == gcNumeric) {
                 current->fMinValue = IntAttr(a, "min-value", 0);
                 current->fMaxValue = IntAttr(a, "max-value", 0);
                 current->fMaxDigits = IntAttr(a, "max-digits", 1);
@@ -447,7 +447,7 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     };
     StringGrid1->OnGetCompareProc = [this](int col, TOVStringGrid::CompareProc& proc) {
         TOVGridColumn* c = ColumnOf(col);
-        const bool numeric = c && c->ftype == fftNumeric;
+        const bool numeric = c && c->ftype == gcNumeric;
         // The entry row stays last whichever way the rows go.
         proc = [c, numeric](TOVStringGrid* grid, int column, int a, int b) {
             const int order = c && c->fSortOrder != 0 ? c->fSortOrder : 1;
@@ -666,7 +666,7 @@ void TQuickEntryWindow::CreateColumns()
     StringGrid1->setHorizontalHeaderItem(0, h0);
     for (int i = 0; i < Guestcolumnlist.size(); ++i) {
         TOVGridColumn* c = FGridColDefs.FindColumnByName(Guestcolumnlist[i]);
-        if (c->ftype != fftNumeric)
+        if (c->ftype != gcNumeric)
             c->fwidth = FColumnFields.GetByName(Guestcolumnlist[i])->Width();
         FGridColumns << c;
         auto* h = new QTableWidgetItem(DataText(Guestcolumnlist[i]).replace(QLatin1String("\\n"), QLatin1String("\n")));
@@ -759,7 +759,7 @@ QString TQuickEntryWindow::EditText(int col, int row)
             FSuggestionList << t;
     }
     FSuggestionList.sort(Qt::CaseInsensitive);
-    return c && c->ftype == fftCombo ? c->DisplayOf(stored) : stored;
+    return c && c->ftype == gcCombo ? c->DisplayOf(stored) : stored;
 }
 
 QString TQuickEntryWindow::Completion(const QString& typed) const
@@ -815,7 +815,7 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     TEventDataset* ev = eventData();
     if (!c || !ev || row < 0 || row >= StringGrid1->rowCount())
         return;
-    const QString value = c->ftype == fftCombo ? c->CodeOf(text) : text;
+    const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     StringGrid1->SetCell(col, row, value);
     auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
     if (TOV_Guest* g = GuestAt(row)) {
@@ -883,7 +883,7 @@ void TQuickEntryWindow::columnResized(int col, int width)
     if (FBuilding || col < 1 || col > Guestcolumnlist.size())
         return;
     TOVGridColumn* c = ColumnOf(col);
-    if (c && c->ftype == fftNumeric) {
+    if (c && c->ftype == gcNumeric) {
         // Numeric columns keep their template width.
         if (width != c->fwidth) {
             FBuilding = true;

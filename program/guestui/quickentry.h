@@ -28,14 +28,14 @@ class TOV_Guest;
 
 // How a column is edited: the field kinds of the forms that the grid knows;
 // every other kind is edited as text.
-enum TGridColumnKind { fftText, fftNumeric, fftDate, fftCombo, fftCheck, fftGroupCombo, fftRoleCombo };
+enum TGridColumnKind { gcText, gcNumeric, gcDate, gcCombo, gcCheck, gcGroupCombo, gcRoleCombo };
 // The kind of a type word of the template (any case).
 TGridColumnKind GridColumnKind(const QString& word);
 
 // One column kind of the template.
 struct TOVGridColumn {
     QString fid;
-    TGridColumnKind ftype = fftText;
+    TGridColumnKind ftype = gcText;
     int fwidth = 0;
     QList<QPair<QString, QString>> fOptions; // choice code, display text
     int fMinValue = 0;

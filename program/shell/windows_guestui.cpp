@@ -8,6 +8,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "guestui/groupcommands.h"
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
@@ -156,6 +157,14 @@ void InstallGuestCommands(TOVMainWindow& window)
             q->UpdateGuest(g);
         w->SetEModified(true);
     });
+    // The guest window shows its guest again, editable.
+    actions.Add(
+        QStringLiteral("MODIFYGUESTDATA"),
+        [](QAction*) {
+            if (auto* form = dynamic_cast<TGuestFormWindow*>(GuestForm1))
+                form->ModifyGuest();
+        },
+        [](QAction* a) { a->setEnabled(GuestForm1 && GuestForm1->FGuest() && !GuestForm1->FormEnabled()); });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
                 [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
@@ -222,4 +231,6 @@ void RegisterGuestUIWindows()
                            [](TOVMainForm&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
     RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
+    RegisterWindowFactory({QStringLiteral("GUESTDATA"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }});
 }

@@ -278,23 +278,23 @@ TEST_F(QuickEntryTest, TemplateAttributesFallBackToTheirDefaults)
     </gridcolumns>)");
     ASSERT_EQ(cols.Count(), 4);
     TOVGridColumn* a = cols.FindColumnByName(QStringLiteral("a"));
-    EXPECT_EQ(a->ftype, fftNumeric);
+    EXPECT_EQ(a->ftype, gcNumeric);
     EXPECT_EQ(a->fwidth, 0);
     EXPECT_EQ(a->fMinValue, -5);
     EXPECT_EQ(a->fMaxValue, 0);
     EXPECT_EQ(a->fMaxDigits, 1);
     EXPECT_TRUE(a->fSpinEdit);
     TOVGridColumn* b = cols.FindColumnByName(QStringLiteral("B"));
-    EXPECT_EQ(b->ftype, fftCombo);
+    EXPECT_EQ(b->ftype, gcCombo);
     ASSERT_EQ(b->fOptions.size(), 2);
     EXPECT_EQ(b->DisplayOf(QStringLiteral("trout")), "TROUT");
     EXPECT_EQ(b->CodeOf(QStringLiteral("Ex")), "X");
-    EXPECT_EQ(cols.FindColumnByName(QStringLiteral("C"))->ftype, fftText);
+    EXPECT_EQ(cols.FindColumnByName(QStringLiteral("C"))->ftype, gcText);
     EXPECT_FALSE(cols.FindColumnByName(QStringLiteral("D"))->fSpinEdit);
     EXPECT_EQ(cols.Count(), 4);
     // A field the template does not name: a column by its field's type.
     TOVGridColumn* invited = cols.FindColumnByName(QStringLiteral("INVITED"));
     EXPECT_EQ(cols.Count(), 5);
-    EXPECT_EQ(invited->ftype, fftCheck);
+    EXPECT_EQ(invited->ftype, gcCheck);
     EXPECT_EQ(invited->fwidth, 100);
 }

@@ -1,4 +1,5 @@
 #include "foundation/controls/ovstringgrid.h"
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace {
@@ -31,6 +33,7 @@ protected:
         UnregisterWindowFactory(QStringLiteral("GUESTTREE"));
         UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
         UnregisterWindowFactory(QStringLiteral("QUICKENTRY"));
+        UnregisterWindowFactory(QStringLiteral("GUESTDATA"));
     }
 };
 
@@ -121,4 +124,50 @@ TEST_F(GuestWindowsTest, QuickEntryGridIsAPageThatFollowsTheGuestList)
     EXPECT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
     for (int r = 0; r + 1 < grid->StringGrid1->rowCount(); ++r)
         ASSERT_EQ(grid->GuestAt(r), ev->GuestList()->GuestAt(r));
+}
+
+TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWindow)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(QStringLiteral("GUESTDATA")));
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GuestForm1, form);
+    TEventDataset* ev = w.FEventData();
+    TOV_Guest* g = ev->GuestList()->GuestAt(4);
+
+    // Selecting in the list shows the guest read-only; the main window's
+    // command makes it editable.
+    list->GuestTreeviewFrame()->SelectGuest(g, false, true);
+    EXPECT_EQ(form->FGuest(), g);
+    EXPECT_FALSE(form->FormEnabled());
+    QAction* modify = w.Actions().Find(QStringLiteral("MODIFYGUESTDATA"));
+    ASSERT_NE(modify, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(modify->isEnabled());
+    modify->trigger();
+    EXPECT_TRUE(form->FormEnabled());
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(modify->isEnabled());
+
+    // Applying renames the guest in the list and the grid.
+    auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_NE(first, nullptr);
+    first->setText(QStringLiteral("Zacharias"));
+    form->ApplyAction()->trigger();
+    EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Zacharias"))) << g->GuestName().toStdString();
+    const QModelIndex row = list->GuestTreeviewFrame()->Model()->IndexOf(list->GuestTreeviewFrame()->NodeOfGuest(g));
+    EXPECT_TRUE(row.data().toString().contains(QStringLiteral("Zacharias")));
+    EXPECT_TRUE(Doc().Modified());
+    if (QAction* page = w.Actions().Find(QStringLiteral("GUEST_EDITOR")))
+        page->trigger();
+    w.ShowDockPanel(form, true, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestform_mainwindow.png")));
 }
