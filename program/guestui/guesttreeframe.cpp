@@ -14,6 +14,7 @@
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/quickentry.h"
+#include "guestui/statepictures.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
@@ -573,8 +574,11 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         case Qt::SizeHintRole: return QSize(-1, 32);
         case Qt::BackgroundRole: return ov::ColorToQColor(grp->GroupColor());
         case Qt::DecorationRole:
-            if (column == 0 && mf && mf->RoleImages())
-                return QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()));
+            if (column == 0)
+                return WithStatePicture(GroupStatePicture(grp->GetStateIndex()),
+                                        mf && mf->RoleImages()
+                                            ? QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()))
+                                            : QPixmap());
             return {};
         default: return {};
         }
@@ -601,8 +605,11 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         return {};
     case Qt::DecorationRole: {
         TFieldItem* f = ColumnField(column);
-        if (column == 0 && mf && mf->SmallRoleImages())
-            return QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()));
+        if (column == 0)
+            return WithStatePicture(GuestStatePicture(g->GetStateIndex()),
+                                    mf && mf->SmallRoleImages()
+                                        ? QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()))
+                                        : QPixmap());
         if (f && f->FieldID().compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0 && mf &&
             mf->TinyRoleImages())
             return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(g->RoleImageIndex()));

@@ -12,6 +12,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
+#include "guestui/fieldselection.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "platform/colour.h"
@@ -103,10 +104,14 @@ QList<TOV_Role*> OfferedRoles()
             roles << r;
     }
     std::stable_sort(roles.begin(), roles.end(), [](TOV_Role* a, TOV_Role* b) {
-        return QString::localeAwareCompare(a->DisplayName().toLower(), b->DisplayName().toLower()) < 0;
+        return QString::localeAwareCompare(DataText(a->DisplayName()).toLower(), DataText(b->DisplayName()).toLower()) <
+            0;
     });
     return roles;
 }
+
+// A role's name as the lists show it.
+QString RoleName(TOV_Role* r) { return DataText(r->DisplayName()); }
 
 TOV_Role* RoleOfCell(const QString& text)
 {
@@ -181,7 +186,7 @@ public:
                 LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")),
                 QString());
             for (TOV_Role* r : OfferedRoles())
-                combo->addItem(TinyRoleImage(r->ImageIndex()), r->DisplayName(), QString::number(r->RoleID()));
+                combo->addItem(TinyRoleImage(r->ImageIndex()), RoleName(r), QString::number(r->RoleID()));
             return combo;
         }
         default: {
@@ -281,7 +286,7 @@ public:
                 const QPixmap img = TinyRoleImage(role->ImageIndex());
                 if (!img.isNull())
                     p->drawPixmap(r.left() + 2, r.top() + (r.height() - img.height()) / 2, img);
-                p->drawText(r.adjusted(22, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, role->DisplayName());
+                p->drawText(r.adjusted(22, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, RoleName(role));
             }
             break;
         case gcGroupCombo: {
@@ -575,9 +580,15 @@ void TQuickEntryWindow::createActions()
             }
         }
     });
-    // The field chooser is not part of the program yet: the command stays off.
-    QAction* select = add("SELECTCOLUMNS", {});
-    select->setEnabled(false);
+    add("SELECTCOLUMNS", [this] {
+        QString fields = FColumnFields.toString();
+        if (ShowFieldSelection(fields) != 1)
+            return;
+        FColumnFields.ClearFields();
+        FColumnFields.AddFields(fields);
+        CreateColumns();
+        SaveColumnFields();
+    });
 }
 
 QAction* TQuickEntryWindow::FindAction(const QString& name) const
