@@ -1,3 +1,4 @@
+#include "event/grouplist.h"
 #include "foundation/controls/ovstringgrid.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
@@ -5,6 +6,7 @@
 #include "guestui/quickentry.h"
 #include "program/shell/shellenv.h"
 #include "rooms/guest.h"
+#include "rooms/guestgroup.h"
 
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
@@ -170,4 +172,47 @@ TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWi
     EXPECT_TRUE(form->isVisible());
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestform_mainwindow.png")));
+}
+
+TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TEventDataset* ev = w.FEventData();
+    ASSERT_NE(ev, nullptr);
+    QAction* add = w.Actions().Find(QStringLiteral("ADDGROUP"));
+    QAction* validate = w.Actions().Find(QStringLiteral("NEWGROUPNAME_VALIDATE"));
+    QAction* edit = w.Actions().Find(QStringLiteral("EDITGROUP"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(validate, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(w.NEWGROUPNAME_VALIDATE(), validate);
+
+    prompts.queueForm(true, {{"GROUPNAME", "Neighbours"}, {"_GROUPMALES", "1"}});
+    add->trigger();
+    auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ev->GroupList()->GetGroupById(g->EGroupID()), g);
+    EXPECT_EQ(g->GuestCount(), 1);
+    ASSERT_FALSE(prompts.formPrompts().isEmpty());
+    EXPECT_EQ(prompts.formPrompts().last().validateAction, validate);
+
+    // The check the prompt runs before OK: another group's name is refused.
+    TGenericDataSet working;
+    working.SetField(QStringLiteral("GROUPID"), QStringLiteral("other"));
+    working.SetField(QStringLiteral("GROUPNAME"), QStringLiteral("neighbours"));
+    validate->setData(QVariant::fromValue<void*>(&working));
+    validate->setEnabled(true);
+    validate->trigger();
+    EXPECT_FALSE(validate->isEnabled());
+    validate->setData(QVariant());
+
+    prompts.queueForm(false);
+    add->trigger();
+    EXPECT_EQ(add->data().value<void*>(), nullptr);
+
+    edit->setData(QVariant::fromValue<void*>(g));
+    prompts.queueForm(true, {{"GROUPNAME", "Nachbarn"}});
+    edit->trigger();
+    EXPECT_EQ(g->GroupName(), "Nachbarn");
 }
