@@ -13,12 +13,14 @@
 // keys.
 namespace ovwin {
 inline const QString EventForm = QStringLiteral("EventForm");
-inline const QString GuestForm = QStringLiteral("GuestForm");
+inline const QString GuestForm = QStringLiteral("GUESTDATA");
 inline const QString GuestList2 = QStringLiteral("GUESTTREE2");
-inline const QString QuickEntry = QStringLiteral("QuickEntry");
+inline const QString QuickEntry = QStringLiteral("QUICKENTRY");
 inline const QString PlanForm = QStringLiteral("PlanForm");
 inline const QString BudgetForm = QStringLiteral("BudgetForm");
 inline const QString DBExplorer = QStringLiteral("DBExplorer");
+// The relation matrix (a tab after all the windows above).
+inline const QString RelationMatrix = QStringLiteral("RELMATRIX");
 // The two windows of the left dock site.
 inline const QString GuestList = QStringLiteral("GUESTTREE");
 inline const QString ObjectLibrary = QStringLiteral("ObjectLibrary");
