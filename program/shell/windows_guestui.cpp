@@ -233,9 +233,11 @@ void RegisterGuestUIWindows()
                            [](TOVMainForm&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
-    RegisterWindowFactory({ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }});
     RegisterWindowFactory(
         {ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TRelationMatrixWindow(GuestUiFilters(), p); }});
+    // The guest form is the guest editing step's own window: it comes to the
+    // front when the step is chosen, so it registers last.
+    RegisterWindowFactory({ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }});
 }

@@ -76,19 +76,24 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
 TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
 {
     // Registered in the reverse of the program's order: the tabs still
-    // come out in the one order (second guest list, rooms, previews last).
+    // come out in the one order (guest form, second guest list, quick entry,
+    // rooms, then the windows the order does not know: the relation matrix
+    // and the previews).
     RegisterRoomViewWindows();
     RegisterGuestUIWindows();
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
     for (const QString& name :
-         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
+          ovwin::SeatList, ovwin::QuickEntry, ovwin::GuestForm, ovwin::RelationMatrix})
         UnregisterWindowFactory(name);
     w.FindAction("ADDREPORTVIEW")->trigger();
     QStringList tabs;
     for (int i = 0; i < w.PageControl()->count(); ++i)
         tabs << w.PageControl()->widget(i)->objectName();
-    EXPECT_EQ(tabs, (QStringList{ovwin::GuestList2, ovwin::RoomView, ovwin::RoomDesigner, "PgxViewer", "PgxViewer"}));
+    EXPECT_EQ(tabs,
+              (QStringList{ovwin::GuestForm, ovwin::GuestList2, ovwin::QuickEntry, ovwin::RoomView, ovwin::RoomDesigner,
+                           ovwin::RelationMatrix, "PgxViewer", "PgxViewer"}));
     // The guest list docks in the left site with the caption strip.
     auto* dock = w.findChild<QDockWidget*>(ovwin::GuestList + "_DOCK");
     ASSERT_NE(dock, nullptr);
@@ -111,7 +116,8 @@ protected:
     void TearDown() override
     {
         for (const QString& name :
-             {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+             {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
+              ovwin::SeatList, ovwin::QuickEntry, ovwin::GuestForm, ovwin::RelationMatrix})
             UnregisterWindowFactory(name);
         ShellTest::TearDown();
     }
@@ -296,7 +302,11 @@ TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
     QTabBar* pages = w.PageControl()->tabBar();
     const int current = pages->currentIndex();
     EXPECT_EQ(fill(pages, pages->tabRect(current)), skin);
-    EXPECT_EQ(fill(pages, pages->tabRect(current == 0 ? 1 : 0)), QColor(Qt::white));
+    // A neighbour of the current tab (the tab row may scroll the far ones
+    // out of sight).
+    const int other = current > 0 ? current - 1 : current + 1;
+    ASSERT_LT(other, pages->count());
+    EXPECT_EQ(fill(pages, pages->tabRect(other)), QColor(Qt::white));
     QApplication::processEvents(); // the docks' layout
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tabs.png")));
