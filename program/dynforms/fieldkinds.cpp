@@ -1,6 +1,7 @@
 #include "dynforms/fieldkinds.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/fieldmap.h"
 #include "dynforms/fieldselect.h"
 #include "dynforms/gridfields.h"
 #include "dynforms/listfields.h"
@@ -114,6 +115,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftImportGrid: return new TFormField_ImportGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftFieldSel: return new TFormField_FieldSel(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftFieldMap: return new TFormField_FieldMap(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.
