@@ -5,6 +5,7 @@
 
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
+#include "dynforms/gridfields.h"
 #include "foundation/controls/celleditors.h"
 #include "foundation/controls/numericedit.h"
 #include "foundation/controls/ovcrossgrid.h"
@@ -114,6 +115,31 @@ TEST_F(SamplePictures, CrossGrid)
     QApplication::processEvents();
     samplePicture(g, "crossgrid");
     EXPECT_FALSE(g.CellRect(n, n).isEmpty());
+}
+
+TEST_F(SamplePictures, ImportDialogWithTheSampleGuests)
+{
+    QDir(programDir.path()).mkpath("config/forms");
+    WriteFile(program("config/forms/IMP_CONFIG_EN.xml"), ReadAll(SourceFile("config/forms/IMP_CONFIG_EN.xml")));
+    auto frame = std::make_unique<TdynamicFrame>();
+    frame->LoadForm2("IMP_CONFIG");
+    frame->BuildForm();
+    frame->FitSize();
+    ASSERT_TRUE(frame->BuildErrors().isEmpty()) << frame->BuildErrors().join(";").toStdString();
+    TGenericDataSet data;
+    data.SetField("IMP_FIELDSEP", ";");
+    data.SetField("IMP_IGNOREFIRST", "1");
+    data.SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,GENDER");
+    frame->SetDataSet(&data);
+    QStringList lines{"Vorname;Nachname;Geschlecht"};
+    for (int i = 0; i < std::min(event->GuestList()->count(), 6); ++i)
+        lines << guest(i)->GetRawFieldValue("FIRSTNAME") + ";" + guest(i)->GetRawFieldValue("SURNAME") + ";" +
+                guest(i)->GetRawFieldValue("GENDER");
+    auto* grid = static_cast<TFormField_ImportGrid*>(frame->GetField("IMP_COLMAPPING"));
+    grid->SetImportData(&lines, u';', QChar(), true);
+    EXPECT_EQ(grid->GetData(), "FIRSTNAME,SURNAME,GENDER");
+    frame->show();
+    samplePicture(*frame, "form_IMP_CONFIG_sample");
 }
 
 } // namespace
