@@ -7,6 +7,7 @@
 #include "dynforms/listfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
+#include "dynforms/ticketselfield.h"
 
 #include "foundation/controls/colorpickcombo.h"
 #include "foundation/controls/numericedit.h"
@@ -116,6 +117,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftFieldSel: return new TFormField_FieldSel(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftFieldMap: return new TFormField_FieldMap(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftTicketSel: return new TFormField_TicketSel(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.
