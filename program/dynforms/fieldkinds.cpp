@@ -1,14 +1,18 @@
 #include "dynforms/fieldkinds.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/fieldmap.h"
 #include "dynforms/fieldselect.h"
 #include "dynforms/gridfields.h"
 #include "dynforms/listfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
+#include "dynforms/ticketselfield.h"
 
 #include "foundation/controls/colorpickcombo.h"
+#include "foundation/controls/numericedit.h"
 #include "foundation/dataset.h"
+#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -35,6 +39,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,6 +116,8 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftImportGrid: return new TFormField_ImportGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftFieldSel: return new TFormField_FieldSel(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftFieldMap: return new TFormField_FieldMap(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftTicketSel: return new TFormField_TicketSel(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.
@@ -423,27 +430,69 @@ void TFormField_Numeric::UpdateControlState()
 
 TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
                                      int labelWidth, const QString& desc, const QStringList& attrs)
-    : TFormField_Numeric(owner, id, type, pos, width, labelWidth, desc, attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
 {
-    if (AttrValue(attrs, QStringLiteral("@decpos")).isEmpty())
-        fDecPos = 2;
-    if (type == fftMoney && fUnitText.isEmpty()) {
-        fUnitText = UserLocaleFormats().currencyString;
-        fUnitWidth = fUnitText.isEmpty() ? 0 : 30;
+    fDecPos = AttrInt(attrs, QStringLiteral("@decimal-pos"), 2);
+    fUnitText = UserLocaleFormats().currencyString;
+    if (TOVMainForm* mf = MainForm())
+        fUnitText = mf->FSystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
+    fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
+}
+
+bool TFormField_Amount::ReadStoredAmount(const QString& text, qint64& amount)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok) {
+        t.replace(u',', u'.');
+        v = t.toDouble(&ok);
     }
-    // Amounts are not limited to 32-bit units of the last decimal place.
-    if (AttrValue(attrs, QStringLiteral("@max-value")).isEmpty())
-        fMaxValue = std::numeric_limits<qint64>::max() / 2;
-    if (AttrValue(attrs, QStringLiteral("@min-value")).isEmpty())
-        fMinValue = -(std::numeric_limits<qint64>::max() / 2);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e14)
+        return false;
+    amount = std::llround(v * 10000.0);
+    return true;
+}
+
+QString TFormField_Amount::WriteStoredAmount(qint64 amount)
+{
+    // Units of 1/10000 to cents, half to even.
+    qint64 cents = amount / 100;
+    const qint64 rest = amount % 100;
+    if (rest > 50 || (rest == 50 && (cents % 2) != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && (cents % 2) != 0))
+        --cents;
+    const qint64 whole = cents / 100;
+    const qint64 frac = cents % 100;
+    QString text = QString::number(std::llabs(whole)) + u'.' +
+        QString::number(std::llabs(frac)).rightJustified(2, u'0');
+    return cents < 0 ? u'-' + text : text;
 }
 
 void TFormField_Amount::Instantiate()
 {
-    TFormField_Numeric::Instantiate();
-    if (!fformula)
-        return;
-    freadonly = true;
+    fControl = makeControl(new TAmountStaticEdit(fOwner));
+    fControl->SetAlignment(Qt::AlignRight);
+    applyFont(fControl);
+    fControl->SetStaticText(fUnitText);
+    int unitWidth = !fUnitText.isEmpty() && fUnitWidth > 0 ? fUnitWidth : 10;
+    if (fUnitWidth <= 0 && !fUnitText.isEmpty())
+        unitWidth = std::max(unitWidth, QFontMetrics(fControl->font()).horizontalAdvance(fUnitText) + 4);
+    fControl->SetStaticTextWidth(unitWidth);
+    if (fMaxDigits > 0)
+        fControl->setMaxLength(fMaxDigits);
+    placeMain(fControl, kEditHeight);
+    // The whole text is selected when the edit gets the focus.
+    new EventHook(fControl, [e = fControl](QEvent* ev) {
+        if (ev->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        return false;
+    });
+    QObject::connect(fControl, &QLineEdit::editingFinished, fControl, [this] { DataChanged(); });
+    makeLabel();
+    if (fformula)
+        freadonly = true;
     UpdateControlState();
 }
 
@@ -453,6 +502,33 @@ void TFormField_Amount::Recalculate()
     if (!fformula || !frame)
         return;
     fformula->Evaluate(frame);
+}
+
+void TFormField_Amount::SetData(const QString& value)
+{
+    qint64 amount = 0;
+    if (!ReadStoredAmount(value, amount))
+        amount = 0;
+    if (fControl)
+        fControl->SetAmount(amount);
+}
+
+QString TFormField_Amount::GetData() { return fControl ? WriteStoredAmount(fControl->Amount()) : QString(); }
+
+bool TFormField_Amount::GetControlSize(QSize& size)
+{
+    if (!fControl)
+        return false;
+    size = QSize(fControl->width() + flwidth, std::max(fControl->height(), fLabel ? fLabel->height() : 0));
+    return true;
+}
+
+QWidget* TFormField_Amount::GetWinControl() { return fControl; }
+
+void TFormField_Amount::UpdateControlState()
+{
+    if (fControl)
+        setReadOnlyLook(fControl, IsEnabled() && !freadonly);
 }
 
 // ---- Date -------------------------------------------------------------------------------------

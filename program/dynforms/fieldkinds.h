@@ -97,14 +97,36 @@ private:
     double parseShown(const QString& text, bool* ok = nullptr) const;
 };
 
-// AMOUNT and MONEY: a number with the currency's decimals; with a formula
-// it shows the sum of its operands and is not edited by hand.
-class TFormField_Amount : public TFormField_Numeric {
+// AMOUNT and MONEY: a currency amount, stored with two decimals and a dot
+// as decimal separator, shown in the user's locale with the currency (the
+// SYS_CURRENCY setting) inside the edit. The form learns of a change when
+// the user leaves the edit. With a formula it shows the sum of its operands
+// and is not edited by hand.
+class TAmountStaticEdit;
+
+class TFormField_Amount : public TFormField {
 public:
     TFormField_Amount(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
                       const QString& desc, const QStringList& attrs);
     void Instantiate() override;
     void Recalculate() override;
+    void SetData(const QString& value) override;
+    QString GetData() override;
+    bool GetControlSize(QSize& size) override;
+    QWidget* GetWinControl() override;
+    void UpdateControlState() override;
+    // A stored amount ("1234.5", also "1234,5") in units of 1/10000; false
+    // when it is no number.
+    static bool ReadStoredAmount(const QString& text, qint64& amount);
+    // An amount in units of 1/10000 with two decimals and a dot, the last
+    // decimal rounded half to even.
+    static QString WriteStoredAmount(qint64 amount);
+
+    TAmountStaticEdit* fControl = nullptr;
+    int fMaxDigits = 0;
+    int fDecPos = 2;
+    QString fUnitText;
+    int fUnitWidth = 0;
 };
 
 class TFormField_Date : public TFormField {

@@ -220,8 +220,12 @@ TEST_F(FrameTest, SumFormulaAddsMatchingFieldsExactly)
     frame->SetDataSet(&data);
     auto* sum = static_cast<TFormField_Amount*>(frame->GetField("AMOUNT_SUM_EUR"));
     ASSERT_EQ(sum->Formula()->FOperandFields.size(), 2u);
+    // The form learns of an amount when the user leaves the edit.
     type(*frame, "AMOUNT_1_EUR", "0.10");
+    EXPECT_EQ(frame->LocalFormData()->GetField("AMOUNT_SUM_EUR"), "");
+    emit edit(*frame, "AMOUNT_1_EUR")->editingFinished();
     type(*frame, "AMOUNT_2_EUR", "0.20");
+    emit edit(*frame, "AMOUNT_2_EUR")->editingFinished();
     EXPECT_EQ(frame->LocalFormData()->GetField("AMOUNT_SUM_EUR"), "0.30");
     EXPECT_EQ(sum->fControl->text(), QLocale().toString(0.3, 'f', 2));
     EXPECT_TRUE(frame->IsModified());

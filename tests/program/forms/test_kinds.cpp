@@ -4,6 +4,7 @@
 #include "formstestenv.h"
 
 #include "dynforms/fieldkinds.h"
+#include "foundation/controls/numericedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,37 @@ TEST_F(KindsTest, NumbersAreStoredWithADotAndShownInTheLocale)
     EXPECT_EQ(m->GetData(), "10");
     m->fControl->setText("25");
     EXPECT_EQ(m->GetData(), "20");
+}
+
+TEST_F(KindsTest, AmountsAreStoredWithADotAndShownInTheLocaleWithTheCurrency)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    mainForm.FSystemData()->SetField("SYS_CURRENCY", "CHF");
+    data.SetField("A", "1234.5");
+    auto* a = static_cast<TFormField_Amount*>(one(R"(<field id="A" type="MONEY" description="a" width="120"/>)"));
+    ASSERT_TRUE(a->fControl);
+    EXPECT_EQ(a->fControl->text(), "1.234,50");
+    EXPECT_EQ(a->fControl->StaticText(), "CHF");
+    EXPECT_EQ(a->GetData(), "1234.50");
+    a->fControl->selectAll();
+    a->fControl->insert("99,95");
+    EXPECT_EQ(stored("A"), "1234.5") << "nothing reaches the form before the edit is left";
+    emit a->fControl->editingFinished();
+    EXPECT_EQ(stored("A"), "99.95");
+    // Old values with a comma still read; what is no number shows 0.
+    for (const auto& [in, out] :
+         std::vector<std::pair<QString, QString>>{{"3,5", "3.50"}, {"abc", "0.00"}, {"", "0.00"}}) {
+        data.SetField("A", in);
+        frame->SetDataSet(&data);
+        EXPECT_EQ(a->GetData(), out) << in.toStdString();
+    }
+    QLocale::setDefault(before);
+    // Cents are rounded half to even.
+    const std::pair<qint64, const char*> cases[] = {{12345, "1.23"},   {12350, "1.24"}, {12250, "1.22"},
+                                                    {-12350, "-1.24"}, {-50, "0.00"},   {-150, "-0.02"}};
+    for (const auto& [units, text] : cases)
+        EXPECT_EQ(TFormField_Amount::WriteStoredAmount(units), text) << units;
 }
 
 TEST_F(KindsTest, DatesAndTimes)

@@ -3,6 +3,7 @@
 
 #include "formstestenv.h"
 
+#include "dynforms/gridfields.h"
 #include "dynforms/promptform.h"
 
 #include <QDirIterator>
@@ -52,7 +53,8 @@ TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
          {"EVENTDATA",     "GUESTDATA",       "PRINTROOM",       "CONFIG",         "NAME_PRINTAREA", "RENAME_OBJECT",
           "RENAME_TABLE",  "SAVE_OBJECT",     "OBJ_PROP",        "GROUPDATA",      "ROLEDATA",       "NEW_GUEST",
           "FACES",         "TICKETING",       "TCK_CONFIG",      "TICKET_COMMENT", "CARDFORMAT",     "RENAME_ROOM",
-          "RENAME_REPORT", "SAVE_CARDFORMAT", "SAVE_CARDLAYOUT", "NEW_CARDLAYOUT"})
+          "RENAME_REPORT", "SAVE_CARDFORMAT", "SAVE_CARDLAYOUT", "NEW_CARDLAYOUT", "FIELDSEL",       "IMP_CONFIG",
+          "EXP_CONFIG",    "ADD_DATABASE",    "MODIFY_DATABASE", "ADD_DBQUERY",    "DBTABLE"})
         EXPECT_TRUE(ids.contains(id)) << id;
     for (const char* lang : {"DE", "EN"}) {
         mainForm.FSystemData()->SetField("LANGUAGE", lang);
@@ -90,6 +92,60 @@ TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
                 frame->PageControl()->setCurrentIndex(i);
                 const QString page = frame->PageControl()->count() > 1 ? "_" + frame->Pages()[i]->Id() : QString();
                 savePicture(dialog, "form_" + id + "_" + lang + page);
+            }
+        }
+    }
+}
+
+// The import, export and data source dialogs find the fields they rely on.
+TEST_F(ShippedFormsTest, ImportAndDataSourceFormsHoldTheirDialogsFields)
+{
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, TFormFieldType>>>> needs = {
+        {"IMP_CONFIG",
+         {{"IMP_COLMAPPING", fftImportGrid},
+          {"IMP_GROUPCOLMAPPING", fftImportGrid},
+          {"IMP_FIELDSEP", fftCombo},
+          {"IMP_GROUPFIELDSEP", fftCombo},
+          {"IMP_IGNOREFIRST", fftCheck},
+          {"IMP_GROUPIGNOREFIRST", fftCheck},
+          {"IMP_GENERATEESCORTS", fftCheck},
+          {"CLOSE_OK", fftButton},
+          {"CLOSE_OK_GROUP", fftButton},
+          {"CLOSE_CANCEL", fftButton}}},
+        {"EXP_CONFIG", {{"EXP_FIELDSEP", fftCombo}, {"EXP_FIELDQUOTE", fftCombo}, {"CLOSE_OK", fftButton}}},
+        {"ADD_DATABASE",
+         {{"DB_NAME", fftText},
+          {"DB_TYPE", fftCombo},
+          {"DB_CONNECTSTRING", fftBlock},
+          {"SELECT_DATASOURCE", fftButton},
+          {"CONFIG_DATASET", fftButton}}},
+        {"MODIFY_DATABASE", {{"DB_NAME", fftText}, {"DB_CONNECTSTRING", fftBlock}, {"CONFIG_DATASOURCE", fftButton}}},
+        {"ADD_DBQUERY", {{"DB_QUERY_NAME", fftText}, {"DB_DATASET_SQL", fftBlock}}},
+        {"DBTABLE",
+         {{"DB_DATASET_NAME", fftCombo},
+          {"DB_DATASET_FIELDMAP", fftFieldMap},
+          {"DB_DATASET_SQL", fftBlock},
+          {"DB_DATASET_SQL_RESULT", fftBlock},
+          {"DB_TEST_QUERY", fftButton},
+          {"DB_ADD_QUERY", fftButton},
+          {"APPLY_BUTTON", fftButton}}},
+        {"FIELDSEL", {{"FSEL_FIELDS", fftFieldSel}, {"CLOSE_OK", fftButton}, {"CLOSE_CANCEL", fftButton}}}};
+    for (const char* lang : {"DE", "EN"}) {
+        mainForm.FSystemData()->SetField("LANGUAGE", lang);
+        SwitchLanguage(lang);
+        for (const auto& [id, fields] : needs) {
+            TdynamicFrame frame;
+            frame.LoadForm2(id);
+            frame.BuildForm();
+            for (const auto& [fid, type] : fields) {
+                TFormField* f = frame.GetField(fid);
+                ASSERT_NE(f, nullptr) << id << " " << lang << " " << fid;
+                EXPECT_EQ(f->Type(), type) << id << " " << lang << " " << fid;
+            }
+            if (QString(id) == "IMP_CONFIG") {
+                auto* group = static_cast<TFormField_ImportGrid*>(frame.GetField("IMP_GROUPCOLMAPPING"));
+                EXPECT_EQ(group->fGridMode, gmGroup);
+                EXPECT_EQ(static_cast<TFormField_ImportGrid*>(frame.GetField("IMP_COLMAPPING"))->fGridMode, gmPerson);
             }
         }
     }
