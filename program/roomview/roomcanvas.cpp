@@ -112,7 +112,15 @@ void freeRoomObject(TOV_Object* obj)
         parent->TreeChange();
 }
 
+TGuestListSelector& guestListSelector()
+{
+    static TGuestListSelector selector;
+    return selector;
+}
+
 } // namespace
+
+void SetGuestListSelector(TGuestListSelector selector) { guestListSelector() = std::move(selector); }
 
 void AddSeatRemovalListener(TSeatRemovalListener* listener)
 {
@@ -1169,6 +1177,11 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (ViewMode() == vmGuestMode) {
+        // A click on a seated guest without moving selects the guest in the list.
+        if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
+            const bool ctrl = event->modifiers() & Qt::ControlModifier;
+            guestListSelector()(FDraggedGuest, ctrl, !ctrl);
+        }
         FDraggedGuest = nullptr;
         FCurrentOp = opNone;
         return;

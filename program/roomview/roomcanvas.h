@@ -91,6 +91,12 @@ void RemoveSeatRemovalListener(TSeatRemovalListener* listener);
 // Called before the seats go (every seat below `obj`).
 void NotifySeatsRemoving(TOV_Object* obj);
 
+// A click on a seated guest in guest placement selects the guest in the guest
+// list window; the main window installs what does it (toggle: Ctrl held,
+// exclusive: Ctrl not held). Without one the click selects nothing.
+using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
+void SetGuestListSelector(TGuestListSelector selector);
+
 // ---------------------------------------------------------------------------
 
 class TZoomCanvas : public QWidget {

@@ -5,6 +5,8 @@
 #include "shell/windows_roomview.h"
 
 #include "event/eventdata.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
 #include "rooms/roomgroup.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
@@ -64,6 +66,11 @@ QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
 
 void RegisterRoomViewWindows()
 {
+    // A guest clicked in a room is selected in the (first) guest list window.
+    SetGuestListSelector([](TOV_Guest* guest, bool toggle, bool exclusive) {
+        if (auto* w = dynamic_cast<TGuestTreeWindow*>(FormGuestTree))
+            w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
+    });
     RegisterWindowFactory(
         {QStringLiteral("ROOMVIEW"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
