@@ -4,9 +4,13 @@
 #include "event/seating.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
+#include "rooms/graphics.h"
 #include "rooms/guest.h"
 #include "rooms/guestoverlay.h"
 #include "rooms/helplines.h"
@@ -15,13 +19,16 @@
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -262,6 +269,7 @@ void TZoomCanvas::paintGrid(QPainter& p)
 
 TRoomCanvas::TRoomCanvas(QWidget* parent) : TZoomCanvas(parent)
 {
+    InitSharedGraphics(); // the shared brushes that texts and labels draw with
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -282,6 +290,8 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree)
     FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
     FLastClickedObj = nullptr;
+    FContextPrintArea = nullptr;
+    FDraggedArea = nullptr;
     FCurrentOp = opNone;
     FObjTree = tree;
     FitSize();
@@ -298,6 +308,8 @@ void TRoomCanvas::DropObjTree()
     FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
     FLastClickedObj = nullptr;
+    FContextPrintArea = nullptr;
+    FDraggedArea = nullptr;
     FCurrentOp = opNone;
     FObjTree = nullptr;
     update();
@@ -578,7 +590,216 @@ THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item
                 return htVertHelpLine;
             }
         }
+    TPrintAreaItem* area = nullptr;
+    return hitPrintArea(p, area);
+}
+
+THitTestRegion TRoomCanvas::hitPrintArea(const QPointF& p, TPrintAreaItem*& area) const
+{
+    area = nullptr;
+    TPrintAreas* areas = FObjTree ? FObjTree->PrintAreas() : nullptr;
+    for (int i = 0; areas && i < areas->Count(); ++i) {
+        TPrintAreaItem* a = areas->AreaAt(i);
+        const double l = a->x(), t = a->y(), w = a->width(), h = a->height();
+        THitTestRegion r = htNone;
+        if (t < p.y() && p.y() < t + h) {
+            if (std::abs(p.x() - l) < 2)
+                r = htPrintAreaLeft;
+            else if (std::abs(p.x() - (l + w)) < 2)
+                r = htPrintAreaRight;
+        }
+        if (r == htNone && l < p.x() && p.x() < l + w) {
+            if (std::abs(p.y() - t) < 2)
+                r = htPrintAreaTop;
+            else if (std::abs(p.y() - (t + h)) < 2)
+                r = htPrintAreaBottom;
+        }
+        if (r == htNone && l < p.x() && p.x() < l + 16 && t < p.y() && p.y() < t + 16)
+            r = htPrintAreaHandle;
+        if (r != htNone) {
+            area = a;
+            return r;
+        }
+    }
     return htNone;
+}
+
+bool TRoomCanvas::liveArea(const TPrintAreaItem* area) const
+{
+    TPrintAreas* areas = FObjTree ? FObjTree->PrintAreas() : nullptr;
+    for (int i = 0; area && areas && i < areas->Count(); ++i)
+        if (areas->AreaAt(i) == area)
+            return true;
+    return false;
+}
+
+TPrintAreaItem* TRoomCanvas::ContextPrintArea() const
+{
+    return liveArea(FContextPrintArea) ? FContextPrintArea : nullptr;
+}
+
+void TRoomCanvas::DeleteContextPrintArea()
+{
+    TPrintAreaItem* area = ContextPrintArea();
+    FContextPrintArea = nullptr;
+    if (!area)
+        return;
+    TPrintAreas* areas = FObjTree->PrintAreas();
+    for (int i = 0; i < areas->Count(); ++i)
+        if (areas->AreaAt(i) == area) {
+            if (FDraggedArea == area)
+                FDraggedArea = nullptr;
+            areas->Delete(i);
+            break;
+        }
+    modified();
+    repaintViews();
+}
+
+bool TRoomCanvas::AddPrintAreaRect(const QRect& selrect, bool)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return false;
+    const QRect r = selrect.normalized();
+    QString name;
+    if (!ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
+        return false;
+    // Room units, each value x 100 div z.
+    const int z = FZoomFactor;
+    FObjTree->AddPrintArea(name, TRect{r.x() * 100 / z, r.y() * 100 / z, r.width() * 100 / z, r.height() * 100 / z});
+    modified();
+    repaintViews();
+    return true;
+}
+
+bool TRoomCanvas::startPrintAreaModify(const QPoint& pt)
+{
+    if (!FViewOptions.contains(voPrintAreas))
+        return false;
+    TPrintAreaItem* area = nullptr;
+    const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
+    switch (r) {
+    case htPrintAreaLeft: FAreaHandle = pahLeft; break;
+    case htPrintAreaRight: FAreaHandle = pahRight; break;
+    case htPrintAreaTop: FAreaHandle = pahTop; break;
+    case htPrintAreaBottom: FAreaHandle = pahBottom; break;
+    case htPrintAreaHandle: FAreaHandle = pahIcon; break;
+    default: return false;
+    }
+    FDraggedArea = area;
+    FCurrentOp = opPrintAreaModify;
+    if (FAreaHandle == pahLeft || FAreaHandle == pahRight)
+        setCursorNumber(22);
+    else if (FAreaHandle != pahIcon || ViewMode() == vmRoomDesigner)
+        setCursorNumber(23);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing tools
+
+void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOV_Object* obj = nullptr;
+    const QRgb lc = FCurrentLineColor, fc = FCurrentFillColor;
+    const auto lw = static_cast<float>(FCurrentLineWidth);
+    if (FCurrentEditMode == remLine) {
+        obj = TOV_LineObject::Create(p.x, p.y, p.x, p.y, lc, lw);
+    } else if (TOVMainForm* mf = MainForm(); mf && !mf->UseNewShapes()) {
+        if (FCurrentEditMode == remRect)
+            obj = TOV_RectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+        else if (FCurrentEditMode == remRoundRect)
+            obj = TOV_RRectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+        else
+            obj = TOV_OvalObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+    } else {
+        const TShapeDrawType kind = FCurrentEditMode == remRect ? shdtRect
+            : FCurrentEditMode == remRoundRect                  ? shdtRoundRect
+                                                                : shdtEllipse;
+        obj = TOV_ShapeObject::CreateShapeNew(nullptr, kind, p.x, p.y, 0, 0, lc, fc, lw);
+    }
+    FObjTree->AddChild(obj);
+    FEditObject = obj;
+    FCurrentOp = opDrawing;
+}
+
+void TRoomCanvas::finishDrawing()
+{
+    TOV_Object* obj = FEditObject;
+    FEditObject = nullptr;
+    FCurrentOp = opNone;
+    if (!obj)
+        return;
+    FitSize();
+    const bool line = dynamic_cast<TOV_LineObject*>(obj) != nullptr;
+    if (line || (obj->EWidth() != 0 && obj->EHeight() != 0)) {
+        obj->ApplyEditTransform();
+        SelectObject(obj, true);
+        FObjTree->TreeChange();
+        modified();
+    } else {
+        // A click without a drag draws nothing.
+        freeRoomObject(obj);
+    }
+    repaintViews();
+}
+
+void TRoomCanvas::placeText(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    ov::TextPromptRequest req;
+    req.caption = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("TOOL_TEXTOBJECT"),
+                                QStringLiteral("TOOL_TEXTOBJECT"))
+                      .remove(u'&');
+    const std::optional<QString> text = ov::Prompts().promptText(req);
+    if (!text || text->isEmpty())
+        return;
+    TOV_TextObject* obj = TOV_TextObject::Create(p.x, p.y, *text, QStringLiteral("Arial"), 12, TFontStyles{},
+                                                 0xFF000000, taLeftJustify);
+    FObjTree->AddChild(obj);
+    SelectObject(obj, true);
+    FCurrentOp = opNone;
+    FObjTree->TreeChange();
+    FitSize();
+    modified();
+    repaintViews();
+}
+
+void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOVMainForm* mf = MainForm();
+    QString path;
+    if (!mf || !mf->SelectImagePath(path) || path.isEmpty())
+        return;
+    // Rooms show pictures from the image folders only: a picture picked
+    // elsewhere is copied into the user's image folder first.
+    if (ResolveObjectImagePath(path).isEmpty()) {
+        const QString folder = ov::JoinPath(ov::UserDataFolder(), QStringLiteral("images"));
+        QDir().mkpath(folder);
+        const QFileInfo source(path);
+        QString target = ov::JoinPath(folder, source.fileName());
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = ov::JoinPath(
+                folder, QStringLiteral("%1_%2.%3").arg(source.completeBaseName()).arg(n).arg(source.suffix()));
+        if (QFile::copy(path, target))
+            path = target;
+    }
+    TOV_ImageObject* obj = TOV_ImageObject::Create(p.x, p.y, 0, 0, path);
+    FObjTree->AddChild(obj);
+    SelectObject(obj, true);
+    FCurrentOp = opNone;
+    FObjTree->TreeChange();
+    FitSize();
+    modified();
+    repaintViews();
 }
 
 // ---------------------------------------------------------------------------
@@ -909,6 +1130,11 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         FContextObject = getObjectAt(pt);
+        TPrintAreaItem* area = nullptr;
+        FContextPrintArea = FViewOptions.contains(voPrintAreas) &&
+                hitPrintArea(RoomPointF(pt), area) == htPrintAreaHandle
+            ? area
+            : nullptr;
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -918,16 +1144,21 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     if (FCurrentOp == opDragging)
         FCurrentOp = opNone;
 
-    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
+    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect || FCurrentEditMode == remPrintArea) {
         FLastClickedObj = getObjectAt(pt);
         if (FCurrentEditMode == remZoomObj) {
             FCurrentOp = opZoomObject;
         } else {
             FSelectionStartPt = pt;
             FSelectionRect = QRect(pt, QSize(0, 0));
-            FCurrentOp = opZooming;
-            FZoomIn = !ctrl;
-            setCursorNumber(ctrl ? 12 : 13);
+            if (FCurrentEditMode == remPrintArea) {
+                FCurrentOp = opPrintArea;
+                setCursorNumber(26);
+            } else {
+                FCurrentOp = opZooming;
+                FZoomIn = !ctrl;
+                setCursorNumber(ctrl ? 12 : 13);
+            }
         }
         return;
     }
@@ -939,6 +1170,13 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             FDraggedObject = nullptr;
             FCurrentOp = opStartDrag;
             FDragStartPos = pt;
+        } else if (FLastClickedObj && FLastClickedObj->EObjType() == ovLabel) {
+            if (ctrl)
+                DeselectObject(FLastClickedObj);
+            else
+                SelectObject(FLastClickedObj, exclusive);
+        } else if (FCurrentEditMode == remSelect) {
+            startPrintAreaModify(pt);
         }
         return;
     }
@@ -947,6 +1185,16 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     FLastClickedObj = getSelectableObjectAt(pt, exclusive);
     if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj))
         FLastClickedObj = seat->ETable();
+    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
+    switch (FCurrentEditMode) {
+    case remLine:
+    case remRect:
+    case remRoundRect:
+    case remOval: startDrawing(pt, snap); return;
+    case remText: placeText(pt, snap); return;
+    case remImage: placeImage(pt, snap); return;
+    default: break;
+    }
     if (FCurrentEditMode == remSelect) {
         TOV_Object* item = nullptr;
         QPointF hitpt;
@@ -972,6 +1220,12 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             SelectObject(item, true);
             return;
         }
+        if (!FSelection.isEmpty() && item && (region == htP1Handle || region == htP2Handle)) {
+            FEditObject = item;
+            FSizingHandle = region;
+            FCurrentOp = opLineSizing;
+            return;
+        }
         if (region == htHorzHelpLine || region == htVertHelpLine) {
             THelpLines* lines = FObjTree->HelpLines();
             FHelpLineIndex = -1;
@@ -987,6 +1241,8 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
                 return;
             }
         }
+        if (region >= htPrintAreaLeft && region <= htPrintAreaHandle && startPrintAreaModify(pt))
+            return;
         if (!FSelection.isEmpty() && item && region == htSelArea) {
             FDraggedObject = item;
             FCurrentOp = opStartDrag;
@@ -1070,10 +1326,56 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
             static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
                                           16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
             setCursorNumber(cursors[std::min<int>(r, 32)]);
+        } else if (ViewMode() == vmRoomDesigner && FCurrentEditMode >= remLine && FCurrentEditMode <= remOval) {
+            static const int tools[] = {4, 5, 8, 6};
+            setCursorNumber(tools[FCurrentEditMode - remLine]);
+        } else if (ViewMode() == vmGuestMode && FViewOptions.contains(voPrintAreas)) {
+            TPrintAreaItem* area = nullptr;
+            const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
+            setCursorNumber(r == htPrintAreaLeft || r == htPrintAreaRight       ? 22
+                                : r == htPrintAreaTop || r == htPrintAreaBottom ? 23
+                                                                                : 0);
         }
         return;
     }
     switch (FCurrentOp) {
+    case opDrawing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                SnapIntPoint(p);
+            if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+                line->SetEPoint2(p);
+            } else {
+                const TPoint tl = FEditObject->ETopLeft();
+                FEditObject->SetEWidth(p.x - tl.x);
+                FEditObject->SetEHeight(p.y - tl.y);
+                FEditObject->UpdateObject();
+            }
+            update();
+        }
+        break;
+    case opLineSizing:
+        if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+            QPointF fp = RoomPointF(pt);
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                SnapPoint(fp);
+            const TPoint p{RoundToInt(fp.x()), RoundToInt(fp.y())};
+            if (FSizingHandle == htP1Handle)
+                line->SetEPoint1(p);
+            else
+                line->SetEPoint2(p);
+            update();
+        }
+        break;
+    case opPrintAreaModify:
+        if (liveArea(FDraggedArea)) {
+            const QPointF rp = RoomPointF(pt);
+            FDraggedArea->SetPrintAreaPos(static_cast<TPrintAreaHandle>(FAreaHandle),
+                                          TPointF{static_cast<float>(rp.x()), static_cast<float>(rp.y())});
+            update();
+        }
+        break;
     case opHelpLineDrag:
         if (THelpLines* lines = FObjTree->HelpLines())
             if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
@@ -1176,6 +1478,23 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         update();
         return;
     }
+    if (FCurrentOp == opPrintArea) {
+        const QRect band(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                         pt.y() - FSelectionStartPt.y());
+        FCurrentOp = opNone;
+        setCursorNumber(0);
+        AddPrintAreaRect(band, !(event->modifiers() & Qt::ShiftModifier));
+        update();
+        return;
+    }
+    if (FCurrentOp == opPrintAreaModify) {
+        if (liveArea(FDraggedArea))
+            modified();
+        FDraggedArea = nullptr;
+        FCurrentOp = opNone;
+        repaintViews();
+        return;
+    }
     if (ViewMode() == vmGuestMode) {
         // A click on a seated guest without moving selects the guest in the list.
         if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
@@ -1187,6 +1506,15 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     switch (FCurrentOp) {
+    case opDrawing: finishDrawing(); break;
+    case opLineSizing:
+        if (dynamic_cast<TOV_LineObject*>(FEditObject)) {
+            modified();
+            FitSize();
+            repaintViews();
+        }
+        FCurrentOp = opNone;
+        break;
     case opHelpLineDrag:
         if (THelpLines* lines = FObjTree->HelpLines())
             if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {

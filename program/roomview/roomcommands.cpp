@@ -4,17 +4,24 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
+#include "foundation/hugebitset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
+#include "rooms/eventservices.h"
+#include "rooms/infolabel.h"
 #include "rooms/objectgroup.h"
+#include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
+#include "rooms/userobjects.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,6 +47,13 @@ const char* const kGuestBar[] = {
     "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
     "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
 const char* const kDesignBar[] = {"TOOL_SELECT",
+                                  "TOOL_LINEDRAW",
+                                  "TOOL_RECTOBJECT",
+                                  "TOOL_RRECTOBJECT",
+                                  "TOOL_OVALOBJECT",
+                                  "TOOL_TEXTOBJECT",
+                                  "TOOL_IMAGEOBJECT",
+                                  "PRINTAREA_SELECTION",
                                   "|",
                                   "COPY_SELECTION",
                                   "DUPLICATE_SELECTION",
@@ -54,9 +68,22 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "|",
                                   "SHOW_GRID",
                                   "SNAP_TO_GRID"};
-const char* const kGuestMenu[] = {
-    "REMOVEGUESTS", "|",          "SHOW_GUESTNAME_FULL", "SHOW_SEATNUMBER", "SHOW_TABLENAME", "|",
-    "ADDROOM",      "RENAMEROOM", "EXPORTROOM",          "REMOVEROOM"};
+const char* const kGuestMenu[] = {"REMOVEGUESTS",
+                                  "SEATROLESUBMENU",
+                                  "ADD_OBJECTLABEL",
+                                  "LABEL_PROPERTIES",
+                                  "RENAME_PRINTAREA",
+                                  "DELETE_PRINTAREA",
+                                  "|",
+                                  "SHOW_GUESTNAME_FULL",
+                                  "SHOW_SEATNUMBER",
+                                  "SHOW_TABLENAME",
+                                  "SHOW_PRINTAREAS",
+                                  "|",
+                                  "ADDROOM",
+                                  "RENAMEROOM",
+                                  "EXPORTROOM",
+                                  "REMOVEROOM"};
 const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DUPLICATE_SELECTION",
                                    "INSERT_FROM_CLIPBOARD",
@@ -73,8 +100,15 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "MIRROR_H",
                                    "MIRROR_V",
                                    "REMOVEGUESTS",
+                                   "SEATROLESUBMENU",
                                    "|",
-                                   "SAVE_SELECTION"};
+                                   "ADD_OBJECTLABEL",
+                                   "LABEL_PROPERTIES",
+                                   "RENAME_PRINTAREA",
+                                   "DELETE_PRINTAREA",
+                                   "|",
+                                   "SAVE_SELECTION",
+                                   "SAVE_AS_FAVORITE"};
 
 std::unique_ptr<TOV_MenuList> loadMenus()
 {
@@ -341,6 +375,8 @@ void TRoomWindow::createCommands()
         QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
         [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); });
 
+    createDrawingCommands();
+
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
         if (isVisible()) {
@@ -383,6 +419,8 @@ void TRoomWindow::fillBars()
         for (const char* name : defaults) {
             if (QLatin1String(name) == QLatin1String("|"))
                 menu->addSeparator();
+            else if (QLatin1String(name) == QLatin1String("SEATROLESUBMENU"))
+                menu->addMenu(FSeatRoleMenu);
             else if (QAction* a = lookup(QString::fromLatin1(name)))
                 menu->addAction(a);
         }
@@ -393,13 +431,155 @@ void TRoomWindow::fillBars()
     fill(FDesignBar, "ROOM_DESIGNTOOLBAR", kDesignBar);
     FGuestMenu = new QMenu(this);
     FDesignMenu = new QMenu(this);
+    FSeatRoleMenu = new QMenu(actionCaption(QStringLiteral("SEATROLESUBMENU")), this);
+    FSeatRoleMenu->setObjectName(QStringLiteral("SEATROLESUBMENU"));
+    connect(FSeatRoleMenu, &QMenu::aboutToShow, this, [this] { fillSeatRoleMenu(); });
     fillMenu(FGuestMenu, "ROOM_GUESTCONTEXTMENU", kGuestMenu);
     fillMenu(FDesignMenu, "ROOM_DESIGNERCONTEXTMENU", kDesignMenu);
     FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
+        TOV_Object* o = FOVView->ContextMenuObject();
+        FSeatRoleMenu->setEnabled(dynamic_cast<TOV_Seat*>(o) || dynamic_cast<TOV_Table*>(o));
         (FViewMode == vmRoomDesigner ? FDesignMenu : FGuestMenu)->popup(FOVView->mapToGlobal(pos));
     });
+}
+
+void TRoomWindow::createDrawingCommands()
+{
+    TRoomCanvas* c = FOVView;
+    auto* tools = Command(QStringLiteral("TOOL_SELECT"))->actionGroup();
+    auto tool = [&](const char* name, TRoomEditMode mode) {
+        QAction* a = addCommand(
+            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
+            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
+        tools->addAction(a);
+    };
+    tool("TOOL_LINEDRAW", remLine);
+    tool("TOOL_RECTOBJECT", remRect);
+    tool("TOOL_RRECTOBJECT", remRoundRect);
+    tool("TOOL_OVALOBJECT", remOval);
+    tool("TOOL_TEXTOBJECT", remText);
+    tool("TOOL_IMAGEOBJECT", remImage);
+    tool("PRINTAREA_SELECTION", remPrintArea);
+
+    // Print areas, by the icon square under the last right click.
+    addCommand(
+        QStringLiteral("RENAME_PRINTAREA"),
+        [this, c] {
+            TPrintAreaItem* area = c->ContextPrintArea();
+            QString name = area ? area->AreaName() : QString();
+            if (!area || !ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
+                return;
+            area->SetAreaName(name);
+            ContentModified();
+            c->update();
+        },
+        [c](QAction* a) {
+            // Visible first: a hidden action is disabled by Qt.
+            const bool on = c->ContextPrintArea() != nullptr;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+    addCommand(
+        QStringLiteral("DELETE_PRINTAREA"), [c] { c->DeleteContextPrintArea(); },
+        [c](QAction* a) {
+            // Visible first: a hidden action is disabled by Qt.
+            const bool on = c->ContextPrintArea() != nullptr;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+
+    // Seat roles of the context seat or of every seat of the context table.
+    addCommand(QStringLiteral("SEATROLECLEAR"), [this] { setContextSeatRole(-1); });
+
+    // A copy of the one selected object in the user's library.
+    addCommand(
+        QStringLiteral("SAVE_AS_FAVORITE"),
+        [c] {
+            try {
+                if (c->Selection().size() == 1)
+                    c->Selection().front()->AddCopyToCategory(QStringLiteral("FAVORITES"), nullptr);
+                if (ITableLibrary* library = EventServices().tableLibrary)
+                    library->SaveUserObjects(UserObjectsFilePath());
+            } catch (const std::exception& e) {
+                ov::MessageRequest msg;
+                msg.kind = ov::MessageKind::Error;
+                msg.text = QString::fromUtf8(e.what());
+                ov::Prompts().message(msg);
+            }
+        },
+        [c](QAction* a) { a->setEnabled(c->Selection().size() == 1); });
+}
+
+void TRoomWindow::setContextSeatRole(int role)
+{
+    TOV_Object* o = FOVView->ContextMenuObject();
+    if (auto* seat = dynamic_cast<TOV_Seat*>(o)) {
+        seat->SetESeatRole(role);
+    } else if (auto* table = dynamic_cast<TOV_Table*>(o)) {
+        QList<TOV_Seat*> seats;
+        table->GetSeats(seats);
+        for (TOV_Seat* s : seats) {
+            s->SetHighlighted(false);
+            s->SetESeatRole(role);
+        }
+    } else {
+        return;
+    }
+    if (TOVMainForm* mf = MainForm())
+        mf->NotifySeatListChange();
+    if (FRoom)
+        FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::fillSeatRoleMenu()
+{
+    FSeatRoleMenu->clear();
+    TOV_Object* o = FOVView->ContextMenuObject();
+    auto* seat = dynamic_cast<TOV_Seat*>(o);
+    const bool usable = seat || dynamic_cast<TOV_Table*>(o);
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TOV_Role* root = config ? config->FindRoleByID(0) : nullptr;
+    // One item per role below the root, nested for roles with sub-roles;
+    // a seat's own role is checked. Returns whether an item got checked.
+    std::function<bool(QMenu*, TOV_Role*, int)> addRoles = [&](QMenu* menu, TOV_Role* parent, int depth) {
+        bool any = false;
+        for (int id = 1; id < kHugeBitsetSize && depth < 8; ++id) {
+            if (!HugeBitsetContains(parent->SubRoles(), id))
+                continue;
+            TOV_Role* r = config->FindRoleByID(id);
+            if (!r || r->RoleType() == rtGuestGroupRole)
+                continue;
+            bool hasSubs = false;
+            for (int k = 1; k < kHugeBitsetSize && !hasSubs; ++k)
+                hasSubs = k != id && HugeBitsetContains(r->SubRoles(), k);
+            if (hasSubs) {
+                QMenu* sub = menu->addMenu(r->DisplayName());
+                const bool checked = addRoles(sub, r, depth + 1);
+                sub->menuAction()->setCheckable(true);
+                sub->menuAction()->setChecked(checked);
+                any |= checked;
+                continue;
+            }
+            QAction* a = menu->addAction(r->DisplayName());
+            a->setObjectName(QStringLiteral("SEATROLESELECT"));
+            a->setData(id);
+            a->setCheckable(true);
+            a->setChecked(seat && seat->ESeatRole() == id);
+            a->setEnabled(usable);
+            connect(a, &QAction::triggered, this, [this, id] { setContextSeatRole(id); });
+            any |= a->isChecked();
+        }
+        return any;
+    };
+    if (root)
+        addRoles(FSeatRoleMenu, root, 0);
+    FSeatRoleMenu->addSeparator();
+    QAction* clear = Command(QStringLiteral("SEATROLECLEAR"));
+    clear->setEnabled(usable);
+    FSeatRoleMenu->addAction(clear);
 }
 
 bool TRoomWindow::SaveSelection()

@@ -100,6 +100,8 @@ public:
     void UpdateActions();
     // Saves the selection as an objects file; false when cancelled or failed.
     bool SaveSelection();
+    // The seat-role sub-menu of the context menus (filled when it opens).
+    QMenu* SeatRoleMenu() const { return FSeatRoleMenu; }
     // Shows the event's first room when the shown one left the event.
     void FollowEvent();
 
@@ -114,6 +116,11 @@ private:
     QAction* addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
                         bool checkable = false);
     void createCommands();
+    // The drawing tools, print areas, seat roles and object library commands.
+    void createDrawingCommands();
+    // Fills the seat-role sub-menu for the context object (seat or table).
+    void fillSeatRoleMenu();
+    void setContextSeatRole(int role);
     void fillBars();
     // The table the table commands act on: the context object's outermost
     // table, else the one selected table.
@@ -139,6 +146,7 @@ private:
     QToolBar* FDesignBar = nullptr;
     class QMenu* FGuestMenu = nullptr;
     class QMenu* FDesignMenu = nullptr;
+    class QMenu* FSeatRoleMenu = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
     TEventDataset* FEvent = nullptr;

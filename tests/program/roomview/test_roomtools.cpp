@@ -1,0 +1,281 @@
+// The room window's drawing tools, print areas and seat roles, driven with
+// synthetic mouse events and scripted dialogs on the sample event.
+
+#include "roomcanvastest.h"
+
+#include "event/role.h"
+#include "rooms/eventservices.h"
+#include "rooms/graphics.h"
+#include "rooms/printarea.h"
+#include "rooms/shapes.h"
+#include "rooms/tablelibrary.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+using RoomToolsTest = RoomWindowTest;
+
+// A point of the room's empty floor in window pixels, away from every object.
+QPoint emptyFloor(TRoomCanvas* canvas, const QPoint& start)
+{
+    for (int y = start.y(); y < canvas->height() - 60; y += 13)
+        for (int x = start.x(); x < canvas->width() - 120; x += 17)
+            if (!canvas->getObjectAt({x, y}) && !canvas->getObjectAt({x + 100, y + 50}))
+                return {x, y};
+    return start;
+}
+
+template <class T>
+QList<T*> childrenOf(TOV_Group* room)
+{
+    QList<T*> out;
+    for (TOV_Object* o = room->GetFirstChild(); o; o = room->GetNextChild(o))
+        if (auto* t = dynamic_cast<T*>(o))
+            out << t;
+    return out;
+}
+
+} // namespace
+
+TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
+{
+    window->SetViewmode(vmRoomDesigner);
+    canvas->SetZoomFactor(100);
+    canvas->SetMagnetModes({});
+    const QPoint at = emptyFloor(canvas, {20, 20});
+    const int children = room()->ChildCount();
+
+    // A rectangle drawn with the tool: the band's size, selected, the event modified.
+    window->Execute("TOOL_RECTOBJECT");
+    EXPECT_EQ(canvas->CurrentEditMode(), remRect);
+    EXPECT_TRUE(window->Command("TOOL_RECTOBJECT")->isChecked());
+    canvas->SetCurrentFillColor(0xFF00FF00);
+    drag(at, at + QPoint(80, 40));
+    QList<TOV_ShapeObject*> shapes = childrenOf<TOV_ShapeObject>(room());
+    ASSERT_EQ(room()->ChildCount(), children + 1);
+    TOV_ShapeObject* rect = shapes.last();
+    EXPECT_EQ(rect->DrawType(), shdtRect);
+    EXPECT_EQ(rect->ETopLeft(), (TPoint{at.x(), at.y()}));
+    EXPECT_EQ(rect->EWidth(), 80);
+    EXPECT_EQ(rect->EHeight(), 40);
+    EXPECT_EQ(rect->FillColor(), 0xFF00FF00u);
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{rect});
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    // Painted: the fill shows inside.
+    const QImage img = canvas->grab().toImage();
+    EXPECT_EQ(img.pixelColor(at + QPoint(40, 20)), QColor(0, 255, 0));
+
+    // A click without a drag draws nothing; a line of any size stays.
+    mouse(QEvent::MouseButtonPress, at + QPoint(200, 0));
+    mouse(QEvent::MouseButtonRelease, at + QPoint(200, 0));
+    EXPECT_EQ(room()->ChildCount(), children + 1);
+    window->Execute("TOOL_LINEDRAW");
+    drag(at + QPoint(0, 60), at + QPoint(50, 60));
+    ASSERT_EQ(room()->ChildCount(), children + 2);
+    auto* line = dynamic_cast<TOV_LineObject*>(room()->GetLastChild());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->EWidth(), 50);
+    EXPECT_EQ(line->EHeight(), 0);
+
+    // Snapping to the grid while drawing, but not with Shift held.
+    canvas->SetMagnetModes({mmGridMagnetic, mmHelpLineMagnetic});
+    window->Execute("SHOW_GRID");
+    window->Execute("TOOL_OVALOBJECT");
+    const QPoint odd = emptyFloor(canvas, {27, 200});
+    drag(odd, odd + QPoint(47, 47));
+    TOV_Object* oval = room()->GetLastChild();
+    EXPECT_EQ(oval->ELeft() % 30, 0) << oval->ELeft();
+    drag(odd, odd + QPoint(47, 47), Qt::ShiftModifier);
+    EXPECT_EQ(room()->GetLastChild()->ELeft(), odd.x());
+
+    // Texts ask for their text; cancelled or empty adds nothing.
+    window->Execute("TOOL_TEXTOBJECT");
+    const int before = room()->ChildCount();
+    prompts.queueText(std::nullopt);
+    prompts.queueText(QString("Buffet"));
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(room()->ChildCount(), before);
+    mouse(QEvent::MouseButtonPress, at, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, at, Qt::ShiftModifier);
+    auto* text = dynamic_cast<TOV_TextObject*>(room()->GetLastChild());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->EText(), "Buffet");
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{text});
+    // Its letters are drawn (dark pixels inside its rectangle).
+    canvas->ClearSelection();
+    const QImage shot = canvas->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < text->EHeight(); ++y)
+        for (int x = 0; x < text->EWidth(); ++x)
+            dark += qGray(shot.pixel(canvas->ViewToScreen(QPoint(text->ELeft() + x, text->ETop() + y)))) < 100;
+    EXPECT_GT(dark, 20);
+
+    // Pictures come from the main window's picture chooser.
+    QTemporaryDir dir;
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    const QString file = dir.filePath("plant.png");
+    ASSERT_TRUE(pic.save(file));
+    window->Execute("TOOL_IMAGEOBJECT");
+    mouse(QEvent::MouseButtonPress, at); // cancelled: nothing
+    mouse(QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(room()->ChildCount(), before + 1);
+    mainForm.imagePathAnswer = file;
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    auto* image = dynamic_cast<TOV_ImageObject*>(room()->GetLastChild());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{image});
+    // Picked outside the image folders: copied into the user's, shown at its own size.
+    EXPECT_EQ(image->EWidth(), 40);
+    EXPECT_EQ(image->EHeight(), 30);
+    EXPECT_TRUE(QFileInfo::exists(userDir.path() + "/Orvanel/images/plant.png"));
+    window->Execute("TOOL_SELECT");
+    savePicture("roomview_drawing_tools.png");
+}
+
+TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
+{
+    canvas->SetZoomFactor(50);
+    window->Execute("SHOW_PRINTAREAS");
+    ASSERT_TRUE(canvas->viewoptions().contains(voPrintAreas));
+    TPrintAreas* areas = room()->PrintAreas();
+    const int count = areas ? areas->Count() : 0;
+
+    // Drawn from bottom right to top left: the same rectangle, in room units.
+    window->Execute("PRINTAREA_SELECTION");
+    prompts.queueForm(false);
+    drag({300, 200}, {100, 100});
+    EXPECT_EQ(room()->PrintAreas() ? room()->PrintAreas()->Count() : 0, count); // cancelled
+    prompts.queueForm(true, {{"QUERYRESULT", "Stage"}});
+    drag({300, 200}, {100, 100});
+    areas = room()->PrintAreas();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->Count(), count + 1);
+    TPrintAreaItem* area = areas->AreaAt(count);
+    EXPECT_EQ(area->AreaName(), "Stage");
+    EXPECT_EQ(area->AreaRect(), (TRect{200, 200, 400, 200}));
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    savePicture("roomview_printarea.png");
+
+    // The right edge dragged with the select tool.
+    window->Execute("TOOL_SELECT");
+    drag({300, 150}, {340, 150});
+    EXPECT_EQ(area->width(), 480);
+
+    // A right click on its icon square makes it the context print area.
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(104, 104), canvas->mapToGlobal(QPointF(104, 104)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &right);
+    EXPECT_EQ(canvas->ContextPrintArea(), area);
+    window->UpdateActions();
+    EXPECT_TRUE(window->Command("RENAME_PRINTAREA")->isEnabled());
+    prompts.queueForm(true, {{"QUERYRESULT", "Dance floor"}});
+    window->Execute("RENAME_PRINTAREA");
+    EXPECT_EQ(area->AreaName(), "Dance floor");
+    window->Execute("DELETE_PRINTAREA");
+    EXPECT_EQ(areas->Count(), count);
+    EXPECT_EQ(canvas->ContextPrintArea(), nullptr);
+    window->UpdateActions();
+    EXPECT_FALSE(window->Command("DELETE_PRINTAREA")->isEnabled());
+}
+
+TEST_F(RoomToolsTest, SeatRolesOfASeatAndOfAWholeTable)
+{
+    TOV_Seat* seat = seatWhere(false);
+    ASSERT_TRUE(seat);
+    TOV_Table* table = seat->ETable();
+    ASSERT_TRUE(table);
+    auto rightClick = [&](const QPoint& pt) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(pt), canvas->mapToGlobal(QPointF(pt)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    // The roles below the root, each item carrying its role id.
+    auto items = [&] {
+        QList<QAction*> leaves;
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+            for (QAction* a : m->actions())
+                if (a->menu())
+                    walk(a->menu());
+                else if (a->objectName() == "SEATROLESELECT")
+                    leaves << a;
+        };
+        emit window->SeatRoleMenu()->aboutToShow();
+        walk(window->SeatRoleMenu());
+        return leaves;
+    };
+    rightClick(centre(seat));
+    QList<QAction*> leaves = items();
+    ASSERT_GT(leaves.size(), 2);
+    QAction* pick = leaves[1];
+    const int role = pick->data().toInt();
+    pick->trigger();
+    EXPECT_EQ(seat->ESeatRole(), role);
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    // Reopened, the seat's role is the checked one.
+    leaves = items();
+    EXPECT_TRUE(leaves[1]->isChecked());
+    EXPECT_FALSE(leaves[0]->isChecked());
+
+    // On a table (a click on its top, not a seat) every seat takes the role.
+    QList<TOV_Seat*> tableSeats;
+    table->GetSeats(tableSeats);
+    TRect tr;
+    table->GetObjectWorldRect(tr);
+    QPoint top;
+    for (int dy = 0; dy < tr.bottom && top.isNull(); dy += 3)
+        for (int dx = 0; dx < tr.right && top.isNull(); dx += 3) {
+            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
+            if (canvas->getObjectAt(p) == table)
+                top = p;
+        }
+    ASSERT_FALSE(top.isNull());
+    rightClick(top);
+    items()[0]->trigger();
+    for (TOV_Seat* s : tableSeats)
+        EXPECT_EQ(s->ESeatRole(), leaves[0]->data().toInt());
+    window->Execute("SEATROLECLEAR");
+    for (TOV_Seat* s : tableSeats) {
+        EXPECT_LE(s->ESeatRole(), 0);
+        EXPECT_FALSE(s->Highlighted());
+    }
+    // On the floor the sub-menu offers nothing.
+    rightClick(QPoint(canvas->width() - 2, canvas->height() - 2));
+    for (QAction* a : items())
+        EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(RoomToolsTest, AFavouriteGoesIntoTheUsersLibrary)
+{
+    TTableLibrary library;
+    ITableLibrary* before = EventServices().tableLibrary;
+    EventServices().tableLibrary = &library;
+    window->SetViewmode(vmRoomDesigner);
+    TOV_Object* table = tablesOf(room()).front();
+    const TPoint at = table->ETopLeft();
+    window->UpdateActions();
+    EXPECT_FALSE(window->Command("SAVE_AS_FAVORITE")->isEnabled());
+    canvas->SelectObject(table, true);
+    prompts.queueForm(false); // cancelled: nothing stored
+    window->Execute("SAVE_AS_FAVORITE");
+    EXPECT_EQ(library.ObjectCount(), 0);
+    prompts.queueForm(true, {{"QUERYRESULT1", "Our round table"}, {"QUERYRESULT2", "for ten"}});
+    window->Execute("SAVE_AS_FAVORITE");
+    EventServices().tableLibrary = before;
+    ASSERT_EQ(library.ObjectCount(), 1);
+    TOV_Object* copy = library.FindObject("Our round table");
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, table);
+    EXPECT_EQ(copy->ETopLeft(), (TPoint{0, 0}));
+    EXPECT_EQ(table->ETopLeft(), at); // the original stays
+    EXPECT_TRUE(library.Categories().contains("FAVORITES"));
+    QFile saved(userDir.path() + "/Orvanel/config/user_objects.xml");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Our round table"));
+}
