@@ -1,5 +1,6 @@
 #include "roomview/roomcanvas.h"
 
+#include "event/role.h"
 #include "event/roomreader.h"
 #include "event/seating.h"
 #include "foundation/drawing.h"
@@ -1628,6 +1629,12 @@ bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
         }
         return guests->guest() && guests->guest()->IsSeated();
     }
+    if (dynamic_cast<TRoleDragObject*>(drag)) {
+        TOV_Object* obj = getObjectAt(pt);
+        auto* seat = dynamic_cast<TOV_Seat*>(obj);
+        setHighlight(seat);
+        return seat || (obj && obj->EObjType() == ovTable);
+    }
     if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
         if (ViewMode() != vmRoomDesigner ||
             (group->SourceType() != dsTableLibrary && group->SourceType() != dsRoomEditor))
@@ -1686,6 +1693,28 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
         if (ViewMode() != vmGuestMode || !DragOverAt(data, pt))
             return false;
         return dropGuests(guests, pt);
+    }
+    if (auto* roles = dynamic_cast<TRoleDragObject*>(drag)) {
+        // One role: the seat's role, or every seat's of a table.
+        if (!roles->Role() || !DragOverAt(data, pt))
+            return false;
+        const int id = roles->Role()->RoleID();
+        TOV_Object* obj = getObjectAt(pt);
+        setHighlight(nullptr);
+        QList<TOV_Seat*> seats;
+        if (auto* seat = dynamic_cast<TOV_Seat*>(obj))
+            seats << seat;
+        else
+            obj->GetSeats(seats);
+        for (TOV_Seat* s : seats) {
+            s->SetHighlighted(false);
+            s->SetESeatRole(id);
+        }
+        if (TOVMainForm* mf = MainForm())
+            mf->NotifySeatListChange();
+        modified();
+        repaintViews();
+        return true;
     }
     if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
         if (!DragOverAt(data, pt) || !group->Group())

@@ -105,6 +105,18 @@ public:
     // Shows the event's first room when the shown one left the event.
     void FollowEvent();
 
+    // Guide lines dragged out of a ruler (horizontal ruler: horizontal
+    // lines): press, moves and release at global mouse positions.
+    void RulerPress(Qt::Orientation o);
+    void RulerMove(Qt::Orientation o, const QPoint& globalPos);
+    void RulerRelease(Qt::Orientation o);
+    // Automatic scrolling while something is dragged over the canvas: a
+    // drag at a canvas point, the end of the drag, and one timer tick.
+    void DragOverCanvas(const QPoint& canvasPos);
+    void DragEnded();
+    void ScrollTick();
+    bool ScrollTimerActive() const;
+
 protected:
     void customEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +167,17 @@ private:
     int FSeatCount = 0;
     TOVUnit FRulerUnit = ovUnitMeter;
     bool FShowGrid = false;
+    bool FTrackingHorzHelpLine = false;
+    bool FTrackingVertHelpLine = false;
+    // Drag auto-scroll: the edge, the drag's place in the visible area, the
+    // delay counter (ticks to wait), whether a drag is over the canvas.
+    enum TScrollEdge { ebNone, ebLeft, ebTop, ebRight, ebBottom };
+    class QTimer* FScrollTimer = nullptr;
+    TScrollEdge FScrollTimerKind = ebNone;
+    QPoint FDragViewPos;
+    int FScrollDelay = 0;
+    bool FDragging = false;
+    TScrollEdge scrollEdgeAt(const QPoint& viewPos) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "event/role.h"
 #include "rooms/eventservices.h"
 #include "rooms/graphics.h"
+#include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
@@ -278,4 +279,130 @@ TEST_F(RoomToolsTest, AFavouriteGoesIntoTheUsersLibrary)
     QFile saved(userDir.path() + "/Orvanel/config/user_objects.xml");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("Our round table"));
+}
+
+TEST_F(RoomToolsTest, GuideLinesAreDraggedOutOfTheRulers)
+{
+    window->SetViewmode(vmRoomDesigner);
+    window->SetRulersVisible(true);
+    canvas->SetZoomFactor(50);
+    QApplication::processEvents();
+    THelpLines* lines = room()->HelpLines();
+    const int count = lines ? lines->Count() : 0;
+    const QPoint inside = canvas->mapToGlobal(QPoint(200, 120));
+
+    // A horizontal line from the horizontal ruler, at the pointer's room y.
+    window->RulerPress(Qt::Horizontal);
+    window->RulerMove(Qt::Horizontal, inside + QPoint(0, -10));
+    window->RulerMove(Qt::Horizontal, inside);
+    EXPECT_EQ(canvas->HorzHelpLinePos(), 240);
+    // The dotted preview across the canvas.
+    const QImage preview = canvas->grab().toImage();
+    auto inked = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 100; ++x)
+            n += preview.pixelColor(x, y) != preview.pixelColor(0, 118);
+        return n;
+    };
+    EXPECT_GT(inked(120), 20);
+    EXPECT_EQ(inked(116), 0);
+    window->RulerRelease(Qt::Horizontal);
+    lines = room()->HelpLines();
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->Count(), count + 1);
+    EXPECT_EQ(lines->Items(count)->HelpLineType, hlHorz);
+    EXPECT_FLOAT_EQ(lines->Items(count)->Position, 240);
+    EXPECT_EQ(canvas->HorzHelpLinePos(), -1);
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+
+    // Released outside the canvas: no line.
+    window->RulerPress(Qt::Vertical);
+    window->RulerMove(Qt::Vertical, inside);
+    EXPECT_EQ(canvas->VertHelpLinePos(), 400);
+    window->RulerMove(Qt::Vertical, window->mapToGlobal(QPoint(2, 2)));
+    EXPECT_EQ(canvas->VertHelpLinePos(), -1);
+    window->RulerRelease(Qt::Vertical);
+    EXPECT_EQ(lines->Count(), count + 1);
+    // A move without a press tracks nothing.
+    window->RulerMove(Qt::Vertical, inside);
+    EXPECT_EQ(canvas->VertHelpLinePos(), -1);
+}
+
+TEST_F(RoomToolsTest, DraggingNearAnEdgeScrollsTheRoom)
+{
+    canvas->SetZoomFactor(200);
+    QApplication::processEvents();
+    const QSize vp = window->ViewportSize();
+    ASSERT_LT(vp.width(), canvas->width());
+    auto dragMove = [&](const QPoint& viewPos) {
+        const QPoint pt = viewPos + window->ScrollPosition();
+        TOVDragMimeData mime(std::make_unique<TGuestDragObject>(guests().front(), 0, 0));
+        // Qt hands moves only to the drag's target: an enter stands for them.
+        QDragEnterEvent e(pt, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    dragMove({vp.width() / 2, vp.height() / 2});
+    EXPECT_FALSE(window->ScrollTimerActive());
+    dragMove({vp.width() - 10, vp.height() / 2});
+    EXPECT_TRUE(window->ScrollTimerActive());
+    const int x = window->ScrollPosition().x();
+    window->ScrollTick();
+    EXPECT_GT(window->ScrollPosition().x(), x);
+    // Left edge with the room scrolled: back to the left; top edge unscrolled: nothing.
+    dragMove({5, vp.height() / 2});
+    const int x2 = window->ScrollPosition().x();
+    window->ScrollTick();
+    EXPECT_LT(window->ScrollPosition().x(), x2);
+    dragMove({vp.width() / 2, 5});
+    EXPECT_FALSE(window->ScrollTimerActive());
+    // The drag ends: the timer stops at its next tick.
+    dragMove({vp.width() - 10, vp.height() / 2});
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(canvas, &leave);
+    const int x3 = window->ScrollPosition().x();
+    window->ScrollTick();
+    EXPECT_FALSE(window->ScrollTimerActive());
+    EXPECT_EQ(window->ScrollPosition().x(), x3);
+}
+
+TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
+{
+    TRoleConfig* roles = mainForm.roleConfig;
+    ASSERT_TRUE(roles);
+    TOV_Role* witness = roles->FindRoleByID(3);
+    ASSERT_TRUE(witness);
+    TOV_Seat* seat = seatWhere(false);
+    TOV_Table* table = seat->ETable();
+    // In both modes; a drag of two roles sets nothing, and the floor takes none.
+    for (TViewmode mode : {vmGuestMode, vmRoomDesigner}) {
+        window->SetViewmode(mode);
+        seat->SetESeatRole(-1);
+        auto two = std::make_unique<TRoleDragObject>(witness);
+        two->AddRole(roles->FindRoleByID(2));
+        EXPECT_FALSE(drop(std::move(two), centre(seat)));
+        EXPECT_LE(seat->ESeatRole(), 0);
+        EXPECT_TRUE(drop(std::make_unique<TRoleDragObject>(witness), centre(seat))) << mode;
+        EXPECT_EQ(seat->ESeatRole(), 3);
+    }
+    EXPECT_FALSE(drop(std::make_unique<TRoleDragObject>(witness), QPoint(canvas->width() - 2, canvas->height() - 2)));
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+
+    // A table: every seat takes the role.
+    TRect tr;
+    table->GetObjectWorldRect(tr);
+    QPoint top;
+    for (int dy = 0; dy < tr.bottom && top.isNull(); dy += 3)
+        for (int dx = 0; dx < tr.right && top.isNull(); dx += 3) {
+            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
+            if (canvas->getObjectAt(p) == table)
+                top = p;
+        }
+    ASSERT_TRUE(drop(std::make_unique<TRoleDragObject>(roles->FindRoleByID(2)), top));
+    QList<TOV_Seat*> tableSeats;
+    table->GetSeats(tableSeats);
+    for (TOV_Seat* s : tableSeats) {
+        EXPECT_EQ(s->ESeatRole(), 2);
+        EXPECT_FALSE(s->Highlighted());
+    }
+    EXPECT_EQ(TRoleDragObject::CreateEmpty()->Role(), nullptr);
 }
