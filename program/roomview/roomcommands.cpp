@@ -4,6 +4,8 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/filterset.h"
+#include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/hugebitset.h"
@@ -11,6 +13,7 @@
 #include "foundation/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
@@ -811,4 +814,130 @@ TOV_Group* ImportRoomCommand()
         showRoom(room);
     }
     return room;
+}
+
+// ---------------------------------------------------------------------------
+// Room windows and the room filter
+
+namespace {
+
+QList<QPointer<TRoomWindow>>& roomWindowList()
+{
+    static QList<QPointer<TRoomWindow>> list;
+    return list;
+}
+
+TOV_FilterSet* roomFilters = nullptr;
+TOV_Filter* currentRoomFilter = nullptr;
+
+} // namespace
+
+void RegisterRoomWindow(TRoomWindow* window, bool add)
+{
+    QList<QPointer<TRoomWindow>>& list = roomWindowList();
+    list.removeAll(nullptr);
+    list.removeAll(QPointer<TRoomWindow>(window));
+    if (add)
+        list.append(window);
+    else if (ContextRoomWindow() == window)
+        SetContextRoomWindow(nullptr);
+}
+
+QList<TRoomWindow*> RoomWindows()
+{
+    QList<TRoomWindow*> out;
+    for (const QPointer<TRoomWindow>& w : roomWindowList())
+        if (w)
+            out << w.data();
+    return out;
+}
+
+void UpdateRoomLists()
+{
+    for (TRoomWindow* w : RoomWindows())
+        w->UpdateRoomList();
+}
+
+bool EMultiRoomViews()
+{
+    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    return StrToBoolDefault(
+        sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
+}
+
+TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
+{
+    auto* w = new TRoomWindow(mode, EMultiRoomViews(), parent);
+    w->setObjectName(mode == vmRoomDesigner ? QStringLiteral("ROOMDESIGNER") : QStringLiteral("ROOMVIEW"));
+    UpdateRoomLists();
+    if (TEventDataset* ev = openEvent(); ev && ev->RoomList()->Count() > 0)
+        ev->RoomList()->RoomGroupAt(0)->SetView(w);
+    return w;
+}
+
+bool RemoveRoomViewCommand()
+{
+    TRoomWindow* w = ContextRoomWindow();
+    if (!w || RoomWindows().size() < 2)
+        return false;
+    w->SetRoom(nullptr);
+    w->hide();
+    RegisterRoomWindow(w, false);
+    delete w; // a tab page holding it goes with it
+    UpdateRoomLists();
+    SetContextRoomWindow(nullptr);
+    return true;
+}
+
+TRoomWindow* EditRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return nullptr;
+    TRoomWindow* first = nullptr;
+    for (int i = 0; i < room->ViewCount(); ++i)
+        if (auto* w = dynamic_cast<TRoomWindow*>(room->GetView(i))) {
+            w->SetViewmode(vmRoomDesigner);
+            if (!first)
+                first = w;
+        }
+    if (!first) {
+        // No window shows it yet: the context room window takes it.
+        first = ContextRoomWindow();
+        if (!first)
+            return nullptr;
+        room->SetView(first);
+        first->SetViewmode(vmRoomDesigner);
+    }
+    SetContextRoomWindow(nullptr);
+    return first;
+}
+
+void SetRoomFilterSet(TOV_FilterSet* filters)
+{
+    roomFilters = filters;
+    currentRoomFilter = nullptr;
+    EventServices().currentRoomFilter = [] { return static_cast<IGuestFilter*>(currentRoomFilter); };
+}
+
+TOV_Filter* CurrentRoomFilter() { return currentRoomFilter; }
+
+void ResetRoomFilter()
+{
+    currentRoomFilter = roomFilters ? roomFilters->GetFilter(QStringLiteral("ROOMFILTER_NOFILTER")) : nullptr;
+}
+
+void SelectRoomFilter(const QString& filterId)
+{
+    currentRoomFilter = roomFilters ? roomFilters->GetFilter(filterId) : nullptr;
+    ApplyRoomFilter();
+}
+
+void ApplyRoomFilter()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return;
+    ev->GuestList()->ApplyFilter(currentRoomFilter);
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        ev->RoomList()->RoomGroupAt(i)->InvalidateViews();
 }

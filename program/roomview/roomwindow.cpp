@@ -1,6 +1,7 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/filterset.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/listchangeevent.h"
@@ -332,11 +333,13 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
         mf->AddSeatListChangeListener(this);
         mf->AddGuestListChangeListener(this);
     }
+    RegisterRoomWindow(this, true);
     FollowEvent();
 }
 
 TRoomWindow::~TRoomWindow()
 {
+    RegisterRoomWindow(this, false);
     if (TOVMainForm* mf = MainForm()) {
         mf->RemoveSeatListChangeListener(this);
         mf->RemoveGuestListChangeListener(this);
@@ -465,6 +468,9 @@ void TRoomWindow::FollowEvent()
         return; // nothing changed
     }
     FEvent = ev;
+    // Another event: its guests take the room filter.
+    if (ev && CurrentRoomFilter())
+        ev->GuestList()->ApplyFilter(CurrentRoomFilter());
     if (ev && ev->RoomList()->Count() > 0)
         ev->RoomList()->RoomGroupAt(0)->SetView(this);
     else
@@ -499,6 +505,7 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     UpdateRoomList();
     if (TOVMainForm* mf = MainForm())
         mf->UpdateRoomLists();
+    ::UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();
     InvalidateRulers();

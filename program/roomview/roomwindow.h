@@ -196,3 +196,35 @@ bool RenameRoomCommand(TOV_Group* room);
 // Writes the room file; the proposed name is the room's name made safe.
 bool ExportRoomCommand(TOV_Group* room);
 TOV_Group* ImportRoomCommand();
+
+// Room windows register when made and unregister when freed.
+void RegisterRoomWindow(TRoomWindow* window, bool add);
+// The open room windows, in the order they were made.
+QList<TRoomWindow*> RoomWindows();
+// Every room window rebuilds its room selector.
+void UpdateRoomLists();
+// SYS_MULTIROOMVIEW (default "0") read as a Boolean.
+bool EMultiRoomViews();
+// ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
+// mode `mode`, showing the event's first room; the caller docks it.
+TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
+// REMOVEROOMVIEW: the context room window lets go of its room and is freed;
+// false (nothing done) unless more than one room window is open.
+bool RemoveRoomViewCommand();
+// EDITROOM: the room's windows switch to designing it; the first of them
+// (nullptr when the room has none).
+TRoomWindow* EditRoomCommand(TOV_Group* room);
+
+// The room filter: which guests the rooms show in full (the others greyed).
+// The filters come from `filters` (not owned; nullptr: none).
+class TOV_Filter;
+class TOV_FilterSet;
+void SetRoomFilterSet(TOV_FilterSet* filters);
+TOV_Filter* CurrentRoomFilter();
+// The filter "ROOMFILTER_NOFILTER" of the set (none when absent).
+void ResetRoomFilter();
+// ROOMVIEW_FILTER: the filter with that id (none when unknown) becomes the
+// current one and is applied.
+void SelectRoomFilter(const QString& filterId);
+// The open event's guests are evaluated again and every room redraws.
+void ApplyRoomFilter();

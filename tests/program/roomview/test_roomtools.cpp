@@ -3,6 +3,7 @@
 
 #include "roomcanvastest.h"
 
+#include "event/filterset.h"
 #include "event/role.h"
 #include "rooms/eventservices.h"
 #include "rooms/graphics.h"
@@ -405,4 +406,54 @@ TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
         EXPECT_FALSE(s->Highlighted());
     }
     EXPECT_EQ(TRoleDragObject::CreateEmpty()->Role(), nullptr);
+}
+
+TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
+{
+    ASSERT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
+    mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
+    EXPECT_TRUE(EMultiRoomViews());
+    mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "0");
+    EXPECT_FALSE(EMultiRoomViews());
+
+    // One window: closing it is refused.
+    SetContextRoomWindow(window.get());
+    EXPECT_FALSE(RemoveRoomViewCommand());
+    QPointer<TRoomWindow> second = AddRoomViewCommand(vmGuestMode);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(RoomWindows().size(), 2);
+    EXPECT_EQ(second->Room(), room(0));
+    EXPECT_EQ(room(0)->ViewCount(), 2);
+    SetContextRoomWindow(second);
+    EXPECT_TRUE(RemoveRoomViewCommand());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(room(0)->ViewCount(), 1);
+    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
+
+    // Designing the room: its window switches to the designer.
+    EXPECT_EQ(EditRoomCommand(room(0)), window.get());
+    EXPECT_EQ(window->Viewmode(), vmRoomDesigner);
+    window->SetViewmode(vmGuestMode);
+
+    // The room filter greys the guests it leaves out; without one all show.
+    TOV_FilterSet filters(ReadAll(SourceFile("config/filters.xml")), "filters.xml");
+    SetRoomFilterSet(&filters);
+    SelectRoomFilter("ROOMVIEW_FILTER_FEMALE");
+    ASSERT_TRUE(CurrentRoomFilter());
+    EXPECT_EQ(CurrentRoomFilterService(), static_cast<IGuestFilter*>(CurrentRoomFilter()));
+    int greyed = 0;
+    for (TOV_Guest* g : guests()) {
+        const bool woman = g->GuestData()->GetField("GENDER") == "FEMALE";
+        EXPECT_EQ(g->FilterState(), woman ? fsSelected : fsUnselected) << qPrintable(g->GuestName());
+        greyed += !woman;
+    }
+    EXPECT_GT(greyed, 0);
+    savePicture("roomview_room_filter.png");
+    SelectRoomFilter("NO_SUCH_FILTER");
+    EXPECT_EQ(CurrentRoomFilter(), nullptr);
+    for (TOV_Guest* g : guests())
+        EXPECT_EQ(g->FilterState(), fsSelected);
+    ResetRoomFilter();
+    SetRoomFilterSet(nullptr);
 }
