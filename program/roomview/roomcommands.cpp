@@ -18,11 +18,13 @@
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
+#include "rooms/graphics.h"
 #include "rooms/infolabel.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
 
@@ -73,6 +75,7 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "SNAP_TO_GRID"};
 const char* const kGuestMenu[] = {"REMOVEGUESTS",
                                   "SEATROLESUBMENU",
+                                  "TABLE_PROPERTIES",
                                   "ADD_OBJECTLABEL",
                                   "LABEL_PROPERTIES",
                                   "RENAME_PRINTAREA",
@@ -104,6 +107,9 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "MIRROR_V",
                                    "REMOVEGUESTS",
                                    "SEATROLESUBMENU",
+                                   "TABLE_PROPERTIES",
+                                   "GRAPH_PROPERTIES",
+                                   "TEXT_PROPERTIES",
                                    "|",
                                    "ADD_OBJECTLABEL",
                                    "LABEL_PROPERTIES",
@@ -379,6 +385,7 @@ void TRoomWindow::createCommands()
         [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); });
 
     createDrawingCommands();
+    createPropertyCommands();
 
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -513,6 +520,197 @@ void TRoomWindow::createDrawingCommands()
             }
         },
         [c](QAction* a) { a->setEnabled(c->Selection().size() == 1); });
+}
+
+void TRoomWindow::createPropertyCommands()
+{
+    TRoomCanvas* c = FOVView;
+    auto one = [c]() -> TOV_Object* { return c->Selection().size() == 1 ? c->Selection().front() : nullptr; };
+    addCommand(
+        QStringLiteral("TABLE_PROPERTIES"), [this] { RenameTable(); },
+        [this, c](QAction* a) {
+            TOV_Object* o = c->ContextMenuObject();
+            a->setEnabled(FRoom && o && (o->IsTable() || (o->EParent() && o->EParent()->IsTable())));
+        });
+    addCommand(
+        QStringLiteral("GRAPH_PROPERTIES"), [this] { EditGraphProperties(); },
+        [this, one](QAction* a) {
+            TOV_Object* o = one();
+            const bool fits = dynamic_cast<TOV_ImageObject*>(o) || dynamic_cast<TOV_ShapeObject*>(o);
+            a->setVisible(o && FViewMode == vmRoomDesigner);
+            a->setEnabled(fits);
+        });
+    addCommand(
+        QStringLiteral("TEXT_PROPERTIES"),
+        [this, c, one] {
+            auto* t = dynamic_cast<TOV_TextObject*>(one());
+            if (!t)
+                return;
+            ov::TextPromptRequest req;
+            req.caption = actionCaption(QStringLiteral("TEXT_PROPERTIES"));
+            req.value = t->EText();
+            const std::optional<QString> text = ov::Prompts().promptText(req);
+            if (!text || text->isEmpty() || *text == t->EText())
+                return;
+            t->SetEText(*text);
+            t->UpdateObject();
+            c->FitSize();
+            if (FRoom)
+                FRoom->InvalidateViews();
+            ContentModified();
+        },
+        [this, one](QAction* a) {
+            const bool text = dynamic_cast<TOV_TextObject*>(one()) != nullptr;
+            a->setVisible(text && FViewMode == vmRoomDesigner);
+            a->setEnabled(FRoom && text);
+        });
+    addCommand(
+        QStringLiteral("ADD_OBJECTLABEL"), [this] { AddObjectLabel(); },
+        [c](QAction* a) {
+            TOV_Object* o = c->ContextMenuObject();
+            const TObjectType t = o ? o->EObjType() : ovUnknown;
+            const bool on = t == ovGroup || t == ovChair || t == ovTable;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+    addCommand(
+        QStringLiteral("LABEL_PROPERTIES"),
+        [this, c] {
+            auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
+            if (!label)
+                return;
+            ov::TextPromptRequest req;
+            req.caption = actionCaption(QStringLiteral("LABEL_PROPERTIES"));
+            req.value = label->EText();
+            const std::optional<QString> text = ov::Prompts().promptText(req);
+            if (!text)
+                return;
+            label->SetEText(*text);
+            label->UpdateObject();
+            ContentModified();
+            c->FitSize();
+            if (FRoom)
+                FRoom->InvalidateViews();
+        },
+        [c](QAction* a) {
+            const bool on = c->ContextMenuObject() && c->ContextMenuObject()->EObjType() == ovLabel;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+}
+
+bool TRoomWindow::RenameTable()
+{
+    TOV_Object* ctx = FOVView->ContextMenuObject();
+    TOV_Object* t = ctx && ctx->IsTable()                    ? ctx
+        : ctx && ctx->EParent() && ctx->EParent()->IsTable() ? ctx->EParent()
+                                                             : nullptr;
+    if (!t || !FRoom)
+        return false;
+    // A table of a table group names the group.
+    TOV_Object* o = TOV_Object::FindOutermostTable(t);
+    TOV_Object* r = o && o != t && dynamic_cast<TOV_ObjectGroup*>(o) ? o : t;
+    QString name = r->ELabel();
+    const bool automatic = t->ELabel().trimmed().isEmpty();
+    auto* d = new TGenericDataSet;
+    std::unique_ptr<TGenericDataSet> owner(d);
+    if (r->EMetaData())
+        d->Assign(r->EMetaData());
+    if (automatic) {
+        d->SetField(QStringLiteral("AUTOMATIC"), QStringLiteral("1"));
+        if (auto* table = dynamic_cast<TOV_Table*>(t))
+            name = table->AutoName();
+    }
+    d->SetField(QStringLiteral("TABLENAME"), name);
+    if (!ShowDynamicPrompt(QStringLiteral("RENAME_TABLE"), d))
+        return false;
+    name = d->GetField(QStringLiteral("TABLENAME"));
+    bool automaticNow = StrToBoolDefault(d->GetField(QStringLiteral("AUTOMATIC")), false);
+    if (name.trimmed().isEmpty())
+        automaticNow = true;
+    if (automaticNow)
+        name.clear();
+    r->SetELabel(name);
+    int count = 0;
+    FRoom->RenumTables(count);
+    FRoom->InvalidateViews();
+    ContentModified();
+    // The table fields of the dialog, also those it emptied (an empty
+    // field is no field of the data set).
+    TGenericDataSet* meta = r->EnsureMetaData();
+    QStringList emptied;
+    for (int i = 0; i < meta->Count(); ++i)
+        if (meta->NameAt(i).startsWith(QLatin1String("TABLE"), Qt::CaseInsensitive) &&
+            d->GetField(meta->NameAt(i)).isEmpty())
+            emptied << meta->NameAt(i);
+    for (const QString& field : emptied)
+        meta->RemoveField(field);
+    meta->UpdateFrom(d, QStringLiteral("TABLE"));
+    return true;
+}
+
+bool TRoomWindow::EditGraphProperties()
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    if (!dynamic_cast<TOV_ImageObject*>(o) && !dynamic_cast<TOV_ShapeObject*>(o))
+        return false;
+    auto* d = new TGenericDataSet;
+    std::unique_ptr<TGenericDataSet> owner(d);
+    d->SetField(QStringLiteral("XPOS"), QString::number(o->ELeft()));
+    d->SetField(QStringLiteral("YPOS"), QString::number(o->ETop()));
+    d->SetField(QStringLiteral("WIDTH"), QString::number(o->EWidth()));
+    d->SetField(QStringLiteral("HEIGHT"), QString::number(o->EHeight()));
+    bool ok = ShowDynamicPrompt(QStringLiteral("OBJ_PROP"), d);
+    if (ok) {
+        // A value that is no number keeps the old one.
+        auto value = [d](const char* field, int old) {
+            bool isInt = false;
+            const int v = d->GetField(QString::fromLatin1(field)).trimmed().toInt(&isInt);
+            return isInt ? v : old;
+        };
+        const int x = value("XPOS", o->ELeft()), y = value("YPOS", o->ETop());
+        const int w = value("WIDTH", o->EWidth()), h = value("HEIGHT", o->EHeight());
+        o->SetEWidth(w);
+        o->SetEHeight(h);
+        o->SetETopLeft(TPoint{x, y});
+        o->UpdateObject();
+        ContentModified();
+        if (FRoom)
+            FRoom->InvalidateViews();
+    }
+    FOVView->FitSize();
+    return ok;
+}
+
+bool TRoomWindow::AddObjectLabel()
+{
+    TOV_Object* o = FOVView->ContextMenuObject();
+    if (!o || !FRoom)
+        return false;
+    const TObjectType t = o->EObjType();
+    TInfoLabelBase* label = t == ovGroup || t == ovChair || t == ovTable ? o->AddObjectLabel() : nullptr;
+    ContentModified();
+    FOVView->update();
+    auto* l = dynamic_cast<TOV_LabelObject*>(label);
+    if (!l)
+        return false;
+    ov::TextPromptRequest req;
+    req.caption = actionCaption(QStringLiteral("ADD_OBJECTLABEL"));
+    req.value = l->EText();
+    const std::optional<QString> text = ov::Prompts().promptText(req);
+    bool added = false;
+    if (text) {
+        l->SetEText(*text);
+        l->UpdateObject();
+        FOVView->FitSize();
+        added = true;
+    } else {
+        FOVView->DeselectObject(l);
+        delete l;
+    }
+    ContentModified();
+    FRoom->InvalidateViews();
+    return added;
 }
 
 void TRoomWindow::setContextSeatRole(int role)

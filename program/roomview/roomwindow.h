@@ -100,6 +100,14 @@ public:
     void UpdateActions();
     // Saves the selection as an objects file; false when cancelled or failed.
     bool SaveSelection();
+    // TABLE_PROPERTIES: the name of the table under the context menu (or of
+    // the table group holding it); false when cancelled or no table.
+    bool RenameTable();
+    // GRAPH_PROPERTIES: position and size of the one selected shape or picture.
+    bool EditGraphProperties();
+    // ADD_OBJECTLABEL: an info label for the context object (room, seat,
+    // table), with its text asked; cancelled, the label goes again.
+    bool AddObjectLabel();
     // The seat-role sub-menu of the context menus (filled when it opens).
     QMenu* SeatRoleMenu() const { return FSeatRoleMenu; }
     // Shows the event's first room when the shown one left the event.
@@ -130,6 +138,8 @@ private:
     void createCommands();
     // The drawing tools, print areas, seat roles and object library commands.
     void createDrawingCommands();
+    // The properties dialogs of tables, shapes, pictures, texts and labels.
+    void createPropertyCommands();
     // Fills the seat-role sub-menu for the context object (seat or table).
     void fillSeatRoleMenu();
     void setContextSeatRole(int role);

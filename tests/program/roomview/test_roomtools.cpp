@@ -8,6 +8,7 @@
 #include "rooms/eventservices.h"
 #include "rooms/graphics.h"
 #include "rooms/helplines.h"
+#include "rooms/infolabel.h"
 #include "rooms/printarea.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
@@ -456,4 +457,79 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
         EXPECT_EQ(g->FilterState(), fsSelected);
     ResetRoomFilter();
     SetRoomFilterSet(nullptr);
+}
+
+namespace {
+
+void rightClick(TRoomCanvas* canvas, const QPoint& pt)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(pt), canvas->mapToGlobal(QPointF(pt)), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+}
+
+} // namespace
+
+TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
+{
+    // A table renamed, then given back its automatic name.
+    TOV_Seat* seat = seatWhere(true);
+    auto* table = seat->ETable();
+    rightClick(canvas, centre(seat)); // a seat names its table
+    prompts.queueForm(false);
+    EXPECT_FALSE(window->RenameTable());
+    prompts.queueForm(true, {{"TABLENAME", "Family"}, {"AUTOMATIC", "0"}, {"TABLEINFO", "by the window"}});
+    ASSERT_TRUE(window->RenameTable());
+    EXPECT_EQ(table->ELabel(), "Family");
+    EXPECT_EQ(table->EMetaData()->GetField("TABLEINFO"), "by the window");
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    // The dialog was shown with the automatic name and the flag.
+    const auto& first = prompts.formPrompts().front().values;
+    EXPECT_TRUE(first.contains(qMakePair(QString("AUTOMATIC"), QString("1"))));
+    EXPECT_TRUE(first.contains(qMakePair(QString("TABLENAME"), table->AutoName())));
+    prompts.queueForm(true, {{"TABLENAME", ""}});
+    ASSERT_TRUE(window->RenameTable());
+    EXPECT_EQ(table->ELabel(), "");
+    EXPECT_EQ(table->EMetaData()->GetField("TABLENAME"), "");
+
+    // Position and size of a shape; a value that is no number keeps the old one.
+    window->SetViewmode(vmRoomDesigner);
+    TOV_ShapeObject* shape = TOV_ShapeObject::CreateShapeNew(nullptr, shdtRect, 10, 20, 30, 40, 0xFF000000, 0xFFFFFFFF,
+                                                             1);
+    room()->AddChild(shape);
+    canvas->SelectObject(shape, true);
+    window->UpdateActions();
+    EXPECT_TRUE(window->Command("GRAPH_PROPERTIES")->isEnabled());
+    prompts.queueForm(true, {{"XPOS", "100"}, {"YPOS", "abc"}, {"WIDTH", "50"}, {"HEIGHT", ""}});
+    ASSERT_TRUE(window->EditGraphProperties());
+    EXPECT_EQ(shape->ETopLeft(), (TPoint{100, 20}));
+    EXPECT_EQ(shape->EWidth(), 50);
+    EXPECT_EQ(shape->EHeight(), 40);
+    canvas->SelectObject(table, true);
+    window->UpdateActions();
+    EXPECT_FALSE(window->Command("GRAPH_PROPERTIES")->isEnabled());
+
+    // A text's text.
+    TOV_TextObject* text = TOV_TextObject::Create(300, 20, "Bar", "Arial", 12, {}, 0xFF000000, taLeftJustify);
+    room()->AddChild(text);
+    canvas->SelectObject(text, true);
+    prompts.queueText(QString("Cocktail bar"));
+    window->Execute("TEXT_PROPERTIES");
+    EXPECT_EQ(text->EText(), "Cocktail bar");
+    EXPECT_GT(text->EWidth(), 40);
+
+    // An info label for a table: cancelled, it goes again; with a text, it stays.
+    canvas->ClearSelection();
+    rightClick(canvas, centre(seat));
+    const int labels = seat->LabelCount();
+    prompts.queueText(std::nullopt);
+    EXPECT_FALSE(window->AddObjectLabel());
+    EXPECT_EQ(seat->LabelCount(), labels);
+    prompts.queueText(QString("Wheelchair"));
+    ASSERT_TRUE(window->AddObjectLabel());
+    ASSERT_EQ(seat->LabelCount(), labels + 1);
+    auto* label = dynamic_cast<TOV_LabelObject*>(seat->LabelAt(labels));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->EText(), "Wheelchair");
+    savePicture("roomview_properties.png");
 }
