@@ -28,15 +28,21 @@
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -386,6 +392,7 @@ void TRoomWindow::createCommands()
 
     createDrawingCommands();
     createPropertyCommands();
+    createPropertyBar();
 
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -597,6 +604,158 @@ void TRoomWindow::createPropertyCommands()
             a->setVisible(on);
             a->setEnabled(on);
         });
+}
+
+namespace {
+
+QIcon swatch(QRgb color)
+{
+    QPixmap pm(16, 16);
+    pm.fill(QColor::fromRgba(color));
+    return QIcon(pm);
+}
+
+// A line-width item: a black bar as high as the width ("none" is empty).
+QIcon widthBar(int width)
+{
+    QPixmap pm(48, 18);
+    pm.fill(Qt::transparent);
+    if (width > 0) {
+        QPainter p(&pm);
+        p.fillRect(QRectF(2, (18 - std::min(width, 16)) / 2.0, 44, std::min(width, 16)), Qt::black);
+    }
+    return QIcon(pm);
+}
+
+const QRgb kPickerColors[] = {0xFF000000, 0xFF808080, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF800000, 0xFFFF0000, 0xFFFFA500,
+                              0xFFFFFF00, 0xFF008000, 0xFF00FF00, 0xFF008080, 0xFF00FFFF, 0xFF000080, 0xFF0000FF,
+                              0xFF800080, 0xFFFF00FF, 0xFF8B4513, 0xFFF5DEB3, 0x00FFFFFF};
+
+} // namespace
+
+void TRoomWindow::createPropertyBar()
+{
+    FPropBar = new QToolBar(this);
+    FPropBar->setObjectName(QStringLiteral("RoomDesignerToolbarTop"));
+    FPropBar->setIconSize(QSize(48, 18));
+    auto label = [this](const char* name) {
+        QAction* a = addCommand(QString::fromLatin1(name), [] {});
+        a->setEnabled(false);
+        FPropBar->addAction(a);
+        return a;
+    };
+    label("SEL_ROTATE");
+    FAngleEdit = new QSpinBox(FPropBar);
+    FAngleEdit->setRange(-360, 360);
+    FAngleEdit->setAlignment(Qt::AlignRight);
+    FAngleEdit->setKeyboardTracking(false);
+    FPropBar->addWidget(FAngleEdit);
+    connect(FAngleEdit, &QSpinBox::valueChanged, this, [this](int v) { ApplyAngle(v); });
+    auto colorBox = [this, &label](QComboBox*& box, const char* name) {
+        label(name);
+        box = new QComboBox(FPropBar);
+        for (QRgb c : kPickerColors)
+            box->addItem(swatch(c), QString(), QVariant::fromValue(static_cast<uint>(c)));
+        FPropBar->addWidget(box);
+    };
+    colorBox(FLineColorBox, "SEL_LINECOLOR");
+    connect(FLineColorBox, &QComboBox::activated, this,
+            [this](int i) { ApplyLineColor(FLineColorBox->itemData(i).toUInt()); });
+    label("SEL_LINEWIDTH");
+    FLineWidthCombo = new QComboBox(FPropBar);
+    FLineWidthCombo->setIconSize(QSize(48, 18));
+    for (int w : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16})
+        FLineWidthCombo->addItem(widthBar(w), QString(), w);
+    FPropBar->addWidget(FLineWidthCombo);
+    connect(FLineWidthCombo, &QComboBox::activated, this,
+            [this](int i) { ApplyLineWidth(FLineWidthCombo->itemData(i).toInt()); });
+    colorBox(FFillColorBox, "SEL_FILLCOLOR");
+    connect(FFillColorBox, &QComboBox::activated, this,
+            [this](int i) { ApplyFillColor(FFillColorBox->itemData(i).toUInt()); });
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(box->indexOf(FDesignBar) + 1, FPropBar);
+    FPropBar->setVisible(FViewMode == vmRoomDesigner);
+    FUpdates.append([this] { updatePropertyBar(); });
+}
+
+void TRoomWindow::updatePropertyBar()
+{
+    if (!FPropBar)
+        return;
+    FPropBar->setVisible(FViewMode == vmRoomDesigner);
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    const bool line = dynamic_cast<TOV_LineObject*>(o) != nullptr;
+    const bool nothing = FOVView->Selection().isEmpty();
+    const bool angle = FRoom && o && !line;
+    FAngleEdit->setEnabled(angle);
+    if (!FAngleEdit->hasFocus()) {
+        const QSignalBlocker quiet(FAngleEdit);
+        FAngleEdit->setValue(angle ? o->angle() : 0);
+    }
+    auto show = [](QComboBox* box, QRgb c) {
+        const int i = box->findData(QVariant::fromValue(static_cast<uint>(c)));
+        if (i >= 0)
+            box->setCurrentIndex(i);
+    };
+    FLineColorBox->setEnabled(FRoom && (shape || nothing));
+    FFillColorBox->setEnabled(FRoom && ((shape && !line) || nothing));
+    FLineWidthCombo->setEnabled(FRoom && (shape || nothing));
+    if (shape) {
+        show(FLineColorBox, shape->LineColor());
+        if (!line)
+            show(FFillColorBox, shape->FillColor());
+        if (!FLineWidthCombo->view()->isVisible()) {
+            const int i = FLineWidthCombo->findData(shape->LineWidth());
+            if (i >= 0)
+                FLineWidthCombo->setCurrentIndex(i);
+        }
+    }
+}
+
+void TRoomWindow::ApplyAngle(int angle)
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    if (!o || !FRoom || dynamic_cast<TOV_LineObject*>(o) || o->angle() == angle)
+        return;
+    o->SetAngle(angle);
+    FOVView->FitSize();
+    FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::ApplyLineColor(QRgb color)
+{
+    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
+                                                       : nullptr) {
+        shape->SetLineColor(color);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineColor(color);
+}
+
+void TRoomWindow::ApplyFillColor(QRgb color)
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    if (shape && !dynamic_cast<TOV_LineObject*>(o)) {
+        shape->SetFillColor(color);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentFillColor(color);
+}
+
+void TRoomWindow::ApplyLineWidth(int width)
+{
+    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
+                                                       : nullptr) {
+        shape->SetLineWidth(width);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineWidth(width);
 }
 
 bool TRoomWindow::RenameTable()

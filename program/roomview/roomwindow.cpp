@@ -609,6 +609,8 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     if (FGuestBar && FDesignBar) {
         FGuestBar->setVisible(mode == vmGuestMode);
         FDesignBar->setVisible(mode == vmRoomDesigner);
+        if (FPropBar)
+            FPropBar->setVisible(mode == vmRoomDesigner);
     }
     if (mode == vmGuestMode || mode == vmRoomDesigner)
         applyModeColours();

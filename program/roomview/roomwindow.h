@@ -100,6 +100,13 @@ public:
     void UpdateActions();
     // Saves the selection as an objects file; false when cancelled or failed.
     bool SaveSelection();
+    // The designer property bar's controls (angle, line colour, line width,
+    // fill colour), as the user sets them.
+    void ApplyAngle(int angle);
+    void ApplyLineColor(QRgb color);
+    void ApplyFillColor(QRgb color);
+    void ApplyLineWidth(int width);
+    class QSpinBox* AngleEdit() const { return FAngleEdit; }
     // TABLE_PROPERTIES: the name of the table under the context menu (or of
     // the table group holding it); false when cancelled or no table.
     bool RenameTable();
@@ -140,6 +147,9 @@ private:
     void createDrawingCommands();
     // The properties dialogs of tables, shapes, pictures, texts and labels.
     void createPropertyCommands();
+    // The designer's property bar: angle, line colour, line width, fill colour.
+    void createPropertyBar();
+    void updatePropertyBar();
     // Fills the seat-role sub-menu for the context object (seat or table).
     void fillSeatRoleMenu();
     void setContextSeatRole(int role);
@@ -169,6 +179,11 @@ private:
     class QMenu* FGuestMenu = nullptr;
     class QMenu* FDesignMenu = nullptr;
     class QMenu* FSeatRoleMenu = nullptr;
+    QToolBar* FPropBar = nullptr;
+    class QSpinBox* FAngleEdit = nullptr;
+    QComboBox* FLineColorBox = nullptr;
+    QComboBox* FFillColorBox = nullptr;
+    QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
     TEventDataset* FEvent = nullptr;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 namespace {
@@ -532,4 +533,48 @@ TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->EText(), "Wheelchair");
     savePicture("roomview_properties.png");
+}
+
+TEST_F(RoomToolsTest, ThePropertyBarTurnsAndColoursTheSelectedShape)
+{
+    window->SetViewmode(vmRoomDesigner);
+    TOV_ShapeObject* shape = TOV_ShapeObject::CreateShapeNew(nullptr, shdtRect, 10, 20, 60, 40, 0xFF000000, 0xFFFFFFFF,
+                                                             1);
+    room()->AddChild(shape);
+    TOV_LineObject* line = TOV_LineObject::Create(10, 100, 80, 100, 0xFF000000, 2);
+    room()->AddChild(line);
+
+    // Nothing selected: the values are those new shapes take.
+    canvas->ClearSelection();
+    window->UpdateActions();
+    EXPECT_FALSE(window->AngleEdit()->isEnabled());
+    window->ApplyFillColor(0xFF00FF00);
+    window->ApplyLineWidth(4);
+    EXPECT_EQ(canvas->CurrentFillColor(), 0xFF00FF00u);
+    EXPECT_EQ(canvas->CurrentLineWidth(), 4);
+    EXPECT_EQ(shape->FillColor(), 0xFFFFFFFFu);
+
+    // One shape: it takes them, and the angle.
+    canvas->SelectObject(shape, true);
+    window->UpdateActions();
+    ASSERT_TRUE(window->AngleEdit()->isEnabled());
+    window->AngleEdit()->setValue(30);
+    EXPECT_EQ(shape->angle(), 30);
+    window->ApplyLineColor(0xFFFF0000);
+    window->ApplyFillColor(0xFF0000FF);
+    window->ApplyLineWidth(0); // "none"
+    EXPECT_EQ(shape->LineColor(), 0xFFFF0000u);
+    EXPECT_EQ(shape->FillColor(), 0xFF0000FFu);
+    EXPECT_EQ(shape->LineWidth(), 0);
+    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+
+    // A line turns not and has no fill.
+    canvas->SelectObject(line, true);
+    window->UpdateActions();
+    EXPECT_FALSE(window->AngleEdit()->isEnabled());
+    window->ApplyAngle(45);
+    window->ApplyFillColor(0xFF00FF00);
+    EXPECT_EQ(line->angle(), 0);
+    EXPECT_EQ(line->FillColor(), 0u);
+    savePicture("roomview_propertybar.png");
 }
