@@ -106,6 +106,12 @@ void BM_PgxToPdfFile(benchmark::State& state)
     std::ifstream file(pdf, std::ios::binary | std::ios::ate);
     set_page_rate(state, pages);
     state.counters["pdf_bytes"] = static_cast<double>(file.tellg());
+    // OV_BENCH_REPORT_KEEP=<folder> keeps the PDF there for a look.
+    if (const char* keep = std::getenv("OV_BENCH_REPORT_KEEP")) {
+        std::ifstream in(pdf, std::ios::binary);
+        const char* name = road_font_files[0] != nullptr ? "/guestlist-truetype.pdf" : "/guestlist-helvetica.pdf";
+        std::ofstream(std::string(keep) + name, std::ios::binary) << in.rdbuf();
+    }
     std::remove(pdf.c_str());
 }
 BENCHMARK(BM_PgxToPdfFile)->Unit(benchmark::kMillisecond)->UseRealTime();

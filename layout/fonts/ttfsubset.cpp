@@ -299,6 +299,36 @@ void TTrueTypeFontSubset::BuildLocaTable()
     }
 }
 
+// The metrics of glyphs that are not kept are zero: they would otherwise
+// carry a table of the whole font's size into every subset (10 KB for
+// Liberation Sans, 4.6 KB compressed), for glyphs that have no outline. The
+// last full metric stays, because the glyphs after it take its advance.
+void TTrueTypeFontSubset::ClearUnusedMetrics(TFontStream& file, std::string& hmtx) const
+{
+    const TSourceTable* hhea = FindTable("hhea");
+    if (!hhea || hhea->length < 36)
+        return;
+    file.Seek(hhea->offset + 34);
+    const size_t longMetrics = file.ReadUInt16BE();
+    for (size_t glyph = 0; glyph < m_keptFlags.size(); ++glyph) {
+        if (m_keptFlags[glyph])
+            continue;
+        size_t at = 0, length = 0;
+        if (glyph + 1 < longMetrics) {
+            at = glyph * 4;
+            length = 4;
+        } else if (glyph >= longMetrics) {
+            at = longMetrics * 4 + (glyph - longMetrics) * 2;
+            length = 2;
+        } else {
+            continue;
+        }
+        if (at + length > hmtx.size())
+            break;
+        hmtx.replace(at, length, length, '\0');
+    }
+}
+
 void TTrueTypeFontSubset::WriteFont(TFontStream& file)
 {
     std::vector<TChunk> tables;
@@ -319,6 +349,8 @@ void TTrueTypeFontSubset::WriteFont(TFontStream& file)
             // The whole-file checksum is made again below.
             if (chunk.tag == "head")
                 put_u32(chunk.data, 8, 0);
+            if (chunk.tag == "hmtx")
+                ClearUnusedMetrics(file, chunk.data);
         }
         tables.push_back(std::move(chunk));
     };

@@ -2,11 +2,11 @@
 //
 // A subset keeps the outlines of the glyphs asked for, of glyph 0 and of every
 // component of a kept composite glyph (followed to any depth); every other
-// glyph becomes empty, and every glyph keeps its id, so glyph ids written in
-// page content stay valid. The PDF writer embeds the bytes as a FontFile2
-// program; the PostScript writer splits them into the strings of a Type 42
-// font (the chunks, with breaks that never cut a glyph) and names the glyphs
-// with the names collected here.
+// glyph becomes empty (no outline, zero metrics), and every glyph keeps its
+// id, so glyph ids written in page content stay valid. The PDF writer embeds
+// the bytes as a FontFile2 program; the PostScript writer splits them into
+// the strings of a Type 42 font (the chunks, with breaks that never cut a
+// glyph) and names the glyphs with the names collected here.
 //
 // The font file is untrusted: reads are bounds-checked, "loca" must fit
 // "glyf", composite glyphs that refer back to themselves or nest too deep are
@@ -84,6 +84,7 @@ private:
     void CopyGlyphs(TFontStream& file);
     void BuildLocaTable();
     void WriteFont(TFontStream& file);
+    void ClearUnusedMetrics(TFontStream& file, std::string& hmtx) const;
     const TSourceTable* FindTable(const std::string& tag) const;
     bool IsEmptyGlyph(int glyphId) const;
     void Keep(int glyphId);

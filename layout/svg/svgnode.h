@@ -171,6 +171,11 @@ public:
     void EndRender(TSVGRenderer& renderer) override;
     void Render(TSVGRenderer& renderer) override;
 
+    // A marker's drawing copy clips to its viewport given in the content's
+    // own coordinates (its viewBox is already part of its transformation).
+    bool hasClipRect = false;
+    double clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+
 private:
     bool m_clipped = false;
 };

@@ -2,6 +2,7 @@
 // geometry of the shapes, and transform lists.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/exceptions.h"
 #include "core/strutil.h"
@@ -28,6 +29,9 @@ std::string num(double value)
     std::snprintf(buffer, sizeof(buffer), "%.6f", value);
     return buffer;
 }
+
+// The value that num() writes, read back.
+double six_decimals(double value) { return std::strtod(num(value).c_str(), nullptr); }
 
 }  // namespace
 
@@ -538,10 +542,28 @@ void TSVGEllipse::BuildOutline()
     m_outlineBuilt = true;
     if (rx <= 0 || ry <= 0)
         return;
-    const std::string arc = " a " + num(rx) + " " + num(ry) + " 0 0 1 ";
-    const std::string data = "M " + num(cx - rx) + " " + num(cy) + arc + num(rx) + " " + num(-ry) + arc + num(rx) +
-        " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) + " z";
-    ParsePathData(data);
+    if (document == nullptr)
+        return;
+    // Four quarter arcs from the leftmost point, each number taken to six
+    // decimals as outlines are written. Values that are not finite go
+    // through the written path data and its errors.
+    const double r[] = {rx, ry, cx - rx, cy};
+    for (double v : r) {
+        if (!std::isfinite(v)) {
+            const std::string arc = " a " + num(rx) + " " + num(ry) + " 0 0 1 ";
+            const std::string data = "M " + num(cx - rx) + " " + num(cy) + arc + num(rx) + " " + num(-ry) + arc +
+                num(rx) + " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) + " z";
+            ParsePathData(data);
+            return;
+        }
+    }
+    const double x = six_decimals(rx), y = six_decimals(ry);
+    MoveTo(six_decimals(cx - rx), six_decimals(cy));
+    ArcTo(x, y, 0, false, true, currentX + x, currentY - y);
+    ArcTo(x, y, 0, false, true, currentX + x, currentY + y);
+    ArcTo(x, y, 0, false, true, currentX - x, currentY + y);
+    ArcTo(x, y, 0, false, true, currentX - x, currentY - y);
+    ClosePath();
 }
 
 int TSVGCircle::SetAttribute(const std::string& name, const std::string& value)

@@ -170,16 +170,36 @@ TSVGGroup* make_marker_instance(TSVGPath& path, TSVGMarker& marker, const Marker
     content->width = marker.markerWidth;
     content->height = marker.markerHeight;
     content->hasSize = false;
-    // The marker's overflow is not clipped: its viewport is not the path's.
-    content->clipMode = 0;
 
+    // The content is clipped to the marker's viewport, (0, 0) to
+    // (markerWidth, markerHeight) in marker units, given here in the
+    // content's own coordinates.
+    content->hasClipRect = true;
+    content->clipWidth = marker.markerWidth;
+    content->clipHeight = marker.markerHeight;
     TAffineMatrix m(1, 0, 0, 1, -marker.refX, -marker.refY);
-    if (content->viewBoxPresent) {
+    if (content->viewBoxPresent && content->viewBoxWidth > 0 && content->viewBoxHeight > 0) {
         double h = content->height;
-        m.Multiply(svg_viewport_transform(content->width, h, content->viewBoxX, content->viewBoxY,
-                                          content->viewBoxWidth, content->viewBoxHeight, 1, content->alignment,
-                                          content->slice));
+        const TAffineMatrix viewport = svg_viewport_transform(content->width, h, content->viewBoxX, content->viewBoxY,
+                                                              content->viewBoxWidth, content->viewBoxHeight, 1,
+                                                              content->alignment, content->slice);
+        // refX and refY are viewBox coordinates: the point the viewBox maps
+        // them to lands on the vertex, so the mapping's own offset (a viewBox
+        // origin other than 0 0, the alignment) is taken out again.
+        m = viewport;
+        m.Multiply(TAffineMatrix(1, 0, 0, 1, -(viewport.a * marker.refX + viewport.c * marker.refY + viewport.e),
+                                 -(viewport.b * marker.refX + viewport.d * marker.refY + viewport.f)));
         content->viewBoxPresent = 0;
+        // The viewport mapping only scales and moves, so the clip rectangle
+        // maps back through it.
+        if (viewport.a != 0 && viewport.d != 0 && viewport.b == 0 && viewport.c == 0) {
+            content->clipX = -viewport.e / viewport.a;
+            content->clipY = -viewport.f / viewport.d;
+            content->clipWidth = marker.markerWidth / viewport.a;
+            content->clipHeight = marker.markerHeight / viewport.d;
+        } else {
+            content->hasClipRect = false;
+        }
     }
     if (marker.markerUnits == 0)
         m.Multiply(TAffineMatrix(path.state.lineWidth, 0, 0, path.state.lineWidth, 0, 0));
@@ -212,6 +232,9 @@ void place_markers(TSVGPath& path, TSVGRenderer& renderer)
     if (m == 0)
         return;
     auto draw = [&](TSVGMarker* marker, const MarkerPosition& position) {
+        // A marker of no width or height shows nothing.
+        if (marker->markerWidth <= 0 || marker->markerHeight <= 0)
+            return;
         if (!doc->EnterInstance(marker))
             return;
         TSVGGroup* group = make_marker_instance(path, *marker, position);
@@ -297,14 +320,32 @@ void TSVGInnerSVG::BeginRender(TSVGRenderer& renderer)
     if (clipMode != 1 && clipMode != 2)
         return;
     double cx = 0, cy = 0, cw = 0, ch = 0;
-    if (viewBoxPresent) {
+    if (hasClipRect) {
+        cx = clipX;
+        cy = clipY;
+        cw = clipWidth;
+        ch = clipHeight;
+    } else if (hasSize) {
+        // The viewport, (0, 0) to (width, height), in the content's own
+        // coordinates: taken back through the viewBox mapping, which only
+        // scales and moves. A slice shows only what falls inside it; a meet
+        // shows what lies beside the viewBox too.
+        cw = width;
+        ch = height;
+        if (viewBoxPresent) {
+            const TAffineMatrix v = ViewportTransform();
+            if (v.a != 0 && v.d != 0 && v.b == 0 && v.c == 0) {
+                cx = -v.e / v.a;
+                cy = -v.f / v.d;
+                cw = width / v.a;
+                ch = height / v.d;
+            }
+        }
+    } else if (viewBoxPresent) {
         cx = viewBoxX;
         cy = viewBoxY;
         cw = viewBoxWidth;
         ch = viewBoxHeight;
-    } else if (hasSize) {
-        cw = width;
-        ch = height;
     }
     // Without a known viewport there is nothing to clip to.
     if (cw <= 0 || ch <= 0)

@@ -1,6 +1,7 @@
 #include "dynforms/fieldkinds.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/fieldselect.h"
 #include "dynforms/gridfields.h"
 #include "dynforms/listfields.h"
 #include "dynforms/pickerfields.h"
@@ -109,6 +110,7 @@ TFormField* CreateFormField(QWidget* owner, const QString& id, TFormFieldType ty
     case fftRelationGrid: return new TFormField_RelationGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftImportGrid: return new TFormField_ImportGrid(owner, id, type, pos, width, labelWidth, desc, attrs);
     case fftGrid: return new TFormField_Grid(owner, id, type, pos, width, labelWidth, desc, attrs);
+    case fftFieldSel: return new TFormField_FieldSel(owner, id, type, pos, width, labelWidth, desc, attrs);
     default:
         // BITBUTTON and PROGRESS make no field; the other kinds are not
         // available in this build.

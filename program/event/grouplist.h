@@ -60,6 +60,12 @@ public:
     // The counter new groups draw their generated ids from (1, never reset).
     int TakeNextIndex() { return FNextIndex++; }
     int NextIndex() const { return FNextIndex; }
+    // A new group was dropped before it joined the list: its number is free again.
+    void GiveBackIndex()
+    {
+        if (FNextIndex > 1)
+            --FNextIndex;
+    }
 
 private:
     void Notify(int message);

@@ -58,6 +58,23 @@ TOV_Report* TReportList::AddReportInternal(const QString& templatename, const QS
     return FReports.back().get();
 }
 
+bool TReportList::RemoveReport(TOV_Report* report)
+{
+    const int index = IndexOf(report);
+    if (index < 0)
+        return false;
+    FReports.erase(FReports.begin() + index);
+    return true;
+}
+
+int TReportList::IndexOf(const TOV_Report* report) const
+{
+    for (size_t i = 0; i < FReports.size(); ++i)
+        if (FReports[i].get() == report)
+            return static_cast<int>(i);
+    return -1;
+}
+
 void TReportList::WriteXML(QIODevice& textfile)
 {
     WriteXmlLine(textfile, "<reports>");

@@ -49,6 +49,11 @@ public:
     void Clear();
     // A new report with an empty data set.
     TOV_Report* AddReportInternal(const QString& templatename, const QString& description);
+    // Takes the report out of the list and frees it; false (nothing freed)
+    // when the list does not hold it. Windows showing the report let go of
+    // it before.
+    bool RemoveReport(TOV_Report* report);
+    int IndexOf(const TOV_Report* report) const;
     // The reports section; throws EInOutError.
     void WriteXML(QIODevice& textfile);
 

@@ -33,6 +33,18 @@ QString menuCaption(const QString& key) { return LocalizedText(QStringLiteral("M
 
 } // namespace
 
+namespace {
+
+TSeatRoleMenuFiller& seatRoleMenuFiller()
+{
+    static TSeatRoleMenuFiller filler;
+    return filler;
+}
+
+} // namespace
+
+void SetSeatRoleMenuFiller(TSeatRoleMenuFiller filler) { seatRoleMenuFiller() = std::move(filler); }
+
 void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLevel) const
 {
     for (const auto& sub : FSubItems) {
@@ -41,6 +53,16 @@ void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLe
             continue;
         }
         QAction* action = lookUp(lookup, sub->FAction);
+        if (sub->FAction.compare(QLatin1String("SEATROLESUBMENU"), Qt::CaseInsensitive) == 0) {
+            QMenu* child = menu->addMenu(
+                action ? action->text() : LocalizedText(QStringLiteral("ACTION_CAPTIONS"), sub->FAction, sub->FAction));
+            child->menuAction()->setObjectName(QStringLiteral("SEATROLESUBMENU"));
+            if (action)
+                child->menuAction()->setEnabled(action->isEnabled());
+            if (seatRoleMenuFiller())
+                seatRoleMenuFiller()(child);
+            continue;
+        }
         if (!sub->FCaption.isEmpty() || (!sub->FSubItems.empty() && !action)) {
             QMenu* child = menu->addMenu(menuCaption(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption));
             child->menuAction()->setObjectName(sub->FCaption);

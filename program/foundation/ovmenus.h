@@ -22,6 +22,12 @@ enum class TOV_MenuType { mnuMain, mnuPopup, mnuToolbar, mnuCaption, mnuItem, mn
 // Finds an action by name; nullptr when there is none.
 using TActionLookup = std::function<QAction*(const QString& name)>;
 
+// Fills the seat-role sub-menu: an entry named SEATROLESUBMENU of a popup
+// menu becomes a sub-menu that this function fills (the main window
+// installs it; without it the sub-menu stays empty).
+using TSeatRoleMenuFiller = std::function<void(QMenu* menu)>;
+void SetSeatRoleMenuFiller(TSeatRoleMenuFiller filler);
+
 class TOV_MenuItem {
 public:
     TOV_MenuItem(TOV_MenuItem* owner, TOV_MenuType type, const QString& action);

@@ -1,5 +1,7 @@
 #include "guestui/basetreeframe.h"
 
+#include "guestui/fieldselection.h"
+
 #include "event/fields.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
@@ -506,8 +508,9 @@ void TBaseTreeviewFrame::FormCreate()
     caption_ = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
 
-    AddFrameAction(QStringLiteral("SELECTCOLUMNS"), {},
-                   [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); });
+    AddFrameAction(
+        QStringLiteral("SELECTCOLUMNS"), [this](QAction*) { SelectColumns(); },
+        [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); });
     AddFrameAction(QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { tree_->collapseAll(); });
     AddFrameAction(QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { tree_->expandAll(); });
     QAction* prev = AddFrameAction(
@@ -618,6 +621,26 @@ void TBaseTreeviewFrame::WriteColumnConfigTo()
     user->WriteString(section, QStringLiteral("SortDirection"),
                       QString::number(sortOrder_ == Qt::DescendingOrder ? 1 : 0));
     user->WriteString(section, QStringLiteral("AutoSort"), autoSort_ ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TBaseTreeviewFrame::SelectColumns()
+{
+    QString fields = columnFields_->toString();
+    if (ShowFieldSelection(fields) != 1)
+        return;
+    // The fields keep their types; new ones take the guest field's.
+    QHash<QString, TOVDatatype> types;
+    for (int i = 0; i < columnFields_->Count(); ++i)
+        types.insert(columnFields_->ItemAt(i)->FieldID().toUpper(), columnFields_->ItemAt(i)->Datatype());
+    columnFields_->ClearFields();
+    columnFields_->AddFields(fields);
+    for (int i = 0; i < columnFields_->Count(); ++i) {
+        TFieldItem* f = columnFields_->ItemAt(i);
+        const TOVDatatype t = types.value(f->FieldID().toUpper(), ovUndefined);
+        f->SetDatatype(t != ovUndefined ? t : GuestFieldType(QStringLiteral("GUESTDATA"), f->FieldID()));
+    }
+    CreateColumns();
+    WriteColumnConfig();
 }
 
 void TBaseTreeviewFrame::CreateColumnActions()

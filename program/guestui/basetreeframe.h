@@ -179,6 +179,8 @@ public:
     virtual void SelectionChanged() {}
     virtual void OpenSelected() {}
     virtual void WriteColumnConfig();
+    // SELECTCOLUMNS: the columns chosen in the column chooser.
+    void SelectColumns();
     virtual void ReadColumnConfig();
     virtual void LoadColumnSettings() { ReadColumnConfig(); }
     virtual void CreateColumnActions();

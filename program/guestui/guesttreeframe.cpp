@@ -13,6 +13,8 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
+#include "guestui/quickentry.h"
+#include "guestui/statepictures.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
@@ -510,6 +512,13 @@ void TGuestTreeviewFrame::SelectionChanged()
     UpdateSelectionData();
     updateStatusBar();
     UpdateActions();
+    TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+    if (g && !second_) {
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->SelectRowByGuest(g);
+        if (GuestForm1 && GuestForm1->FGuest() != g)
+            GuestForm1->SetGuest(g, false);
+    }
 }
 
 void TGuestTreeviewFrame::SelectGuest(TOV_Guest* guest, bool toggle, bool exclusive)
@@ -538,6 +547,10 @@ void TGuestTreeviewFrame::OpenSelected()
                 edit->trigger();
             }
         Model()->NodeChanged(n);
+    } else if (TOV_Guest* guest = GuestOf(n)) {
+        // The guest window shows the guest, editable.
+        if (GuestForm1)
+            GuestForm1->SetGuest(guest, true);
     }
 }
 
@@ -561,8 +574,11 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         case Qt::SizeHintRole: return QSize(-1, 32);
         case Qt::BackgroundRole: return ov::ColorToQColor(grp->GroupColor());
         case Qt::DecorationRole:
-            if (column == 0 && mf && mf->RoleImages())
-                return QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()));
+            if (column == 0)
+                return WithStatePicture(GroupStatePicture(grp->GetStateIndex()),
+                                        mf && mf->RoleImages()
+                                            ? QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()))
+                                            : QPixmap());
             return {};
         default: return {};
         }
@@ -589,8 +605,11 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         return {};
     case Qt::DecorationRole: {
         TFieldItem* f = ColumnField(column);
-        if (column == 0 && mf && mf->SmallRoleImages())
-            return QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()));
+        if (column == 0)
+            return WithStatePicture(GuestStatePicture(g->GetStateIndex()),
+                                    mf && mf->SmallRoleImages()
+                                        ? QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()))
+                                        : QPixmap());
         if (f && f->FieldID().compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0 && mf &&
             mf->TinyRoleImages())
             return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(g->RoleImageIndex()));
@@ -707,6 +726,8 @@ void TGuestTreeviewFrame::AddNewGuest()
         n = UpdateGuest(guest);
     if (parent)
         Tree()->expand(Model()->IndexOf(parent));
+    if (TQuickEntryWindow* q = QuickEntryWindow())
+        q->FillGuestGrid();
     SelectNode(n, true);
     OpenSelected();
 }
@@ -724,6 +745,16 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         : AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"), {static_cast<int>(nodes.size())}, 1);
     if (answer != ov::mrYes)
         return;
+    // The guest form lets go of a guest's data before the guest goes (and a
+    // cancel at its question about unsaved edits stops the removal).
+    if (GuestForm1) {
+        for (TTreeNode* n : nodes)
+            if (GuestForm1->FGuest() == GuestOf(n)) {
+                if (!GuestForm1->SetGuest(nullptr, false))
+                    return;
+                break;
+            }
+    }
     FInGuestListModify = true;
     // Deepest and last rows first, so that rows left to remove keep their places.
     std::reverse(nodes.begin(), nodes.end());
@@ -733,6 +764,8 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         g->Delete();
     }
     FInGuestListModify = false;
+    if (TQuickEntryWindow* q = QuickEntryWindow())
+        q->FillGuestGrid();
     if (Model()->NodeCount() == 0)
         StatusBar1->clear();
     else

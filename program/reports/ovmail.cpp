@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -88,6 +89,19 @@ QString MailtoUrl(const QString& address, const QString& subject, const QString&
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
         QString::fromUtf8(EncodeMailtoText(subject)) + QStringLiteral("&body=") +
         QString::fromUtf8(EncodeMailtoText(body));
+}
+
+bool OpenMailtoUrl(const QString& address, const QString& subject, const QString& body)
+{
+    const QUrl url = QUrl::fromEncoded(QByteArray("mailto:") + EncodeMailtoText(address.trimmed()) +
+                                           "?subject=" + EncodeMailtoText(subject) + "&body=" + EncodeMailtoText(body),
+                                       QUrl::StrictMode);
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!url.isValid() || tool.isEmpty())
+        return false;
+    QProcess p;
+    p.start(tool, {QString::fromLatin1(url.toEncoded())});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 TMailSender::TMailSender() = default;

@@ -26,6 +26,11 @@ void SplitMailAddress(const QString& entry, QString& name, QString& address);
 // '?' as "%XX" (UTF-8 bytes otherwise unchanged).
 QByteArray EncodeMailtoText(const QString& text);
 QString MailtoUrl(const QString& address, const QString& subject, const QString& body);
+// Opens the mailto: address with the desktop's handler (xdg-open, run with
+// the URL as its one argument). The address is encoded like the texts, so
+// that it cannot add fields of its own ("&attach=..."). True when the
+// handler took the URL.
+bool OpenMailtoUrl(const QString& address, const QString& subject, const QString& body);
 
 class TMailSender {
 public:

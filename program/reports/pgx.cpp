@@ -113,7 +113,7 @@ const QHash<QString, Mnemonic>& MnemonicTable()
             {"CPC", {pgxCPc, "iiiiii"}},  {"CPF", {pgxCPf, "b"}},        {"CPR", {pgxCPr, ""}},
             {"FGL", {pgxFGl, "iiiiiiS"}}, {"FGR", {pgxFGr, "iiiiiiiS"}}, {"MI", {pgxMI, "qqq"}},
             {"SVGBP", {pgxSVGbp, "iiq"}}, {"SVGBG", {pgxSVGbg, "iq"}},   {"SVGEP", {pgxSVGep, ""}},
-            {"SVGEG", {pgxSVGeg, ""}},    {"EO", {pgxEO, "iiiit"}},
+            {"SVGEG", {pgxSVGeg, ""}},    {"EO", {pgxEO, "iiiir"}},
         };
         QHash<QString, Mnemonic> t;
         for (const auto& e : entries)

@@ -66,52 +66,76 @@ TOV_Object* ObjectOfId(const QString& id)
     return t >= 0 && t < static_cast<int>(tables.size()) ? tables[static_cast<size_t>(t)] : nullptr;
 }
 
-void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
+// A room object of a report drawing: the object, its view options and the
+// extent of its drawing (the object, and the guests' names around it when
+// they show) with the object's top-left corner within it.
+struct TRoomDrawing {
+    TOV_Object* obj = nullptr;
+    TViewOptions vo;
+    bool names = false, links = false;
+    double ox = 0, oy = 0, width = 0, height = 0;
+};
+
+bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
 {
     const qsizetype bar = objectid.indexOf(u'|');
-    TOV_Object* obj = ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
-    if (!obj)
-        return;
+    d.obj = ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
+    if (!d.obj)
+        return false;
     const QString style = bar < 0 ? QString() : objectid.mid(bar + 1);
-    const TViewOptions vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
+    d.vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
     TRect bounds;
-    obj->GetRotatedBounds(bounds);
+    d.obj->GetRotatedBounds(bounds);
     // Bounds hold left, top, width and height.
     if (bounds.right <= 0 || bounds.bottom <= 0)
-        return;
-    // The object's top-left corner within the drawing, and the drawing's
-    // extent: the object, and the guests' names around it when they show
-    // (the report measured its picture the same way).
-    double ox = obj->ELeft() - bounds.left, oy = obj->ETop() - bounds.top;
+        return false;
+    d.ox = d.obj->ELeft() - bounds.left;
+    d.oy = d.obj->ETop() - bounds.top;
     double minX = 0, minY = 0, maxX = bounds.right, maxY = bounds.bottom;
-    const bool names = vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) ||
-        vo.contains(voGuestLabelsLast);
-    const bool links = vo.contains(voNegGuestLinks) || vo.contains(voPosGuestLinks);
-    if (names && (obj->IsTable() || dynamic_cast<TOV_Group*>(obj))) {
+    d.names = d.vo.contains(voGuestLabelsFull) || d.vo.contains(voGuestLabelsFirst) || d.vo.contains(voGuestLabelsLast);
+    d.links = d.vo.contains(voNegGuestLinks) || d.vo.contains(voPosGuestLinks);
+    if (d.names && (d.obj->IsTable() || dynamic_cast<TOV_Group*>(d.obj))) {
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter sg(&scratch);
         TRect nr;
-        GuestNamesBounds(obj, sg, 0, nr, vo, 0);
+        GuestNamesBounds(d.obj, sg, 0, nr, d.vo, 0);
         if (nr.right > 0 && nr.bottom > 0) {
-            minX = std::min(minX, ox + nr.left);
-            minY = std::min(minY, oy + nr.top);
-            maxX = std::max(maxX, ox + nr.left + nr.right);
-            maxY = std::max(maxY, oy + nr.top + nr.bottom);
+            minX = std::min(minX, d.ox + nr.left);
+            minY = std::min(minY, d.oy + nr.top);
+            maxX = std::max(maxX, d.ox + nr.left + nr.right);
+            maxY = std::max(maxY, d.oy + nr.top + nr.bottom);
         }
     }
-    ox -= minX;
-    oy -= minY;
-    const double scale = std::min(rect.width() / (maxX - minX), rect.height() / (maxY - minY));
+    d.ox -= minX;
+    d.oy -= minY;
+    d.width = maxX - minX;
+    d.height = maxY - minY;
+    return true;
+}
+
+void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
+{
+    // Guest states show the guests' current scores.
+    if (d.vo.contains(voGuestStates) && MainForm())
+        MainForm()->UpdateGuestScores();
+    const double scale = std::min(rect.width() / d.width, rect.height() / d.height);
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);
     g.translate(rect.x(), rect.y());
     g.scale(scale, scale);
     g.setRenderHint(QPainter::Antialiasing);
-    const int x = static_cast<int>(std::lround(ox)), y = static_cast<int>(std::lround(oy));
-    obj->DrawGPObject(g, x, y, vo, dsReportRender, nullptr);
-    if (names || links)
-        DrawGuestOverlay(obj, g, x, y, vo);
+    const int x = static_cast<int>(std::lround(d.ox)), y = static_cast<int>(std::lround(d.oy));
+    d.obj->DrawGPObject(g, x, y, d.vo, dsReportRender, nullptr);
+    if (d.names || d.links)
+        DrawGuestOverlay(d.obj, g, x, y, d.vo);
     g.restore();
+}
+
+void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
+{
+    TRoomDrawing d;
+    if (MeasureRoomObject(objectid, d))
+        DrawMeasured(g, rect, d);
 }
 
 QString DefaultImageLookup(const QString& partition, const QString& name)
@@ -454,6 +478,32 @@ void TPgxPainterDriver::removeclippath()
         g.setClipping(false);
         fClipPath = false;
     }
+}
+
+QSize RoomObjectBitmapSize(double width, double height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    // Large rooms get 3,000 pixels on their longer side, everything else
+    // two pixels per room unit.
+    const double scale = width / 300 > 5 || height / 300 > 5 ? 3000.0 / std::max(width, height) : 2.0;
+    return {std::max(1, static_cast<int>(std::lround(width * scale))),
+            std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+QImage RenderObjectBitmap(const QString& objectId)
+{
+    TRoomDrawing d;
+    if (!MeasureRoomObject(objectId, d))
+        return {};
+    QImage bitmap(RoomObjectBitmapSize(d.width, d.height), QImage::Format_ARGB32);
+    if (bitmap.isNull())
+        return {};
+    bitmap.fill(QColor(255, 255, 255, 0));
+    QPainter g(&bitmap);
+    DrawMeasured(g, QRectF(0, 0, bitmap.width(), bitmap.height()), d);
+    g.end();
+    return bitmap;
 }
 
 QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi)

@@ -113,3 +113,11 @@ private:
 // Draws one page of the renderer into a new picture at the resolution given
 // (dots per inch), white where the page has nothing.
 QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi);
+
+// A room object of the open event (an id as the drawing hook takes it) in a
+// new transparent picture for the layout library's pictures: two pixels per
+// room unit, or 3,000 pixels on the longer side of a large room. A null
+// picture when the id names nothing to draw.
+QImage RenderObjectBitmap(const QString& objectId);
+// The picture size of a drawing of that extent (room units).
+QSize RoomObjectBitmapSize(double width, double height);

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QScreen>
 
+#include <tuple>
+
 #include <cmath>
 
 TPgxView::TPgxView() = default;
@@ -101,7 +103,7 @@ TPgxPainter::TSelPos TPgxPainter::HitText(const QPoint& pixel)
     for (size_t i = 0; i < regions.size(); ++i) {
         const int hit = regions[i].TextHitTest(pt);
         if (hit >= 0)
-            return {static_cast<int>(i), hit};
+            return {FCurrentPage, static_cast<int>(i), hit};
     }
     return {};
 }
@@ -119,6 +121,16 @@ void TPgxPainter::SetSelection(const QPoint& from, const QPoint& to)
     update();
 }
 
+bool TPgxPainter::ExtendSelection(const QPoint& to)
+{
+    const TSelPos end = HitText(to);
+    if (!HasSelection() || end.region < 0)
+        return false;
+    FSelEnd = end;
+    update();
+    return true;
+}
+
 void TPgxPainter::ClearSelection()
 {
     FSelStart = FSelEnd = TSelPos();
@@ -128,30 +140,61 @@ void TPgxPainter::ClearSelection()
 std::pair<TPgxPainter::TSelPos, TPgxPainter::TSelPos> TPgxPainter::OrderedSelection() const
 {
     TSelPos a = FSelStart, b = FSelEnd;
-    if (b.region < a.region || (b.region == a.region && b.pos < a.pos))
+    if (std::tie(b.page, b.region, b.pos) < std::tie(a.page, a.region, a.pos))
         std::swap(a, b);
     return {a, b};
+}
+
+bool TPgxPainter::SelectedSpan(int page, TSelPos& first, TSelPos& last)
+{
+    if (!HasSelection())
+        return false;
+    const auto [a, b] = OrderedSelection();
+    if (page < a.page || page > b.page)
+        return false;
+    const auto& regions = FPgxView.TextRegions(page);
+    if (regions.empty())
+        return false;
+    // Pages after the first end's start at their first character, pages
+    // before the second end's run to their last.
+    first = page == a.page ? a : TSelPos{page, 0, 0};
+    if (page == b.page) {
+        last = b;
+    } else {
+        const int lastRegion = static_cast<int>(regions.size()) - 1;
+        last = {page, lastRegion, static_cast<int>(regions.back().FText.size()) - 1};
+    }
+    return first.region < static_cast<int>(regions.size());
 }
 
 QString TPgxPainter::GetSelectedText()
 {
     if (!HasSelection())
         return {};
-    const auto& regions = FPgxView.TextRegions(FCurrentPage);
     const auto [a, b] = OrderedSelection();
     QString text;
-    double previousY = 0;
-    for (int i = a.region; i <= b.region && i < static_cast<int>(regions.size()); ++i) {
-        const TPgxTextRegion& r = regions[static_cast<size_t>(i)];
-        const int first = i == a.region ? a.pos : 0;
-        const int last = i == b.region ? b.pos : static_cast<int>(r.FText.size()) - 1;
-        const QString piece = r.FText.mid(first, last - first + 1);
-        if (std::abs(r.FPos.y() - previousY) < 5)
-            text += u' ';
-        else if (!text.isEmpty())
+    for (int page = a.page; page <= b.page; ++page) {
+        TSelPos first, last;
+        if (!SelectedSpan(page, first, last))
+            continue;
+        const auto& regions = FPgxView.TextRegions(page);
+        QString pageText;
+        double previousY = 0;
+        for (int i = first.region; i <= last.region && i < static_cast<int>(regions.size()); ++i) {
+            const TPgxTextRegion& r = regions[static_cast<size_t>(i)];
+            const int from = i == first.region ? first.pos : 0;
+            const int to = i == last.region ? last.pos : static_cast<int>(r.FText.size()) - 1;
+            const QString piece = r.FText.mid(from, to - from + 1);
+            if (std::abs(r.FPos.y() - previousY) < 5)
+                pageText += u' ';
+            else if (!pageText.isEmpty())
+                pageText += QStringLiteral("\r\n");
+            pageText += piece;
+            previousY = r.FPos.y();
+        }
+        if (!text.isEmpty())
             text += QStringLiteral("\r\n");
-        text += piece;
-        previousY = r.FPos.y();
+        text += pageText;
     }
     return text;
 }
@@ -160,6 +203,9 @@ void TPgxPainter::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    // Shift+click carries the selection on, from whatever page it began on.
+    if ((event->modifiers() & Qt::ShiftModifier) && ExtendSelection(event->position().toPoint()))
+        return;
     FPressPos = event->position().toPoint();
     SetSelection(FPressPos, FPressPos);
 }
@@ -168,7 +214,7 @@ void TPgxPainter::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return QWidget::mouseMoveEvent(event);
-    SetSelection(FPressPos, event->position().toPoint());
+    ExtendSelection(event->position().toPoint());
 }
 
 void TPgxPainter::keyPressEvent(QKeyEvent* event)
@@ -194,8 +240,6 @@ bool TPgxPainter::SetPgxData(const QStringList& input)
 
 void TPgxPainter::SetCurrentPage(int page)
 {
-    if (page != FCurrentPage)
-        FSelStart = FSelEnd = TSelPos();
     FCurrentPage = std::clamp(page, 0, std::max(0, FPgxView.PageCount() - 1));
     update();
 }
@@ -268,9 +312,11 @@ void TPgxPainter::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, page);
     if (!HasSelection())
         return;
-    // The selected characters, marked in the highlight colour.
+    // The selected characters of this page, marked in the highlight colour.
+    TSelPos a, b;
+    if (!SelectedSpan(FCurrentPage, a, b))
+        return;
     const auto& regions = FPgxView.TextRegions(FCurrentPage);
-    const auto [a, b] = OrderedSelection();
     const QPointF unit = PagePoint(QPoint(1000, 1000)) / 1000.0;
     QColor mark = palette().highlight().color();
     mark.setAlpha(96);

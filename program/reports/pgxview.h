@@ -81,12 +81,18 @@ public:
     const QImage& PageImage();
     int PageDrawCount() const { return FDrawCount; }
 
-    // Text selection on the page shown: dragging with the left button
-    // selects, Ctrl+C copies. Positions are widget pixels.
+    // Text selection: dragging with the left button selects on the page
+    // shown, a Shift+click extends the selection to the point clicked, on
+    // this page or another one (the selection stays while pages are
+    // turned); Ctrl+C copies. Positions are widget pixels.
     void SetSelection(const QPoint& from, const QPoint& to);
+    // Moves the selection's end to the text at the pixel of the page shown;
+    // false (nothing changed) without a selection or when no text is there.
+    bool ExtendSelection(const QPoint& to);
     void ClearSelection();
     bool HasSelection() const { return FSelStart.region >= 0 && FSelEnd.region >= 0; }
-    // The selected text: pieces on one line joined by a space, lines by CR LF.
+    // The selected text: pieces on one line joined by a space, lines and
+    // pages by CR LF.
     QString GetSelectedText();
     // The page point under a widget pixel.
     QPointF PagePoint(const QPoint& pixel) const;
@@ -104,11 +110,15 @@ private:
     int FZoomfactor = 100;
     TZoomFitType FZoomFitType = zftNone;
     struct TSelPos {
-        int region = -1, pos = -1;
+        int page = -1, region = -1, pos = -1;
     };
     TSelPos HitText(const QPoint& pixel);
-    // The selection ordered, and the character span [first, last] of a region.
+    // The selection ordered (page, region, character).
     std::pair<TSelPos, TSelPos> OrderedSelection() const;
+    // The selected part of a page: regions [first.region, last.region], from
+    // character first.pos of the first to last.pos of the last (inclusive).
+    // False when the page has none of the selection.
+    bool SelectedSpan(int page, TSelPos& first, TSelPos& last);
     TSelPos FSelStart, FSelEnd;
     QPoint FPressPos;
     QImage FCachedPageImage;

@@ -54,6 +54,12 @@ TOV_GuestGroup::TOV_GuestGroup() = default;
 
 int TOV_GuestGroup::ColorCounter() { return g_colorCounter; }
 
+void TOV_GuestGroup::GiveBackColor()
+{
+    if (g_colorCounter > 0)
+        --g_colorCounter;
+}
+
 void TOV_GuestGroup::ResetColorCounterForTests(int value) { g_colorCounter = value; }
 
 void TOV_GuestGroup::AssignColors(double entryValue)

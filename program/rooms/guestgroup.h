@@ -83,6 +83,8 @@ public:
 
     // The program-wide colour counter (raised once per group created).
     static int ColorCounter();
+    // A new group was dropped before it joined the event: the next one takes its colours.
+    static void GiveBackColor();
     // Tests only: restarts the counter.
     static void ResetColorCounterForTests(int value = 0);
 

@@ -710,6 +710,7 @@ TOV_Object* TOV_SegmentObject::CreateCopy(TOV_Object* aParent, bool)
     c->FLineColor = FLineColor;
     c->FLineWidth = FLineWidth;
     c->FLabelPos = FLabelPos;
+    c->FSeatIdx = FSeatIdx;
     c->FCustomImageIndex = FCustomImageIndex;
     c->FCustomImageName = FCustomImageName;
     c->FSegmentImages = FSegmentImages;

@@ -129,7 +129,10 @@ private:
     QRgb FFillColor = 0;
     QRgb FLineColor = 0;
     int FLineWidth = 0;
-    int FSeatIdx = 0;
+    // Groups number their seats; a seat on its own (in a room, in the
+    // library) is seat 1, and a copy keeps the number, since outside the
+    // designer nothing renumbers seat segments.
+    int FSeatIdx = 1;
     TSegmentImageList* FSegmentImages = nullptr;
 };
 

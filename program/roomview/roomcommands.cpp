@@ -27,6 +27,7 @@
 #include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
+#include "roomview/librarywindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -515,8 +516,7 @@ void TRoomWindow::createDrawingCommands()
         QStringLiteral("SAVE_AS_FAVORITE"),
         [c] {
             try {
-                if (c->Selection().size() == 1)
-                    c->Selection().front()->AddCopyToCategory(QStringLiteral("FAVORITES"), nullptr);
+                SaveAsFavorite(c);
                 if (ITableLibrary* library = EventServices().tableLibrary)
                     library->SaveUserObjects(UserObjectsFilePath());
             } catch (const std::exception& e) {

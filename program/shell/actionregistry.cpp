@@ -72,6 +72,13 @@ void TActionRegistry::UpdateAll()
     updating_ = false;
 }
 
+void TActionRegistry::Update(QAction* action)
+{
+    auto it = updates_.constFind(action);
+    if (it != updates_.constEnd())
+        it.value()(action);
+}
+
 void TActionRegistry::StartIdleUpdates()
 {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))

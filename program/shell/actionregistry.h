@@ -36,6 +36,8 @@ public:
 
     // Runs every update handler now.
     void UpdateAll();
+    // Runs the update handler of one action.
+    void Update(QAction* action);
     // Runs the update handlers whenever the event loop goes idle.
     void StartIdleUpdates();
     // Runs the update handlers before `menu` shows.

@@ -26,15 +26,21 @@
 #include "platform/messageform.h"
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/pgxviewer.h"
 #include "rooms/scores.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
+#include "roomview/roomcanvas.h"
+#include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
+#include "shell/banner.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"
 #include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
+#include "shell/seatroles.h"
+#include "shell/tabbars.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 
@@ -49,8 +55,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -139,8 +147,38 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     tinyRoleImages_ = std::make_unique<TNamedImageList>(16, 16);
     dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
     gpRoleImages_ = std::make_unique<TGPImageList>();
+    gpGroupImages_ = std::make_unique<TGPImageList>();
+    const QString system = QStringLiteral("system");
+    relMatrixImages_ = std::make_unique<TGPImageList2>(DataFolderPath(QStringLiteral("relations.png"), system), 16, 16);
+    groupStateImages_ = std::make_unique<TGroupStateImageList>(
+        DataFolderPath(QStringLiteral("groupstates.png"), system), 30, 20);
+    dbExplorerImages_ = std::make_unique<TGPImageList2>(DataFolderPath(QStringLiteral("dbicons.png"), system), 16, 16);
+    // The placeholders of missing pictures and print areas, known by their
+    // full path.
+    for (const char* name : {"missing_image.png", "printarea.png"}) {
+        const QString path = DataFolderPath(QString::fromLatin1(name), system);
+        QImage picture(path);
+        if (!picture.isNull())
+            SharedImageMap.AddImage(path, picture);
+    }
+    for (const char* name : {"dbdrag0.png", "dbdrag1.png"}) {
+        const QString path = DataFolderPath(QString::fromLatin1(name), system);
+        QImage picture(path);
+        if (!picture.isNull())
+            dbDragImages_->AddImage(QString::fromLatin1(name), picture);
+    }
 
     RegisterScreenCursors();
+    SetSeatRoleMenuFiller([this](QMenu* menu) {
+        TSeatRoleMenuCommands commands;
+        commands.select = [this](int id) { applySeatRole(id); };
+        commands.clear = [this] { applySeatRole(-1); };
+        commands.target = []() -> TOV_Object* {
+            TRoomWindow* room = ContextRoomWindow();
+            return room ? room->Canvas()->ContextMenuObject() : nullptr;
+        };
+        FillSeatRoleMenu(menu, roleConfig_.get(), smallRoleImages_.get(), commands);
+    });
     actions_ = new TActionRegistry(this);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
@@ -188,15 +226,29 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    workflowTabs_ = new QTabBar(central);
+    banner_ = new TBannerImage(central);
+    banner_->SetOpener(&OpenDocumentSafely);
+    layout->addWidget(banner_);
+    workflowTabs_ = new TActionTabBar(central);
     workflowTabs_->setObjectName(QStringLiteral("TabControl1"));
     workflowTabs_->setExpanding(false);
     workflowTabs_->setDrawBase(true);
     layout->addWidget(workflowTabs_);
-    pageControl_ = new QTabWidget(central);
+    pageControl_ = new TOVPageControl(central);
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
     pageControl_->setDocumentMode(true);
     layout->addWidget(pageControl_, 1);
+    QTabBar* tabs = pageControl_->tabBar();
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
+        QMenu* menu = PageControlContextPopup(pos);
+        if (!menu->isEmpty())
+            menu->popup(tabs->mapToGlobal(pos));
+    });
+    tabs->setAcceptDrops(true); // a drag over a tab opens it
+    tabs->installEventFilter(this);
+    workflowTabs_->installEventFilter(this);
+    connect(pageControl_, &QTabWidget::currentChanged, this, &TOVMainWindow::pageChanged);
     setCentralWidget(central);
     toolBar_ = addToolBar(QStringLiteral("OVToolBar1"));
     toolBar_->setObjectName(QStringLiteral("OVToolBar1"));
@@ -205,6 +257,18 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar_->setMovable(false);
 
     createActions();
+    roomTabPopup_ = new QMenu(this);
+    roomTabPopup_->setObjectName(QStringLiteral("RoomTabPopupMenu"));
+    reportTabPopup_ = new QMenu(this);
+    reportTabPopup_->setObjectName(QStringLiteral("ReportTabPopupMenu"));
+    pagePopup_ = new QMenu(this);
+    pagePopup_->setObjectName(QStringLiteral("PageControlPopupMenu"));
+    for (QMenu* menu : {roomTabPopup_, reportTabPopup_, pagePopup_})
+        actions_->WatchMenu(menu);
+    connect(document_, &TEventDocument::aboutToReplace, this, [this] {
+        contextReportView_ = nullptr;
+        contextReport_ = nullptr;
+    });
     actions_->TranslateAll();
     buildMenus();
     buildWorkflowTabs();
@@ -212,7 +276,33 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     UpdateFormColors();
+    ApplyProductCustomization();
     UpdateCaption();
+}
+
+void TOVMainWindow::ApplyProductCustomization()
+{
+    const QString section = QStringLiteral("Product Customization");
+    TUTF8ConfigFile* config = ConfigFile();
+    auto read = [&](const char* key, const QString& def) {
+        return config ? config->ReadString(section, QString::fromLatin1(key), def) : def;
+    };
+    const QString bannerName = read("BannerBitmap", QStringLiteral("banner.jpg"));
+    const QString partner = read("PartnerId", QString());
+    banner_->SetLink(read("PartnerLink", QString()));
+    banner_->SetHotspot(BannerHotspotFromText(read("BannerHotspot", QString())));
+    if (!partner.isEmpty()) {
+        systemData_->SetField(QStringLiteral("CUST_PARTNER_ID"), partner);
+        SetCustomizationId(partner);
+    }
+    // The banner is a picture of the "system" folder only.
+    QImage picture;
+    if (!bannerName.isEmpty() && !bannerName.contains(QLatin1Char('/')) && bannerName != QLatin1String("..")) {
+        const QString path = DataFolderPath(bannerName, QStringLiteral("system"));
+        if (QFileInfo(path).isFile())
+            picture.load(path);
+    }
+    banner_->SetPicture(picture);
 }
 
 void TOVMainWindow::UpdateFormColors()
@@ -221,6 +311,8 @@ void TOVMainWindow::UpdateFormColors()
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
     ApplyColorMap(menuBar(), MenubarColorMap(skin, QApplication::palette()));
+    static_cast<TActionTabBar*>(workflowTabs_)->SetColor(skin);
+    static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
         aboutForm_->UpdateFormColors(colorMapColor_);
 }
@@ -229,8 +321,17 @@ TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    // The tab rows and windows outlive this body (their parent frees them):
+    // nothing of theirs may reach this window's members any more.
+    pageControl_->tabBar()->removeEventFilter(this);
+    workflowTabs_->removeEventFilter(this);
+    disconnect(pageControl_, nullptr, this, nullptr);
+    for (QWidget* window : leaveChecks_.keys())
+        disconnect(window, nullptr, this, nullptr);
+    leaveChecks_.clear();
     delete configForm_;
     delete aboutForm_;
+    SetSeatRoleMenuFiller({});
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
         OVLayoutDLL().OnInitialize = nullptr;
     SetResolverFontMap({});
@@ -402,10 +503,21 @@ void TOVMainWindow::createActions()
                 bool has = false;
                 for (const TWindowFactory& f : WindowFactories())
                     has = has || (f.workflow == n && ToolWindow(f.name));
-                act->setEnabled(has && FEventData());
+                // Designing needs a room; seating needs a room and a guest.
+                TEventDataset* event = FEventData();
+                const bool rooms = event && event->RoomList()->Count() > 0;
+                if (n == QLatin1String("ROOM_DESIGNER"))
+                    has = has && rooms;
+                else if (n == QLatin1String("GUEST_PLACEMENT"))
+                    has = has && rooms && event->PersonCount() > 0;
+                act->setEnabled(has && event);
             },
             true);
     }
+    // The second guest list's tab: guest mode with the guest list shown.
+    a.Add(
+        QStringLiteral("GUEST_TREELIST2"), [this](QAction*) { showWorkflow(QStringLiteral("GUEST_TREELIST2")); },
+        [this](QAction* act) { act->setEnabled(ToolWindow(ovwin::GuestList2) != nullptr); });
     for (int mode : {0, 1}) {
         a.Add(
             mode == 0 ? QStringLiteral("VIEWMODE_EVENT") : QStringLiteral("VIEWMODE_DESIGN"),
@@ -421,6 +533,9 @@ void TOVMainWindow::createActions()
             true);
     }
     a.Add(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { updateStatusBar(); });
+    QAction* banner = a.Add(
+        QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); }, {}, true);
+    banner->setChecked(true);
     if (filters_) {
         TMainFormFilterActionList list;
         filters_->CreateActions(list);
@@ -465,6 +580,24 @@ void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender) { sender->setEnabl
 void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
 void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
 void TOVMainWindow::UNSEATGUESTUpdate(QAction* sender) { sender->setEnabled(false); }
+
+void TOVMainWindow::SEATROLESELECT(QAction* sender)
+{
+    if (sender)
+        applySeatRole(sender->data().toInt());
+}
+
+void TOVMainWindow::SEATROLECLEAR(QAction*) { applySeatRole(-1); }
+
+void TOVMainWindow::applySeatRole(int roleId)
+{
+    TRoomWindow* room = ContextRoomWindow();
+    if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
+        return;
+    SetEModified(true);
+    room->Canvas()->update();
+    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+}
 
 void TOVMainWindow::updateRecentFiles(QAction* action)
 {
@@ -676,6 +809,38 @@ void TOVMainWindow::eventReplaced()
     UpdateCaption();
 }
 
+bool TOVMainWindow::LoadPersonList(const QString& file)
+{
+    TEventDataset* event = FEventData();
+    if (!event)
+        return false;
+    // The guests go only once the file is known to be readable.
+    QFile check(file);
+    if (!check.open(QIODevice::ReadOnly) || QFileInfo(file).isDir()) {
+        ShowMessageDialog(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
+                                           QStringLiteral("The file %s cannot be read."), {file}),
+                          QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        return false;
+    }
+    check.close();
+    try {
+        event->GuestList()->Clear();
+        event->GuestList()->LoadData(file);
+    } catch (const EOvError& e) {
+        ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+    }
+    SetEModified(true);
+    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE")))
+        change->trigger();
+    else
+        GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
+        actions_->Update(editor);
+    updateStatusBar();
+    return true;
+}
+
 void TOVMainWindow::DestroyRole(TOV_Role* role)
 {
     if (!role || FLoading() || !roleConfig_)
@@ -717,6 +882,14 @@ QWidget* TOVMainWindow::ToolWindow(const QString& name) const
 
 void TOVMainWindow::createToolWindows()
 {
+    ++quietPageChange_;
+    createToolWindowsQuietly();
+    --quietPageChange_;
+    currentPage_ = pageControl_->currentWidget();
+}
+
+void TOVMainWindow::createToolWindowsQuietly()
+{
     for (const TWindowFactory& factory : WindowFactories()) {
         if (ToolWindow(factory.name) || !factory.create)
             continue;
@@ -725,6 +898,10 @@ void TOVMainWindow::createToolWindows()
             continue;
         window->setObjectName(factory.name);
         toolWindows_.append(window);
+        if (factory.canLeave) {
+            leaveChecks_.insert(window, factory.canLeave);
+            connect(window, &QObject::destroyed, this, [this, window] { leaveChecks_.remove(window); });
+        }
         switch (factory.site) {
         case TDockSite::Left: {
             auto* dock = new QDockWidget(window->windowTitle(), this);
@@ -777,13 +954,209 @@ void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* cli
 
 void TOVMainWindow::showWorkflow(const QString& name)
 {
+    // Designing rooms shows the object library instead of the guest list;
+    // every other step works on guests. The workflow's own windows come to
+    // the front (the room windows: the one of the step's view mode).
+    LockUpdate();
+    ++quietPageChange_;
+    const bool design = name == QLatin1String("ROOM_DESIGNER");
+    SetViewMode(design ? 1 : 0);
+    ShowTableLibrary(design);
+    ShowGuestTree(!design);
     for (const TWindowFactory& f : WindowFactories())
-        if (f.workflow == name)
+        if (f.workflow == name && f.name != ovwin::GuestList)
             if (QWidget* w = ToolWindow(f.name))
                 ShowDockPanel(nullptr, true, w);
     for (int i = 0; i < workflowTabs_->count(); ++i)
         if (workflowTabs_->tabData(i).toString() == name)
             workflowTabs_->setCurrentIndex(i);
+    --quietPageChange_;
+    currentPage_ = pageControl_->currentWidget();
+    UnlockUpdate();
+}
+
+void TOVMainWindow::showLeftWindow(const QString& name, bool visible)
+{
+    QWidget* window = ToolWindow(name);
+    auto* dock = window ? qobject_cast<QDockWidget*>(window->parentWidget()) : nullptr;
+    if (!dock)
+        return;
+    window->show();
+    dock->setVisible(visible);
+    if (visible && !dock->isFloating())
+        resizeDocks({dock}, {std::max(window->width(), 100)}, Qt::Horizontal);
+}
+
+void TOVMainWindow::ShowGuestTree(bool visible)
+{
+    const bool lock = !updateLocked_; // inside a workflow step the step unlocks
+    if (lock)
+        LockUpdate();
+    showLeftWindow(ovwin::GuestList, visible);
+    if (lock)
+        UnlockUpdate();
+}
+
+void TOVMainWindow::ShowTableLibrary(bool visible) { showLeftWindow(ovwin::ObjectLibrary, visible); }
+
+bool TOVMainWindow::CanLeaveCurrentPage()
+{
+    QWidget* page = pageControl_->currentWidget();
+    return !page || canLeave(page);
+}
+
+bool TOVMainWindow::canLeave(QWidget* window) const
+{
+    const auto check = leaveChecks_.constFind(window);
+    return check == leaveChecks_.constEnd() || check.value()(window);
+}
+
+void TOVMainWindow::pageChanged()
+{
+    QWidget* previous = currentPage_.data();
+    QWidget* page = pageControl_->currentWidget();
+    if (page == previous)
+        return;
+    if (quietPageChange_ > 0 || tearingDown_) {
+        currentPage_ = page;
+        return;
+    }
+    if (previous && pageControl_->indexOf(previous) >= 0 && !canLeave(previous)) {
+        ++quietPageChange_;
+        pageControl_->setCurrentWidget(previous);
+        --quietPageChange_;
+        return;
+    }
+    currentPage_ = page;
+    PageControl1Change();
+}
+
+void TOVMainWindow::PageControl1Change()
+{
+    QWidget* page = pageControl_->currentWidget();
+    if (!page)
+        return;
+    if (auto* preview = qobject_cast<TPgxViewer*>(page)) {
+        if (!draggingOverTabs_)
+            if (QWidget* grabber = QWidget::mouseGrabber())
+                grabber->releaseMouse();
+        if (QAction* run = preview->Action(QStringLiteral("EXECUTE_REPORT")); run && run->isEnabled())
+            run->trigger();
+        return;
+    }
+    if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
+        // Each room window keeps its view mode: the designer's tab is the
+        // room designer step, the other one seating when there is anyone
+        // to seat.
+        if (room->Viewmode() == vmRoomDesigner) {
+            setWorkflowTab(1);
+            runAction(QStringLiteral("ROOM_DESIGNER"));
+        } else if (QAction* placement = FindAction(QStringLiteral("GUEST_PLACEMENT"))) {
+            actions_->Update(placement);
+            if (placement->isEnabled()) {
+                setWorkflowTab(4);
+                runAction(QStringLiteral("GUEST_PLACEMENT"));
+            }
+        }
+        return;
+    }
+    static const struct {
+        const QString* kind;
+        int tab; // beyond the five tabs: the workflow tabs stay as they are
+        const char* action;
+    } steps[] = {{&ovwin::EventForm, 0, "EVENT_EDITOR"},     {&ovwin::GuestForm, 3, "GUEST_EDITOR"},
+                 {&ovwin::GuestList2, 3, "GUEST_TREELIST2"}, {&ovwin::QuickEntry, 2, "GUEST_QUICKENTRY"},
+                 {&ovwin::PlanForm, 5, "EVENT_PLAN"},        {&ovwin::BudgetForm, 6, "EVENT_BUDGET"}};
+    for (const auto& step : steps)
+        if (page->objectName() == *step.kind) {
+            setWorkflowTab(step.tab);
+            runAction(QString::fromLatin1(step.action));
+            return;
+        }
+}
+
+void TOVMainWindow::setWorkflowTab(int index)
+{
+    if (index >= 0 && index < workflowTabs_->count())
+        workflowTabs_->setCurrentIndex(index);
+}
+
+void TOVMainWindow::runAction(const QString& name)
+{
+    QAction* action = FindAction(name);
+    if (!action)
+        return;
+    actions_->Update(action);
+    if (action->isEnabled())
+        action->trigger();
+}
+
+TPgxViewer* TOVMainWindow::ContextReportView() const { return qobject_cast<TPgxViewer*>(contextReportView_.data()); }
+
+QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
+{
+    contextReportView_ = nullptr;
+    contextReport_ = nullptr;
+    SetContextRoomWindow(nullptr);
+    QTabBar* tabs = pageControl_->tabBar();
+    int index = tabs->tabAt(pos);
+    if (index < 0)
+        index = pageControl_->currentIndex();
+    QWidget* page = index >= 0 ? pageControl_->widget(index) : nullptr;
+    QMenu* menu = pagePopup_;
+    QString id = QStringLiteral("PAGE_CONTEXTMENU");
+    if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
+        SetContextRoomWindow(room);
+        menu = roomTabPopup_;
+        id = QStringLiteral("ROOMTAB_CONTEXTMENU");
+    } else if (auto* preview = qobject_cast<TPgxViewer*>(page)) {
+        contextReportView_ = preview;
+        contextReport_ = preview->EReport();
+        menu = reportTabPopup_;
+        id = QStringLiteral("REPORTTAB_CONTEXTMENU");
+    }
+    // Filled when it opens: the tool windows' commands exist by then.
+    menu->clear();
+    if (TOV_MenuItem* item = menus_ ? menus_->GetItemById(id) : nullptr)
+        item->ConfigurePopupMenu(menu, [this](const QString& name) { return FindAction(name); });
+    return menu;
+}
+
+bool TOVMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (pageControl_ && watched == pageControl_->tabBar()) {
+        // Dragging something (not files) over a tab makes that tab current,
+        // so a guest can be carried to a room window on another tab.
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (enter->mimeData()->hasUrls())
+                return false;
+            enter->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            const int tab = pageControl_->tabBar()->tabAt(move->position().toPoint());
+            if (tab >= 0 && tab != pageControl_->currentIndex()) {
+                draggingOverTabs_ = true;
+                pageControl_->setCurrentIndex(tab);
+                draggingOverTabs_ = false;
+            }
+            move->ignore(); // nothing is dropped on the tabs themselves
+            return true;
+        }
+        case QEvent::Drop: event->ignore(); return true;
+        default: break;
+        }
+    } else if (workflowTabs_ && watched == workflowTabs_ && event->type() == QEvent::MouseButtonPress) {
+        // A workflow step may start only when the current tab's window lets go.
+        auto* press = static_cast<QMouseEvent*>(event);
+        const int tab = workflowTabs_->tabAt(press->position().toPoint());
+        if (tab >= 0 && tab != workflowTabs_->currentIndex() && !CanLeaveCurrentPage())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TOVMainWindow::FormShow(const QString& commandLineFile)
@@ -811,6 +1184,18 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     actions_->StartIdleUpdates();
     actions_->UpdateAll();
     UpdateCaption();
+}
+
+bool TOVMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip == QLatin1String("TABLE_VIEW_HINT") || tip == QLatin1String("STATUSBAR_HINT")) {
+            statusBar()->clearMessage();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void TOVMainWindow::closeEvent(QCloseEvent* event)

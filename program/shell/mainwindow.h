@@ -7,9 +7,11 @@
 
 #include "foundation/mainform.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -19,10 +21,15 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TActionRegistry;
+class TBannerImage;
+class TGPImageList2;
+class TGroupStateImageList;
 class TConfigForm;
 class TFormAbout;
 class TEventDocument;
 class TOV_FilterSet;
+class TOV_Report;
+class TPgxViewer;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
@@ -73,6 +80,30 @@ public:
     void StopBlinking();
     bool Blinking() const;
     void BlinkTimerTimer();
+
+    // ---- Central tabs ----------------------------------------------------------
+    // The context menu of the tab at `pos` (tab bar coordinates; the current
+    // tab when the point is over none): a room window's tab makes it the
+    // context room window and answers the room tab menu, a preview's tab
+    // makes it and its report the context preview and report and answers
+    // the report tab menu, any other tab answers the page menu. The three
+    // context references are cleared first.
+    QMenu* PageControlContextPopup(const QPoint& pos);
+    TPgxViewer* ContextReportView() const;
+    TOV_Report* ContextReport() const { return contextReport_; }
+    // Whether the window of the current tab lets the tab go (its
+    // factory's leave check).
+    bool CanLeaveCurrentPage();
+    // Shows or hides the guest list window (the left site follows).
+    void ShowGuestTree(bool visible);
+    // Shows or hides the object library window when there is one.
+    void ShowTableLibrary(bool visible);
+    // The strip pictures of the relation matrix (16 x 16), the group states
+    // (30 x 20) and the data sources (16 x 16); empty when the picture is
+    // missing.
+    TGPImageList2* RelMatrixImages() const { return relMatrixImages_.get(); }
+    TGroupStateImageList* GroupStateImages() const { return groupStateImages_.get(); }
+    TGPImageList2* DBExplorerImages() const { return dbExplorerImages_.get(); }
     // The installed TrueType fonts, made on first use.
     const TTruetypeFontMap* FontMap();
 
@@ -93,6 +124,15 @@ public:
     // After the settings dialog wrote its values: grid colour, language and
     // auto-save timer follow them.
     void SystemSettingsApplied();
+    // Replaces the open event's guests by the persons of a person address
+    // file (one person a line) and marks the event modified. A file that
+    // cannot be read is reported and leaves the guests as they were: false.
+    bool LoadPersonList(const QString& file);
+    // The product customization of the configuration file: the partner id
+    // (the customization layer of language files and pictures) and the
+    // banner with its hot spot and link.
+    void ApplyProductCustomization();
+    TBannerImage* Banner() const { return banner_; }
     // With an open event, every guest rebuilds its display name.
     void UpdateGuestNames();
     // The settings dialog and the about box, made on first use and kept
@@ -139,8 +179,10 @@ public:
     void EXPORTROOMExecute(QAction*) override {}
     void EDITROOMExecute(QAction*) override {}
     void SEATGUESTExecute(QAction*) override {}
-    void SEATROLESELECT(QAction*) override {}
-    void SEATROLECLEAR(QAction*) override {}
+    // The seat-role sub-menu's entries: the role (the entry's data) for the
+    // seat or every seat of the table under the room window's context menu.
+    void SEATROLESELECT(QAction* sender) override;
+    void SEATROLECLEAR(QAction* sender) override;
     void UNSEATGUESTExecute(QAction*) override {}
     void UNSEATGUESTUpdate(QAction* sender) override;
     TNamedImageList* RoleImages() override { return roleImages_.get(); }
@@ -164,6 +206,9 @@ signals:
     void blinkTick();
 
 protected:
+    // Hints of menus, tool bars and windows go to the status line, except
+    // the marker hints of the room canvas and the status bar.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -175,12 +220,25 @@ private:
     void buildWorkflowTabs();
     void buildStatusBar();
     void createToolWindows();
+    void createToolWindowsQuietly();
     // Docks a window as a tab at its place in the tab order; its index.
     int dockIntoPageControl(QWidget* window);
     void eventReplaced();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
     void showWorkflow(const QString& name);
+    void showLeftWindow(const QString& name, bool visible);
+    // The current tab changed: the leave check of the tab before, then the
+    // workflow tab and command that go with the new one.
+    void pageChanged();
+    void PageControl1Change();
+    // Sets the workflow tab without running its command.
+    void setWorkflowTab(int index);
+    void runAction(const QString& name);
+    void applySeatRole(int roleId);
+    // The leave check the window's factory gave; true without one.
+    bool canLeave(QWidget* window) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<TGenericDataSet> systemData_;
     std::unique_ptr<TGenericDataSet> importData_;
@@ -195,7 +253,9 @@ private:
     std::unique_ptr<TTruetypeFontMap> fontMap_;
     std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
         dbDragImages_;
-    std::unique_ptr<TGPImageList> gpRoleImages_;
+    std::unique_ptr<TGPImageList> gpRoleImages_, gpGroupImages_;
+    std::unique_ptr<TGPImageList2> relMatrixImages_, dbExplorerImages_;
+    std::unique_ptr<TGroupStateImageList> groupStateImages_;
     TActionRegistry* actions_ = nullptr;
     TEventDocument* document_ = nullptr;
     bool tearingDown_ = false;
@@ -208,10 +268,20 @@ private:
     QTimer* blinkTimer_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
+    TBannerImage* banner_ = nullptr;
     QTabBar* workflowTabs_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
+    QMenu* roomTabPopup_ = nullptr;
+    QMenu* reportTabPopup_ = nullptr;
+    QMenu* pagePopup_ = nullptr;
+    QPointer<QWidget> contextReportView_;
+    TOV_Report* contextReport_ = nullptr;
+    QHash<QWidget*, std::function<bool(QWidget*)>> leaveChecks_;
+    QPointer<QWidget> currentPage_; // the window of the current tab
+    int quietPageChange_ = 0;       // > 0 while the program itself changes the tab
+    bool draggingOverTabs_ = false;
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
     TConfigForm* configForm_ = nullptr;

@@ -24,6 +24,10 @@ struct TWindowFactory {
     QString workflow; // the workflow tab that shows it (EVENT_EDITOR ...), may be empty
     TDockSite site = TDockSite::Central;
     std::function<QWidget*(TOVMainForm& services, QWidget* parent)> create;
+    // Asked before the window's tab is left, and before a workflow tab is
+    // chosen while its tab is current: false keeps the tab (the window
+    // could not let go of what it edits). None: the tab may always go.
+    std::function<bool(QWidget* window)> canLeave = {};
 };
 
 // Registers a factory; the same name twice keeps the first.

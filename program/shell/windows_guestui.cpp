@@ -3,17 +3,25 @@
 
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "event/grouplist.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "guestui/groupcommands.h"
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/quickentry.h"
+#include "guestui/relmatrixwindow.h"
 #include "guestui/seattreeframe.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,8 +143,30 @@ void InstallGuestCommands(TOVMainWindow& window)
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->FillGroupTree();
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->FillGuestGrid();
         w->GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
     });
+    // One guest's data changed (the guest is in the command's data).
+    actions.Add(QStringLiteral("GUESTDATACHANGE"), [w](QAction* a) {
+        auto* g = static_cast<TOV_Guest*>(a->data().value<void*>());
+        if (!g)
+            return;
+        g->UpdateGuestName();
+        if (TGuestTreeviewFrame* f = FirstFrame())
+            f->UpdateGuest(g);
+        if (TQuickEntryWindow* q = QuickEntryWindow())
+            q->UpdateGuest(g);
+        w->SetEModified(true);
+    });
+    // The guest window shows its guest again, editable.
+    actions.Add(
+        QStringLiteral("MODIFYGUESTDATA"),
+        [](QAction*) {
+            if (auto* form = dynamic_cast<TGuestFormWindow*>(GuestForm1))
+                form->ModifyGuest();
+        },
+        [](QAction* a) { a->setEnabled(GuestForm1 && GuestForm1->FGuest() && !GuestForm1->FormEnabled()); });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
                 [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
@@ -144,6 +174,40 @@ void InstallGuestCommands(TOVMainWindow& window)
     auto* menu = new QMenu(&window);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, w] { FillRoomMenu(menu, w); });
     seatIn->setMenu(menu);
+    // Creating and editing groups; the new group (or nothing) is left in
+    // the command's data.
+    for (const bool withMembers : {true, false}) {
+        actions.Add(
+            withMembers ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"),
+            [w, withMembers](QAction* a) {
+                a->setData(QVariant::fromValue<void*>(nullptr));
+                TOV_GuestGroup* g = AddGroupWithPrompt(w->FEventData(), w->NEWGROUPNAME_VALIDATE(), withMembers);
+                a->setData(QVariant::fromValue<void*>(g));
+            },
+            [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); });
+    }
+    actions.Add(QStringLiteral("EDITGROUP"), [w](QAction* a) {
+        auto* g = static_cast<TOV_GuestGroup*>(a->data().value<void*>());
+        TEventDataset* ev = w->FEventData();
+        if (!g || !ev)
+            return;
+        // Only a group of the open event.
+        for (int i = 0; i < ev->GroupList()->count(); ++i)
+            if (ev->GroupList()->GroupAt(i) == g) {
+                g->ShowGroupProperties();
+                return;
+            }
+    });
+    if (QAction* validate = actions.Find(QStringLiteral("NEWGROUPNAME_VALIDATE"))) {
+        QObject::connect(validate, &QAction::triggered, validate,
+                         [w, validate] { ValidateNewGroupName(validate, w->FEventData()); });
+        actions.SetUpdate(validate, &UpdateNewGroupNameValidate);
+    } else {
+        auto* own = new TValidateAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
+        own->OnUpdate = &UpdateNewGroupNameValidate;
+        QObject::connect(own, &QAction::triggered, own, [w, own] { ValidateNewGroupName(own, w->FEventData()); });
+        actions.Adopt(own, &UpdateNewGroupNameValidate);
+    }
     // Menus and captions again, now that the commands exist.
     window.ApplyLanguage();
 }
@@ -160,11 +224,18 @@ QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
 
 void RegisterGuestUIWindows()
 {
-    RegisterWindowFactory({QStringLiteral("GUESTTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+    RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(
-        {QStringLiteral("SEATTREE"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+        {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
-    RegisterWindowFactory({QStringLiteral("GUESTTREE2"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+    RegisterWindowFactory({ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
+    RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
+    RegisterWindowFactory({ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }});
+    RegisterWindowFactory(
+        {ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TRelationMatrixWindow(GuestUiFilters(), p); }});
 }

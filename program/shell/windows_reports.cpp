@@ -8,13 +8,16 @@
 #include "foundation/ovuil.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 #include "reports/reportfiles.h"
 #include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
+#include "shell/layoutresolvers.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -60,7 +63,7 @@ bool RunPrintDialog(ov::PrintDialogRequest& request)
 void RegisterReportsWindows()
 {
     TWindowFactory f;
-    f.name = QStringLiteral("REPORTWINDOWS");
+    f.name = ovwin::ReportWindows;
     f.site = TDockSite::Hidden;
     f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
         auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
@@ -83,6 +86,9 @@ TReportWindows::TReportWindows(TOVMainWindow& mainWindow, QWidget* parent) : QWi
         else
             g_reportWindows->FViews.removeAll(view);
     };
+    // The rooms and tables of report pictures, for the PDF the library
+    // writes (the preview draws them itself).
+    SetRoomObjectRenderer(&RenderObjectBitmap);
     TOV_Report::ViewHook() = [this](TOV_Report* report) {
         // While an event is read its views are made once it is open.
         if (!FMainWindow.Document().Loading())
@@ -113,10 +119,31 @@ TReportWindows::TReportWindows(TOVMainWindow& mainWindow, QWidget* parent) : QWi
     addSubMenu(QStringLiteral("EDITREPORT_SEL"), [this](TOV_Report* r) { EditReport(r); });
     addSubMenu(QStringLiteral("RENAMEREPORT_SEL"), [this](TOV_Report* r) { RenameReport(r); });
     addSubMenu(QStringLiteral("EXPORTREPORT_SEL"), [this](TOV_Report* r) { ExportReport(r); });
+    addSubMenu(QStringLiteral("REMOVEREPORT_SEL"), [this](TOV_Report* r) { RemoveReport(r); });
+    a.Add(
+        QStringLiteral("REMOVEREPORT"), [this](QAction*) { RemoveReport(ContextReport()); },
+        [this](QAction* act) {
+            // "Remove report NAME" while there is a report to remove.
+            TOV_Report* report = ContextReport();
+            const QString plain = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEREPORT"),
+                                                QStringLiteral("Remove report"));
+            act->setText(report ? LocalizedTextFmt(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEREPORT_1"),
+                                                   plain + QStringLiteral(" %s"), {report->Description()})
+                                : plain);
+            act->setEnabled(report != nullptr);
+        });
+    a.Add(
+        QStringLiteral("REMOVEREPORTVIEW"), [this](QAction*) { RemoveReportView(FContextView); },
+        [this](QAction* act) { act->setEnabled(FContextView && FViews.size() > 1); });
     // The menus are built before the tool windows: build them again with
     // these commands in them.
     FMainWindow.ApplyLanguage();
 
+    if (QTabWidget* tabs = FMainWindow.PageControl())
+        connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
+            if (auto* view = qobject_cast<TPgxViewer*>(tabs->widget(index)))
+                SetContextView(view);
+        });
     connect(&FMainWindow.Document(), &TEventDocument::aboutToReplace, this, &TReportWindows::closeViews);
     connect(&FMainWindow.Document(), &TEventDocument::replaced, this, &TReportWindows::eventReplaced);
     eventReplaced();
@@ -128,6 +155,7 @@ TReportWindows::~TReportWindows()
     if (g_reportWindows == this) {
         g_reportWindows = nullptr;
         TOV_Report::ViewHook() = nullptr;
+        SetRoomObjectRenderer({});
         TPgxViewer::RegistrationHook() = nullptr;
         TPgxViewer::ReportConfigHook() = nullptr;
         TPgxViewer::ActionTranslator() = nullptr;
@@ -201,18 +229,48 @@ void TReportWindows::UpdateReportLists()
             v->UpdateReportList();
 }
 
+void TReportWindows::closeView(TPgxViewer* view)
+{
+    if (!view)
+        return;
+    view->SetEReport(nullptr);
+    FViews.removeAll(view);
+    if (QTabWidget* tabs = FMainWindow.PageControl(); tabs && tabs->indexOf(view) >= 0)
+        tabs->removeTab(tabs->indexOf(view));
+    view->hide();
+    delete view;
+}
+
 void TReportWindows::closeViews()
 {
     const auto views = FViews;
-    for (const QPointer<TPgxViewer>& v : views) {
-        if (!v)
-            continue;
-        v->SetEReport(nullptr);
-        if (QTabWidget* tabs = FMainWindow.PageControl(); tabs && tabs->indexOf(v) >= 0)
-            tabs->removeTab(tabs->indexOf(v));
-        delete v.data();
-    }
+    for (const QPointer<TPgxViewer>& v : views)
+        closeView(v);
     FViews.clear();
+    clearContext();
+}
+
+void TReportWindows::clearContext()
+{
+    FContextView = nullptr;
+    FContextReport = nullptr;
+}
+
+void TReportWindows::SetContextView(TPgxViewer* view)
+{
+    FContextView = view;
+    FContextReport = view ? view->EReport() : nullptr;
+}
+
+TPgxViewer* TReportWindows::ContextView() const { return FContextView; }
+
+TOV_Report* TReportWindows::ContextReport() const
+{
+    // A report that left the event in the meantime is no context.
+    TEventDataset* event = FMainWindow.FEventData();
+    if (!FContextReport || !event || event->ReportList()->IndexOf(FContextReport) < 0)
+        return nullptr;
+    return FContextReport;
 }
 
 void TReportWindows::eventReplaced()
@@ -231,6 +289,7 @@ TPgxViewer* TReportWindows::PreviewReport(TOV_Report* report)
     view->SetEReport(report);
     view->ExecuteReport();
     FMainWindow.ShowDockPanel(nullptr, true, view);
+    SetContextView(view);
     return view;
 }
 
@@ -339,6 +398,52 @@ TOV_Report* TReportWindows::AddReport()
     report->FReportData()->Assign(draft.FReportData());
     FMainWindow.SetEModified(true);
     return PreviewReport(report)->EReport();
+}
+
+bool TReportWindows::RemoveReport(TOV_Report* report)
+{
+    TEventDataset* event = FMainWindow.FEventData();
+    const bool known = report && event && event->ReportList()->IndexOf(report) >= 0;
+    bool removed = false;
+    if (known) {
+        ov::MessageRequest ask;
+        ask.kind = ov::MessageKind::Confirmation;
+        ask.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("CONFIRM_REPORT_DELETE"),
+                                    QStringLiteral("CONFIRM_REPORT_DELETE"));
+        ask.text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("CONFIRM_REPORT_DELETE"),
+                                    QStringLiteral("CONFIRM_REPORT_DELETE"), {report->Description()});
+        ask.buttons = ov::mbYes | ov::mbNo;
+        ask.defaultButton = 1; // No
+        if (ov::Prompts().message(ask).result == ov::mrYes) {
+            // The report's own windows close and a shared window lets go of
+            // it before the report is freed.
+            const auto views = FViews;
+            for (const QPointer<TPgxViewer>& v : views) {
+                if (!v || v->EReport() != report)
+                    continue;
+                if (v->EMultiReportView())
+                    v->SetEReport(nullptr);
+                else
+                    closeView(v);
+            }
+            event->ReportList()->RemoveReport(report);
+            UpdateReportLists();
+            FMainWindow.SetEModified(true);
+            removed = true;
+        }
+    }
+    clearContext();
+    return removed;
+}
+
+bool TReportWindows::RemoveReportView(TPgxViewer* view)
+{
+    if (!view || FViews.size() < 2 || !FViews.contains(view))
+        return false;
+    closeView(view);
+    UpdateReportLists();
+    clearContext();
+    return true;
 }
 
 bool TReportWindows::ShowReportConfig(TOV_Report* report)

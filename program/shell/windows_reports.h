@@ -1,7 +1,7 @@
 #pragma once
 // The report windows of the main window: the preview windows of the event's
 // reports and the report commands (preview, print, save as PDF, send by
-// mail, add, edit, rename, import, export).
+// mail, add, edit, rename, remove, import, export).
 
 #include <QList>
 #include <QPointer>
@@ -48,6 +48,18 @@ public:
     // settings are confirmed.
     TOV_Report* AddReport();
     bool ImportReportFile();
+    // Asks first (default No); on Yes the report's own preview windows
+    // close, a shared window lets go of it, and it leaves the event's
+    // reports. The context report and window are cleared either way.
+    bool RemoveReport(TOV_Report* report);
+    // Closes a preview window (only while another one is open).
+    bool RemoveReportView(TPgxViewer* view);
+
+    // The report and the preview window used last: the preview tab brought
+    // up last, or the window a command ran in.
+    TOV_Report* ContextReport() const;
+    TPgxViewer* ContextView() const;
+    void SetContextView(TPgxViewer* view);
 
     // The settings dialog of a report; true on OK (the settings are then
     // applied and the event is modified).
@@ -57,7 +69,11 @@ private:
     void addSubMenu(const QString& name, std::function<void(TOV_Report*)> command);
     void eventReplaced();
     void closeViews();
+    void closeView(TPgxViewer* view);
+    void clearContext();
 
     TOVMainWindow& FMainWindow;
     QList<QPointer<TPgxViewer>> FViews;
+    QPointer<TPgxViewer> FContextView;
+    TOV_Report* FContextReport = nullptr;
 };

@@ -10,11 +10,16 @@
 #include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "rooms/eventservices.h"
 #include "rooms/roomgroup.h"
+#include "rooms/tablelibrary.h"
+#include "roomview/librarywindow.h"
+#include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -150,6 +155,25 @@ QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
     return w;
 }
 
+// The table library window and the room windows' SAVE_AS_FAVORITE, which
+// stores the selected object of the room window in use.
+QWidget* makeTableLibrary(TOVMainForm& services, QWidget* parent)
+{
+    if (auto* main = dynamic_cast<TOVMainWindow*>(&services);
+        main && !main->FindAction(QStringLiteral("SAVE_AS_FAVORITE")))
+        main->Actions().Add(
+            QStringLiteral("SAVE_AS_FAVORITE"),
+            [](QAction*) {
+                if (TRoomWindow* w = ContextRoomWindow())
+                    SaveAsFavorite(w->Canvas());
+            },
+            [](QAction* act) {
+                TRoomWindow* w = ContextRoomWindow();
+                act->setEnabled(w && w->Canvas() && w->Canvas()->Selection().size() == 1);
+            });
+    return new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), parent);
+}
+
 } // namespace
 
 void RegisterRoomViewWindows()
@@ -160,9 +184,10 @@ void RegisterRoomViewWindows()
             w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
     });
     RegisterWindowFactory(
-        {QStringLiteral("ROOMVIEW"), QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
+        {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
     RegisterWindowFactory(
-        {QStringLiteral("ROOMDESIGNER"), QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
+        {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
+    RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isRoom(const QString& kind) { return kind.startsWith(ovwin::RoomViewPrefix); }
+bool isRoom(const QString& kind) { return ovwin::IsRoomWindow(kind); }
 
 // Right after the first tab holding `follow`; while scanning up to it, tabs
 // holding one of `before` move the fallback to right after them.
@@ -45,9 +45,14 @@ int DockTabPosition(const QString& kind, const QStringList& tabs)
     if (kind == DBExplorer)
         return afterFirst(QuickEntry, {EventForm, GuestForm, GuestList2}, tabs);
     if (isRoom(kind)) {
+        // The second guest list counts too: it stands before the quick
+        // entry, so with the quick entry there this changes nothing, and
+        // without it the rooms still follow the second guest list whichever
+        // arrives first.
         int position = 0;
         for (int i = 0; i < tabs.size(); ++i)
-            if (isRoom(tabs[i]) || tabs[i] == GuestForm || tabs[i] == QuickEntry || tabs[i] == EventForm)
+            if (isRoom(tabs[i]) || tabs[i] == GuestForm || tabs[i] == GuestList2 || tabs[i] == QuickEntry ||
+                tabs[i] == EventForm)
                 position = i + 1;
         return position;
     }

@@ -9,20 +9,31 @@
 #include <QStringList>
 
 // Window names (the names their factories register) that the tab order
-// knows.
+// knows. The guest, seat and room windows' names are also their caption
+// keys.
 namespace ovwin {
 inline const QString EventForm = QStringLiteral("EventForm");
-inline const QString GuestForm = QStringLiteral("GuestForm");
-inline const QString GuestList2 = QStringLiteral("GuestList2");
-inline const QString QuickEntry = QStringLiteral("QuickEntry");
+inline const QString GuestForm = QStringLiteral("GUESTDATA");
+inline const QString GuestList2 = QStringLiteral("GUESTTREE2");
+inline const QString QuickEntry = QStringLiteral("QUICKENTRY");
 inline const QString PlanForm = QStringLiteral("PlanForm");
 inline const QString BudgetForm = QStringLiteral("BudgetForm");
 inline const QString DBExplorer = QStringLiteral("DBExplorer");
+// The relation matrix (a tab after all the windows above).
+inline const QString RelationMatrix = QStringLiteral("RELMATRIX");
 // The two windows of the left dock site.
-inline const QString GuestList = QStringLiteral("GuestList");
+inline const QString GuestList = QStringLiteral("GUESTTREE");
 inline const QString ObjectLibrary = QStringLiteral("ObjectLibrary");
-// Every room window's name begins with this.
-inline const QString RoomViewPrefix = QStringLiteral("TableView");
+// The seat list.
+inline const QString SeatList = QStringLiteral("SEATTREE");
+// The room windows: seating guests and designing rooms. A further view of
+// a room carries one of these names with a suffix.
+inline const QString RoomView = QStringLiteral("ROOMVIEW");
+inline const QString RoomDesigner = QStringLiteral("ROOMDESIGNER");
+// The report windows' keeper (no tab of its own; its previews are tabs).
+inline const QString ReportWindows = QStringLiteral("REPORTWINDOWS");
+
+inline bool IsRoomWindow(const QString& name) { return name.startsWith(RoomView) || name.startsWith(RoomDesigner); }
 } // namespace ovwin
 
 // The index a new tab of window kind `kind` takes among the tabs whose

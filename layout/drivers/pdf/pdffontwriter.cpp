@@ -217,7 +217,9 @@ void write_composite_font(TPRT_TTFFontUnicode& font, TPDFDocumentBase& document,
             glyphs.Add(glyph);
     });
 
-    auto cmap = std::make_unique<TPDFStream>(TPDFStream::typePlain);
+    // Compressed like the other streams: a guest list's two maps take 2 KB
+    // written plainly, a third of that compressed.
+    auto cmap = std::make_unique<TPDFStream>(TPDFStream::typeFlate);
     cmap->Append(make_to_unicode_cmap(glyphs));
     pdfFont.Set("ToUnicode", indirect(document, std::move(cmap)));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include <zlib.h>
 
@@ -213,13 +214,16 @@ bool flate_compress(std::string& data)
     z_stream zs{};
     if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
         return false;
-    // zlib counts in 32-bit units; larger data goes through in slices.
+    // zlib counts in 32-bit units; larger data goes through in slices. The
+    // output goes through a small buffer: one of the input's size would be
+    // cleared and touched for a result that is mostly much smaller.
     constexpr size_t kSlice = 1u << 30;
+    constexpr size_t kChunk = 64 * 1024;
     const size_t n = data.size();
     std::string out;
-    out.resize(std::max<size_t>(deflateBound(&zs, static_cast<uLong>(n)), n + n / 10 + 1024));
+    out.reserve(n / 4 + 64);
+    std::vector<Bytef> chunk(kChunk);
     size_t inPos = 0;
-    size_t outPos = 0;
     for (;;) {
         if (zs.avail_in == 0 && inPos < n) {
             const size_t slice = std::min(n - inPos, kSlice);
@@ -227,13 +231,10 @@ bool flate_compress(std::string& data)
             zs.avail_in = static_cast<uInt>(slice);
             inPos += slice;
         }
-        if (outPos == out.size())
-            out.resize(out.size() * 2);
-        const size_t room = std::min(out.size() - outPos, kSlice);
-        zs.next_out = reinterpret_cast<Bytef*>(&out[outPos]);
-        zs.avail_out = static_cast<uInt>(room);
+        zs.next_out = chunk.data();
+        zs.avail_out = static_cast<uInt>(kChunk);
         const int rc = deflate(&zs, inPos == n && zs.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
-        outPos += room - zs.avail_out;
+        out.append(reinterpret_cast<const char*>(chunk.data()), kChunk - zs.avail_out);
         if (rc == Z_STREAM_END)
             break;
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
@@ -242,7 +243,6 @@ bool flate_compress(std::string& data)
         }
     }
     deflateEnd(&zs);
-    out.resize(outPos);
     data.swap(out);
     return true;
 }

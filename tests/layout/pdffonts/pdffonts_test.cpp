@@ -83,6 +83,28 @@ Tool run(const std::string& command)
 
 bool have_poppler() { return have_tool("qpdf") && have_tool("pdffonts") && have_tool("pdftotext"); }
 
+// The inflated data of the Flate stream that "/key N 0 R" refers to; empty
+// when there is none or it is not compressed.
+std::string flate_stream_of(const std::string& pdf, const std::string& key)
+{
+    std::smatch m;
+    if (!std::regex_search(pdf, m, std::regex("/" + key + R"( (\d+) 0 R)")))
+        return std::string();
+    const size_t object = pdf.find("\n" + m[1].str() + " 0 obj\n");
+    const size_t data = pdf.find("stream\n", object);
+    if (object == std::string::npos || data == std::string::npos ||
+        pdf.substr(object, data - object).find("/FlateDecode") == std::string::npos)
+        return std::string();
+    const std::string packed = pdf.substr(data + 7, pdf.find("\nendstream", data) - data - 7);
+    std::string out(packed.size() * 20 + 1024, '\0');
+    uLongf length = out.size();
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                   packed.size()) != Z_OK)
+        return std::string();
+    out.resize(length);
+    return out;
+}
+
 class PdfFonts : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -172,7 +194,8 @@ TEST_F(PdfFonts, CompositeFontDictionaryWithoutEmbedding)
     EXPECT_NE(pdf.find("/DW 1000"), std::string::npos);
     // Glyphs 36 and 37 (A and B) of DejaVu Sans, 684 and 686 thousandths wide.
     EXPECT_NE(pdf.find("/W [ 36 [ 684 686 ] ]"), std::string::npos) << pdf.substr(0, 3000);
-    EXPECT_NE(pdf.find("<0024> <0041>\n<0025> <0042>\n"), std::string::npos);
+    // The ToUnicode map is compressed.
+    EXPECT_NE(flate_stream_of(pdf, "ToUnicode").find("<0024> <0041>\n<0025> <0042>\n"), std::string::npos);
     EXPECT_EQ(pdf.find("/CIDSet"), std::string::npos);
     EXPECT_EQ(pdf.find("/FontFile"), std::string::npos);
     // Not embedded: the document does not claim PDF/A.
@@ -272,7 +295,8 @@ TEST_F(PdfFonts, ShapedLigaturesAndRightToLeftTextComeBack)
     // in their logical order. (poppler reverses the characters of such a
     // glyph in right-to-left lines, so the extracted text is checked with
     // words without it.)
-    EXPECT_TRUE(std::regex_search(pdf, std::regex("<[0-9A-F]{4}> <06440627>\n"))) << pdf.substr(0, 4000);
+    const std::string cmap = flate_stream_of(pdf, "ToUnicode");
+    EXPECT_TRUE(std::regex_search(cmap, std::regex("<[0-9A-F]{4}> <06440627>\n"))) << cmap;
     Tool t = run("pdftotext -enc UTF-8 '" + path + "' -");
     ASSERT_EQ(t.rc, 0);
     for (const char* word : {"שלום", "עולם", "مرحبا", "بكم"})

@@ -185,6 +185,19 @@ TEST(PdfObjects, FlateStreamsRoundTrip)
     EXPECT_LT(flate.Data().size(), text.size() / 4);
     EXPECT_EQ(inflate_all(flate.Data()), text);
 
+    // Data that does not compress leaves the compressor in several pieces.
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    TPDFStream dense(TPDFStream::typeFlate);
+    dense.Append(noise);
+    dense.Serialize();
+    EXPECT_GT(dense.Data().size(), noise.size());
+    EXPECT_EQ(inflate_all(dense.Data()), noise);
+
     TPDFStream both(TPDFStream::typeFlate85);
     both.Append(text);
     const std::string out = both.Serialize();

@@ -230,6 +230,47 @@ TEST(SvgPath, ArcsAndShapeOutlines)
     EXPECT_NE(circle.find(" Z]"), std::string::npos);
 }
 
+// Circles and ellipses are outlined as four arcs of path data with six
+// decimals; the outline built without the text must be the same, number for
+// number.
+TEST(SvgPath, EllipseOutlinesEqualTheirArcs)
+{
+    auto exact = [](const TSVGPath& path) {
+        std::string out;
+        char buffer[40];
+        for (int i = 0; i < path.commands.Count(); ++i) {
+            out += std::to_string(path.commands[i]->GetKind());
+            for (int k = 0; k < path.commands[i]->ArgCount(); ++k) {
+                std::snprintf(buffer, sizeof(buffer), " %.17g", path.commands[i]->ArgValue(k));
+                out += buffer;
+            }
+            out += ';';
+        }
+        return out;
+    };
+    auto num = [](double v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "%.6f", v);
+        return std::string(buffer);
+    };
+    const double shapes[][4] = {{10, 10, 5, 5},
+                                {0.1, -7.3333333, 0.3333333, 12.7},
+                                {523.456789, 1.0000005, 30.0000015, 30.0000015},
+                                {-1e6 / 3, 2.5e-7, 7.0000005, 0.0000015}};
+    for (const auto& e : shapes) {
+        const double cx = e[0], cy = e[1], rx = e[2], ry = e[3];
+        const std::string arc = " a " + num(rx) + " " + num(ry) + " 0 0 1 ";
+        const std::string d = "M " + num(cx - rx) + " " + num(cy) + arc + num(rx) + " " + num(-ry) + arc + num(rx) +
+            " " + num(ry) + arc + num(-rx) + " " + num(ry) + arc + num(-rx) + " " + num(-ry) + " z";
+        char shape[160];
+        std::snprintf(shape, sizeof(shape), "<ellipse cx='%.17g' cy='%.17g' rx='%.17g' ry='%.17g'/>", cx, cy, rx, ry);
+        Picture p(svg(std::string(shape) + "<path d='" + d + "'/>"));
+        auto* outline = static_cast<TSVGPath*>(p.Child(0));
+        outline->BuildOutline();
+        EXPECT_EQ(exact(*outline), exact(*static_cast<TSVGPath*>(p.Child(1)))) << shape;
+    }
+}
+
 TEST(SvgPath, TransformLists)
 {
     auto map = [](const std::string& list, double x, double y) {
@@ -524,6 +565,33 @@ TEST(SvgMarkers, PlacesAndTurnsMarkers)
     // Turned by 90 degrees and scaled by the stroke width; filled with the stroke colour.
     EXPECT_NE(lines[1].find("fillpaint=R:0000FF"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("matrix=[0 2 -2 0 10 0]"), std::string::npos) << lines[1];
+}
+
+// Marker content and nested svg clip to their viewport, given in the
+// content's own coordinates (back through the viewBox mapping); refX and refY
+// are viewBox coordinates and land on the vertex.
+TEST(SvgMarkers, ViewportsClipAndPlaceTheirContent)
+{
+    Picture marker(svg("<marker id='m' viewBox='20 20 10 10' markerWidth='2' markerHeight='2' refX='25' refY='25'"
+                       " markerUnits='userSpaceOnUse'><rect x='20' y='20' width='10' height='10'/></marker>"
+                       "<marker id='none' markerWidth='0'><rect width='1' height='1'/></marker>"
+                       "<path d='M0 0 L10 0' marker-end='url(#m)' marker-start='url(#none)'/>"));
+    std::vector<std::string> lines = marker.Draw();
+    // The path, then the end marker in its clip; the marker of no size draws nothing.
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[2], "savestate");
+    EXPECT_EQ(lines[3].substr(0, 50), "makeclippath [M 20 20 L 30 20 L 30 30 L 20 30 Z] f") << lines[3];
+    EXPECT_EQ(lines[8].substr(0, 48), "drawpath [M 20 20 L 30 20 L 30 30 L 20 30 Z] fil") << lines[8];
+    EXPECT_NE(lines[8].find("matrix=[0.2 0 0 0.2 5 -5]"), std::string::npos) << lines[8];
+    EXPECT_EQ(lines[10], "removeclippath");
+
+    Picture nested(svg("<svg width='10' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMinYMin slice'>"
+                       "<rect width='1' height='1'/></svg>"
+                       "<svg width='20' height='10' viewBox='0 0 10 10'><rect width='1' height='1'/></svg>"));
+    const std::vector<std::string> clips = nested.DrawOnly("makeclippath");
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].substr(0, 46), "makeclippath [M 0 0 L 5 0 L 5 10 L 0 10 Z] fil") << clips[0];
+    EXPECT_EQ(clips[1].substr(0, 50), "makeclippath [M -5 0 L 15 0 L 15 10 L -5 10 Z] fil") << clips[1];
 }
 
 TEST(SvgMarkers, UseInstances)

@@ -175,6 +175,34 @@ TEST(TrueTypeSubset, TableListFileStructureAndChecksums)
     EXPECT_EQ(full.Chunks()[0].tag, "");
 }
 
+// Glyphs left out keep no metrics either; the last full metric stays, since
+// the glyphs after it take its advance.
+TEST(TrueTypeSubset, MetricsOfGlyphsLeftOutAreZero)
+{
+    const std::vector<std::string> glyphs(6, simple_glyph());
+    sfnt::Spec four;
+    four.advances.assign(4, 0);  // four full metrics, then two side bearings
+    std::string hmtx;
+    for (int g = 0; g < 4; ++g) {
+        sfnt::u16(hmtx, 100 + g);
+        sfnt::u16(hmtx, 10 + g);
+    }
+    for (int g = 4; g < 6; ++g)
+        sfnt::u16(hmtx, 20 + g);
+    const std::string font = font_of(glyphs, false, {{"hhea", sfnt::hhea_table(four)}, {"hmtx", hmtx}});
+    const auto subset = subset_of(font, {2, 5});
+    ASSERT_FALSE(subset.IsFailed()) << subset.Error();
+    const std::string& out = subset.Output();
+    std::vector<int> metrics;
+    for (int i = 0; i < be16(out, 4); ++i) {
+        const size_t entry = 12 + 16 * static_cast<size_t>(i);
+        if (out.substr(entry, 4) == "hmtx")
+            for (uint32_t at = 0; at < be32(out, entry + 12); at += 2)
+                metrics.push_back(be16(out, be32(out, entry + 8) + at));
+    }
+    EXPECT_EQ(metrics, (std::vector<int>{100, 10, 0, 0, 102, 12, 103, 13, 0, 25}));
+}
+
 TEST(TrueTypeSubset, LongGlyphsStartNewPiecesWithoutBeingCut)
 {
     const std::vector<std::string> glyphs = {simple_glyph(30002), simple_glyph(20000), simple_glyph(20000)};

@@ -1,6 +1,12 @@
+#include "event/grouplist.h"
+#include "foundation/controls/ovstringgrid.h"
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/quickentry.h"
 #include "program/shell/shellenv.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
 
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
@@ -11,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace {
@@ -27,6 +34,8 @@ protected:
         ShellTest::TearDown();
         UnregisterWindowFactory(QStringLiteral("GUESTTREE"));
         UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
+        UnregisterWindowFactory(QStringLiteral("QUICKENTRY"));
+        UnregisterWindowFactory(QStringLiteral("GUESTDATA"));
     }
 };
 
@@ -80,4 +89,130 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestlist_mainwindow.png")));
+}
+
+TEST_F(GuestWindowsTest, QuickEntryGridIsAPageThatFollowsTheGuestList)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* grid = dynamic_cast<TQuickEntryWindow*>(w.ToolWindow(QStringLiteral("QUICKENTRY")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(QuickEntryWindow(), grid);
+    EXPECT_EQ(grid->windowTitle(), "Quick entry");
+    TEventDataset* ev = w.FEventData();
+    ASSERT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+
+    // A guest added through the list appears in the grid; one typed into
+    // the grid appears in the list.
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    ASSERT_NE(list, nullptr);
+    list->GuestTreeviewFrame()->AddNewGuest();
+    EXPECT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+    grid->SetEditText(1, grid->StringGrid1->rowCount() - 1, QStringLiteral("Zander"));
+    TOV_Guest* typed = ev->GuestList()->GuestAt(ev->GuestList()->count() - 1);
+    EXPECT_EQ(typed->GuestData()->GetField(QStringLiteral("SURNAME")), "Zander");
+    EXPECT_NE(list->GuestTreeviewFrame()->NodeOfGuest(typed), nullptr);
+    EXPECT_TRUE(Doc().Modified());
+
+    // Selecting a guest in the list makes its row current.
+    list->GuestTreeviewFrame()->SelectGuest(ev->GuestList()->GuestAt(5), false, true);
+    EXPECT_EQ(grid->StringGrid1->currentRow(), 5);
+
+    // A guest removed in the list leaves the grid.
+    prompts.queueMessage(ov::mrYes);
+    list->GuestTreeviewFrame()->RemoveSelectedPersons();
+    EXPECT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
+    for (int r = 0; r + 1 < grid->StringGrid1->rowCount(); ++r)
+        ASSERT_EQ(grid->GuestAt(r), ev->GuestList()->GuestAt(r));
+}
+
+TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWindow)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(QStringLiteral("GUESTDATA")));
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GuestForm1, form);
+    TEventDataset* ev = w.FEventData();
+    TOV_Guest* g = ev->GuestList()->GuestAt(4);
+
+    // Selecting in the list shows the guest read-only; the main window's
+    // command makes it editable.
+    list->GuestTreeviewFrame()->SelectGuest(g, false, true);
+    EXPECT_EQ(form->FGuest(), g);
+    EXPECT_FALSE(form->FormEnabled());
+    QAction* modify = w.Actions().Find(QStringLiteral("MODIFYGUESTDATA"));
+    ASSERT_NE(modify, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(modify->isEnabled());
+    modify->trigger();
+    EXPECT_TRUE(form->FormEnabled());
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(modify->isEnabled());
+
+    // Applying renames the guest in the list and the grid.
+    auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_NE(first, nullptr);
+    first->setText(QStringLiteral("Zacharias"));
+    form->ApplyAction()->trigger();
+    EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Zacharias"))) << g->GuestName().toStdString();
+    const QModelIndex row = list->GuestTreeviewFrame()->Model()->IndexOf(list->GuestTreeviewFrame()->NodeOfGuest(g));
+    EXPECT_TRUE(row.data().toString().contains(QStringLiteral("Zacharias")));
+    EXPECT_TRUE(Doc().Modified());
+    if (QAction* page = w.Actions().Find(QStringLiteral("GUEST_EDITOR")))
+        page->trigger();
+    w.ShowDockPanel(form, true, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/guestform_mainwindow.png")));
+}
+
+TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TEventDataset* ev = w.FEventData();
+    ASSERT_NE(ev, nullptr);
+    QAction* add = w.Actions().Find(QStringLiteral("ADDGROUP"));
+    QAction* validate = w.Actions().Find(QStringLiteral("NEWGROUPNAME_VALIDATE"));
+    QAction* edit = w.Actions().Find(QStringLiteral("EDITGROUP"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(validate, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(w.NEWGROUPNAME_VALIDATE(), validate);
+
+    prompts.queueForm(true, {{"GROUPNAME", "Neighbours"}, {"_GROUPMALES", "1"}});
+    add->trigger();
+    auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ev->GroupList()->GetGroupById(g->EGroupID()), g);
+    EXPECT_EQ(g->GuestCount(), 1);
+    ASSERT_FALSE(prompts.formPrompts().isEmpty());
+    EXPECT_EQ(prompts.formPrompts().last().validateAction, validate);
+
+    // The check the prompt runs before OK: another group's name is refused.
+    TGenericDataSet working;
+    working.SetField(QStringLiteral("GROUPID"), QStringLiteral("other"));
+    working.SetField(QStringLiteral("GROUPNAME"), QStringLiteral("neighbours"));
+    validate->setData(QVariant::fromValue<void*>(&working));
+    validate->setEnabled(true);
+    validate->trigger();
+    EXPECT_FALSE(validate->isEnabled());
+    validate->setData(QVariant());
+
+    prompts.queueForm(false);
+    add->trigger();
+    EXPECT_EQ(add->data().value<void*>(), nullptr);
+
+    edit->setData(QVariant::fromValue<void*>(g));
+    prompts.queueForm(true, {{"GROUPNAME", "Nachbarn"}});
+    edit->trigger();
+    EXPECT_EQ(g->GroupName(), "Nachbarn");
 }

@@ -7,6 +7,7 @@
 #include "reports/reportdocument.h"
 
 #include <QDirIterator>
+#include <QImage>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,26 @@ inline QByteArray ReportTemplate(const char* body)
 
 // The library's error list, emptied.
 inline QString TakeLibraryErrors() { return QString::fromUtf8(OVLayoutDLL().getproperty(0, "ERRORLIST")); }
+
+// Mean absolute difference of two pictures of the same size, 0..255.
+// Both are first reduced to an eighth of their size, so that a line drawn
+// half a pixel apart by another rasteriser counts little.
+inline double MeanDifference(const QImage& a, const QImage& b)
+{
+    const QSize small = a.size() / 8;
+    const QImage x = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const uchar* p = x.constScanLine(r);
+        const uchar* q = y.constScanLine(r);
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(int(p[c]) - int(q[c]));
+    }
+    return sum / (double(x.width()) * x.height());
+}
 
 inline QString PicturesFolder()
 {

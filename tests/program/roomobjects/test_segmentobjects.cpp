@@ -241,3 +241,45 @@ TEST(SegmentObjects, ResizingTurningAndHitTesting)
     EXPECT_TRUE(rect->HitTest(TPointF{128, 35}, objpt, offs, rgn));
     EXPECT_EQ(rgn, htRHandle);
 }
+
+// Outside the designer nothing renumbers seat segments: a seat segment in a
+// room (read from a room file, taken from the library, copied) shows its
+// number, never 0.
+TEST(SegmentObjects, SeatSegmentsInARoomKeepTheirNumbers)
+{
+    DesignEnv env;
+    TRoomReadResult r = ReadRoomObjects(
+        "<OV_OBJECTS><tb-segment type=\"TS\" drawtype=\"table\" style=\"rctable2\" left=\"0\" top=\"0\" width=\"60\" "
+        "height=\"60\"/>"
+        "<object-group left=\"100\" top=\"0\" width=\"200\" height=\"60\" table=\"1\" >"
+        "<tb-segment type=\"TS\" drawtype=\"table\" style=\"rctable2\" left=\"0\" top=\"0\" width=\"60\" "
+        "height=\"60\"/>"
+        "<tb-segment type=\"TSc\" drawtype=\"table\" style=\"rctable2\" left=\"60\" top=\"0\" width=\"60\" "
+        "height=\"60\"/>"
+        "</object-group></OV_OBJECTS>");
+    ASSERT_NE(r.root, nullptr) << r.error.toStdString();
+    TOV_Object* room = r.root.get();
+    ASSERT_EQ(room->ChildCount(), 2);
+    auto* lone = dynamic_cast<TOV_SegmentObject*>(room->ChildAt(0));
+    TOV_Object* group = room->ChildAt(1);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_EQ(group->ChildCount(), 2);
+    auto numbers = [](TOV_Object* g) {
+        QList<int> l;
+        for (TOV_Object* c : childrenOf(*g))
+            l.append(static_cast<TOV_SegmentObject*>(c)->SeatIdx());
+        return l;
+    };
+    EXPECT_EQ(lone->SeatIdx(), 1);
+    EXPECT_EQ(numbers(group), (QList<int>{1, 2}));
+
+    // Copies into another room (a drop from the library or another room).
+    TOV_Group other(nullptr, TRect{0, 0, 800, 600});
+    auto* loneCopy = static_cast<TOV_SegmentObject*>(lone->CreateCopy(&other, false));
+    TOV_Object* groupCopy = group->CreateCopy(&other, false);
+    EXPECT_EQ(loneCopy->SeatIdx(), 1);
+    EXPECT_EQ(numbers(groupCopy), (QList<int>{1, 2}));
+    // A seat made for the room by code.
+    TOV_SegmentObject* made = seatTile(&other, ts_LS, 300, 300);
+    EXPECT_EQ(made->SeatIdx(), 1);
+}

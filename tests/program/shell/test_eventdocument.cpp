@@ -321,3 +321,27 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         EXPECT_NE(Window().RoleConfig()->FindRoleByID(0), nullptr);
     }
 }
+
+TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TEventDataset* event = w.FEventData();
+    ASSERT_GT(event->SeatedCount(), 0);
+    const int persons = event->PersonCount();
+
+    // A file that cannot be read keeps every guest and leaves the event as it was.
+    EXPECT_FALSE(w.LoadPersonList(docsDir.filePath("missing.ova")));
+    EXPECT_EQ(event->PersonCount(), persons);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().value(0).text.contains("missing.ova"));
+
+    const QString file = WriteFile("friends.ova", "Anna Berg\n\nCarl Dorn\r\nEva Fink\n");
+    EXPECT_TRUE(w.LoadPersonList(file));
+    EXPECT_EQ(event->PersonCount(), 3);
+    EXPECT_EQ(event->SeatedCount(), 0) << "the seats let their guests go";
+    EXPECT_TRUE(Doc().Modified()) << "closing now asks to save";
+    EXPECT_TRUE(w.windowTitle().endsWith('*'));
+    w.SetEModified(false);
+}

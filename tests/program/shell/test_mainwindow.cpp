@@ -5,6 +5,7 @@
 #include "shellenv.h"
 
 #include "foundation/dockform.h"
+#include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/ovlogger.h"
@@ -18,9 +19,13 @@
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
+#include "shell/banner.h"
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
+#include "shell/workflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,8 +35,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -128,10 +135,102 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     w.SetEModified(false);
 }
 
-TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
+TEST_F(ShellTest, HintsGoToTheStatusLineButNotTheMarkerHints)
 {
     TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    QAction* save = w.FindAction(QStringLiteral("SAVEEVENT"));
+    ASSERT_FALSE(save->statusTip().isEmpty());
+    save->showStatusText(w.menuBar()); // as an open menu of the menu bar shows it
+    EXPECT_EQ(w.statusBar()->currentMessage(), save->statusTip());
+    // A hint from inside a docked window (it travels up to the main window).
+    QStatusTipEvent tip(QStringLiteral("Drag guests onto seats"));
+    QApplication::sendEvent(w.PageControl(), &tip);
+    EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Drag guests onto seats"));
+    for (const char* marker : {"TABLE_VIEW_HINT", "STATUSBAR_HINT"}) {
+        QStatusTipEvent markerTip(QString::fromLatin1(marker));
+        QApplication::sendEvent(w.PageControl(), &markerTip);
+        EXPECT_EQ(w.statusBar()->currentMessage(), QString()) << marker;
+    }
+}
+
+TEST_F(ShellTest, StripPicturesAndPlaceholdersAreLoaded)
+{
+    TOVMainWindow& w = Window();
+    for (TGPImageList2* strip : {w.RelMatrixImages(), w.DBExplorerImages()}) {
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->Loaded());
+        EXPECT_EQ(strip->SubImageWidth(), 16);
+        EXPECT_EQ(strip->SubImageHeight(), 16);
+    }
+    ASSERT_NE(w.GroupStateImages(), nullptr);
+    EXPECT_TRUE(w.GroupStateImages()->Loaded());
+    EXPECT_EQ(w.GroupStateImages()->Width(), 30);
+    EXPECT_EQ(w.GroupStateImages()->Height(), 20);
+    EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("missing_image.png", "system")));
+    EXPECT_TRUE(SharedImageMap.HasImage(DataFolderPath("printarea.png", "system")));
+}
+
+TEST(ShellBanner, HotspotShowsTheHandAndOpensTheLink)
+{
+    EXPECT_EQ(BannerHotspotFromText("10, 5,110,45"), QRect(10, 5, 100, 40));
+    for (const char* bad : {"", "1,2,3", "a,b,c,d", "10,5,5,45"})
+        EXPECT_TRUE(BannerHotspotFromText(bad).isEmpty()) << bad;
+
+    TBannerImage banner;
+    QImage picture(200, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    banner.SetPicture(picture);
+    banner.SetHotspot(BannerHotspotFromText("10,5,110,45"));
+    QStringList opened;
+    banner.SetOpener([&opened](const QString& link) { return opened << link, true; });
+    EXPECT_EQ(banner.height(), 60);
+    auto send = [&banner](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, banner.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&banner, &e);
+    };
+    send(QEvent::MouseMove, {10, 5});
+    EXPECT_EQ(banner.cursor().shape(), Qt::PointingHandCursor);
+    send(QEvent::MouseMove, {110, 20}); // the right edge is outside
+    EXPECT_EQ(banner.cursor().shape(), Qt::ArrowCursor);
+    send(QEvent::MouseButtonRelease, {50, 20});
+    EXPECT_TRUE(opened.isEmpty()) << "no link, nothing to open";
+    banner.SetLink("https://example.org/partner");
+    send(QEvent::MouseButtonRelease, {150, 20});
+    EXPECT_TRUE(opened.isEmpty()) << "outside the hot spot";
+    send(QEvent::MouseButtonRelease, {50, 20});
+    EXPECT_EQ(opened, QStringList{"https://example.org/partner"});
+
+    banner.SetShown(false);
+    EXPECT_EQ(banner.height(), 0);
+    banner.SetShown(true);
+    EXPECT_EQ(banner.height(), 60);
+}
+
+TEST_F(ShellTest, NoBannerTakesNoRoom)
+{
+    TOVMainWindow& w = Window();
+    ASSERT_NE(w.Banner(), nullptr);
+    EXPECT_FALSE(w.Banner()->HasPicture()); // none ships
+    EXPECT_EQ(w.Banner()->height(), 0);
+    QAction* toggle = w.FindAction("TOGGLE_BANNER");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(w.Banner()->height(), 0);
+}
+
+TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
+{
+    RegisterGuestUIWindows();
+    RegisterRoomViewWindows();
+    TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
+    for (const QString& name :
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+        UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;

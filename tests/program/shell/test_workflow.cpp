@@ -3,21 +3,34 @@
 
 #include "shellenv.h"
 
+#include "foundation/ovmenus.h"
+#include "reports/pgxviewer.h"
+#include "rooms/seat.h"
+#include "rooms/table.h"
+#include "roomview/roomcanvas.h"
+#include "roomview/roomwindow.h"
+#include "shell/seatroles.h"
+#include "shell/tabbars.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
 #include "shell/workflow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
 TEST(ShellDocking, CentralTabsKeepTheirOrder)
 {
     using namespace ovwin;
-    const QString room = RoomViewPrefix + "1";
+    const QString room = RoomView + "1";
     const std::tuple<QString, QStringList, int> cases[] = {
         {EventForm, {GuestForm, QuickEntry}, 0},
         {GuestForm, {}, 0},
@@ -30,7 +43,11 @@ TEST(ShellDocking, CentralTabsKeepTheirOrder)
         {BudgetForm, {"Preview"}, 0},
         {DBExplorer, {EventForm, QuickEntry, PlanForm}, 2},
         {room, {"Preview", "Preview2"}, 0},
-        {room, {EventForm, GuestForm, RoomViewPrefix + "0", "Preview"}, 3},
+        {room, {EventForm, GuestForm, RoomDesigner, "Preview"}, 3},
+        {RoomDesigner, {GuestList2, RoomView}, 2},
+        {GuestList2, {RoomView, RoomDesigner}, 0},
+        {RoomView, {GuestList2, "Preview"}, 1},
+        {RoomView, {EventForm, GuestForm, GuestList2, QuickEntry, PlanForm}, 4},
         {"Preview", {EventForm, room}, 2},
     };
     for (const auto& [kind, tabs, position] : cases)
@@ -39,8 +56,8 @@ TEST(ShellDocking, CentralTabsKeepTheirOrder)
 
 TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
 {
-    const QStringList arrival = {ovwin::PlanForm,  "Preview",        ovwin::EventForm, ovwin::RoomViewPrefix + "1",
-                                 ovwin::GuestForm, ovwin::QuickEntry};
+    const QStringList arrival = {ovwin::PlanForm,       "Preview",        ovwin::EventForm,
+                                 ovwin::RoomView + "1", ovwin::GuestForm, ovwin::QuickEntry};
     for (const QString& name : arrival)
         RegisterWindowFactory(
             {name, QString(), TDockSite::Central, [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); }});
@@ -52,8 +69,302 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
         if (arrival.contains(Window().PageControl()->widget(i)->objectName()))
             tabs << Window().PageControl()->widget(i)->objectName();
     EXPECT_EQ(tabs,
-              (QStringList{ovwin::EventForm, ovwin::GuestForm, ovwin::QuickEntry, ovwin::RoomViewPrefix + "1",
+              (QStringList{ovwin::EventForm, ovwin::GuestForm, ovwin::QuickEntry, ovwin::RoomView + "1",
                            ovwin::PlanForm, "Preview"}));
+}
+
+TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
+{
+    // Registered in the reverse of the program's order: the tabs still
+    // come out in the one order (second guest list, rooms, previews last).
+    RegisterRoomViewWindows();
+    RegisterGuestUIWindows();
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    for (const QString& name :
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+        UnregisterWindowFactory(name);
+    w.FindAction("ADDREPORTVIEW")->trigger();
+    QStringList tabs;
+    for (int i = 0; i < w.PageControl()->count(); ++i)
+        tabs << w.PageControl()->widget(i)->objectName();
+    EXPECT_EQ(tabs, (QStringList{ovwin::GuestList2, ovwin::RoomView, ovwin::RoomDesigner, "PgxViewer", "PgxViewer"}));
+    // The guest list docks in the left site with the caption strip.
+    auto* dock = w.findChild<QDockWidget*>(ovwin::GuestList + "_DOCK");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->widget(), w.ToolWindow(ovwin::GuestList));
+    EXPECT_EQ(dock->titleBarWidget()->objectName(), "DockCaption");
+}
+
+namespace {
+
+// The main window with the program's room, guest and report windows and the
+// sample event, shown offscreen.
+class ShellTabsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterGuestUIWindows();
+        RegisterRoomViewWindows();
+    }
+    void TearDown() override
+    {
+        for (const QString& name :
+             {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+            UnregisterWindowFactory(name);
+        ShellTest::TearDown();
+    }
+    TOVMainWindow& Shown()
+    {
+        TOVMainWindow& w = Window();
+        w.resize(1200, 800);
+        w.FormShow(SampleCopy());
+        w.show();
+        w.Actions().UpdateAll();
+        return w;
+    }
+    QWidget* Page(const QString& name) { return Window().ToolWindow(name); }
+    QPoint TabCentre(QWidget* page)
+    {
+        QTabWidget* tabs = Window().PageControl();
+        return tabs->tabBar()->tabRect(tabs->indexOf(page)).center();
+    }
+    bool GuestListShown() { return Page(ovwin::GuestList)->parentWidget()->isVisibleTo(&Window()); }
+    void ClickWorkflowTab(int index)
+    {
+        QTabBar* bar = Window().WorkflowTabs();
+        const QPoint at = bar->tabRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QApplication::sendEvent(bar, &release);
+    }
+};
+
+} // namespace
+
+TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
+{
+    TOVMainWindow& w = Shown();
+    QTabWidget* pages = w.PageControl();
+    QAction* design = w.FindAction("ROOM_DESIGNER");
+    QAction* placement = w.FindAction("GUEST_PLACEMENT");
+    ASSERT_TRUE(design->isEnabled() && placement->isEnabled());
+
+    // The workflow steps: view mode, left site, tab.
+    ClickWorkflowTab(1);
+    EXPECT_EQ(w.RoomViewMode(), 1);
+    EXPECT_FALSE(GuestListShown());
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_TRUE(w.updatesEnabled());
+    placement->trigger();
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    EXPECT_TRUE(GuestListShown());
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
+    EXPECT_TRUE(w.updatesEnabled());
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_placement.png")));
+
+    // Choosing a tab sets the workflow step that goes with it.
+    pages->setCurrentWidget(Page(ovwin::RoomDesigner));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(w.RoomViewMode(), 1);
+    EXPECT_FALSE(GuestListShown());
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    EXPECT_TRUE(GuestListShown());
+
+    // Dragging a guest over a room window's tab opens it.
+    QMimeData data;
+    data.setData("application/x-orvanel-test", "guest");
+    const QPoint over = TabCentre(Page(ovwin::RoomView));
+    QDragEnterEvent enter(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pages->tabBar(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pages->tabBar(), &move);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
+
+    // Without guests there is nothing to seat: the seating tab leaves the
+    // workflow step alone.
+    w.FEventData()->GuestList()->Clear();
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(placement->isEnabled());
+    pages->setCurrentWidget(Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+}
+
+TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
+{
+    bool canLeave = false;
+    int asked = 0;
+    TWindowFactory editor{"LEAVETEST", QString(), TDockSite::Central,
+                          [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); },
+                          [&](QWidget*) { return ++asked, canLeave; }};
+    RegisterWindowFactory(editor);
+    TOVMainWindow& w = Shown();
+    UnregisterWindowFactory("LEAVETEST");
+    QTabWidget* pages = w.PageControl();
+    QWidget* page = w.ToolWindow("LEAVETEST");
+    ASSERT_NE(page, nullptr);
+    pages->setCurrentWidget(page);
+    const int step = w.WorkflowTabs()->currentIndex();
+
+    pages->setCurrentWidget(Page(ovwin::RoomView));
+    EXPECT_EQ(pages->currentWidget(), page);
+    ClickWorkflowTab(step == 1 ? 4 : 1);
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), step);
+    EXPECT_EQ(pages->currentWidget(), page);
+    EXPECT_EQ(asked, 2);
+
+    canLeave = true;
+    ClickWorkflowTab(1);
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+}
+
+TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
+{
+    TOVMainWindow& w = Shown();
+    QTabWidget* pages = w.PageControl();
+    auto names = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* a : menu->actions())
+            list << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return list;
+    };
+    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
+    ASSERT_NE(designer, nullptr);
+    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
+    EXPECT_EQ(names(menu), (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM"}));
+    EXPECT_EQ(ContextRoomWindow(), designer);
+
+    TPgxViewer* preview = nullptr;
+    for (int i = 0; i < pages->count() && !preview; ++i)
+        preview = qobject_cast<TPgxViewer*>(pages->widget(i));
+    ASSERT_NE(preview, nullptr);
+    menu = w.PageControlContextPopup(TabCentre(preview));
+    EXPECT_EQ(menu->objectName(), "ReportTabPopupMenu");
+    EXPECT_EQ(w.ContextReportView(), preview);
+    EXPECT_EQ(w.ContextReport(), preview->EReport());
+    EXPECT_EQ(ContextRoomWindow(), nullptr) << "the context references are cleared first";
+
+    // Off the tabs: the current tab's menu, here the second guest list's.
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    menu = w.PageControlContextPopup(QPoint(-10, -10));
+    EXPECT_EQ(menu->objectName(), "PageControlPopupMenu");
+    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(names(menu), (QStringList{"ADDROOM", "ADDREPORT"}));
+
+    // The left site's windows float and come back only to the left site.
+    auto* dock = qobject_cast<QDockWidget*>(Page(ovwin::GuestList)->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
+{
+    TOVMainWindow& w = Shown();
+    w.FindAction("GUEST_PLACEMENT")->trigger();
+    w.FEventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
+    w.Actions().UpdateAll();
+    auto* steps = static_cast<TActionTabBar*>(w.WorkflowTabs());
+    ASSERT_FALSE(steps->isTabEnabled(0)); // no event window
+    ASSERT_TRUE(steps->isTabEnabled(1));
+    ASSERT_FALSE(steps->isTabEnabled(4));
+    const QColor skin(226, 226, 240);
+    auto fill = [](QWidget* bar, const QRect& tab) {
+        return bar->grab().toImage().pixelColor(tab.left() + 3, tab.center().y());
+    };
+    EXPECT_EQ(fill(steps, steps->tabRect(1)), QColor(240, 240, 242)) << "other, on";
+    EXPECT_EQ(fill(steps, steps->tabRect(0)), QColor(255, 255, 242)) << "other, off";
+    EXPECT_EQ(steps->TabFill(4), QColor(255, 255, 242)) << "a tab bar moves off a tab that goes off";
+    ClickWorkflowTab(1);
+    EXPECT_EQ(fill(steps, steps->tabRect(1)), skin) << "current, on";
+
+    QTabBar* pages = w.PageControl()->tabBar();
+    const int current = pages->currentIndex();
+    EXPECT_EQ(fill(pages, pages->tabRect(current)), skin);
+    EXPECT_EQ(fill(pages, pages->tabRect(current == 0 ? 1 : 0)), QColor(Qt::white));
+    QApplication::processEvents(); // the docks' layout
+    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tabs.png")));
+    w.SetEModified(false);
+}
+
+TEST_F(ShellTabsTest, SeatRoleMenuGivesTheSeatUnderTheContextMenuItsRole)
+{
+    TOVMainWindow& w = Shown();
+    auto* room = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView));
+    w.PageControl()->setCurrentWidget(room);
+    TRoomCanvas* canvas = room->Canvas();
+    // A seat on the canvas, right-clicked.
+    QPoint at(-1, -1);
+    TOV_Seat* seat = nullptr;
+    for (int y = 0; y < canvas->height() && !seat; y += 4)
+        for (int x = 0; x < canvas->width() && !seat; x += 4)
+            if ((seat = dynamic_cast<TOV_Seat*>(canvas->getObjectAt({x, y}))))
+                at = {x, y};
+    ASSERT_NE(seat, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    ASSERT_EQ(canvas->ContextMenuObject(), seat);
+    SetContextRoomWindow(room);
+
+    auto menus = TOV_MenuList::FromText(
+        "<menus><ContextMenu id='M'><Item action='SEATROLESUBMENU'/></ContextMenu></menus>");
+    QMenu popup;
+    menus->GetItemById("M")->ConfigurePopupMenu(&popup, [&w](const QString& n) { return w.FindAction(n); });
+    ASSERT_EQ(popup.actions().size(), 1);
+    QMenu* roles = popup.actions().first()->menu();
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(popup.actions().first()->text(), "Seat &role");
+    QList<QAction*> entries;
+    std::function<void(QMenu*)> collect = [&](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator())
+                entries << a;
+    };
+    collect(roles);
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.last()->text(), "No role");
+    QAction* role = entries.first();
+    EXPECT_FALSE(role->text().isEmpty());
+    EXPECT_GT(role->data().toInt(), 0);
+
+    role->trigger();
+    EXPECT_EQ(seat->ESeatRole(), role->data().toInt());
+    EXPECT_TRUE(Doc().Modified());
+    emit roles->aboutToShow();
+    EXPECT_TRUE(role->isChecked());
+    EXPECT_TRUE(role->isEnabled());
+    entries.last()->trigger();
+    EXPECT_LT(seat->ESeatRole(), 1);
+    emit roles->aboutToShow();
+    EXPECT_FALSE(role->isChecked());
+
+    // At a table every seat takes the role.
+    auto* table = dynamic_cast<TOV_Table*>(seat->EParent());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(ApplySeatRole(table, role->data().toInt()));
+    for (int i = 0; i < table->SeatListCount(); ++i)
+        EXPECT_EQ(table->SeatAt(i)->ESeatRole(), role->data().toInt());
+    EXPECT_FALSE(ApplySeatRole(nullptr, 1));
+    w.SetEModified(false);
 }
 
 TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)

@@ -78,3 +78,37 @@ TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
     EXPECT_FALSE(QFileInfo::exists(folder));
     qputenv("PATH", oldPath);
 }
+
+TEST(Mail, MailtoAddressesGoToTheDesktopHandlerEncoded)
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath("url.txt");
+    {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log +
+                             "'\n[ -n \"$OV_OPEN_FAIL\" ] && exit 4\nexit 0\n")
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    auto lastUrl = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).last()
+                                           : QString();
+    };
+
+    EXPECT_TRUE(OpenMailtoUrl("anna@x.org", "Seating plan", "Dear Anna,\nsee you & yours"));
+    EXPECT_EQ(lastUrl(), "1|mailto:anna@x.org?subject=Seating%20plan&body=Dear%20Anna,%0Asee%20you%20%26%20yours");
+    // An address cannot bring fields of its own.
+    EXPECT_TRUE(OpenMailtoUrl("x@y.org?attach=/etc/passwd&cc=z@w.org", "", ""));
+    EXPECT_EQ(lastUrl(), "1|mailto:x@y.org%3Fattach=/etc/passwd%26cc=z@w.org?subject=&body=");
+    // A handler that fails, or none at all.
+    qputenv("OV_OPEN_FAIL", "1");
+    EXPECT_FALSE(OpenMailtoUrl("anna@x.org", "s", "b"));
+    qunsetenv("OV_OPEN_FAIL");
+    QFile::remove(bin.filePath("xdg-open"));
+    EXPECT_FALSE(OpenMailtoUrl("anna@x.org", "s", "b"));
+    qputenv("PATH", oldPath);
+}

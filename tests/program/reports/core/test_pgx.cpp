@@ -111,12 +111,12 @@ TEST(PgxReader, ReadsValuesAsTheyAreWritten)
     ASSERT_TRUE(p.read("V 1.0\nPF 100000 200000\nF \"Arial\" 0 700 10 WinAnsi\nNP\nds\n\n   \nTG 1 2 x\n"
                        "  NP\nT 10 20  two  spaces \nFx \"Liberation Sans\" 1 400 10 UTF-8 10,5\n"
                        "FCr 300 -1 0\nTM 1,5 0 0 x 0 0\nDM 1\nDM yes\nDM\nDM 0\nMI \"a\\sb\" \"\" \"\"\n"
-                       "DP 0 7000\nFP 2 1 2 3 4\nP name value\nEP"))
+                       "DP 0 7000\nFP 2 1 2 3 4\nP name value\nEO 1 2 3 4 ROOM_0|tablenames guestnames\nEP"))
         << p.parser.errorText().toStdString();
     ASSERT_EQ(p.renderer.PageCount(), 2);
     EXPECT_EQ(p.renderer.Page(0)->Commands().size(), 3u); // V, PF and F from before the page
     const auto& cmds = p.renderer.Page(1)->Commands();
-    ASSERT_EQ(cmds.size(), 14u);
+    ASSERT_EQ(cmds.size(), 15u);
     EXPECT_EQ(cmds[3]->getStringArg(2), " two  spaces ");
     EXPECT_EQ(cmds[4]->argCount(), 6);
     EXPECT_DOUBLE_EQ(cmds[4]->getDblArg(5), 10.5);
@@ -135,6 +135,8 @@ TEST(PgxReader, ReadsValuesAsTheyAreWritten)
     EXPECT_EQ(cmds[12]->getIntArg(1), 7000);
     EXPECT_EQ(cmds[13]->argCount(), 5);
     EXPECT_EQ(p.renderer.docProperty("name value"), QString()); // "name valu" and an empty value
+    // A room object's id keeps its view options, spaces and all.
+    EXPECT_EQ(cmds[14]->getStringArg(4), "ROOM_0|tablenames guestnames");
     EXPECT_THROW(cmds[3]->getIntArg(2), EPgxError);
     EXPECT_THROW(cmds[3]->getIntArg(9), EPgxError);
 }

@@ -23,26 +23,6 @@ QImage Draw(const QString& pgx, int page = 0)
     return RenderPgxPage(renderer, page, 72);
 }
 
-// Mean absolute difference of two pictures of the same size, 0..255.
-// Both are first reduced to an eighth of their size, so that a line drawn
-// half a pixel apart by another rasteriser counts little.
-double MeanDifference(const QImage& a, const QImage& b)
-{
-    const QSize small = a.size() / 8;
-    const QImage x = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_Grayscale8);
-    const QImage y = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_Grayscale8);
-    double sum = 0;
-    for (int r = 0; r < x.height(); ++r) {
-        const uchar* p = x.constScanLine(r);
-        const uchar* q = y.constScanLine(r);
-        for (int c = 0; c < x.width(); ++c)
-            sum += std::abs(int(p[c]) - int(q[c]));
-    }
-    return sum / (double(x.width()) * x.height());
-}
-
 } // namespace
 
 TEST(PgxPainter, ClipsGradientsAndImages)
@@ -96,6 +76,9 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
         ASSERT_TRUE(parser.parse(doc->Execute())) << parser.errorText().toStdString();
         ASSERT_GE(renderer.PageCount(), 1);
         const QImage page = RenderPgxPage(renderer, 0, 100);
+        // The second page: the table goes on under the page header.
+        if (QByteArray(type) == "GUESTLIST_TABLE" && renderer.PageCount() > 1)
+            EXPECT_TRUE(RenderPgxPage(renderer, 1, 100).save(PicturesFolder() + "/report_guestlist_table_2.png"));
         EXPECT_TRUE(page.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + ".png"));
         // Something besides the white page is drawn.
         EXPECT_LT(MeanDifference(page, QImage(page.size(), QImage::Format_RGB32)), 254.9);
@@ -156,4 +139,41 @@ TEST_F(ReportPictures, RoomDrawingsShowGuestNamesAroundTheirTables)
     EXPECT_GT(ink(named), ink(plain));
     // An id that names no object draws nothing.
     EXPECT_EQ(ink(draw("ROOM_9:TABLE_0")), 0);
+}
+
+TEST(RoomBitmaps, TwoPixelsPerUnitOrThreeThousandOnTheLongerSide)
+{
+    const struct {
+        double w, h;
+        QSize expected;
+    } cases[] = {
+        {4000, 1000, {3000, 750}},  // a large room
+        {150, 80, {300, 160}},      // a table
+        {1500, 1500, {3000, 3000}}, // five times 300 is not yet large
+        {1501, 10, {3000, 20}},     {0, 80, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoomObjectBitmapSize(c.w, c.h), c.expected) << c.w << " x " << c.h;
+}
+
+TEST_F(ReportPictures, RoomBitmapsForTheLayoutLibraryAreTransparentDrawings)
+{
+    for (const QString& id :
+         {QStringLiteral("ROOM_0:TABLE_1"), QStringLiteral("ROOM_0:TABLE_0|tablenames guestnames")}) {
+        const QImage bitmap = RenderObjectBitmap(id);
+        ASSERT_FALSE(bitmap.isNull()) << id.toStdString();
+        EXPECT_TRUE(bitmap.hasAlphaChannel());
+        int opaque = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                opaque += qAlpha(bitmap.pixel(x, y)) == 255;
+        // Drawn, with room to spare: the corners stay transparent.
+        EXPECT_GT(opaque, bitmap.width() * bitmap.height() / 50) << id.toStdString();
+        EXPECT_EQ(qAlpha(bitmap.pixel(0, bitmap.height() - 1)), 0) << id.toStdString();
+    }
+    const QImage table = RenderObjectBitmap("ROOM_0:TABLE_1");
+    EXPECT_TRUE(table.save(PicturesFolder() + "/report_bitmap_table.png"));
+    EXPECT_TRUE(RenderObjectBitmap("ROOM_0").save(PicturesFolder() + "/report_bitmap_room.png"));
+    EXPECT_TRUE(RenderObjectBitmap("ROOM_9:TABLE_0").isNull());
+    EXPECT_TRUE(RenderObjectBitmap("ROOM_0:TABLE_999").isNull());
 }

@@ -106,3 +106,36 @@ TEST_F(ShippedReports, ReportFileRoundTripAndImport)
     EXPECT_TRUE(ReportTemplatePath("../secret.xml").isEmpty());
     EXPECT_TRUE(ReportTemplatePath("/etc/passwd").isEmpty());
 }
+
+TEST_F(ShippedReports, TheEventNameStaysAboveTheBodyOnEveryPage)
+{
+    const QString eventName = QStringLiteral("Wedding of Anna & Jonas");
+    constexpr int bodyTop = 56693; // 20 mm in thousandths of a point
+    static const QRegularExpression textRecord(QStringLiteral("^T -?\\d+ (-?\\d+) (.*)$"));
+    for (const char* orientation : {"PORTRAIT", "LANDSCAPE"}) {
+        SCOPED_TRACE(orientation);
+        TOV_Report report(QString(), QStringLiteral("Report"));
+        report.FReportData()->SetField("RPT_TYPE", "GUESTLIST_TABLE");
+        report.FReportData()->SetField("RPT_ORIENTATION", orientation);
+        auto doc = CreateReportDocument(&report);
+        const QStringList pgx = doc->Execute();
+        ASSERT_GE(pgx.count("NP"), 2); // the table goes on without the title
+        EXPECT_EQ(TakeLibraryErrors(), QString());
+        int page = 0, eventNames = 0;
+        for (const QString& line : pgx) {
+            if (line == QLatin1String("NP"))
+                ++page;
+            const auto m = textRecord.match(line);
+            if (!m.hasMatch())
+                continue;
+            const int y = m.captured(1).toInt();
+            if (m.captured(2) == eventName) {
+                ++eventNames;
+                EXPECT_LT(y, bodyTop - 2000) << "page " << page;
+            } else if (!m.captured(2).contains(u'/')) { // the footer's page numbers
+                EXPECT_GT(y, bodyTop + 5000) << "page " << page << ": " << m.captured(2).toStdString();
+            }
+        }
+        EXPECT_EQ(eventNames, page);
+    }
+}

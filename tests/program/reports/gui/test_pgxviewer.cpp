@@ -317,8 +317,60 @@ TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "ha\r\nGa");
     EXPECT_TRUE(painter.grab().save(PicturesFolder() + "/report_selection.png"));
 
-    // A press outside every text and a new page clear the selection.
+    // A press outside every text clears the selection.
     painter.SetSelection(QPoint(1, 1), QPoint(2, 2));
+    EXPECT_FALSE(painter.HasSelection());
+}
+
+TEST(PgxPainterSelection, ShiftClickCarriesTheSelectionAcrossPages)
+{
+    UseBuiltLayoutLibrary();
+    TOV_Report report(QString(), QStringLiteral("Selection"));
+    auto doc = TOV_Document::FromText(&report,
+                                      ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
+                                                     "<BLOCK font=\"Arial\" font-size=\"12pt\">Beta</BLOCK>"
+                                                     "<PAGEBREAK/>"
+                                                     "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"
+                                                     "<BLOCK font=\"Arial\" font-size=\"12pt\">Delta</BLOCK>"));
+    TPgxPainter painter;
+    ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
+    ASSERT_EQ(painter.PgxView().PageCount(), 2);
+    painter.resize(painter.sizeHint());
+    const QPointF unit = painter.PagePoint(QPoint(1000, 1000)) / 1000.0;
+    // The middle of character ch of the run `text` on page `page`.
+    auto pixel = [&](int page, const char* text, int ch) {
+        for (const auto& r : painter.PgxView().TextRegions(page))
+            if (r.FText == text) {
+                const double from = ch > 0 ? r.FCharWidths[size_t(ch - 1)] : 0;
+                const double x = r.FRect.x() + (from + r.FCharWidths[size_t(ch)]) / 2;
+                return QPoint(int(std::lround(x / unit.x())), int(std::lround(r.FRect.center().y() / unit.y())));
+            }
+        ADD_FAILURE() << text;
+        return QPoint();
+    };
+    auto click = [&](const QPoint& at, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, painter.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(&painter, &press);
+    };
+
+    // From "eta" on page 1, turn the page, Shift+click on the "m" of Gamma.
+    click(pixel(0, "Beta", 1), Qt::NoModifier);
+    painter.SetCurrentPage(1);
+    EXPECT_TRUE(painter.HasSelection());
+    click(pixel(1, "Gamma", 2), Qt::ShiftModifier);
+    EXPECT_EQ(painter.GetSelectedText(), "eta\r\nGam");
+    EXPECT_TRUE(painter.grab().save(PicturesFolder() + "/report_selection_page2.png"));
+    // Backwards: from the second page to the first.
+    click(pixel(1, "Delta", 0), Qt::NoModifier);
+    painter.SetCurrentPage(0);
+    click(pixel(0, "Alpha", 4), Qt::ShiftModifier);
+    EXPECT_EQ(painter.GetSelectedText(), "a\r\nBeta\r\nGamma\r\nD");
+    // Without a selection Shift+click starts one; new data clears it.
+    painter.ClearSelection();
+    click(pixel(0, "Beta", 0), Qt::ShiftModifier);
+    EXPECT_EQ(painter.GetSelectedText(), "B");
+    ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
     EXPECT_FALSE(painter.HasSelection());
 }
 

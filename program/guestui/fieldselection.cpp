@@ -1,0 +1,79 @@
+#include "guestui/fieldselection.h"
+
+#include "dynforms/dynframe.h"
+#include "foundation/dataset.h"
+#include "foundation/ovuil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+TFormFieldSel* g_current = nullptr;
+
+} // namespace
+
+TFormFieldSel::TFormFieldSel(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("FIELDSEL"), QStringLiteral("FIELDSEL")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fdynform = new TdynamicFrame(this);
+    layout->addWidget(fdynform);
+    auto* ok = new QAction(this);
+    ok->setObjectName(QStringLiteral("CLOSE_OK"));
+    auto* cancel = new QAction(this);
+    cancel->setObjectName(QStringLiteral("CLOSE_CANCEL"));
+    FieldSelFormActions << ok << cancel;
+    // OK stores the chooser's values in the data set, then closes.
+    connect(ok, &QAction::triggered, this, [this] {
+        QAction* apply = fdynform->ApplyData();
+        apply->setEnabled(true);
+        apply->trigger();
+        done(1);
+    });
+    connect(cancel, &QAction::triggered, this, [this] { done(2); });
+    fdynform->CustomActions = FieldSelFormActions;
+    fdynform->OnApplyData = [](TdynamicFrame*) {};
+    fdynform->LoadForm2(QStringLiteral("FIELDSEL"));
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    if (!fdynform->FormCaption().isEmpty())
+        setWindowTitle(fdynform->FormCaption());
+    resize(fdynform->size());
+}
+
+TFormFieldSel::~TFormFieldSel()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void TFormFieldSel::SetDataSet(TGenericDataSet* data)
+{
+    fdynform->SetDataSet(data);
+    fdynform->SetFormEnabled(true);
+}
+
+TGenericDataSet* TFormFieldSel::LocalData() const { return fdynform->LocalFormData(); }
+
+TFormFieldSel* CurrentFieldSelection() { return g_current; }
+
+int ShowFieldSelection(QString& fields, const QString& fieldmap)
+{
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("FSEL_FIELDS"), fields);
+    data.SetField(QStringLiteral("FSEL_FIELDMAP"), fieldmap);
+    auto dialog = std::make_unique<TFormFieldSel>(QApplication::activeWindow());
+    dialog->SetDataSet(&data);
+    g_current = dialog.get();
+    const int result = dialog->exec();
+    g_current = nullptr;
+    if (result == 1)
+        fields = data.GetField(QStringLiteral("FSEL_FIELDS"));
+    return result == 1 ? 1 : 2;
+}

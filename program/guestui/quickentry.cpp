@@ -1,0 +1,923 @@
+#include "guestui/quickentry.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "foundation/controls/ovstringgrid.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/inifile.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/settingsfiles.h"
+#include "guestui/fieldselection.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "platform/colour.h"
+#include "rooms/eventservices.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+
+#include <climits>
+
+namespace {
+
+TQuickEntryWindow* g_window = nullptr;
+
+const char* const kGridSection = "GuestGrid Config";
+const char* const kDefaultColumns =
+    "SURNAME:1:100,FIRSTNAME:1:100,TITLE:1:100,GENDER:1:100,AGE:1:100,STREET:1:100,CITY:1:100,PHONE:1:100,"
+    "EMAIL:1:100";
+const char* const kDefaultMenuFields = "SURNAME,FIRSTNAME,TITLE,GENDER,AGE";
+
+QString DataText(const QString& key) { return LocalizedText(QStringLiteral("DATA_TEXT"), key, key); }
+
+int IntAttr(const QXmlStreamAttributes& a, const char* name, int def)
+{
+    for (const auto& at : a)
+        if (at.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int v = at.value().toString().trimmed().toInt(&ok);
+            return ok ? v : def;
+        }
+    return def;
+}
+
+QString StrAttr(const QXmlStreamAttributes& a, const char* name, bool* present = nullptr)
+{
+    for (const auto& at : a)
+        if (at.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            if (present)
+                *present = true;
+            return at.value().toString();
+        }
+    if (present)
+        *present = false;
+    return {};
+}
+
+bool BoolAttr(const QXmlStreamAttributes& a, const char* name, bool def)
+{
+    bool present = false;
+    const QString v = StrAttr(a, name, &present).trimmed();
+    if (!present)
+        return def;
+    if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n != 0 : def;
+}
+
+// The roles a role cell offers: every role but group roles and the root,
+// by display name.
+QList<TOV_Role*> OfferedRoles()
+{
+    QList<TOV_Role*> roles;
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    if (!config || !config->RoleList())
+        return roles;
+    for (int i = 0; i < config->RoleList()->count(); ++i) {
+        TOV_Role* r = config->RoleList()->RoleAt(i);
+        if (r && r->RoleType() != rtGuestGroupRole && r->RoleID() != 0)
+            roles << r;
+    }
+    std::stable_sort(roles.begin(), roles.end(), [](TOV_Role* a, TOV_Role* b) {
+        return QString::localeAwareCompare(DataText(a->DisplayName()).toLower(), DataText(b->DisplayName()).toLower()) <
+            0;
+    });
+    return roles;
+}
+
+// A role's name as the lists show it.
+QString RoleName(TOV_Role* r) { return DataText(r->DisplayName()); }
+
+TOV_Role* RoleOfCell(const QString& text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    if (!ok || id <= 0 || !config)
+        return nullptr;
+    return dynamic_cast<TOV_Role*>(config->FindRoleByID(id));
+}
+
+QPixmap TinyRoleImage(int index)
+{
+    TOVMainForm* mf = MainForm();
+    if (!mf || !mf->TinyRoleImages() || index < 0)
+        return {};
+    return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(index));
+}
+
+// The cell editors and the painting of the cells by column kind.
+class TQuickEntryDelegate : public QStyledItemDelegate {
+public:
+    explicit TQuickEntryDelegate(TQuickEntryWindow* w) : QStyledItemDelegate(w), w_(w) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        TOVGridColumn* c = w_->ColumnOf(index.column());
+        if (!c)
+            return nullptr;
+        switch (c->ftype) {
+        case gcNumeric: {
+            if (c->fSpinEdit) {
+                auto* spin = new QSpinBox(parent);
+                if (c->fMaxValue > c->fMinValue)
+                    spin->setRange(c->fMinValue, c->fMaxValue);
+                else
+                    spin->setRange(INT_MIN, INT_MAX);
+                return spin;
+            }
+            auto* edit = new QLineEdit(parent);
+            const QString sign = c->fMinValue < 0 ? QStringLiteral("-?") : QString();
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(sign + QStringLiteral("[0-9]*")), edit));
+            edit->setMaxLength(std::max(1, c->fMaxDigits));
+            edit->setAlignment(Qt::AlignRight);
+            return edit;
+        }
+        case gcCombo: {
+            auto* combo = new QComboBox(parent);
+            for (const auto& o : c->fOptions)
+                combo->addItem(o.second);
+            return combo;
+        }
+        case gcCheck: return new QCheckBox(parent);
+        case gcGroupCombo: {
+            auto* combo = new QComboBox(parent);
+            TOVMainForm* mf = MainForm();
+            QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
+            if (add)
+                combo->addItem(add->text().remove(QLatin1Char('&')), QStringLiteral("\x01ADDGROUP"));
+            combo->addItem(QString(), QString());
+            if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+                for (int i = 0; i < ev->GroupList()->count(); ++i) {
+                    TOV_GuestGroup* g = ev->GroupList()->GroupAt(i);
+                    combo->addItem(TinyRoleImage(g->ImageIndex()), g->GroupName(), g->EGroupID());
+                }
+            return combo;
+        }
+        case gcRoleCombo: {
+            auto* combo = new QComboBox(parent);
+            combo->addItem(
+                LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")),
+                QString());
+            for (TOV_Role* r : OfferedRoles())
+                combo->addItem(TinyRoleImage(r->ImageIndex()), RoleName(r), QString::number(r->RoleID()));
+            return combo;
+        }
+        default: {
+            auto* edit = new QLineEdit(parent);
+            edit->setProperty("qeCompletion", true);
+            edit->installEventFilter(w_);
+            return edit;
+        }
+        }
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString text = w_->EditText(index.column(), index.row());
+        if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            spin->setValue(text.trimmed().toInt());
+        else if (auto* check = qobject_cast<QCheckBox*>(editor))
+            check->setChecked(!text.trimmed().isEmpty());
+        else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            TOVGridColumn* c = w_->ColumnOf(index.column());
+            int at = -1;
+            if (c && c->ftype == gcCombo)
+                at = combo->findText(text, Qt::MatchExactly);
+            else if (!text.trimmed().isEmpty() || (c && c->ftype == gcGroupCombo))
+                at = combo->findData(c && c->ftype == gcRoleCombo ? QString::number(text.trimmed().toInt()) : text);
+            combo->setCurrentIndex(at);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(text);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        QString text;
+        if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            text = QString::number(spin->value());
+        else if (auto* check = qobject_cast<QCheckBox*>(editor))
+            text = check->isChecked() ? QStringLiteral("1") : QString();
+        else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            TOVGridColumn* c = w_->ColumnOf(index.column());
+            if (c && c->ftype == gcCombo)
+                text = combo->currentText();
+            else
+                text = combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
+            if (text == QLatin1String("\x01ADDGROUP")) {
+                // A new group from the first entry; the cell keeps its value when cancelled.
+                text = w_->StringGrid1->Cell(index.column(), index.row());
+                if (QAction* add = MainForm() ? MainForm()->FindAction(QStringLiteral("ADDGROUP")) : nullptr) {
+                    add->trigger();
+                    if (auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>()))
+                        text = g->EGroupID();
+                }
+            }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            text = edit->text();
+        w_->SetEditText(index.column(), index.row(), text);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        p->fillRect(r, option.palette.base());
+        const QString text = index.data().toString();
+        if (index.column() == 0) {
+            // Only the marker of the current row.
+            if (index.row() == w_->StringGrid1->currentRow()) {
+                QPolygon tri;
+                const int cy = r.center().y();
+                tri << QPoint(r.right() - 10, cy - 5) << QPoint(r.right() - 4, cy) << QPoint(r.right() - 10, cy + 5);
+                p->setBrush(option.palette.text());
+                p->setPen(Qt::NoPen);
+                p->drawPolygon(tri);
+            }
+            return;
+        }
+        TOVGridColumn* c = w_->ColumnOf(index.column());
+        p->setPen(option.palette.color(QPalette::Text));
+        const QRect tr = r.adjusted(4, 0, -4, 0);
+        if (!c) {
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+            return;
+        }
+        switch (c->ftype) {
+        case gcCombo: p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, c->DisplayOf(text)); break;
+        case gcNumeric:
+            p->drawText(r.adjusted(2, 0, c->fSpinEdit ? -18 : -4, 0), Qt::AlignVCenter | Qt::AlignRight, text);
+            break;
+        case gcCheck: {
+            QStyleOptionButton box;
+            box.state = QStyle::State_Enabled | (text.trimmed().isEmpty() ? QStyle::State_Off : QStyle::State_On);
+            const int s = std::min(r.height() - 6, 14);
+            box.rect = QRect(r.left() + (r.width() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+            break;
+        }
+        case gcRoleCombo:
+            if (TOV_Role* role = RoleOfCell(text)) {
+                const QPixmap img = TinyRoleImage(role->ImageIndex());
+                if (!img.isNull())
+                    p->drawPixmap(r.left() + 2, r.top() + (r.height() - img.height()) / 2, img);
+                p->drawText(r.adjusted(22, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, RoleName(role));
+            }
+            break;
+        case gcGroupCombo: {
+            TEventDataset* ev = MainForm() ? MainForm()->FEventData() : nullptr;
+            TOV_GuestGroup* g = ev && !text.isEmpty() ? ev->GroupList()->GetGroupById(text) : nullptr;
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, g ? g->GroupName() : text);
+            break;
+        }
+        default: p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text); break;
+        }
+    }
+
+private:
+    TQuickEntryWindow* w_;
+};
+
+} // namespace
+
+TQuickEntryWindow* QuickEntryWindow() { return g_window; }
+
+TGridColumnKind GridColumnKind(const QString& word)
+{
+    static const struct {
+        const char* word;
+        TGridColumnKind kind;
+    } kinds[] = {{"NUMERIC", gcNumeric},       {"DATE", gcDate},          {"COMBO", gcCombo}, {"CHECK", gcCheck},
+                 {"GROUPCOMBO", gcGroupCombo}, {"ROLECOMBO", gcRoleCombo}};
+    for (const auto& k : kinds)
+        if (word.trimmed().compare(QLatin1String(k.word), Qt::CaseInsensitive) == 0)
+            return k.kind;
+    return gcText;
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+QString TOVGridColumn::DisplayOf(const QString& code) const
+{
+    for (const auto& o : fOptions)
+        if (o.first.compare(code, Qt::CaseInsensitive) == 0)
+            return o.second;
+    return {};
+}
+
+QString TOVGridColumn::CodeOf(const QString& display) const
+{
+    for (const auto& o : fOptions)
+        if (o.second == display)
+            return o.first;
+    return {};
+}
+
+TOVGridColumn* TOVGridColumns::AddColumn(const QString& fid)
+{
+    FColumns.push_back(std::make_unique<TOVGridColumn>());
+    FColumns.back()->fid = fid;
+    return FColumns.back().get();
+}
+
+TOVGridColumn* TOVGridColumns::FindColumnByName(const QString& fid)
+{
+    for (auto it = FColumns.rbegin(); it != FColumns.rend(); ++it)
+        if ((*it)->fid.compare(fid, Qt::CaseInsensitive) == 0)
+            return it->get();
+    TOVGridColumn* c = AddColumn(fid);
+    c->fwidth = 100;
+    const TFieldItem* item = GuestDatasetFields() ? GuestDatasetFields()->GetField(fid) : nullptr;
+    switch (item ? item->Datatype() : ovUndefined) {
+    case ovBoolean: c->ftype = gcCheck; break;
+    case ovAmount:
+    case ovInteger:
+    case ovFloat: c->ftype = gcNumeric; break;
+    case ovDate: c->ftype = gcDate; break;
+    case ovRole: c->ftype = gcRoleCombo; break;
+    default: c->ftype = gcText; break;
+    }
+    return c;
+}
+
+void TOVGridColumns::CreateFromTemplate(const QString& name)
+{
+    QFile f(InputFormPath(name));
+    FColumns.clear();
+    if (f.open(QIODevice::ReadOnly))
+        ReadTemplateText(f.readAll());
+}
+
+void TOVGridColumns::ReadTemplateText(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    TOVGridColumn* current = nullptr;
+    auto is = [](QStringView n, const char* want) { return n.compare(QLatin1String(want), Qt::CaseInsensitive) == 0; };
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && is(reader.name(), "COLUMN")) {
+            current = nullptr;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView el = reader.name();
+        const QXmlStreamAttributes a = reader.attributes();
+        if (is(el, "GRIDCOLUMNS")) {
+            FColumns.clear();
+            current = nullptr;
+        } else if (is(el, "COLUMN")) {
+            current = AddColumn(StrAttr(a, "id"));
+            current->ftype = GridColumnKind(StrAttr(a, "type"));
+            current->fwidth = IntAttr(a, "width", 0);
+            current->fEvent = StrAttr(a, "event");
+            if (current->ftype == gcNumeric) {
+                current->fMinValue = IntAttr(a, "min-value", 0);
+                current->fMaxValue = IntAttr(a, "max-value", 0);
+                current->fMaxDigits = IntAttr(a, "max-digits", 1);
+                current->fSpinEdit = BoolAttr(a, "spin-edit", false);
+            }
+        } else if (is(el, "options") && current) {
+            const QString set = StrAttr(a, "choice-set");
+            const QString codes = set.isEmpty()
+                ? QString()
+                : (ConfigFile() ? ConfigFile()->ReadString(QStringLiteral("Value Sets"), set, QString()) : QString());
+            for (const QString& code : codes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                current->fOptions.append({code.trimmed(), DataText(code.trimmed())});
+        } else if (is(el, "option") && current) {
+            const QString code = StrAttr(a, "choice");
+            bool hasDisplay = false;
+            const QString display = StrAttr(a, "display", &hasDisplay);
+            current->fOptions.append({code, hasDisplay ? display : DataText(code)});
+        }
+    }
+}
+
+// ---- Window ------------------------------------------------------------------------------------
+
+TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
+{
+    FCaptionID = QStringLiteral("QUICKENTRY");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    StringGrid1 = new TOVStringGrid(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setItemDelegate(new TQuickEntryDelegate(this));
+    StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    StringGrid1->setTabKeyNavigation(true);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(20);
+    StringGrid1->horizontalHeader()->setSectionsMovable(true);
+    StringGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette pal = StringGrid1->palette();
+    pal.setColor(QPalette::Highlight, pal.color(QPalette::Base));
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+    StringGrid1->setPalette(pal);
+    layout->addWidget(StringGrid1);
+
+    StringGrid1->OnGetSortOrder = [this](int col) {
+        TOVGridColumn* c = ColumnOf(col);
+        if (!c)
+            return 0;
+        c->fSortOrder = c->fSortOrder == 0 ? 1 : (c->fSortOrder == 1 ? -1 : 0);
+        return c->fSortOrder;
+    };
+    StringGrid1->OnGetCompareProc = [this](int col, TOVStringGrid::CompareProc& proc) {
+        TOVGridColumn* c = ColumnOf(col);
+        const bool numeric = c && c->ftype == gcNumeric;
+        // The entry row stays last whichever way the rows go.
+        proc = [c, numeric](TOVStringGrid* grid, int column, int a, int b) {
+            const int order = c && c->fSortOrder != 0 ? c->fSortOrder : 1;
+            const bool entryA = grid->Cell(0, a).isEmpty();
+            const bool entryB = grid->Cell(0, b).isEmpty();
+            if (entryA || entryB)
+                return entryA == entryB ? 0 : (entryA ? order : -order);
+            if (!numeric)
+                return TOVStringGrid::TextCompare(grid, column, a, b);
+            const QString ta = grid->Cell(column, a).trimmed();
+            const QString tb = grid->Cell(column, b).trimmed();
+            if (ta.isEmpty() != tb.isEmpty())
+                return ta.isEmpty() ? order : -order;
+            const int na = ta.toInt();
+            const int nb = tb.toInt();
+            return na == nb ? 0 : (na < nb ? -1 : 1);
+        };
+    };
+    StringGrid1->OnRestoreNaturalOrder = [this] { FillGuestGrid(); };
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int prevRow, int) {
+        StringGrid1->viewport()->update();
+        if (row != prevRow)
+            cellSelected(row);
+    });
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) { columnMoved(from, to); });
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int col, int, int width) { columnResized(col, width); });
+    connect(StringGrid1->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(StringGrid1->horizontalHeader()->mapToGlobal(pos)); });
+
+    createActions();
+    FGridColDefs.CreateFromTemplate(QStringLiteral("GUESTGRID"));
+    QString columns;
+    if (UserSettingsFile())
+        columns = UserSettingsFile()->ReadString(QString::fromLatin1(kGridSection), QStringLiteral("ColumnFields"), {});
+    if (columns.isEmpty() && ConfigFile())
+        columns = ConfigFile()->ReadString(QString::fromLatin1(kGridSection), QStringLiteral("ColumnFields"),
+                                           QString::fromLatin1(kDefaultColumns));
+    if (columns.isEmpty())
+        columns = QString::fromLatin1(kDefaultColumns);
+    if (ConfigFile())
+        FColumnFields.AddFields(
+            ConfigFile()->ReadString(QStringLiteral("Value Sets"), QStringLiteral("GUESTGRIDCOLUMNS_CHOICE"), {}));
+    FColumnFields.AddFields(columns);
+    PopupMenu2 = new QMenu(this);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : PopupMenu2->actions())
+            if (a->objectName().startsWith(QLatin1String("QE_COLUMN_"))) {
+                const TFieldItem* item = FColumnFields.GetByName(a->objectName().mid(10));
+                a->setChecked(item && item->Visible());
+            }
+    });
+    buildHeaderMenu();
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    g_window = this;
+    QuickEntryForm = this;
+    // Another event, or guests added and removed elsewhere, refill the rows.
+    if (TOVMainForm* mf = MainForm())
+        mf->AddGuestListChangeListener(this);
+    CreateColumns();
+}
+
+TQuickEntryWindow::~TQuickEntryWindow()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->RemoveGuestListChangeListener(this);
+    if (g_window == this)
+        g_window = nullptr;
+    if (QuickEntryForm == this)
+        QuickEntryForm = nullptr;
+}
+
+bool TQuickEntryWindow::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        switch (static_cast<ListChangeEvent*>(e)->message()) {
+        case OV_MSG_GUESTLIST_CHANGED:
+            if (!FInGuestListModify)
+                FillGuestGrid();
+            break;
+        case OV_MSG_GUESTLIST_CLEARING:
+            StringGrid1->clearContents();
+            StringGrid1->setRowCount(1);
+            break;
+        default: break;
+        }
+        return true;
+    }
+    return TDockableForm::event(e);
+}
+
+TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+void TQuickEntryWindow::createActions()
+{
+    auto add = [this](const char* name, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
+        if (run)
+            connect(a, &QAction::triggered, this, run);
+        GuestGridActions << a;
+        return a;
+    };
+    for (const char* name :
+         {"GUESTINVITED_UPDATE", "BUILD_NAME", "ROLE_UPDATE", "IMAGESEL_UPDATE", "ESCORT_UPDATE", "ESCORTLINK_UPDATE"})
+        add(name, {});
+    add("DEFAULTING", [this] {
+        if (!FCurrentEventField.isEmpty() && FCurrentGuestData)
+            if (IDefaulter* d = DefaulterService())
+                d->DefaultGuestData(FCurrentGuestData, FCurrentEventField);
+    });
+    add("CHECKUNIQUE", [this] {
+        TEventDataset* ev = eventData();
+        if (FCurrentEventField.isEmpty() || !FCurrentGuestData || !ev)
+            return;
+        const QString mine = FCurrentGuestData->GetField(FCurrentEventField);
+        for (int i = 0; i < ev->GuestList()->count(); ++i) {
+            TOV_Guest* g = ev->GuestList()->GuestAt(i);
+            if (g->GuestData() != FCurrentGuestData &&
+                g->GetFieldValue(FCurrentEventField).compare(mine, Qt::CaseInsensitive) == 0) {
+                QApplication::beep();
+                return;
+            }
+        }
+    });
+    add("SELECTCOLUMNS", [this] {
+        QString fields = FColumnFields.toString();
+        if (ShowFieldSelection(fields) != 1)
+            return;
+        FColumnFields.ClearFields();
+        FColumnFields.AddFields(fields);
+        CreateColumns();
+        SaveColumnFields();
+    });
+}
+
+QAction* TQuickEntryWindow::FindAction(const QString& name) const
+{
+    for (QAction* a : GuestGridActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TQuickEntryWindow::buildHeaderMenu()
+{
+    PopupMenu2->clear();
+    for (QAction* a : GuestGridActions)
+        if (a->objectName().startsWith(QLatin1String("QE_COLUMN_")))
+            a->deleteLater();
+    GuestGridActions.erase(
+        std::remove_if(GuestGridActions.begin(), GuestGridActions.end(),
+                       [](QAction* a) { return a->objectName().startsWith(QLatin1String("QE_COLUMN_")); }),
+        GuestGridActions.end());
+    const QString menuFields = ConfigFile()
+        ? ConfigFile()->ReadString(QString::fromLatin1(kGridSection), QStringLiteral("MenuFields"),
+                                   QString::fromLatin1(kDefaultMenuFields))
+        : QString::fromLatin1(kDefaultMenuFields);
+    for (const QString& f : menuFields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString fid = f.trimmed();
+        auto* a = new QAction(DataText(fid).replace(QLatin1String("\\n"), QLatin1String(" ")), this);
+        a->setObjectName(QStringLiteral("QE_COLUMN_") + fid);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, fid](bool checked) {
+            TFieldItem* item = FColumnFields.GetByName(fid);
+            if (!item)
+                return;
+            item->SetVisible(checked);
+            SaveColumnFields();
+            CreateColumns();
+        });
+        GuestGridActions << a;
+        PopupMenu2->addAction(a);
+    }
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(FindAction(QStringLiteral("SELECTCOLUMNS")));
+}
+
+void TQuickEntryWindow::SaveColumnFields()
+{
+    if (UserSettingsFile())
+        UserSettingsFile()->WriteString(QString::fromLatin1(kGridSection), QStringLiteral("ColumnFields"),
+                                        FColumnFields.toString());
+}
+
+TOVGridColumn* TQuickEntryWindow::ColumnOf(int col) const
+{
+    return col >= 1 && col <= FGridColumns.size() ? FGridColumns[col - 1] : nullptr;
+}
+
+TOV_Guest* TQuickEntryWindow::GuestAt(int row) const
+{
+    const QTableWidgetItem* it = StringGrid1->item(row, 0);
+    TEventDataset* ev = eventData();
+    if (!it || !ev || it->text().isEmpty())
+        return nullptr;
+    // Only a guest the event still has: removed guests are looked up by
+    // their key, never through the pointer.
+    auto* g = static_cast<TOV_Guest*>(it->data(Qt::UserRole).value<void*>());
+    return ev->GetGuest(it->text()) == g ? g : nullptr;
+}
+
+void TQuickEntryWindow::CreateColumns()
+{
+    FBuilding = true;
+    StringGrid1->setCurrentCell(-1, -1);
+    Guestcolumnlist.clear();
+    FGridColumns.clear();
+    for (int i = 0; i < FColumnFields.Count(); ++i)
+        if (FColumnFields.ItemAt(i)->Visible())
+            Guestcolumnlist << FColumnFields.ItemAt(i)->FieldID();
+    // Columns keep their logical order: undo moves the header still shows.
+    QHeaderView* header = StringGrid1->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        if (header->visualIndex(i) != i)
+            header->moveSection(header->visualIndex(i), i);
+    StringGrid1->setColumnCount(std::max(2, static_cast<int>(Guestcolumnlist.size()) + 1));
+    StringGrid1->setColumnWidth(0, 40);
+    auto* h0 = new QTableWidgetItem(QString());
+    StringGrid1->setHorizontalHeaderItem(0, h0);
+    for (int i = 0; i < Guestcolumnlist.size(); ++i) {
+        TOVGridColumn* c = FGridColDefs.FindColumnByName(Guestcolumnlist[i]);
+        if (c->ftype != gcNumeric)
+            c->fwidth = FColumnFields.GetByName(Guestcolumnlist[i])->Width();
+        FGridColumns << c;
+        auto* h = new QTableWidgetItem(DataText(Guestcolumnlist[i]).replace(QLatin1String("\\n"), QLatin1String("\n")));
+        h->setData(Qt::UserRole, Guestcolumnlist[i]);
+        StringGrid1->setHorizontalHeaderItem(i + 1, h);
+        StringGrid1->setColumnWidth(i + 1, c->fwidth > 0 ? c->fwidth : 100);
+    }
+    FBuilding = false;
+    FillGuestGrid();
+}
+
+void TQuickEntryWindow::readRow(int row, TOV_Guest* guest)
+{
+    auto* key = new QTableWidgetItem(guest ? guest->Key() : QString());
+    key->setFlags(key->flags() & ~Qt::ItemIsEditable);
+    key->setData(Qt::UserRole, QVariant::fromValue<void*>(guest));
+    StringGrid1->setItem(row, 0, key);
+    for (int col = 1; col <= FGridColumns.size(); ++col)
+        StringGrid1->SetCell(col, row, guest ? guest->GetRawFieldValue(FGridColumns[col - 1]->fid) : QString());
+}
+
+void TQuickEntryWindow::FillGuestGrid()
+{
+    const bool building = FBuilding;
+    FBuilding = true;
+    TEventDataset* ev = eventData();
+    const int guests = ev ? ev->GuestList()->count() : 0;
+    StringGrid1->clearContents();
+    StringGrid1->setRowCount(guests + 1);
+    for (int i = 0; i < guests; ++i)
+        readRow(i, ev->GuestList()->GuestAt(i));
+    readRow(guests, nullptr);
+    for (TOVGridColumn* c : FGridColumns)
+        c->fSortOrder = 0;
+    FBuilding = building;
+}
+
+void TQuickEntryWindow::UpdateGuest(TOV_Guest* guest)
+{
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem* it = StringGrid1->item(row, 0);
+        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
+            if (guest && it->text() == guest->Key())
+                readRow(row, guest);
+            return;
+        }
+    }
+}
+
+void TQuickEntryWindow::SelectRowByGuest(TOV_Guest* guest)
+{
+    if (!guest || FSelectFromGrid)
+        return;
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem* it = StringGrid1->item(row, 0);
+        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
+            FSelectFromGrid = true;
+            StringGrid1->setCurrentCell(row, std::max(1, StringGrid1->currentColumn()));
+            FSelectFromGrid = false;
+            return;
+        }
+    }
+}
+
+void TQuickEntryWindow::cellSelected(int row)
+{
+    if (FBuilding || FSelectFromGrid)
+        return;
+    TOV_Guest* g = GuestAt(row);
+    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    if (!g || !list || !list->isVisible())
+        return;
+    FSelectFromGrid = true;
+    list->GuestTreeviewFrame()->SelectGuest(g, false, true);
+    FSelectFromGrid = false;
+}
+
+QString TQuickEntryWindow::EditText(int col, int row)
+{
+    TOVGridColumn* c = ColumnOf(col);
+    const QString stored = StringGrid1->Cell(col, row);
+    FSuggestionList.clear();
+    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+        const QString t = StringGrid1->Cell(col, r);
+        if (r == row || t.isEmpty())
+            continue;
+        const bool have = std::any_of(FSuggestionList.begin(), FSuggestionList.end(),
+                                      [&t](const QString& s) { return s.compare(t, Qt::CaseInsensitive) == 0; });
+        if (!have)
+            FSuggestionList << t;
+    }
+    FSuggestionList.sort(Qt::CaseInsensitive);
+    return c && c->ftype == gcCombo ? c->DisplayOf(stored) : stored;
+}
+
+QString TQuickEntryWindow::Completion(const QString& typed) const
+{
+    if (typed.isEmpty())
+        return {};
+    QString match;
+    int count = 0;
+    for (const QString& s : FSuggestionList)
+        if (s.startsWith(typed, Qt::CaseInsensitive)) {
+            match = s;
+            ++count;
+        }
+    return count == 1 ? match.mid(typed.size()) : QString();
+}
+
+bool TQuickEntryWindow::eventFilter(QObject* o, QEvent* e)
+{
+    auto* edit = qobject_cast<QLineEdit*>(o);
+    if (edit && e->type() == QEvent::KeyPress && edit->property("qeCompletion").toBool()) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const QString key = ke->text();
+        const int selStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int selLen = edit->selectedText().size();
+        if (key.size() == 1 && key[0] > QLatin1Char(' ') && edit->text().size() - selLen == selStart) {
+            const QString prefix = edit->text().left(selStart) + key;
+            const QString completion = Completion(prefix);
+            if (!completion.isEmpty()) {
+                edit->setText(prefix + completion);
+                edit->setSelection(prefix.size(), completion.size());
+                return true;
+            }
+        }
+    }
+    return TDockableForm::eventFilter(o, e);
+}
+
+void TQuickEntryWindow::runColumnEvent(TOVGridColumn* column, TOV_Guest* guest)
+{
+    QAction* action = column->fEvent.isEmpty() ? nullptr : FindAction(column->fEvent);
+    if (!action)
+        return;
+    FCurrentGuestData = guest->GuestData();
+    FCurrentEventField = column->fid;
+    action->trigger();
+    FCurrentGuestData = nullptr;
+    FCurrentEventField.clear();
+}
+
+void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
+{
+    TOVGridColumn* c = ColumnOf(col);
+    TEventDataset* ev = eventData();
+    if (!c || !ev || row < 0 || row >= StringGrid1->rowCount())
+        return;
+    const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
+    StringGrid1->SetCell(col, row, value);
+    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    if (TOV_Guest* g = GuestAt(row)) {
+        const QString old = g->GetRawFieldValue(c->fid);
+        g->GuestData()->SetField(c->fid, value);
+        if (old != value && MainForm())
+            MainForm()->SetEModified(true);
+        runColumnEvent(c, g);
+        g->UpdateGuestName();
+        readRow(row, g);
+        if (list)
+            list->GuestTreeviewFrame()->UpdateGuest(g);
+        return;
+    }
+    if (value.isEmpty() || StringGrid1->Cell(0, row).size() > 0)
+        return;
+    // The entry row: a new guest with this first value.
+    FInGuestListModify = true;
+    TOV_Guest* g = ev->AddNewGuest();
+    FInGuestListModify = false;
+    if (!g)
+        return;
+    const bool listShown = list && list->isVisible();
+    if (listShown)
+        list->GuestTreeviewFrame()->FillGroupTree();
+    g->GuestData()->SetField(c->fid, value);
+    if (listShown && c->fid.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0)
+        list->GuestTreeviewFrame()->FillGroupTree();
+    if (IDefaulter* d = DefaulterService())
+        d->DefaultGuestData(g->GuestData(), QStringLiteral("NEW_GUEST_QUICKENTRY"));
+    g->UpdateGuestName();
+    readRow(row, g);
+    StringGrid1->setRowCount(ev->GuestList()->count() + 1);
+    readRow(StringGrid1->rowCount() - 1, nullptr);
+    if (list)
+        list->GuestTreeviewFrame()->UpdateGuest(g);
+}
+
+void TQuickEntryWindow::columnMoved(int from, int to)
+{
+    if (FBuilding || from < 1 || to < 1 || from > Guestcolumnlist.size() || to > Guestcolumnlist.size())
+        return;
+    // The catalogue entry of the moved field goes to the place of the one it
+    // was dropped on.
+    QStringList entries = FColumnFields.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    auto indexOf = [&entries](const QString& fid) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].section(QLatin1Char(':'), 0, 0).compare(fid, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int src = indexOf(Guestcolumnlist[from - 1]);
+    const int dst = indexOf(Guestcolumnlist[to - 1]);
+    if (src < 0 || dst < 0)
+        return;
+    entries.move(src, dst);
+    FColumnFields.ClearFields();
+    FColumnFields.AddFields(entries.join(QLatin1Char(',')));
+    SaveColumnFields();
+    QTimer::singleShot(0, this, [this] { CreateColumns(); });
+}
+
+void TQuickEntryWindow::columnResized(int col, int width)
+{
+    if (FBuilding || col < 1 || col > Guestcolumnlist.size())
+        return;
+    TOVGridColumn* c = ColumnOf(col);
+    if (c && c->ftype == gcNumeric) {
+        // Numeric columns keep their template width.
+        if (width != c->fwidth) {
+            FBuilding = true;
+            StringGrid1->setColumnWidth(col, c->fwidth);
+            FBuilding = false;
+        }
+        return;
+    }
+    if (TFieldItem* item = FColumnFields.GetByName(Guestcolumnlist[col - 1]))
+        item->SetWidth(width);
+    if (c)
+        c->fwidth = width;
+    SaveColumnFields();
+}
+
+void TQuickEntryWindow::UpdateFormUIL()
+{
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    StringGrid1->setCurrentCell(-1, -1);
+    FGridColumns.clear();
+    FGridColDefs.CreateFromTemplate(QStringLiteral("GUESTGRID"));
+    for (QAction* a : GuestGridActions)
+        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
+    buildHeaderMenu();
+    CreateColumns();
+}

@@ -1,0 +1,428 @@
+#include "guestui/relationeditor.h"
+
+#include "event/eventdata.h"
+#include "event/personlist.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "guestui/relmatrixwindow.h"
+#include "rooms/guest.h"
+#include "rooms/guestlink.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSet>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// Item data of the guest combo: the guest, or nothing for the new-person
+// entry (which carries this mark instead).
+constexpr int NewPersonRole = Qt::UserRole + 1;
+// Item data of the relation combo: the code (n for L n, 240 + n for H n)
+// and the item's text ("L5" ... "H5").
+constexpr int CodeRole = Qt::UserRole;
+constexpr int TextRole = Qt::UserRole + 1;
+
+constexpr int RowHeight = 23;
+
+TOV_Guest* ItemGuest(const QComboBox* combo, int index)
+{
+    return index >= 0 ? static_cast<TOV_Guest*>(combo->itemData(index).value<void*>()) : nullptr;
+}
+
+// The picture of a relation item: the small liking sign for "L", the dislike
+// sign otherwise, as many times as the item's digit says.
+QPixmap RelationItemPicture(const QString& text)
+{
+    QPixmap pm(2 + 14 * 5 + 2, 16);
+    pm.fill(Qt::transparent);
+    const int n = text.size() >= 2 && text[1].isDigit() ? text[1].digitValue() : 0;
+    if (n <= 0)
+        return pm;
+    QPainter p(&pm);
+    const QImage& sign = RelationImage(text.startsWith(u'L') ? 2 : 1);
+    for (int i = 0; i < n; ++i)
+        p.drawImage(2 + 14 * i, 0, sign);
+    return pm;
+}
+
+QAction* AddPersonQuick()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FindAction(QStringLiteral("ADDPERSON_QUICK")) : nullptr;
+}
+
+} // namespace
+
+void TRelationGuestCombo::showPopup()
+{
+    if (BeforeUse)
+        BeforeUse();
+    QComboBox::showPopup();
+}
+
+void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (BeforeUse)
+        BeforeUse();
+    QComboBox::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+
+TRelationsFrame::TRelationsFrame(TRelationsEditor* grid) : QWidget(grid), FGrid(grid)
+{
+    setFocusPolicy(Qt::TabFocus);
+    setAcceptDrops(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ComboBox1 = new TRelationGuestCombo(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setFixedSize(217, 22);
+    ComboBox1->setIconSize(QSize(16, 16));
+    ComboBox1->BeforeUse = [this] { UpdateGuestList(); };
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setFixedSize(97, 22);
+    ComboBox2->setMaxVisibleItems(10);
+    ComboBox2->setIconSize(QSize(2 + 14 * 5 + 2, 16));
+    for (int n = 5; n >= 1; --n) {
+        const QString text = QStringLiteral("L%1").arg(n);
+        ComboBox2->addItem(RelationItemPicture(text), QString(), n);
+        ComboBox2->setItemData(ComboBox2->count() - 1, text, TextRole);
+        ComboBox2->setItemData(ComboBox2->count() - 1, text, Qt::ToolTipRole);
+    }
+    for (int n = 1; n <= 5; ++n) {
+        const QString text = QStringLiteral("H%1").arg(n);
+        ComboBox2->addItem(RelationItemPicture(text), QString(), 240 + n);
+        ComboBox2->setItemData(ComboBox2->count() - 1, text, TextRole);
+        ComboBox2->setItemData(ComboBox2->count() - 1, text, Qt::ToolTipRole);
+    }
+    ComboBox2->setCurrentIndex(-1);
+    Button1 = new QToolButton(this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFixedSize(25, RowHeight);
+    Button1->setAutoRaise(true);
+    TOVMainForm* mf = MainForm();
+    QAction* remove = mf ? mf->FindAction(QStringLiteral("REMOVERELATION")) : nullptr;
+    Button1->setIcon(remove && !remove->icon().isNull() ? remove->icon()
+                                                        : style()->standardIcon(QStyle::SP_LineEditClearButton));
+    Button1->setEnabled(false);
+    layout->addWidget(ComboBox1);
+    layout->addWidget(ComboBox2);
+    layout->addWidget(Button1);
+    setFixedHeight(RowHeight);
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)}) {
+        w->setAcceptDrops(true);
+        w->installEventFilter(this);
+    }
+    connect(ComboBox1, &QComboBox::activated, this, &TRelationsFrame::ComboBox1Change);
+    connect(ComboBox2, &QComboBox::activated, this, &TRelationsFrame::ComboBox2Change);
+    connect(Button1, &QToolButton::clicked, this, &TRelationsFrame::Button1Click);
+}
+
+void TRelationsFrame::Clear()
+{
+    SetEGuest(nullptr);
+    SetERelationIndex(0);
+}
+
+void TRelationsFrame::AddGuestLink(TOV_Guest* guest, int relationindex)
+{
+    UpdateGuestList();
+    SetEGuest(guest);
+    SetERelationIndex(relationindex);
+}
+
+void TRelationsFrame::AddGuestLink(const TOV_GuestLink& link) { AddGuestLink(link.LinkedGuest(), link.Preference()); }
+
+QString TRelationsFrame::GetControlData() const
+{
+    if (!FGuest)
+        return QString();
+    return FRelationIndex > 0 ? FGuest->Key() + QStringLiteral(":L") + QString::number(FRelationIndex)
+                              : FGuest->Key() + QStringLiteral(":H") + QString::number(-FRelationIndex);
+}
+
+void TRelationsFrame::EnableRow(bool bEnable)
+{
+    for (QComboBox* c : {static_cast<QComboBox*>(ComboBox1), ComboBox2}) {
+        c->setEnabled(bEnable);
+        QPalette pal = c->palette();
+        pal.setColor(QPalette::Base, bEnable ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
+        c->setPalette(pal);
+    }
+}
+
+void TRelationsFrame::EnableRowButton(bool bEnable) { Button1->setEnabled(bEnable); }
+
+void TRelationsFrame::UpdateGuestList()
+{
+    if (!FListChanged)
+        return;
+    FListChanged = false;
+    TOVMainForm* mf = MainForm();
+    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    QList<TOV_Guest*> guests;
+    if (ev)
+        ev->GuestList()->GetGuests(guests);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(guests.begin(), guests.end(),
+                     [&](TOV_Guest* a, TOV_Guest* b) { return collator.compare(a->GuestName(), b->GuestName()) < 0; });
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setUpdatesEnabled(false);
+    ComboBox1->clear();
+    if (QAction* add = AddPersonQuick()) {
+        ComboBox1->addItem(add->text().remove(u'&'));
+        ComboBox1->setItemData(0, true, NewPersonRole);
+    }
+    TNamedImageList* images = mf ? mf->TinyRoleImages() : nullptr;
+    for (TOV_Guest* g : guests) {
+        QIcon icon;
+        if (images && g->ImageIndex() >= 0 && g->ImageIndex() < images->Count()) {
+            QPixmap pm(16, 16);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            images->Draw(p, 0, 0, g->ImageIndex());
+            icon = QIcon(pm);
+        }
+        ComboBox1->addItem(icon, g->GuestName2().isEmpty() ? g->GuestName() : g->GuestName2(),
+                           QVariant::fromValue(static_cast<void*>(g)));
+    }
+    ComboBox1->setUpdatesEnabled(true);
+    selectGuest(FGuest);
+}
+
+void TRelationsFrame::selectGuest(TOV_Guest* guest)
+{
+    const QSignalBlocker block(ComboBox1);
+    int found = -1;
+    for (int i = 0; guest && i < ComboBox1->count() && found < 0; ++i)
+        if (ItemGuest(ComboBox1, i) == guest)
+            found = i;
+    ComboBox1->setCurrentIndex(found);
+}
+
+void TRelationsFrame::BeginUpdate() { setUpdatesEnabled(false); }
+
+void TRelationsFrame::EndUpdate()
+{
+    setUpdatesEnabled(true);
+    ComboBox1->update();
+    ComboBox2->update();
+    Button1->update();
+}
+
+void TRelationsFrame::SetEGuest(TOV_Guest* guest)
+{
+    FGuest = guest;
+    selectGuest(guest);
+    EnableRowButton(ComboBox1->currentIndex() >= 0);
+}
+
+void TRelationsFrame::SetERelationIndex(int value)
+{
+    FRelationIndex = value;
+    const int code = value > 0 ? value : (value < 0 ? 240 - value : -1);
+    const QSignalBlocker block(ComboBox2);
+    ComboBox2->setCurrentIndex(code < 0 ? -1 : ComboBox2->findData(code, CodeRole));
+}
+
+bool TRelationsFrame::HasSelectedGuest() const { return ItemGuest(ComboBox1, ComboBox1->currentIndex()) != nullptr; }
+
+void TRelationsFrame::ComboBox1Change(int index)
+{
+    if (index < 0)
+        return;
+    if (ComboBox1->itemData(index, NewPersonRole).toBool()) {
+        QAction* add = AddPersonQuick();
+        TOV_Guest* created = nullptr;
+        if (add) {
+            add->setData(QVariant());
+            add->trigger();
+            created = static_cast<TOV_Guest*>(add->data().value<void*>());
+        }
+        if (created) {
+            InvalidateGuestList();
+            UpdateGuestList();
+            SetEGuest(created);
+        } else {
+            SetEGuest(nullptr);
+        }
+        emit FGrid->changed(this);
+        return;
+    }
+    TOV_Guest* g = ItemGuest(ComboBox1, index);
+    if (g && g == FGrid->ECurrentGuest()) {
+        // A guest has no relation to itself: the choice is undone silently.
+        SetEGuest(nullptr);
+        return;
+    }
+    FGuest = g;
+    EnableRowButton(g != nullptr);
+    emit FGrid->changed(this);
+}
+
+void TRelationsFrame::ComboBox2Change(int index)
+{
+    if (index < 0)
+        return;
+    const int code = ComboBox2->itemData(index, CodeRole).toInt();
+    FRelationIndex = (code & 0xF0) ? -(code % 16) : code;
+    emit FGrid->changed(this);
+}
+
+void TRelationsFrame::Button1Click()
+{
+    FGuest = nullptr;
+    FRelationIndex = 0;
+    selectGuest(nullptr);
+    const QSignalBlocker block(ComboBox2);
+    ComboBox2->setCurrentIndex(-1);
+    EnableRowButton(false);
+    emit FGrid->changed(this);
+}
+
+bool TRelationsFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        const bool ok = FGrid->OnDragOver && FGrid->OnDragOver(this, d->mimeData());
+        ok ? d->acceptProposedAction() : d->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (FGrid->OnDragOver && FGrid->OnDragOver(this, d->mimeData()) && FGrid->OnDragDrop) {
+            FGrid->OnDragDrop(this, d->mimeData());
+            d->acceptProposedAction();
+        }
+        return true;
+    }
+    default: return QWidget::eventFilter(watched, e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TRelationsEditor::TRelationsEditor(QWidget* parent, int rowcount) : QWidget(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    int top = 0;
+    for (int i = 0; i < rowcount; ++i) {
+        auto* row = new TRelationsFrame(this);
+        row->move(0, top);
+        row->setAutoFillBackground(false);
+        top += row->sizeHint().height();
+        Frows.append(row);
+    }
+    const int width = Frows.isEmpty() ? 0 : Frows.first()->sizeHint().width();
+    setFixedSize(width, top);
+    // The rows' own frames take their drags too.
+    for (TRelationsFrame* row : Frows)
+        row->installEventFilter(row);
+    if (TOVMainForm* mf = MainForm())
+        mf->AddGuestListChangeListener(this);
+}
+
+TRelationsEditor::~TRelationsEditor()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->RemoveGuestListChangeListener(this);
+}
+
+void TRelationsEditor::Clear()
+{
+    for (TRelationsFrame* row : Frows)
+        row->Clear();
+}
+
+void TRelationsEditor::AddGuestLink(TOV_Guest* guest, int relationindex)
+{
+    for (TRelationsFrame* row : Frows) {
+        if (row->IsEmpty()) {
+            row->AddGuestLink(guest, relationindex);
+            return;
+        }
+    }
+}
+
+void TRelationsEditor::AddGuestLink(const TOV_GuestLink& link) { AddGuestLink(link.LinkedGuest(), link.Preference()); }
+
+QString TRelationsEditor::GetControlData() const
+{
+    QStringList parts;
+    for (const TRelationsFrame* row : Frows)
+        if (!row->IsEmpty())
+            parts << row->GetControlData();
+    return parts.join(u'|');
+}
+
+void TRelationsEditor::BeginUpdate()
+{
+    for (TRelationsFrame* row : Frows)
+        row->BeginUpdate();
+}
+
+void TRelationsEditor::EndUpdate()
+{
+    for (TRelationsFrame* row : Frows)
+        row->EndUpdate();
+}
+
+void TRelationsEditor::EnableRows()
+{
+    for (int i = 1; i < Frows.size(); ++i)
+        Frows[i]->EnableRow(Frows[i - 1]->HasSelectedGuest());
+}
+
+void TRelationsEditor::SetEnabled(bool value)
+{
+    setEnabled(value);
+    if (!value) {
+        for (TRelationsFrame* row : Frows) {
+            row->EnableRow(false);
+            row->EnableRowButton(false);
+        }
+        return;
+    }
+    if (!Frows.isEmpty())
+        Frows.first()->EnableRow(true);
+    EnableRows();
+    for (TRelationsFrame* row : Frows)
+        row->EnableRowButton(row->HasSelectedGuest());
+}
+
+bool TRelationsEditor::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        const int message = static_cast<ListChangeEvent*>(e)->message();
+        if (message != OV_MSG_GUESTLIST_CHANGED && message != OV_MSG_GUESTLIST_CLEARING)
+            return true;
+        // A row never keeps a guest that left the event: its key would be
+        // read from freed memory.
+        QList<TOV_Guest*> guests;
+        TOVMainForm* mf = MainForm();
+        if (message == OV_MSG_GUESTLIST_CHANGED && mf && mf->FEventData())
+            mf->FEventData()->GuestList()->GetGuests(guests);
+        const QSet<TOV_Guest*> present(guests.begin(), guests.end());
+        for (TRelationsFrame* row : Frows) {
+            row->InvalidateGuestList();
+            if (row->EGuest() && !present.contains(row->EGuest()))
+                row->SetEGuest(nullptr);
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The relation matrix window: the matrix of the open event's guests as a
+// cross table (row guests down, column guests across, names reading upwards)
+// whose cells show and set the row guest's relation towards the column guest
+// from a context menu or the keyboard (Delete, 1 to 5, Ctrl for a dislike,
+// Shift for an escort, Space for the menu). The corner holds the mirror
+// button, which exchanges the row and the column selection, and the filter
+// and sort menus of both axes. The window listens for guest-list changes
+// and is the program's FormRelationMatrix while it exists.
+
+#include "foundation/dockform.h"
+#include "guestui/relmatrix.h"
+#include "rooms/viewservices.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTableView>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class TOV_FilterSet;
+class TOV_Filter;
+class TOV_Sorter;
+class TRelationMatrixWindow;
+
+// The pictures of the relation values and signs (index as
+// RelationImageIndex; 0 no relation, 1 and 2 the small dislike and liking
+// signs, 3 the escort menu without escort), 16 by 16, made once.
+const QImage& RelationImage(int index);
+
+// A relation command of the menu: its value is the relation, plus 10 for an
+// escort with a liking, minus 10 for one with a dislike.
+class TRelationAction : public QAction {
+    Q_OBJECT
+public:
+    TRelationAction(const QString& name, int relation, bool escort, QObject* parent);
+    int Value() const { return FEscort ? (FRelation >= 0 ? FRelation + 10 : FRelation - 10) : FRelation; }
+
+private:
+    int FRelation;
+    bool FEscort;
+};
+
+// The cross grid: keys and the context menu request go to the window.
+class TRelationGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TRelationGridView(TRelationMatrixWindow* window);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    TRelationMatrixWindow* FWindow;
+};
+
+class TRelationMatrixWindow : public TDockableForm, public TFormRelationMatrix {
+    Q_OBJECT
+public:
+    // The all-persons selections the window starts with; the guest commands'
+    // filter cycling names the same ids.
+    static const QString AllPersonsColumnFilter; // "MATCOLFILTER_ALLPERSONS"
+    static const QString AllPersonsRowFilter;    // "MATROWFILTER_ALLPERSONS"
+
+    // `filters` (not owned, may be nullptr) gives the axes' filters and sorters.
+    explicit TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    ~TRelationMatrixWindow() override;
+
+    TRelationMatrix* Matrix() { return &FRelationMatrix; }
+    TRelationGridView* Grid() const { return OVRelGrid; }
+    QMenu* RelationMenu() const { return PopupMenu1; }
+    QString StatusText() const;
+    QAction* Action(const QString& name) const;
+    QList<TRelationAction*> RelationActions() const { return FRelationActions; }
+
+    // Rebuilds the matrix from the open event and refills the grid.
+    void UpdateRelationMatrix() override;
+    void RebuildGrid();
+    // Filters and sorters of the axes; setting them does not rebuild.
+    TOV_Filter* CurrentRowFilter() const { return FRelationMatrix.Rows_Filter(); }
+    TOV_Filter* CurrentColumnFilter() const { return FRelationMatrix.Cols_Filter(); }
+    TOV_Sorter* CurrentRowSorter() const { return FRelationMatrix.Rows_Sorter(); }
+    TOV_Sorter* CurrentColumnSorter() const { return FRelationMatrix.Cols_Sorter(); }
+    void SetCurrentRowFilter(TOV_Filter* f) { FRelationMatrix.SetRows_Filter(f); }
+    void SetCurrentColumnFilter(TOV_Filter* f) { FRelationMatrix.SetCols_Filter(f); }
+    void SetCurrentRowSorter(TOV_Sorter* s) { FRelationMatrix.SetRows_Sorter(s); }
+    void SetCurrentColumnSorter(TOV_Sorter* s) { FRelationMatrix.SetCols_Sorter(s); }
+    void SortRows();
+    void SortColumns();
+    // Exchanges the row and the column selection (RELMAT_MIRROR).
+    void Mirror();
+
+    // The cell (model row and column) shows two different guests.
+    bool CanRelate(int row, int col) const { return FRelationMatrix.CanRelate(row, col); }
+    // Sets the relation of the current cell, repaints, marks the event modified.
+    void ApplyRelation(int value);
+    // Opens the relation menu at a cell (false when the cell refuses it).
+    bool OpenRelationMenu(int row, int col);
+    // The current cell changed: status text and the guest list's selection.
+    void CellSelected(const QModelIndex& current);
+
+    void UpdateFormUIL() override;
+    void UpdateFormColors() override;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void createActions();
+    void buildRelationMenu();
+    QToolButton* axisButton(bool columns, bool sorter);
+    void fillAxisMenu(QMenu* menu, bool columns, bool sorter);
+    TOV_Filter* filterById(const QString& id) const;
+    TOV_Sorter* sorterById(const QString& id) const;
+    void updateRelationActions();
+
+    TOV_FilterSet* FFilters;
+    TRelationMatrix FRelationMatrix;
+    TRelationMatrixModel* FModel = nullptr;
+    TRelationGridView* OVRelGrid = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QToolButton* FMirrorButton = nullptr;
+    QList<QToolButton*> FAxisButtons;
+    QList<QAction*> FActions;
+    QList<TRelationAction*> FRelationActions;
+    QAction* FEscortSubmenu = nullptr;
+    // A new current cell selects its row guest in the guest list (not when
+    // the window itself moves it).
+    bool FFollowingList = true;
+};

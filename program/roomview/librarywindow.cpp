@@ -1,0 +1,671 @@
+#include "roomview/librarywindow.h"
+
+#include "foundation/imagelist_named.h"
+#include "foundation/inifile.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "platform/colour.h"
+#include "platform/prompts.h"
+#include "rooms/dragobjects.h"
+#include "rooms/roomobject.h"
+#include "rooms/tablelibrary.h"
+#include "rooms/userobjects.h"
+#include "roomview/roomcanvas.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString uiText(const char* section, const QString& key, const QString& def)
+{
+    return LocalizedText(QString::fromLatin1(section), key, def);
+}
+
+QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", name, name).remove(QLatin1Char('&')); }
+
+// The values of a section of the program configuration, in file order.
+QStringList configValues(const QString& section)
+{
+    QStringList lines, values;
+    if (TUTF8ConfigFile* cfg = ConfigFile())
+        cfg->ReadSectionValues(section, lines);
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        values << (eq < 0 ? line : line.mid(eq + 1)).trimmed();
+    }
+    return values;
+}
+
+QColor schemeColour()
+{
+    if (TOVMainForm* mf = MainForm())
+        return ov::ColorToQColor(mf->OV_ColorMapColor());
+    return QColor(0xF0, 0xF0, 0xF0);
+}
+
+bool holdsCategory(TOV_Object* obj, const QString& category)
+{
+    if (category.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
+        return true;
+    return SplitCategories(obj->ECategory()).contains(category, Qt::CaseInsensitive);
+}
+
+// Word-wrapped and top-aligned in r; the last line that fits ends with an
+// ellipsis when text is left over. Ampersands are shown as they are.
+void drawWrappedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour)
+{
+    const QFontMetrics fm(p.font());
+    QStringList lines;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : para.split(QLatin1Char(' '))) {
+            const QString next = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(next) > r.width()) {
+                lines << line;
+                line = word;
+            } else {
+                line = next;
+            }
+        }
+        lines << line;
+    }
+    p.setPen(colour);
+    const int fitting = std::max(1, r.height() / std::max(1, fm.height()));
+    for (int i = 0; i < lines.size() && i < fitting; ++i) {
+        QString line = lines[i];
+        if (i + 1 == fitting && i + 1 < lines.size())
+            line = fm.elidedText(line + QStringLiteral(" \u2026"), Qt::ElideRight, r.width());
+        p.drawText(QRect(r.left(), r.top() + i * fm.height(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                   line);
+    }
+}
+
+void showError(const QString& text)
+{
+    ov::MessageRequest msg;
+    msg.kind = ov::MessageKind::Error;
+    msg.text = text;
+    ov::Prompts().message(msg);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The list model
+
+TLibraryListModel::TLibraryListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TLibraryListModel::Fill(TTableLibrary* library, const QString& category, const QStringList& columns)
+{
+    beginResetModel();
+    FLibrary = library;
+    FCategory = category;
+    FColumns = columns;
+    FObjects.clear();
+    if (library && !category.isEmpty())
+        for (int i = 0; i < library->ObjectCount(); ++i) {
+            TOV_Object* obj = library->ObjectAt(i);
+            if (obj && holdsCategory(obj, category))
+                FObjects << (columns.isEmpty() ? nullptr : obj);
+        }
+    endResetModel();
+}
+
+void TLibraryListModel::SetSmallPictures(bool small)
+{
+    if (FSmallPictures == small)
+        return;
+    FSmallPictures = small;
+    if (!FObjects.isEmpty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(FObjects.size()) - 1, 0), {Qt::DecorationRole});
+}
+
+TOV_Object* TLibraryListModel::ObjectAt(const QModelIndex& index) const
+{
+    return index.isValid() && index.row() < FObjects.size() ? FObjects.at(index.row()) : nullptr;
+}
+
+QModelIndex TLibraryListModel::IndexOf(const TOV_Object* obj) const
+{
+    const qsizetype row = obj ? FObjects.indexOf(const_cast<TOV_Object*>(obj)) : -1;
+    return row < 0 ? QModelIndex() : index(static_cast<int>(row), 0);
+}
+
+QString TLibraryListModel::ColumnText(TOV_Object* obj, const QString& key)
+{
+    if (!obj)
+        return {};
+    const QString k = key.toUpper();
+    if (k == QLatin1String("NAME"))
+        return obj->IsUserObject() ? obj->EName()
+                                   : LocalizedTextCRLF(QStringLiteral("OBJECT_NAMES"), obj->EName(), obj->EName());
+    if (k == QLatin1String("DESCRIPTION"))
+        return obj->IsUserObject()
+            ? obj->EDescription()
+            : LocalizedTextCRLF(QStringLiteral("OBJECT_DESCS"), obj->EName(), obj->EDescription());
+    if (k == QLatin1String("OBJECTTYPE")) {
+        const QString type = obj->EObjectTypeID();
+        return LocalizedTextCRLF(QStringLiteral("DATA_TEXT"), type, type);
+    }
+    if (k == QLatin1String("SEATCOUNT")) {
+        const bool counts = obj->EObjType() == ovTable || obj->EObjType() == ovObjGroup;
+        return counts ? QString::number(obj->SeatCount()) : QString();
+    }
+    return {};
+}
+
+int TLibraryListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FObjects.size());
+}
+
+int TLibraryListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(1, static_cast<int>(FColumns.size()));
+}
+
+QVariant TLibraryListModel::data(const QModelIndex& index, int role) const
+{
+    TOV_Object* obj = ObjectAt(index);
+    if (!obj)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() < FColumns.size() ? ColumnText(obj, FColumns.at(index.column())) : QVariant();
+    case Qt::ToolTipRole: return obj->GetHintText();
+    case Qt::DecorationRole: {
+        if (index.column() != 0 || !FLibrary)
+            return {};
+        TNamedImageList* list = FSmallPictures ? FLibrary->GetSmallThumbnails(FCategory)
+                                               : FLibrary->GetLargeThumbnails(FCategory);
+        const int i = list ? list->GetIndexByName(obj->EName()) : -1;
+        return i < 0 ? QVariant() : QVariant(list->GetImage(i));
+    }
+    default: return {};
+    }
+}
+
+QVariant TLibraryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= FColumns.size())
+        return {};
+    return LocalizedTextCRLF(QStringLiteral("DATA_TEXT"), FColumns.at(section), FColumns.at(section));
+}
+
+Qt::ItemFlags TLibraryListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (ObjectAt(index))
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList TLibraryListModel::mimeTypes() const { return {QString::fromLatin1(MimeRoomObject)}; }
+
+QMimeData* TLibraryListModel::mimeData(const QModelIndexList& indexes) const
+{
+    for (const QModelIndex& i : indexes)
+        if (TOV_Object* obj = ObjectAt(i))
+            return new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary));
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+class TFormTableLibrary::TPreview : public QWidget {
+public:
+    explicit TPreview(TFormTableLibrary* owner) : QWidget(owner), FOwner(owner)
+    {
+        setObjectName(QStringLiteral("PreviewPanel"));
+        setMinimumWidth(100);
+        setAcceptDrops(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, FOwner->PreviewImage(size()));
+    }
+    void mousePressEvent(QMouseEvent* e) override { FPressPos = e->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if ((e->buttons() & Qt::LeftButton) &&
+            (e->position().toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance())
+            FOwner->startPreviewDrag();
+    }
+    // Every drag is welcome over the preview (nothing is dropped here).
+    void dragEnterEvent(QDragEnterEvent* e) override { e->accept(); }
+    void dragMoveEvent(QDragMoveEvent* e) override { e->accept(); }
+
+private:
+    TFormTableLibrary* FOwner;
+    QPoint FPressPos;
+};
+
+// ---------------------------------------------------------------------------
+// The window
+
+TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : TDockableForm(parent), FLibrary(library)
+{
+    setObjectName(QStringLiteral("FormTableLibrary"));
+    FCaptionID = QStringLiteral("TABLE_LIBRARY");
+    // The sizing mark of resizable objects; the larger mark of the
+    // thumbnails stands in when the small one is not installed.
+    FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_20.png"), QStringLiteral("system")));
+    if (FSizingImg.isNull())
+        FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_30.png"), QStringLiteral("system")));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("OVToolbar1"));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(FToolBar);
+
+    FTabs = new QTabBar(this);
+    FTabs->setObjectName(QStringLiteral("TabControl1"));
+    FTabs->setExpanding(false);
+    FTabs->setUsesScrollButtons(true);
+    FTabs->setDrawBase(true);
+    layout->addWidget(FTabs);
+
+    FProgressPanel = new QWidget(this);
+    FProgressPanel->setObjectName(QStringLiteral("Panel2"));
+    auto* pl = new QVBoxLayout(FProgressPanel);
+    pl->setContentsMargins(4, 4, 4, 4);
+    FProgressLabel = new QLabel(FProgressPanel);
+    FProgressBar = new QProgressBar(FProgressPanel);
+    pl->addWidget(FProgressLabel);
+    pl->addWidget(FProgressBar);
+    FProgressPanel->hide();
+    layout->addWidget(FProgressPanel);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    FPreview = new TPreview(this);
+    FPreview->setEnabled(false);
+    FModel = new TLibraryListModel(this);
+    FModel->SetSmallPictures(true); // the report view comes first
+    FViews = new QStackedWidget(split);
+    FReportView = new QTreeView(FViews);
+    FReportView->setObjectName(QStringLiteral("LibraryListView"));
+    FReportView->setRootIsDecorated(false);
+    FReportView->setUniformRowHeights(true);
+    FReportView->setIconSize(QSize(30, 30));
+    FIconView = new QListView(FViews);
+    FIconView->setObjectName(QStringLiteral("LibraryIconView"));
+    FIconView->setViewMode(QListView::IconMode);
+    FIconView->setIconSize(QSize(80, 80));
+    FIconView->setGridSize(QSize(110, 120));
+    FIconView->setResizeMode(QListView::Adjust);
+    FIconView->setMovement(QListView::Static);
+    FIconView->setWordWrap(true);
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(FReportView), static_cast<QAbstractItemView*>(FIconView)}) {
+        v->setModel(FModel);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setDragEnabled(true);
+        v->setDragDropMode(QAbstractItemView::DragOnly);
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { selectionChanged(); });
+        connect(v, &QAbstractItemView::clicked, this, [this] { FPreview->update(); });
+        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+            if (QMenu* menu = ContextMenuFor(v->indexAt(pos)))
+                menu->popup(v->viewport()->mapToGlobal(pos));
+        });
+        FViews->addWidget(v);
+    }
+    split->insertWidget(0, FPreview);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+
+    // Actions, tool bar and context menu.
+    auto* styles = new QActionGroup(this);
+    QAction* icons = addAction(QStringLiteral("LIB_VIEW_ICONS"), [this] { SetIconView(true); });
+    QAction* details = addAction(QStringLiteral("LIB_VIEW_DETAILS"), [this] { SetIconView(false); });
+    for (QAction* a : {icons, details}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+    }
+    details->setChecked(true);
+    QAction* viewStyle = addAction(QStringLiteral("LIBRARY_VIEWSTYLE"), {});
+    auto* styleMenu = new QMenu(this);
+    styleMenu->addActions({icons, details});
+    viewStyle->setMenu(styleMenu);
+    FToolBar->addAction(viewStyle);
+    if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(viewStyle)))
+        button->setPopupMode(QToolButton::InstantPopup);
+
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    FContextMenu->addAction(addAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
+    FContextMenu->addAction(addAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
+    FContextMenu->addAction(addAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
+    // Opening a table in the table designer waits for the designer window.
+    QAction* edit = addAction(QStringLiteral("EDIT_CUSTOMTABLE"), {});
+    edit->setVisible(false);
+    FContextMenu->addAction(edit);
+
+    connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
+
+    split->setSizes({160, 480});
+    UpdateFormColors();
+
+    FCategories = configValues(QStringLiteral("Table Categories"));
+    translate();
+    CreateColumns();
+    FormTableLibrary = this;
+}
+
+TFormTableLibrary::~TFormTableLibrary()
+{
+    if (FormTableLibrary == this)
+        FormTableLibrary = nullptr;
+}
+
+void TFormTableLibrary::showEvent(QShowEvent* event)
+{
+    TDockableForm::showEvent(event);
+    UpdateListView();
+}
+
+QAction* TFormTableLibrary::addAction(const QString& name, std::function<void()> run)
+{
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    if (run)
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    FActions << a;
+    return a;
+}
+
+QAction* TFormTableLibrary::FindAction(const QString& actname) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(actname, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TFormTableLibrary::translate()
+{
+    for (QAction* a : FActions) {
+        a->setText(actionCaption(a->objectName()));
+        a->setToolTip(uiText("ACTION_HINTS", a->objectName(), a->text()));
+        if (TOVMainForm* mf = MainForm())
+            if (TNamedImageList* images = mf->ActionImages()) {
+                const int i = images->GetIndexByName(a->objectName());
+                if (i >= 0)
+                    a->setIcon(QIcon(QPixmap::fromImage(images->GetImage(i))));
+            }
+    }
+    TDockableForm::UpdateFormUIL();
+    const QSignalBlocker block(FTabs);
+    const int current = FTabs->currentIndex();
+    while (FTabs->count() > 0)
+        FTabs->removeTab(0);
+    for (const QString& c : FCategories)
+        FTabs->addTab(uiText("CATEGORY_TEXT", c, c));
+    if (current >= 0 && current < FTabs->count())
+        FTabs->setCurrentIndex(current);
+}
+
+void TFormTableLibrary::UpdateFormUIL()
+{
+    translate();
+    CreateColumns();
+    HideProgressBar();
+}
+
+void TFormTableLibrary::UpdateFormColors()
+{
+    QPalette pal = FPreview->palette();
+    pal.setColor(QPalette::Window, schemeColour());
+    FPreview->setPalette(pal);
+    FPreview->setAutoFillBackground(true);
+    FPreview->update();
+}
+
+void TFormTableLibrary::CreateColumns()
+{
+    QStringList lines;
+    if (TUTF8ConfigFile* cfg = ConfigFile())
+        cfg->ReadSectionValues(QStringLiteral("Library Columns"), lines);
+    FColumns.clear();
+    QList<int> widths;
+    for (int i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq < 0 || lines[i].mid(eq + 1).trimmed() != QLatin1String("1"))
+            continue;
+        FColumns << lines[i].left(eq).trimmed();
+        widths << (i == 0 ? 200 : 100);
+    }
+    UpdateListView();
+    for (int i = 0; i < widths.size(); ++i)
+        FReportView->setColumnWidth(i, widths[i]);
+}
+
+QString TFormTableLibrary::CurrentCategory() const
+{
+    const int i = FTabs->currentIndex();
+    return i >= 0 && i < FCategories.size() ? FCategories.at(i) : QString();
+}
+
+void TFormTableLibrary::SetCurrentCategory(int index) { FTabs->setCurrentIndex(index); }
+
+void TFormTableLibrary::UpdateListView()
+{
+    TOV_Object* selected = SelectedObject();
+    // The category's thumbnails are drawn now (with the progress panel) when
+    // it is shown for the first time, not while the list paints.
+    const QString category = CurrentCategory();
+    if (FLibrary && !category.isEmpty()) {
+        FLibrary->GetSmallThumbnails(category);
+        FLibrary->GetLargeThumbnails(category);
+    }
+    FModel->Fill(FLibrary, category, FColumns);
+    if (selected)
+        SelectObject(selected);
+    selectionChanged();
+}
+
+TOV_Object* TFormTableLibrary::SelectedObject() const
+{
+    auto* view = static_cast<QAbstractItemView*>(FViews->currentWidget());
+    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? nullptr : FModel->ObjectAt(rows.front());
+}
+
+void TFormTableLibrary::SelectObject(const TOV_Object* obj)
+{
+    auto* view = static_cast<QAbstractItemView*>(FViews->currentWidget());
+    const QModelIndex i = FModel->IndexOf(obj);
+    if (i.isValid())
+        view->setCurrentIndex(i);
+    else
+        view->clearSelection();
+    selectionChanged();
+}
+
+bool TFormTableLibrary::IconView() const { return FViews->currentWidget() == FIconView; }
+
+void TFormTableLibrary::SetIconView(bool icons)
+{
+    TOV_Object* selected = SelectedObject();
+    FModel->SetSmallPictures(!icons);
+    FViews->setCurrentWidget(icons ? static_cast<QWidget*>(FIconView) : FReportView);
+    if (QAction* a = FindAction(icons ? QStringLiteral("LIB_VIEW_ICONS") : QStringLiteral("LIB_VIEW_DETAILS")))
+        a->setChecked(true);
+    SelectObject(selected);
+}
+
+void TFormTableLibrary::selectionChanged()
+{
+    FPreview->setEnabled(SelectedObject() != nullptr);
+    FPreview->update();
+}
+
+QMenu* TFormTableLibrary::ContextMenuFor(const QModelIndex& index)
+{
+    TOV_Object* obj = FModel->ObjectAt(index);
+    if (!obj || !obj->IsUserObject())
+        return nullptr;
+    SelectObject(obj);
+    return FContextMenu;
+}
+
+// ---- Progress while the library draws a category's thumbnails ------------------
+
+void TFormTableLibrary::ShowProgressBar(int count, const QString& category)
+{
+    FProgressBar->setRange(0, std::max(0, 2 * count));
+    FProgressBar->setValue(0);
+    FProgressShown = true;
+    FProgressForCategory = category;
+    FProgressLabel->setText(
+        uiText("UI_LABELS", QStringLiteral("LIBRARY_PROGRESS_CAPTION"), QStringLiteral("Please wait...")));
+    FProgressPanel->show();
+    FPreview->update();
+}
+
+void TFormTableLibrary::StepProgressBar()
+{
+    FProgressBar->setValue(std::min(FProgressBar->maximum(), FProgressBar->value() + 1));
+    if (FProgressPanel->isVisible())
+        FProgressPanel->repaint();
+}
+
+void TFormTableLibrary::HideProgressBar()
+{
+    FProgressPanel->hide();
+    FProgressShown = false;
+    FProgressForCategory.clear();
+}
+
+// ---- Preview ------------------------------------------------------------------
+
+QImage TFormTableLibrary::PreviewImage(const QSize& size) const
+{
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    img.fill(schemeColour());
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    int used = 0;
+    QString text;
+    if (TOV_Object* obj = SelectedObject()) {
+        const int side = std::min(size.width(), size.height());
+        obj->DrawObjectThumbnail(p, side, side, used);
+        obj->FreeImageCache();
+        text = obj->GetHintText();
+        if (obj->CanResize() && !FSizingImg.isNull())
+            p.drawImage(QRect(2, used - 20, 20, 20), FSizingImg);
+    } else if (FProgressShown) {
+        text = LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("LIBRARY_PROGRESS_TEXT"), QString(),
+                                {uiText("CATEGORY_TEXT", FProgressForCategory, FProgressForCategory)});
+    } else {
+        text = uiText("OBJECT_HINTS", QStringLiteral("GLOBAL"), QString());
+    }
+    const QRect r(2, used + 16, size.width() - 4, size.height() - used - 18);
+    if (!text.isEmpty() && r.height() > 0 && r.width() > 0)
+        drawWrappedText(p, r, text, palette().color(QPalette::WindowText));
+    return img;
+}
+
+void TFormTableLibrary::startPreviewDrag()
+{
+    TOV_Object* obj = SelectedObject();
+    if (!obj)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary)));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+// ---- Favourites ---------------------------------------------------------------
+
+void TFormTableLibrary::saveUserObjects()
+{
+    try {
+        FLibrary->SaveUserObjects(UserObjectsFilePath());
+    } catch (const EOvError& e) {
+        showError(e.message());
+    }
+}
+
+bool TFormTableLibrary::RenameFavorite()
+{
+    TOV_Object* obj = SelectedObject();
+    if (!FLibrary || !obj || !obj->IsUserObject() || !FLibrary->RenameUserObject(obj))
+        return false;
+    UpdateListView();
+    saveUserObjects();
+    return true;
+}
+
+bool TFormTableLibrary::ModifyFavorite()
+{
+    TOV_Object* obj = SelectedObject();
+    if (!FLibrary || !obj || !obj->IsUserObject())
+        return false;
+    FLibrary->ModifyUserObject(obj);
+    UpdateListView();
+    saveUserObjects();
+    return true;
+}
+
+bool TFormTableLibrary::DeleteFavorite()
+{
+    TOV_Object* obj = SelectedObject();
+    if (!FLibrary || !obj || !obj->IsUserObject())
+        return false;
+    FIconView->clearSelection();
+    FReportView->clearSelection();
+    FLibrary->DeleteUserObject(obj);
+    UpdateListView();
+    if (FormSegmentLibrary)
+        FormSegmentLibrary->UpdateListView();
+    saveUserObjects();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TOV_Object* SaveAsFavorite(TRoomCanvas* canvas)
+{
+    if (!canvas || canvas->Selection().size() != 1)
+        return nullptr;
+    try {
+        return canvas->Selection().front()->AddCopyToCategory(QStringLiteral("FAVORITES"), nullptr);
+    } catch (const EOvError& e) {
+        showError(e.message());
+        return nullptr;
+    }
+}

@@ -1,0 +1,264 @@
+#include "guestuienv.h"
+
+#include "guestui/guestform.h"
+#include "rooms/guest.h"
+
+#include <QAction>
+#include <QDate>
+#include <QLineEdit>
+
+namespace {
+
+class GuestFormTest : public GuestUiTest {
+protected:
+    void SetUp() override
+    {
+        GuestUiTest::SetUp();
+        WriteFile(program(QStringLiteral("config/forms/GUESTDATA_EN.xml")),
+                  ReadAll(SourceFile(QStringLiteral("config/forms/GUESTDATA_EN.xml"))));
+        // The main window's broadcast after an apply, recorded.
+        auto* change = new QAction;
+        change->setObjectName(QStringLiteral("GUESTDATACHANGE"));
+        QObject::connect(change, &QAction::triggered, change,
+                         [this, change] { changes << static_cast<TOV_Guest*>(change->data().value<void*>()); });
+        mainForm.AddAction(change);
+        changeAction = change;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        GuestUiTest::TearDown();
+    }
+    TGuestFormWindow& makeForm()
+    {
+        form = std::make_unique<TGuestFormWindow>();
+        form->resize(600, 500);
+        return *form;
+    }
+    QLineEdit* edit(const char* field) const
+    {
+        return qobject_cast<QLineEdit*>(form->FieldControl(QString::fromLatin1(field)));
+    }
+    QString local(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
+    static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
+
+    std::unique_ptr<TGuestFormWindow> form;
+    QList<TOV_Guest*> changes;
+    QAction* changeAction = nullptr;
+};
+
+} // namespace
+
+TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    EXPECT_EQ(GuestForm1, &w);
+    EXPECT_EQ(w.windowTitle(), "Guest");
+    EXPECT_FALSE(w.FormEnabled());
+    TOV_Guest* g = ev->GuestList()->GuestAt(1);
+    const QString before = surname(g);
+
+    ASSERT_TRUE(w.SetGuest(g, false));
+    EXPECT_EQ(w.FGuest(), g);
+    EXPECT_EQ(w.BoundGuest(), g);
+    ASSERT_NE(edit("SURNAME"), nullptr);
+    EXPECT_EQ(edit("SURNAME")->text(), before);
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_TRUE(edit("SURNAME")->isReadOnly());
+    QAction* modify = w.FindAction(QStringLiteral("MODIFYBUTTON"));
+    ASSERT_NE(modify, nullptr);
+    EXPECT_TRUE(modify->isEnabled());
+
+    modify->trigger();
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_FALSE(edit("SURNAME")->isReadOnly());
+    EXPECT_FALSE(modify->isEnabled());
+
+    // Reverting brings the guest's values back; nothing reached the guest.
+    edit("SURNAME")->setText(QStringLiteral("Neumann"));
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(surname(g), before);
+    w.RevertAction()->trigger();
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(edit("SURNAME")->text(), before);
+    EXPECT_TRUE(changes.isEmpty());
+
+    // Applying stores the edits, tells the main window once, stays editing.
+    edit("SURNAME")->setText(QStringLiteral("Neumann"));
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(surname(g), "Neumann");
+    EXPECT_EQ(changes, QList<TOV_Guest*>{g});
+    EXPECT_EQ(changeAction->data().value<void*>(), nullptr);
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_FALSE(w.IsModified());
+
+    // Showing the guest read-only ends editing.
+    ASSERT_TRUE(w.SetGuest(g, false));
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    savePicture(w, QStringLiteral("guestform_sample.png"));
+}
+
+TEST_F(GuestFormTest, PendingEditsAreAskedAboutOnceWhenAnotherGuestIsShown)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* a = ev->GuestList()->GuestAt(1);
+    TOV_Guest* b = ev->GuestList()->GuestAt(2);
+    const QString aBefore = surname(a);
+    const struct {
+        int answer;
+        bool shown;  // SetGuest's result and b shown
+        bool stored; // the edit reached a
+    } cases[] = {{ov::mrCancel, false, false}, {ov::mrNo, true, false}, {ov::mrYes, true, true}};
+    for (const auto& c : cases) {
+        a->GuestData()->SetField(QStringLiteral("SURNAME"), aBefore);
+        ASSERT_TRUE(w.SetGuest(a, true));
+        edit("SURNAME")->setText(QStringLiteral("Edited"));
+        prompts.clearRecord();
+        changes.clear();
+        prompts.queueMessage(c.answer);
+        EXPECT_EQ(w.SetGuest(b, false), c.shown) << c.answer;
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(w.FGuest(), c.shown ? b : a);
+        EXPECT_EQ(surname(a), c.stored ? "Edited" : aBefore);
+        EXPECT_EQ(changes.size(), c.stored ? 1 : 0);
+        if (!c.shown) {
+            // Cancel keeps the edits and the editing state.
+            EXPECT_TRUE(w.FormEnabled());
+            EXPECT_EQ(edit("SURNAME")->text(), "Edited");
+            prompts.queueMessage(ov::mrNo);
+            ASSERT_TRUE(w.SetGuest(nullptr, false));
+        } else {
+            EXPECT_EQ(edit("SURNAME")->text(), surname(b));
+        }
+        ASSERT_TRUE(w.SetGuest(nullptr, false));
+    }
+}
+
+TEST_F(GuestFormTest, RemovedGuestIsLetGoBeforeItsDataGo)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TGuestTreeviewFrame& f = makeFrame();
+    TOV_Guest* g = ev->GuestList()->GuestAt(3);
+    const int count = ev->GuestList()->count();
+
+    // Removed from the list with unapplied edits: Cancel at the form's
+    // question keeps the guest.
+    f.SelectGuest(g, false, true);
+    ASSERT_EQ(w.FGuest(), g);
+    w.ModifyGuest();
+    edit("SURNAME")->setText(QStringLiteral("Pending"));
+    prompts.queueMessage(ov::mrYes);    // remove?
+    prompts.queueMessage(ov::mrCancel); // apply the edits?
+    f.RemoveSelectedPersons();
+    EXPECT_EQ(ev->GuestList()->count(), count);
+    EXPECT_EQ(w.FGuest(), g);
+
+    // No: the form shows nothing and holds no data set before the guest goes.
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueMessage(ov::mrNo);
+    f.RemoveSelectedPersons();
+    EXPECT_EQ(ev->GuestList()->count(), count - 1);
+    EXPECT_EQ(w.FGuest(), nullptr);
+    EXPECT_EQ(w.BoundDataSet(), nullptr);
+    EXPECT_EQ(w.BoundGuest(), nullptr);
+    // Applying now writes nowhere.
+    w.ApplyAction()->trigger();
+
+    // A guest removed elsewhere is let go too.
+    TOV_Guest* other = ev->GuestList()->GuestAt(0);
+    ASSERT_TRUE(w.SetGuest(other, true));
+    other->Delete();
+    EXPECT_EQ(w.FGuest(), nullptr);
+    EXPECT_EQ(w.BoundDataSet(), nullptr);
+    // And every guest when the event closes.
+    ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), false));
+    closeEvent();
+    EXPECT_EQ(w.FGuest(), nullptr);
+    EXPECT_EQ(w.BoundDataSet(), nullptr);
+}
+
+TEST_F(GuestFormTest, FieldEventsKeepNameAgeImageAndEscortConsistent)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), true));
+    TGenericDataSet* d = w.LocalData();
+    auto run = [&w](const char* action) {
+        QAction* a = w.FindAction(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    };
+
+    // The display name.
+    const struct {
+        const char* title2;
+        const char* first;
+        const char* second;
+        const char* last;
+        bool withTitle;
+        const char* name;
+    } names[] = {
+        {"", " Anna ", "", " Berger", false, "Anna Berger"},
+        {"Dr.", "Anna", "Maria", "Berger", false, "Anna Maria Berger"},
+        {"Dr.", "Anna", "", "Berger", true, "Dr. Anna Berger"},
+        {"", "Anna", "", "Berger", true, "Anna Berger"},
+        {"", "", "", "Berger", false, " Berger"},
+    };
+    for (const auto& n : names) {
+        mainForm.FSystemData()->SetField(QStringLiteral("SYS_INCLUDETITLE2INNAME"), n.withTitle ? "1" : "0");
+        d->SetField(QStringLiteral("TITLE2"), QString::fromUtf8(n.title2));
+        d->SetField(QStringLiteral("FIRSTNAME"), QString::fromUtf8(n.first));
+        d->SetField(QStringLiteral("SECONDNAME"), QString::fromUtf8(n.second));
+        d->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(n.last));
+        run("BUILD_NAME");
+        EXPECT_EQ(local("NAME"), QString::fromUtf8(n.name));
+    }
+
+    // The age from the birth date.
+    const QDate today = QDate::currentDate();
+    const QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
+    const QDate dayAfter = today.addDays(1).addYears(-30);
+    d->SetField(QStringLiteral("BTHDAT"), dayAfter.toString(fmt));
+    run("CALC_AGE");
+    EXPECT_EQ(local("AGE"), today.addDays(1).year() == today.year() ? "29" : "30");
+    d->SetField(QStringLiteral("BTHDAT"), today.addYears(-30).toString(fmt));
+    run("CALC_AGE");
+    EXPECT_EQ(local("AGE"), "30");
+    d->SetField(QStringLiteral("BTHDAT"), today.addYears(1).toString(fmt));
+    run("CALC_AGE");
+    EXPECT_EQ(local("AGE"), "30");
+    d->SetField(QStringLiteral("BTHDAT"), QString());
+    run("CALC_AGE");
+    EXPECT_EQ(local("AGE"), "0");
+
+    // The role's picture, unless one was chosen by hand.
+    d->SetField(QStringLiteral("OWN_IMAGE"), QString());
+    d->SetField(QStringLiteral("IMAGE"), QString());
+    d->SetField(QStringLiteral("EVENTROLE"), QStringLiteral("11"));
+    run("ROLE_UPDATE");
+    EXPECT_EQ(local("IMAGE"), "2");
+    d->SetField(QStringLiteral("IMAGE"), QStringLiteral("7"));
+    run("IMAGESEL_UPDATE");
+    EXPECT_EQ(local("OWN_IMAGE"), "1");
+    d->SetField(QStringLiteral("EVENTROLE"), QStringLiteral("1"));
+    run("ROLE_UPDATE");
+    EXPECT_EQ(local("IMAGE"), "7");
+
+    // Escort and escort link follow each other.
+    d->SetField(QStringLiteral("ESCORT"), QStringLiteral(" G12 "));
+    run("ESCORT_UPDATE");
+    EXPECT_EQ(local("ESCORTLINK"), "G12:L5");
+    d->SetField(QStringLiteral("ESCORT"), QStringLiteral("  "));
+    run("ESCORT_UPDATE");
+    EXPECT_EQ(local("ESCORTLINK"), "");
+    d->SetField(QStringLiteral("ESCORTLINK"), QStringLiteral(" G7 :L3"));
+    run("ESCORTLINK_UPDATE");
+    EXPECT_EQ(local("ESCORT"), "G7");
+    d->SetField(QStringLiteral("ESCORTLINK"), QStringLiteral("G7"));
+    run("ESCORTLINK_UPDATE");
+    EXPECT_EQ(local("ESCORT"), "");
+}

@@ -1,0 +1,300 @@
+#include "guestuienv.h"
+
+#include "event/defaulter.h"
+#include "foundation/controls/ovstringgrid.h"
+#include "foundation/settingsfiles.h"
+#include "guestui/quickentry.h"
+#include "rooms/guest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class QuickEntryTest : public GuestUiTest {
+protected:
+    void SetUp() override
+    {
+        GuestUiTest::SetUp();
+        for (const char* f : {"config/forms/GUESTGRID_EN.xml", "config/defaulting.xml"})
+            WriteFile(program(QString::fromLatin1(f)), ReadAll(SourceFile(QString::fromLatin1(f))));
+        defaulter = std::make_unique<TOV_Defaulter>(QStringLiteral("defaulting.xml"));
+        mainForm.defaulter = defaulter.get();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        mainForm.defaulter = nullptr;
+        defaulter.reset();
+        GuestUiTest::TearDown();
+    }
+
+    TQuickEntryWindow& makeGrid(const QString& columns = {})
+    {
+        if (!columns.isEmpty())
+            UserSettingsFile()->WriteString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"),
+                                            columns);
+        grid = std::make_unique<TQuickEntryWindow>();
+        grid->resize(900, 500);
+        return *grid;
+    }
+    int columnOf(const QString& fid) const
+    {
+        for (int c = 1; c < grid->StringGrid1->columnCount(); ++c)
+            if (grid->StringGrid1->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == fid)
+                return c;
+        return -1;
+    }
+    // Opens the cell's editor as the grid does, lets `change` work on it and
+    // commits it.
+    template <class Editor, class F>
+    void editCell(int col, int row, F change)
+    {
+        QTableWidget* t = grid->StringGrid1;
+        auto* delegate = static_cast<QStyledItemDelegate*>(t->itemDelegate());
+        const QModelIndex index = t->model()->index(row, col);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(t->viewport(), QStyleOptionViewItem(), index));
+        auto* typed = qobject_cast<Editor*>(editor.get());
+        ASSERT_NE(typed, nullptr) << col;
+        delegate->setEditorData(typed, index);
+        change(typed);
+        delegate->setModelData(typed, t->model(), index);
+    }
+
+    std::unique_ptr<TOV_Defaulter> defaulter;
+    std::unique_ptr<TQuickEntryWindow> grid;
+};
+
+} // namespace
+
+TEST_F(QuickEntryTest, EntryRowMakesOneGuestPerFirstValueAndNothingWhenEmpty)
+{
+    TEventDataset* ev = newEvent();
+    TQuickEntryWindow& w = makeGrid();
+    TOVStringGrid* g = w.StringGrid1;
+    // Only the entry row below the header.
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(w.ColumnFields().toString(),
+              "SURNAME:1:100,FIRSTNAME:1:100,TITLE:1:100,GENDER:1:100,AGE:1:100,STREET:1:100,CITY:1:100,PHONE:1:100,"
+              "EMAIL:1:100");
+    const int surname = columnOf(QStringLiteral("SURNAME"));
+    const int gender = columnOf(QStringLiteral("GENDER"));
+    ASSERT_EQ(surname, 1);
+
+    w.SetEditText(surname, 0, QString());
+    EXPECT_EQ(ev->GuestList()->count(), 0);
+    EXPECT_EQ(g->rowCount(), 1);
+
+    editCell<QLineEdit>(surname, 0, [](QLineEdit* e) { e->setText(QStringLiteral("Berger")); });
+    ASSERT_EQ(ev->GuestList()->count(), 1);
+    TOV_Guest* guest = ev->GuestList()->GuestAt(0);
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("SURNAME")), "Berger");
+    EXPECT_EQ(w.GuestAt(0), guest);
+    EXPECT_EQ(g->Cell(0, 0), guest->Key());
+    // The quick entry defaulting ran and its value shows at once.
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("GENDER")), "NOTDEF");
+    EXPECT_EQ(g->Cell(gender, 0), "NOTDEF");
+    // A new, empty entry row.
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(w.GuestAt(1), nullptr);
+    for (int c = 0; c < g->columnCount(); ++c)
+        EXPECT_TRUE(g->Cell(c, 1).isEmpty()) << c;
+
+    // Typing on in the guest's row changes that guest only.
+    w.SetEditText(columnOf(QStringLiteral("FIRSTNAME")), 0, QStringLiteral("Anna"));
+    EXPECT_EQ(ev->GuestList()->count(), 1);
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("FIRSTNAME")), "Anna");
+
+    // A guest removed elsewhere leaves the grid at once.
+    guest->Delete();
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(w.GuestAt(0), nullptr);
+}
+
+TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
+{
+    TEventDataset* ev = openSample();
+    TQuickEntryWindow& w = makeGrid(QStringLiteral(
+        "SURNAME:1:100,FIRSTNAME:1:100,GENDER:1:100,AGE:1:300,INVITED:1:60,EVENTROLE:1:140,GROUPID:1:140,BIRTHDAY:1:90,"
+        "MENUE:1:100"));
+    TOVStringGrid* g = w.StringGrid1;
+    ASSERT_EQ(g->rowCount(), ev->GuestList()->count() + 1);
+    TOV_Guest* guest = ev->GuestList()->GuestAt(0);
+    mainForm.modifiedWrites.clear();
+
+    // The choice column shows display texts and stores codes.
+    const int gender = columnOf(QStringLiteral("GENDER"));
+    const bool wasFemale = guest->GuestData()->GetField(QStringLiteral("GENDER")) == QLatin1String("FEMALE");
+    editCell<QComboBox>(gender, 0, [wasFemale](QComboBox* c) {
+        EXPECT_EQ(c->count(), 3);
+        EXPECT_EQ(c->itemText(1), "female");
+        EXPECT_EQ(c->currentIndex(), wasFemale ? 1 : 0);
+        c->setCurrentIndex(wasFemale ? 0 : 1);
+    });
+    const QString code = wasFemale ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("GENDER")), code);
+    EXPECT_EQ(g->Cell(gender, 0), code);
+    EXPECT_EQ(w.EditText(gender, 0), wasFemale ? "male" : "female");
+    EXPECT_FALSE(mainForm.modifiedWrites.isEmpty());
+    const int menu = columnOf(QStringLiteral("MENUE"));
+    editCell<QComboBox>(menu, 0, [](QComboBox* c) { c->setCurrentIndex(c->findText(QStringLiteral("Fish"))); });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("MENUE")), "FISH");
+    EXPECT_EQ(w.EditText(menu, 0), "Fish");
+    w.SetEditText(menu, 0, QStringLiteral("no such choice"));
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("MENUE")), "");
+
+    // The numeric column: limits from the template, and its template width
+    // whatever the catalogue says.
+    const int age = columnOf(QStringLiteral("AGE"));
+    EXPECT_EQ(g->columnWidth(age), 60);
+    editCell<QLineEdit>(age, 0, [](QLineEdit* e) {
+        EXPECT_EQ(e->maxLength(), 3);
+        e->setText(QStringLiteral("42"));
+    });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("AGE")), "42");
+
+    // The check box column.
+    const int invited = columnOf(QStringLiteral("INVITED"));
+    editCell<QCheckBox>(invited, 0, [](QCheckBox* c) { c->setChecked(false); });
+    EXPECT_NE(guest->GuestData()->GetField(QStringLiteral("INVITED")), "1");
+    editCell<QCheckBox>(invited, 0, [](QCheckBox* c) { c->setChecked(true); });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("INVITED")), "1");
+
+    // The role column: no role first, then the roles by name; stores ids.
+    const int role = columnOf(QStringLiteral("EVENTROLE"));
+    QString roleId;
+    editCell<QComboBox>(role, 0, [&roleId](QComboBox* c) {
+        ASSERT_GT(c->count(), 2);
+        EXPECT_EQ(c->itemText(0), "<no role>");
+        EXPECT_LE(QString::localeAwareCompare(c->itemText(1).toLower(), c->itemText(2).toLower()), 0);
+        c->setCurrentIndex(2);
+        roleId = c->itemData(2).toString();
+    });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("EVENTROLE")), roleId);
+    editCell<QComboBox>(role, 0, [&roleId](QComboBox* c) {
+        EXPECT_EQ(c->currentIndex(), 2);
+        c->setCurrentIndex(0);
+    });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("EVENTROLE")), "");
+
+    // The group column offers the event's groups and stores the group id.
+    const int group = columnOf(QStringLiteral("GROUPID"));
+    TOV_GuestGroup* target = ev->GroupList()->GroupAt(ev->GroupList()->count() - 1);
+    editCell<QComboBox>(group, 0, [target](QComboBox* c) { c->setCurrentIndex(c->findData(target->EGroupID())); });
+    EXPECT_EQ(guest->Group(), target);
+    EXPECT_EQ(g->Cell(group, 0), target->EGroupID());
+
+    // A date field not in the template is edited as text.
+    editCell<QLineEdit>(columnOf(QStringLiteral("BIRTHDAY")), 0,
+                        [](QLineEdit* e) { e->setText(QStringLiteral("1.2.1980")); });
+    EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("BIRTHDAY")), "1.2.1980");
+
+    savePicture(w, QStringLiteral("quickentry_sample.png"));
+}
+
+TEST_F(QuickEntryTest, SortingCompletionColumnEventsAndTheHeaderMenu)
+{
+    TEventDataset* ev = newEvent();
+    TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,FIRSTNAME:1:100,AGE:1:100,EMAIL:1:100"));
+    const int surname = columnOf(QStringLiteral("SURNAME"));
+    const int age = columnOf(QStringLiteral("AGE"));
+    const struct {
+        const char* name;
+        const char* age;
+    } people[] = {{"Albers", "30"}, {"Brandt", ""}, {"Albrecht", "9"}, {"Conrad", "100"}};
+    for (const auto& p : people) {
+        const int row = w.StringGrid1->rowCount() - 1;
+        w.SetEditText(surname, row, QString::fromLatin1(p.name));
+        w.SetEditText(age, row, QString::fromLatin1(p.age));
+    }
+    ASSERT_EQ(ev->GuestList()->count(), 4);
+    auto column = [&w](int col) {
+        QStringList out;
+        for (int r = 0; r < w.StringGrid1->rowCount(); ++r)
+            out << w.StringGrid1->Cell(col, r);
+        return out.join(QLatin1Char('|'));
+    };
+    // Ascending, descending (numbers, the empty cell after the filled ones,
+    // the entry row last), then the guest list's order again.
+    w.StringGrid1->HeaderClicked(age);
+    EXPECT_EQ(column(age), "9|30|100||");
+    w.StringGrid1->HeaderClicked(age);
+    EXPECT_EQ(column(age), "100|30|9||");
+    EXPECT_EQ(w.StringGrid1->Cell(surname, 3), "Brandt");
+    w.StringGrid1->HeaderClicked(age);
+    EXPECT_EQ(column(surname), "Albers|Brandt|Albrecht|Conrad|");
+
+    // Completion from the column's other rows, ignoring case.
+    w.EditText(surname, 4);
+    EXPECT_EQ(w.Completion(QStringLiteral("al")), "");
+    EXPECT_EQ(w.Completion(QStringLiteral("alb")), "");
+    EXPECT_EQ(w.Completion(QStringLiteral("albr")), "echt");
+    EXPECT_EQ(w.Completion(QStringLiteral("b")), "randt");
+    w.EditText(surname, 1);
+    EXPECT_EQ(w.Completion(QStringLiteral("b")), "");
+
+    // A column event: the first name's defaulting runs and the row shows its
+    // result, even when the value stays the same.
+    TOV_Guest* albers = ev->GuestList()->GuestAt(0);
+    albers->GuestData()->SetField(QStringLiteral("GENDER"), QStringLiteral("NOTDEF"));
+    mainForm.modifiedWrites.clear();
+    w.SetEditText(columnOf(QStringLiteral("FIRSTNAME")), 0, albers->GuestData()->GetField(QStringLiteral("FIRSTNAME")));
+    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_EQ(albers->GuestData()->GetField(QStringLiteral("GENDER")), "");
+
+    // The header menu shows and hides columns and keeps the choice.
+    QAction* first = w.FindAction(QStringLiteral("QE_COLUMN_FIRSTNAME"));
+    ASSERT_NE(first, nullptr);
+    emit w.PopupMenu2->aboutToShow();
+    EXPECT_TRUE(first->isChecked());
+    first->trigger();
+    EXPECT_EQ(columnOf(QStringLiteral("FIRSTNAME")), -1);
+    EXPECT_EQ(w.StringGrid1->rowCount(), 5);
+    EXPECT_EQ(UserSettingsFile()->ReadString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"), {}),
+              "SURNAME:1:100,FIRSTNAME:0:100,AGE:1:100,EMAIL:1:100");
+    // A menu field the catalogue lacks stays unchecked and changes nothing.
+    QAction* gender = w.FindAction(QStringLiteral("QE_COLUMN_GENDER"));
+    ASSERT_NE(gender, nullptr);
+    emit w.PopupMenu2->aboutToShow();
+    EXPECT_FALSE(gender->isChecked());
+    gender->trigger();
+    EXPECT_EQ(columnOf(QStringLiteral("GENDER")), -1);
+}
+
+TEST_F(QuickEntryTest, TemplateAttributesFallBackToTheirDefaults)
+{
+    TOVGridColumns cols;
+    cols.ReadTemplateText(R"(<gridcolumns>
+        <option choice="LOST"/>
+        <column id="A" type="numeric" width="x" min-value="-5" max-value="y" spin-edit="TRUE"/>
+        <Column ID="B" Type="Combo"><option choice="TROUT"/><option choice="X" display="Ex"/></Column>
+        <column id="C" type="nonsense" width="70"/>
+        <column id="D" type="NUMERIC" spin-edit="0"/>
+    </gridcolumns>)");
+    ASSERT_EQ(cols.Count(), 4);
+    TOVGridColumn* a = cols.FindColumnByName(QStringLiteral("a"));
+    EXPECT_EQ(a->ftype, gcNumeric);
+    EXPECT_EQ(a->fwidth, 0);
+    EXPECT_EQ(a->fMinValue, -5);
+    EXPECT_EQ(a->fMaxValue, 0);
+    EXPECT_EQ(a->fMaxDigits, 1);
+    EXPECT_TRUE(a->fSpinEdit);
+    TOVGridColumn* b = cols.FindColumnByName(QStringLiteral("B"));
+    EXPECT_EQ(b->ftype, gcCombo);
+    ASSERT_EQ(b->fOptions.size(), 2);
+    EXPECT_EQ(b->DisplayOf(QStringLiteral("trout")), "TROUT");
+    EXPECT_EQ(b->CodeOf(QStringLiteral("Ex")), "X");
+    EXPECT_EQ(cols.FindColumnByName(QStringLiteral("C"))->ftype, gcText);
+    EXPECT_FALSE(cols.FindColumnByName(QStringLiteral("D"))->fSpinEdit);
+    EXPECT_EQ(cols.Count(), 4);
+    // A field the template does not name: a column by its field's type.
+    TOVGridColumn* invited = cols.FindColumnByName(QStringLiteral("INVITED"));
+    EXPECT_EQ(cols.Count(), 5);
+    EXPECT_EQ(invited->ftype, gcCheck);
+    EXPECT_EQ(invited->fwidth, 100);
+}
