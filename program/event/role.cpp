@@ -7,6 +7,7 @@
 #include "event/eventdata.h"
 #include "event/eventdata_ticks.h"
 #include "event/roleimage.h"
+#include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -16,6 +17,7 @@
 #include "rooms/viewservices.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QSet>
 #include <QStringList>
 
@@ -917,6 +919,24 @@ void TRoleDragObject::AddRole(TOV_Role* role) { FDraggedRoles << role; }
 void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup) { FDraggedGuestGroups << guestgroup; }
 
 TOV_Role* TRoleDragObject::Role() const { return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr; }
+
+QImage TRoleDragObject::GetDragImage()
+{
+    TOVMainForm* mf = MainForm();
+    TNamedImageList* images = mf ? mf->RoleImages() : nullptr;
+    int index = -1;
+    if (!FDraggedRoles.isEmpty() && FDraggedRoles.front())
+        index = FDraggedRoles.front()->ImageIndex();
+    else if (!FDraggedGuestGroups.isEmpty() && FDraggedGuestGroups.front())
+        index = FDraggedGuestGroups.front()->ImageIndex();
+    if (!images || index < 0 || images->Width() <= 0 || images->Height() <= 0)
+        return {};
+    QImage img(images->Width(), images->Height() + 1, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    images->Draw(p, 0, 1, index);
+    return img;
+}
 
 bool TRoleDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest*>& selected)
 {

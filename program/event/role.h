@@ -17,6 +17,7 @@
 #include "foundation/dataset.h"
 #include "foundation/hashmap.h"
 #include "foundation/hugebitset.h"
+#include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
 
 #include <QList>
@@ -296,7 +297,7 @@ TRoleConfig* ProgramRoleConfig();
 // ---------------------------------------------------------------------------
 // Dragging roles onto guests
 
-class TRoleDragObject {
+class TRoleDragObject : public TDragObjectEx {
 public:
     explicit TRoleDragObject(TOV_Role* draggedrole);
     static std::unique_ptr<TRoleDragObject> CreateEmpty();
@@ -309,6 +310,13 @@ public:
     const QList<TOV_GuestGroup*>& GuestGroups() const { return FDraggedGuestGroups; }
     int DragCursor() const { return FDragCursor; }
     void SetDragCursor(int cursor) { FDragCursor = cursor; }
+
+    // Dragged between windows in a Qt drag; dropped on a seat of a room the
+    // one role becomes the seat's role, on a table every seat's.
+    const char* MimeType() const override { return MimeRoles; }
+    // The first role's (else the first group's) picture from the main
+    // window's role pictures.
+    QImage GetDragImage() override;
 
     // A drop on a guest of a guest tree: the dragged role goes to the
     // selected guests (or to `target` alone when it is not among them).

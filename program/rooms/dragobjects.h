@@ -1,6 +1,6 @@
 #pragma once
 // What a drag between the program's windows carries: guests, a room object
-// or object group, a list of designer segments, database rows. A drag is a
+// or object group, a list of designer segments, database rows, roles. A drag is a
 // Qt drag whose QMimeData (TOVDragMimeData) owns one drag object; the drop
 // targets find the object with DragObjectOf and read its fields. The mime
 // data also names the kind of the payload with the program's MIME types, and
@@ -31,6 +31,7 @@ inline constexpr char MimeGuests[] = "application/x-orvanel-guests";
 inline constexpr char MimeRoomObject[] = "application/x-orvanel-room-object";
 inline constexpr char MimeObjectList[] = "application/x-orvanel-object-list";
 inline constexpr char MimeDBEntries[] = "application/x-orvanel-db-entries";
+inline constexpr char MimeRoles[] = "application/x-orvanel-roles"; // TRoleDragObject (event/role.h)
 
 // Drag cursors: the platform's and the program's own (the main window
 // registers cursors 1 and 2 at start-up).

@@ -1,12 +1,17 @@
 #include "roomview/roomcanvas.h"
 
+#include "event/role.h"
 #include "event/roomreader.h"
 #include "event/seating.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
+#include "rooms/graphics.h"
 #include "rooms/guest.h"
 #include "rooms/guestoverlay.h"
 #include "rooms/helplines.h"
@@ -15,13 +20,16 @@
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -112,7 +120,15 @@ void freeRoomObject(TOV_Object* obj)
         parent->TreeChange();
 }
 
+TGuestListSelector& guestListSelector()
+{
+    static TGuestListSelector selector;
+    return selector;
+}
+
 } // namespace
+
+void SetGuestListSelector(TGuestListSelector selector) { guestListSelector() = std::move(selector); }
 
 void AddSeatRemovalListener(TSeatRemovalListener* listener)
 {
@@ -254,6 +270,7 @@ void TZoomCanvas::paintGrid(QPainter& p)
 
 TRoomCanvas::TRoomCanvas(QWidget* parent) : TZoomCanvas(parent)
 {
+    InitSharedGraphics(); // the shared brushes that texts and labels draw with
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -274,6 +291,8 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree)
     FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
     FLastClickedObj = nullptr;
+    FContextPrintArea = nullptr;
+    FDraggedArea = nullptr;
     FCurrentOp = opNone;
     FObjTree = tree;
     FitSize();
@@ -290,6 +309,8 @@ void TRoomCanvas::DropObjTree()
     FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
     FLastClickedObj = nullptr;
+    FContextPrintArea = nullptr;
+    FDraggedArea = nullptr;
     FCurrentOp = opNone;
     FObjTree = nullptr;
     update();
@@ -570,7 +591,216 @@ THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item
                 return htVertHelpLine;
             }
         }
+    TPrintAreaItem* area = nullptr;
+    return hitPrintArea(p, area);
+}
+
+THitTestRegion TRoomCanvas::hitPrintArea(const QPointF& p, TPrintAreaItem*& area) const
+{
+    area = nullptr;
+    TPrintAreas* areas = FObjTree ? FObjTree->PrintAreas() : nullptr;
+    for (int i = 0; areas && i < areas->Count(); ++i) {
+        TPrintAreaItem* a = areas->AreaAt(i);
+        const double l = a->x(), t = a->y(), w = a->width(), h = a->height();
+        THitTestRegion r = htNone;
+        if (t < p.y() && p.y() < t + h) {
+            if (std::abs(p.x() - l) < 2)
+                r = htPrintAreaLeft;
+            else if (std::abs(p.x() - (l + w)) < 2)
+                r = htPrintAreaRight;
+        }
+        if (r == htNone && l < p.x() && p.x() < l + w) {
+            if (std::abs(p.y() - t) < 2)
+                r = htPrintAreaTop;
+            else if (std::abs(p.y() - (t + h)) < 2)
+                r = htPrintAreaBottom;
+        }
+        if (r == htNone && l < p.x() && p.x() < l + 16 && t < p.y() && p.y() < t + 16)
+            r = htPrintAreaHandle;
+        if (r != htNone) {
+            area = a;
+            return r;
+        }
+    }
     return htNone;
+}
+
+bool TRoomCanvas::liveArea(const TPrintAreaItem* area) const
+{
+    TPrintAreas* areas = FObjTree ? FObjTree->PrintAreas() : nullptr;
+    for (int i = 0; area && areas && i < areas->Count(); ++i)
+        if (areas->AreaAt(i) == area)
+            return true;
+    return false;
+}
+
+TPrintAreaItem* TRoomCanvas::ContextPrintArea() const
+{
+    return liveArea(FContextPrintArea) ? FContextPrintArea : nullptr;
+}
+
+void TRoomCanvas::DeleteContextPrintArea()
+{
+    TPrintAreaItem* area = ContextPrintArea();
+    FContextPrintArea = nullptr;
+    if (!area)
+        return;
+    TPrintAreas* areas = FObjTree->PrintAreas();
+    for (int i = 0; i < areas->Count(); ++i)
+        if (areas->AreaAt(i) == area) {
+            if (FDraggedArea == area)
+                FDraggedArea = nullptr;
+            areas->Delete(i);
+            break;
+        }
+    modified();
+    repaintViews();
+}
+
+bool TRoomCanvas::AddPrintAreaRect(const QRect& selrect, bool)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return false;
+    const QRect r = selrect.normalized();
+    QString name;
+    if (!ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
+        return false;
+    // Room units, each value x 100 div z.
+    const int z = FZoomFactor;
+    FObjTree->AddPrintArea(name, TRect{r.x() * 100 / z, r.y() * 100 / z, r.width() * 100 / z, r.height() * 100 / z});
+    modified();
+    repaintViews();
+    return true;
+}
+
+bool TRoomCanvas::startPrintAreaModify(const QPoint& pt)
+{
+    if (!FViewOptions.contains(voPrintAreas))
+        return false;
+    TPrintAreaItem* area = nullptr;
+    const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
+    switch (r) {
+    case htPrintAreaLeft: FAreaHandle = pahLeft; break;
+    case htPrintAreaRight: FAreaHandle = pahRight; break;
+    case htPrintAreaTop: FAreaHandle = pahTop; break;
+    case htPrintAreaBottom: FAreaHandle = pahBottom; break;
+    case htPrintAreaHandle: FAreaHandle = pahIcon; break;
+    default: return false;
+    }
+    FDraggedArea = area;
+    FCurrentOp = opPrintAreaModify;
+    if (FAreaHandle == pahLeft || FAreaHandle == pahRight)
+        setCursorNumber(22);
+    else if (FAreaHandle != pahIcon || ViewMode() == vmRoomDesigner)
+        setCursorNumber(23);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing tools
+
+void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOV_Object* obj = nullptr;
+    const QRgb lc = FCurrentLineColor, fc = FCurrentFillColor;
+    const auto lw = static_cast<float>(FCurrentLineWidth);
+    if (FCurrentEditMode == remLine) {
+        obj = TOV_LineObject::Create(p.x, p.y, p.x, p.y, lc, lw);
+    } else if (TOVMainForm* mf = MainForm(); mf && !mf->UseNewShapes()) {
+        if (FCurrentEditMode == remRect)
+            obj = TOV_RectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+        else if (FCurrentEditMode == remRoundRect)
+            obj = TOV_RRectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+        else
+            obj = TOV_OvalObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
+    } else {
+        const TShapeDrawType kind = FCurrentEditMode == remRect ? shdtRect
+            : FCurrentEditMode == remRoundRect                  ? shdtRoundRect
+                                                                : shdtEllipse;
+        obj = TOV_ShapeObject::CreateShapeNew(nullptr, kind, p.x, p.y, 0, 0, lc, fc, lw);
+    }
+    FObjTree->AddChild(obj);
+    FEditObject = obj;
+    FCurrentOp = opDrawing;
+}
+
+void TRoomCanvas::finishDrawing()
+{
+    TOV_Object* obj = FEditObject;
+    FEditObject = nullptr;
+    FCurrentOp = opNone;
+    if (!obj)
+        return;
+    FitSize();
+    const bool line = dynamic_cast<TOV_LineObject*>(obj) != nullptr;
+    if (line || (obj->EWidth() != 0 && obj->EHeight() != 0)) {
+        obj->ApplyEditTransform();
+        SelectObject(obj, true);
+        FObjTree->TreeChange();
+        modified();
+    } else {
+        // A click without a drag draws nothing.
+        freeRoomObject(obj);
+    }
+    repaintViews();
+}
+
+void TRoomCanvas::placeText(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    ov::TextPromptRequest req;
+    req.caption = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("TOOL_TEXTOBJECT"),
+                                QStringLiteral("TOOL_TEXTOBJECT"))
+                      .remove(u'&');
+    const std::optional<QString> text = ov::Prompts().promptText(req);
+    if (!text || text->isEmpty())
+        return;
+    TOV_TextObject* obj = TOV_TextObject::Create(p.x, p.y, *text, QStringLiteral("Arial"), 12, TFontStyles{},
+                                                 0xFF000000, taLeftJustify);
+    FObjTree->AddChild(obj);
+    SelectObject(obj, true);
+    FCurrentOp = opNone;
+    FObjTree->TreeChange();
+    FitSize();
+    modified();
+    repaintViews();
+}
+
+void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOVMainForm* mf = MainForm();
+    QString path;
+    if (!mf || !mf->SelectImagePath(path) || path.isEmpty())
+        return;
+    // Rooms show pictures from the image folders only: a picture picked
+    // elsewhere is copied into the user's image folder first.
+    if (ResolveObjectImagePath(path).isEmpty()) {
+        const QString folder = ov::JoinPath(ov::UserDataFolder(), QStringLiteral("images"));
+        QDir().mkpath(folder);
+        const QFileInfo source(path);
+        QString target = ov::JoinPath(folder, source.fileName());
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = ov::JoinPath(
+                folder, QStringLiteral("%1_%2.%3").arg(source.completeBaseName()).arg(n).arg(source.suffix()));
+        if (QFile::copy(path, target))
+            path = target;
+    }
+    TOV_ImageObject* obj = TOV_ImageObject::Create(p.x, p.y, 0, 0, path);
+    FObjTree->AddChild(obj);
+    SelectObject(obj, true);
+    FCurrentOp = opNone;
+    FObjTree->TreeChange();
+    FitSize();
+    modified();
+    repaintViews();
 }
 
 // ---------------------------------------------------------------------------
@@ -901,6 +1131,11 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         FContextObject = getObjectAt(pt);
+        TPrintAreaItem* area = nullptr;
+        FContextPrintArea = FViewOptions.contains(voPrintAreas) &&
+                hitPrintArea(RoomPointF(pt), area) == htPrintAreaHandle
+            ? area
+            : nullptr;
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -910,16 +1145,21 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     if (FCurrentOp == opDragging)
         FCurrentOp = opNone;
 
-    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
+    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect || FCurrentEditMode == remPrintArea) {
         FLastClickedObj = getObjectAt(pt);
         if (FCurrentEditMode == remZoomObj) {
             FCurrentOp = opZoomObject;
         } else {
             FSelectionStartPt = pt;
             FSelectionRect = QRect(pt, QSize(0, 0));
-            FCurrentOp = opZooming;
-            FZoomIn = !ctrl;
-            setCursorNumber(ctrl ? 12 : 13);
+            if (FCurrentEditMode == remPrintArea) {
+                FCurrentOp = opPrintArea;
+                setCursorNumber(26);
+            } else {
+                FCurrentOp = opZooming;
+                FZoomIn = !ctrl;
+                setCursorNumber(ctrl ? 12 : 13);
+            }
         }
         return;
     }
@@ -931,6 +1171,13 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             FDraggedObject = nullptr;
             FCurrentOp = opStartDrag;
             FDragStartPos = pt;
+        } else if (FLastClickedObj && FLastClickedObj->EObjType() == ovLabel) {
+            if (ctrl)
+                DeselectObject(FLastClickedObj);
+            else
+                SelectObject(FLastClickedObj, exclusive);
+        } else if (FCurrentEditMode == remSelect) {
+            startPrintAreaModify(pt);
         }
         return;
     }
@@ -939,6 +1186,16 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     FLastClickedObj = getSelectableObjectAt(pt, exclusive);
     if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj))
         FLastClickedObj = seat->ETable();
+    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
+    switch (FCurrentEditMode) {
+    case remLine:
+    case remRect:
+    case remRoundRect:
+    case remOval: startDrawing(pt, snap); return;
+    case remText: placeText(pt, snap); return;
+    case remImage: placeImage(pt, snap); return;
+    default: break;
+    }
     if (FCurrentEditMode == remSelect) {
         TOV_Object* item = nullptr;
         QPointF hitpt;
@@ -964,6 +1221,12 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             SelectObject(item, true);
             return;
         }
+        if (!FSelection.isEmpty() && item && (region == htP1Handle || region == htP2Handle)) {
+            FEditObject = item;
+            FSizingHandle = region;
+            FCurrentOp = opLineSizing;
+            return;
+        }
         if (region == htHorzHelpLine || region == htVertHelpLine) {
             THelpLines* lines = FObjTree->HelpLines();
             FHelpLineIndex = -1;
@@ -979,6 +1242,8 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
                 return;
             }
         }
+        if (region >= htPrintAreaLeft && region <= htPrintAreaHandle && startPrintAreaModify(pt))
+            return;
         if (!FSelection.isEmpty() && item && region == htSelArea) {
             FDraggedObject = item;
             FCurrentOp = opStartDrag;
@@ -1062,10 +1327,56 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
             static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
                                           16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
             setCursorNumber(cursors[std::min<int>(r, 32)]);
+        } else if (ViewMode() == vmRoomDesigner && FCurrentEditMode >= remLine && FCurrentEditMode <= remOval) {
+            static const int tools[] = {4, 5, 8, 6};
+            setCursorNumber(tools[FCurrentEditMode - remLine]);
+        } else if (ViewMode() == vmGuestMode && FViewOptions.contains(voPrintAreas)) {
+            TPrintAreaItem* area = nullptr;
+            const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
+            setCursorNumber(r == htPrintAreaLeft || r == htPrintAreaRight       ? 22
+                                : r == htPrintAreaTop || r == htPrintAreaBottom ? 23
+                                                                                : 0);
         }
         return;
     }
     switch (FCurrentOp) {
+    case opDrawing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                SnapIntPoint(p);
+            if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+                line->SetEPoint2(p);
+            } else {
+                const TPoint tl = FEditObject->ETopLeft();
+                FEditObject->SetEWidth(p.x - tl.x);
+                FEditObject->SetEHeight(p.y - tl.y);
+                FEditObject->UpdateObject();
+            }
+            update();
+        }
+        break;
+    case opLineSizing:
+        if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+            QPointF fp = RoomPointF(pt);
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                SnapPoint(fp);
+            const TPoint p{RoundToInt(fp.x()), RoundToInt(fp.y())};
+            if (FSizingHandle == htP1Handle)
+                line->SetEPoint1(p);
+            else
+                line->SetEPoint2(p);
+            update();
+        }
+        break;
+    case opPrintAreaModify:
+        if (liveArea(FDraggedArea)) {
+            const QPointF rp = RoomPointF(pt);
+            FDraggedArea->SetPrintAreaPos(static_cast<TPrintAreaHandle>(FAreaHandle),
+                                          TPointF{static_cast<float>(rp.x()), static_cast<float>(rp.y())});
+            update();
+        }
+        break;
     case opHelpLineDrag:
         if (THelpLines* lines = FObjTree->HelpLines())
             if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
@@ -1168,12 +1479,43 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         update();
         return;
     }
+    if (FCurrentOp == opPrintArea) {
+        const QRect band(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                         pt.y() - FSelectionStartPt.y());
+        FCurrentOp = opNone;
+        setCursorNumber(0);
+        AddPrintAreaRect(band, !(event->modifiers() & Qt::ShiftModifier));
+        update();
+        return;
+    }
+    if (FCurrentOp == opPrintAreaModify) {
+        if (liveArea(FDraggedArea))
+            modified();
+        FDraggedArea = nullptr;
+        FCurrentOp = opNone;
+        repaintViews();
+        return;
+    }
     if (ViewMode() == vmGuestMode) {
+        // A click on a seated guest without moving selects the guest in the list.
+        if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
+            const bool ctrl = event->modifiers() & Qt::ControlModifier;
+            guestListSelector()(FDraggedGuest, ctrl, !ctrl);
+        }
         FDraggedGuest = nullptr;
         FCurrentOp = opNone;
         return;
     }
     switch (FCurrentOp) {
+    case opDrawing: finishDrawing(); break;
+    case opLineSizing:
+        if (dynamic_cast<TOV_LineObject*>(FEditObject)) {
+            modified();
+            FitSize();
+            repaintViews();
+        }
+        FCurrentOp = opNone;
+        break;
     case opHelpLineDrag:
         if (THelpLines* lines = FObjTree->HelpLines())
             if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
@@ -1287,6 +1629,12 @@ bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
         }
         return guests->guest() && guests->guest()->IsSeated();
     }
+    if (dynamic_cast<TRoleDragObject*>(drag)) {
+        TOV_Object* obj = getObjectAt(pt);
+        auto* seat = dynamic_cast<TOV_Seat*>(obj);
+        setHighlight(seat);
+        return seat || (obj && obj->EObjType() == ovTable);
+    }
     if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
         if (ViewMode() != vmRoomDesigner ||
             (group->SourceType() != dsTableLibrary && group->SourceType() != dsRoomEditor))
@@ -1345,6 +1693,28 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
         if (ViewMode() != vmGuestMode || !DragOverAt(data, pt))
             return false;
         return dropGuests(guests, pt);
+    }
+    if (auto* roles = dynamic_cast<TRoleDragObject*>(drag)) {
+        // One role: the seat's role, or every seat's of a table.
+        if (!roles->Role() || !DragOverAt(data, pt))
+            return false;
+        const int id = roles->Role()->RoleID();
+        TOV_Object* obj = getObjectAt(pt);
+        setHighlight(nullptr);
+        QList<TOV_Seat*> seats;
+        if (auto* seat = dynamic_cast<TOV_Seat*>(obj))
+            seats << seat;
+        else
+            obj->GetSeats(seats);
+        for (TOV_Seat* s : seats) {
+            s->SetHighlighted(false);
+            s->SetESeatRole(id);
+        }
+        if (TOVMainForm* mf = MainForm())
+            mf->NotifySeatListChange();
+        modified();
+        repaintViews();
+        return true;
     }
     if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
         if (!DragOverAt(data, pt) || !group->Group())

@@ -27,6 +27,7 @@ class TDragObjectEx;
 class TOV_Group;
 class TOV_Guest;
 class TOV_Seat;
+class TPrintAreaItem;
 class TRoomCanvas;
 
 enum TRoomEditMode : std::uint8_t {
@@ -90,6 +91,12 @@ void AddSeatRemovalListener(TSeatRemovalListener* listener);
 void RemoveSeatRemovalListener(TSeatRemovalListener* listener);
 // Called before the seats go (every seat below `obj`).
 void NotifySeatsRemoving(TOV_Object* obj);
+
+// A click on a seated guest in guest placement selects the guest in the guest
+// list window; the main window installs what does it (toggle: Ctrl held,
+// exclusive: Ctrl not held). Without one the click selects nothing.
+using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
+void SetGuestListSelector(TGuestListSelector selector);
 
 // ---------------------------------------------------------------------------
 
@@ -193,6 +200,27 @@ public:
     void SetHorzHelpLinePos(int v);
     void SetVertHelpLinePos(int v);
     QRect SelectionBand() const { return FSelectionRect; }
+    // Forgets the object being drawn or edited without freeing it.
+    void ClearEditObject() { FEditObject = nullptr; }
+
+    // ---- Drawing tools ----------------------------------------------------------
+    // The colours (ARGB) and line width that new shapes and lines take.
+    QRgb CurrentLineColor() const { return FCurrentLineColor; }
+    void SetCurrentLineColor(QRgb c) { FCurrentLineColor = c; }
+    QRgb CurrentFillColor() const { return FCurrentFillColor; }
+    void SetCurrentFillColor(QRgb c) { FCurrentFillColor = c; }
+    double CurrentLineWidth() const { return FCurrentLineWidth; }
+    void SetCurrentLineWidth(double w) { FCurrentLineWidth = w; }
+
+    // ---- Print areas --------------------------------------------------------------
+    // The print area whose icon square was under the last right click
+    // (nullptr when none, or when it is gone).
+    TPrintAreaItem* ContextPrintArea() const;
+    void DeleteContextPrintArea();
+    // A rubber band in window pixels (any direction) asks for a name
+    // (NAME_PRINTAREA) and becomes a print area of the room; false when
+    // cancelled.
+    bool AddPrintAreaRect(const QRect& selrect, bool exclusive);
 
     // ---- Hit testing ------------------------------------------------------------
     // The object under a window point, entering object groups.
@@ -303,6 +331,15 @@ private:
     // with its seated guests.
     bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
     bool dropGuests(class TGuestDragObject* drag, const QPoint& pt);
+    // The drawing tools' press: a new line or shape, a text or a picture.
+    void startDrawing(const QPoint& pt, bool snap);
+    void placeText(const QPoint& pt, bool snap);
+    void placeImage(const QPoint& pt, bool snap);
+    void finishDrawing();
+    // The print area part under a window point (htNone when none).
+    THitTestRegion hitPrintArea(const QPointF& p, TPrintAreaItem*& area) const;
+    bool startPrintAreaModify(const QPoint& pt);
+    bool liveArea(const TPrintAreaItem* area) const;
 
     TOV_Group* FObjTree = nullptr;
     TViewOptions FViewOptions;
@@ -331,6 +368,12 @@ private:
     QList<int> FZoomSteps;
     int FHelpLineIndex = -1;
     bool FZoomIn = true;
+    QRgb FCurrentLineColor = 0xFF000000;
+    QRgb FCurrentFillColor = 0xFFFFFFFF;
+    double FCurrentLineWidth = 1;
+    TPrintAreaItem* FContextPrintArea = nullptr;
+    TPrintAreaItem* FDraggedArea = nullptr;
+    std::uint8_t FAreaHandle = 0;
 };
 
 // The program's clipboard format of room objects.

@@ -4,27 +4,46 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/filterset.h"
+#include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
+#include "foundation/hugebitset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
+#include "rooms/eventservices.h"
+#include "rooms/graphics.h"
+#include "rooms/infolabel.h"
 #include "rooms/objectgroup.h"
+#include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/shapes.h"
 #include "rooms/table.h"
+#include "rooms/userobjects.h"
+#include "roomview/librarywindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -40,6 +59,13 @@ const char* const kGuestBar[] = {
     "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
     "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
 const char* const kDesignBar[] = {"TOOL_SELECT",
+                                  "TOOL_LINEDRAW",
+                                  "TOOL_RECTOBJECT",
+                                  "TOOL_RRECTOBJECT",
+                                  "TOOL_OVALOBJECT",
+                                  "TOOL_TEXTOBJECT",
+                                  "TOOL_IMAGEOBJECT",
+                                  "PRINTAREA_SELECTION",
                                   "|",
                                   "COPY_SELECTION",
                                   "DUPLICATE_SELECTION",
@@ -54,9 +80,23 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "|",
                                   "SHOW_GRID",
                                   "SNAP_TO_GRID"};
-const char* const kGuestMenu[] = {
-    "REMOVEGUESTS", "|",          "SHOW_GUESTNAME_FULL", "SHOW_SEATNUMBER", "SHOW_TABLENAME", "|",
-    "ADDROOM",      "RENAMEROOM", "EXPORTROOM",          "REMOVEROOM"};
+const char* const kGuestMenu[] = {"REMOVEGUESTS",
+                                  "SEATROLESUBMENU",
+                                  "TABLE_PROPERTIES",
+                                  "ADD_OBJECTLABEL",
+                                  "LABEL_PROPERTIES",
+                                  "RENAME_PRINTAREA",
+                                  "DELETE_PRINTAREA",
+                                  "|",
+                                  "SHOW_GUESTNAME_FULL",
+                                  "SHOW_SEATNUMBER",
+                                  "SHOW_TABLENAME",
+                                  "SHOW_PRINTAREAS",
+                                  "|",
+                                  "ADDROOM",
+                                  "RENAMEROOM",
+                                  "EXPORTROOM",
+                                  "REMOVEROOM"};
 const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DUPLICATE_SELECTION",
                                    "INSERT_FROM_CLIPBOARD",
@@ -73,8 +113,18 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "MIRROR_H",
                                    "MIRROR_V",
                                    "REMOVEGUESTS",
+                                   "SEATROLESUBMENU",
+                                   "TABLE_PROPERTIES",
+                                   "GRAPH_PROPERTIES",
+                                   "TEXT_PROPERTIES",
                                    "|",
-                                   "SAVE_SELECTION"};
+                                   "ADD_OBJECTLABEL",
+                                   "LABEL_PROPERTIES",
+                                   "RENAME_PRINTAREA",
+                                   "DELETE_PRINTAREA",
+                                   "|",
+                                   "SAVE_SELECTION",
+                                   "SAVE_AS_FAVORITE"};
 
 std::unique_ptr<TOV_MenuList> loadMenus()
 {
@@ -341,6 +391,10 @@ void TRoomWindow::createCommands()
         QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
         [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); });
 
+    createDrawingCommands();
+    createPropertyCommands();
+    createPropertyBar();
+
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
         if (isVisible()) {
@@ -383,6 +437,8 @@ void TRoomWindow::fillBars()
         for (const char* name : defaults) {
             if (QLatin1String(name) == QLatin1String("|"))
                 menu->addSeparator();
+            else if (QLatin1String(name) == QLatin1String("SEATROLESUBMENU"))
+                menu->addMenu(FSeatRoleMenu);
             else if (QAction* a = lookup(QString::fromLatin1(name)))
                 menu->addAction(a);
         }
@@ -393,13 +449,497 @@ void TRoomWindow::fillBars()
     fill(FDesignBar, "ROOM_DESIGNTOOLBAR", kDesignBar);
     FGuestMenu = new QMenu(this);
     FDesignMenu = new QMenu(this);
+    FSeatRoleMenu = new QMenu(actionCaption(QStringLiteral("SEATROLESUBMENU")), this);
+    FSeatRoleMenu->setObjectName(QStringLiteral("SEATROLESUBMENU"));
+    connect(FSeatRoleMenu, &QMenu::aboutToShow, this, [this] { fillSeatRoleMenu(); });
     fillMenu(FGuestMenu, "ROOM_GUESTCONTEXTMENU", kGuestMenu);
     fillMenu(FDesignMenu, "ROOM_DESIGNERCONTEXTMENU", kDesignMenu);
     FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
+        TOV_Object* o = FOVView->ContextMenuObject();
+        FSeatRoleMenu->setEnabled(dynamic_cast<TOV_Seat*>(o) || dynamic_cast<TOV_Table*>(o));
         (FViewMode == vmRoomDesigner ? FDesignMenu : FGuestMenu)->popup(FOVView->mapToGlobal(pos));
     });
+}
+
+void TRoomWindow::createDrawingCommands()
+{
+    TRoomCanvas* c = FOVView;
+    auto* tools = Command(QStringLiteral("TOOL_SELECT"))->actionGroup();
+    auto tool = [&](const char* name, TRoomEditMode mode) {
+        QAction* a = addCommand(
+            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
+            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
+        tools->addAction(a);
+    };
+    tool("TOOL_LINEDRAW", remLine);
+    tool("TOOL_RECTOBJECT", remRect);
+    tool("TOOL_RRECTOBJECT", remRoundRect);
+    tool("TOOL_OVALOBJECT", remOval);
+    tool("TOOL_TEXTOBJECT", remText);
+    tool("TOOL_IMAGEOBJECT", remImage);
+    tool("PRINTAREA_SELECTION", remPrintArea);
+
+    // Print areas, by the icon square under the last right click.
+    addCommand(
+        QStringLiteral("RENAME_PRINTAREA"),
+        [this, c] {
+            TPrintAreaItem* area = c->ContextPrintArea();
+            QString name = area ? area->AreaName() : QString();
+            if (!area || !ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
+                return;
+            area->SetAreaName(name);
+            ContentModified();
+            c->update();
+        },
+        [c](QAction* a) {
+            // Visible first: a hidden action is disabled by Qt.
+            const bool on = c->ContextPrintArea() != nullptr;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+    addCommand(
+        QStringLiteral("DELETE_PRINTAREA"), [c] { c->DeleteContextPrintArea(); },
+        [c](QAction* a) {
+            // Visible first: a hidden action is disabled by Qt.
+            const bool on = c->ContextPrintArea() != nullptr;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+
+    // Seat roles of the context seat or of every seat of the context table.
+    addCommand(QStringLiteral("SEATROLECLEAR"), [this] { setContextSeatRole(-1); });
+
+    // A copy of the one selected object in the user's library.
+    addCommand(
+        QStringLiteral("SAVE_AS_FAVORITE"),
+        [c] {
+            try {
+                SaveAsFavorite(c);
+                if (ITableLibrary* library = EventServices().tableLibrary)
+                    library->SaveUserObjects(UserObjectsFilePath());
+            } catch (const std::exception& e) {
+                ov::MessageRequest msg;
+                msg.kind = ov::MessageKind::Error;
+                msg.text = QString::fromUtf8(e.what());
+                ov::Prompts().message(msg);
+            }
+        },
+        [c](QAction* a) { a->setEnabled(c->Selection().size() == 1); });
+}
+
+void TRoomWindow::createPropertyCommands()
+{
+    TRoomCanvas* c = FOVView;
+    auto one = [c]() -> TOV_Object* { return c->Selection().size() == 1 ? c->Selection().front() : nullptr; };
+    addCommand(
+        QStringLiteral("TABLE_PROPERTIES"), [this] { RenameTable(); },
+        [this, c](QAction* a) {
+            TOV_Object* o = c->ContextMenuObject();
+            a->setEnabled(FRoom && o && (o->IsTable() || (o->EParent() && o->EParent()->IsTable())));
+        });
+    addCommand(
+        QStringLiteral("GRAPH_PROPERTIES"), [this] { EditGraphProperties(); },
+        [this, one](QAction* a) {
+            TOV_Object* o = one();
+            const bool fits = dynamic_cast<TOV_ImageObject*>(o) || dynamic_cast<TOV_ShapeObject*>(o);
+            a->setVisible(o && FViewMode == vmRoomDesigner);
+            a->setEnabled(fits);
+        });
+    addCommand(
+        QStringLiteral("TEXT_PROPERTIES"),
+        [this, c, one] {
+            auto* t = dynamic_cast<TOV_TextObject*>(one());
+            if (!t)
+                return;
+            ov::TextPromptRequest req;
+            req.caption = actionCaption(QStringLiteral("TEXT_PROPERTIES"));
+            req.value = t->EText();
+            const std::optional<QString> text = ov::Prompts().promptText(req);
+            if (!text || text->isEmpty() || *text == t->EText())
+                return;
+            t->SetEText(*text);
+            t->UpdateObject();
+            c->FitSize();
+            if (FRoom)
+                FRoom->InvalidateViews();
+            ContentModified();
+        },
+        [this, one](QAction* a) {
+            const bool text = dynamic_cast<TOV_TextObject*>(one()) != nullptr;
+            a->setVisible(text && FViewMode == vmRoomDesigner);
+            a->setEnabled(FRoom && text);
+        });
+    addCommand(
+        QStringLiteral("ADD_OBJECTLABEL"), [this] { AddObjectLabel(); },
+        [c](QAction* a) {
+            TOV_Object* o = c->ContextMenuObject();
+            const TObjectType t = o ? o->EObjType() : ovUnknown;
+            const bool on = t == ovGroup || t == ovChair || t == ovTable;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+    addCommand(
+        QStringLiteral("LABEL_PROPERTIES"),
+        [this, c] {
+            auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
+            if (!label)
+                return;
+            ov::TextPromptRequest req;
+            req.caption = actionCaption(QStringLiteral("LABEL_PROPERTIES"));
+            req.value = label->EText();
+            const std::optional<QString> text = ov::Prompts().promptText(req);
+            if (!text)
+                return;
+            label->SetEText(*text);
+            label->UpdateObject();
+            ContentModified();
+            c->FitSize();
+            if (FRoom)
+                FRoom->InvalidateViews();
+        },
+        [c](QAction* a) {
+            const bool on = c->ContextMenuObject() && c->ContextMenuObject()->EObjType() == ovLabel;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+}
+
+namespace {
+
+QIcon swatch(QRgb color)
+{
+    QPixmap pm(16, 16);
+    pm.fill(QColor::fromRgba(color));
+    return QIcon(pm);
+}
+
+// A line-width item: a black bar as high as the width ("none" is empty).
+QIcon widthBar(int width)
+{
+    QPixmap pm(48, 18);
+    pm.fill(Qt::transparent);
+    if (width > 0) {
+        QPainter p(&pm);
+        p.fillRect(QRectF(2, (18 - std::min(width, 16)) / 2.0, 44, std::min(width, 16)), Qt::black);
+    }
+    return QIcon(pm);
+}
+
+const QRgb kPickerColors[] = {0xFF000000, 0xFF808080, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF800000, 0xFFFF0000, 0xFFFFA500,
+                              0xFFFFFF00, 0xFF008000, 0xFF00FF00, 0xFF008080, 0xFF00FFFF, 0xFF000080, 0xFF0000FF,
+                              0xFF800080, 0xFFFF00FF, 0xFF8B4513, 0xFFF5DEB3, 0x00FFFFFF};
+
+} // namespace
+
+void TRoomWindow::createPropertyBar()
+{
+    FPropBar = new QToolBar(this);
+    FPropBar->setObjectName(QStringLiteral("RoomDesignerToolbarTop"));
+    FPropBar->setIconSize(QSize(48, 18));
+    auto label = [this](const char* name) {
+        QAction* a = addCommand(QString::fromLatin1(name), [] {});
+        a->setEnabled(false);
+        FPropBar->addAction(a);
+        return a;
+    };
+    label("SEL_ROTATE");
+    FAngleEdit = new QSpinBox(FPropBar);
+    FAngleEdit->setRange(-360, 360);
+    FAngleEdit->setAlignment(Qt::AlignRight);
+    FAngleEdit->setKeyboardTracking(false);
+    FPropBar->addWidget(FAngleEdit);
+    connect(FAngleEdit, &QSpinBox::valueChanged, this, [this](int v) { ApplyAngle(v); });
+    auto colorBox = [this, &label](QComboBox*& box, const char* name) {
+        label(name);
+        box = new QComboBox(FPropBar);
+        for (QRgb c : kPickerColors)
+            box->addItem(swatch(c), QString(), QVariant::fromValue(static_cast<uint>(c)));
+        FPropBar->addWidget(box);
+    };
+    colorBox(FLineColorBox, "SEL_LINECOLOR");
+    connect(FLineColorBox, &QComboBox::activated, this,
+            [this](int i) { ApplyLineColor(FLineColorBox->itemData(i).toUInt()); });
+    label("SEL_LINEWIDTH");
+    FLineWidthCombo = new QComboBox(FPropBar);
+    FLineWidthCombo->setIconSize(QSize(48, 18));
+    for (int w : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16})
+        FLineWidthCombo->addItem(widthBar(w), QString(), w);
+    FPropBar->addWidget(FLineWidthCombo);
+    connect(FLineWidthCombo, &QComboBox::activated, this,
+            [this](int i) { ApplyLineWidth(FLineWidthCombo->itemData(i).toInt()); });
+    colorBox(FFillColorBox, "SEL_FILLCOLOR");
+    connect(FFillColorBox, &QComboBox::activated, this,
+            [this](int i) { ApplyFillColor(FFillColorBox->itemData(i).toUInt()); });
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(box->indexOf(FDesignBar) + 1, FPropBar);
+    FPropBar->setVisible(FViewMode == vmRoomDesigner);
+    FUpdates.append([this] { updatePropertyBar(); });
+}
+
+void TRoomWindow::updatePropertyBar()
+{
+    if (!FPropBar)
+        return;
+    FPropBar->setVisible(FViewMode == vmRoomDesigner);
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    const bool line = dynamic_cast<TOV_LineObject*>(o) != nullptr;
+    const bool nothing = FOVView->Selection().isEmpty();
+    const bool angle = FRoom && o && !line;
+    FAngleEdit->setEnabled(angle);
+    if (!FAngleEdit->hasFocus()) {
+        const QSignalBlocker quiet(FAngleEdit);
+        FAngleEdit->setValue(angle ? o->angle() : 0);
+    }
+    auto show = [](QComboBox* box, QRgb c) {
+        const int i = box->findData(QVariant::fromValue(static_cast<uint>(c)));
+        if (i >= 0)
+            box->setCurrentIndex(i);
+    };
+    FLineColorBox->setEnabled(FRoom && (shape || nothing));
+    FFillColorBox->setEnabled(FRoom && ((shape && !line) || nothing));
+    FLineWidthCombo->setEnabled(FRoom && (shape || nothing));
+    if (shape) {
+        show(FLineColorBox, shape->LineColor());
+        if (!line)
+            show(FFillColorBox, shape->FillColor());
+        if (!FLineWidthCombo->view()->isVisible()) {
+            const int i = FLineWidthCombo->findData(shape->LineWidth());
+            if (i >= 0)
+                FLineWidthCombo->setCurrentIndex(i);
+        }
+    }
+}
+
+void TRoomWindow::ApplyAngle(int angle)
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    if (!o || !FRoom || dynamic_cast<TOV_LineObject*>(o) || o->angle() == angle)
+        return;
+    o->SetAngle(angle);
+    FOVView->FitSize();
+    FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::ApplyLineColor(QRgb color)
+{
+    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
+                                                       : nullptr) {
+        shape->SetLineColor(color);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineColor(color);
+}
+
+void TRoomWindow::ApplyFillColor(QRgb color)
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    if (shape && !dynamic_cast<TOV_LineObject*>(o)) {
+        shape->SetFillColor(color);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentFillColor(color);
+}
+
+void TRoomWindow::ApplyLineWidth(int width)
+{
+    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
+                                                       : nullptr) {
+        shape->SetLineWidth(width);
+        ContentModified();
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineWidth(width);
+}
+
+bool TRoomWindow::RenameTable()
+{
+    TOV_Object* ctx = FOVView->ContextMenuObject();
+    TOV_Object* t = ctx && ctx->IsTable()                    ? ctx
+        : ctx && ctx->EParent() && ctx->EParent()->IsTable() ? ctx->EParent()
+                                                             : nullptr;
+    if (!t || !FRoom)
+        return false;
+    // A table of a table group names the group.
+    TOV_Object* o = TOV_Object::FindOutermostTable(t);
+    TOV_Object* r = o && o != t && dynamic_cast<TOV_ObjectGroup*>(o) ? o : t;
+    QString name = r->ELabel();
+    const bool automatic = t->ELabel().trimmed().isEmpty();
+    auto* d = new TGenericDataSet;
+    std::unique_ptr<TGenericDataSet> owner(d);
+    if (r->EMetaData())
+        d->Assign(r->EMetaData());
+    if (automatic) {
+        d->SetField(QStringLiteral("AUTOMATIC"), QStringLiteral("1"));
+        if (auto* table = dynamic_cast<TOV_Table*>(t))
+            name = table->AutoName();
+    }
+    d->SetField(QStringLiteral("TABLENAME"), name);
+    if (!ShowDynamicPrompt(QStringLiteral("RENAME_TABLE"), d))
+        return false;
+    name = d->GetField(QStringLiteral("TABLENAME"));
+    bool automaticNow = StrToBoolDefault(d->GetField(QStringLiteral("AUTOMATIC")), false);
+    if (name.trimmed().isEmpty())
+        automaticNow = true;
+    if (automaticNow)
+        name.clear();
+    r->SetELabel(name);
+    int count = 0;
+    FRoom->RenumTables(count);
+    FRoom->InvalidateViews();
+    ContentModified();
+    // The table fields of the dialog, also those it emptied (an empty
+    // field is no field of the data set).
+    TGenericDataSet* meta = r->EnsureMetaData();
+    QStringList emptied;
+    for (int i = 0; i < meta->Count(); ++i)
+        if (meta->NameAt(i).startsWith(QLatin1String("TABLE"), Qt::CaseInsensitive) &&
+            d->GetField(meta->NameAt(i)).isEmpty())
+            emptied << meta->NameAt(i);
+    for (const QString& field : emptied)
+        meta->RemoveField(field);
+    meta->UpdateFrom(d, QStringLiteral("TABLE"));
+    return true;
+}
+
+bool TRoomWindow::EditGraphProperties()
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    if (!dynamic_cast<TOV_ImageObject*>(o) && !dynamic_cast<TOV_ShapeObject*>(o))
+        return false;
+    auto* d = new TGenericDataSet;
+    std::unique_ptr<TGenericDataSet> owner(d);
+    d->SetField(QStringLiteral("XPOS"), QString::number(o->ELeft()));
+    d->SetField(QStringLiteral("YPOS"), QString::number(o->ETop()));
+    d->SetField(QStringLiteral("WIDTH"), QString::number(o->EWidth()));
+    d->SetField(QStringLiteral("HEIGHT"), QString::number(o->EHeight()));
+    bool ok = ShowDynamicPrompt(QStringLiteral("OBJ_PROP"), d);
+    if (ok) {
+        // A value that is no number keeps the old one.
+        auto value = [d](const char* field, int old) {
+            bool isInt = false;
+            const int v = d->GetField(QString::fromLatin1(field)).trimmed().toInt(&isInt);
+            return isInt ? v : old;
+        };
+        const int x = value("XPOS", o->ELeft()), y = value("YPOS", o->ETop());
+        const int w = value("WIDTH", o->EWidth()), h = value("HEIGHT", o->EHeight());
+        o->SetEWidth(w);
+        o->SetEHeight(h);
+        o->SetETopLeft(TPoint{x, y});
+        o->UpdateObject();
+        ContentModified();
+        if (FRoom)
+            FRoom->InvalidateViews();
+    }
+    FOVView->FitSize();
+    return ok;
+}
+
+bool TRoomWindow::AddObjectLabel()
+{
+    TOV_Object* o = FOVView->ContextMenuObject();
+    if (!o || !FRoom)
+        return false;
+    const TObjectType t = o->EObjType();
+    TInfoLabelBase* label = t == ovGroup || t == ovChair || t == ovTable ? o->AddObjectLabel() : nullptr;
+    ContentModified();
+    FOVView->update();
+    auto* l = dynamic_cast<TOV_LabelObject*>(label);
+    if (!l)
+        return false;
+    ov::TextPromptRequest req;
+    req.caption = actionCaption(QStringLiteral("ADD_OBJECTLABEL"));
+    req.value = l->EText();
+    const std::optional<QString> text = ov::Prompts().promptText(req);
+    bool added = false;
+    if (text) {
+        l->SetEText(*text);
+        l->UpdateObject();
+        FOVView->FitSize();
+        added = true;
+    } else {
+        FOVView->DeselectObject(l);
+        delete l;
+    }
+    ContentModified();
+    FRoom->InvalidateViews();
+    return added;
+}
+
+void TRoomWindow::setContextSeatRole(int role)
+{
+    TOV_Object* o = FOVView->ContextMenuObject();
+    if (auto* seat = dynamic_cast<TOV_Seat*>(o)) {
+        seat->SetESeatRole(role);
+    } else if (auto* table = dynamic_cast<TOV_Table*>(o)) {
+        QList<TOV_Seat*> seats;
+        table->GetSeats(seats);
+        for (TOV_Seat* s : seats) {
+            s->SetHighlighted(false);
+            s->SetESeatRole(role);
+        }
+    } else {
+        return;
+    }
+    if (TOVMainForm* mf = MainForm())
+        mf->NotifySeatListChange();
+    if (FRoom)
+        FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::fillSeatRoleMenu()
+{
+    FSeatRoleMenu->clear();
+    TOV_Object* o = FOVView->ContextMenuObject();
+    auto* seat = dynamic_cast<TOV_Seat*>(o);
+    const bool usable = seat || dynamic_cast<TOV_Table*>(o);
+    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TOV_Role* root = config ? config->FindRoleByID(0) : nullptr;
+    // One item per role below the root, nested for roles with sub-roles;
+    // a seat's own role is checked. Returns whether an item got checked.
+    std::function<bool(QMenu*, TOV_Role*, int)> addRoles = [&](QMenu* menu, TOV_Role* parent, int depth) {
+        bool any = false;
+        for (int id = 1; id < kHugeBitsetSize && depth < 8; ++id) {
+            if (!HugeBitsetContains(parent->SubRoles(), id))
+                continue;
+            TOV_Role* r = config->FindRoleByID(id);
+            if (!r || r->RoleType() == rtGuestGroupRole)
+                continue;
+            bool hasSubs = false;
+            for (int k = 1; k < kHugeBitsetSize && !hasSubs; ++k)
+                hasSubs = k != id && HugeBitsetContains(r->SubRoles(), k);
+            if (hasSubs) {
+                QMenu* sub = menu->addMenu(r->DisplayName());
+                const bool checked = addRoles(sub, r, depth + 1);
+                sub->menuAction()->setCheckable(true);
+                sub->menuAction()->setChecked(checked);
+                any |= checked;
+                continue;
+            }
+            QAction* a = menu->addAction(r->DisplayName());
+            a->setObjectName(QStringLiteral("SEATROLESELECT"));
+            a->setData(id);
+            a->setCheckable(true);
+            a->setChecked(seat && seat->ESeatRole() == id);
+            a->setEnabled(usable);
+            connect(a, &QAction::triggered, this, [this, id] { setContextSeatRole(id); });
+            any |= a->isChecked();
+        }
+        return any;
+    };
+    if (root)
+        addRoles(FSeatRoleMenu, root, 0);
+    FSeatRoleMenu->addSeparator();
+    QAction* clear = Command(QStringLiteral("SEATROLECLEAR"));
+    clear->setEnabled(usable);
+    FSeatRoleMenu->addAction(clear);
 }
 
 bool TRoomWindow::SaveSelection()
@@ -631,4 +1171,130 @@ TOV_Group* ImportRoomCommand()
         showRoom(room);
     }
     return room;
+}
+
+// ---------------------------------------------------------------------------
+// Room windows and the room filter
+
+namespace {
+
+QList<QPointer<TRoomWindow>>& roomWindowList()
+{
+    static QList<QPointer<TRoomWindow>> list;
+    return list;
+}
+
+TOV_FilterSet* roomFilters = nullptr;
+TOV_Filter* currentRoomFilter = nullptr;
+
+} // namespace
+
+void RegisterRoomWindow(TRoomWindow* window, bool add)
+{
+    QList<QPointer<TRoomWindow>>& list = roomWindowList();
+    list.removeAll(nullptr);
+    list.removeAll(QPointer<TRoomWindow>(window));
+    if (add)
+        list.append(window);
+    else if (ContextRoomWindow() == window)
+        SetContextRoomWindow(nullptr);
+}
+
+QList<TRoomWindow*> RoomWindows()
+{
+    QList<TRoomWindow*> out;
+    for (const QPointer<TRoomWindow>& w : roomWindowList())
+        if (w)
+            out << w.data();
+    return out;
+}
+
+void UpdateRoomLists()
+{
+    for (TRoomWindow* w : RoomWindows())
+        w->UpdateRoomList();
+}
+
+bool EMultiRoomViews()
+{
+    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    return StrToBoolDefault(
+        sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
+}
+
+TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
+{
+    auto* w = new TRoomWindow(mode, EMultiRoomViews(), parent);
+    w->setObjectName(mode == vmRoomDesigner ? QStringLiteral("ROOMDESIGNER") : QStringLiteral("ROOMVIEW"));
+    UpdateRoomLists();
+    if (TEventDataset* ev = openEvent(); ev && ev->RoomList()->Count() > 0)
+        ev->RoomList()->RoomGroupAt(0)->SetView(w);
+    return w;
+}
+
+bool RemoveRoomViewCommand()
+{
+    TRoomWindow* w = ContextRoomWindow();
+    if (!w || RoomWindows().size() < 2)
+        return false;
+    w->SetRoom(nullptr);
+    w->hide();
+    RegisterRoomWindow(w, false);
+    delete w; // a tab page holding it goes with it
+    UpdateRoomLists();
+    SetContextRoomWindow(nullptr);
+    return true;
+}
+
+TRoomWindow* EditRoomCommand(TOV_Group* room)
+{
+    if (!roomRecord(room))
+        return nullptr;
+    TRoomWindow* first = nullptr;
+    for (int i = 0; i < room->ViewCount(); ++i)
+        if (auto* w = dynamic_cast<TRoomWindow*>(room->GetView(i))) {
+            w->SetViewmode(vmRoomDesigner);
+            if (!first)
+                first = w;
+        }
+    if (!first) {
+        // No window shows it yet: the context room window takes it.
+        first = ContextRoomWindow();
+        if (!first)
+            return nullptr;
+        room->SetView(first);
+        first->SetViewmode(vmRoomDesigner);
+    }
+    SetContextRoomWindow(nullptr);
+    return first;
+}
+
+void SetRoomFilterSet(TOV_FilterSet* filters)
+{
+    roomFilters = filters;
+    currentRoomFilter = nullptr;
+    EventServices().currentRoomFilter = [] { return static_cast<IGuestFilter*>(currentRoomFilter); };
+}
+
+TOV_Filter* CurrentRoomFilter() { return currentRoomFilter; }
+
+void ResetRoomFilter()
+{
+    currentRoomFilter = roomFilters ? roomFilters->GetFilter(QStringLiteral("ROOMFILTER_NOFILTER")) : nullptr;
+}
+
+void SelectRoomFilter(const QString& filterId)
+{
+    currentRoomFilter = roomFilters ? roomFilters->GetFilter(filterId) : nullptr;
+    ApplyRoomFilter();
+}
+
+void ApplyRoomFilter()
+{
+    TEventDataset* ev = openEvent();
+    if (!ev)
+        return;
+    ev->GuestList()->ApplyFilter(currentRoomFilter);
+    for (int i = 0; i < ev->RoomList()->Count(); ++i)
+        ev->RoomList()->RoomGroupAt(i)->InvalidateViews();
 }

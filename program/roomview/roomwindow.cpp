@@ -1,6 +1,7 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/filterset.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/listchangeevent.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -254,6 +256,23 @@ protected:
         }
     }
 
+    // Guide lines are dragged out of the ruler onto the canvas.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            window_->RulerPress(o_);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            window_->RulerMove(o_, e->globalPosition().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            window_->RulerRelease(o_);
+    }
+
 private:
     TRoomWindow* window_;
     Qt::Orientation o_;
@@ -314,11 +333,13 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
         mf->AddSeatListChangeListener(this);
         mf->AddGuestListChangeListener(this);
     }
+    RegisterRoomWindow(this, true);
     FollowEvent();
 }
 
 TRoomWindow::~TRoomWindow()
 {
+    RegisterRoomWindow(this, false);
     if (TOVMainForm* mf = MainForm()) {
         mf->RemoveSeatListChangeListener(this);
         mf->RemoveGuestListChangeListener(this);
@@ -393,6 +414,9 @@ void TRoomWindow::buildControls()
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
     FOVView->installEventFilter(this);
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setInterval(50);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTick(); });
     FScrollBox->setWidget(FOVView);
     body->addWidget(FScrollBox, 1);
     layout->addLayout(body, 1);
@@ -444,6 +468,9 @@ void TRoomWindow::FollowEvent()
         return; // nothing changed
     }
     FEvent = ev;
+    // Another event: its guests take the room filter.
+    if (ev && CurrentRoomFilter())
+        ev->GuestList()->ApplyFilter(CurrentRoomFilter());
     if (ev && ev->RoomList()->Count() > 0)
         ev->RoomList()->RoomGroupAt(0)->SetView(this);
     else
@@ -478,6 +505,7 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     UpdateRoomList();
     if (TOVMainForm* mf = MainForm())
         mf->UpdateRoomLists();
+    ::UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();
     InvalidateRulers();
@@ -581,6 +609,8 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     if (FGuestBar && FDesignBar) {
         FGuestBar->setVisible(mode == vmGuestMode);
         FDesignBar->setVisible(mode == vmRoomDesigner);
+        if (FPropBar)
+            FPropBar->setVisible(mode == vmRoomDesigner);
     }
     if (mode == vmGuestMode || mode == vmRoomDesigner)
         applyModeColours();
@@ -701,7 +731,129 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
     // The window whose canvas was used last is the room commands' window.
     if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
         SetContextRoomWindow(this);
+    if (watched == FOVView) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: DragOverCanvas(static_cast<QDropEvent*>(event)->position().toPoint()); break;
+        case QEvent::DragLeave:
+        case QEvent::Drop: DragEnded(); break;
+        default: break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Guide lines out of the rulers
+
+void TRoomWindow::RulerPress(Qt::Orientation o)
+{
+    if (!FRoom)
+        return;
+    (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
+}
+
+void TRoomWindow::RulerMove(Qt::Orientation o, const QPoint& globalPos)
+{
+    const bool horz = o == Qt::Horizontal;
+    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
+        return;
+    const QPoint local = FOVView->mapFromGlobal(globalPos);
+    // Only the visible part of the canvas takes the line.
+    const QRect visible(FOVView->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
+    int pos = -1;
+    if (visible.contains(local) && FOVView->rect().contains(local)) {
+        const TPoint rp = FOVView->GetPoint(local);
+        pos = horz ? rp.y : rp.x;
+        FOVView->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    }
+    if (horz)
+        FOVView->SetHorzHelpLinePos(pos);
+    else
+        FOVView->SetVertHelpLinePos(pos);
+    ContentModified();
+}
+
+void TRoomWindow::RulerRelease(Qt::Orientation o)
+{
+    const bool horz = o == Qt::Horizontal;
+    bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
+    if (!tracking)
+        return;
+    tracking = false;
+    const int pos = horz ? FOVView->HorzHelpLinePos() : FOVView->VertHelpLinePos();
+    if (horz)
+        FOVView->SetHorzHelpLinePos(-1);
+    else
+        FOVView->SetVertHelpLinePos(-1);
+    FOVView->unsetCursor();
+    if (pos >= 0 && FRoom && roomIsLive(FRoom)) {
+        if (horz)
+            FOVView->SetHorzHelpLine(pos);
+        else
+            FOVView->SetVertHelpLine(pos);
+        ContentModified();
+        FRoom->InvalidateViews();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Automatic scrolling while dragging
+
+TRoomWindow::TScrollEdge TRoomWindow::scrollEdgeAt(const QPoint& viewPos) const
+{
+    const int x = viewPos.x(), y = viewPos.y();
+    const int w = ViewportSize().width(), h = ViewportSize().height();
+    const QScrollBar* hb = FScrollBox->horizontalScrollBar();
+    const QScrollBar* vb = FScrollBox->verticalScrollBar();
+    TScrollEdge edge = ebNone;
+    if (hb->isVisible() && hb->value() < hb->maximum() && w - 32 < x && x < w)
+        edge = ebRight;
+    if (hb->isVisible() && hb->value() > 0 && 0 < x && x < 16)
+        edge = ebLeft;
+    if (vb->isVisible() && vb->value() < vb->maximum() && h - 32 < y && y < h)
+        edge = ebBottom;
+    if (vb->isVisible() && vb->value() > 0 && 0 < y && y < 16)
+        edge = ebTop;
+    return edge;
+}
+
+void TRoomWindow::DragOverCanvas(const QPoint& canvasPos)
+{
+    FDragging = true;
+    FDragViewPos = canvasPos - ScrollPosition();
+    FScrollTimerKind = scrollEdgeAt(FDragViewPos);
+    if (FScrollTimerKind == ebNone)
+        FScrollTimer->stop();
+    else if (!FScrollTimer->isActive())
+        FScrollTimer->start();
+}
+
+void TRoomWindow::DragEnded() { FDragging = false; }
+
+bool TRoomWindow::ScrollTimerActive() const { return FScrollTimer->isActive(); }
+
+void TRoomWindow::ScrollTick()
+{
+    if (!FDragging) {
+        FScrollTimer->stop();
+        FScrollDelay = 10;
+        return;
+    }
+    if (FScrollDelay >= 1) {
+        --FScrollDelay;
+        return;
+    }
+    if (FScrollTimerKind == ebNone || scrollEdgeAt(FDragViewPos) != FScrollTimerKind) {
+        FScrollTimer->stop();
+        FScrollDelay = 5;
+        return;
+    }
+    QScrollBar* bar = FScrollTimerKind == ebLeft || FScrollTimerKind == ebRight ? FScrollBox->horizontalScrollBar()
+                                                                                : FScrollBox->verticalScrollBar();
+    const int step = FScrollTimerKind == ebLeft || FScrollTimerKind == ebTop ? -bar->singleStep() : bar->singleStep();
+    bar->setValue(bar->value() + step);
+    FOVView->update();
 }
 
 void TRoomWindow::resizeEvent(QResizeEvent* event)

@@ -100,8 +100,37 @@ public:
     void UpdateActions();
     // Saves the selection as an objects file; false when cancelled or failed.
     bool SaveSelection();
+    // The designer property bar's controls (angle, line colour, line width,
+    // fill colour), as the user sets them.
+    void ApplyAngle(int angle);
+    void ApplyLineColor(QRgb color);
+    void ApplyFillColor(QRgb color);
+    void ApplyLineWidth(int width);
+    class QSpinBox* AngleEdit() const { return FAngleEdit; }
+    // TABLE_PROPERTIES: the name of the table under the context menu (or of
+    // the table group holding it); false when cancelled or no table.
+    bool RenameTable();
+    // GRAPH_PROPERTIES: position and size of the one selected shape or picture.
+    bool EditGraphProperties();
+    // ADD_OBJECTLABEL: an info label for the context object (room, seat,
+    // table), with its text asked; cancelled, the label goes again.
+    bool AddObjectLabel();
+    // The seat-role sub-menu of the context menus (filled when it opens).
+    QMenu* SeatRoleMenu() const { return FSeatRoleMenu; }
     // Shows the event's first room when the shown one left the event.
     void FollowEvent();
+
+    // Guide lines dragged out of a ruler (horizontal ruler: horizontal
+    // lines): press, moves and release at global mouse positions.
+    void RulerPress(Qt::Orientation o);
+    void RulerMove(Qt::Orientation o, const QPoint& globalPos);
+    void RulerRelease(Qt::Orientation o);
+    // Automatic scrolling while something is dragged over the canvas: a
+    // drag at a canvas point, the end of the drag, and one timer tick.
+    void DragOverCanvas(const QPoint& canvasPos);
+    void DragEnded();
+    void ScrollTick();
+    bool ScrollTimerActive() const;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -114,6 +143,16 @@ private:
     QAction* addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
                         bool checkable = false);
     void createCommands();
+    // The drawing tools, print areas, seat roles and object library commands.
+    void createDrawingCommands();
+    // The properties dialogs of tables, shapes, pictures, texts and labels.
+    void createPropertyCommands();
+    // The designer's property bar: angle, line colour, line width, fill colour.
+    void createPropertyBar();
+    void updatePropertyBar();
+    // Fills the seat-role sub-menu for the context object (seat or table).
+    void fillSeatRoleMenu();
+    void setContextSeatRole(int role);
     void fillBars();
     // The table the table commands act on: the context object's outermost
     // table, else the one selected table.
@@ -139,6 +178,12 @@ private:
     QToolBar* FDesignBar = nullptr;
     class QMenu* FGuestMenu = nullptr;
     class QMenu* FDesignMenu = nullptr;
+    class QMenu* FSeatRoleMenu = nullptr;
+    QToolBar* FPropBar = nullptr;
+    class QSpinBox* FAngleEdit = nullptr;
+    QComboBox* FLineColorBox = nullptr;
+    QComboBox* FFillColorBox = nullptr;
+    QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
     TEventDataset* FEvent = nullptr;
@@ -147,6 +192,17 @@ private:
     int FSeatCount = 0;
     TOVUnit FRulerUnit = ovUnitMeter;
     bool FShowGrid = false;
+    bool FTrackingHorzHelpLine = false;
+    bool FTrackingVertHelpLine = false;
+    // Drag auto-scroll: the edge, the drag's place in the visible area, the
+    // delay counter (ticks to wait), whether a drag is over the canvas.
+    enum TScrollEdge { ebNone, ebLeft, ebTop, ebRight, ebBottom };
+    class QTimer* FScrollTimer = nullptr;
+    TScrollEdge FScrollTimerKind = ebNone;
+    QPoint FDragViewPos;
+    int FScrollDelay = 0;
+    bool FDragging = false;
+    TScrollEdge scrollEdgeAt(const QPoint& viewPos) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -165,3 +221,35 @@ bool RenameRoomCommand(TOV_Group* room);
 // Writes the room file; the proposed name is the room's name made safe.
 bool ExportRoomCommand(TOV_Group* room);
 TOV_Group* ImportRoomCommand();
+
+// Room windows register when made and unregister when freed.
+void RegisterRoomWindow(TRoomWindow* window, bool add);
+// The open room windows, in the order they were made.
+QList<TRoomWindow*> RoomWindows();
+// Every room window rebuilds its room selector.
+void UpdateRoomLists();
+// SYS_MULTIROOMVIEW (default "0") read as a Boolean.
+bool EMultiRoomViews();
+// ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
+// mode `mode`, showing the event's first room; the caller docks it.
+TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
+// REMOVEROOMVIEW: the context room window lets go of its room and is freed;
+// false (nothing done) unless more than one room window is open.
+bool RemoveRoomViewCommand();
+// EDITROOM: the room's windows switch to designing it; the first of them
+// (nullptr when the room has none).
+TRoomWindow* EditRoomCommand(TOV_Group* room);
+
+// The room filter: which guests the rooms show in full (the others greyed).
+// The filters come from `filters` (not owned; nullptr: none).
+class TOV_Filter;
+class TOV_FilterSet;
+void SetRoomFilterSet(TOV_FilterSet* filters);
+TOV_Filter* CurrentRoomFilter();
+// The filter "ROOMFILTER_NOFILTER" of the set (none when absent).
+void ResetRoomFilter();
+// ROOMVIEW_FILTER: the filter with that id (none when unknown) becomes the
+// current one and is applied.
+void SelectRoomFilter(const QString& filterId);
+// The open event's guests are evaluated again and every room redraws.
+void ApplyRoomFilter();

@@ -5,6 +5,11 @@
 #include "shell/windows_roomview.h"
 
 #include "event/eventdata.h"
+#include "event/filterset.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
 #include "rooms/eventservices.h"
 #include "rooms/roomgroup.h"
 #include "rooms/tablelibrary.h"
@@ -17,6 +22,10 @@
 #include "shell/workflow.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QTabBar>
+
+#include <memory>
 
 namespace {
 
@@ -25,6 +34,8 @@ TOV_Group* contextRoom()
     TRoomWindow* w = ContextRoomWindow();
     return w ? w->Room() : nullptr;
 }
+
+void addRoomViewCommands(TOVMainWindow* main);
 
 // The room commands join the main window's actions once, before the first
 // room window, whose menus show them.
@@ -54,6 +65,85 @@ void addRoomCommands(TOVMainForm& services)
                     w->SetEZoomFactor(z);
             },
             needsRoom);
+    addRoomViewCommands(main);
+}
+
+// The room filters, read once from the program's filters.xml.
+TOV_FilterSet* roomFilterSet()
+{
+    static std::unique_ptr<TOV_FilterSet> filters;
+    if (!filters) {
+        const QString path = ConfigFilePath(QStringLiteral("filters.xml"));
+        try {
+            if (QFileInfo::exists(path))
+                filters = std::make_unique<TOV_FilterSet>(path);
+        } catch (const std::exception&) {
+            // Without readable filters the rooms show every guest.
+        }
+    }
+    return filters.get();
+}
+
+// The room windows' own commands of the main window: more room windows,
+// designing a room, the room filter.
+void addRoomViewCommands(TOVMainWindow* main)
+{
+    TActionRegistry& a = main->Actions();
+    a.Add(
+        QStringLiteral("ADDROOMVIEW"),
+        [main](QAction*) {
+            TRoomWindow* w = AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main);
+            main->ShowDockPanel(nullptr, true, w);
+        },
+        [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
+    a.Add(
+        QStringLiteral("REMOVEROOMVIEW"), [](QAction*) { RemoveRoomViewCommand(); },
+        [](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && ContextRoomWindow() != nullptr); });
+    a.Add(
+        QStringLiteral("EDITROOM"),
+        [main](QAction*) {
+            TRoomWindow* w = EditRoomCommand(contextRoom());
+            if (!w)
+                return;
+            main->LockUpdate();
+            main->SetViewMode(vmRoomDesigner);
+            main->ShowDockPanel(nullptr, true, w);
+            if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
+                main->WorkflowTabs()->setCurrentIndex(1);
+            main->UnlockUpdate();
+        },
+        [](QAction* act) { act->setEnabled(contextRoom() != nullptr); });
+
+    // The filter actions the main window made from filters.xml choose the
+    // room filter; the show-filter button names the current one.
+    SetRoomFilterSet(roomFilterSet());
+    ResetRoomFilter();
+    if (TOV_FilterSet* filters = roomFilterSet())
+        for (int i = 0; i < filters->FilterCount(); ++i) {
+            TOV_Filter* f = filters->FilterAt(i);
+            if (f->FilterType().compare(QLatin1String("ROOMVIEW_FILTER"), Qt::CaseInsensitive) != 0)
+                continue;
+            auto* act = dynamic_cast<TGuestFilterAction*>(main->FindAction(f->FilterID()));
+            if (!act)
+                continue;
+            const QString id = f->FilterID();
+            act->setCheckable(true);
+            act->OnExecute = [id](QAction*) { SelectRoomFilter(id); };
+            act->OnUpdate = [main, id](QAction* sender) {
+                sender->setEnabled(main->FEventData() != nullptr);
+                sender->setChecked(CurrentRoomFilter() && CurrentRoomFilter()->FilterID() == id);
+            };
+        }
+    a.Add(
+        QStringLiteral("ROOMVIEW_SHOWFILTER"), [](QAction*) {},
+        [](QAction* act) {
+            act->setEnabled(true);
+            const QString id = CurrentRoomFilter() ? CurrentRoomFilter()->FilterID()
+                                                   : QStringLiteral("FILTER_NOFILTER");
+            act->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+            if (CurrentRoomFilter() && CurrentRoomFilter()->Action())
+                act->setIcon(CurrentRoomFilter()->Action()->icon());
+        });
 }
 
 QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
@@ -88,6 +178,11 @@ QWidget* makeTableLibrary(TOVMainForm& services, QWidget* parent)
 
 void RegisterRoomViewWindows()
 {
+    // A guest clicked in a room is selected in the (first) guest list window.
+    SetGuestListSelector([](TOV_Guest* guest, bool toggle, bool exclusive) {
+        if (auto* w = dynamic_cast<TGuestTreeWindow*>(FormGuestTree))
+            w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
+    });
     RegisterWindowFactory(
         {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});

@@ -3,6 +3,7 @@
 #include "event/eventdata.h"
 #include "event/role.h"
 #include "event/roleimage.h"
+#include "foundation/ovutils.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/helplines.h"
@@ -44,7 +45,9 @@ QList<TOV_Seat*> SeatsOf(TOV_Object* table)
 
 TOV_Guest* NewGuest(TEventDataset* ev, const QString& first, const QString& last, const QString& gender)
 {
-    auto* ds = new TGuestDataset(first + u',' + last);
+    // The line is comma text, where a blank also separates: "van Dam" must
+    // be quoted or it would fill SURNAME with "van" and SYMNAME with "Dam".
+    auto* ds = new TGuestDataset(ListToCommaText({first, last}));
     ds->SetField("GENDER", gender);
     TOV_Guest* g = ev->AddNewGuestInGroup2(nullptr, ds);
     return g;
@@ -306,9 +309,9 @@ std::unique_ptr<TEventDataset> GenerateLargeEvent(int tables, int seatsPerTable)
     guests.reserve(count);
     for (int i = 0; i < count; ++i) {
         const bool male = i % 2 == 0;
-        auto* ds = new TGuestDataset(QString::fromUtf8(male ? kFirstMale[i % 24] : kFirstFemale[(i / 2) % 24]) + u',' +
-                                     QString::fromUtf8(kSurnames[(i / seatsPerTable) % 24]) + u' ' +
-                                     QString::number(i / 24));
+        auto* ds = new TGuestDataset(
+            ListToCommaText({QString::fromUtf8(male ? kFirstMale[i % 24] : kFirstFemale[(i / 2) % 24]),
+                             QString::fromUtf8(kSurnames[(i / seatsPerTable) % 24]) + u' ' + QString::number(i / 24)}));
         ds->SetField("GENDER", male ? "MALE" : "FEMALE");
         ds->SetField("CITY", kCities[i % 8]);
         ds->SetField("EMAIL", QString("guest%1@example.org").arg(i));

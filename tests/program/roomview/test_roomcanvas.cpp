@@ -222,3 +222,47 @@ TEST_F(RoomCanvasTest, RemovingATableTellsTheSeatListFirstAndFreesNothingTwice)
     EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
     grab();
 }
+
+TEST_F(RoomCanvasTest, AClickedGuestIsSelectedInTheGuestList)
+{
+    struct Call {
+        TOV_Guest* guest;
+        bool toggle, exclusive;
+    };
+    QList<Call> calls;
+    SetGuestListSelector([&calls](TOV_Guest* g, bool toggle, bool exclusive) { calls << Call{g, toggle, exclusive}; });
+    TOV_Seat* seat = seatWhere(true);
+    const QPoint at = centre(seat);
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseMove, at + QPoint(4, 0)); // under 5 pixels: still a click
+    mouse(QEvent::MouseButtonRelease, at + QPoint(4, 0));
+    mouse(QEvent::MouseButtonPress, at, Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, at, Qt::ControlModifier);
+    // A drag of the guest, a click on an empty seat and one in the designer select nothing.
+    drag(at, at + QPoint(30, 30));
+    mouse(QEvent::MouseButtonPress, centre(seatWhere(false)));
+    mouse(QEvent::MouseButtonRelease, centre(seatWhere(false)));
+    window->SetViewmode(vmRoomDesigner);
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    SetGuestListSelector({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].guest, seat->EGuest());
+    EXPECT_FALSE(calls[0].toggle);
+    EXPECT_TRUE(calls[0].exclusive);
+    EXPECT_TRUE(calls[1].toggle);
+    EXPECT_FALSE(calls[1].exclusive);
+}
+
+TEST_F(RoomCanvasTest, SurnamesWithBlanksShowWhole)
+{
+    // "van Dam" was cut to "van" when the sample was made.
+    int vanDam = 0;
+    for (TOV_Guest* g : guests())
+        if (g->GuestData()->GetField("GROUPID") == "FAM_VANDAM") {
+            ++vanDam;
+            EXPECT_EQ(g->GuestNameLast(), "van Dam");
+            EXPECT_TRUE(g->GuestName().endsWith(" van Dam")) << qPrintable(g->GuestName());
+        }
+    EXPECT_EQ(vanDam, 6);
+}
