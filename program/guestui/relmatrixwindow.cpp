@@ -555,16 +555,10 @@ void TRelationMatrixWindow::fillAxisMenu(QMenu* menu, bool columns, bool sorter)
         a->setCheckable(true);
         if (sorter) {
             a->setChecked((columns ? CurrentColumnSorter() : CurrentRowSorter()) == s);
-            connect(a, &QAction::triggered, this, [this, s, columns] {
-                columns ? SetCurrentColumnSorter(s) : SetCurrentRowSorter(s);
-                columns ? SortColumns() : SortRows();
-            });
+            connect(a, &QAction::triggered, this, [this, s, columns] { ApplyAxisSorter(columns, s); });
         } else {
             a->setChecked((columns ? CurrentColumnFilter() : CurrentRowFilter()) == f);
-            connect(a, &QAction::triggered, this, [this, f, columns] {
-                columns ? SetCurrentColumnFilter(f) : SetCurrentRowFilter(f);
-                RebuildGrid();
-            });
+            connect(a, &QAction::triggered, this, [this, f, columns] { ApplyAxisFilter(columns, f); });
         }
     }
 }
@@ -611,6 +605,18 @@ void TRelationMatrixWindow::SortColumns()
     FRelationMatrix.SortColumns();
     FModel->Reset();
     OVRelGrid->viewport()->update();
+}
+
+void TRelationMatrixWindow::ApplyAxisFilter(bool columns, TOV_Filter* f)
+{
+    columns ? SetCurrentColumnFilter(f) : SetCurrentRowFilter(f);
+    RebuildGrid();
+}
+
+void TRelationMatrixWindow::ApplyAxisSorter(bool columns, TOV_Sorter* s)
+{
+    columns ? SetCurrentColumnSorter(s) : SetCurrentRowSorter(s);
+    columns ? SortColumns() : SortRows();
 }
 
 void TRelationMatrixWindow::Mirror()

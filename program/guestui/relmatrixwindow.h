@@ -90,6 +90,14 @@ public:
     void SetCurrentColumnSorter(TOV_Sorter* s) { FRelationMatrix.SetCols_Sorter(s); }
     void SortRows();
     void SortColumns();
+    // Makes the filter (nullptr: none) the column or row filter and rebuilds,
+    // or the sorter (nullptr: unsorted) the column or row order and re-sorts;
+    // the corner menus and the main window's matrix commands come here.
+    void ApplyAxisFilter(bool columns, TOV_Filter* f);
+    void ApplyAxisSorter(bool columns, TOV_Sorter* s);
+    // The same by id, looked up in the window's filters (unknown: none).
+    void ApplyAxisFilter(bool columns, const QString& filterid) { ApplyAxisFilter(columns, filterById(filterid)); }
+    void ApplyAxisSorter(bool columns, const QString& sorterid) { ApplyAxisSorter(columns, sorterById(sorterid)); }
     // Exchanges the row and the column selection (RELMAT_MIRROR).
     void Mirror();
 

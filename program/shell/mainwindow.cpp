@@ -549,6 +549,11 @@ void TOVMainWindow::AddAction(QAction* action)
     actions_->Adopt(action);
     if (auto* uil = qobject_cast<TUILAction*>(action))
         actions_->SetUpdate(action, [this, uil](QAction*) { LanguageChangeUpdate(uil); });
+    // Filter and sort actions update through the handlers they were bound to.
+    if (auto* filter = dynamic_cast<TGuestFilterAction*>(action); filter && filter->OnUpdate)
+        actions_->SetUpdate(action, [filter](QAction*) { filter->Update(); });
+    else if (auto* sorter = dynamic_cast<TGuestSortAction*>(action); sorter && sorter->OnUpdate)
+        actions_->SetUpdate(action, [sorter](QAction*) { sorter->Update(); });
 }
 
 void TOVMainWindow::LanguageChangeExecute(TUILAction* action)
@@ -575,10 +580,79 @@ QAction* TOVMainWindow::NEWGROUPNAME_VALIDATE()
 }
 
 void TOVMainWindow::ROOMVIEW_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
-void TOVMainWindow::RELMATRIX_H_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
-void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
-void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
-void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
+
+TOVMainWindow::TRelMatrixAxes& TOVMainWindow::RelMatrixAxes()
+{
+    static TRelMatrixAxes axes;
+    return axes;
+}
+
+namespace {
+
+QString FilterIdOf(QAction* sender)
+{
+    auto* a = dynamic_cast<TGuestFilterAction*>(sender);
+    return a ? a->FilterID() : QString();
+}
+
+QString SorterIdOf(QAction* sender)
+{
+    auto* a = dynamic_cast<TGuestSortAction*>(sender);
+    return a ? a->SorterID() : QString();
+}
+
+void ApplyMatrixFilter(QAction* sender, bool columns)
+{
+    const QString id = FilterIdOf(sender);
+    if (!id.isEmpty() && TOVMainWindow::RelMatrixAxes().applyFilter)
+        TOVMainWindow::RelMatrixAxes().applyFilter(columns, id);
+}
+
+void ApplyMatrixSorter(QAction* sender, bool columns)
+{
+    const QString id = SorterIdOf(sender);
+    if (!id.isEmpty() && TOVMainWindow::RelMatrixAxes().applySorter)
+        TOVMainWindow::RelMatrixAxes().applySorter(columns, id);
+}
+
+// Checked while the action's id is the axis's current one.
+void CheckMatrixAction(QAction* sender, const QString& id, const std::function<QString(bool)>& current, bool columns)
+{
+    sender->setCheckable(true);
+    sender->setChecked(!id.isEmpty() && current && current(columns).compare(id, Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+void TOVMainWindow::RELMATRIX_H_FILTERExecute(QAction* sender) { ApplyMatrixFilter(sender, true); }
+void TOVMainWindow::RELMATRIX_V_FILTERExecute(QAction* sender) { ApplyMatrixFilter(sender, false); }
+void TOVMainWindow::RELMATRIX_H_SORTERExecute(QAction* sender) { ApplyMatrixSorter(sender, true); }
+void TOVMainWindow::RELMATRIX_V_SORTERExecute(QAction* sender) { ApplyMatrixSorter(sender, false); }
+
+void TOVMainWindow::RELMATRIX_H_FILTERUpdate(QAction* sender)
+{
+    sender->setEnabled(FEventData() != nullptr);
+    CheckMatrixAction(sender, FilterIdOf(sender), RelMatrixAxes().currentFilter, true);
+}
+
+void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender)
+{
+    sender->setEnabled(FEventData() != nullptr);
+    CheckMatrixAction(sender, FilterIdOf(sender), RelMatrixAxes().currentFilter, false);
+}
+
+void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender)
+{
+    sender->setEnabled(FEventData() != nullptr);
+    CheckMatrixAction(sender, SorterIdOf(sender), RelMatrixAxes().currentSorter, true);
+}
+
+void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender)
+{
+    sender->setEnabled(FEventData() != nullptr);
+    CheckMatrixAction(sender, SorterIdOf(sender), RelMatrixAxes().currentSorter, false);
+}
+
 void TOVMainWindow::UNSEATGUESTUpdate(QAction* sender) { sender->setEnabled(false); }
 
 void TOVMainWindow::SEATROLESELECT(QAction* sender)

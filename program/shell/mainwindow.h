@@ -162,18 +162,30 @@ public:
     void LanguageChangeExecute(TUILAction* action) override;
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
-    // Room, matrix and seat commands arrive with their windows; until then
-    // their handlers have nothing to act on.
+    // Room and seat commands arrive with their windows; until then their
+    // handlers have nothing to act on.
     void ROOMVIEW_FILTERExecute(QAction*) override {}
     void ROOMVIEW_FILTERUpdate(QAction* sender) override;
-    void RELMATRIX_H_FILTERExecute(QAction*) override {}
+    // The relation matrix's filter and sort commands: the action's filter or
+    // sorter becomes the matrix's column (H) or row (V) selection or order.
+    void RELMATRIX_H_FILTERExecute(QAction* sender) override;
     void RELMATRIX_H_FILTERUpdate(QAction* sender) override;
-    void RELMATRIX_V_FILTERExecute(QAction*) override {}
+    void RELMATRIX_V_FILTERExecute(QAction* sender) override;
     void RELMATRIX_V_FILTERUpdate(QAction* sender) override;
-    void RELMATRIX_H_SORTERExecute(QAction*) override {}
+    void RELMATRIX_H_SORTERExecute(QAction* sender) override;
     void RELMATRIX_H_SORTERUpdate(QAction* sender) override;
-    void RELMATRIX_V_SORTERExecute(QAction*) override {}
+    void RELMATRIX_V_SORTERExecute(QAction* sender) override;
     void RELMATRIX_V_SORTERUpdate(QAction* sender) override;
+    // How those commands reach the relation matrix window, which the main
+    // window does not know: the guest windows install these. Each takes the
+    // axis (true: the columns); the setters take the filter or sorter id
+    // (one the matrix does not know clears the axis) and apply it, the
+    // getters give the current id (empty: none, or no matrix window).
+    struct TRelMatrixAxes {
+        std::function<void(bool columns, const QString&id)> applyFilter, applySorter;
+        std::function<QString(bool columns)> currentFilter, currentSorter;
+    };
+    static TRelMatrixAxes& RelMatrixAxes();
     void REMOVEROOMExecute(QAction*) override {}
     void RENAMEROOMExecute(QAction*) override {}
     void EXPORTROOMExecute(QAction*) override {}

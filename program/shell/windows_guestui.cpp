@@ -220,10 +220,37 @@ QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
     return window;
 }
 
+TRelationMatrixWindow* MatrixWindow() { return dynamic_cast<TRelationMatrixWindow*>(FormRelationMatrix); }
+
+// The main window's matrix filter and sort commands act on the matrix window.
+void InstallMatrixAxes()
+{
+    TOVMainWindow::TRelMatrixAxes& axes = TOVMainWindow::RelMatrixAxes();
+    axes.applyFilter = [](bool columns, const QString& id) {
+        if (TRelationMatrixWindow* w = MatrixWindow())
+            w->ApplyAxisFilter(columns, id);
+    };
+    axes.applySorter = [](bool columns, const QString& id) {
+        if (TRelationMatrixWindow* w = MatrixWindow())
+            w->ApplyAxisSorter(columns, id);
+    };
+    axes.currentFilter = [](bool columns) {
+        TRelationMatrixWindow* w = MatrixWindow();
+        TOV_Filter* f = w ? (columns ? w->CurrentColumnFilter() : w->CurrentRowFilter()) : nullptr;
+        return f ? f->FilterID() : QString();
+    };
+    axes.currentSorter = [](bool columns) {
+        TRelationMatrixWindow* w = MatrixWindow();
+        TOV_Sorter* s = w ? (columns ? w->CurrentColumnSorter() : w->CurrentRowSorter()) : nullptr;
+        return s ? s->SorterID() : QString();
+    };
+}
+
 } // namespace
 
 void RegisterGuestUIWindows()
 {
+    InstallMatrixAxes();
     RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(

@@ -13,6 +13,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "rooms/viewservices.h"
+#include "shell/actionregistry.h"
 #include "shell/windows_guestui.h"
 
 #include <QHeaderView>
@@ -529,4 +530,69 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/relmatrix_mainwindow.png")));
+}
+
+TEST_F(RelationMatrixShellTest, MainWindowFilterAndSortCommandsSetTheMatrixAxes)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* m = dynamic_cast<TRelationMatrixWindow*>(w.ToolWindow(QStringLiteral("RELMATRIX")));
+    ASSERT_NE(m, nullptr);
+    TEventDataset* ev = w.FEventData();
+    ASSERT_NE(ev, nullptr);
+    const int all = ev->GuestList()->count();
+    ASSERT_LT(ev->GuestList()->SeatedCount(), all);
+    ASSERT_EQ(m->Matrix()->ColCount(), all);
+
+    // A column filter of the shipped set: only seated guests across, the
+    // action checked, the row axis and its actions left alone.
+    QAction* seatedH = w.FindAction(QStringLiteral("RELMATRIX_H_FILTER_SEATED"));
+    QAction* seatedV = w.FindAction(QStringLiteral("RELMATRIX_V_FILTER_SEATED"));
+    QAction* unseatedH = w.FindAction(QStringLiteral("RELMATRIX_H_FILTER_UNSEATED"));
+    ASSERT_TRUE(seatedH && seatedV && unseatedH);
+    w.Actions().Update(seatedH);
+    EXPECT_FALSE(seatedH->isChecked());
+    seatedH->trigger();
+    EXPECT_EQ(m->CurrentColumnFilter() ? m->CurrentColumnFilter()->FilterID() : QString(),
+              QStringLiteral("RELMATRIX_H_FILTER_SEATED"));
+    EXPECT_EQ(m->CurrentRowFilter(), nullptr);
+    EXPECT_EQ(m->Matrix()->ColCount(), ev->GuestList()->SeatedCount());
+    EXPECT_EQ(m->Matrix()->RowCount(), all);
+    for (int i = 0; i < m->Matrix()->ColCount(); ++i)
+        EXPECT_TRUE(m->Matrix()->GetColGuest(i)->IsSeated());
+    for (QAction* a : {seatedH, seatedV, unseatedH})
+        w.Actions().Update(a);
+    EXPECT_TRUE(seatedH->isChecked());
+    EXPECT_FALSE(seatedV->isChecked());
+    EXPECT_FALSE(unseatedH->isChecked());
+    unseatedH->trigger();
+    EXPECT_EQ(m->Matrix()->ColCount(), all - ev->GuestList()->SeatedCount());
+    w.Actions().Update(seatedH);
+    w.Actions().Update(unseatedH);
+    EXPECT_FALSE(seatedH->isChecked());
+    EXPECT_TRUE(unseatedH->isChecked());
+
+    // A row sorter re-sorts the rows; the columns keep their order.
+    QAction* byName = w.FindAction(QStringLiteral("RELMATRIX_V_SORTER_NAME_DESC"));
+    ASSERT_NE(byName, nullptr);
+    const TOV_Guest* firstCol = m->Matrix()->GetColGuest(0);
+    byName->trigger();
+    EXPECT_EQ(m->CurrentRowSorter() ? m->CurrentRowSorter()->SorterID() : QString(),
+              QStringLiteral("RELMATRIX_V_SORTER_NAME_DESC"));
+    EXPECT_EQ(m->CurrentColumnSorter(), nullptr);
+    EXPECT_EQ(m->Matrix()->GetColGuest(0), firstCol);
+    ASSERT_EQ(m->Matrix()->RowCount(), all);
+    bool moved = false;
+    for (int i = 0; i < all; ++i)
+        moved = moved || m->Matrix()->GetRowGuest(i) != ev->GuestList()->GuestAt(i);
+    EXPECT_TRUE(moved);
+    for (int i = 1; i < all; ++i)
+        EXPECT_GE(QString::localeAwareCompare(m->Matrix()->GetRowGuest(i - 1)->GuestName2().toLower(),
+                                              m->Matrix()->GetRowGuest(i)->GuestName2().toLower()),
+                  0)
+            << i;
+    w.Actions().Update(byName);
+    EXPECT_TRUE(byName->isChecked());
 }
