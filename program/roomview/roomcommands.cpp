@@ -2,6 +2,7 @@
 // menus show (menus.xml), each with what it does and when it is enabled.
 
 #include "roomview/roomwindow.h"
+#include "roomview/seatroles.h"
 
 #include "event/eventdata.h"
 #include "event/filterset.h"
@@ -874,19 +875,8 @@ bool TRoomWindow::AddObjectLabel()
 
 void TRoomWindow::setContextSeatRole(int role)
 {
-    TOV_Object* o = FOVView->ContextMenuObject();
-    if (auto* seat = dynamic_cast<TOV_Seat*>(o)) {
-        seat->SetESeatRole(role);
-    } else if (auto* table = dynamic_cast<TOV_Table*>(o)) {
-        QList<TOV_Seat*> seats;
-        table->GetSeats(seats);
-        for (TOV_Seat* s : seats) {
-            s->SetHighlighted(false);
-            s->SetESeatRole(role);
-        }
-    } else {
+    if (!ApplySeatRole(FOVView->ContextMenuObject(), role))
         return;
-    }
     if (TOVMainForm* mf = MainForm())
         mf->NotifySeatListChange();
     if (FRoom)
@@ -896,50 +886,13 @@ void TRoomWindow::setContextSeatRole(int role)
 
 void TRoomWindow::fillSeatRoleMenu()
 {
-    FSeatRoleMenu->clear();
-    TOV_Object* o = FOVView->ContextMenuObject();
-    auto* seat = dynamic_cast<TOV_Seat*>(o);
-    const bool usable = seat || dynamic_cast<TOV_Table*>(o);
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
-    TOV_Role* root = config ? config->FindRoleByID(0) : nullptr;
-    // One item per role below the root, nested for roles with sub-roles;
-    // a seat's own role is checked. Returns whether an item got checked.
-    std::function<bool(QMenu*, TOV_Role*, int)> addRoles = [&](QMenu* menu, TOV_Role* parent, int depth) {
-        bool any = false;
-        for (int id = 1; id < kHugeBitsetSize && depth < 8; ++id) {
-            if (!HugeBitsetContains(parent->SubRoles(), id))
-                continue;
-            TOV_Role* r = config->FindRoleByID(id);
-            if (!r || r->RoleType() == rtGuestGroupRole)
-                continue;
-            bool hasSubs = false;
-            for (int k = 1; k < kHugeBitsetSize && !hasSubs; ++k)
-                hasSubs = k != id && HugeBitsetContains(r->SubRoles(), k);
-            if (hasSubs) {
-                QMenu* sub = menu->addMenu(r->DisplayName());
-                const bool checked = addRoles(sub, r, depth + 1);
-                sub->menuAction()->setCheckable(true);
-                sub->menuAction()->setChecked(checked);
-                any |= checked;
-                continue;
-            }
-            QAction* a = menu->addAction(r->DisplayName());
-            a->setObjectName(QStringLiteral("SEATROLESELECT"));
-            a->setData(id);
-            a->setCheckable(true);
-            a->setChecked(seat && seat->ESeatRole() == id);
-            a->setEnabled(usable);
-            connect(a, &QAction::triggered, this, [this, id] { setContextSeatRole(id); });
-            any |= a->isChecked();
-        }
-        return any;
-    };
-    if (root)
-        addRoles(FSeatRoleMenu, root, 0);
-    FSeatRoleMenu->addSeparator();
-    QAction* clear = Command(QStringLiteral("SEATROLECLEAR"));
-    clear->setEnabled(usable);
-    FSeatRoleMenu->addAction(clear);
+    // Rebuilt each time it opens: the roles may have changed since.
+    TSeatRoleMenuCommands commands;
+    commands.select = [this](int id) { setContextSeatRole(id); };
+    commands.clear = [this] { setContextSeatRole(-1); };
+    TOVMainForm* mf = MainForm();
+    BuildSeatRoleMenu(FSeatRoleMenu, mf ? mf->RoleConfig() : nullptr, nullptr, commands);
+    UpdateSeatRoleMenu(FSeatRoleMenu, FOVView->ContextMenuObject());
 }
 
 bool TRoomWindow::SaveSelection()

@@ -9,7 +9,7 @@
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
-#include "shell/seatroles.h"
+#include "roomview/seatroles.h"
 #include "shell/tabbars.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"

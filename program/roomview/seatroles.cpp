@@ -1,4 +1,4 @@
-#include "shell/seatroles.h"
+#include "roomview/seatroles.h"
 
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
@@ -29,6 +29,7 @@ QString roleCaption(const TOV_Role* role)
 QAction* addRoleEntry(QMenu* menu, TNamedImageList* images, const TOV_Role* role, const TSeatRoleMenuCommands& commands)
 {
     QAction* entry = menu->addAction(roleIcon(images, role), roleCaption(role));
+    entry->setObjectName(QStringLiteral("SEATROLESELECT"));
     entry->setCheckable(true);
     entry->setData(role->RoleID());
     const int id = role->RoleID();
@@ -87,7 +88,7 @@ bool updateStates(QMenu* menu, TOV_Object* target)
 
 } // namespace
 
-void FillSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, const TSeatRoleMenuCommands& commands)
+void BuildSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, const TSeatRoleMenuCommands& commands)
 {
     menu->clear();
     if (TOV_Role* root = roles ? roles->FindRoleByID(0) : nullptr)
@@ -101,6 +102,13 @@ void FillSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, 
         if (clear)
             clear();
     });
+}
+
+void UpdateSeatRoleMenu(QMenu* menu, TOV_Object* target) { updateStates(menu, target); }
+
+void FillSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, const TSeatRoleMenuCommands& commands)
+{
+    BuildSeatRoleMenu(menu, roles, images, commands);
     QObject::connect(menu, &QMenu::aboutToShow, menu,
                      [menu, target = commands.target] { updateStates(menu, target ? target() : nullptr); });
 }

@@ -20,6 +20,15 @@ struct TSeatRoleMenuCommands {
 };
 
 // Fills `menu` from the role configuration (`images`: the small role
+// pictures, may be null); its ticks and enabled states are set by
+// UpdateSeatRoleMenu.
+void BuildSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, const TSeatRoleMenuCommands& commands);
+
+// Ticks the entry of the target seat's role and enables the entries when
+// the target is a seat or a table.
+void UpdateSeatRoleMenu(QMenu* menu, TOV_Object* target);
+
+// Builds `menu` from the role configuration (`images`: the small role
 // pictures, may be null) and keeps the ticks and enabled states of its
 // entries in step with the target each time it opens.
 void FillSeatRoleMenu(QMenu* menu, TRoleConfig* roles, TNamedImageList* images, const TSeatRoleMenuCommands& commands);
