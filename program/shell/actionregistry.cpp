@@ -57,6 +57,27 @@ QAction* TActionRegistry::Find(const QString& name) const
     return nullptr;
 }
 
+QAction* TActionRegistry::AddListSubMenu(const QString& name, std::function<QList<TListItem>()> items)
+{
+    auto* menu = new QMenu();
+    QAction* action = Add(name, {}, [items = std::move(items)](QAction* act) {
+        const QList<TListItem> list = items();
+        act->setEnabled(!list.isEmpty());
+        QMenu* m = act->menu();
+        if (!m || m->isVisible())
+            return;
+        m->clear();
+        for (const TListItem& item : list) {
+            QString caption = item.caption;
+            QAction* entry = m->addAction(caption.replace(u'&', QStringLiteral("&&")));
+            connect(entry, &QAction::triggered, m, item.run);
+        }
+    });
+    action->setMenu(menu);
+    connect(action, &QObject::destroyed, menu, &QObject::deleteLater);
+    return action;
+}
+
 void TActionRegistry::UpdateAll()
 {
     if (updating_)

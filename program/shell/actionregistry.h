@@ -34,6 +34,16 @@ public:
     QAction* Find(const QString& name) const;
     const QList<QAction*>& Actions() const { return actions_; }
 
+    // An entry of `Items()`: a caption and what choosing it does.
+    struct TListItem {
+        QString caption;
+        std::function<void()> run;
+    };
+    // A sub-menu action named `name` listing `items()` (rooms, reports, ...):
+    // disabled when there are none, else refilled on each update while it
+    // is not open, each caption with its "&" doubled.
+    QAction* AddListSubMenu(const QString& name, std::function<QList<TListItem>()> items);
+
     // Runs every update handler now.
     void UpdateAll();
     // Runs the update handler of one action.

@@ -164,22 +164,15 @@ TReportWindows::~TReportWindows()
 
 void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Report*)> command)
 {
-    QAction* action = FMainWindow.Actions().Add(name, {}, [this, command](QAction* act) {
-        TEventDataset* event = FMainWindow.FEventData();
-        const int count = event ? event->ReportList()->Count() : 0;
-        act->setEnabled(count > 0);
-        QMenu* menu = act->menu();
-        if (!menu || menu->isVisible())
-            return;
-        menu->clear();
-        for (int i = 0; i < count; ++i) {
-            TOV_Report* report = event->ReportList()->ReportAt(i);
-            QString caption = report->Description();
-            QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
-            connect(item, &QAction::triggered, this, [command, report] { command(report); });
-        }
+    FMainWindow.Actions().AddListSubMenu(name, [this, command] {
+        QList<TActionRegistry::TListItem> items;
+        if (TEventDataset* event = FMainWindow.FEventData())
+            for (int i = 0; i < event->ReportList()->Count(); ++i) {
+                TOV_Report* report = event->ReportList()->ReportAt(i);
+                items.append({report->Description(), [command, report] { command(report); }});
+            }
+        return items;
     });
-    action->setMenu(new QMenu(this));
 }
 
 bool TReportWindows::EMultiReportViews() const

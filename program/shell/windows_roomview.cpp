@@ -37,6 +37,24 @@ TOV_Group* contextRoom()
 
 void addRoomViewCommands(TOVMainWindow* main);
 
+// Shows `room` for design: the designer's view mode with the object library
+// in place of the guest list, the room's window in front, the second
+// workflow step.
+void editRoom(TOVMainWindow* main, TOV_Group* room)
+{
+    TRoomWindow* w = EditRoomCommand(room);
+    if (!w)
+        return;
+    main->LockUpdate();
+    main->SetViewMode(vmRoomDesigner);
+    main->ShowGuestTree(false);
+    main->ShowTableLibrary(true);
+    main->ShowDockPanel(nullptr, true, w);
+    if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
+        main->WorkflowTabs()->setCurrentIndex(1);
+    main->UnlockUpdate();
+}
+
 // The room commands join the main window's actions once, before the first
 // room window, whose menus show them.
 void addRoomCommands(TOVMainForm& services)
@@ -57,6 +75,21 @@ void addRoomCommands(TOVMainForm& services)
         QStringLiteral("RENAMEROOM"), [](QAction*) { RenameRoomCommand(contextRoom()); }, needsRoom);
     a.Add(
         QStringLiteral("EXPORTROOM"), [](QAction*) { ExportRoomCommand(contextRoom()); }, needsRoom);
+    // One sub-menu per room command listing the event's rooms.
+    auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
+        a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
+            QList<TActionRegistry::TListItem> items;
+            if (TEventDataset* event = main->FEventData())
+                for (int i = 0; i < event->RoomList()->Count(); ++i)
+                    if (TOV_Group* room = event->RoomList()->RoomGroupAt(i))
+                        items.append({room->EName(), [command, room] { command(room); }});
+            return items;
+        });
+    };
+    roomSubMenu("REMOVEROOM_SEL", [](TOV_Group* room) { RemoveRoomCommand(room); });
+    roomSubMenu("RENAMEROOM_SEL", [](TOV_Group* room) { RenameRoomCommand(room); });
+    roomSubMenu("EXPORTROOM_SEL", [](TOV_Group* room) { ExportRoomCommand(room); });
+    roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
     for (int z : {50, 75, 100})
         a.Add(
             QStringLiteral("VIEW_ZOOM_%1").arg(z),
@@ -66,6 +99,9 @@ void addRoomCommands(TOVMainForm& services)
             },
             needsRoom);
     addRoomViewCommands(main);
+    // The menus are built before the tool windows: build them again with
+    // these commands in them.
+    main->ApplyLanguage();
 }
 
 // The room filters, read once from the program's filters.xml.
@@ -100,18 +136,7 @@ void addRoomViewCommands(TOVMainWindow* main)
         QStringLiteral("REMOVEROOMVIEW"), [](QAction*) { RemoveRoomViewCommand(); },
         [](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && ContextRoomWindow() != nullptr); });
     a.Add(
-        QStringLiteral("EDITROOM"),
-        [main](QAction*) {
-            TRoomWindow* w = EditRoomCommand(contextRoom());
-            if (!w)
-                return;
-            main->LockUpdate();
-            main->SetViewMode(vmRoomDesigner);
-            main->ShowDockPanel(nullptr, true, w);
-            if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
-                main->WorkflowTabs()->setCurrentIndex(1);
-            main->UnlockUpdate();
-        },
+        QStringLiteral("EDITROOM"), [main](QAction*) { editRoom(main, contextRoom()); },
         [](QAction* act) { act->setEnabled(contextRoom() != nullptr); });
 
     // The filter actions the main window made from filters.xml choose the

@@ -112,7 +112,7 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     w.FormShow(SampleCopy());
     w.Actions().UpdateAll();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding"));
-    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&File", "&View", "&Reports", "E&xtras", "&Help"}));
+    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&File", "&View", "R&ooms", "&Reports", "E&xtras", "&Help"}));
     EXPECT_EQ(ToolbarNames(w.MainToolBar()), (QStringList{"NEWEVENT", "LOADEVENT", "SAVEEVENT", "|", "HELP_EXEC"}));
     EXPECT_EQ(w.WorkflowTabs()->count(), 5);
     EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Guests"));
@@ -248,7 +248,7 @@ TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
     ASSERT_NE(german, nullptr);
     german->trigger();
     EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("DE"));
-    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&Datei", "&Ansicht", "&Berichte", "E&xtras", "&Hilfe"}));
+    EXPECT_EQ(MenuTitles(w.menuBar()), (QStringList{"&Datei", "&Ansicht", "R&äume", "&Berichte", "E&xtras", "&Hilfe"}));
     EXPECT_EQ(w.FindAction(QStringLiteral("SAVEEVENT"))->text(), QStringLiteral("&Speichern"));
     EXPECT_EQ(w.MainToolBar()->actions().at(2)->text(), QStringLiteral("&Speichern"));
     EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Gäste"));

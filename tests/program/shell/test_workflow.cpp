@@ -3,8 +3,10 @@
 
 #include "shellenv.h"
 
+#include "event/eventdata.h"
 #include "foundation/ovmenus.h"
 #include "reports/pgxviewer.h"
+#include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
@@ -21,6 +23,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -455,4 +458,40 @@ TEST_F(ShellTest, LeftDockCaptionClosesThroughTheWindowsCommand)
     EXPECT_TRUE(dock->isVisible()) << "the command decides, the caption does not hide the window itself";
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_leftdock.png")));
+}
+
+TEST_F(ShellTabsTest, RoomsMenuListsTheRoomsAndDesignsTheChosenOne)
+{
+    TOVMainWindow& w = Shown();
+    w.FindAction("GUEST_PLACEMENT")->trigger();
+    ASSERT_TRUE(GuestListShown());
+    TRoomList* rooms = w.FEventData()->RoomList();
+    ASSERT_GT(rooms->Count(), 0);
+    QAction* edit = w.FindAction("EDITROOM_SEL");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->menu(), nullptr);
+    w.Actions().UpdateAll();
+    for (const char* name : {"EDITROOM_SEL", "RENAMEROOM_SEL", "EXPORTROOM_SEL", "REMOVEROOM_SEL"}) {
+        QAction* sub = w.FindAction(name);
+        ASSERT_NE(sub, nullptr) << name;
+        EXPECT_TRUE(sub->isEnabled()) << name;
+        ASSERT_EQ(sub->menu()->actions().size(), rooms->Count()) << name;
+        for (int i = 0; i < rooms->Count(); ++i)
+            EXPECT_EQ(sub->menu()->actions()[i]->text(), QString(rooms->RoomGroupAt(i)->EName()).replace('&', "&&"));
+    }
+    // The rooms menu is in the menu bar.
+    bool inMenuBar = false;
+    for (QAction* top : w.menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(edit))
+            inMenuBar = true;
+    EXPECT_TRUE(inMenuBar);
+
+    // Designing a room: the designer's mode, the object library in place of
+    // the guest list, the room's designer window in front, the second step.
+    edit->menu()->actions().constLast()->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(GuestListShown());
+    EXPECT_TRUE(Page(ovwin::ObjectLibrary)->parentWidget()->isVisibleTo(&w));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_TRUE(ovwin::IsRoomWindow(w.PageControl()->currentWidget()->objectName()));
 }
