@@ -4,6 +4,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDate>
 #include <QLineEdit>
@@ -101,6 +102,23 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_EQ(prompts.totalAsked(), 0);
     savePicture(w, QStringLiteral("guestform_sample.png"));
+}
+
+TEST_F(GuestFormTest, ItsModifyButtonSwitchesTheShownGuestToEditing)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    w.show();
+    auto* button = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("MODIFYBUTTON")));
+    ASSERT_NE(button, nullptr) << "the guest form has no modify button";
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), false));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_FALSE(edit("SURNAME")->isReadOnly());
+    EXPECT_FALSE(button->isEnabled());
 }
 
 TEST_F(GuestFormTest, PendingEditsAreAskedAboutOnceWhenAnotherGuestIsShown)
