@@ -866,7 +866,7 @@ void TFormField_Button::Instantiate()
         fControl->setEnabled(fAction->isEnabled());
         QObject::connect(fAction, &QAction::changed, fControl, [this] {
             if (!FEnableConditions)
-                fControl->setEnabled(fAction->isEnabled() && IsEnabled());
+                fControl->setEnabled(fAction->isEnabled());
         });
     }
     QObject::connect(fControl, &QPushButton::clicked, fControl, [this] { ExecuteAction(); });
@@ -885,10 +885,12 @@ void TFormField_Button::UpdateControlState()
 {
     if (!fControl)
         return;
+    // A button with an action follows the action alone, so that a read-only
+    // form can still offer its modify button.
     if (!fAction || FEnableConditions)
         fControl->setEnabled(IsEnabled());
     else
-        fControl->setEnabled(fAction->isEnabled() && IsEnabled());
+        fControl->setEnabled(fAction->isEnabled());
 }
 
 // ---- Render area ---------------------------------------------------------------------------------

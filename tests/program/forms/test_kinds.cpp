@@ -278,6 +278,25 @@ TEST_F(KindsTest, BlockLinesAndButtons)
     EXPECT_EQ(bound.GetField("T"), "x");
     EXPECT_FALSE(save->fControl->isEnabled());
     EXPECT_TRUE(frame->GetField("NOACTION")->GetWinControl()->isEnabled());
+
+    // A read-only form: a button with an action follows the action alone
+    // (a modify button stays usable), one without follows the form.
+    QAction modify(nullptr);
+    modify.setObjectName("MODIFYBUTTON");
+    frame = std::make_unique<TdynamicFrame>();
+    frame->ExternalCustomActions = {&modify};
+    frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
+        <field id="MODIFYBUTTON" type="BUTTON" description="Modify"/>
+        <field id="NOACTION" type="BUTTON" description="Nothing"/></PAGE></form>)");
+    frame->BuildForm();
+    frame->SetFormEnabled(false);
+    QWidget* modifyButton = frame->GetField("MODIFYBUTTON")->GetWinControl();
+    EXPECT_TRUE(modifyButton->isEnabled());
+    EXPECT_FALSE(frame->GetField("NOACTION")->GetWinControl()->isEnabled());
+    modify.setEnabled(false);
+    EXPECT_FALSE(modifyButton->isEnabled());
+    modify.setEnabled(true);
+    EXPECT_TRUE(modifyButton->isEnabled());
 }
 
 TEST_F(KindsTest, TrackBarsAndColours)

@@ -2,10 +2,14 @@
 
 #include "guestui/guestform.h"
 #include "rooms/guest.h"
+#include "rooms/guestlink.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDate>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -98,6 +102,23 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_EQ(prompts.totalAsked(), 0);
     savePicture(w, QStringLiteral("guestform_sample.png"));
+}
+
+TEST_F(GuestFormTest, ItsModifyButtonSwitchesTheShownGuestToEditing)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    w.show();
+    auto* button = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("MODIFYBUTTON")));
+    ASSERT_NE(button, nullptr) << "the guest form has no modify button";
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), false));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_FALSE(edit("SURNAME")->isReadOnly());
+    EXPECT_FALSE(button->isEnabled());
 }
 
 TEST_F(GuestFormTest, PendingEditsAreAskedAboutOnceWhenAnotherGuestIsShown)
@@ -261,4 +282,41 @@ TEST_F(GuestFormTest, FieldEventsKeepNameAgeImageAndEscortConsistent)
     d->SetField(QStringLiteral("ESCORTLINK"), QStringLiteral("G7"));
     run("ESCORTLINK_UPDATE");
     EXPECT_EQ(local("ESCORT"), "");
+}
+
+TEST_F(GuestFormTest, RelationsAreEditedInTheShippedFormAndReachTheGuestOnApply)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* g = ev->GuestList()->GuestAt(0);
+    TOV_Guest* other = ev->GuestList()->GuestAt(1);
+    g->GuestData()->SetField(QStringLiteral("GUESTLINKS"), other->Key() + QStringLiteral(":L5"));
+    // The strength the guest holds towards other (0 when none).
+    auto strength = [g, other] {
+        for (int i = 0; i < g->GuestlinkCount(); ++i)
+            if (g->GetLink(i)->LinkedGuest() == other)
+                return int(g->GetLink(i)->Preference());
+        return 0;
+    };
+    ASSERT_EQ(strength(), 5);
+
+    ASSERT_TRUE(w.SetGuest(g, false));
+    QWidget* grid = w.FieldControl(QStringLiteral("GUESTLINKS"));
+    ASSERT_NE(grid, nullptr) << "the guest form has no relation grid";
+    auto* table = grid->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->item(0, 0), nullptr);
+    EXPECT_EQ(table->item(0, 0)->text(), other->GuestName());
+    auto* spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 5);
+
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->isEnabled());
+    spin->setValue(-3);
+    EXPECT_TRUE(w.IsModified());
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(strength(), -3);
 }
