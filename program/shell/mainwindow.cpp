@@ -992,7 +992,15 @@ void TOVMainWindow::createToolWindowsQuietly()
                                                                       : QString());
             break;
         }
-        case TDockSite::Central: dockIntoPageControl(window); break;
+        case TDockSite::Central:
+            dockIntoPageControl(window);
+            // The tab follows the window's caption (a language switch
+            // renames it); a tab's text reads "&" as a mnemonic mark.
+            connect(window, &QWidget::windowTitleChanged, pageControl_, [this, window](const QString& title) {
+                if (const int index = pageControl_->indexOf(window); index >= 0)
+                    pageControl_->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+            });
+            break;
         case TDockSite::Hidden: window->hide(); break;
         }
     }
@@ -1004,7 +1012,8 @@ int TOVMainWindow::dockIntoPageControl(QWidget* window)
     for (int i = 0; i < pageControl_->count(); ++i)
         tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
     const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
-    return pageControl_->insertTab(position, window, window->windowTitle());
+    return pageControl_->insertTab(position, window,
+                                   QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
 }
 
 void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
