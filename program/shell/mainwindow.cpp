@@ -814,6 +814,12 @@ void TOVMainWindow::ApplyLanguage()
     for (const QPointer<QWidget>& w : toolWindows_)
         if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
             dockable->UpdateFormUIL();
+    // The pages the modules open themselves (report previews, rooms).
+    for (int i = 0; i < pageControl_->count(); ++i) {
+        auto* dockable = qobject_cast<TDockableForm*>(pageControl_->widget(i));
+        if (dockable && !toolWindows_.contains(dockable))
+            dockable->UpdateFormUIL();
+    }
     if (configForm_)
         configForm_->UpdateFormUIL();
     if (aboutForm_)
