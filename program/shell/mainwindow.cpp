@@ -811,14 +811,20 @@ void TOVMainWindow::ApplyLanguage()
         if (countLabels_[i])
             countLabels_[i]->clear(); // re-read the hints
     updateStatusBar();
+    // The tool windows and the pages the modules open themselves (report
+    // previews, further room windows); room windows are table views.
+    QList<QWidget*> windows;
     for (const QPointer<QWidget>& w : toolWindows_)
-        if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
+        if (w)
+            windows << w.data();
+    for (int i = 0; i < pageControl_->count(); ++i)
+        if (QWidget* page = pageControl_->widget(i); page && !windows.contains(page))
+            windows << page;
+    for (QWidget* w : windows) {
+        if (auto* dockable = qobject_cast<TDockableForm*>(w))
             dockable->UpdateFormUIL();
-    // The pages the modules open themselves (report previews, rooms).
-    for (int i = 0; i < pageControl_->count(); ++i) {
-        auto* dockable = qobject_cast<TDockableForm*>(pageControl_->widget(i));
-        if (dockable && !toolWindows_.contains(dockable))
-            dockable->UpdateFormUIL();
+        else if (auto* view = dynamic_cast<TTableView*>(w))
+            view->UpdateFormUIL();
     }
     if (configForm_)
         configForm_->UpdateFormUIL();
