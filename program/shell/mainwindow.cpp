@@ -811,9 +811,21 @@ void TOVMainWindow::ApplyLanguage()
         if (countLabels_[i])
             countLabels_[i]->clear(); // re-read the hints
     updateStatusBar();
+    // The tool windows and the pages the modules open themselves (report
+    // previews, further room windows); room windows are table views.
+    QList<QWidget*> windows;
     for (const QPointer<QWidget>& w : toolWindows_)
-        if (auto* dockable = qobject_cast<TDockableForm*>(w.data()))
+        if (w)
+            windows << w.data();
+    for (int i = 0; i < pageControl_->count(); ++i)
+        if (QWidget* page = pageControl_->widget(i); page && !windows.contains(page))
+            windows << page;
+    for (QWidget* w : windows) {
+        if (auto* dockable = qobject_cast<TDockableForm*>(w))
             dockable->UpdateFormUIL();
+        else if (auto* view = dynamic_cast<TTableView*>(w))
+            view->UpdateFormUIL();
+    }
     if (configForm_)
         configForm_->UpdateFormUIL();
     if (aboutForm_)
@@ -992,7 +1004,15 @@ void TOVMainWindow::createToolWindowsQuietly()
                                                                       : QString());
             break;
         }
-        case TDockSite::Central: dockIntoPageControl(window); break;
+        case TDockSite::Central:
+            dockIntoPageControl(window);
+            // The tab follows the window's caption (a language switch
+            // renames it); a tab's text reads "&" as a mnemonic mark.
+            connect(window, &QWidget::windowTitleChanged, pageControl_, [this, window](const QString& title) {
+                if (const int index = pageControl_->indexOf(window); index >= 0)
+                    pageControl_->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+            });
+            break;
         case TDockSite::Hidden: window->hide(); break;
         }
     }
@@ -1004,7 +1024,8 @@ int TOVMainWindow::dockIntoPageControl(QWidget* window)
     for (int i = 0; i < pageControl_->count(); ++i)
         tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
     const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
-    return pageControl_->insertTab(position, window, window->windowTitle());
+    return pageControl_->insertTab(position, window,
+                                   QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
 }
 
 void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)

@@ -95,6 +95,16 @@ private:
     TOVMainForm& services_;
 };
 
+// A central tool window with a caption from the language files.
+class CaptionedWindow : public TDockableForm {
+public:
+    explicit CaptionedWindow(QWidget* parent) : TDockableForm(parent)
+    {
+        FCaptionID = QStringLiteral("GUESTTREE2");
+        UpdateFormUIL();
+    }
+};
+
 void CollectActions(const TOV_MenuItem* item, QStringList& names)
 {
     if (!item->FAction.isEmpty())
@@ -242,8 +252,14 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
 
 TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
 {
+    RegisterWindowFactory({QStringLiteral("CAPTIONED"), QString(), TDockSite::Central,
+                           [](TOVMainForm&, QWidget* parent) -> QWidget* { return new CaptionedWindow(parent); }});
     TOVMainWindow& w = Window();
     w.FormShow(QString());
+    QWidget* page = w.ToolWindow(QStringLiteral("CAPTIONED"));
+    ASSERT_NE(page, nullptr);
+    const auto pageTab = [&] { return w.PageControl()->tabText(w.PageControl()->indexOf(page)); };
+    EXPECT_EQ(pageTab(), QStringLiteral("Guest list"));
     QAction* german = w.FindAction(QStringLiteral("LANGUAGE_DE"));
     ASSERT_NE(german, nullptr);
     german->trigger();
@@ -252,13 +268,16 @@ TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
     EXPECT_EQ(w.FindAction(QStringLiteral("SAVEEVENT"))->text(), QStringLiteral("&Speichern"));
     EXPECT_EQ(w.MainToolBar()->actions().at(2)->text(), QStringLiteral("&Speichern"));
     EXPECT_EQ(w.WorkflowTabs()->tabText(3), QStringLiteral("Gäste"));
+    EXPECT_EQ(pageTab(), QStringLiteral("Gästeliste"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - Unbenannte Veranstaltung"));
     w.Actions().UpdateAll();
     EXPECT_TRUE(german->isChecked());
     EXPECT_FALSE(w.FindAction(QStringLiteral("LANGUAGE_EN"))->isChecked());
     w.FindAction(QStringLiteral("LANGUAGE_EN"))->trigger();
     EXPECT_EQ(MenuTitles(w.menuBar()).at(0), QStringLiteral("&File"));
+    EXPECT_EQ(pageTab(), QStringLiteral("Guest list"));
     EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
+    UnregisterWindowFactory(QStringLiteral("CAPTIONED"));
 }
 
 TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)

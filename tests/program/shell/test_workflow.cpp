@@ -211,6 +211,19 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
 }
 
+TEST_F(ShellTabsTest, LanguageSwitchRenamesTheRoomTabs)
+{
+    TOVMainWindow& w = Shown();
+    QWidget* room = Page(ovwin::RoomView);
+    ASSERT_NE(room, nullptr);
+    const auto tab = [&] { return w.PageControl()->tabText(w.PageControl()->indexOf(room)); };
+    EXPECT_TRUE(tab().startsWith("Room: ")) << tab().toStdString();
+    w.FindAction("LANGUAGE_DE")->trigger();
+    EXPECT_TRUE(tab().startsWith("Raum: ")) << tab().toStdString();
+    w.FindAction("LANGUAGE_EN")->trigger();
+    EXPECT_TRUE(tab().startsWith("Room: ")) << tab().toStdString();
+}
+
 TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
 {
     bool canLeave = false;

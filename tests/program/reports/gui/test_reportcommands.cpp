@@ -111,6 +111,23 @@ TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
     EXPECT_TRUE(w.grab().save(PicturesFolder() + "/report_mainwindow_preview.png"));
 }
 
+TEST_F(ReportCommands, LanguageSwitchRelabelsThePreview)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    ASSERT_NE(Commands(), nullptr);
+    ASSERT_EQ(Commands()->Views().size(), 1);
+    TPgxViewer* view = Commands()->Views().first();
+    const struct {
+        const char* language;
+        const char* fitWidth;
+    } cases[] = {{"LANGUAGE_DE", "Breite"}, {"LANGUAGE_EN", "Width"}};
+    for (const auto& c : cases) {
+        w.FindAction(QString::fromLatin1(c.language))->trigger();
+        EXPECT_EQ(view->Action(QStringLiteral("ZOOM_WIDTH"))->text(), QString::fromUtf8(c.fitWidth)) << c.language;
+    }
+}
+
 TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
 {
     ov::ScriptedPromptService prompts;
