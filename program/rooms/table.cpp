@@ -996,9 +996,11 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
         }
     }
 
+    // The children's rectangles do not know the table's turn: a turned
+    // table's seats are drawn whatever the clip rectangle.
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            if (!c->IsClipped(cliprect))
+            if (!c->IsClipped(rot != 0 ? nullptr : cliprect))
                 c->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
 
     if (viewoptions.contains(voTableLabels) || PaintViewMode == vmRoomDesigner) {

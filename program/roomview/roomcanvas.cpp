@@ -1782,12 +1782,20 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
     return true;
 }
 
+// Ctrl held over the canvas drags a single guest together with its escort.
+static void UpdateGuestDragEscort(const QDropEvent* event)
+{
+    if (auto* guests = dynamic_cast<TGuestDragObject*>(DragObjectOf(event->mimeData())))
+        guests->UpdateEscortMode(event->modifiers().testFlag(Qt::ControlModifier));
+}
+
 void TRoomCanvas::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!DragObjectOf(event->mimeData())) {
         event->ignore();
         return;
     }
+    UpdateGuestDragEscort(event);
     FLastDragPos = event->position().toPoint();
     if (auto* g = dynamic_cast<TGroupDragObject*>(DragObjectOf(event->mimeData()))) {
         // The grab point stays under the mouse.
@@ -1799,6 +1807,7 @@ void TRoomCanvas::dragEnterEvent(QDragEnterEvent* event)
 
 void TRoomCanvas::dragMoveEvent(QDragMoveEvent* event)
 {
+    UpdateGuestDragEscort(event);
     event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
 }
 
@@ -1806,6 +1815,7 @@ void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*) { setHighlight(nullptr); }
 
 void TRoomCanvas::dropEvent(QDropEvent* event)
 {
+    UpdateGuestDragEscort(event);
     if (DropAt(event->mimeData(), event->position().toPoint()))
         event->acceptProposedAction();
     else

@@ -3,7 +3,10 @@
 
 #include "roomcanvastest.h"
 
+#include "foundation/ovutils.h"
 #include "rooms/helplines.h"
+
+#include <QPainter>
 
 using RoomCanvasTest = RoomWindowTest;
 
@@ -265,4 +268,49 @@ TEST_F(RoomCanvasTest, SurnamesWithBlanksShowWhole)
             EXPECT_TRUE(g->GuestName().endsWith(" van Dam")) << qPrintable(g->GuestName());
         }
     EXPECT_EQ(vanDam, 6);
+}
+
+TEST_F(RoomCanvasTest, SeatsOfATurnedTablePaintInAPartialRepaint)
+{
+    window->SetViewmode(vmRoomDesigner);
+    TOV_Table* table = nullptr;
+    for (TOV_Object* t : tablesOf(room()))
+        if (auto* tt = dynamic_cast<TOV_Table*>(t); !table && tt && tt->TableShape() == tsROUND)
+            table = tt;
+    ASSERT_NE(table, nullptr);
+    table->SetAngle(46);
+    // A seat that the turn carried away from where it lies unturned.
+    QList<TOV_Seat*> list;
+    table->GetSeats(list);
+    TOV_Seat* seat = nullptr;
+    TRect world, plain, dummy;
+    for (TOV_Seat* s : list) {
+        s->GetObjectWorldRect(world);
+        s->GetObjectRect(plain);
+        if (!IntersectRectXYWH(dummy, world, plain)) {
+            seat = s;
+            break;
+        }
+    }
+    ASSERT_NE(seat, nullptr);
+
+    const TViewOptions opts = canvas->viewoptions();
+    TRect all;
+    room()->GetObjectWorldRect(all);
+    const auto paint = [&](const TRect* clip) {
+        QImage img(all.left + all.right + 10, all.top + all.bottom + 10, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        if (clip)
+            p.setClipRect(clip->left, clip->top, clip->right, clip->bottom);
+        room()->DrawGPObject(p, 0, 0, opts, dsScreenRender, clip);
+        // Inside the clip's border, where edges smoothed against it may differ.
+        return img.copy(world.left + 4, world.top + 4, world.right - 8, world.bottom - 8);
+    };
+    const QImage whole = paint(nullptr);
+    const QImage part = paint(&world);
+    QImage blank(whole.size(), whole.format());
+    blank.fill(Qt::white);
+    EXPECT_NE(whole, blank); // the seat is drawn there
+    EXPECT_EQ(part, whole);
 }

@@ -69,6 +69,53 @@ TEST_F(RoomDropTest, SeveralGuestsOntoATableAreSeatedThere)
     }
 }
 
+TEST_F(RoomDropTest, CtrlDragsTheEscortAlong)
+{
+    TOV_Guest* guest = nullptr;
+    for (TOV_Guest* g : guests())
+        if (!guest && g->Escort() && g->IsSeated() && g->Escort()->IsSeated())
+            guest = g;
+    ASSERT_NE(guest, nullptr);
+    TOV_Guest* escort = guest->Escort();
+    // A table of neither, with two seats made free.
+    TOV_Table* table = nullptr;
+    for (TOV_Seat* s : seats(room()))
+        if (!table && s->ETable() && s->ESeatRole() == 0 && s->ETable() != guest->Seat()->ETable() &&
+            s->ETable() != escort->Seat()->ETable())
+            table = s->ETable();
+    ASSERT_NE(table, nullptr);
+    QList<TOV_Seat*> freed;
+    for (TOV_Seat* s : seats(room()))
+        if (s->ETable() == table && s->ESeatRole() == 0 && freed.size() < 2) {
+            if (s->EGuest())
+                s->EGuest()->Unseat();
+            freed << s;
+        }
+    ASSERT_EQ(freed.size(), 2);
+
+    const auto dropAt = [&](TOV_Seat* seat, Qt::KeyboardModifiers mods) {
+        TOVDragMimeData mime(std::make_unique<TGuestDragObject>(guest));
+        const QPoint at = centre(seat);
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, mods);
+        QApplication::sendEvent(canvas, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, mods);
+        QApplication::sendEvent(canvas, &move);
+        QDropEvent d(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, mods);
+        QApplication::sendEvent(canvas, &d);
+        return d.isAccepted();
+    };
+    // Without Ctrl the escort keeps its seat.
+    TOV_Seat* escortSeat = escort->Seat();
+    EXPECT_TRUE(dropAt(freed[0], Qt::NoModifier));
+    EXPECT_EQ(freed[0]->EGuest(), guest);
+    EXPECT_EQ(escort->Seat(), escortSeat);
+    // With Ctrl held the escort follows to the same table.
+    EXPECT_TRUE(dropAt(freed[1], Qt::ControlModifier));
+    EXPECT_EQ(freed[1]->EGuest(), guest);
+    ASSERT_TRUE(escort->IsSeated());
+    EXPECT_EQ(escort->Seat()->ETable(), table);
+}
+
 TEST_F(RoomDropTest, RoleSeatRefusesAGuestOfAnotherRole)
 {
     TOV_Seat* seat = seatWhere(false);
