@@ -281,9 +281,8 @@ TRoomCanvas::~TRoomCanvas() = default;
 
 TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() : vmGuestMode; }
 
-void TRoomCanvas::SetObjTree(TOV_Group* tree)
+void TRoomCanvas::forgetObjects()
 {
-    ClearSelection();
     FContextObject = nullptr;
     FEditObject = nullptr;
     FHighlightObj = nullptr;
@@ -294,6 +293,12 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree)
     FContextPrintArea = nullptr;
     FDraggedArea = nullptr;
     FCurrentOp = opNone;
+}
+
+void TRoomCanvas::SetObjTree(TOV_Group* tree)
+{
+    ClearSelection();
+    forgetObjects();
     FObjTree = tree;
     FitSize();
     update();
@@ -302,16 +307,7 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree)
 void TRoomCanvas::DropObjTree()
 {
     FSelection.clear();
-    FContextObject = nullptr;
-    FEditObject = nullptr;
-    FHighlightObj = nullptr;
-    FBlinkObj = nullptr;
-    FDraggedObject = nullptr;
-    FDraggedGuest = nullptr;
-    FLastClickedObj = nullptr;
-    FContextPrintArea = nullptr;
-    FDraggedArea = nullptr;
-    FCurrentOp = opNone;
+    forgetObjects();
     FObjTree = nullptr;
     update();
 }

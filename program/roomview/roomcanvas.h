@@ -318,6 +318,9 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // Lets go of every object the canvas points at (context, edited,
+    // highlighted, dragged, ...) and ends the current operation.
+    void forgetObjects();
     void zoomChanged() override;
     void paintRoom(QPainter& p, const QRect& exposed);
     void paintOverlays(QPainter& p);
