@@ -171,7 +171,9 @@ public:
             TOVMainForm* mf = MainForm();
             QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
             if (add)
-                combo->addItem(add->text().remove(QLatin1Char('&')), QStringLiteral("\x01ADDGROUP"));
+                combo->addItem(add->text().remove(QLatin1Char('&')),
+                               QStringLiteral("\x01"
+                                              "ADDGROUP"));
             combo->addItem(QString(), QString());
             if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
                 for (int i = 0; i < ev->GroupList()->count(); ++i) {
@@ -230,7 +232,9 @@ public:
                 text = combo->currentText();
             else
                 text = combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
-            if (text == QLatin1String("\x01ADDGROUP")) {
+            if (text ==
+                QLatin1String("\x01"
+                              "ADDGROUP")) {
                 // A new group from the first entry; the cell keeps its value when cancelled.
                 text = w_->StringGrid1->Cell(index.column(), index.row());
                 if (QAction* add = MainForm() ? MainForm()->FindAction(QStringLiteral("ADDGROUP")) : nullptr) {
