@@ -22,6 +22,7 @@ class QWidget;
 class TGenericDataSet;
 class TEventDataset;
 class TRoleConfig;
+class TOV_Guest;
 class TOV_Role;
 class TOV_Filter;
 class TOV_Defaulter;
@@ -168,6 +169,10 @@ public:
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
     // Incremented by the blink timer; blinking marks show on even counts.
     virtual int BlinkCounter() const = 0;
+    // Shows where a guest sits: the seat's room window in front, the seat
+    // blinking and scrolled into view, the guest's related guests marked.
+    // Nothing for a guest without a seat.
+    virtual void DoFindGuestSeat(TOV_Guest* guest) { (void)guest; }
 
     // ---- Listeners ---------------------------------------------------------
     void AddGuestListChangeListener(QObject* o) { guestListeners_.Add(o); }

@@ -141,6 +141,17 @@ void TGuestTreeviewFrame::createFrameActions()
             true);
     }
     AddFrameAction(
+        QStringLiteral("FINDGUESTSEAT"),
+        [this](QAction*) {
+            TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+            if (TOVMainForm* mf = g ? MainForm() : nullptr)
+                mf->DoFindGuestSeat(g);
+        },
+        [this](QAction* a) {
+            TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+            a->setEnabled(g && g->IsSeated());
+        });
+    AddFrameAction(
         QStringLiteral("SEATGUEST_AUTOROOM"), [this](QAction* a) { SEATGUESTExecute(a); }, anySelected);
     AddFrameAction(
         QStringLiteral("UNSEATGUESTS"), [this](QAction*) { UnseatSelectedGuests(); },

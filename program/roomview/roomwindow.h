@@ -52,6 +52,8 @@ public:
     ~TRoomWindow() override;
 
     TRoomCanvas* Canvas() const { return FOVView; }
+    // Something is being dragged over the canvas.
+    bool Dragging() const { return FDragging; }
     TOV_Group* Room() const { return FRoom; }
 
     // ---- TTableView --------------------------------------------------------

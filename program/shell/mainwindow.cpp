@@ -27,7 +27,10 @@
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
+#include "rooms/guest.h"
+#include "rooms/roomgroup.h"
 #include "rooms/scores.h"
+#include "rooms/seat.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "roomview/roomcanvas.h"
@@ -434,7 +437,44 @@ bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
 void TOVMainWindow::BlinkTimerTimer()
 {
     ++blinkCounter_;
+    if (TEventDataset* ev = FEventData()) {
+        TRoomList* rooms = ev->RoomList();
+        for (int r = 0; r < rooms->Count(); ++r) {
+            TOV_Group* room = rooms->RoomGroupAt(r);
+            for (int v = 0; room && v < room->ViewCount(); ++v) {
+                auto* w = dynamic_cast<TRoomWindow*>(room->GetView(v));
+                if (!w || !w->Canvas() || !w->Canvas()->GetBlinkObject())
+                    continue;
+                if (!w->Dragging())
+                    w->Canvas()->update();
+            }
+        }
+    }
     emit blinkTick();
+}
+
+void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
+{
+    TOV_Seat* seat = guest ? guest->Seat() : nullptr;
+    TOV_Group* room = seat ? seat->GetParentGroup() : nullptr;
+    if (!room)
+        return;
+    room->SetBlinkObject(nullptr);
+    if (TEventDataset* ev = FEventData())
+        ev->GuestList()->ResetGuestObjectStates();
+    for (int v = 0; v < room->ViewCount(); ++v) {
+        auto* w = dynamic_cast<QWidget*>(room->GetView(v));
+        if (w && pageControl_->indexOf(w) >= 0) {
+            pageControl_->setCurrentWidget(w);
+            break;
+        }
+    }
+    room->SetBlinkObject(seat);
+    room->ScrollIntoView(seat);
+    StartBlinking();
+    if (guest->GuestlinkCount() > 0)
+        guest->MarkLinkedGuests();
+    room->InvalidateViews();
 }
 
 const TTruetypeFontMap* TOVMainWindow::FontMap()

@@ -75,7 +75,8 @@ public:
     void UnlockUpdate();
     bool UpdateLocked() const { return updateLocked_; }
     // The blink timer of the seat search: every 500 ms the blink counter
-    // grows by one and blinkTick asks the rooms to repaint.
+    // grows by one, the room windows with a blinking object repaint (unless
+    // something is dragged over them) and blinkTick is sent.
     void StartBlinking();
     void StopBlinking();
     bool Blinking() const;
@@ -212,6 +213,7 @@ public:
     bool SelectImagePath(QString& path) override;
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }
+    void DoFindGuestSeat(TOV_Guest* guest) override;
 
 signals:
     void viewModeChanged(int mode);

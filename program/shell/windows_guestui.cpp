@@ -122,7 +122,7 @@ void InstallGuestCommands(TOVMainWindow& window)
     if (actions.Find(QStringLiteral("GUESTLISTCHANGE")))
         return;
     for (const char* name : {"ADDPERSON", "REMOVEPERSON", "MODIFYGUEST", "INVITEGUEST", "UNINVITEGUEST", "CONFIRMGUEST",
-                             "UNCONFIRMGUEST", "CANCELGUEST", "SEATGUEST_AUTOROOM", "UNSEATGUESTS",
+                             "UNCONFIRMGUEST", "CANCELGUEST", "FINDGUESTSEAT", "SEATGUEST_AUTOROOM", "UNSEATGUESTS",
                              "GUESTLIST_SELECTALL", "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
         AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
     AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);

@@ -7,11 +7,18 @@
 #include "program/shell/shellenv.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestlink.h"
+#include "rooms/roomgroup.h"
+#include "rooms/seat.h"
+#include "roomview/roomcanvas.h"
+#include "roomview/roomwindow.h"
 
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
+#include "shell/workflow.h"
 #include <QMenu>
 #include <QToolBar>
 
@@ -36,6 +43,8 @@ protected:
         UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
         UnregisterWindowFactory(QStringLiteral("QUICKENTRY"));
         UnregisterWindowFactory(QStringLiteral("GUESTDATA"));
+        for (const QString& name : {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary})
+            UnregisterWindowFactory(name);
     }
 };
 
@@ -215,4 +224,66 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
     prompts.queueForm(true, {{"GROUPNAME", "Nachbarn"}});
     edit->trigger();
     EXPECT_EQ(g->GroupName(), "Nachbarn");
+}
+
+TEST_F(GuestWindowsTest, ShowSeatBringsTheRoomForwardAndMakesTheSeatBlink)
+{
+    RegisterRoomViewWindows();
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.FormShow(SampleCopy());
+    w.show();
+    auto* room = dynamic_cast<TRoomWindow*>(w.ToolWindow(ovwin::RoomView));
+    ASSERT_NE(room, nullptr);
+    // A seated guest of the room on that page who has a seated related guest,
+    // and a guest without a seat.
+    TPersonList* guests = w.FEventData()->GuestList();
+    TOV_Guest* found = nullptr;
+    TOV_Guest* related = nullptr;
+    TOV_Guest* unseated = nullptr;
+    for (int i = 0; i < guests->count(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        if (!g->IsSeated()) {
+            unseated = unseated ? unseated : g;
+            continue;
+        }
+        if (found || g->Seat()->GetParentGroup() != room->Room())
+            continue;
+        for (int l = 0; l < g->GuestlinkCount() && !related; ++l)
+            if (TOV_Guest* other = g->GetLink(l)->LinkedGuest(); other && other->IsSeated())
+                related = other;
+        if (related)
+            found = g;
+    }
+    ASSERT_TRUE(found && unseated);
+    w.PageControl()->setCurrentWidget(w.ToolWindow(ovwin::QuickEntry));
+    auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(ovwin::GuestList));
+    ASSERT_NE(list, nullptr);
+    TGuestTreeviewFrame* frame = list->GuestTreeviewFrame();
+    QAction* show = w.FindAction(QStringLiteral("FINDGUESTSEAT"));
+    ASSERT_NE(show, nullptr);
+
+    frame->SelectGuest(unseated, false, true);
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(show->isEnabled()) << "a guest without a seat has nothing to show";
+
+    frame->SelectGuest(found, false, true);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    EXPECT_EQ(w.PageControl()->currentWidget(), room);
+    EXPECT_EQ(room->Canvas()->GetBlinkObject(), found->Seat());
+    EXPECT_TRUE(found->Seat()->Blinking());
+    EXPECT_TRUE(w.Blinking());
+    const TObjectStates marks = related->ObjStates();
+    EXPECT_TRUE(marks.contains(osLinked) || marks.contains(osBlinking)) << "the related guest is marked";
+
+    // Showing another guest's seat in the same room moves the blinking there.
+    if (related->Seat()->GetParentGroup() == room->Room()) {
+        frame->SelectGuest(related, false, true);
+        show->trigger();
+        EXPECT_EQ(room->Canvas()->GetBlinkObject(), related->Seat());
+        EXPECT_FALSE(found->Seat()->Blinking());
+    }
+    w.StopBlinking();
 }
