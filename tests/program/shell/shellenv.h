@@ -39,7 +39,13 @@ protected:
     void TearDown() override
     {
         window.reset();
-        UnregisterWindowFactory(QStringLiteral("REPORTWINDOWS"));
+        // Every window a test registered goes, also when the test stopped
+        // early, so the next test starts with the windows it asks for.
+        std::vector<QString> registered;
+        for (const TWindowFactory& f : WindowFactories())
+            registered.push_back(f.name);
+        for (const QString& name : registered)
+            UnregisterWindowFactory(name);
         ReleaseLanguageFiles();
         CloseProgramSettingsFiles();
         ov::SetProgramFolder({});
