@@ -12,6 +12,7 @@ PACKAGES="
   xvfb xauth xdg-utils
   cups cups-client printer-driver-cups-pdf
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
+  qt6-translations-l10n
   qpdf poppler-utils ghostscript libxml2-utils libharfbuzz-bin cups-filters
   librsvg2-tests librsvg2-bin
   poppler-data

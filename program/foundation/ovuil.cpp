@@ -9,10 +9,14 @@
 #include "foundation/pathutils.h"
 #include "foundation/startup.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -64,6 +68,22 @@ QString lookup(const QString& section, const QString& key, const QString& def, b
     return def;
 }
 
+// Qt's own texts (the buttons of message boxes, the file and print dialogs)
+// in the program's language, where Qt's translations are installed; without
+// them they stay English.
+void switchQtTexts(const QString& lang)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QPointer<QTranslator> qtTexts; // goes with the application
+    if (!qtTexts)
+        qtTexts = new QTranslator(app);
+    QCoreApplication::removeTranslator(qtTexts);
+    if (qtTexts->load(QStringLiteral("qtbase_") + lang.toLower(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+}
+
 } // namespace
 
 QString CurrentLanguageCode()
@@ -99,6 +119,7 @@ void SwitchLanguage(const QString& code)
     } catch (const EOvError& e) {
         qCWarning(lcLanguage) << e.message();
     }
+    switchQtTexts(lang);
 }
 
 QString LocalizedText(const QString& section, const QString& key, const QString& def)

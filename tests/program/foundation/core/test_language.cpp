@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 TEST(LangIniFile, LaterLayersWinAndTheUserLayerOnlyAdds)
 {
     QTemporaryDir dir;
@@ -61,9 +63,12 @@ TEST_F(LookupTest, SwitchStoresUpperCaseCodeAndLoadsItsLayers)
     EXPECT_EQ(env.mainForm.FSystemData()->GetField("LANGUAGE"), "DE");
     EXPECT_EQ(CurrentLanguageCode(), "DE");
     EXPECT_EQ(LocalizedText("UI_LABELS", "HELLO", "x"), "Hallo Pro");
+    // Qt's own buttons and dialogs follow.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
     SwitchLanguage("en");
     EXPECT_EQ(CurrentLanguageCode(), "EN");
     EXPECT_EQ(LocalizedText("UI_LABELS", "HELLO", "x"), "Hello");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST_F(LookupTest, MissingKeysReturnTheDefaultAndAreRecorded)
