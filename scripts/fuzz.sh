@@ -34,6 +34,8 @@ fi
 cmake --build "$build" -j "$parallel" --target $targets
 
 mkdir -p "$build/logs"
+# Leaks inside system libraries are not the targets' own.
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for t in $targets; do
   corpus=$(grep "^$t " "$build/fuzz_targets.txt" | cut -d' ' -f2-)
   echo "$t $corpus"
