@@ -281,21 +281,24 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     frame->SetDataSet(&data);
     auto* f = dynamic_cast<TFormField_RelationGrid*>(frame->GetField("RELATIONS"));
     ASSERT_NE(f, nullptr);
+    // Without a factory of the program's relation editor: the plain grid.
+    auto* grid = dynamic_cast<TPlainRelationsGrid*>(f->Fcontrol);
+    ASSERT_NE(grid, nullptr);
     QSize size;
     ASSERT_TRUE(f->GetControlSize(size));
     EXPECT_EQ(size.height(), 115);
     // Seven relations in a grid of five visible rows: all kept.
-    ASSERT_EQ(f->Fcontrol->RelationCount(), 7);
-    EXPECT_EQ(f->Fcontrol->StrengthAt(0), -3);
-    EXPECT_EQ(f->Fcontrol->StrengthAt(1), 5);
+    ASSERT_EQ(grid->RelationCount(), 7);
+    EXPECT_EQ(grid->StrengthAt(0), -3);
+    EXPECT_EQ(grid->StrengthAt(1), 5);
     const QString written = f->GetData();
     EXPECT_EQ(ReadBarList(written).size(), 7);
     EXPECT_EQ(ReadBarList(written).at(1), guests->GuestAt(2)->Key() + ":L5");
     EXPECT_EQ(ReadBarList(written).at(0), guests->GuestAt(1)->Key() + ":H3");
     // A strength changed in the grid reaches the form's data.
-    f->Fcontrol->SetStrengthAt(1, 0);
+    grid->SetStrengthAt(1, 0);
     EXPECT_EQ(ReadBarList(stored("RELATIONS")).at(1), guests->GuestAt(2)->Key() + ":H0");
-    EXPECT_EQ(f->Fcontrol->RelationCount(), 7);
+    EXPECT_EQ(grid->RelationCount(), 7);
 
     // The edited guest cannot be dropped; another guest is invited and related.
     EXPECT_FALSE(f->DragOver({self}));
@@ -304,7 +307,7 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     other->SetInvited(false);
     f->DragDrop({other});
     EXPECT_TRUE(other->Invited());
-    EXPECT_EQ(f->Fcontrol->RelationCount(), 8);
+    EXPECT_EQ(grid->RelationCount(), 8);
     EXPECT_TRUE(stored("RELATIONS").endsWith(other->Key() + ":L5"));
 }
 

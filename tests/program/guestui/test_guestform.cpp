@@ -1,15 +1,15 @@
 #include "guestuienv.h"
 
 #include "guestui/guestform.h"
+#include "guestui/relationeditor.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
-#include <QSpinBox>
-#include <QTableWidget>
 
 namespace {
 
@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         GuestUiTest::SetUp();
+        InstallRelationsGrid();
         WriteFile(program(QStringLiteral("config/forms/GUESTDATA_EN.xml")),
                   ReadAll(SourceFile(QStringLiteral("config/forms/GUESTDATA_EN.xml"))));
         // The main window's broadcast after an apply, recorded.
@@ -31,6 +32,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        SetRelationsControlFactory({});
         GuestUiTest::TearDown();
     }
     TGuestFormWindow& makeForm()
@@ -301,22 +303,51 @@ TEST_F(GuestFormTest, RelationsAreEditedInTheShippedFormAndReachTheGuestOnApply)
     ASSERT_EQ(strength(), 5);
 
     ASSERT_TRUE(w.SetGuest(g, false));
-    QWidget* grid = w.FieldControl(QStringLiteral("GUESTLINKS"));
-    ASSERT_NE(grid, nullptr) << "the guest form has no relation grid";
-    auto* table = grid->findChild<QTableWidget*>();
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->item(0, 0), nullptr);
-    EXPECT_EQ(table->item(0, 0)->text(), other->GuestName());
-    auto* spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->value(), 5);
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr) << "the guest form's relations are not in the relation editor";
+    EXPECT_EQ(grid->ECurrentGuest(), g);
+    EXPECT_EQ(grid->Row(0)->EGuest(), other);
+    EXPECT_EQ(grid->Row(0)->ERelationIndex(), 5);
+    EXPECT_FALSE(grid->Row(0)->ComboBox2->isEnabled()) << "read-only";
 
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
-    spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
-    ASSERT_NE(spin, nullptr);
-    EXPECT_TRUE(spin->isEnabled());
-    spin->setValue(-3);
+    QComboBox* relation = grid->Row(0)->ComboBox2;
+    ASSERT_TRUE(relation->isEnabled());
+    const int h3 = relation->findData(243);
+    ASSERT_GE(h3, 0);
+    relation->setCurrentIndex(h3);
+    emit relation->activated(h3);
     EXPECT_TRUE(w.IsModified());
     w.ApplyAction()->trigger();
     EXPECT_EQ(strength(), -3);
+}
+
+TEST_F(GuestFormTest, AGuestWithMoreRelationsThanRowsKeepsThemAllOnApply)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* g = ev->GuestList()->GuestAt(0);
+    // Eleven relations; the shipped form shows eight rows.
+    QStringList links;
+    for (int i = 1; i <= 11; ++i)
+        links << FormatLinkEntry(ev->GuestList()->GuestAt(i)->Key(), i % 2 ? 1 + i % 5 : -1 - i % 5);
+    g->GuestData()->SetField(QStringLiteral("GUESTLINKS"), links.join(u'|'));
+    const int count = g->GuestlinkCount();
+    ASSERT_GE(count, 11);
+
+    ASSERT_TRUE(w.SetGuest(g, true));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->height(), 8 * 23) << "the form's height; the rows scroll";
+    EXPECT_EQ(grid->GetControlData(), links.join(u'|'));
+    // The last relation changed to a liking of 2; the other ten stay.
+    QComboBox* last = grid->Row(10)->ComboBox2;
+    ASSERT_TRUE(last->isEnabled());
+    const int l2 = last->findData(2);
+    last->setCurrentIndex(l2);
+    emit last->activated(l2);
+    w.ApplyAction()->trigger();
+    links.last() = FormatLinkEntry(ev->GuestList()->GuestAt(11)->Key(), 2);
+    EXPECT_EQ(g->GuestData()->GetField(QStringLiteral("GUESTLINKS")), links.join(u'|'));
+    EXPECT_EQ(g->GuestlinkCount(), count);
 }
