@@ -119,6 +119,9 @@ void TFormField_GuestList::Instantiate()
 {
     fControl = makeControl(newListView(fOwner));
     placeMain(fControl, fheight > 0 ? fheight : 100);
+    AcceptGuestDrops(
+        fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
+        [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
     UpdateControlState();
 }
 

@@ -2,6 +2,7 @@
 
 #include "guestui/guestform.h"
 #include "guestui/relationeditor.h"
+#include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QDropEvent>
 #include <QLineEdit>
 
 namespace {
@@ -47,6 +49,23 @@ protected:
     }
     QString local(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
     static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
+    // A drag of `data` entering `target` and dropped there, as Qt delivers
+    // them: whether the drag was accepted, and whether the drop was.
+    static std::pair<bool, bool> dragAndDrop(QWidget* target, const QMimeData& data)
+    {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
+    static std::unique_ptr<TOVDragMimeData> guestDrag(const QList<TOV_Guest*>& guests)
+    {
+        std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+        for (TOV_Guest* g : guests)
+            drag->AddGuest(g);
+        return std::make_unique<TOVDragMimeData>(std::move(drag));
+    }
 
     std::unique_ptr<TGuestFormWindow> form;
     QList<TOV_Guest*> changes;
@@ -350,4 +369,47 @@ TEST_F(GuestFormTest, AGuestWithMoreRelationsThanRowsKeepsThemAllOnApply)
     links.last() = FormatLinkEntry(ev->GuestList()->GuestAt(11)->Key(), 2);
     EXPECT_EQ(g->GuestData()->GetField(QStringLiteral("GUESTLINKS")), links.join(u'|'));
     EXPECT_EQ(g->GuestlinkCount(), count);
+}
+
+TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(3);
+    TOV_Guest* c = ev->GuestList()->GuestAt(4);
+    TOV_Guest* d = ev->GuestList()->GuestAt(5);
+    const QString first = FormatLinkEntry(ev->GuestList()->GuestAt(1)->Key(), -2);
+    a->GuestData()->SetField(QStringLiteral("GUESTLINKS"), first);
+    for (TOV_Guest* g : {b, c, d})
+        g->SetInvited(false);
+    QMimeData foreign;
+    foreign.setText(b->Key());
+
+    ASSERT_TRUE(w.SetGuest(a, false));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    // Read-only: no drop.
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(false, false));
+    EXPECT_FALSE(b->Invited());
+
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    // The edited guest itself and foreign data are refused, on any row.
+    EXPECT_EQ(dragAndDrop(grid->Row(2)->ComboBox2, *guestDrag({a})), std::make_pair(false, false));
+    EXPECT_EQ(dragAndDrop(grid->Row(2), foreign), std::make_pair(false, false));
+    EXPECT_FALSE(w.IsModified());
+    // Another guest goes to the first empty row with a liking of 5, invited.
+    EXPECT_EQ(dragAndDrop(grid->Row(4)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    EXPECT_TRUE(b->Invited());
+    EXPECT_EQ(grid->Row(1)->EGuest(), b);
+    EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
+    // Several at once, each related.
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox2, *guestDrag({c, d})), std::make_pair(true, true));
+    EXPECT_TRUE(c->Invited() && d->Invited());
+    const QString related = first + "|" + FormatLinkEntry(b->Key(), 5) + "|" + FormatLinkEntry(c->Key(), 5) + "|" +
+        FormatLinkEntry(d->Key(), 5);
+    EXPECT_EQ(local("GUESTLINKS"), related);
+    EXPECT_TRUE(w.IsModified());
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), related);
 }
