@@ -516,7 +516,10 @@ void TGuestTreeviewFrame::SelectionChanged()
     if (g && !second_) {
         if (TQuickEntryWindow* q = QuickEntryWindow())
             q->SelectRowByGuest(g);
-        if (GuestForm1 && GuestForm1->FGuest() != g)
+        // A guest window that is being edited keeps its guest: a guest
+        // pressed in the list to be dragged into its fields must not take
+        // its place.
+        if (GuestForm1 && GuestForm1->FGuest() != g && !GuestForm1->FormEnabled())
             GuestForm1->SetGuest(g, false);
     }
 }

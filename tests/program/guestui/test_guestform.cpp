@@ -413,3 +413,39 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     w.ApplyAction()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), related);
 }
+
+TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TGuestTreeviewFrame& list = makeFrame();
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(3);
+    a->GuestData()->SetField(QStringLiteral("GUESTLINKS"), QString());
+
+    // Read-only, the window follows the list.
+    list.SelectGuest(a, false, true);
+    EXPECT_EQ(w.FGuest(), a);
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    edit("SURNAME")->setText(QStringLiteral("Edited"));
+
+    // Editing: b pressed in the list (as a drag starts) changes nothing and
+    // asks nothing; b dropped on a's relations is related.
+    list.SelectGuest(b, false, true);
+    EXPECT_EQ(w.FGuest(), a);
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
+    EXPECT_EQ(surname(a), "Edited");
+
+    // Read-only again, the next selection shows its guest.
+    ASSERT_TRUE(w.SetGuest(a, false));
+    list.SelectGuest(b, false, true);
+    EXPECT_EQ(w.FGuest(), b);
+    EXPECT_EQ(prompts.totalAsked(), 0);
+}
