@@ -410,6 +410,9 @@ void TFormField_RelationGrid::Instantiate()
     QWidget* w = makeControl(Fcontrol->Widget());
     w->setObjectName(fid);
     placeMain(w, FRowCount * 23);
+    // The caption in front of the rows, as other fields have it (the label
+    // column would stay blank otherwise).
+    makeLabel();
     Fcontrol->OnChange = [this] {
         DataChanged();
         // A row that took a guest opens the next one.

@@ -122,6 +122,20 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     ASSERT_TRUE(w.SetGuest(g, false));
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // The picture: a guest of the sample with relations, on its relations
+    // page, being edited.
+    auto links = [](TOV_Guest* guest) { return guest->GuestData()->GetField(QStringLiteral("GUESTLINKS")); };
+    TOV_Guest* related = nullptr;
+    for (int i = 0; i < ev->GuestList()->count() && !related; ++i)
+        if (links(ev->GuestList()->GuestAt(i)).count(u'|') >= 1)
+            related = ev->GuestList()->GuestAt(i);
+    ASSERT_NE(related, nullptr);
+    ASSERT_TRUE(w.SetGuest(related, true));
+    ASSERT_TRUE(w.ShowPage(QStringLiteral("RELATIONS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetControlData().count(u'|'), links(related).count(u'|'));
     savePicture(w, QStringLiteral("guestform_sample.png"));
 }
 
