@@ -1,6 +1,7 @@
 #include "dynforms/pickerfields.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/relfields.h"
 
 #include "event/eventdata.h"
 #include "event/grouplist.h"
@@ -275,6 +276,14 @@ void TFormField_GuestCombo::ListMessage(int message)
     } else if (message == OV_MSG_GUESTLIST_CLEARING) {
         FListChanged = true;
     }
+}
+
+void TFormField_GuestCombo::Instantiate()
+{
+    TObjectComboField::Instantiate();
+    AcceptGuestDrops(
+        fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
+        [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
 }
 
 bool TFormField_GuestCombo::DragOver(const QList<TOV_Guest*>& guests) const

@@ -62,6 +62,8 @@ protected:
 class TFormField_GuestCombo : public TObjectComboField {
 public:
     using TObjectComboField::TObjectComboField;
+    // The combo also takes a guest dragged onto it.
+    void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDPERSON_QUICK"); }

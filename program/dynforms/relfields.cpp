@@ -6,8 +6,11 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
+#include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 
+#include <QAbstractScrollArea>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -50,7 +53,65 @@ private:
     std::function<bool(int)> fn_;
 };
 
+// Hands the drags over a widget to a guest drop target.
+class GuestDropHook : public QObject {
+public:
+    GuestDropHook(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
+                  std::function<void(const QList<TOV_Guest*>&)> drop)
+        : QObject(target), over_(std::move(over)), drop_(std::move(drop))
+    {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            QList<TOV_Guest*> guests;
+            if (GuestsOfDrag(d->mimeData(), guests) && over_(guests))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            QList<TOV_Guest*> guests;
+            if (GuestsOfDrag(d->mimeData(), guests) && over_(guests)) {
+                d->acceptProposedAction();
+                drop_(guests);
+            } else {
+                d->ignore();
+            }
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    std::function<bool(const QList<TOV_Guest*>&)> over_;
+    std::function<void(const QList<TOV_Guest*>&)> drop_;
+};
+
 } // namespace
+
+bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests)
+{
+    auto* drag = DragObjectAs<TGuestDragObject>(data);
+    guests = drag ? drag->Guests() : QList<TOV_Guest*>();
+    return drag != nullptr;
+}
+
+void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
+                      std::function<void(const QList<TOV_Guest*>&)> drop)
+{
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(target))
+        target = view->viewport();
+    new GuestDropHook(target, std::move(over), std::move(drop));
+}
 
 // ---- Guest list ---------------------------------------------------------------------------------
 
@@ -58,6 +119,9 @@ void TFormField_GuestList::Instantiate()
 {
     fControl = makeControl(newListView(fOwner));
     placeMain(fControl, fheight > 0 ? fheight : 100);
+    AcceptGuestDrops(
+        fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
+        [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
     UpdateControlState();
 }
 
@@ -239,7 +303,19 @@ void TFormField_RoleList::RemoveSelected()
 
 // ---- Relations grid -----------------------------------------------------------------------------
 
-TRelationsGrid::TRelationsGrid(QWidget* parent, int rowCount)
+namespace {
+
+TRelationsControlFactory& relationsControlFactory()
+{
+    static TRelationsControlFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetRelationsControlFactory(TRelationsControlFactory factory) { relationsControlFactory() = std::move(factory); }
+
+TPlainRelationsGrid::TPlainRelationsGrid(QWidget* parent, int rowCount)
     : QWidget(parent), FTable(new QTableWidget(this)), FRowCount(rowCount)
 {
     auto* l = new QVBoxLayout(this);
@@ -256,20 +332,20 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowCount)
     FTable->setRowCount(rowCount);
 }
 
-void TRelationsGrid::Clear()
+void TPlainRelationsGrid::Clear()
 {
     FLinks.clear();
     FTable->clearContents();
     FTable->setRowCount(FRowCount);
 }
 
-void TRelationsGrid::addRow(int row)
+void TPlainRelationsGrid::addRow(int row)
 {
     if (row >= FTable->rowCount())
         FTable->setRowCount(row + 1);
 }
 
-void TRelationsGrid::AddGuestLink(TOV_Guest* guest, int strength)
+void TPlainRelationsGrid::AddGuestLink(TOV_Guest* guest, int strength)
 {
     if (!guest || guest == FGuest)
         return;
@@ -279,25 +355,33 @@ void TRelationsGrid::AddGuestLink(TOV_Guest* guest, int strength)
     spin->setRange(-9, 9);
     spin->setValue(std::clamp(strength, -9, 9));
     connect(spin, &QSpinBox::valueChanged, this, [this] {
-        if (!FUpdating)
-            emit changed();
+        if (!FUpdating && OnChange)
+            OnChange();
     });
     FTable->setItem(row, 0, new QTableWidgetItem(guest->GuestName()));
     FTable->setCellWidget(row, 1, spin);
     FLinks.emplace_back(guest, spin);
 }
 
-void TRelationsGrid::EnableRows()
+void TPlainRelationsGrid::EnableRows()
 {
     for (auto& [guest, spin] : FLinks)
         spin->setEnabled(isEnabled());
 }
 
-int TRelationsGrid::StrengthAt(int row) const { return FLinks[size_t(row)].second->value(); }
+void TPlainRelationsGrid::SetEnabled(bool value)
+{
+    setEnabled(value);
+    EnableRows();
+}
 
-void TRelationsGrid::SetStrengthAt(int row, int strength) { FLinks[size_t(row)].second->setValue(strength); }
+void TPlainRelationsGrid::FocusControl() { FTable->setFocus(); }
 
-QString TRelationsGrid::GetControlData() const
+int TPlainRelationsGrid::StrengthAt(int row) const { return FLinks[size_t(row)].second->value(); }
+
+void TPlainRelationsGrid::SetStrengthAt(int row, int strength) { FLinks[size_t(row)].second->setValue(strength); }
+
+QString TPlainRelationsGrid::GetControlData() const
 {
     QStringList entries;
     for (const auto& [guest, spin] : FLinks) {
@@ -319,10 +403,31 @@ TFormField_RelationGrid::TFormField_RelationGrid(QWidget* owner, const QString& 
 
 void TFormField_RelationGrid::Instantiate()
 {
-    Fcontrol = makeControl(new TRelationsGrid(fOwner, FRowCount));
-    Fcontrol->setObjectName(fid);
-    placeMain(Fcontrol, FRowCount * 23 + 2);
-    QObject::connect(Fcontrol, &TRelationsGrid::changed, Fcontrol, [this] { DataChanged(); });
+    const TRelationsControlFactory& factory = relationsControlFactory();
+    Fcontrol = factory ? factory(fOwner, FRowCount) : nullptr;
+    if (!Fcontrol)
+        Fcontrol = new TPlainRelationsGrid(fOwner, FRowCount);
+    QWidget* w = makeControl(Fcontrol->Widget());
+    w->setObjectName(fid);
+    placeMain(w, FRowCount * 23);
+    // The caption in front of the rows, as other fields have it (the label
+    // column would stay blank otherwise).
+    makeLabel();
+    Fcontrol->OnChange = [this] {
+        DataChanged();
+        // A row that took a guest opens the next one.
+        if (IsEnabled())
+            Fcontrol->EnableRows();
+    };
+    Fcontrol->OnDragOver = [this](const QMimeData* data) {
+        QList<TOV_Guest*> guests;
+        return IsEnabled() && GuestsOfDrag(data, guests) && DragOver(guests);
+    };
+    Fcontrol->OnDragDrop = [this](const QMimeData* data) {
+        QList<TOV_Guest*> guests;
+        if (IsEnabled() && GuestsOfDrag(data, guests) && DragOver(guests))
+            DragDrop(guests);
+    };
     UpdateControlState();
 }
 
@@ -366,12 +471,12 @@ void TFormField_RelationGrid::rebuild()
 
 QString TFormField_RelationGrid::GetData() { return Fcontrol ? Fcontrol->GetControlData() : QString(); }
 
-QWidget* TFormField_RelationGrid::GetWinControl() { return Fcontrol; }
+QWidget* TFormField_RelationGrid::GetWinControl() { return Fcontrol ? Fcontrol->Widget() : nullptr; }
 
 bool TFormField_RelationGrid::SetFocus()
 {
-    if (Fcontrol && fenabled && Fcontrol->isVisible() && Fcontrol->isEnabled())
-        Fcontrol->Table()->setFocus();
+    if (Fcontrol && fenabled && Fcontrol->Widget()->isVisible() && Fcontrol->Widget()->isEnabled())
+        Fcontrol->FocusControl();
     return false;
 }
 
@@ -379,16 +484,14 @@ bool TFormField_RelationGrid::GetControlSize(QSize& size)
 {
     if (!Fcontrol)
         return false;
-    size = QSize(Fcontrol->width() + flwidth, FRowCount * 23);
+    size = QSize(Fcontrol->Widget()->width() + flwidth, FRowCount * 23);
     return true;
 }
 
 void TFormField_RelationGrid::UpdateControlState()
 {
-    if (Fcontrol) {
-        Fcontrol->setEnabled(IsEnabled());
-        Fcontrol->EnableRows();
-    }
+    if (Fcontrol)
+        Fcontrol->SetEnabled(IsEnabled());
 }
 
 bool TFormField_RelationGrid::DragOver(const QList<TOV_Guest*>& guests) const

@@ -7,16 +7,27 @@
 // letter for a negative one; an entry without code is L5).
 
 #include "dynforms/formfield.h"
+#include "dynforms/relationscontrol.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QListWidget;
+class QMimeData;
 class QSpinBox;
 class QTableWidget;
 class TOV_Guest;
 class TOV_Role;
 class TRoleDragObject;
+
+// The guests a drag carries: false when it is no guest drag of the program.
+bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests);
+// Makes `target` (an item view: its viewport) take guest drags: `over`
+// decides whether the dragged guests are accepted, `drop` takes them.
+void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
+                      std::function<void(const QList<TOV_Guest*>&)> drop);
 
 class TFormField_GuestList : public TFormField {
 public:
@@ -63,32 +74,31 @@ private:
     void rebuild();
 };
 
-// The relations of one guest: one row per related guest with the strength
-// of the relation (-9 to 9). It shows a number of rows and grows when more
-// relations come: no relation is dropped.
-class TRelationsGrid : public QWidget {
+// The forms' own relation grid, where no factory is installed: a table with
+// one row per related guest and a spin box for the strength (-9 to 9). It
+// shows a number of rows and grows when more relations come.
+class TPlainRelationsGrid : public QWidget, public TRelationsControl {
     Q_OBJECT
 public:
-    TRelationsGrid(QWidget* parent, int rowCount);
-    void SetGuest(TOV_Guest* guest) { FGuest = guest; }
-    TOV_Guest* Guest() const { return FGuest; }
-    void BeginUpdate() { FUpdating = true; }
-    void EndUpdate() { FUpdating = false; }
-    void Clear();
+    TPlainRelationsGrid(QWidget* parent, int rowCount);
+    QWidget* Widget() override { return this; }
+    void SetGuest(TOV_Guest* guest) override { FGuest = guest; }
+    TOV_Guest* Guest() const override { return FGuest; }
+    void BeginUpdate() override { FUpdating = true; }
+    void EndUpdate() override { FUpdating = false; }
+    void Clear() override;
     // Adds a related guest (the grid's own guest is ignored).
-    void AddGuestLink(TOV_Guest* guest, int strength);
-    void EnableRows();
+    void AddGuestLink(TOV_Guest* guest, int strength) override;
+    void EnableRows() override;
+    void SetEnabled(bool value) override;
+    QString GetControlData() const override;
+    void FocusControl() override;
+
     int RelationCount() const { return int(FLinks.size()); }
     TOV_Guest* GuestAt(int row) const { return FLinks[size_t(row)].first; }
     int StrengthAt(int row) const;
     void SetStrengthAt(int row, int strength);
-    // Entries "key:L<n>" (strength above 0) or "key:H<n>" (0 or below),
-    // joined with "|".
-    QString GetControlData() const;
     QTableWidget* Table() const { return FTable; }
-
-signals:
-    void changed();
 
 private:
     void addRow(int row);
@@ -115,7 +125,7 @@ public:
     // Every dropped guest is invited and related with strength 5.
     void DragDrop(const QList<TOV_Guest*>& guests);
 
-    TRelationsGrid* Fcontrol = nullptr;
+    TRelationsControl* Fcontrol = nullptr;
     QStringList fContents;
     int FRowCount = 5;
 

@@ -110,7 +110,7 @@ Qt::ItemFlags TTreeNodeModel::flags(const QModelIndex& index) const
 
 QStringList TTreeNodeModel::mimeTypes() const
 {
-    return {QString::fromLatin1(MimeGuests), QString::fromLatin1(MimeDBEntries)};
+    return {QString::fromLatin1(MimeGuests), QString::fromLatin1(MimeDBEntries), QString::fromLatin1(MimeRoles)};
 }
 
 QMimeData* TTreeNodeModel::mimeData(const QModelIndexList& indexes) const
@@ -133,9 +133,10 @@ bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    frame_->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
-    // The frame has moved the nodes itself: the view removes nothing.
-    return false;
+    const bool dropped = frame_->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
+    // The frame has moved the nodes itself: a move must not let the view
+    // remove anything. A link (a role given to guests) removes nothing.
+    return dropped && action == Qt::LinkAction;
 }
 
 void TTreeNodeModel::BeginFill()

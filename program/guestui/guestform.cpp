@@ -123,6 +123,8 @@ QWidget* TGuestFormWindow::FieldControl(const QString& fid) const
     return f ? f->GetWinControl() : nullptr;
 }
 
+bool TGuestFormWindow::ShowPage(const QString& page) { return fdynform->ShowPage(page); }
+
 TGenericDataSet* TGuestFormWindow::LocalData() const { return fdynform->LocalFormData(); }
 TGenericDataSet* TGuestFormWindow::BoundDataSet() const { return fdynform->ExternalDataset(); }
 void* TGuestFormWindow::BoundGuest() const { return fdynform->UserData; }

@@ -35,6 +35,8 @@ public:
     void UpdateFormColors() override {}
 
     TdynamicFrame* Frame() const { return fdynform; }
+    // Brings the form's page of that name to the front.
+    bool ShowPage(const QString& page);
     // The form's state, for callers that do not see the form's classes.
     QWidget* FieldControl(const QString& fid) const;
     TGenericDataSet* LocalData() const;

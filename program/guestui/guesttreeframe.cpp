@@ -4,6 +4,7 @@
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "event/seating.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
@@ -527,7 +528,10 @@ void TGuestTreeviewFrame::SelectionChanged()
     if (g && !second_) {
         if (TQuickEntryWindow* q = QuickEntryWindow())
             q->SelectRowByGuest(g);
-        if (GuestForm1 && GuestForm1->FGuest() != g)
+        // A guest window that is being edited keeps its guest: a guest
+        // pressed in the list to be dragged into its fields must not take
+        // its place.
+        if (GuestForm1 && GuestForm1->FGuest() != g && !GuestForm1->FormEnabled())
             GuestForm1->SetGuest(g, false);
     }
 }
@@ -675,13 +679,41 @@ QMimeData* TGuestTreeviewFrame::CreateDragData(const QList<TTreeNode*>& nodes) c
     return new TOVDragMimeData(std::move(drag));
 }
 
-bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode*) const
+namespace {
+
+// The role of a role drag that a guest takes: the drag must carry exactly
+// one role, and not the role of a guest group.
+TOV_Role* DroppableRole(const TRoleDragObject* drag)
 {
+    TOV_Role* role = drag ? drag->Role() : nullptr;
+    return role && role->RoleType() != rtGuestGroupRole && !role->GuestGroup() ? role : nullptr;
+}
+
+} // namespace
+
+bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode* target) const
+{
+    if (auto* roles = DragObjectAs<TRoleDragObject>(data))
+        return DroppableRole(roles) && GuestOf(target);
     return DragObjectAs<TGuestDragObject>(data) != nullptr;
 }
 
 bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
 {
+    if (auto* roles = DragObjectAs<TRoleDragObject>(data)) {
+        TOV_Guest* guest = GuestOf(target);
+        if (!DroppableRole(roles) || !guest)
+            return false;
+        // The role goes to the selected guests when the guest dropped on is
+        // one of them, else to that guest alone.
+        const QList<TOV_Guest*> selected = SelectedGuests();
+        if (!roles->DropOnGuests(guest, selected))
+            return false;
+        for (TOV_Guest* g : selected.contains(guest) ? selected : QList<TOV_Guest*>{guest})
+            UpdateGuest(g);
+        updateStatusBar();
+        return true;
+    }
     auto* drag = DragObjectAs<TGuestDragObject>(data);
     if (!drag)
         return false;

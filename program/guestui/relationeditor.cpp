@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 
@@ -77,7 +79,7 @@ void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------------------
 
-TRelationsFrame::TRelationsFrame(TRelationsEditor* grid) : QWidget(grid), FGrid(grid)
+TRelationsFrame::TRelationsFrame(TRelationsGrid* grid) : QWidget(grid->FPanel), FGrid(grid)
 {
     setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
@@ -298,57 +300,102 @@ bool TRelationsFrame::eventFilter(QObject* watched, QEvent* e)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* d = static_cast<QDragMoveEvent*>(e);
-        const bool ok = FGrid->OnDragOver && FGrid->OnDragOver(this, d->mimeData());
+        const bool ok = FGrid->OnDragOver && FGrid->OnDragOver(d->mimeData());
         ok ? d->acceptProposedAction() : d->ignore();
         return true;
     }
     case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(e);
-        if (FGrid->OnDragOver && FGrid->OnDragOver(this, d->mimeData()) && FGrid->OnDragDrop) {
-            FGrid->OnDragDrop(this, d->mimeData());
+        if (FGrid->OnDragOver && FGrid->OnDragOver(d->mimeData()) && FGrid->OnDragDrop) {
             d->acceptProposedAction();
+            FGrid->OnDragDrop(d->mimeData());
+        } else {
+            d->ignore();
         }
         return true;
     }
+    case QEvent::Wheel:
+        // The wheel scrolls the rows; it never turns a combo's choice
+        // behind the user's back.
+        if (watched != this) {
+            QCoreApplication::sendEvent(FGrid->verticalScrollBar(), e);
+            return true;
+        }
+        return false;
     default: return QWidget::eventFilter(watched, e);
     }
 }
 
 // ---------------------------------------------------------------------------
 
-TRelationsEditor::TRelationsEditor(QWidget* parent, int rowcount) : QWidget(parent)
+TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
+    : QScrollArea(parent), FPanel(new QWidget), FBaseRowCount(std::max(rowcount, 1))
 {
-    setFocusPolicy(Qt::TabFocus);
-    int top = 0;
-    for (int i = 0; i < rowcount; ++i) {
-        auto* row = new TRelationsFrame(this);
-        row->move(0, top);
-        row->setAutoFillBackground(false);
-        top += row->sizeHint().height();
-        Frows.append(row);
-    }
-    const int width = Frows.isEmpty() ? 0 : Frows.first()->sizeHint().width();
-    setFixedSize(width, top);
-    // The rows' own frames take their drags too.
-    for (TRelationsFrame* row : Frows)
-        row->installEventFilter(row);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    FPanel->setAutoFillBackground(false);
+    setWidget(FPanel);
+    for (int i = 0; i < FBaseRowCount; ++i)
+        appendRow();
+    // As wide as a row and the scroll bar; as high as the rows asked for.
+    const int rowWidth = Frows.first()->sizeHint().width();
+    setFixedWidth(rowWidth + verticalScrollBar()->sizeHint().width());
+    resize(width(), FBaseRowCount * RowHeight);
+    connect(this, &TRelationsGrid::changed, this, [this] {
+        if (OnChange)
+            OnChange();
+    });
     if (TOVMainForm* mf = MainForm())
         mf->AddGuestListChangeListener(this);
 }
 
-TRelationsEditor::~TRelationsEditor()
+TRelationsGrid::~TRelationsGrid()
 {
     if (TOVMainForm* mf = MainForm())
         mf->RemoveGuestListChangeListener(this);
 }
 
-void TRelationsEditor::Clear()
+TRelationsFrame* TRelationsGrid::appendRow()
 {
+    auto* row = new TRelationsFrame(this);
+    row->setAutoFillBackground(false);
+    // The row's own frame takes its drags too.
+    row->installEventFilter(row);
+    Frows.append(row);
+    placeRows();
+    row->show();
+    return row;
+}
+
+void TRelationsGrid::placeRows()
+{
+    int top = 0;
+    for (TRelationsFrame* row : Frows) {
+        row->move(0, top);
+        top += RowHeight;
+    }
+    FPanel->setFixedSize(Frows.isEmpty() ? 0 : Frows.first()->sizeHint().width(), top);
+}
+
+void TRelationsGrid::Clear()
+{
+    while (Frows.size() > FBaseRowCount) {
+        // Not deleted at once: the row may be the one whose event is
+        // running (a drop that refills the grid).
+        TRelationsFrame* row = Frows.takeLast();
+        row->hide();
+        row->deleteLater();
+    }
+    placeRows();
     for (TRelationsFrame* row : Frows)
         row->Clear();
 }
 
-void TRelationsEditor::AddGuestLink(TOV_Guest* guest, int relationindex)
+void TRelationsGrid::AddGuestLink(TOV_Guest* guest, int relationindex)
 {
     for (TRelationsFrame* row : Frows) {
         if (row->IsEmpty()) {
@@ -356,11 +403,17 @@ void TRelationsEditor::AddGuestLink(TOV_Guest* guest, int relationindex)
             return;
         }
     }
+    // A link without a guest adds nothing to the link text: no row for it.
+    if (!guest)
+        return;
+    TRelationsFrame* row = appendRow();
+    row->AddGuestLink(guest, relationindex);
+    ensureWidgetVisible(row, 0, 0);
 }
 
-void TRelationsEditor::AddGuestLink(const TOV_GuestLink& link) { AddGuestLink(link.LinkedGuest(), link.Preference()); }
+void TRelationsGrid::AddGuestLink(const TOV_GuestLink& link) { AddGuestLink(link.LinkedGuest(), link.Preference()); }
 
-QString TRelationsEditor::GetControlData() const
+QString TRelationsGrid::GetControlData() const
 {
     QStringList parts;
     for (const TRelationsFrame* row : Frows)
@@ -369,27 +422,30 @@ QString TRelationsEditor::GetControlData() const
     return parts.join(u'|');
 }
 
-void TRelationsEditor::BeginUpdate()
+void TRelationsGrid::BeginUpdate()
 {
     for (TRelationsFrame* row : Frows)
         row->BeginUpdate();
 }
 
-void TRelationsEditor::EndUpdate()
+void TRelationsGrid::EndUpdate()
 {
     for (TRelationsFrame* row : Frows)
         row->EndUpdate();
 }
 
-void TRelationsEditor::EnableRows()
+void TRelationsGrid::EnableRows()
 {
+    if (std::none_of(Frows.begin(), Frows.end(), [](TRelationsFrame* r) { return r->IsEmpty(); }))
+        appendRow();
     for (int i = 1; i < Frows.size(); ++i)
         Frows[i]->EnableRow(Frows[i - 1]->HasSelectedGuest());
 }
 
-void TRelationsEditor::SetEnabled(bool value)
+void TRelationsGrid::SetEnabled(bool value)
 {
-    setEnabled(value);
+    // The rows are disabled, not the grid: a read-only grid still scrolls.
+    FPanel->setEnabled(value);
     if (!value) {
         for (TRelationsFrame* row : Frows) {
             row->EnableRow(false);
@@ -404,7 +460,13 @@ void TRelationsEditor::SetEnabled(bool value)
         row->EnableRowButton(row->HasSelectedGuest());
 }
 
-bool TRelationsEditor::event(QEvent* e)
+void TRelationsGrid::FocusControl()
+{
+    if (!Frows.isEmpty())
+        Frows.first()->ComboBox1->setFocus();
+}
+
+bool TRelationsGrid::event(QEvent* e)
 {
     if (e->type() == ListChangeEvent::type()) {
         const int message = static_cast<ListChangeEvent*>(e)->message();
@@ -424,5 +486,11 @@ bool TRelationsEditor::event(QEvent* e)
         }
         return true;
     }
-    return QWidget::event(e);
+    return QScrollArea::event(e);
+}
+
+void InstallRelationsGrid()
+{
+    SetRelationsControlFactory(
+        [](QWidget* parent, int rowCount) -> TRelationsControl* { return new TRelationsGrid(parent, rowCount); });
 }

@@ -1,16 +1,23 @@
 #pragma once
-// The relation editor: one guest's relations to other guests as a fixed
-// number of rows, each naming another guest and a liking or dislike of
-// strength 1 to 5. The editor never writes a guest: it gives its host the
-// link text ("key:L3|key:H2") and reports each change; the host stores the
-// text and sets the guest's link fields from it when the user applies.
+// The relation editor: one guest's relations to other guests as rows, each
+// naming another guest and a liking or dislike of strength 1 to 5. The
+// editor never writes a guest: it gives its host the link text
+// ("key:L3|key:H2") and reports each change; the host stores the text and
+// sets the guest's link fields from it when the user applies.
 //
 // TRelationsFrame is one row (guest combo, relation combo, remove button);
-// TRelationsEditor stacks the rows, gathers the link text, passes the rows'
+// TRelationsGrid stacks the rows, gathers the link text, passes the rows'
 // drags to its host and refreshes the rows' guest lists after guest-list
-// changes.
+// changes. It is the control of the forms' relation grid field.
+//
+// The grid starts with the rows its host asks for and shows that many; a
+// link that finds every row taken gets a row of its own (no relation is
+// lost), and the rows scroll.
+
+#include "dynforms/relationscontrol.h"
 
 #include <QComboBox>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +26,7 @@ class QMimeData;
 class QToolButton;
 class TOV_Guest;
 class TOV_GuestLink;
-class TRelationsEditor;
+class TRelationsGrid;
 
 // The guest combo of a row: its list is brought up to date before it drops
 // down or takes a key.
@@ -37,7 +44,7 @@ protected:
 class TRelationsFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TRelationsFrame(TRelationsEditor* grid);
+    explicit TRelationsFrame(TRelationsGrid* grid);
 
     bool IsEmpty() const { return FGuest == nullptr; }
     void Clear();
@@ -73,42 +80,43 @@ private:
     void Button1Click();
     void selectGuest(TOV_Guest* guest);
 
-    TRelationsEditor* FGrid;
+    TRelationsGrid* FGrid;
     TOV_Guest* FGuest = nullptr;
     int FRelationIndex = 0;
     bool FListChanged = true;
 };
 
-class TRelationsEditor : public QWidget {
+class TRelationsGrid : public QScrollArea, public TRelationsControl {
     Q_OBJECT
 public:
-    TRelationsEditor(QWidget* parent, int rowcount);
-    ~TRelationsEditor() override;
+    TRelationsGrid(QWidget* parent, int rowcount);
+    ~TRelationsGrid() override;
 
+    QWidget* Widget() override { return this; }
     // The guest whose relations are edited; no row can choose it.
-    void SetGuest(TOV_Guest* guest) { FCurrentGuest = guest; }
+    void SetGuest(TOV_Guest* guest) override { FCurrentGuest = guest; }
+    TOV_Guest* Guest() const override { return FCurrentGuest; }
     TOV_Guest* ECurrentGuest() const { return FCurrentGuest; }
 
-    void Clear();
-    // Gives the link to the first row without a guest; dropped when every
-    // row holds one.
-    void AddGuestLink(TOV_Guest* guest, int relationindex);
+    // Empties every row; rows added for surplus links go.
+    void Clear() override;
+    // Gives the link to the first row without a guest; when every row
+    // holds one, a guest gets a new row.
+    void AddGuestLink(TOV_Guest* guest, int relationindex) override;
     void AddGuestLink(const TOV_GuestLink& link);
     // The non-empty rows as "key:L<n>" (relation above 0) or "key:H<n>",
     // joined by "|".
-    QString GetControlData() const;
-    void BeginUpdate();
-    void EndUpdate();
-    // Rows from the second on are enabled when the row above has a guest.
-    void EnableRows();
-    void SetEnabled(bool value);
+    QString GetControlData() const override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    // Rows from the second on are enabled when the row above has a guest;
+    // when every row has one, an empty row is added for the next relation.
+    void EnableRows() override;
+    void SetEnabled(bool value) override;
+    void FocusControl() override;
 
     int RowCount() const { return static_cast<int>(Frows.size()); }
     TRelationsFrame* Row(int i) const { return Frows[i]; }
-
-    // The host decides what may be dropped on a row (sender: the row).
-    std::function<bool(TRelationsFrame* sender, const QMimeData* data)> OnDragOver;
-    std::function<void(TRelationsFrame* sender, const QMimeData* data)> OnDragDrop;
 
 signals:
     // A row changed by the user.
@@ -119,6 +127,13 @@ protected:
 
 private:
     friend class TRelationsFrame;
+    TRelationsFrame* appendRow();
+    void placeRows();
+    QWidget* FPanel;
     QList<TRelationsFrame*> Frows;
+    int FBaseRowCount;
     TOV_Guest* FCurrentGuest = nullptr;
 };
+
+// Makes the relation grid field of the forms use TRelationsGrid.
+void InstallRelationsGrid();

@@ -12,6 +12,7 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
+#include "guestui/relationeditor.h"
 #include "guestui/relmatrixwindow.h"
 #include "guestui/seattreeframe.h"
 #include "rooms/guest.h"
@@ -251,6 +252,8 @@ void InstallMatrixAxes()
 void RegisterGuestUIWindows()
 {
     InstallMatrixAxes();
+    // The guest window's relations are edited in the relation editor.
+    InstallRelationsGrid();
     RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(

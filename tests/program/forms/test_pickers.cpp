@@ -9,9 +9,11 @@
 #include "dynforms/relfields.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
+#include "rooms/dragobjects.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -43,6 +45,23 @@ protected:
         return dynamic_cast<F*>(frame->Pages().at(0)->Fields().at(0));
     }
     QString stored(const QString& id) { return frame->LocalFormData()->GetField(id); }
+    // A drag of `data` entering `target` and dropped there, as Qt delivers
+    // them: whether the drag was accepted, and whether the drop was.
+    static std::pair<bool, bool> dragAndDrop(QWidget* target, const QMimeData& data)
+    {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
+    static std::unique_ptr<TOVDragMimeData> guestDrag(const QList<TOV_Guest*>& guests)
+    {
+        std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+        for (TOV_Guest* g : guests)
+            drag->AddGuest(g);
+        return std::make_unique<TOVDragMimeData>(std::move(drag));
+    }
     static void send(TObjectComboField* f, int message)
     {
         const auto& lists = {&MainForm()->GuestListChangeListeners(), &MainForm()->GroupListChangeListeners(),
@@ -234,6 +253,43 @@ TEST_F(PickersTest, GuestListTakesDroppedGuests)
     EXPECT_EQ(f->SelectedGuests(), QList<TOV_Guest*>({b}));
 }
 
+TEST_F(PickersTest, GuestFieldsTakeGuestsDraggedOntoThem)
+{
+    TPersonList* guests = event->GuestList();
+    TOV_Guest* self = guests->GuestAt(0);
+    TOV_Guest* a = guests->GuestAt(1);
+    TOV_Guest* b = guests->GuestAt(2);
+    QMimeData foreign;
+    foreign.setText(a->Key());
+    struct Case {
+        const char* field;
+        QString value; // stored after a's drop
+    };
+    const Case cases[] = {
+        {R"(<field id="F" type="GUESTCOMBO" width="200"/>)", a->Key()},
+        {R"(<field id="F" type="GUESTLIST" width="200" height="80"/>)", b->Key() + "|" + a->Key()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        data.SetField("F", b->Key());
+        form<TFormField>(QString::fromLatin1(c.field));
+        frame->UserData = self;
+        frame->SetDataSet(&data);
+        QWidget* target = frame->GetField("F")->GetWinControl();
+        if (auto* view = qobject_cast<QAbstractScrollArea*>(target))
+            target = view->viewport();
+        // Nothing but the program's guest drags, and no drops on a form
+        // that is not being edited.
+        EXPECT_EQ(dragAndDrop(target, foreign), std::make_pair(false, false));
+        frame->SetFormEnabled(false);
+        EXPECT_EQ(dragAndDrop(target, *guestDrag({a})), std::make_pair(false, false));
+        EXPECT_EQ(stored("F"), b->Key());
+        frame->SetFormEnabled(true);
+        EXPECT_EQ(dragAndDrop(target, *guestDrag({a})), std::make_pair(true, true));
+        EXPECT_EQ(stored("F"), c.value);
+    }
+}
+
 TEST_F(PickersTest, RoleListTakesDroppedRolesAndLosesThemWithDelete)
 {
     TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
@@ -281,21 +337,24 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     frame->SetDataSet(&data);
     auto* f = dynamic_cast<TFormField_RelationGrid*>(frame->GetField("RELATIONS"));
     ASSERT_NE(f, nullptr);
+    // Without a factory of the program's relation editor: the plain grid.
+    auto* grid = dynamic_cast<TPlainRelationsGrid*>(f->Fcontrol);
+    ASSERT_NE(grid, nullptr);
     QSize size;
     ASSERT_TRUE(f->GetControlSize(size));
     EXPECT_EQ(size.height(), 115);
     // Seven relations in a grid of five visible rows: all kept.
-    ASSERT_EQ(f->Fcontrol->RelationCount(), 7);
-    EXPECT_EQ(f->Fcontrol->StrengthAt(0), -3);
-    EXPECT_EQ(f->Fcontrol->StrengthAt(1), 5);
+    ASSERT_EQ(grid->RelationCount(), 7);
+    EXPECT_EQ(grid->StrengthAt(0), -3);
+    EXPECT_EQ(grid->StrengthAt(1), 5);
     const QString written = f->GetData();
     EXPECT_EQ(ReadBarList(written).size(), 7);
     EXPECT_EQ(ReadBarList(written).at(1), guests->GuestAt(2)->Key() + ":L5");
     EXPECT_EQ(ReadBarList(written).at(0), guests->GuestAt(1)->Key() + ":H3");
     // A strength changed in the grid reaches the form's data.
-    f->Fcontrol->SetStrengthAt(1, 0);
+    grid->SetStrengthAt(1, 0);
     EXPECT_EQ(ReadBarList(stored("RELATIONS")).at(1), guests->GuestAt(2)->Key() + ":H0");
-    EXPECT_EQ(f->Fcontrol->RelationCount(), 7);
+    EXPECT_EQ(grid->RelationCount(), 7);
 
     // The edited guest cannot be dropped; another guest is invited and related.
     EXPECT_FALSE(f->DragOver({self}));
@@ -304,7 +363,7 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     other->SetInvited(false);
     f->DragDrop({other});
     EXPECT_TRUE(other->Invited());
-    EXPECT_EQ(f->Fcontrol->RelationCount(), 8);
+    EXPECT_EQ(grid->RelationCount(), 8);
     EXPECT_TRUE(stored("RELATIONS").endsWith(other->Key() + ":L5"));
 }
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -322,16 +323,16 @@ protected:
         editor.reset();
         RelationMatrixTest::TearDown();
     }
-    TRelationsEditor& makeEditor(int rows)
+    TRelationsGrid& makeEditor(int rows)
     {
-        editor = std::make_unique<TRelationsEditor>(nullptr, rows);
+        editor = std::make_unique<TRelationsGrid>(nullptr, rows);
         return *editor;
     }
     static int guestItem(QComboBox* combo, TOV_Guest* g)
     {
         return combo->findData(QVariant::fromValue(static_cast<void*>(g)));
     }
-    std::unique_ptr<TRelationsEditor> editor;
+    std::unique_ptr<TRelationsGrid> editor;
 };
 
 } // namespace
@@ -339,7 +340,7 @@ protected:
 TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
 {
     const QList<TOV_Guest*> g = smallEvent({"Anna", "Bert", "Clara", "Dora"});
-    TRelationsEditor& e = makeEditor(4);
+    TRelationsGrid& e = makeEditor(4);
     e.SetGuest(g[0]);
     e.AddGuestLink(g[1], 3);
     e.AddGuestLink(g[2], -2);
@@ -355,7 +356,7 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
     EXPECT_FALSE(e.Row(3)->ComboBox1->isEnabled());
 
     QList<TRelationsFrame*> reported;
-    QObject::connect(&e, &TRelationsEditor::changed, &e, [&](TRelationsFrame* r) { reported << r; });
+    QObject::connect(&e, &TRelationsGrid::changed, &e, [&](TRelationsFrame* r) { reported << r; });
     TRelationsFrame* row = e.Row(2);
     // The edited guest cannot be chosen: the row stays empty, silently.
     row->UpdateGuestList();
@@ -385,17 +386,48 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
     EXPECT_EQ(e.GetControlData(), g[2]->Key() + ":H2|" + g[3]->Key() + ":H0");
     EXPECT_EQ(reported.size(), 3);
 
-    // More links than rows: the surplus is not kept.
-    e.Clear();
-    for (int i = 0; i < 6; ++i)
-        e.AddGuestLink(g[1 + i % 3], 1 + i % 5);
-    EXPECT_EQ(e.GetControlData().count(u'|'), 3);
     e.SetEnabled(false);
     EXPECT_FALSE(e.Row(0)->ComboBox1->isEnabled());
     EXPECT_FALSE(e.Row(0)->Button1->isEnabled());
     e.SetEnabled(true);
-    EXPECT_TRUE(e.Row(3)->ComboBox1->isEnabled());
-    EXPECT_TRUE(e.Row(3)->Button1->isEnabled());
+    EXPECT_TRUE(e.Row(2)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(2)->Button1->isEnabled());
+    EXPECT_FALSE(e.Row(0)->Button1->isEnabled()) << "the emptied row";
+}
+
+TEST_F(RelationEditorTest, MoreLinksThanRowsGetRowsOfTheirOwnAndScroll)
+{
+    const QList<TOV_Guest*> g = smallEvent({"Anna", "Bert", "Clara", "Dora", "Emil", "Fritz", "Gerda"});
+    TRelationsGrid& e = makeEditor(4);
+    e.show();
+    EXPECT_EQ(e.height(), 4 * 23);
+    e.SetGuest(g[0]);
+    QStringList expected;
+    for (int i = 1; i < 7; ++i) {
+        e.AddGuestLink(g[i], i % 2 ? i % 5 + 1 : -(i % 5) - 1);
+        expected << FormatLinkEntry(g[i]->Key(), i % 2 ? i % 5 + 1 : -(i % 5) - 1);
+    }
+    // Six links in a grid of four rows: none lost, in their order.
+    EXPECT_EQ(e.RowCount(), 6);
+    EXPECT_EQ(e.GetControlData(), expected.join(u'|'));
+    // The rows keep their height and scroll within the grid's.
+    EXPECT_EQ(e.height(), 4 * 23);
+    EXPECT_EQ(e.widget()->height(), 6 * 23);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(e.verticalScrollBar()->isVisible());
+    EXPECT_EQ(e.verticalScrollBar()->maximum(), 2 * 23);
+    // Every row holds a guest: one more, empty, for the next relation.
+    e.SetEnabled(true);
+    ASSERT_EQ(e.RowCount(), 7);
+    EXPECT_TRUE(e.Row(6)->IsEmpty());
+    EXPECT_TRUE(e.Row(6)->ComboBox1->isEnabled());
+    // A refill with fewer links is back at the rows asked for.
+    e.Clear();
+    e.AddGuestLink(g[1], 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(e.RowCount(), 4);
+    EXPECT_EQ(e.widget()->height(), 4 * 23);
+    EXPECT_EQ(e.GetControlData(), g[1]->Key() + ":L2");
 }
 
 TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
@@ -413,7 +445,7 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     });
     mainForm.AddAction(add);
 
-    TRelationsEditor& e = makeEditor(3);
+    TRelationsGrid& e = makeEditor(3);
     TRelationsFrame* row = e.Row(0);
     row->UpdateGuestList();
     ASSERT_EQ(row->ComboBox1->count(), 3);
@@ -428,7 +460,7 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     EXPECT_GE(guestItem(row->ComboBox1, c), 0);
 
     int changes = 0;
-    QObject::connect(&e, &TRelationsEditor::changed, &e, [&] { ++changes; });
+    QObject::connect(&e, &TRelationsGrid::changed, &e, [&] { ++changes; });
     row->ComboBox1->setCurrentIndex(0);
     emit row->ComboBox1->activated(0);
     ASSERT_NE(made, nullptr);
@@ -453,14 +485,14 @@ TEST_F(RelationEditorTest, SampleGuestsRelationsPicture)
         if (ev->GuestList()->GuestAt(i)->GuestlinkCount() >= 2)
             guest = ev->GuestList()->GuestAt(i);
     ASSERT_NE(guest, nullptr);
-    TRelationsEditor& e = makeEditor(5);
+    TRelationsGrid& e = makeEditor(5);
     e.SetGuest(guest);
     e.Clear();
     for (int i = 0; i < guest->GuestlinkCount(); ++i)
         e.AddGuestLink(*guest->GetLink(i));
     e.EnableRows();
     QStringList expected;
-    for (int i = 0; i < std::min(guest->GuestlinkCount(), 5); ++i)
+    for (int i = 0; i < guest->GuestlinkCount(); ++i)
         expected << FormatLinkEntry(guest->GetLink(i)->LinkedGuest()->Key(), guest->GetLink(i)->Preference());
     EXPECT_EQ(e.GetControlData(), expected.join(u'|'));
     savePicture(e, QStringLiteral("relationeditor.png"));

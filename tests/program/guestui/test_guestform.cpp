@@ -1,15 +1,17 @@
 #include "guestuienv.h"
 
 #include "guestui/guestform.h"
+#include "guestui/relationeditor.h"
+#include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
+#include <QDropEvent>
 #include <QLineEdit>
-#include <QSpinBox>
-#include <QTableWidget>
 
 namespace {
 
@@ -18,6 +20,7 @@ protected:
     void SetUp() override
     {
         GuestUiTest::SetUp();
+        InstallRelationsGrid();
         WriteFile(program(QStringLiteral("config/forms/GUESTDATA_EN.xml")),
                   ReadAll(SourceFile(QStringLiteral("config/forms/GUESTDATA_EN.xml"))));
         // The main window's broadcast after an apply, recorded.
@@ -31,6 +34,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        SetRelationsControlFactory({});
         GuestUiTest::TearDown();
     }
     TGuestFormWindow& makeForm()
@@ -45,6 +49,23 @@ protected:
     }
     QString local(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
     static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
+    // A drag of `data` entering `target` and dropped there, as Qt delivers
+    // them: whether the drag was accepted, and whether the drop was.
+    static std::pair<bool, bool> dragAndDrop(QWidget* target, const QMimeData& data)
+    {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
+    static std::unique_ptr<TOVDragMimeData> guestDrag(const QList<TOV_Guest*>& guests)
+    {
+        std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+        for (TOV_Guest* g : guests)
+            drag->AddGuest(g);
+        return std::make_unique<TOVDragMimeData>(std::move(drag));
+    }
 
     std::unique_ptr<TGuestFormWindow> form;
     QList<TOV_Guest*> changes;
@@ -101,6 +122,20 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     ASSERT_TRUE(w.SetGuest(g, false));
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // The picture: a guest of the sample with relations, on its relations
+    // page, being edited.
+    auto links = [](TOV_Guest* guest) { return guest->GuestData()->GetField(QStringLiteral("GUESTLINKS")); };
+    TOV_Guest* related = nullptr;
+    for (int i = 0; i < ev->GuestList()->count() && !related; ++i)
+        if (links(ev->GuestList()->GuestAt(i)).count(u'|') >= 1)
+            related = ev->GuestList()->GuestAt(i);
+    ASSERT_NE(related, nullptr);
+    ASSERT_TRUE(w.SetGuest(related, true));
+    ASSERT_TRUE(w.ShowPage(QStringLiteral("RELATIONS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetControlData().count(u'|'), links(related).count(u'|'));
     savePicture(w, QStringLiteral("guestform_sample.png"));
 }
 
@@ -301,22 +336,130 @@ TEST_F(GuestFormTest, RelationsAreEditedInTheShippedFormAndReachTheGuestOnApply)
     ASSERT_EQ(strength(), 5);
 
     ASSERT_TRUE(w.SetGuest(g, false));
-    QWidget* grid = w.FieldControl(QStringLiteral("GUESTLINKS"));
-    ASSERT_NE(grid, nullptr) << "the guest form has no relation grid";
-    auto* table = grid->findChild<QTableWidget*>();
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->item(0, 0), nullptr);
-    EXPECT_EQ(table->item(0, 0)->text(), other->GuestName());
-    auto* spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
-    ASSERT_NE(spin, nullptr);
-    EXPECT_EQ(spin->value(), 5);
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr) << "the guest form's relations are not in the relation editor";
+    EXPECT_EQ(grid->ECurrentGuest(), g);
+    EXPECT_EQ(grid->Row(0)->EGuest(), other);
+    EXPECT_EQ(grid->Row(0)->ERelationIndex(), 5);
+    EXPECT_FALSE(grid->Row(0)->ComboBox2->isEnabled()) << "read-only";
 
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
-    spin = qobject_cast<QSpinBox*>(table->cellWidget(0, 1));
-    ASSERT_NE(spin, nullptr);
-    EXPECT_TRUE(spin->isEnabled());
-    spin->setValue(-3);
+    QComboBox* relation = grid->Row(0)->ComboBox2;
+    ASSERT_TRUE(relation->isEnabled());
+    const int h3 = relation->findData(243);
+    ASSERT_GE(h3, 0);
+    relation->setCurrentIndex(h3);
+    emit relation->activated(h3);
     EXPECT_TRUE(w.IsModified());
     w.ApplyAction()->trigger();
     EXPECT_EQ(strength(), -3);
+}
+
+TEST_F(GuestFormTest, AGuestWithMoreRelationsThanRowsKeepsThemAllOnApply)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* g = ev->GuestList()->GuestAt(0);
+    // Eleven relations; the shipped form shows eight rows.
+    QStringList links;
+    for (int i = 1; i <= 11; ++i)
+        links << FormatLinkEntry(ev->GuestList()->GuestAt(i)->Key(), i % 2 ? 1 + i % 5 : -1 - i % 5);
+    g->GuestData()->SetField(QStringLiteral("GUESTLINKS"), links.join(u'|'));
+    const int count = g->GuestlinkCount();
+    ASSERT_GE(count, 11);
+
+    ASSERT_TRUE(w.SetGuest(g, true));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->height(), 8 * 23) << "the form's height; the rows scroll";
+    EXPECT_EQ(grid->GetControlData(), links.join(u'|'));
+    // The last relation changed to a liking of 2; the other ten stay.
+    QComboBox* last = grid->Row(10)->ComboBox2;
+    ASSERT_TRUE(last->isEnabled());
+    const int l2 = last->findData(2);
+    last->setCurrentIndex(l2);
+    emit last->activated(l2);
+    w.ApplyAction()->trigger();
+    links.last() = FormatLinkEntry(ev->GuestList()->GuestAt(11)->Key(), 2);
+    EXPECT_EQ(g->GuestData()->GetField(QStringLiteral("GUESTLINKS")), links.join(u'|'));
+    EXPECT_EQ(g->GuestlinkCount(), count);
+}
+
+TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(3);
+    TOV_Guest* c = ev->GuestList()->GuestAt(4);
+    TOV_Guest* d = ev->GuestList()->GuestAt(5);
+    const QString first = FormatLinkEntry(ev->GuestList()->GuestAt(1)->Key(), -2);
+    a->GuestData()->SetField(QStringLiteral("GUESTLINKS"), first);
+    for (TOV_Guest* g : {b, c, d})
+        g->SetInvited(false);
+    QMimeData foreign;
+    foreign.setText(b->Key());
+
+    ASSERT_TRUE(w.SetGuest(a, false));
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    // Read-only: no drop.
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(false, false));
+    EXPECT_FALSE(b->Invited());
+
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    // The edited guest itself and foreign data are refused, on any row.
+    EXPECT_EQ(dragAndDrop(grid->Row(2)->ComboBox2, *guestDrag({a})), std::make_pair(false, false));
+    EXPECT_EQ(dragAndDrop(grid->Row(2), foreign), std::make_pair(false, false));
+    EXPECT_FALSE(w.IsModified());
+    // Another guest goes to the first empty row with a liking of 5, invited.
+    EXPECT_EQ(dragAndDrop(grid->Row(4)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    EXPECT_TRUE(b->Invited());
+    EXPECT_EQ(grid->Row(1)->EGuest(), b);
+    EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
+    // Several at once, each related.
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox2, *guestDrag({c, d})), std::make_pair(true, true));
+    EXPECT_TRUE(c->Invited() && d->Invited());
+    const QString related = first + "|" + FormatLinkEntry(b->Key(), 5) + "|" + FormatLinkEntry(c->Key(), 5) + "|" +
+        FormatLinkEntry(d->Key(), 5);
+    EXPECT_EQ(local("GUESTLINKS"), related);
+    EXPECT_TRUE(w.IsModified());
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), related);
+}
+
+TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    TGuestTreeviewFrame& list = makeFrame();
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(3);
+    a->GuestData()->SetField(QStringLiteral("GUESTLINKS"), QString());
+
+    // Read-only, the window follows the list.
+    list.SelectGuest(a, false, true);
+    EXPECT_EQ(w.FGuest(), a);
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    edit("SURNAME")->setText(QStringLiteral("Edited"));
+
+    // Editing: b pressed in the list (as a drag starts) changes nothing and
+    // asks nothing; b dropped on a's relations is related.
+    list.SelectGuest(b, false, true);
+    EXPECT_EQ(w.FGuest(), a);
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
+    EXPECT_EQ(surname(a), "Edited");
+
+    // Read-only again, the next selection shows its guest.
+    ASSERT_TRUE(w.SetGuest(a, false));
+    list.SelectGuest(b, false, true);
+    EXPECT_EQ(w.FGuest(), b);
+    EXPECT_EQ(prompts.totalAsked(), 0);
 }

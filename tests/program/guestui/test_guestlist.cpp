@@ -1,5 +1,6 @@
 #include "guestuienv.h"
 
+#include "event/role.h"
 #include "event/seating.h"
 #include "event/seatingprogress.h"
 #include "foundation/mainform.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 
 namespace {
@@ -369,4 +371,75 @@ TEST_F(GuestUiTest, DraggingAGroupCarriesItsVisibleMembersAndADropMovesThemIntoA
     EXPECT_EQ(target->GuestCount(), before + moved);
     EXPECT_EQ(static_cast<int>(to->children.size()), before + moved);
     EXPECT_TRUE(from->children.empty());
+}
+
+TEST_F(GuestUiTest, OneRoleDropsOnAGuestAndOtherRoleDragsAreRefused)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    f.SetViewMode(tvmHideGroups);
+    f.show();
+    QApplication::processEvents();
+    // Two roles of their own and a guest group's role.
+    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    QList<TOV_Role*> own;
+    for (int i = 0; i < roles->count() && own.size() < 2; ++i)
+        if (roles->RoleAt(i)->RoleType() != rtGuestGroupRole && roles->RoleAt(i)->RoleID() > 0)
+            own << roles->RoleAt(i);
+    ASSERT_EQ(own.size(), 2);
+    TOV_Role* groupRole = MainForm()->RoleConfig()->AddGroupRole(ev->GroupList()->GroupAt(0));
+    ASSERT_NE(groupRole, nullptr);
+    TOV_Guest* a = ev->GuestList()->GuestAt(0);
+    TOV_Guest* b = ev->GuestList()->GuestAt(1);
+    TOV_Guest* c = ev->GuestList()->GuestAt(2);
+    for (TOV_Guest* g : {a, b, c})
+        g->SetRoleWithImageDefaulting(0);
+
+    // A role drag as Qt delivers it to the list at a node's row: whether it
+    // was accepted and dropped.
+    auto dropOnNode = [&](std::unique_ptr<TRoleDragObject> obj, TTreeNode* node) {
+        TOVDragMimeData mime(std::move(obj));
+        QTreeView* tree = f.Tree();
+        tree->scrollTo(f.Model()->IndexOf(node));
+        const QPoint pt = tree->visualRect(f.Model()->IndexOf(node)).center();
+        QDragEnterEvent enter(pt, Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(pt, Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QDropEvent d(QPointF(pt), Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &d);
+        return std::make_pair(move.isAccepted(), d.isAccepted());
+    };
+    auto drop = [&](std::unique_ptr<TRoleDragObject> obj, TOV_Guest* on) {
+        return dropOnNode(std::move(obj), f.NodeOfGuest(on));
+    };
+    auto rolesOf = [&] { return QList<int>{a->ERole(), b->ERole(), c->ERole()}; };
+    const std::pair<bool, bool> refused{false, false};
+
+    // Refused: two roles, none, a guest group's role.
+    std::unique_ptr<TRoleDragObject> two = TRoleDragObject::CreateEmpty();
+    two->AddRole(own[0]);
+    two->AddRole(own[1]);
+    EXPECT_EQ(drop(std::move(two), a), refused);
+    EXPECT_EQ(drop(TRoleDragObject::CreateEmpty(), a), refused);
+    EXPECT_EQ(drop(std::make_unique<TRoleDragObject>(groupRole), a), refused);
+    EXPECT_EQ(rolesOf(), (QList<int>{0, 0, 0}));
+
+    // One role on a guest outside the selection: that guest alone.
+    f.SelectGuest(b, false, true);
+    f.SelectGuest(c, false, false);
+    EXPECT_EQ(drop(std::make_unique<TRoleDragObject>(own[0]), a), std::make_pair(true, true));
+    EXPECT_EQ(rolesOf(), (QList<int>{own[0]->RoleID(), 0, 0}));
+    // On a selected guest: every selected guest.
+    EXPECT_EQ(drop(std::make_unique<TRoleDragObject>(own[1]), c), std::make_pair(true, true));
+    EXPECT_EQ(rolesOf(), (QList<int>{own[0]->RoleID(), own[1]->RoleID(), own[1]->RoleID()}));
+
+    // A group's row takes no role.
+    f.SetViewMode(tvmShowGroups);
+    TTreeNode* groupNode = nullptr;
+    for (TTreeNode* n : f.Model()->AllNodes())
+        if (n->kind == TGuestTreeviewFrame::nkGroup && !groupNode)
+            groupNode = n;
+    ASSERT_NE(groupNode, nullptr);
+    EXPECT_EQ(dropOnNode(std::make_unique<TRoleDragObject>(own[0]), groupNode), refused);
 }
