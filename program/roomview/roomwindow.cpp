@@ -418,6 +418,10 @@ void TRoomWindow::buildControls()
     FScrollTimer->setInterval(50);
     connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTick(); });
     FScrollBox->setWidget(FOVView);
+    // The canvas covers at least the visible part (drops land anywhere in
+    // it, even in an empty room): it follows the viewport, which a hidden
+    // page gets sized only after the window itself.
+    FScrollBox->viewport()->installEventFilter(this);
     body->addWidget(FScrollBox, 1);
     layout->addLayout(body, 1);
     connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
@@ -731,6 +735,8 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
     // The window whose canvas was used last is the room commands' window.
     if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
         SetContextRoomWindow(this);
+    if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
+        FOVView->FitSize();
     if (watched == FOVView) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -854,12 +860,6 @@ void TRoomWindow::ScrollTick()
     const int step = FScrollTimerKind == ebLeft || FScrollTimerKind == ebTop ? -bar->singleStep() : bar->singleStep();
     bar->setValue(bar->value() + step);
     FOVView->update();
-}
-
-void TRoomWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    FOVView->FitSize();
 }
 
 void TRoomWindow::closeEvent(QCloseEvent* event)

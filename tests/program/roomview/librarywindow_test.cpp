@@ -309,3 +309,32 @@ TEST_F(LibraryWindowTest, FavouritesAreStoredRenamedAndDeleted)
     EXPECT_FALSE(libwin->DeleteFavorite());
     EXPECT_EQ(library->ObjectCount(), count + 1);
 }
+
+TEST_F(LibraryWindowTest, ATableDraggedIntoTheEmptyRoomOfANewEventIsPlaced)
+{
+    // A new event from the shipped template: one room without objects. Its
+    // window is a hidden page while the main window grows, as in the shell.
+    open(ReadAll(SourceFile("config/templates/default_event_EN.ove")));
+    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    ASSERT_EQ(window->Room(), room(0));
+    ASSERT_TRUE(tablesOf(room()).isEmpty());
+    window->hide();
+    window->SetViewmode(vmRoomDesigner);
+    window->resize(1200, 900);
+    window->show();
+    QApplication::processEvents();
+
+    // The canvas takes the whole visible part, so a drop anywhere in it lands
+    // in the room.
+    const QSize viewport = window->ViewportSize();
+    EXPECT_GE(canvas->width(), viewport.width());
+    EXPECT_GE(canvas->height(), viewport.height());
+    std::unique_ptr<QMimeData> mime(libwin->Model()->mimeData({itemOf("ROUND_TABLE_8")}));
+    ASSERT_TRUE(mime);
+    const QPoint lowerRight(viewport.width() - 150, viewport.height() - 150);
+    EXPECT_TRUE(dropMime(mime.get(), lowerRight));
+    const QList<TOV_Object*> tables = tablesOf(room());
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.front()->SeatCount(), 8);
+    savePicture("library_table_in_new_room.png");
+}
