@@ -12,6 +12,7 @@
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/viewservices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -753,9 +754,11 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         if (g->Group() && !groups.contains(g->Group()))
             groups << g->Group();
     }
-    // Seating changes the groups' summary states.
+    // Seating changes the groups' summary states and the seat list's counts.
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
+    if (FormSeatTree)
+        FormSeatTree->Update();
     return trials;
 }
 

@@ -8,6 +8,7 @@
 #include "event/seating.h"
 #include "foundation/dataset.h"
 #include "rooms/guestgroup.h"
+#include "rooms/viewservices.h"
 
 #include <QDir>
 
@@ -268,8 +269,13 @@ TEST_F(SeatingTest, RoleSeatsGoFirstToCompatibleGuests)
     EXPECT_FALSE(seats[2]->IsOccupied() && seats[3]->IsOccupied());
 }
 
-TEST_F(SeatingTest, WriteBackKeepsGroupStatesCurrent)
+TEST_F(SeatingTest, WriteBackKeepsGroupStatesAndTheSeatListCurrent)
 {
+    struct CountingSeatTree : TFormSeatTree {
+        void Update() override { ++updates; }
+        int updates = 0;
+    } seatTree;
+    FormSeatTree = &seatTree;
     TOV_Group* room = env.AddRoom("Hall");
     env.AddRoundTable(room, 8, 0, 0);
     TOV_Guest* a = env.AddGuest("A", "Fam");
@@ -286,6 +292,9 @@ TEST_F(SeatingTest, WriteBackKeepsGroupStatesCurrent)
     group->UpdateGroupState();
     EXPECT_EQ(after, group->StateIndex());
     EXPECT_NE(after, before);
+    // The seat list shows the new occupation.
+    EXPECT_GT(seatTree.updates, 0);
+    FormSeatTree = nullptr;
 }
 
 // Writing back seats through the guests' own step, which asks before a
