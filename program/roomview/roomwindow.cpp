@@ -404,6 +404,11 @@ void TRoomWindow::buildControls()
     layout->addLayout(rulerRow);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
+    // Guest placement's view options on the left edge.
+    FGuestLeftBar = new QToolBar(this);
+    FGuestLeftBar->setObjectName(QStringLiteral("RoomGuestmodeToolbar"));
+    FGuestLeftBar->setOrientation(Qt::Vertical);
+    body->addWidget(FGuestLeftBar);
     FVertRuler = new TRoomRuler(this, Qt::Vertical);
     body->addWidget(FVertRuler);
     FScrollBox = new QScrollArea(this);
@@ -612,6 +617,7 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     FRoomSelAction->setVisible(FMultiRoomView);
     if (FGuestBar && FDesignBar) {
         FGuestBar->setVisible(mode == vmGuestMode);
+        FGuestLeftBar->setVisible(mode == vmGuestMode);
         FDesignBar->setVisible(mode == vmRoomDesigner);
         if (FPropBar)
             FPropBar->setVisible(mode == vmRoomDesigner);

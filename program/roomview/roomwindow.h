@@ -174,6 +174,7 @@ private:
     QList<std::function<void()>> FUpdates;
     QToolBar* FToolBar = nullptr;
     QToolBar* FGuestBar = nullptr;
+    QToolBar* FGuestLeftBar = nullptr;
     QToolBar* FDesignBar = nullptr;
     class QMenu* FGuestMenu = nullptr;
     class QMenu* FDesignMenu = nullptr;
