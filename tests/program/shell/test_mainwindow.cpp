@@ -239,7 +239,8 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
-         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
+          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
         UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
