@@ -27,6 +27,7 @@
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
+#include "rooms/guest.h"
 #include "rooms/scores.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
@@ -932,6 +933,17 @@ void TOVMainWindow::DestroyRole(TOV_Role* role)
     if (!role || FLoading() || !roleConfig_)
         return;
     roleConfig_->RoleList()->RemoveRole(role);
+}
+
+void TOVMainWindow::UpdateGuestScores()
+{
+    TEventDataset* ev = FEventData();
+    TPersonList* guests = ev ? ev->GuestList() : nullptr;
+    if (!guests)
+        return;
+    for (int i = 0; i < guests->count(); ++i)
+        if (TOV_Guest* g = guests->GuestAt(i))
+            g->CalculateScore();
 }
 
 int TOVMainWindow::RoleImageIndexById(const QString& id)
