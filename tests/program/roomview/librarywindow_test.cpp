@@ -337,4 +337,11 @@ TEST_F(LibraryWindowTest, ATableDraggedIntoTheEmptyRoomOfANewEventIsPlaced)
     ASSERT_EQ(tables.size(), 1);
     EXPECT_EQ(tables.front()->SeatCount(), 8);
     savePicture("library_table_in_new_room.png");
+
+    // Its name is numbered in the user's language.
+    auto* table = dynamic_cast<TOV_Table*>(tables.front());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->AutoName(), "Table 1");
+    SwitchLanguage("DE");
+    EXPECT_EQ(table->AutoName(), "Tisch 1");
 }
