@@ -125,6 +125,7 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
 
     showCategory("TABLES_ROUND");
     EXPECT_EQ(model->rowCount(), 6);
+    TOV_Object* template8 = library->FindObject("ROUND_TABLE_8");
     const QModelIndex round8 = itemOf("ROUND_TABLE_8");
     ASSERT_TRUE(round8.isValid());
     EXPECT_EQ(model->data(round8, Qt::DisplayRole).toString(), "Round table, 8");
@@ -170,6 +171,14 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
     showCategory("TABLES_ROUND");
     EXPECT_EQ(model->data(itemOf("ROUND_TABLE_8"), Qt::DisplayRole).toString(), "Runder Tisch, 8");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Plätze");
+    // Descriptions and hints of the shipped objects follow too.
+    EXPECT_EQ(model->data(itemOf("ROUND_TABLE_8"), Qt::ToolTipRole).toString(), "Runder Tisch, 8 Plätze");
+    EXPECT_EQ(TLibraryListModel::ColumnText(template8, "DESCRIPTION"), "Runder Tisch für 8 Gäste");
+    TOV_Object* plant = library->FindObject("PLANT");
+    ASSERT_TRUE(plant);
+    EXPECT_EQ(TLibraryListModel::ColumnText(plant, "NAME"), "Pflanze");
+    EXPECT_EQ(TLibraryListModel::ColumnText(plant, "DESCRIPTION"), "Topfpflanze");
+    EXPECT_EQ(plant->GetHintText(), "Topfpflanze von oben");
 }
 
 TEST_F(LibraryWindowTest, ATableDraggedFromTheLibraryIsPlacedInTheRoomAndSeated)
