@@ -6,12 +6,14 @@
 #include "event/seatingprogress.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/viewservices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -753,9 +755,11 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         if (g->Group() && !groups.contains(g->Group()))
             groups << g->Group();
     }
-    // Seating changes the groups' summary states.
+    // Seating changes the groups' summary states and the seat list's counts.
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
+    if (FormSeatTree)
+        FormSeatTree->Update();
     return trials;
 }
 
@@ -792,11 +796,21 @@ int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleS
     return count;
 }
 
+// Guests to seat and not one seat to put them on: the run would end without
+// a word, so the user learns why nothing happened.
+bool TellWhenNoSeats(const QList<TOV_Guest*>& seatguestlist, int seats)
+{
+    if (seats > 0 || seatguestlist.isEmpty())
+        return false;
+    ShowInfoMessage(QStringLiteral("NO_SEATS_TO_SEAT_GUESTS"));
+    return true;
+}
+
 } // namespace
 
 int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst)
 {
-    if (!grp)
+    if (!grp || TellWhenNoSeats(seatguestlist, grp->SeatCount()))
         return 0;
     return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [grp](bool filter) { return std::make_unique<TGuestSeater>(grp, filter); });
@@ -805,6 +819,11 @@ int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWi
 int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatguestlist, bool bWithRelations,
                       bool bRoleSeatsFirst)
 {
+    int seats = 0;
+    for (TOV_Group* g : groups)
+        seats += g ? g->SeatCount() : 0;
+    if (TellWhenNoSeats(seatguestlist, seats))
+        return 0;
     return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [&groups](bool filter) { return TGuestSeater::CreateMultiRoom(groups, filter); });
 }

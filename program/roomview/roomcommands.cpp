@@ -59,6 +59,8 @@ const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT
 const char* const kGuestBar[] = {
     "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
     "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
+const char* const kGuestLeftBar[] = {"SHOW_GUESTSTATE",    "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS", "|",
+                                     "SHOW_POSGUESTGROUP", "SHOW_NEGGUESTGROUP"};
 const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "TOOL_LINEDRAW",
                                   "TOOL_RECTOBJECT",
@@ -447,6 +449,7 @@ void TRoomWindow::fillBars()
     FToolBar->addWidget(FZoomCombo);
     fill(FToolBar, "ROOM_ZOOMTOOLBAR", kZoomBar);
     fill(FGuestBar, "ROOM_GUESTTOOLBAR", kGuestBar);
+    fill(FGuestLeftBar, "ROOM_GUESTTOOLBAR_LEFT", kGuestLeftBar);
     fill(FDesignBar, "ROOM_DESIGNTOOLBAR", kDesignBar);
     FGuestMenu = new QMenu(this);
     FDesignMenu = new QMenu(this);

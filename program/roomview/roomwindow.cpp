@@ -404,6 +404,11 @@ void TRoomWindow::buildControls()
     layout->addLayout(rulerRow);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
+    // Guest placement's view options on the left edge.
+    FGuestLeftBar = new QToolBar(this);
+    FGuestLeftBar->setObjectName(QStringLiteral("RoomGuestmodeToolbar"));
+    FGuestLeftBar->setOrientation(Qt::Vertical);
+    body->addWidget(FGuestLeftBar);
     FVertRuler = new TRoomRuler(this, Qt::Vertical);
     body->addWidget(FVertRuler);
     FScrollBox = new QScrollArea(this);
@@ -418,6 +423,10 @@ void TRoomWindow::buildControls()
     FScrollTimer->setInterval(50);
     connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTick(); });
     FScrollBox->setWidget(FOVView);
+    // The canvas covers at least the visible part (drops land anywhere in
+    // it, even in an empty room): it follows the viewport, which a hidden
+    // page gets sized only after the window itself.
+    FScrollBox->viewport()->installEventFilter(this);
     body->addWidget(FScrollBox, 1);
     layout->addLayout(body, 1);
     connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
@@ -608,6 +617,7 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     FRoomSelAction->setVisible(FMultiRoomView);
     if (FGuestBar && FDesignBar) {
         FGuestBar->setVisible(mode == vmGuestMode);
+        FGuestLeftBar->setVisible(mode == vmGuestMode);
         FDesignBar->setVisible(mode == vmRoomDesigner);
         if (FPropBar)
             FPropBar->setVisible(mode == vmRoomDesigner);
@@ -731,6 +741,8 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
     // The window whose canvas was used last is the room commands' window.
     if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
         SetContextRoomWindow(this);
+    if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
+        FOVView->FitSize();
     if (watched == FOVView) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -854,12 +866,6 @@ void TRoomWindow::ScrollTick()
     const int step = FScrollTimerKind == ebLeft || FScrollTimerKind == ebTop ? -bar->singleStep() : bar->singleStep();
     bar->setValue(bar->value() + step);
     FOVView->update();
-}
-
-void TRoomWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    FOVView->FitSize();
 }
 
 void TRoomWindow::closeEvent(QCloseEvent* event)

@@ -137,7 +137,6 @@ public:
 protected:
     void customEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -177,6 +176,7 @@ private:
     QList<std::function<void()>> FUpdates;
     QToolBar* FToolBar = nullptr;
     QToolBar* FGuestBar = nullptr;
+    QToolBar* FGuestLeftBar = nullptr;
     QToolBar* FDesignBar = nullptr;
     class QMenu* FGuestMenu = nullptr;
     class QMenu* FDesignMenu = nullptr;

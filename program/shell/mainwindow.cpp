@@ -974,6 +974,17 @@ void TOVMainWindow::DestroyRole(TOV_Role* role)
     roleConfig_->RoleList()->RemoveRole(role);
 }
 
+void TOVMainWindow::UpdateGuestScores()
+{
+    TEventDataset* ev = FEventData();
+    TPersonList* guests = ev ? ev->GuestList() : nullptr;
+    if (!guests)
+        return;
+    for (int i = 0; i < guests->count(); ++i)
+        if (TOV_Guest* g = guests->GuestAt(i))
+            g->CalculateScore();
+}
+
 int TOVMainWindow::RoleImageIndexById(const QString& id)
 {
     bool ok = false;

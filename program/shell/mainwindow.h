@@ -209,7 +209,7 @@ public:
     int GroupRoleImageIndexById(const QString& id) override;
     TTableView* GetTableView() override { return nullptr; }
     void UpdateRoomLists() override {}
-    void UpdateGuestScores() override {}
+    void UpdateGuestScores() override;
     bool SelectImagePath(QString& path) override;
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }

@@ -125,6 +125,7 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
 
     showCategory("TABLES_ROUND");
     EXPECT_EQ(model->rowCount(), 6);
+    TOV_Object* template8 = library->FindObject("ROUND_TABLE_8");
     const QModelIndex round8 = itemOf("ROUND_TABLE_8");
     ASSERT_TRUE(round8.isValid());
     EXPECT_EQ(model->data(round8, Qt::DisplayRole).toString(), "Round table, 8");
@@ -170,6 +171,14 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
     showCategory("TABLES_ROUND");
     EXPECT_EQ(model->data(itemOf("ROUND_TABLE_8"), Qt::DisplayRole).toString(), "Runder Tisch, 8");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Plätze");
+    // Descriptions and hints of the shipped objects follow too.
+    EXPECT_EQ(model->data(itemOf("ROUND_TABLE_8"), Qt::ToolTipRole).toString(), "Runder Tisch, 8 Plätze");
+    EXPECT_EQ(TLibraryListModel::ColumnText(template8, "DESCRIPTION"), "Runder Tisch für 8 Gäste");
+    TOV_Object* plant = library->FindObject("PLANT");
+    ASSERT_TRUE(plant);
+    EXPECT_EQ(TLibraryListModel::ColumnText(plant, "NAME"), "Pflanze");
+    EXPECT_EQ(TLibraryListModel::ColumnText(plant, "DESCRIPTION"), "Topfpflanze");
+    EXPECT_EQ(plant->GetHintText(), "Topfpflanze von oben");
 }
 
 TEST_F(LibraryWindowTest, ATableDraggedFromTheLibraryIsPlacedInTheRoomAndSeated)
@@ -308,4 +317,40 @@ TEST_F(LibraryWindowTest, FavouritesAreStoredRenamedAndDeleted)
     libwin->SelectObject(library->FindObject("ROUND_TABLE_6"));
     EXPECT_FALSE(libwin->DeleteFavorite());
     EXPECT_EQ(library->ObjectCount(), count + 1);
+}
+
+TEST_F(LibraryWindowTest, ATableDraggedIntoTheEmptyRoomOfANewEventIsPlaced)
+{
+    // A new event from the shipped template: one room without objects. Its
+    // window is a hidden page while the main window grows, as in the shell.
+    open(ReadAll(SourceFile("config/templates/default_event_EN.ove")));
+    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    ASSERT_EQ(window->Room(), room(0));
+    ASSERT_TRUE(tablesOf(room()).isEmpty());
+    window->hide();
+    window->SetViewmode(vmRoomDesigner);
+    window->resize(1200, 900);
+    window->show();
+    QApplication::processEvents();
+
+    // The canvas takes the whole visible part, so a drop anywhere in it lands
+    // in the room.
+    const QSize viewport = window->ViewportSize();
+    EXPECT_GE(canvas->width(), viewport.width());
+    EXPECT_GE(canvas->height(), viewport.height());
+    std::unique_ptr<QMimeData> mime(libwin->Model()->mimeData({itemOf("ROUND_TABLE_8")}));
+    ASSERT_TRUE(mime);
+    const QPoint lowerRight(viewport.width() - 150, viewport.height() - 150);
+    EXPECT_TRUE(dropMime(mime.get(), lowerRight));
+    const QList<TOV_Object*> tables = tablesOf(room());
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.front()->SeatCount(), 8);
+    savePicture("library_table_in_new_room.png");
+
+    // Its name is numbered in the user's language.
+    auto* table = dynamic_cast<TOV_Table*>(tables.front());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->AutoName(), "Table 1");
+    SwitchLanguage("DE");
+    EXPECT_EQ(table->AutoName(), "Tisch 1");
 }

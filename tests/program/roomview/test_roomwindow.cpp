@@ -5,6 +5,9 @@
 
 #include "foundation/drawing.h"
 
+#include <QToolBar>
+#include <QToolButton>
+
 TEST(RoomZoom, StepsTextsAndSettings)
 {
     const QList<int> steps{25, 40, 50, 60, 75, 80, 100};
@@ -147,4 +150,35 @@ TEST_F(RoomWindowShowTest, PicturesBeforeAndAfterSeating)
     window->SetViewmode(vmRoomDesigner);
     window->SetRulersVisible(true);
     savePicture("roomwindow_designer.png");
+}
+
+TEST_F(RoomWindowShowTest, GuestPlacementShowsStatesAndLinksFromItsLeftToolBar)
+{
+    auto* bar = window->findChild<QToolBar*>("RoomGuestmodeToolbar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    QStringList names;
+    for (QAction* a : bar->actions())
+        names << a->objectName();
+    for (const char* name : {"SHOW_GUESTSTATE", "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
+    // Its buttons switch the canvas's options.
+    const auto press = [&](const char* name) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(window->Command(QString::fromLatin1(name))));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    };
+    press("SHOW_GUESTSTATE");
+    press("SHOW_POSGUESTLINKS");
+    EXPECT_TRUE(canvas->viewoptions().contains(voGuestStates));
+    EXPECT_TRUE(canvas->viewoptions().contains(voPosGuestLinks));
+    window->ZoomToFit();
+    savePicture("roomwindow_states_and_links.png");
+    press("SHOW_POSGUESTLINKS");
+    EXPECT_FALSE(canvas->viewoptions().contains(voPosGuestLinks));
+
+    // The room designer has no use for it.
+    window->SetViewmode(vmRoomDesigner);
+    EXPECT_FALSE(bar->isVisible());
 }

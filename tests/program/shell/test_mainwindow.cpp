@@ -4,6 +4,8 @@
 
 #include "shellenv.h"
 
+#include "event/eventdata.h"
+#include "event/personlist.h"
 #include "foundation/dockform.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
@@ -16,6 +18,7 @@
 #include "foundation/startup.h"
 #include "platform/messageform.h"
 #include "rooms/eventservices.h"
+#include "rooms/guest.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
@@ -239,7 +242,8 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
-         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::GuestList, ovwin::GuestList2, ovwin::SeatList})
+         {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
+          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
         UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
@@ -586,4 +590,30 @@ TEST_F(ShellTest, ObjectLibraryHoldsTheShippedObjectsAndKeepsTheUsersOwn)
     auto* again = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again->FindObject(name), nullptr);
+}
+
+TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    TPersonList* list = w.FEventData()->GuestList();
+    // A seated guest with links, and an unseated one.
+    TOV_Guest* linked = nullptr;
+    TOV_Guest* unseated = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        TOV_Guest* g = list->GuestAt(i);
+        if (!linked && g->IsSeated() && g->GuestlinkCount() > 0)
+            linked = g;
+        if (!unseated && !g->IsSeated())
+            unseated = g;
+    }
+    ASSERT_TRUE(linked && unseated);
+    linked->CalculateScore();
+    const float expected = linked->GuestScore();
+    linked->SetGuestScore(12345);
+    unseated->SetGuestScore(12345);
+    w.UpdateGuestScores();
+    EXPECT_FLOAT_EQ(linked->GuestScore(), expected);
+    EXPECT_FLOAT_EQ(unseated->GuestScore(), -100);
+    w.SetEModified(false);
 }

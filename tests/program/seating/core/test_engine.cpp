@@ -8,6 +8,7 @@
 #include "event/seating.h"
 #include "foundation/dataset.h"
 #include "rooms/guestgroup.h"
+#include "rooms/viewservices.h"
 
 #include <QDir>
 
@@ -210,10 +211,20 @@ TEST_F(SeatingTest, FullSeatSetRunsNoTrialAndChangesNothing)
     EXPECT_EQ(SeatGuestsInRoom(room, list, true, true), 0);
     EXPECT_EQ(SeatingOf(seats), (QList<TOV_Guest*>{b, a}));
     EXPECT_FALSE(c->IsSeated());
-    // No seats at all.
+    EXPECT_TRUE(env.Prompts().messages().isEmpty());
+    // No seats at all: the user is told why nothing happens, once per run.
     TOV_Group* empty = env.AddRoom("Empty");
     EXPECT_EQ(SeatGuestsInRoom(empty, list, true, false), 0);
+    ASSERT_EQ(env.Prompts().messages().size(), 1);
+    EXPECT_EQ(env.Prompts().messages()[0].kind, ov::MessageKind::Information);
+    EXPECT_TRUE(env.Prompts().messages()[0].text.contains("NO_SEATS_TO_SEAT_GUESTS"));
+    EXPECT_EQ(SeatGuestsInRooms({empty}, list, true, true), 0);
+    EXPECT_EQ(env.Prompts().messages().size(), 2);
+    // Nobody to seat, or no room: nothing to say.
+    QList<TOV_Guest*> nobody;
+    EXPECT_EQ(SeatGuestsInRoom(empty, nobody, true, false), 0);
     EXPECT_EQ(SeatGuestsInRoom(nullptr, list, true, false), 0);
+    EXPECT_EQ(env.Prompts().messages().size(), 2);
 }
 
 TEST_F(SeatingTest, RelatedGuestFromElsewhereIsBroughtInOnlyWithRelations)
@@ -268,8 +279,13 @@ TEST_F(SeatingTest, RoleSeatsGoFirstToCompatibleGuests)
     EXPECT_FALSE(seats[2]->IsOccupied() && seats[3]->IsOccupied());
 }
 
-TEST_F(SeatingTest, WriteBackKeepsGroupStatesCurrent)
+TEST_F(SeatingTest, WriteBackKeepsGroupStatesAndTheSeatListCurrent)
 {
+    struct CountingSeatTree : TFormSeatTree {
+        void Update() override { ++updates; }
+        int updates = 0;
+    } seatTree;
+    FormSeatTree = &seatTree;
     TOV_Group* room = env.AddRoom("Hall");
     env.AddRoundTable(room, 8, 0, 0);
     TOV_Guest* a = env.AddGuest("A", "Fam");
@@ -286,6 +302,9 @@ TEST_F(SeatingTest, WriteBackKeepsGroupStatesCurrent)
     group->UpdateGroupState();
     EXPECT_EQ(after, group->StateIndex());
     EXPECT_NE(after, before);
+    // The seat list shows the new occupation.
+    EXPECT_GT(seatTree.updates, 0);
+    FormSeatTree = nullptr;
 }
 
 // Writing back seats through the guests' own step, which asks before a
