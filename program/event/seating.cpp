@@ -6,7 +6,6 @@
 #include "event/seatingprogress.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
-#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
@@ -796,21 +795,11 @@ int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleS
     return count;
 }
 
-// Guests to seat and not one seat to put them on: the run would end without
-// a word, so the user learns why nothing happened.
-bool TellWhenNoSeats(const QList<TOV_Guest*>& seatguestlist, int seats)
-{
-    if (seats > 0 || seatguestlist.isEmpty())
-        return false;
-    ShowInfoMessage(QStringLiteral("NO_SEATS_TO_SEAT_GUESTS"));
-    return true;
-}
-
 } // namespace
 
 int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst)
 {
-    if (!grp || TellWhenNoSeats(seatguestlist, grp->SeatCount()))
+    if (!grp)
         return 0;
     return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [grp](bool filter) { return std::make_unique<TGuestSeater>(grp, filter); });
@@ -819,11 +808,6 @@ int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWi
 int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatguestlist, bool bWithRelations,
                       bool bRoleSeatsFirst)
 {
-    int seats = 0;
-    for (TOV_Group* g : groups)
-        seats += g ? g->SeatCount() : 0;
-    if (TellWhenNoSeats(seatguestlist, seats))
-        return 0;
     return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [&groups](bool filter) { return TGuestSeater::CreateMultiRoom(groups, filter); });
 }

@@ -862,10 +862,24 @@ void TGuestTreeviewFrame::UnseatSelectedGuests()
     repaintTree();
 }
 
+namespace {
+
+// Guests to seat and not one seat for them: the seating would end without a
+// word, so the user learns why nothing happens.
+bool tellWhenNoSeats(int seats)
+{
+    if (seats > 0)
+        return false;
+    ShowInfoMessage(QStringLiteral("NO_SEATS_TO_SEAT_GUESTS"));
+    return true;
+}
+
+} // namespace
+
 void TGuestTreeviewFrame::SeatSelectedGuests(TOV_Object* room)
 {
     QList<TOV_Guest*> guests = SelectedGuests();
-    if (!room || guests.isEmpty())
+    if (!room || guests.isEmpty() || tellWhenNoSeats(room->SeatCount()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SeatGuestsInRoom(room, guests, true, true);
@@ -881,6 +895,11 @@ void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TOV_Group*>& rooms)
 {
     QList<TOV_Guest*> guests = SelectedGuests();
     if (rooms.isEmpty() || guests.isEmpty())
+        return;
+    int seats = 0;
+    for (TOV_Group* room : rooms)
+        seats += room->SeatCount();
+    if (tellWhenNoSeats(seats))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SeatGuestsInRooms(rooms, guests, true, true);

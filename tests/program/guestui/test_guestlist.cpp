@@ -302,6 +302,19 @@ TEST_F(GuestUiTest, SeatingWithoutARoomRunsTheEngineOnceOverAllRooms)
     EXPECT_TRUE(f.Action("UNSEATGUESTS")->isEnabled());
     f.Action("UNSEATGUESTS")->trigger();
     EXPECT_EQ(ev->GuestList()->SeatedCount(), 0);
+
+    // A room without a seat: the user is told why nothing happens, once, and
+    // the seating does not run.
+    TOV_Group* empty = ev->RoomList()->AddRoom(QStringLiteral("Empty"));
+    ASSERT_TRUE(empty && empty->SeatCount() == 0);
+    progress.starts = 0;
+    prompts.clearRecord();
+    f.SeatSelectedGuests(empty);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].kind, ov::MessageKind::Information);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("no seats")) << prompts.messages()[0].text.toStdString();
+    EXPECT_EQ(progress.starts, 0);
+    EXPECT_EQ(ev->GuestList()->SeatedCount(), 0);
     SetSeatingProgressWindow({});
 }
 

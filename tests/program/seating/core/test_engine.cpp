@@ -211,20 +211,10 @@ TEST_F(SeatingTest, FullSeatSetRunsNoTrialAndChangesNothing)
     EXPECT_EQ(SeatGuestsInRoom(room, list, true, true), 0);
     EXPECT_EQ(SeatingOf(seats), (QList<TOV_Guest*>{b, a}));
     EXPECT_FALSE(c->IsSeated());
-    EXPECT_TRUE(env.Prompts().messages().isEmpty());
-    // No seats at all: the user is told why nothing happens, once per run.
+    // No seats at all.
     TOV_Group* empty = env.AddRoom("Empty");
     EXPECT_EQ(SeatGuestsInRoom(empty, list, true, false), 0);
-    ASSERT_EQ(env.Prompts().messages().size(), 1);
-    EXPECT_EQ(env.Prompts().messages()[0].kind, ov::MessageKind::Information);
-    EXPECT_TRUE(env.Prompts().messages()[0].text.contains("NO_SEATS_TO_SEAT_GUESTS"));
-    EXPECT_EQ(SeatGuestsInRooms({empty}, list, true, true), 0);
-    EXPECT_EQ(env.Prompts().messages().size(), 2);
-    // Nobody to seat, or no room: nothing to say.
-    QList<TOV_Guest*> nobody;
-    EXPECT_EQ(SeatGuestsInRoom(empty, nobody, true, false), 0);
     EXPECT_EQ(SeatGuestsInRoom(nullptr, list, true, false), 0);
-    EXPECT_EQ(env.Prompts().messages().size(), 2);
 }
 
 TEST_F(SeatingTest, RelatedGuestFromElsewhereIsBroughtInOnlyWithRelations)
