@@ -104,8 +104,10 @@ TFormPage::TFormPage(TdynamicFrame* form, const QString& id) : QWidget(nullptr),
 
 TFormPage::~TFormPage()
 {
-    for (auto& item : FObjects)
-        delete item->field;
+    // FFields holds every field of the page, also the grid columns, which
+    // have no layout item of their own.
+    for (TFormField* f : FFields)
+        delete f;
 }
 
 void TFormPage::AddItem(TLayoutItem* item) { FObjects.emplace_back(item); }

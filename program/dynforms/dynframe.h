@@ -105,7 +105,7 @@ protected:
 private:
     friend class TdynamicFrame;
     TdynamicFrame* FForm;
-    std::vector<TFormField*> FFields;
+    std::vector<TFormField*> FFields; // owned: the laid-out fields and the grids' columns
     std::vector<std::unique_ptr<TLayoutItem>> FObjects;
 };
 

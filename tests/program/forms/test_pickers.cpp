@@ -131,6 +131,7 @@ TEST_F(PickersTest, GuestComboFollowsTheGuestList)
     EXPECT_EQ(f->SelectedObject(), chosen) << "the choice survives a rebuild";
     // The chosen guest deleted elsewhere: the selection goes at once.
     event->RemoveGuest(chosen);
+    std::unique_ptr<TOV_Guest> removed(chosen); // the list gave it back to us
     send(f, OV_MSG_GUESTLIST_CHANGED);
     f->RebuildIfNeeded();
     EXPECT_EQ(f->fControl->currentIndex(), 0);
