@@ -417,9 +417,15 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     EXPECT_TRUE(b->Invited());
     EXPECT_EQ(grid->Row(1)->EGuest(), b);
     EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
+    // The row after the dropped guest opens for the next choice, and only it.
+    EXPECT_TRUE(grid->Row(1)->Button1->isEnabled());
+    EXPECT_TRUE(grid->Row(2)->ComboBox1->isEnabled());
+    EXPECT_FALSE(grid->Row(3)->ComboBox1->isEnabled());
     // Several at once, each related.
     EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox2, *guestDrag({c, d})), std::make_pair(true, true));
     EXPECT_TRUE(c->Invited() && d->Invited());
+    EXPECT_TRUE(grid->Row(4)->ComboBox1->isEnabled());
+    EXPECT_FALSE(grid->Row(5)->ComboBox1->isEnabled());
     const QString related = first + "|" + FormatLinkEntry(b->Key(), 5) + "|" + FormatLinkEntry(c->Key(), 5) + "|" +
         FormatLinkEntry(d->Key(), 5);
     EXPECT_EQ(local("GUESTLINKS"), related);
