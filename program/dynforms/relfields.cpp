@@ -513,4 +513,7 @@ void TFormField_RelationGrid::DragDrop(const QList<TOV_Guest*>& guests)
     }
     DataChanged();
     SetData(GetData());
+    // The rows that took the guests open the next one, as a choice does.
+    if (IsEnabled())
+        Fcontrol->EnableRows();
 }

@@ -103,8 +103,30 @@ void TGuestFormWindow::createActions()
     add("ESCORTLINK_UPDATE", [this] { escortLinkUpdate(); });
     add("CALC_AGE", [this] { calcAge(); });
     QAction* modify = add("MODIFYBUTTON", [this] { ModifyGuest(); });
-    // Its state follows the window (there is no idle update here).
+    // The form's discard button ends editing, also when nothing was changed:
+    // the guest lists leave a guest being edited in place, so without it an
+    // unchanged or just applied guest could not be left.
+    QAction* discard = add("CANCELBUTTON", [this] { DiscardEdits(); });
+    // Their states follow the window (there is no idle update here).
     modify->setEnabled(false);
+    discard->setEnabled(false);
+}
+
+void TGuestFormWindow::updateEditActions()
+{
+    if (QAction* modify = FindAction(QStringLiteral("MODIFYBUTTON")))
+        modify->setEnabled(fguest_ && !FormEnabled());
+    if (QAction* discard = FindAction(QStringLiteral("CANCELBUTTON")))
+        discard->setEnabled(fguest_ && FormEnabled());
+}
+
+void TGuestFormWindow::DiscardEdits()
+{
+    if (!fguest_ || !FormEnabled())
+        return;
+    if (fdynform->IsModified())
+        fdynform->RevertData()->trigger();
+    SetGuest(fguest_, false);
 }
 
 QAction* TGuestFormWindow::FindAction(const QString& name) const
@@ -159,8 +181,7 @@ bool TGuestFormWindow::SetGuest(TOV_Guest* guest, bool enableForm)
         fdynform->SetDataSet(guest ? guest->GuestData() : nullptr);
     }
     fdynform->SetFormEnabled(guest && enableForm);
-    if (QAction* modify = FindAction(QStringLiteral("MODIFYBUTTON")))
-        modify->setEnabled(fguest_ && !FormEnabled());
+    updateEditActions();
     return true;
 }
 
@@ -172,8 +193,7 @@ void TGuestFormWindow::letGo()
     fdynform->UserData = nullptr;
     fdynform->SetDataSet(nullptr);
     fdynform->SetFormEnabled(false);
-    if (QAction* modify = FindAction(QStringLiteral("MODIFYBUTTON")))
-        modify->setEnabled(false);
+    updateEditActions();
 }
 
 bool TGuestFormWindow::event(QEvent* e)

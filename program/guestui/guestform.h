@@ -31,6 +31,8 @@ public:
     bool FormEnabled() override;
     // The shown guest again, editable, with the focus on the form.
     void ModifyGuest();
+    // The shown guest read-only again, its unapplied edits dropped.
+    void DiscardEdits();
     void UpdateFormUIL() override;
     void UpdateFormColors() override {}
 
@@ -45,7 +47,7 @@ public:
     bool IsModified() const;
     QAction* ApplyAction() const;
     QAction* RevertAction() const;
-    // The form's own actions (field events and MODIFYBUTTON).
+    // The form's own actions (field events, MODIFYBUTTON and CANCELBUTTON).
     QAction* FindAction(const QString& name) const;
 
 protected:
@@ -53,6 +55,7 @@ protected:
 
 private:
     void createActions();
+    void updateEditActions();
     void loadForm();
     void applied();
     void letGo();

@@ -438,8 +438,10 @@ void TRelationsGrid::EnableRows()
 {
     if (std::none_of(Frows.begin(), Frows.end(), [](TRelationsFrame* r) { return r->IsEmpty(); }))
         appendRow();
+    // A row opens once the row above holds a guest; a row that holds one
+    // stays open, also when a row above it was emptied.
     for (int i = 1; i < Frows.size(); ++i)
-        Frows[i]->EnableRow(Frows[i - 1]->HasSelectedGuest());
+        Frows[i]->EnableRow(Frows[i]->HasSelectedGuest() || Frows[i - 1]->HasSelectedGuest());
 }
 
 void TRelationsGrid::SetEnabled(bool value)

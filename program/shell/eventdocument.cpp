@@ -171,9 +171,11 @@ bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
 void TEventDocument::OpenFirstEvent(const QString& commandLineFile)
 {
     const QString remembered = system_->GetField(QStringLiteral("SYS_EVENTFILENAME"), QString());
-    if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile()) {
+    // A command-line file that is not opened (its lock not taken over, or
+    // unreadable) leaves the start as without one: the new-event template.
+    const bool opened = !commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile() &&
         OpenEventWithPrompt(commandLineFile);
-    } else if (const QString tmpl = TemplateFileName(); !tmpl.isEmpty()) {
+    if (const QString tmpl = TemplateFileName(); !opened && !tmpl.isEmpty()) {
         if (LoadEventFile(tmpl, true)) {
             event_->SetModified(false);
             fileName_.clear();

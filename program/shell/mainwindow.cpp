@@ -1329,6 +1329,12 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     document_->RestartAutoSaveTimer();
     actions_->StartIdleUpdates();
     actions_->UpdateAll();
+    // The workflow bar starts on the step of the page that is shown (its
+    // first enabled tab otherwise, which need not be that page's). A report
+    // preview runs its report only when the user opens it.
+    currentPage_ = pageControl_->currentWidget();
+    if (!qobject_cast<TPgxViewer*>(currentPage_.data()))
+        PageControl1Change();
     UpdateCaption();
 }
 

@@ -385,6 +385,10 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
     e.Row(0)->Button1->click();
     EXPECT_EQ(e.GetControlData(), g[2]->Key() + ":H2|" + g[3]->Key() + ":H0");
     EXPECT_EQ(reported.size(), 3);
+    // The rows below it keep their guests open for changes.
+    e.EnableRows();
+    EXPECT_TRUE(e.Row(1)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(1)->ComboBox2->isEnabled());
 
     e.SetEnabled(false);
     EXPECT_FALSE(e.Row(0)->ComboBox1->isEnabled());
@@ -392,6 +396,7 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
     e.SetEnabled(true);
     EXPECT_TRUE(e.Row(2)->ComboBox1->isEnabled());
     EXPECT_TRUE(e.Row(2)->Button1->isEnabled());
+    EXPECT_TRUE(e.Row(1)->ComboBox1->isEnabled());
     EXPECT_FALSE(e.Row(0)->Button1->isEnabled()) << "the emptied row";
 }
 

@@ -403,7 +403,9 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     ASSERT_TRUE(w.SetGuest(a, false));
     auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
-    // Read-only: no drop.
+    // Read-only: no drop, and no row can be removed.
+    EXPECT_FALSE(grid->Row(0)->Button1->isEnabled());
+    EXPECT_FALSE(grid->Row(0)->ComboBox1->isEnabled());
     EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(false, false));
     EXPECT_FALSE(b->Invited());
 
@@ -417,9 +419,15 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     EXPECT_TRUE(b->Invited());
     EXPECT_EQ(grid->Row(1)->EGuest(), b);
     EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
+    // The row after the dropped guest opens for the next choice, and only it.
+    EXPECT_TRUE(grid->Row(1)->Button1->isEnabled());
+    EXPECT_TRUE(grid->Row(2)->ComboBox1->isEnabled());
+    EXPECT_FALSE(grid->Row(3)->ComboBox1->isEnabled());
     // Several at once, each related.
     EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox2, *guestDrag({c, d})), std::make_pair(true, true));
     EXPECT_TRUE(c->Invited() && d->Invited());
+    EXPECT_TRUE(grid->Row(4)->ComboBox1->isEnabled());
+    EXPECT_FALSE(grid->Row(5)->ComboBox1->isEnabled());
     const QString related = first + "|" + FormatLinkEntry(b->Key(), 5) + "|" + FormatLinkEntry(c->Key(), 5) + "|" +
         FormatLinkEntry(d->Key(), 5);
     EXPECT_EQ(local("GUESTLINKS"), related);
@@ -457,9 +465,30 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
     EXPECT_EQ(surname(a), "Edited");
 
-    // Read-only again, the next selection shows its guest.
-    ASSERT_TRUE(w.SetGuest(a, false));
+    // Applied, the guest is still being edited; the discard button, open
+    // without changes, shows it read-only again, and the next selection
+    // shows its guest.
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_FALSE(w.IsModified());
+    auto* discard = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("CANCELBUTTON")));
+    ASSERT_NE(discard, nullptr);
+    ASSERT_TRUE(discard->isEnabled());
+    discard->click();
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_FALSE(discard->isEnabled());
+    EXPECT_TRUE(w.FindAction(QStringLiteral("MODIFYBUTTON"))->isEnabled());
+    EXPECT_EQ(w.FGuest(), a);
     list.SelectGuest(b, false, true);
     EXPECT_EQ(w.FGuest(), b);
+    EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // Edits discarded with it never reach the guest.
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    const QString before = surname(b);
+    edit("SURNAME")->setText(QStringLiteral("Dropped"));
+    discard->click();
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_EQ(edit("SURNAME")->text(), before);
+    EXPECT_EQ(surname(b), before);
     EXPECT_EQ(prompts.totalAsked(), 0);
 }

@@ -49,6 +49,24 @@ TEST_F(ShellTest, FirstEventWithoutFileIsTheTemplateAndUnnamed)
     EXPECT_EQ(Window().windowTitle(), QStringLiteral("Orvanel - Untitled event"));
 }
 
+TEST_F(ShellTest, FirstEventIsTheTemplateWhenTheCommandLineFileIsNotOpened)
+{
+    // Someone else's lock on the file, and the user does not take it over:
+    // the program starts as without a file, on the new-event template.
+    const QString file = SampleCopy();
+    ForeignLock(file);
+    prompts.queueMessage(ov::mrNo);
+    Doc().OpenFirstEvent(file);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
+    EXPECT_FALSE(Doc().Modified());
+    ASSERT_NE(Doc().Event(), nullptr);
+    EXPECT_EQ(Doc().Event()->PersonCount(), 0);
+    EXPECT_GT(Doc().Event()->RoomList()->Count(), 0) << "the template's room";
+    EXPECT_TRUE(ReadFile(file + ".lock").contains("someone"));
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Orvanel - Untitled event"));
+}
+
 TEST_F(ShellTest, CancelledOrFailedSaveAfterYesCancelsNewOpenAndClose)
 {
     const QString other = SampleCopy(QStringLiteral("other.ove"));

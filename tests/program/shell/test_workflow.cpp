@@ -163,6 +163,18 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     QAction* placement = w.FindAction("GUEST_PLACEMENT");
     ASSERT_TRUE(design->isEnabled() && placement->isEnabled());
 
+    // At the start the step shown is the one of the page shown, with its
+    // left site.
+    const QString stepOfPage[] = {ovwin::EventForm, ovwin::RoomDesigner, ovwin::QuickEntry, ovwin::GuestForm,
+                                  ovwin::RoomView};
+    const int step = w.WorkflowTabs()->currentIndex();
+    ASSERT_GE(step, 0);
+    QWidget* shownPage = pages->currentWidget();
+    ASSERT_NE(shownPage, nullptr);
+    EXPECT_TRUE(shownPage == Page(stepOfPage[step]) || (step == 3 && shownPage == Page(ovwin::GuestList2)))
+        << qPrintable(shownPage->objectName()) << " under step " << step;
+    EXPECT_EQ(GuestListShown(), step != 1);
+
     // The workflow steps: view mode, left site, tab.
     ClickWorkflowTab(1);
     EXPECT_EQ(w.RoomViewMode(), 1);
