@@ -758,6 +758,11 @@ void TRoomCanvas::placeText(const QPoint& pt, bool snap)
         return;
     TOV_TextObject* obj = TOV_TextObject::Create(p.x, p.y, *text, QStringLiteral("Arial"), 12, TFontStyles{},
                                                  0xFF000000, taLeftJustify);
+    addPlacedObject(obj);
+}
+
+void TRoomCanvas::addPlacedObject(TOV_Object* obj)
+{
     FObjTree->AddChild(obj);
     SelectObject(obj, true);
     FCurrentOp = opNone;
@@ -790,13 +795,7 @@ void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
             path = target;
     }
     TOV_ImageObject* obj = TOV_ImageObject::Create(p.x, p.y, 0, 0, path);
-    FObjTree->AddChild(obj);
-    SelectObject(obj, true);
-    FCurrentOp = opNone;
-    FObjTree->TreeChange();
-    FitSize();
-    modified();
-    repaintViews();
+    addPlacedObject(obj);
 }
 
 // ---------------------------------------------------------------------------

@@ -338,6 +338,8 @@ private:
     void startDrawing(const QPoint& pt, bool snap);
     void placeText(const QPoint& pt, bool snap);
     void placeImage(const QPoint& pt, bool snap);
+    // A text or picture placed by a tool joins the room, selected.
+    void addPlacedObject(TOV_Object* obj);
     void finishDrawing();
     // The print area part under a window point (htNone when none).
     THitTestRegion hitPrintArea(const QPointF& p, TPrintAreaItem*& area) const;

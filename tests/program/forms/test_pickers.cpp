@@ -10,6 +10,7 @@
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
+#include "support/program/guestdrags.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -45,23 +46,6 @@ protected:
         return dynamic_cast<F*>(frame->Pages().at(0)->Fields().at(0));
     }
     QString stored(const QString& id) { return frame->LocalFormData()->GetField(id); }
-    // A drag of `data` entering `target` and dropped there, as Qt delivers
-    // them: whether the drag was accepted, and whether the drop was.
-    static std::pair<bool, bool> dragAndDrop(QWidget* target, const QMimeData& data)
-    {
-        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        return {enter.isAccepted(), drop.isAccepted()};
-    }
-    static std::unique_ptr<TOVDragMimeData> guestDrag(const QList<TOV_Guest*>& guests)
-    {
-        std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
-        for (TOV_Guest* g : guests)
-            drag->AddGuest(g);
-        return std::make_unique<TOVDragMimeData>(std::move(drag));
-    }
     static void send(TObjectComboField* f, int message)
     {
         const auto& lists = {&MainForm()->GuestListChangeListeners(), &MainForm()->GroupListChangeListeners(),
@@ -281,12 +265,12 @@ TEST_F(PickersTest, GuestFieldsTakeGuestsDraggedOntoThem)
             target = view->viewport();
         // Nothing but the program's guest drags, and no drops on a form
         // that is not being edited.
-        EXPECT_EQ(dragAndDrop(target, foreign), std::make_pair(false, false));
+        EXPECT_EQ(SendDragAndDrop(target, foreign), std::make_pair(false, false));
         frame->SetFormEnabled(false);
-        EXPECT_EQ(dragAndDrop(target, *guestDrag({a})), std::make_pair(false, false));
+        EXPECT_EQ(SendDragAndDrop(target, *GuestDragMime({a})), std::make_pair(false, false));
         EXPECT_EQ(stored("F"), b->Key());
         frame->SetFormEnabled(true);
-        EXPECT_EQ(dragAndDrop(target, *guestDrag({a})), std::make_pair(true, true));
+        EXPECT_EQ(SendDragAndDrop(target, *GuestDragMime({a})), std::make_pair(true, true));
         EXPECT_EQ(stored("F"), c.value);
     }
 }

@@ -515,11 +515,14 @@ protected:
         ShellTest::SetUp();
         RegisterGuestUIWindows();
     }
-    void TearDown() override
+    // The main window shown with the sample event, and its relation matrix.
+    TRelationMatrixWindow* ShownMatrix()
     {
-        ShellTest::TearDown();
-        for (const char* name : {"GUESTTREE", "GUESTTREE2", "SEATTREE", "RELMATRIX"})
-            UnregisterWindowFactory(QString::fromLatin1(name));
+        TOVMainWindow& w = Window();
+        w.resize(1200, 800);
+        w.show();
+        w.FormShow(SampleCopy());
+        return dynamic_cast<TRelationMatrixWindow*>(w.ToolWindow(QStringLiteral("RELMATRIX")));
     }
 };
 
@@ -527,12 +530,9 @@ protected:
 
 TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
 {
-    TOVMainWindow& w = Window();
-    w.resize(1200, 800);
-    w.show();
-    w.FormShow(SampleCopy());
-    auto* m = dynamic_cast<TRelationMatrixWindow*>(w.ToolWindow(QStringLiteral("RELMATRIX")));
+    TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
+    TOVMainWindow& w = Window();
     EXPECT_EQ(FormRelationMatrix, m);
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
@@ -571,12 +571,9 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
 
 TEST_F(RelationMatrixShellTest, MainWindowFilterAndSortCommandsSetTheMatrixAxes)
 {
-    TOVMainWindow& w = Window();
-    w.resize(1200, 800);
-    w.show();
-    w.FormShow(SampleCopy());
-    auto* m = dynamic_cast<TRelationMatrixWindow*>(w.ToolWindow(QStringLiteral("RELMATRIX")));
+    TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
+    TOVMainWindow& w = Window();
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
     const int all = ev->GuestList()->count();

@@ -5,6 +5,7 @@
 #include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
+#include "support/program/guestdrags.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -49,23 +50,6 @@ protected:
     }
     QString local(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
     static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
-    // A drag of `data` entering `target` and dropped there, as Qt delivers
-    // them: whether the drag was accepted, and whether the drop was.
-    static std::pair<bool, bool> dragAndDrop(QWidget* target, const QMimeData& data)
-    {
-        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        return {enter.isAccepted(), drop.isAccepted()};
-    }
-    static std::unique_ptr<TOVDragMimeData> guestDrag(const QList<TOV_Guest*>& guests)
-    {
-        std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
-        for (TOV_Guest* g : guests)
-            drag->AddGuest(g);
-        return std::make_unique<TOVDragMimeData>(std::move(drag));
-    }
 
     std::unique_ptr<TGuestFormWindow> form;
     QList<TOV_Guest*> changes;
@@ -406,16 +390,16 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     // Read-only: no drop, and no row can be removed.
     EXPECT_FALSE(grid->Row(0)->Button1->isEnabled());
     EXPECT_FALSE(grid->Row(0)->ComboBox1->isEnabled());
-    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(false, false));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox1, *GuestDragMime({b})), std::make_pair(false, false));
     EXPECT_FALSE(b->Invited());
 
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
     // The edited guest itself and foreign data are refused, on any row.
-    EXPECT_EQ(dragAndDrop(grid->Row(2)->ComboBox2, *guestDrag({a})), std::make_pair(false, false));
-    EXPECT_EQ(dragAndDrop(grid->Row(2), foreign), std::make_pair(false, false));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(2)->ComboBox2, *GuestDragMime({a})), std::make_pair(false, false));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(2), foreign), std::make_pair(false, false));
     EXPECT_FALSE(w.IsModified());
     // Another guest goes to the first empty row with a liking of 5, invited.
-    EXPECT_EQ(dragAndDrop(grid->Row(4)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(4)->ComboBox1, *GuestDragMime({b})), std::make_pair(true, true));
     EXPECT_TRUE(b->Invited());
     EXPECT_EQ(grid->Row(1)->EGuest(), b);
     EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
@@ -424,7 +408,7 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     EXPECT_TRUE(grid->Row(2)->ComboBox1->isEnabled());
     EXPECT_FALSE(grid->Row(3)->ComboBox1->isEnabled());
     // Several at once, each related.
-    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox2, *guestDrag({c, d})), std::make_pair(true, true));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox2, *GuestDragMime({c, d})), std::make_pair(true, true));
     EXPECT_TRUE(c->Invited() && d->Invited());
     EXPECT_TRUE(grid->Row(4)->ComboBox1->isEnabled());
     EXPECT_FALSE(grid->Row(5)->ComboBox1->isEnabled());
@@ -460,7 +444,7 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     EXPECT_EQ(prompts.totalAsked(), 0);
     auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(dragAndDrop(grid->Row(0)->ComboBox1, *guestDrag({b})), std::make_pair(true, true));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox1, *GuestDragMime({b})), std::make_pair(true, true));
     w.ApplyAction()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
     EXPECT_EQ(surname(a), "Edited");

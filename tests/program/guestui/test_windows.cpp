@@ -36,16 +36,6 @@ protected:
         ShellTest::SetUp();
         RegisterGuestUIWindows();
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        UnregisterWindowFactory(QStringLiteral("GUESTTREE"));
-        UnregisterWindowFactory(QStringLiteral("GUESTTREE2"));
-        UnregisterWindowFactory(QStringLiteral("QUICKENTRY"));
-        UnregisterWindowFactory(QStringLiteral("GUESTDATA"));
-        for (const QString& name : {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary})
-            UnregisterWindowFactory(name);
-    }
 };
 
 } // namespace

@@ -33,6 +33,21 @@ QPoint emptyFloor(TRoomCanvas* canvas, const QPoint& start)
     return start;
 }
 
+// A window point on the table's own top (not on one of its seats); null
+// when none is found.
+QPoint tableTop(TRoomCanvas* canvas, TOV_Object* table)
+{
+    TRect tr;
+    table->GetObjectWorldRect(tr);
+    for (int dy = 0; dy < tr.bottom; dy += 3)
+        for (int dx = 0; dx < tr.right; dx += 3) {
+            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
+            if (canvas->getObjectAt(p) == table)
+                return p;
+        }
+    return {};
+}
+
 template <class T>
 QList<T*> childrenOf(TOV_Group* room)
 {
@@ -230,15 +245,7 @@ TEST_F(RoomToolsTest, SeatRolesOfASeatAndOfAWholeTable)
     // On a table (a click on its top, not a seat) every seat takes the role.
     QList<TOV_Seat*> tableSeats;
     table->GetSeats(tableSeats);
-    TRect tr;
-    table->GetObjectWorldRect(tr);
-    QPoint top;
-    for (int dy = 0; dy < tr.bottom && top.isNull(); dy += 3)
-        for (int dx = 0; dx < tr.right && top.isNull(); dx += 3) {
-            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
-            if (canvas->getObjectAt(p) == table)
-                top = p;
-        }
+    const QPoint top = tableTop(canvas, table);
     ASSERT_FALSE(top.isNull());
     rightClick(top);
     items()[0]->trigger();
@@ -391,15 +398,7 @@ TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
     EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
 
     // A table: every seat takes the role.
-    TRect tr;
-    table->GetObjectWorldRect(tr);
-    QPoint top;
-    for (int dy = 0; dy < tr.bottom && top.isNull(); dy += 3)
-        for (int dx = 0; dx < tr.right && top.isNull(); dx += 3) {
-            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
-            if (canvas->getObjectAt(p) == table)
-                top = p;
-        }
+    const QPoint top = tableTop(canvas, table);
     ASSERT_TRUE(drop(std::make_unique<TRoleDragObject>(roles->FindRoleByID(2)), top));
     QList<TOV_Seat*> tableSeats;
     table->GetSeats(tableSeats);

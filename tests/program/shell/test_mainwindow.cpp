@@ -281,7 +281,6 @@ TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
     EXPECT_EQ(MenuTitles(w.menuBar()).at(0), QStringLiteral("&File"));
     EXPECT_EQ(pageTab(), QStringLiteral("Guest list"));
     EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
-    UnregisterWindowFactory(QStringLiteral("CAPTIONED"));
 }
 
 TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
@@ -310,7 +309,6 @@ TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
     EXPECT_NE(w.ToolWindow(QStringLiteral("TESTWINDOW")), nullptr);
     w.RemoveGuestListChangeListener(&listener);
     w.RemoveSeatListChangeListener(&listener);
-    UnregisterWindowFactory(QStringLiteral("TESTWINDOW"));
     window.reset(); // the tool window unregisters while the lists still exist
 }
 

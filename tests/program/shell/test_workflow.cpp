@@ -116,14 +116,6 @@ protected:
         RegisterGuestUIWindows();
         RegisterRoomViewWindows();
     }
-    void TearDown() override
-    {
-        for (const QString& name :
-             {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
-              ovwin::SeatList, ovwin::QuickEntry, ovwin::GuestForm, ovwin::RelationMatrix})
-            UnregisterWindowFactory(name);
-        ShellTest::TearDown();
-    }
     TOVMainWindow& Shown()
     {
         TOVMainWindow& w = Window();

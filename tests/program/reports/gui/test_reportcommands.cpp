@@ -30,11 +30,6 @@ protected:
         UseBuiltLayoutLibrary();
         RegisterReportsWindows();
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        UnregisterWindowFactory(QStringLiteral("REPORTWINDOWS"));
-    }
     TReportWindows* Commands()
     {
         return dynamic_cast<TReportWindows*>(Window().ToolWindow(QStringLiteral("REPORTWINDOWS")));
