@@ -1,6 +1,7 @@
 #include "support/tools.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,4 +36,12 @@ std::string read_file_bytes(const std::filesystem::path& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+void copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::path partial = to;
+    partial += "." + std::to_string(::getpid());
+    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(partial, to);
 }

@@ -18,4 +18,9 @@ int run_command(const std::string& command, std::string& output);
 // The bytes of a file (empty when it cannot be read).
 std::string read_file_bytes(const std::filesystem::path& path);
 
+// Copies a file into place whole: written under a name of this process, then
+// renamed, so tests running in parallel that copy the same file never read a
+// half-written copy.
+void copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to);
+
 #endif

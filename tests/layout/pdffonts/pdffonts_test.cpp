@@ -112,7 +112,7 @@ protected:
         // Files named .otf are never embedded; the CFF writer is reached by a
         // font with CFF outlines under a .ttf name.
         const std::string cffCopy = (fs::path(output_dir()) / "nimbus-cff.ttf").string();
-        fs::copy_file(kNimbusSansOtf, cffCopy, fs::copy_options::overwrite_existing);
+        copy_file_whole(kNimbusSansOtf, cffCopy);  // tests of this suite run in parallel
         configure(font_element("Emb Uni", kDejaVuSans, "Identity-H", "embedded='true'") +
                   font_element("Emb Uni", kDejaVuSansBold, "Identity-H", "weight='bold' embedded='true'") +
                   font_element("Emb Liberation", kLiberationSans, "Cp1252", "embedded='true' subset='true'") +

@@ -103,7 +103,7 @@ protected:
         // Files named .otf are never embedded; a font with CFF outlines under
         // a .ttf name reaches the CFF writer.
         const std::string cffCopy = (fonts_dir() / "nimbus-cff.ttf").string();
-        fs::copy_file(kNimbusSansOtf, cffCopy, fs::copy_options::overwrite_existing);
+        copy_file_whole(kNimbusSansOtf, cffCopy);  // tests of this suite run in parallel
         TFontXmlParser parser;
         ASSERT_TRUE(parser.ParseText(
             "<?xml version=\"1.0\"?><fonts>" + font_element("PS Uni", kDejaVuSans, "Identity-H", "embedded='true'") +
