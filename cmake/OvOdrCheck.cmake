@@ -2,7 +2,8 @@
 # every static library that <folder> defines.
 #
 # The libraries compile with -flto -ffat-lto-objects: each object holds its
-# machine code, which every ordinary link uses, and GCC's intermediate code.
+# machine code, which every ordinary link uses (CMakeLists.txt links with
+# -fno-lto), and GCC's intermediate code.
 # The target ov_odr_check links the intermediate code of every object of
 # those libraries into one relocatable object (-r -flinker-output=rel): GCC
 # merges the types of all files as it does for a link-time optimised program
