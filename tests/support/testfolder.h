@@ -7,8 +7,9 @@
 //   <build>/tests/work/<program>/<Suite>.<Test>[/<sub>]
 //
 // The folder is emptied at the test's first call and kept after it, for
-// people to look at. Outside a test (a suite's set-up) it is the suite's
-// folder.
+// people to look at. A suite's set-up in a process that runs one test (as
+// ctest runs them) gets that test's folder; the tests of a suite run in
+// parallel processes, each with its own set-up.
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,17 @@ inline std::filesystem::path OwnFolder(const std::string& sub = {})
     namespace fs = std::filesystem;
     std::string id;
     const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    const std::string filter = GTEST_FLAG_GET(filter);
     if (const ::testing::TestInfo* test = unit->current_test_info())
         id = std::string(test->test_suite_name()) + "." + test->name();
+    else if (filter != "*" && !filter.empty())
+        id = filter; // a suite's set-up in a process of one test, as ctest runs them
     else if (const ::testing::TestSuite* suite = unit->current_test_suite())
         id = suite->name();
     else
         id = "process-" + std::to_string(::getpid());
     for (char& c : id)
-        if (c == '/' || c == '\\' || c == ' ')
+        if (c == '/' || c == '\\' || c == ' ' || c == '*' || c == '?' || c == ':')
             c = '_';
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec).filename();
