@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace ovscripts;
+
 namespace {
 
 // A nested evaluation of one filter (a `set` whose change re-applies the

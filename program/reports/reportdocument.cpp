@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+using namespace ovreports;
+
 // ---------------------------------------------------------------------------
 // Opcodes
 

@@ -25,8 +25,13 @@ class TGenericDataSet;
 class TGuestReport;
 class TSeatReport;
 
+// The interpreter's own names: the form programs have a command tree of the
+// same shape and names (dynforms/formprogram.h), and one program holds both.
+namespace ovreports {
 enum TControlFlag : unsigned { cfNone = 0, cfBreak = 1, cfContinue = 2 };
 using TControlFlags = unsigned;
+class TOV_IncludeCommand;
+} // namespace ovreports
 
 class TOV_DocOpcode {
 public:
@@ -84,7 +89,7 @@ public:
     TOV_DocOpcode* Child(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
     void AddChild(std::unique_ptr<TOV_DocOpcode> child) { FCommandList.push_back(std::move(child)); }
     void ClearChildren() { FCommandList.clear(); }
-    TControlFlags& ControlFlags() { return FControlFlags; }
+    ovreports::TControlFlags& ControlFlags() { return FControlFlags; }
     lyt_dochandle DocHandle() const { return FDocHandle; }
 
     // Every child in order.
@@ -99,7 +104,7 @@ protected:
     QString FCommand;
     QStringList FAttribs;
     std::vector<std::unique_ptr<TOV_DocOpcode>> FCommandList;
-    TControlFlags FControlFlags = cfNone;
+    ovreports::TControlFlags FControlFlags = ovreports::cfNone;
 
 private:
     void RunSelect();
@@ -114,11 +119,11 @@ private:
     void RunPageStyle();
     void RunPageFormat();
     void RunPicture();
-    void MarkUpTo(TControlFlag flag, const QStringList& stops);
+    void MarkUpTo(ovreports::TControlFlag flag, const QStringList& stops);
 };
 
 // Content loaded at run time from a template file or the event plan.
-class TOV_IncludeCommand : public TOV_DocCommand {
+class ovreports::TOV_IncludeCommand : public TOV_DocCommand {
 public:
     using TOV_DocCommand::TOV_DocCommand;
     void Execute(lyt_dochandle dochandle) override;

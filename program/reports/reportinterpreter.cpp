@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ovreports;
+
 namespace {
 
 bool Is(const QString& command, const char* name)
