@@ -231,6 +231,25 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     EXPECT_EQ(viewer.ECurrentPage(), 0);
 }
 
+TEST_F(ReportPreview, WhatARunLeftOutIsTold)
+{
+    ov::ScriptedPromptService prompts;
+    WriteFile(program("config/forms/RPT_BUDGET_EN.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><BLOCK>Budget again</BLOCK>"
+              "<include template=\"RPT_BUDGET\"/></root>\n");
+    TOV_Report* budget = mainForm.event->ReportList()->AddReportInternal(QString(), "Budget");
+    budget->FReportData()->SetField("RPT_TYPE", "BUDGET");
+    TPgxViewer viewer;
+    viewer.SetEReport(budget);
+    EXPECT_TRUE(viewer.ExecuteReport());
+    EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().last().kind, ov::MessageKind::Warning);
+    EXPECT_TRUE(prompts.messages().last().text.contains("RPT_BUDGET includes itself"))
+        << prompts.messages().last().text.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
 {
     UseBuiltLayoutLibrary();

@@ -395,8 +395,10 @@ TEST_F(ReportCommands, TheSampleGuestListGoesByRoomTableAndSeatInTheUsersLanguag
 
     // The report's SORTING chose the list by table; menus read in German.
     EXPECT_TRUE(texts.contains("Platz"));
-    EXPECT_TRUE(texts.contains("Fisch") && texts.contains("Fleisch"));
-    EXPECT_FALSE(texts.contains("FISH") || texts.contains("MEAT"));
+    for (const char* menu : {"Fisch", "Fleisch", "Vegetarisch", "Kindermen\xc3\xbc"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(menu))) << menu;
+    for (const char* code : {"FISH", "MEAT", "VEGGIE", "KIDS"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(code))) << code;
     // Room by room the tables count up as numbers: the numbers go back to
     // the first table once, where the second room starts.
     static const QRegularExpression table(QStringLiteral("^Tisch (\\d+)$"));
