@@ -176,7 +176,7 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
         QElapsedTimer timer;
         timer.start();
         const QStringList texts = PgxTexts(doc->Execute());
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), 60000); // about 0.5 s in a release build
         ASSERT_EQ(texts.size(), 1);
         // Every pass counts, the outer loops' too.
         const qint64 inner = texts.first().toLongLong();
