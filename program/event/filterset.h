@@ -218,8 +218,8 @@ public:
     TGuestSortAction* Action() const { return FAction; }
     void SetAction(TGuestSortAction* action) { FAction = action; }
 
-    // Sorts by the field (locale-aware, without regard to case) in the
-    // sorter's order; equal fields by ascending guest key.
+    // Sorts by the field (TSortValueCollator) in the sorter's order; equal
+    // fields by ascending guest key.
     void DoSort(QList<TOV_Guest*>& guestlist) const;
 
 private:
