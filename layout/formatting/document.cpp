@@ -1,9 +1,7 @@
 #include "formatting/document.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,21 +26,6 @@ uint32_t next_document_handle()
         ++last;
     } while (last == 0 || last == 0xFFFFFFFFu);
     return last;
-}
-
-bool write_all(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool is_reserved_property(const std::string& name)
@@ -119,20 +102,7 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
     std::string old;
     if (exists && m_openMode != 0 && !read_regular_file(path, old, {.allowEmpty = true}))
         return false;
-
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-    bool ok = write_all(fd, old.data(), old.size()) && write_all(fd, text.data(), text.size()) &&
-        ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return write_file_atomically(path, old, text);
 }
 
 // ---------------------------------------------------------------------------
