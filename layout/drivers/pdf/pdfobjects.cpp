@@ -189,12 +189,21 @@ void TPDFRef::Append(std::string_view text)
 
 std::string TPDFRef::Serialize() { return std::to_string(m_number) + " " + std::to_string(m_generation) + " R"; }
 
+void TPDFRef::WriteObject(std::string& out)
+{
+    out += std::to_string(m_number);
+    out += ' ';
+    out += std::to_string(m_generation);
+    out += " obj\n";
+    if (m_object)
+        m_object->AppendTo(out);
+    out += "\nendobj\n";
+}
+
 std::string TPDFRef::WriteObject()
 {
-    std::string out = std::to_string(m_number) + " " + std::to_string(m_generation) + " obj\n";
-    if (m_object)
-        out += m_object->Serialize();
-    out += "\nendobj\n";
+    std::string out;
+    WriteObject(out);
     return out;
 }
 
@@ -286,6 +295,13 @@ TPDFStream::TPDFStream(int type, std::unique_ptr<TPDFFilter> firstFilter, std::u
 
 std::string TPDFStream::Serialize()
 {
+    std::string out;
+    AppendTo(out);
+    return out;
+}
+
+void TPDFStream::AppendTo(std::string& out)
+{
     if (!m_encoded) {
         bool failed = false;
         if (m_firstFilter && !m_firstFilter->Encode(m_data)) {
@@ -310,12 +326,10 @@ std::string TPDFStream::Serialize()
         m_encoded = true;
     }
     Set("Length", std::make_unique<TPDFNumber>(static_cast<int64_t>(m_data.size())));
-    std::string out = TPDFDictionary::Serialize();
-    out.reserve(out.size() + m_data.size() + 20);
+    out += TPDFDictionary::Serialize();
     out += "\nstream\n";
     out += m_data;
     out += "\nendstream";
-    return out;
 }
 
 TPDFFontStream::TPDFFontStream(std::string_view data, std::string_view subtype) : TPDFStream(typeFlate)

@@ -46,6 +46,9 @@ public:
     virtual void Append(std::string_view text) {}
     virtual int PageCount() const { return 0; }
     virtual std::string Serialize() { return std::string(); }
+    // Appends the text of Serialize; a stream appends its data straight
+    // into the file's text instead of through a copy of its own.
+    virtual void AppendTo(std::string& out) { out += Serialize(); }
 
     // Convenience: Set with a new name object of the key text.
     void Set(std::string_view key, std::unique_ptr<TPDFBase> value);
@@ -209,7 +212,9 @@ public:
     int PageCount() const override { return m_object ? m_object->PageCount() : 0; }
     std::string Serialize() override;
 
-    // "n 0 obj\n", the object's text, "\nendobj\n".
+    // "n 0 obj\n", the object's text, "\nendobj\n", appended to out or
+    // returned.
+    void WriteObject(std::string& out);
     std::string WriteObject();
 
     TPDFBase* Object() const { return m_object; }
@@ -284,6 +289,7 @@ public:
     // data and "\nendstream". A filter that fails is taken out of /Filter, so
     // the data is written as it is and still read correctly.
     std::string Serialize() override;
+    void AppendTo(std::string& out) override;
 
 private:
     std::unique_ptr<TPDFFilter> m_firstFilter;
