@@ -108,9 +108,37 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
 // ---------------------------------------------------------------------------
 // Document
 
-TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
+namespace {
 
-TPRTDocument::~TPRTDocument() { m_fieldTable.Clear(); }
+// The output text's memory of a document that went, kept for the next one.
+// A document's output is built by appending, and the text of a report runs
+// to hundreds of KB: grown anew for every document, it would be copied at
+// each step into fresh pages of the system (page faults are dear on a
+// virtual machine). Texts above the cap are not kept.
+std::string& spare_output_text()
+{
+    static std::string spare;
+    return spare;
+}
+constexpr size_t kMaxSpareOutputText = 16 * 1024 * 1024;
+
+}  // namespace
+
+TPRTDocument::TPRTDocument() : m_handle(next_document_handle())
+{
+    m_outputText.swap(spare_output_text());
+    m_outputText.clear();
+}
+
+TPRTDocument::~TPRTDocument()
+{
+    m_fieldTable.Clear();
+    std::string& spare = spare_output_text();
+    if (m_outputText.capacity() > spare.capacity() && m_outputText.capacity() <= kMaxSpareOutputText) {
+        m_outputText.clear();
+        spare.swap(m_outputText);
+    }
+}
 
 void TPRTDocument::SetProperty(const std::string& name, const std::string& value)
 {

@@ -248,12 +248,14 @@ std::vector<uint8_t> expand_rle(TByteCursor& in, const TBmpHeader& h)
 
 // A JPEG is passed on undecoded: what its header promises must be backed by
 // data, or the reader of the file (a printer, Ghostscript) stops at it. The
-// segments must be whole, the tables a scan needs must come before it, and a
-// scan must hold coded data.
+// segments must be whole, the frame and its quantisation tables must come
+// before the first scan, and a scan must hold coded data. (Huffman tables
+// may be left out: readers take the standard ones, as motion JPEG frames
+// expect.)
 void check_jpeg_data(const uint8_t* p, uint64_t n)
 {
     uint64_t pos = 2;
-    bool frame = false, quantisation = false, huffman = false, coded = false;
+    bool frame = false, quantisation = false, coded = false;
     for (;;) {
         while (pos < n && p[pos] != 0xFF)
             ++pos;
@@ -273,15 +275,13 @@ void check_jpeg_data(const uint8_t* p, uint64_t n)
             refuse("JPEG: a segment is cut short");
         if (code == 0xDB)
             quantisation = true;
-        else if (code == 0xC4)
-            huffman = true;
         else if (code >= 0xC0 && code <= 0xC2)
             frame = true;
         pos += length;
         if (code != 0xDA)
             continue;
-        if (!frame || !quantisation || !huffman)
-            refuse("JPEG: a scan comes before the tables it needs");
+        if (!frame || !quantisation)
+            refuse("JPEG: a scan comes before the frame or the tables it needs");
         // Coded data runs to the next marker that is neither a stuffed zero
         // nor a restart marker.
         const uint64_t start = pos;
