@@ -8,6 +8,7 @@ PACKAGES="
   build-essential cmake ninja-build ccache pkg-config git clang-format-14
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev libgl-dev
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
+  libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   cups cups-client printer-driver-cups-pdf

@@ -3,9 +3,10 @@
 // embedded TrueType subsets) made into PGX (element calls,
 // pagination, the PGX written and fetched with the two buffer calls), that
 // PGX made into a PDF file by a second document, both together (the whole
-// road), and a long multi-line field (1, 4 and 16 MB of short lines printed
-// into one block) made into PGX. The machine and its load (the machine may
-// be shared) are printed with the results.
+// road, in either font), and a long multi-line field (1, 4 and 16 MB of short
+// lines printed into one block) made into PGX. The machine and its load (the
+// machine may be shared) are printed with the results. fop/fop_yardstick.sh
+// sets the whole road beside Apache FOP on the same report.
 //
 // PDF files go to a folder in memory (/dev/shm) where there is one: the
 // figure is the library's work, not the disk's flush of the new file.
@@ -136,8 +137,9 @@ void BM_PgxToPsFile(benchmark::State& state)
 }
 BENCHMARK(BM_PgxToPsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole road as the program takes it: element calls into PGX, the PGX
-// fetched, then made into a PDF file.
+// The whole road as the program takes it through the C interface: element
+// calls into PGX, the PGX fetched with the two buffer calls, then made into a
+// PDF file by a second document.
 void BM_GuestListRoad(benchmark::State& state)
 {
     const road_report report{g_guests.data(), kGuests, REPORT_PICTURES};
@@ -155,7 +157,9 @@ void BM_GuestListRoad(benchmark::State& state)
             break;
         }
     }
+    std::ifstream file(pdf, std::ios::binary | std::ios::ate);
     set_page_rate(state, pages);
+    state.counters["pdf_bytes"] = static_cast<double>(file.tellg());
     std::remove(pdf.c_str());
 }
 BENCHMARK(BM_GuestListRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -192,6 +196,14 @@ void BM_TrueTypePgxToPdfFile(benchmark::State& state)
     BM_PgxToPdfFile(state);
 }
 BENCHMARK(BM_TrueTypePgxToPdfFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole road in Liberation Sans, both fonts embedded as subsets.
+void BM_TrueTypeGuestListRoad(benchmark::State& state)
+{
+    const TrueTypeFonts fonts;
+    BM_GuestListRoad(state);
+}
+BENCHMARK(BM_TrueTypeGuestListRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A long multi-line field: range(0) MB of "line of text\n" printed into one
 // block of a report made into PGX.

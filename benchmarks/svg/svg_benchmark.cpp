@@ -1,7 +1,8 @@
 // An SVG room plan of 2,000 elements (200 round tables, each with its table,
 // eight seats drawn through use, a name label; walls, a dance floor and
 // paths between) read from its text and drawn into a complete PDF file in
-// every iteration.
+// every iteration. rsvg_yardstick.sh sets it beside rsvg-convert on the same
+// plan.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,7 +21,8 @@ namespace {
 
 std::string make_plan(int& elements)
 {
-    std::string svg = "<svg width='800' height='600' viewBox='0 0 1600 1200'>"
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                      " width='800' height='600' viewBox='0 0 1600 1200'>"
                       "<defs><symbol id='seat' viewBox='0 0 10 10'><circle cx='5' cy='5' r='4' fill='#cde'"
                       " stroke='#345'/></symbol><linearGradient id='floor'><stop offset='0' stop-color='#eee'/>"
                       "<stop offset='1' stop-color='#ccc'/></linearGradient></defs>"
@@ -69,9 +71,12 @@ void BM_SvgPlanIntoPdf(benchmark::State& state)
             renderer.FinishOutput();
         }
         bytes = out.size();
-        // OV_BENCH_SVG_PDF=<file> keeps the PDF for a look at the plan.
-        if (const char* keep = std::getenv("OV_BENCH_SVG_PDF"))
-            std::ofstream(keep, std::ios::binary) << out;
+        // OV_BENCH_SVG_KEEP=<folder> keeps the plan (plan.svg) and its PDF
+        // (plan.pdf) for a look, and for rsvg_yardstick.sh.
+        if (const char* keep = std::getenv("OV_BENCH_SVG_KEEP")) {
+            std::ofstream(std::string(keep) + "/plan.pdf", std::ios::binary) << out;
+            std::ofstream(std::string(keep) + "/plan.svg", std::ios::binary) << plan;
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["elements"] = elements;

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "api/exports_support.h"
+#include "core/errorreport.h"
 #include "core/icuservices.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
@@ -16,6 +17,8 @@ using namespace ovl_exports;
 static_assert(std::is_same_v<TFontResolverFnc, TLytFontResolverFnc>);
 static_assert(std::is_same_v<TImageResolverFnc, TLytImageResolverFnc>);
 static_assert(std::is_same_v<TImageDataResolverFnc, TLytImageDataResolverFnc>);
+// The codes the fonts and drivers report with are the header's.
+static_assert(kErrorFontRefused == LYT_ERR_FONT_REFUSED && kErrorImageRefused == LYT_ERR_IMAGE_REFUSED);
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "api/stylecollector.h"
 #include "api/xsiconverter.h"
+#include "core/errorreport.h"
 #include "core/exceptions.h"
 #include "core/iconvconv.h"
 #include "core/safefiles.h"
@@ -45,11 +46,14 @@ const std::vector<TNamedStyle>& named_style_table()
     return table;
 }
 
-// The PDF driver's PDF/A reports reach the document they were made for.
-void report_pdf_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
+// What the fonts and drivers refuse reaches the document it happened in, or
+// the library's own list when no document is involved.
+void report_layer_error(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag)
 {
-    if (!owner)
+    if (!owner) {
+        print_manager().SetError(nullptr, code, message);
         return;
+    }
     owner->ReportError(code, message);
     if (setErrorFlag)
         owner->SetErrorFlag();
@@ -68,6 +72,7 @@ TPrintManager::TPrintManager()
         m_namedStyles.Put(style.name, std::move(list));
     }
     install_driver_image_services();
+    set_error_reporter(&report_layer_error);
     m_previousHost = document_host();
     set_document_host(this);
 }
@@ -93,7 +98,7 @@ uint32_t TPrintManager::AddDocument(const std::string& docId, TPRTDocument* docu
         return 0;
     ForgetLastDocument();
     // Set with every document, so a reporter replaced in between is put back.
-    set_pdf_error_reporter(&report_pdf_error);
+    set_error_reporter(&report_layer_error);
     set_ppd_file_lookup([](const std::string& name) { return print_manager().GetPPDFile(name); });
     TPRTDocument* old = m_documents.Get(docId, nullptr);
     if (old && old != document) {
@@ -277,10 +282,15 @@ TPPDFile* TPrintManager::GetPPDFile(const std::string& name)
     TPPDFile* file = m_ppdCache.Get(name, nullptr, &cached);
     if (cached)
         return file;
-    // A PPD name from a document stays inside the PPD folders.
-    if (!m_ppdHooks.load || !is_confined_name(name))
+    if (!m_ppdHooks.load)
         return nullptr;
-    const std::string path = find_file_in_path(m_properties.Get("PPDPATH", std::string()), name);
+    // An absolute name (the printer's own description, as the program's
+    // printer setup names it) is used as it is; any other name stays inside
+    // the PPD folders.
+    const bool absolute = !name.empty() && name[0] == '/';
+    if (!absolute && !is_confined_name(name))
+        return nullptr;
+    const std::string path = absolute ? name : find_file_in_path(m_properties.Get("PPDPATH", std::string()), name);
     if (path.empty())
         return nullptr;
     if (!is_regular_file(path, kMaxPPDFileSize))

@@ -1,5 +1,6 @@
 // Files named by documents: the check that keeps a name inside the folder it
-// is joined to, and the one bounded way the library reads such a file whole.
+// is joined to, the one bounded way the library reads such a file whole, and
+// the one way it writes a file.
 #ifndef OVL_CORE_SAFEFILES_H
 #define OVL_CORE_SAFEFILES_H
 
@@ -33,5 +34,12 @@ struct TFileReadRules {
 // anything but a regular file, a file above the cap, an empty file (unless
 // allowed) or a short read (unless allowed) gives false and an empty out.
 bool read_regular_file(const std::string& path, std::string& out, const TFileReadRules& rules);
+
+// Writes head and then body as the file of the path through a temporary
+// file in the same folder, flushed and renamed into place, so a failed write
+// leaves the file as it was and leaves nothing behind. A file that is
+// replaced keeps its permissions; a new one gets those the process's umask
+// gives (read and write for everyone the mask lets through).
+bool write_file_atomically(const std::string& path, std::string_view head, std::string_view body);
 
 #endif

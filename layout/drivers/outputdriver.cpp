@@ -4,6 +4,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "core/errorreport.h"
+#include "core/strutil.h"
+
 namespace {
 
 TDriverImageServices* g_imageServices = nullptr;
@@ -19,6 +22,12 @@ int32_t saturate(int64_t value)
 }
 
 }  // namespace
+
+void TPRTOutputDriver::RefuseImage(const std::string& key, const std::string& reason)
+{
+    m_imageErrors.push_back(to_upper(key) + ": " + reason);
+    report_document_error(m_document, kErrorImageRefused, "Picture refused: " + key + ": " + reason);
+}
 
 TPRTRect rect_from_size(int x, int y, int width, int height)
 {

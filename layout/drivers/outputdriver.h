@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/containers.h"
 #include "core/uwstring.h"
@@ -145,9 +146,17 @@ public:
         m_contextBefore.remove();
         m_contextAfter.remove();
     }
+    // Pictures that could not be read: "KEY: reason", in their order.
+    const std::vector<std::string>& ImageErrors() const { return m_imageErrors; }
+
+protected:
+    // A picture the driver refuses: kept for ImageErrors and entered in the
+    // document's error list.
+    void RefuseImage(const std::string& key, const std::string& reason);
 
 private:
     TPRTDocument* m_document;
+    std::vector<std::string> m_imageErrors;
     uwstring m_contextBefore;
     uwstring m_contextAfter;
 };

@@ -126,8 +126,8 @@ const std::string& TPRT_BaseFont::GetKey()
 std::string TPRT_BaseFont::GetResourceName(bool preferSubset) const
 {
     if (preferSubset && !m_subsetName.empty())
-        return m_subsetName;
-    return m_postScriptName;
+        return m_subsetName + m_resourceSuffix;
+    return m_postScriptName + m_resourceSuffix;
 }
 
 std::string TPRT_BaseFont::GetPostScriptFontName(bool preferSubset) const
@@ -155,6 +155,21 @@ std::string TPRT_BaseFont::GetPdfEncodingName(std::string_view name)
     if (ascii_equal_nocase(name, "MACROMAN"))
         return "MacRomanEncoding";
     return std::string(name);
+}
+
+std::string TPRT_BaseFont::CleanPostScriptName(std::string_view name)
+{
+    std::string clean;
+    for (char c : name) {
+        if (clean.size() >= 127)
+            break;
+        const auto b = static_cast<unsigned char>(c);
+        if (b == ' ')
+            clean += '-';
+        else if (b > 32 && b < 127 && std::string_view("()<>[]{}/%").find(c) == std::string_view::npos)
+            clean += c;
+    }
+    return clean;
 }
 
 std::string TPRT_BaseFont::MakeSubsetTag(std::string_view name)

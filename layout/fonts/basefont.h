@@ -125,8 +125,11 @@ public:
     // The registry key, built on first use from the configured name (else the
     // family name), weight and italic flag, then kept.
     const std::string& GetKey();
-    // The subset name when asked for and present, else the PostScript name.
+    // The subset name when asked for and present, else the PostScript name;
+    // then the suffix that tells the font from another of the same name.
     std::string GetResourceName(bool preferSubset) const;
+    const std::string& GetResourceSuffix() const { return m_resourceSuffix; }
+    void SetResourceSuffix(std::string suffix) { m_resourceSuffix = std::move(suffix); }
     // The configured PostScript name when set, else the resource name.
     std::string GetPostScriptFontName(bool preferSubset) const;
     // The Windows name when set, else the configured name.
@@ -137,6 +140,8 @@ public:
     // (IsEmbedded tells whether the font kind can carry one at all).
     bool IsEmbeddingConfigured() const { return m_embedded; }
     bool IsFailed() const { return m_failed; }
+    // Why a failed font failed.
+    const std::string& GetLoadError() const { return m_loadError; }
     bool IsSymbolic() const { return m_symbol; }
     bool IsWinAnsiMode() const { return m_winAnsi; }
 
@@ -167,6 +172,11 @@ public:
     static std::string GetPdfEncodingName(std::string_view name);
     // Six random capital letters, "+" and the name.
     static std::string MakeSubsetTag(std::string_view name);
+    // A PostScript name as a font file gives it, made fit for the names of
+    // PDF and PostScript files: blanks become "-", and every byte outside
+    // printable ASCII or among the delimiters ()<>[]{}/% is left out; at most
+    // 127 bytes remain. Empty when nothing is left.
+    static std::string CleanPostScriptName(std::string_view name);
 
     // --- The 8-bit code tables ---
 
@@ -216,9 +226,11 @@ protected:
     int MeasureWinAnsi(const uwstring& text, int& firstMissing, int& count, TList<int>* widths) const;
 
     bool m_failed = false;
+    std::string m_loadError;
     std::string m_key;
     int16_t m_fontKind = kind8Bit;
     std::string m_resourceName;
+    std::string m_resourceSuffix;
     std::string m_baseFontName;
     std::string m_subsetName;
     std::string m_postScriptName;

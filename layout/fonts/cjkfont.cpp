@@ -125,7 +125,7 @@ struct TCJKCommonData {
     TCJKCommonData() : fonts(400, 75), encodings(400, 75), codeMaps(500, 75), fontProps(500, 75) {}
     TProperties fonts;
     TProperties encodings;
-    THashMap<std::unique_ptr<TCJKCodeMap>> codeMaps;
+    TCJKCodeMaps codeMaps;
     THashMap<std::unique_ptr<TPRT_CJKFont::TProps>> fontProps;
     bool loaded = false;
 
@@ -293,54 +293,64 @@ void TPRT_CJKFont::LoadFontData(const std::string& path)
     m_supplement = number("Supplement");
 }
 
-void TPRT_CJKFont::ChooseCodeMap(const std::string& folder)
+const TCJKCodeMap* choose_cjk_code_map(const std::string& cmapName, const std::string& fontName,
+                                       const TProperties& fonts, const TProperties& encodings, TCJKCodeMaps& maps,
+                                       const TCJKCodeMapReader& read, bool& identity)
 {
-    TCJKCommonData& data = common_data();
+    identity = false;
     const auto cached = [&](const std::string& mapName) -> const TCJKCodeMap* {
-        if (const TCJKCodeMap* map = data.codeMaps.Get(mapName))
+        if (const TCJKCodeMap* map = maps.Get(mapName))
             return map;
-        std::unique_ptr<TCJKCodeMap> map = read_code_map(folder, mapName);
+        std::unique_ptr<TCJKCodeMap> map = read(mapName);
         const TCJKCodeMap* result = map.get();
         if (map)
-            data.codeMaps.Put(mapName, std::move(map));
+            maps.Put(mapName, std::move(map));
         return result;
     };
-    if (m_cmapName.size() >= 9 && ascii_equal_nocase(m_cmapName.substr(0, 9), "Identity-")) {
-        m_identity = true;
-        std::string mapName = data.fonts.Get(m_postScriptName, std::string());
-        if (const size_t space = mapName.find(' '); space != std::string::npos)
+    if (cmapName.size() >= 9 && ascii_equal_nocase(cmapName.substr(0, 9), "Identity-")) {
+        identity = true;
+        std::string mapName = fonts.Get(fontName, std::string());
+        if (const size_t space = mapName.find_first_of(kWhite); space != std::string::npos)
             mapName.resize(space);
-        if (!data.codeMaps.Contains(mapName)) {
-            std::unique_ptr<TCJKCodeMap> map = read_code_map(folder, mapName);
+        if (!maps.Contains(mapName)) {
+            std::unique_ptr<TCJKCodeMap> map = read(mapName);
             if (!map)
                 throw format_error("cmap does not exist");
             (*map)[0x7FFF] = 10;
-            data.codeMaps.Put(mapName, std::move(map));
+            maps.Put(mapName, std::move(map));
         }
-        m_codeMap = data.codeMaps.Get(mapName);
-        return;
+        return maps.Get(mapName);
     }
-    if ((m_codeMap = data.codeMaps.Get(m_cmapName)))
-        return;
-    const std::string value = data.encodings.Get(m_cmapName, std::string());
-    if (value.empty())
-        throw format_error("unknown encoding");
+    if (const TCJKCodeMap* known = maps.Get(cmapName))
+        return known;
+    const std::string value = encodings.Get(cmapName, std::string());
     const std::vector<std::string_view> names = split(value, kWhite);
+    // A value of blanks names no map at all.
+    if (names.empty())
+        throw format_error(value.empty() ? "unknown encoding" : "the encoding " + cmapName + " names no code map");
     const TCJKCodeMap* first = cached(std::string(names[0]));
     if (names.size() > 1) {
-        if (std::unique_ptr<TCJKCodeMap> merged = read_code_map(folder, std::string(names[1]))) {
+        if (std::unique_ptr<TCJKCodeMap> merged = read(std::string(names[1]))) {
             if (first)
                 for (size_t code = 0; code < merged->size(); ++code)
                     if ((*merged)[code] == 0)
                         (*merged)[code] = (*first)[code];
-            m_codeMap = merged.get();
-            data.codeMaps.Put(m_cmapName, std::move(merged));
-            return;
+            const TCJKCodeMap* result = merged.get();
+            maps.Put(cmapName, std::move(merged));
+            return result;
         }
     }
     if (!first)
         throw format_error("cmap does not exist");
-    m_codeMap = first;
+    return first;
+}
+
+void TPRT_CJKFont::ChooseCodeMap(const std::string& folder)
+{
+    TCJKCommonData& data = common_data();
+    m_codeMap = choose_cjk_code_map(
+        m_cmapName, m_postScriptName, data.fonts, data.encodings, data.codeMaps,
+        [&](const std::string& name) { return read_code_map(folder, name); }, m_identity);
 }
 
 std::string TPRT_CJKFont::GetFontProperty(const std::string& name) const

@@ -15,6 +15,7 @@
 #define OVL_FONTS_CJKFONT_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,22 @@ void load_properties_file(TProperties& table, const std::string& fileName);
 
 // A code map: the CID of each 16-bit code, 0 for none.
 using TCJKCodeMap = std::vector<uint16_t>;
+// The code maps the fonts share, by name.
+using TCJKCodeMaps = THashMap<std::unique_ptr<TCJKCodeMap>>;
+// Reads the code map of a name; null when there is none.
+using TCJKCodeMapReader = std::function<std::unique_ptr<TCJKCodeMap>(const std::string& name)>;
+
+// The code map of a font (fontName, the key of the fonts table) in the CMap
+// cmapName. An "Identity-" CMap takes the map the fonts table names first
+// for the font (identity is then set); any other CMap the map known under
+// its name, else the maps the encodings table names for it: the first, or
+// the second filled in from the first where it has no CID. Maps are read
+// through read and kept in maps. Raises format_error when the encodings
+// table does not know the CMap, when its value names no map, or when no
+// named map can be read.
+const TCJKCodeMap* choose_cjk_code_map(const std::string& cmapName, const std::string& fontName,
+                                       const TProperties& fonts, const TProperties& encodings, TCJKCodeMaps& maps,
+                                       const TCJKCodeMapReader& read, bool& identity);
 // CID to width in thousandths of an em.
 using TCJKWidths = TInt32HashTable<int>;
 
@@ -58,7 +75,6 @@ public:
     int UsedCodeOf(char16_t unit) override { return CidOf(unit); }
     int TextCodeOf(char16_t unit) override { return m_identity ? CidOf(unit) : unit; }
 
-    const std::string& GetLoadError() const { return m_loadError; }
     const std::string& GetCMapName() const { return m_cmapName; }
     bool IsVertical() const { return m_vertical; }
     bool IsIdentity() const { return m_identity; }
@@ -94,7 +110,6 @@ private:
     int Measure(const uwstring& text, int& firstMissing, int& count, TList<int>* widths);
 
     std::string m_cmapName;
-    std::string m_loadError;
     bool m_vertical = false;
     bool m_identity = false;
     const TCJKCodeMap* m_codeMap = nullptr;

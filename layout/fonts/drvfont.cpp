@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/errorreport.h"
 #include "fonts/basefont.h"
 
 namespace {
@@ -20,6 +21,12 @@ int next_document_id()
 }  // namespace
 
 TDRV_Document::TDRV_Document() : m_id(next_document_id()) {}
+
+void report_font_not_embedded(const TDRV_Document& document, const std::string& fontName, const std::string& reason)
+{
+    report_document_error(document.ErrorOwner(), kErrorFontRefused,
+                          "Font program of '" + fontName + "' not embedded: " + reason);
+}
 
 TDRV_Document::~TDRV_Document() { DestroyFonts(); }
 

@@ -25,6 +25,7 @@
 
 class TPRT_BaseFont;
 class TDRV_Font;
+class TPRTDocument;
 
 // One glyph of a two-byte TrueType font used in a document.
 struct TGlyph {
@@ -67,6 +68,11 @@ public:
     bool HasAdopted(const TDRV_Font* font) const;
     int FontCount() const { return m_fonts.Count(); }
 
+    // The document whose error list hears of a font that could not be
+    // written into this one (null: the library's own list).
+    TPRTDocument* ErrorOwner() const { return m_errorOwner; }
+    void SetErrorOwner(TPRTDocument* owner) { m_errorOwner = owner; }
+
 protected:
     // Destroys every per-document font now. A document whose fonts hold
     // objects of its own (a PDF document's object list) calls it before
@@ -79,9 +85,14 @@ private:
     void Detach(TDRV_Font* font);
 
     int m_id;
+    TPRTDocument* m_errorOwner = nullptr;
     TList<TDRV_Font*> m_fonts;    // every live per-document font of this document
     TList<TDRV_Font*> m_adopted;  // the ones handed over at the end
 };
+
+// Enters in the document's error list that the font's program could not be
+// written into it, and why (the font is then left to the reader).
+void report_font_not_embedded(const TDRV_Document& document, const std::string& fontName, const std::string& reason);
 
 class TDRV_Font {
 public:

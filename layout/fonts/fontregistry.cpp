@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/errorreport.h"
 #include "core/strutil.h"
 #include "fonts/builtinfont.h"
 #include "fonts/fontconfigxml.h"
@@ -84,6 +85,36 @@ void TPRTFontInfo::EnsureInitialised()
     RegisterBuiltInFonts();
 }
 
+void TPRTFontInfo::MakeResourceNameUnique(TPRT_BaseFont* font)
+{
+    // One font file in two 8-bit encodings, or two files whose fonts have one
+    // name, would otherwise share one font resource in a PDF or PostScript
+    // file, and the text of one would be shown in the other's encoding.
+    const auto taken = [&](const std::string& name) {
+        bool found = false;
+        const auto check = [&](TPRT_BaseFont* other) {
+            if (other != font && (other->GetResourceName(false) == name || other->GetResourceName(true) == name))
+                found = true;
+        };
+        m_ownedFonts.ForEach([&](const std::string&, TPRT_BaseFont* other) { check(other); });
+        for (const std::unique_ptr<TPRT_BaseFont>& other : m_retiredFonts)
+            check(other.get());
+        return found;
+    };
+    const auto free = [&] { return !taken(font->GetResourceName(false)) && !taken(font->GetResourceName(true)); };
+    if (free())
+        return;
+    const std::string encoding = TPRT_BaseFont::CleanPostScriptName(font->GetEncodingName());
+    for (int n = 1;; ++n) {
+        std::string suffix = encoding.empty() ? std::string() : "-" + encoding;
+        if (n > 1 || suffix.empty())
+            suffix += "-" + std::to_string(n);
+        font->SetResourceSuffix(suffix);
+        if (free())
+            return;
+    }
+}
+
 void TPRTFontInfo::TakeOwnership(TPRT_BaseFont* font)
 {
     const std::string& key = font->GetKey();
@@ -96,6 +127,7 @@ void TPRTFontInfo::TakeOwnership(TPRT_BaseFont* font)
             owned = std::move(*retired);
             m_retiredFonts.erase(retired);
         } else {
+            MakeResourceNameUnique(font);
             owned.reset(font);
         }
         // The font that loses its key may still be referenced from aliases,
@@ -254,6 +286,10 @@ TPRT_BaseFont* TPRTFontInfo::CreateFont(const std::string& fileName, const std::
     if (!font)
         return nullptr;
     if (font->IsFailed()) {
+        // Text asked of it falls back to another font: the user learns why.
+        report_document_error(nullptr, kErrorFontRefused,
+                              "Font file refused: " + fileName + ": " +
+                                  (font->GetLoadError().empty() ? std::string("unreadable") : font->GetLoadError()));
         delete font;
         return nullptr;
     }

@@ -130,6 +130,9 @@ private:
     TPRT_BaseFont* FindByKeyAndSteps(const std::string& family, int16_t weight, bool italic, bool useResolver,
                                      bool& resolverAnswered);
     void TakeOwnership(TPRT_BaseFont* font);
+    // Gives a font that comes to the registry a suffix when another font has
+    // its resource name.
+    void MakeResourceNameUnique(TPRT_BaseFont* font);
     void DestroyAll();
 
     // Layout and drawing ask for the same few fonts over and over: the

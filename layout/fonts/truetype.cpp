@@ -223,16 +223,19 @@ void TPRT_TTFFont::ReadPostScriptName(TFontStream& file)
         const uint16_t length = file.ReadUInt16BE();
         const uint16_t offset = file.ReadUInt16BE();
         if (nameId == 6) {
-            m_postScriptName = ReadNameText(file, platformId,
-                                            static_cast<uint64_t>(table.offset) + stringOffset + offset, length);
-            return;
+            // The name goes into PDF and PostScript files as it is: a damaged
+            // table must not put a blank, a delimiter or a line end there.
+            m_postScriptName = CleanPostScriptName(
+                ReadNameText(file, platformId, static_cast<uint64_t>(table.offset) + stringOffset + offset, length));
+            if (!m_postScriptName.empty())
+                return;
+            break;
         }
     }
     // Configured names are full paths here; the name is made of the file's own.
-    m_postScriptName = extract_file_name(m_fileName);
-    for (char& c : m_postScriptName)
-        if (c == ' ')
-            c = '-';
+    m_postScriptName = CleanPostScriptName(extract_file_name(m_fileName));
+    if (m_postScriptName.empty())
+        throw format_error("the font has no PostScript name");
 }
 
 void TPRT_TTFFont::ReadNameRecords(TFontStream& file, int nameId, std::string& target)

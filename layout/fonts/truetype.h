@@ -83,7 +83,6 @@ public:
 
     // Why the file could not be read (the message of the failure); empty
     // while the font has not failed.
-    const std::string& GetLoadError() const { return m_loadError; }
 
     const std::string& GetFileName() const { return m_fileName; }
     // Opens the font's file again for embedding: the bytes already in memory
@@ -177,7 +176,6 @@ private:
     uint32_t m_cffOffset = 0;
     uint32_t m_cffLength = 0;
     uint64_t m_fileSize = 0;
-    std::string m_loadError;
 
     uint16_t m_unitsPerEm = 0;
     int16_t m_xMin = 0, m_yMin = 0, m_xMax = 0, m_yMax = 0;

@@ -102,6 +102,23 @@ TType1Program read_pfb(std::string_view bytes)
     return program;
 }
 
+void check_type1_program(const TType1Program& program)
+{
+    // eexec decryption (key 55665); the first four plain bytes are random.
+    uint16_t r = 55665;
+    std::string plain;
+    plain.reserve(program.segments[1].size());
+    for (char c : program.segments[1]) {
+        const auto b = static_cast<unsigned char>(c);
+        plain += static_cast<char>(b ^ (r >> 8));
+        r = static_cast<uint16_t>((b + r) * 52845u + 22719u);
+    }
+    if (plain.size() <= 4 || plain.find("closefile", 4) == std::string::npos)
+        throw format_error("the Type 1 program is cut short or damaged: its encrypted part does not end");
+    if (program.segments[2].find("cleartomark") == std::string::npos)
+        throw format_error("the Type 1 program is cut short: 'cleartomark' missing");
+}
+
 TType1Program split_type1_program(std::string_view bytes)
 {
     TType1Program program;
@@ -238,7 +255,7 @@ void TPRT_T1Font::ParseAfm(std::string_view text)
         if (ascii_equal_nocase(key, "StartCharMetrics")) {
             started = true;
         } else if (ascii_equal_nocase(key, "FontName")) {
-            m_postScriptName = rest_after_key(lines[i], key);
+            m_postScriptName = CleanPostScriptName(rest_after_key(lines[i], key));
             m_familyName = m_postScriptName;
         } else if (ascii_equal_nocase(key, "FullName")) {
             m_fullName = rest_after_key(lines[i], key);
@@ -384,10 +401,19 @@ int TPRT_T1Font::GetMetric(int kind, double size)
 TType1Program TPRT_T1Font::ReadProgram() const
 {
     TFontStream file;
-    if (OpenFontFile(file, with_extension(m_afmPath, "pfb")))
-        return read_pfb(file.Data());
-    for (const char* extension : {"t1", "pfa"})
-        if (OpenFontFile(file, with_extension(m_afmPath, extension)))
-            return split_type1_program(file.Data());
-    return TType1Program();
+    TType1Program program;
+    if (OpenFontFile(file, with_extension(m_afmPath, "pfb"))) {
+        program = read_pfb(file.Data());
+    } else {
+        for (const char* extension : {"t1", "pfa"}) {
+            if (OpenFontFile(file, with_extension(m_afmPath, extension))) {
+                program = split_type1_program(file.Data());
+                break;
+            }
+        }
+        if (!file.IsOpen())
+            return program;
+    }
+    check_type1_program(program);
+    return program;
 }

@@ -40,6 +40,10 @@ struct TType1Program {
 // Reads the segments of a PFB file. Raises format_error "Start marker
 // missing", "Incorrect segment type" or "segment longer than the file".
 TType1Program read_pfb(std::string_view bytes);
+// Refuses a program that is cut short or damaged (format_error): its
+// encrypted part must decrypt to the end of a font's private part ("mark
+// currentfile closefile") and be followed by the closing "cleartomark".
+void check_type1_program(const TType1Program& program);
 // Splits a program without segment headers (PFA text, or clear text with a
 // binary encrypted part) at "eexec" and at the closing zeros; the hexadecimal
 // encrypted part of a PFA becomes binary. Raises format_error when there is
@@ -66,12 +70,11 @@ public:
     void ParseAfm(std::string_view text);
 
     // The program for embedding: the PFB file, else the ".t1" or ".pfa" file
-    // of the same name; empty when none opens. Malformed files raise
-    // format_error.
+    // of the same name; empty when none opens. Malformed, cut or damaged
+    // programs raise format_error.
     TType1Program ReadProgram() const;
 
     bool IsStandardFont() const { return m_standardFont; }
-    const std::string& GetLoadError() const { return m_loadError; }
     int GetItalicAngle() const { return m_italicAngle; }
     bool IsFixedPitch() const { return m_fixedPitch; }
     int GetCapHeight() const { return m_capHeight; }
@@ -88,7 +91,6 @@ private:
 
     std::string m_afmPath;
     std::string m_encoding;
-    std::string m_loadError;
     bool m_standardFont = false;
     int m_weight = 400;
     int m_italicAngle = 0;

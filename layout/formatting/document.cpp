@@ -1,9 +1,7 @@
 #include "formatting/document.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,21 +26,6 @@ uint32_t next_document_handle()
         ++last;
     } while (last == 0 || last == 0xFFFFFFFFu);
     return last;
-}
-
-bool write_all(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool is_reserved_property(const std::string& name)
@@ -119,28 +102,43 @@ bool TPRTOutputTarget::WriteFile(const std::string& text) const
     std::string old;
     if (exists && m_openMode != 0 && !read_regular_file(path, old, {.allowEmpty = true}))
         return false;
-
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-    bool ok = write_all(fd, old.data(), old.size()) && write_all(fd, text.data(), text.size()) &&
-        ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return write_file_atomically(path, old, text);
 }
 
 // ---------------------------------------------------------------------------
 // Document
 
-TPRTDocument::TPRTDocument() : m_handle(next_document_handle()) {}
+namespace {
 
-TPRTDocument::~TPRTDocument() { m_fieldTable.Clear(); }
+// The output text's memory of a document that went, kept for the next one.
+// A document's output is built by appending, and the text of a report runs
+// to hundreds of KB: grown anew for every document, it would be copied at
+// each step into fresh pages of the system (page faults are dear on a
+// virtual machine). Texts above the cap are not kept.
+std::string& spare_output_text()
+{
+    static std::string spare;
+    return spare;
+}
+constexpr size_t kMaxSpareOutputText = 16 * 1024 * 1024;
+
+}  // namespace
+
+TPRTDocument::TPRTDocument() : m_handle(next_document_handle())
+{
+    m_outputText.swap(spare_output_text());
+    m_outputText.clear();
+}
+
+TPRTDocument::~TPRTDocument()
+{
+    m_fieldTable.Clear();
+    std::string& spare = spare_output_text();
+    if (m_outputText.capacity() > spare.capacity() && m_outputText.capacity() <= kMaxSpareOutputText) {
+        m_outputText.clear();
+        spare.swap(m_outputText);
+    }
+}
 
 void TPRTDocument::SetProperty(const std::string& name, const std::string& value)
 {

@@ -82,6 +82,14 @@ enum {
     LYT_ERR_IMAGE_NOT_FOUND = 450,
     /* The text of one SVG error, one record per error. */
     LYT_ERR_SVG = 451,
+    /* "Font file refused: <file>: <reason>" (a font of the configuration
+     * that cannot be read; text asked of it is set in another font), or
+     * "Font program of '<name>' not embedded: <reason>" (a document's font
+     * whose program cannot be written; the reader's font is used). */
+    LYT_ERR_FONT_REFUSED = 452,
+    /* "Picture refused: <key>: <reason>": a picture that cannot be read, or
+     * one too large or without data, is left out of the document. */
+    LYT_ERR_IMAGE_REFUSED = 453,
     /* "PDF/A creation failed due to configuration errors". */
     LYT_ERR_PDFA_FAILED = 460,
     /* "Font '<name>' not embedded!" (PDF/A; the document writes nothing). */

@@ -246,6 +246,55 @@ std::vector<uint8_t> expand_rle(TByteCursor& in, const TBmpHeader& h)
     return indices;
 }
 
+// A JPEG is passed on undecoded: what its header promises must be backed by
+// data, or the reader of the file (a printer, Ghostscript) stops at it. The
+// segments must be whole, the frame and its quantisation tables must come
+// before the first scan, and a scan must hold coded data. (Huffman tables
+// may be left out: readers take the standard ones, as motion JPEG frames
+// expect.)
+void check_jpeg_data(const uint8_t* p, uint64_t n)
+{
+    uint64_t pos = 2;
+    bool frame = false, quantisation = false, coded = false;
+    for (;;) {
+        while (pos < n && p[pos] != 0xFF)
+            ++pos;
+        while (pos < n && p[pos] == 0xFF)
+            ++pos;
+        if (pos >= n)
+            break;
+        const uint8_t code = p[pos++];
+        if (code == 0xD9)
+            break;
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;
+        if (n - pos < 2)
+            refuse("JPEG: a segment is cut short");
+        const uint64_t length = static_cast<uint64_t>(p[pos]) << 8 | p[pos + 1];
+        if (length < 2 || n - pos < length)
+            refuse("JPEG: a segment is cut short");
+        if (code == 0xDB)
+            quantisation = true;
+        else if (code >= 0xC0 && code <= 0xC2)
+            frame = true;
+        pos += length;
+        if (code != 0xDA)
+            continue;
+        if (!frame || !quantisation)
+            refuse("JPEG: a scan comes before the frame or the tables it needs");
+        // Coded data runs to the next marker that is neither a stuffed zero
+        // nor a restart marker.
+        const uint64_t start = pos;
+        while (pos + 1 < n && !(p[pos] == 0xFF && p[pos + 1] != 0x00 && (p[pos + 1] < 0xD0 || p[pos + 1] > 0xD7)))
+            ++pos;
+        if (pos + 1 >= n)
+            pos = n;
+        coded = coded || pos > start;
+    }
+    if (!coded)
+        refuse("JPEG: the file holds no picture data");
+}
+
 }  // namespace
 
 int32_t sniff_image_kind(std::string_view b)
@@ -394,6 +443,9 @@ void probe_jpeg(std::string_view bytes, TDecodedImage& image)
         image.colorKind = TDecodedImage::kindCmyk;
     else
         refuse("JPEG: " + std::to_string(components) + " colour components are not supported");
+    // The readers of the PDF and PostScript files decode it to this size.
+    check_decoded_size(image.width, image.height, components, "JPEG");
+    check_jpeg_data(p, n);
     image.jpeg = true;
 }
 

@@ -29,8 +29,11 @@ struct TDecodedImage {
     int Components() const { return colorKind == kindCmyk ? 4 : colorKind == kindRgb ? 3 : 1; }
 };
 
-// Decoded pictures larger than this many bytes of samples are refused.
-constexpr int64_t kMaxDecodedImageBytes = 256 * 1024 * 1024;
+// Pictures whose samples would take more than this many bytes are refused
+// (a JPEG by the size its header promises): 64 MB holds a full A3 page at
+// 300 dpi in colour, and a small file cannot make the drivers take
+// gigabytes.
+constexpr int64_t kMaxDecodedImageBytes = 64 * 1024 * 1024;
 
 // The kind of picture the bytes hold by their signature (2 BMP, 3 JPEG,
 // 4 PNG, 5 TIFF, the codes of the image store), or 0 when none is known.
@@ -38,7 +41,9 @@ int32_t sniff_image_kind(std::string_view bytes);
 
 // Size, components and bits of a JPEG from its frame header; the samples
 // stay empty. Refuses what PDF and PostScript cannot show (no frame, a size
-// of 0, other than 8 bits, 2 components).
+// of 0 or above the cap, other than 8 bits, 2 components) and a file that
+// holds no picture to show: no quantisation or Huffman tables before its
+// first scan, or no coded data after the scan header.
 void probe_jpeg(std::string_view bytes, TDecodedImage& image);
 // BMP of 1, 4, 8, 16, 24 and 32 bits, bottom-up or top-down, with palettes,
 // bit fields and RLE4/RLE8 compression, as 8-bit RGB.

@@ -189,6 +189,7 @@ std::string xmp_date(const std::string& value)
 TPDFDocument::TPDFDocument(TPRTDocument* owner, std::string* output, bool pdfa)
     : m_owner(owner), m_output(output), m_pdfa(pdfa), m_infoTable(50, 75)
 {
+    SetErrorOwner(owner);
     m_catalog = new TPDFCatalog();
     m_catalogRef = std::make_unique<TPDFRef>(this, m_catalog, true);
     auto* root = new TPDFPages(this, nullptr);

@@ -1,5 +1,6 @@
 #include "drivers/pdf/pdfdriver.h"
 
+#include "core/errorreport.h"
 #include "core/strutil.h"
 #include "drivers/driverfactory.h"
 #include "drivers/images/pdfimage.h"
@@ -8,8 +9,6 @@
 #include "fonts/shaping.h"
 
 namespace {
-
-TPDFErrorReporter g_errorReporter = nullptr;
 
 constexpr int kA4Width = 595275;
 constexpr int kA4Height = 841889;
@@ -26,8 +25,6 @@ std::string capitalized(const std::string& name)
 }
 
 }  // namespace
-
-void set_pdf_error_reporter(TPDFErrorReporter reporter) { g_errorReporter = reporter; }
 
 TPRTOutputDriver* new_pdf_output_driver(TPRTDocument* document, std::string& output, bool pdfa)
 {
@@ -310,7 +307,7 @@ TPDFImageStream* TPDFOutputDriver::RegisterImage(const std::string& key, const s
     if (!image->HasData()) {
         // Tried once per document.
         m_failedImages.insert(to_upper(key));
-        m_imageErrors.push_back(to_upper(key) + ": " + image->Error());
+        RefuseImage(key, image->Error());
         return nullptr;
     }
     return m_document->AddImage(key, std::move(image));
@@ -396,8 +393,7 @@ void TPDFOutputDriver::finish()
 void TPDFOutputDriver::Report(const TPDFAError& error, bool setErrorFlag)
 {
     m_reported.push_back(error);
-    if (g_errorReporter)
-        g_errorReporter(GetDocument(), error.code, error.message, setErrorFlag);
+    report_document_error(GetDocument(), error.code, error.message, setErrorFlag);
 }
 
 void TPDFOutputDriver::newpage()

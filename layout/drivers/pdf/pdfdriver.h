@@ -21,14 +21,6 @@
 
 class TPDFContentPage;
 
-// Where the PDF driver sends its error reports (PDF/A errors 460, 461 and
-// 462): the owner document, the code, the message, and whether the owner is
-// to be marked as failed (its output file is then not written). The print
-// manager installs it; without one the reports are only kept by the
-// driver (Errors()).
-using TPDFErrorReporter = void (*)(TPRTDocument* owner, int code, const std::string& message, bool setErrorFlag);
-void set_pdf_error_reporter(TPDFErrorReporter reporter);
-
 class TPDFOutputDriver : public TPRTOutputDriver {
 public:
     // output receives the file when the driver is finished; it must outlive
@@ -41,8 +33,6 @@ public:
     bool DrawingSuppressed() const { return m_suppressed; }
     // The reports made by finish, in their order.
     const std::vector<TPDFAError>& Errors() const { return m_reported; }
-    // Pictures that could not be read: "KEY: reason", in their order.
-    const std::vector<std::string>& ImageErrors() const { return m_imageErrors; }
     // Registers the image stored under an object name (any case) on first
     // use; its size in pixels, 0 by 0 when there is no usable picture.
     TPRTImageSize LoadImage(const std::string& name);
@@ -115,7 +105,6 @@ private:
     std::string m_backgroundForm;
     THashMap<std::string> m_infoKeys;
     std::vector<TPDFAError> m_reported;
-    std::vector<std::string> m_imageErrors;
     std::set<std::string> m_failedImages;
 };
 

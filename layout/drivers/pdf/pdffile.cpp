@@ -35,7 +35,7 @@ void TPDFDocumentBase::WriteObjects(std::string& out)
         if (!ref)
             continue;
         ref->SetOffset(out.size());
-        out += ref->WriteObject();
+        ref->WriteObject(out);
     }
 }
 

@@ -86,11 +86,15 @@ bool embed_truetype_subset(TPRT_TTFFont& font, TTrueTypeFontSubset& subset, TPDF
                            TPDFDictionary& descriptor)
 {
     TFontStream file;
-    if (!font.OpenProgram(file))
+    if (!font.OpenProgram(file)) {
+        report_font_not_embedded(document, font.GetPostScriptName(), "the font file cannot be read");
         return false;
+    }
     subset.Build(file);
-    if (subset.IsFailed() || subset.Output().empty())
+    if (subset.IsFailed() || subset.Output().empty()) {
+        report_font_not_embedded(document, font.GetPostScriptName(), "its glyphs cannot be read");
         return false;
+    }
     TList<int> lengths;
     lengths.Add(static_cast<int>(subset.Output().size()));
     descriptor.Set("FontFile2", indirect(document, std::make_unique<TPDFFontStream>(subset.Output(), lengths)));
@@ -161,8 +165,10 @@ void write_simple_font(TPRT_TTFFont& font, TPDFDocumentBase& document, TPDFFont&
     if (font.IsCFF()) {
         TFontStream file;
         const std::string program = font.OpenProgram(file) ? read_cff_table(font, file) : std::string();
-        if (program.empty())
+        if (program.empty()) {
+            report_font_not_embedded(document, font.GetPostScriptName(), "its CFF outlines cannot be read");
             return;
+        }
         descriptor->Set("FontFile3", indirect(document, std::make_unique<TPDFFontStream>(program, "Type1C")));
         pdfFont.SetHasProgram(true);
         return;
@@ -267,8 +273,10 @@ void write_composite_font(TPRT_TTFFontUnicode& font, TPDFDocumentBase& document,
     }
     if (font.IsCFF()) {
         const std::string program = cid_font_program(font);
-        if (program.empty())
+        if (program.empty()) {
+            report_font_not_embedded(document, font.GetPostScriptName(), "its CFF outlines cannot be read");
             return;
+        }
         descriptor->Set("FontFile3", indirect(document, std::make_unique<TPDFFontStream>(program, "CIDFontType0C")));
         pdfFont.SetHasProgram(true);
         return;
@@ -374,7 +382,8 @@ void write_type1_font(TPRT_T1Font& font, TPDFDocumentBase& document, TPDFFont& p
         TType1Program program;
         try {
             program = font.ReadProgram();
-        } catch (const format_error&) {
+        } catch (const format_error& e) {
+            report_font_not_embedded(document, font.GetPostScriptName(), e.what());
         }
         if (!program.Empty()) {
             TList<int> lengths;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "core/strutil.h"
 #include "drivers/pdf/pdffile.h"
@@ -189,12 +189,21 @@ void TPDFRef::Append(std::string_view text)
 
 std::string TPDFRef::Serialize() { return std::to_string(m_number) + " " + std::to_string(m_generation) + " R"; }
 
+void TPDFRef::WriteObject(std::string& out)
+{
+    out += std::to_string(m_number);
+    out += ' ';
+    out += std::to_string(m_generation);
+    out += " obj\n";
+    if (m_object)
+        m_object->AppendTo(out);
+    out += "\nendobj\n";
+}
+
 std::string TPDFRef::WriteObject()
 {
-    std::string out = std::to_string(m_number) + " " + std::to_string(m_generation) + " obj\n";
-    if (m_object)
-        out += m_object->Serialize();
-    out += "\nendobj\n";
+    std::string out;
+    WriteObject(out);
     return out;
 }
 
@@ -207,43 +216,33 @@ bool TPDFASCII85Filter::Encode(std::string& data)
     return true;
 }
 
+namespace {
+
+// One compressor for the life of the thread: making one sets up tables of
+// several hundred KB, which would cost more than compressing a small stream.
+struct TDeflateCompressor {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kFlateLevel);
+    ~TDeflateCompressor() { libdeflate_free_compressor(compressor); }
+};
+
+}  // namespace
+
 bool flate_compress(std::string& data)
 {
     if (data.empty())
         return true;
-    z_stream zs{};
-    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
+    thread_local TDeflateCompressor deflater;
+    if (!deflater.compressor)
         return false;
-    // zlib counts in 32-bit units; larger data goes through in slices. The
-    // output goes through a small buffer: one of the input's size would be
-    // cleared and touched for a result that is mostly much smaller.
-    constexpr size_t kSlice = 1u << 30;
-    constexpr size_t kChunk = 64 * 1024;
-    const size_t n = data.size();
-    std::string out;
-    out.reserve(n / 4 + 64);
-    std::vector<Bytef> chunk(kChunk);
-    size_t inPos = 0;
-    for (;;) {
-        if (zs.avail_in == 0 && inPos < n) {
-            const size_t slice = std::min(n - inPos, kSlice);
-            zs.next_in = reinterpret_cast<Bytef*>(&data[inPos]);
-            zs.avail_in = static_cast<uInt>(slice);
-            inPos += slice;
-        }
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(kChunk);
-        const int rc = deflate(&zs, inPos == n && zs.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(chunk.data()), kChunk - zs.avail_out);
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
-            deflateEnd(&zs);
-            return false;
-        }
-    }
-    deflateEnd(&zs);
-    data.swap(out);
+    // libdeflate compresses the whole buffer in one call into room of the
+    // worst-case size; that room is left uninitialised (the compressor writes
+    // it), and only the bytes it wrote are kept.
+    const size_t bound = libdeflate_zlib_compress_bound(deflater.compressor, data.size());
+    std::unique_ptr<char[]> room(new char[bound]);
+    const size_t written = libdeflate_zlib_compress(deflater.compressor, data.data(), data.size(), room.get(), bound);
+    if (written == 0)
+        return false;
+    data.assign(room.get(), written);
     return true;
 }
 
@@ -296,6 +295,13 @@ TPDFStream::TPDFStream(int type, std::unique_ptr<TPDFFilter> firstFilter, std::u
 
 std::string TPDFStream::Serialize()
 {
+    std::string out;
+    AppendTo(out);
+    return out;
+}
+
+void TPDFStream::AppendTo(std::string& out)
+{
     if (!m_encoded) {
         bool failed = false;
         if (m_firstFilter && !m_firstFilter->Encode(m_data)) {
@@ -320,12 +326,10 @@ std::string TPDFStream::Serialize()
         m_encoded = true;
     }
     Set("Length", std::make_unique<TPDFNumber>(static_cast<int64_t>(m_data.size())));
-    std::string out = TPDFDictionary::Serialize();
-    out.reserve(out.size() + m_data.size() + 20);
+    out += TPDFDictionary::Serialize();
     out += "\nstream\n";
     out += m_data;
     out += "\nendstream";
-    return out;
 }
 
 TPDFFontStream::TPDFFontStream(std::string_view data, std::string_view subtype) : TPDFStream(typeFlate)
@@ -350,7 +354,7 @@ TPDFImageStream::TPDFImageStream(TPDFName* resourceName, std::unique_ptr<TDRV_Im
     std::string data;
     if (!m_image || !m_image->GetData(data))
         return;
-    Append(data);
+    SetData(std::move(data));
     Set("Type", std::make_unique<TPDFName>("XObject"));
     Set("Subtype", std::make_unique<TPDFName>("Image"));
     Set("Width", std::make_unique<TPDFNumber>(m_image->GetWidth()));

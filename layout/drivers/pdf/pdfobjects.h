@@ -46,6 +46,9 @@ public:
     virtual void Append(std::string_view text) {}
     virtual int PageCount() const { return 0; }
     virtual std::string Serialize() { return std::string(); }
+    // Appends the text of Serialize; a stream appends its data straight
+    // into the file's text instead of through a copy of its own.
+    virtual void AppendTo(std::string& out) { out += Serialize(); }
 
     // Convenience: Set with a new name object of the key text.
     void Set(std::string_view key, std::unique_ptr<TPDFBase> value);
@@ -209,7 +212,9 @@ public:
     int PageCount() const override { return m_object ? m_object->PageCount() : 0; }
     std::string Serialize() override;
 
-    // "n 0 obj\n", the object's text, "\nendobj\n".
+    // "n 0 obj\n", the object's text, "\nendobj\n", appended to out or
+    // returned.
+    void WriteObject(std::string& out);
     std::string WriteObject();
 
     TPDFBase* Object() const { return m_object; }
@@ -251,7 +256,11 @@ public:
     const char* DecodeName() const override { return "FlateDecode"; }
 };
 
-// Deflate at level 9 into a zlib stream; false (data unchanged) on failure.
+// The level of libdeflate at which PDF streams are compressed: the files stay
+// within 1 % of the size zlib's best compression gives, several times faster.
+constexpr int kFlateLevel = 6;
+// Deflate (libdeflate, whole buffer) into a zlib stream; false (data
+// unchanged) on failure.
 bool flate_compress(std::string& data);
 
 class TPDFStream : public TPDFDictionary {
@@ -271,6 +280,8 @@ public:
     ~TPDFStream() override = default;
 
     void Append(std::string_view text) override { m_data.append(text); }
+    // Takes the bytes as the stream's whole data.
+    void SetData(std::string data) { m_data = std::move(data); }
     const std::string& Data() const { return m_data; }
     bool IsEncoded() const { return m_encoded; }
 
@@ -278,6 +289,7 @@ public:
     // data and "\nendstream". A filter that fails is taken out of /Filter, so
     // the data is written as it is and still read correctly.
     std::string Serialize() override;
+    void AppendTo(std::string& out) override;
 
 private:
     std::unique_ptr<TPDFFilter> m_firstFilter;

@@ -130,7 +130,7 @@ void TPSDocument::AddEncoding(const std::string& name)
 {
     if (m_writtenEncodings.Contains(name))
         return;
-    std::string vector = "/" + name + "Encoding [\n";
+    std::string vector = ps_name_text(name + "Encoding") + " [\n";
     bool previousNamed = false;
     int count = 0;
     for (int c = 0; c < 256; ++c) {
@@ -156,37 +156,50 @@ void TPSDocument::AddEncoding(const std::string& name)
     }
     vector += "\n] def\n";
     m_writtenEncodings.Put(name, std::string());
-    m_encodingResources += "%%BeginResource: encoding " + name + "Encoding\n" + vector + "%%EndResource\n";
+    m_encodingResources += "%%BeginResource: encoding " + dsc_name(name + "Encoding") + "\n" + vector +
+        "%%EndResource\n";
 }
 
 void TPSDocument::AddReencodedFont(const std::string& font, const std::string& encoding)
 {
-    m_fontResources += "%%BeginResource: font _" + font + "_" + encoding + "\n" + encoding + "Encoding /_" + font +
-        "_" + encoding + " /" + font + " RE\n%%EndResource\n";
+    AddReencodedFont(font, encoding, font);
+}
+
+void TPSDocument::AddReencodedFont(const std::string& font, const std::string& encoding, const std::string& source)
+{
+    const std::string reencoded = "_" + font + "_" + encoding;
+    m_fontResources += "%%BeginResource: font " + dsc_name(reencoded) + "\n" +
+        ps_name_text(encoding + "Encoding").substr(1) + " " + ps_name_text(reencoded) + " " + ps_name_text(source) +
+        " RE\n%%EndResource\n";
 }
 
 void TPSDocument::AddFontInOwnEncoding(const std::string& font, const std::string& encoding)
 {
     // An empty vector: RE copies the font with the encoding it has.
-    m_fontResources += "%%BeginResource: font _" + font + "_" + encoding + "\n[] /_" + font + "_" + encoding + " /" +
-        font + " RE\n%%EndResource\n";
+    const std::string copy = "_" + font + "_" + encoding;
+    m_fontResources += "%%BeginResource: font " + dsc_name(copy) + "\n[] " + ps_name_text(copy) + " " +
+        ps_name_text(font) + " RE\n%%EndResource\n";
 }
 
 void TPSDocument::WritePSFontResource(const std::string& name, TPSDictionary& font)
 {
-    m_fontResources += "%%BeginResource: font " + name + "\n" + font.Serialize() +
+    m_fontNames.insert(name);
+    m_fontResources += "%%BeginResource: font " + dsc_name(name) + "\n" + font.Serialize() +
         "begin FontName currentdict end definefont pop\n%%EndResource\n";
 }
 
 void TPSDocument::WritePSFontStreamResource(const std::string& name, TPSStream& stream)
 {
-    m_fontResources += "%%BeginResource: font " + name + "\n" + stream.Serialize() + "%%EndResource\n";
+    m_fontNames.insert(name);
+    m_fontResources += "%%BeginResource: font " + dsc_name(name) + "\n" + stream.Serialize() + "%%EndResource\n";
 }
 
 void TPSDocument::WritePSCIDFontResource(const std::string& name, TPSStream& cidFont, TPSStream& cmap)
 {
-    m_fontResources += "%%BeginResource: font " + name + "\n" + cmap.Serialize() + cidFont.Serialize() + "/" + name +
-        " /Adobe-Identity-UCS [/CID+" + name + "] composefont pop\n%%EndResource\n";
+    m_fontNames.insert(name);
+    m_fontResources += "%%BeginResource: font " + dsc_name(name) + "\n" + cmap.Serialize() + cidFont.Serialize() +
+        ps_name_text(name) + " /Adobe-Identity-UCS [" + ps_name_text("CID+" + name) +
+        "] composefont pop\n%%EndResource\n";
 }
 
 // ---------------------------------------------------------------------------

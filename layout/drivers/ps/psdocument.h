@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,17 @@ public:
     // --- Services of the font writers ---
     void AddEncoding(const std::string& encodingName) override;
     void AddReencodedFont(const std::string& fontName, const std::string& encodingName) override;
+    // The same made from the font the printer or the file knows under
+    // another name (a program's own FontName, the name behind a font whose
+    // resource name has a suffix).
+    void AddReencodedFont(const std::string& fontName, const std::string& encodingName, const std::string& sourceName);
     void AddFontInOwnEncoding(const std::string& fontName, const std::string& encodingName) override;
     void WritePSFontResource(const std::string& name, TPSDictionary& font);
     void WritePSFontStreamResource(const std::string& name, TPSStream& stream);
     void WritePSCIDFontResource(const std::string& name, TPSStream& cidFont, TPSStream& cmap);
+
+    // Whether a font resource written before defines a font of the name.
+    bool DefinesFont(const std::string& name) const { return m_fontNames.count(name) != 0; }
 
     const std::string& FontResources() const { return m_fontResources; }
     const std::string& EncodingResources() const { return m_encodingResources; }
@@ -167,6 +175,7 @@ private:
     THashMap<std::string> m_writtenEncodings{500, 75};
     THashMap<std::string> m_properties{500, 75};
     std::string m_fontResources;
+    std::set<std::string> m_fontNames;  // lookups only: PostScript names are case-sensitive
     std::string m_encodingResources;
 };
 

@@ -16,6 +16,7 @@ TPRTOutputDriver* new_ps_output_driver(TPRTDocument* document, std::string& outp
 TPSOutputDriver::TPSOutputDriver(TPRTDocument* owner, std::string& output)
     : TPRTOutputDriver(owner), m_document(std::make_unique<TPSDocument>(output))
 {
+    m_document->SetErrorOwner(owner);
 }
 
 TPSOutputDriver::~TPSOutputDriver() = default;
@@ -304,7 +305,7 @@ TPSImageStream* TPSOutputDriver::LoadImage(const std::string& key, const std::st
     if (!picture) {
         // Tried once per document.
         m_failedImages.insert(to_upper(key));
-        m_imageErrors.push_back(to_upper(key) + ": " + error);
+        RefuseImage(key, error);
         return nullptr;
     }
     return m_document->AddImage(key, std::move(picture), eps);

@@ -22,8 +22,6 @@ public:
 
     TPSDocument& Document() { return *m_document; }
     TPSPage* CurrentPage() const { return m_document->CurrentPage(); }
-    // Pictures that could not be read: "KEY: reason", in their order.
-    const std::vector<std::string>& ImageErrors() const { return m_imageErrors; }
 
     void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
     void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
@@ -93,7 +91,6 @@ private:
     bool m_printIgnore = false;
     // Output files are replaced unless appending is asked for.
     int m_fileOpenMode = 0;
-    std::vector<std::string> m_imageErrors;
     std::set<std::string> m_failedImages;
 };
 

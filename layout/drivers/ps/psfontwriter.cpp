@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "core/strutil.h"
 #include "drivers/ps/psdocument.h"
 #include "drivers/ps/psobjects.h"
@@ -13,6 +14,7 @@
 #include "fonts/rounding.h"
 #include "fonts/truetype.h"
 #include "fonts/ttfsubset.h"
+#include "fonts/type1.h"
 
 namespace {
 
@@ -58,9 +60,12 @@ bool build_subset(TPRT_TTFFont& font, TTrueTypeFontSubset& subset)
 
 // A font whose program cannot be written is defined as Courier under its
 // name, so that the pages still print (their text in the wrong font) instead
-// of stopping at a font the printer does not know.
-void write_substitute(TPSDocument& document, const std::string& resourceName)
+// of stopping at a font the printer does not know; the document's error list
+// says so.
+void write_substitute(TPSDocument& document, TPRT_BaseFont& font, const std::string& resourceName,
+                      const std::string& reason)
 {
+    report_font_not_embedded(document, font.GetPostScriptName(), reason + "; Courier prints in its place");
     TPSStream text;
     text.Append(ps_name_text(resourceName) + " /Courier findfont definefont pop\n");
     document.WritePSFontStreamResource(resourceName, text);
@@ -106,21 +111,56 @@ std::string font_set_text(const std::string& fontName, const std::string& progra
 }
 
 std::string identity_cmap_text();
+std::string glyph_unicode_map(const TPSFont& psFont);
+
+// The CID font a CFF font set defined, copied under a name of its own with
+// the characters of its glyphs in its FontInfo, so that text can be taken
+// back out of the file (Ghostscript reads GlyphNames2Unicode for this).
+std::string cid_font_with_characters(const std::string& cffName, const std::string& copyName, const TPSFont& psFont)
+{
+    const std::string map = glyph_unicode_map(psFont);
+    if (map.empty())
+        return std::string();
+    return ps_name_text(cffName) +
+        " /CIDFont findresource\n"
+        "dup length 2 add dict begin\n"
+        "{1 index /FID ne {def} {pop pop} ifelse} forall\n"
+        "/CIDFontName " +
+        ps_name_text(copyName) +
+        " def\n"
+        "/FontInfo currentdict /FontInfo known {FontInfo dup length 1 add dict copy} {1 dict} ifelse\n"
+        "dup /GlyphNames2Unicode " +
+        map +
+        " put def\n"
+        "currentdict end\n" +
+        ps_name_text(copyName) + " exch /CIDFont defineresource pop\n";
+}
 
 void write_cff_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFont, bool glyphIds,
                     const std::string& resourceName)
 {
     const std::string program = cff_program(font, glyphIds);
     if (program.empty()) {
-        write_substitute(document, resourceName);
+        write_substitute(document, font, resourceName, "its CFF outlines cannot be read");
         return;
     }
     const std::string& cffName = font.GetPostScriptName();
     TPSStream text;
+    // The font set defines its font under the name the CFF data gives it. A
+    // font of that name written before (one file in two encodings, two files
+    // whose fonts have one name) is kept and put back after it.
+    const bool keep = document.DefinesFont(cffName);
+    if (keep)
+        text.Append(ps_name_text(cffName) + " findfont\n");
     text.Append(font_set_text(cffName, program));
     if (glyphIds) {
         text.Append(identity_cmap_text());
-        text.Append(ps_name_text(resourceName) + " /Adobe-Identity-UCS [" + ps_name_text(cffName) +
+        std::string cidFont = cffName;
+        if (const std::string copy = cid_font_with_characters(cffName, "CID+" + resourceName, psFont); !copy.empty()) {
+            text.Append(copy);
+            cidFont = "CID+" + resourceName;
+        }
+        text.Append(ps_name_text(resourceName) + " /Adobe-Identity-UCS [" + ps_name_text(cidFont) +
                     "] composefont pop\n");
     } else {
         // The used codes re-encoded to their glyph names.
@@ -133,6 +173,8 @@ void write_cff_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFont, 
         vector += " ]";
         text.Append(vector + " " + ps_name_text(resourceName) + " " + ps_name_text(cffName) + " RE\n");
     }
+    if (keep)
+        text.Append(ps_name_text(cffName) + " exch definefont pop\n");
     document.WritePSFontStreamResource(resourceName, text);
 }
 
@@ -156,13 +198,10 @@ void write_type42_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFon
         write_cff_font(font, document, psFont, false, resourceName);
         return;
     }
-    // The font is defined under its FontName; a configured PostScript name is
-    // the name the pages use, so it names the definition too.
-    std::string fontName = font.GetBaseFontName();
-    if (!font.GetConfiguredPostScriptName().empty())
-        fontName = resourceName;
-    else if (font.IsSubset() && !font.GetSubsetName().empty())
-        fontName = font.GetSubsetName();
+    // The font is defined under its FontName: the name the pages use (a
+    // configured PostScript name, the subset name, the name with the suffix
+    // that tells it from another font of that name).
+    const std::string& fontName = resourceName;
 
     // The glyphs of the used codes; a glyph shown by several codes keeps the
     // first of them.
@@ -184,7 +223,7 @@ void write_type42_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFon
     TTrueTypeFontSubset subset(glyphs, font.GetCollectionOffset(), true);
     // Without its outlines the dictionary would be no font at all.
     if (!build_subset(font, subset)) {
-        write_substitute(document, resourceName);
+        write_substitute(document, font, resourceName, "its glyphs cannot be read");
         return;
     }
 
@@ -232,7 +271,7 @@ void write_type42_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFon
 // The characters of the glyphs shown, for programs that turn the file into
 // text or PDF (the FontInfo entry that Ghostscript reads for this): glyph id
 // to UTF-16BE text.
-std::string glyph_unicode_info(const TPSFont& psFont)
+std::string glyph_unicode_map(const TPSFont& psFont)
 {
     std::string entries;
     psFont.UsedGlyphs().ForEach([&](const int& id, const TGlyph* glyph) {
@@ -255,9 +294,13 @@ std::string glyph_unicode_info(const TPSFont& psFont)
         if (!hex.empty())
             entries += std::to_string(id) + " <" + hex + ">\n";
     });
-    if (entries.empty())
-        return std::string();
-    return "/FontInfo << /GlyphNames2Unicode <<\n" + entries + ">> >> def\n";
+    return entries.empty() ? std::string() : "<<\n" + entries + ">>";
+}
+
+std::string glyph_unicode_info(const TPSFont& psFont)
+{
+    const std::string map = glyph_unicode_map(psFont);
+    return map.empty() ? std::string() : "/FontInfo << /GlyphNames2Unicode " + map + " >> def\n";
 }
 
 std::string identity_cmap_text()
@@ -287,16 +330,14 @@ void write_cid_font(TPRT_TTFFontUnicode& font, TPSDocument& document, TPSFont& p
 {
     // The name of the Type 0 font the pages use; the CID font is found under
     // it behind "CID+".
-    const std::string resourceName = !font.GetConfiguredPostScriptName().empty() ? font.GetConfiguredPostScriptName()
-        : !font.GetSubsetName().empty()                                          ? font.GetSubsetName()
-                                                                                 : font.GetPostScriptName();
+    const std::string resourceName = font.GetPostScriptFontName(true);
     if (font.IsCFF()) {
         write_cff_font(font, document, psFont, true, resourceName);
         return;
     }
     TTrueTypeFontSubset subset(psFont.UsedGlyphs(), font.GetCollectionOffset(), false);
     if (!build_subset(font, subset)) {
-        write_substitute(document, resourceName);
+        write_substitute(document, font, resourceName, "its glyphs cannot be read");
         return;
     }
     const int count = subset.LocationCount();
@@ -308,7 +349,7 @@ void write_cid_font(TPRT_TTFFontUnicode& font, TPSDocument& document, TPSFont& p
 
     TPSStream cidFont;
     cidFont.Append("/CIDInit /ProcSet findresource begin\n");
-    cidFont.Append("(" + cidName + ")\n");
+    cidFont.Append("(" + pdf_escape_string(cidName) + ")\n");
     cidFont.Append("15 dict begin\n/CIDFontType 2 def\n");
     cidFont.Append("/CIDFontName " + ps_name_text(cidName) + " def\n");
     cidFont.Append("/CIDSystemInfo\n<< /Registry (Adobe)\n   /Ordering (Identity)\n   /Supplement 0\n>> def\n");
@@ -347,4 +388,77 @@ void write_ps_truetype_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& 
         write_cid_font(*unicode, document, psFont);
     else
         write_type42_font(font, document, psFont);
+}
+
+std::string normalize_line_ends(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += '\n';
+        // A two-byte line end of the other kind counts once.
+        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c)
+            ++i;
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += '\n';
+    return out;
+}
+
+std::string type1_program_font_name(std::string_view clearText)
+{
+    const size_t key = clearText.find("/FontName");
+    if (key == std::string_view::npos)
+        return std::string();
+    size_t at = key + 9;
+    while (at < clearText.size() && (clearText[at] == ' ' || clearText[at] == '\t'))
+        ++at;
+    if (at >= clearText.size() || clearText[at] != '/')
+        return std::string();
+    const size_t start = ++at;
+    while (at < clearText.size() && static_cast<unsigned char>(clearText[at]) > ' ' &&
+           std::string_view("()<>[]{}/%").find(clearText[at]) == std::string_view::npos)
+        ++at;
+    return std::string(clearText.substr(start, at - start));
+}
+
+void write_ps_type1_font(TPRT_T1Font& font, TPSDocument& document)
+{
+    if (font.IsFailed())
+        return;
+    const std::string encoding = font.GetEncodingName();
+    // The pages ask for the re-encoded copy of the resource name; the copy is
+    // made from the font the printer knows, or from the one the embedded
+    // program defines under its own FontName.
+    const std::string resourceName = font.GetPostScriptFontName(false);
+    std::string sourceName = font.GetConfiguredPostScriptName().empty() ? font.GetPostScriptName()
+                                                                        : font.GetConfiguredPostScriptName();
+    if (!encoding.empty())
+        document.AddEncoding(encoding);
+    if (font.IsEmbeddingConfigured()) {
+        TType1Program program;
+        try {
+            program = font.ReadProgram();
+        } catch (const format_error& e) {
+            // The printer's own copy of the font, if it has one, is used.
+            report_font_not_embedded(document, font.GetPostScriptName(), e.what());
+        }
+        if (!program.Empty()) {
+            TPSStream text;
+            text.Append(normalize_line_ends(program.segments[0]));
+            // eexec takes the encrypted part in hexadecimal as well.
+            text.Append(hex_dump(program.segments[1], 80));
+            text.Append(normalize_line_ends(program.segments[2]));
+            document.WritePSFontStreamResource(resourceName, text);
+            const std::string programName = type1_program_font_name(program.segments[0]);
+            if (!programName.empty())
+                sourceName = programName;
+        }
+    }
+    document.AddReencodedFont(resourceName, encoding, sourceName);
 }

@@ -5,6 +5,7 @@
 #include "drivers/ps/psfontwriter.h"
 #include "fonts/builtinfont.h"
 #include "fonts/truetype.h"
+#include "fonts/type1.h"
 
 void TPSBase::Set(std::string_view key, std::unique_ptr<TPSBase> value)
 {
@@ -18,6 +19,8 @@ TPSFloat::TPSFloat(double thousandths) : m_value(round_half_away(thousandths)) {
 std::string TPSFloat::Serialize() { return pdf_fixed_text(m_value); }
 
 std::string ps_name_text(std::string_view name) { return pdf_name_text(name); }
+
+std::string dsc_name(std::string_view name) { return pdf_name_text(name).substr(1); }
 
 std::string TPSName::Serialize() { return ps_name_text(m_text); }
 
@@ -131,8 +134,8 @@ TPSFontStream::TPSFontStream(const std::vector<TPSFontPart>& parts)
 // Fonts: the document's per-document fonts and how each kind of font writes
 // its resources into it.
 //
-// Built-in fonts are re-encoded; TrueType and OpenType fonts write their
-// programs (drivers/ps/psfontwriter.cpp).
+// Built-in fonts are re-encoded; TrueType, OpenType and Type 1 fonts write
+// their programs (drivers/ps/psfontwriter.cpp).
 
 namespace {
 
@@ -154,11 +157,17 @@ void write_ps_font(TPRT_BaseFont& font, TPSDocumentBase* document, TPSFont* psFo
 {
     if (!document)
         return;
-    if (auto* builtIn = dynamic_cast<TPRT_BuiltInFont*>(&font))
+    if (auto* builtIn = dynamic_cast<TPRT_BuiltInFont*>(&font)) {
         write_builtin_font(*builtIn, *document);
-    else if (auto* trueType = dynamic_cast<TPRT_TTFFont*>(&font))
-        if (auto* psDocument = dynamic_cast<TPSDocument*>(document); psDocument && psFont)
-            write_ps_truetype_font(*trueType, *psDocument, *psFont);
+        return;
+    }
+    auto* psDocument = dynamic_cast<TPSDocument*>(document);
+    if (!psDocument)
+        return;
+    if (auto* trueType = dynamic_cast<TPRT_TTFFont*>(&font); trueType && psFont)
+        write_ps_truetype_font(*trueType, *psDocument, *psFont);
+    else if (auto* type1 = dynamic_cast<TPRT_T1Font*>(&font))
+        write_ps_type1_font(*type1, *psDocument);
 }
 
 }  // namespace

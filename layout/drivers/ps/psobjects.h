@@ -27,6 +27,9 @@ class TDRV_Image;
 // delimiter written as #XX (the PDF name form, which PostScript reads as one
 // plain name token), so a name can never end early or start a procedure.
 std::string ps_name_text(std::string_view name);
+// The name as ps_name_text writes it, without the "/": for document
+// structure comments, which must not be broken by a line end in a name.
+std::string dsc_name(std::string_view name);
 
 class TPSDocumentBase : public TDRV_Document {
 public:

@@ -158,16 +158,33 @@ TEST_F(DocumentTest, FileTargetReplacesOrAppends)
     EXPECT_TRUE(appending.Output());
     EXPECT_TRUE(appending.Output());
     EXPECT_EQ(read_file(path), "second+more+more");
-    // A new file is the owner's alone; a replaced file keeps its permissions.
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ::chmod(path.c_str(), 0644);
-    EXPECT_TRUE(doc.Output());
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
     // No temporary file stays behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
+
+// A new file gets the permissions the process's umask leaves (a saved PDF a
+// colleague or a print server can read); a replaced file keeps its own.
+TEST_F(DocumentTest, FileTargetFollowsTheUmaskAndKeepsAReplacedFilesMode)
+{
+    TempFolder tmp;
+    const mode_t saved = ::umask(0);
+    struct stat st {};
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        ::umask(mask);
+        const std::string path = tmp.File("new" + std::to_string(mask) + ".pdf");
+        TTestDocument doc;
+        doc.layoutText = "text";
+        doc.SetOutputTarget(new TPRTOutputTarget(path));
+        EXPECT_TRUE(doc.Output());
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+
+        ::chmod(path.c_str(), 0640);
+        EXPECT_TRUE(doc.Output());
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << std::oct << mask;
+    }
+    ::umask(saved);
 }
 
 TEST_F(DocumentTest, AFailedWriteIsReportedAndLeavesTheOldFile)

@@ -212,8 +212,14 @@ TEST_F(PrintManagerTest, PrinterDescriptionsAreFoundAlongTheirFoldersAndCached)
         EXPECT_EQ(pm.GetPPDFile(name), nullptr) << name;
         EXPECT_EQ(g_ppdLoads - before, std::string(name) == "broken.ppd" ? 2 : 0) << name;
     }
-    EXPECT_EQ(pm.GetPPDFile((root / "two" / "laser.ppd").string()), nullptr);
-    EXPECT_EQ(pm.PPDCacheCount(), 2);
+    // An absolute name (the printer's own description) is used as it is.
+    const std::string absolute = (root / "two" / "laser.ppd").string();
+    TPPDFile* named = pm.GetPPDFile(absolute);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(ppd_path(named), absolute);
+    EXPECT_EQ(pm.GetPPDFile((root / "two" / "missing.ppd").string()), nullptr);
+    EXPECT_EQ(pm.GetPPDFile(root.string()), nullptr);  // a folder
+    EXPECT_EQ(pm.PPDCacheCount(), 3);
 
     // Without the PostScript side's hooks no file is ever read.
     TPrintManager plain;

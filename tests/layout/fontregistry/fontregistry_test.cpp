@@ -370,7 +370,9 @@ public:
     int GetDocumentKind() const override { return kindPgx; }
 };
 
-TEST_F(FontRegistryTest, UsedFontsWriteThemselvesIntoAPdfDocumentOncePerResourceName)
+// Two fonts of one name (one file in two encodings, two files whose fonts
+// have one name) would share one resource: the later one gets a suffix.
+TEST_F(FontRegistryTest, UsedFontsWriteThemselvesIntoAPdfDocumentEachUnderItsOwnName)
 {
     auto* a = new FakeFont("A", 400, false, "SameName");
     auto* b = new FakeFont("B", 400, false, "SameName");
@@ -387,8 +389,11 @@ TEST_F(FontRegistryTest, UsedFontsWriteThemselvesIntoAPdfDocumentOncePerResource
     bold->EncodeText(&document, text);
     registry.EmbedDocumentFonts(&document);
 
-    EXPECT_EQ(document.names, (std::set<std::string>{"SameName", "Helvetica-Bold"}));
-    EXPECT_EQ(a->writes + b->writes, 1);  // the first in iteration order only
+    EXPECT_EQ(document.names, (std::set<std::string>{"SameName", "SameName-Cp1252", "Helvetica-Bold"}));
+    EXPECT_EQ(a->writes, 1);
+    EXPECT_EQ(b->writes, 1);
+    EXPECT_EQ(a->GetResourceName(false), "SameName");
+    EXPECT_EQ(b->GetResourceName(false), "SameName-Cp1252");
     EXPECT_EQ(unused->writes, 0);
     EXPECT_EQ(document.FontCount(), 3);
     auto* pdfFont = dynamic_cast<TPDFFont*>(bold->FindDocumentFont(&document));

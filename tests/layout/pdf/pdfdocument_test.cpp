@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "core/errorreport.h"
 #include "pdftestutil.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST(PdfDocument, PdfaWithABuiltInFontReportsAndClaimsNothing)
 {
     static std::vector<std::string> reports;
     reports.clear();
-    set_pdf_error_reporter([](TPRTDocument*, int code, const std::string& message, bool flag) {
+    set_error_reporter([](TPRTDocument*, int code, const std::string& message, bool flag) {
         reports.push_back(std::to_string(code) + (flag ? "! " : " ") + message);
     });
     PdfFixture f(true);
@@ -229,7 +230,7 @@ TEST(PdfDocument, PdfaWithABuiltInFontReportsAndClaimsNothing)
     f.driver.setfont("Times", 700, false, 12, "");
     f.driver.drawtext(72000, 92000, uwstring(u"Text"));
     f.driver.finish();
-    set_pdf_error_reporter(nullptr);
+    set_error_reporter(nullptr);
 
     ASSERT_EQ(reports.size(), 3u);
     std::sort(reports.begin(), reports.begin() + 2);  // the font order is the dictionary's

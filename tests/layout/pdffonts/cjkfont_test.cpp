@@ -2,6 +2,7 @@
 // reader, measuring by CID, the width arrays, hostile files refused, and
 // Chinese and Japanese text in PDF that poppler lists and reads back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 // The shipped data and, beside it, fonts whose files are hostile. All CJK
 // fonts share the tables of the first folder read, so every test uses this
-// one.
+// one; it is the process's own (the tests of a suite run as parallel
+// processes).
 const fs::path& data_folder()
 {
     static const fs::path folder = [] {
@@ -31,7 +33,9 @@ const fs::path& data_folder()
             fs::copy_file(entry.path(), dir / entry.path().filename());
         std::ofstream(dir / "cjkfonts.properties", std::ios::app)
             << "BadNumber=UniJIS-UCS2-H\nClimber=../cjk/UniJIS-UCS2-H\nHostileWidths=UniJIS-UCS2-H\n";
-        std::ofstream(dir / "cjkencodings.properties", std::ios::app) << "Climbing-H=../cjk/UniJIS-UCS2-H\n";
+        // Escaped blanks: a value that names no map at all.
+        std::ofstream(dir / "cjkencodings.properties", std::ios::app)
+            << "Climbing-H=../cjk/UniJIS-UCS2-H\nBlank-H=\\ \\t\\ \n";
         std::ofstream(dir / "BadNumber.properties") << "Ascent=880\nSupplement=4) /Evil (x\n";
         std::ofstream(dir / "Climber.properties") << "Ascent=880\n";
         std::ofstream(dir / "HostileWidths.properties") << "W=500 99999999\n";
@@ -128,6 +132,7 @@ TEST(CjkFont, HostileFilesAreRefused)
         {"HostileWidths", "UniJIS-UCS2-H", "bad number in font properties: W"},
         {"Climber", "Identity-H", "cmap does not exist"},
         {"HeiseiMin-W3", "Climbing-H", "cmap does not exist"},
+        {"HeiseiMin-W3", "Blank-H", "the encoding Blank-H names no code map"},
     };
     for (const auto& c : cases) {
         if (std::string(c.font) == "NoSuchFont")

@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "core/errorreport.h"
 #include "drivers/pdf/pdfdocument.h"
 #include "drivers/pdf/pdfdriver.h"
 #include "drivers/pdf/pdffontwriter.h"
@@ -121,6 +122,9 @@ protected:
                   font_element("Plain Uni", kDejaVuSans, "Identity-H", "embedded='false'") +
                   font_element("Emb Cff Uni", cffCopy, "Identity-H", "embedded='true'") +
                   font_element("Emb Cff", cffCopy, "Cp1252", "embedded='true'") +
+                  font_element("Emb Cff Latin2", cffCopy, "Cp1250", "embedded='true'") +
+                  font_element("Whole 1252", kLiberationSans, "Cp1252", "embedded='true' subset='false'") +
+                  font_element("Whole 1250", kLiberationSans, "Cp1250", "embedded='true' subset='false'") +
                   font_element("Emb Type1", kNimbusAfm, "Cp1252", "embedded='true'"));
     }
 };
@@ -234,6 +238,40 @@ TEST_F(PdfFonts, OpenTypeWithCffOutlinesIsEmbeddedAsCidKeyedAndAsType1C)
     }
 }
 
+// One font file in two 8-bit encodings, and two CFF fonts of one name: each
+// font is a resource of its own, so "£" (0xA3 in Cp1252) and "Ł" (0xA3 in
+// Cp1250) both come back.
+TEST_F(PdfFonts, FontsOfOneNameAreResourcesOfTheirOwn)
+{
+    if (!have_poppler())
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
+    const std::string pdf = make_pdf(false, [](TPDFOutputDriver& d) {
+        int y = 60000;
+        for (const char* family : {"Whole 1252", "Emb Cff"}) {
+            d.setfont(family, 400, false, 14, "Cp1252");
+            d.drawtext(50000, y, uwstring(u"Prize £5"));
+            y += 30000;
+        }
+        for (const char* family : {"Whole 1250", "Emb Cff Latin2"}) {
+            d.setfont(family, 400, false, 14, "Cp1250");
+            d.drawtext(50000, y, uwstring(u"Łucja Żółć"));
+            y += 30000;
+        }
+    });
+    const std::string path = write_file("onename.pdf", pdf);
+    Tool t = run("qpdf --check '" + path + "'");
+    EXPECT_EQ(t.rc, 0) << t.output;
+    t = run("pdffonts '" + path + "'");
+    EXPECT_EQ(std::count(t.output.begin(), t.output.end(), '\n'), 2 + 4) << t.output;
+    t = run("pdftotext -enc UTF-8 '" + path + "' -");
+    size_t at = 0;
+    for (const char* text : {"Prize £5", "Prize £5", "Łucja Żółć", "Łucja Żółć"}) {
+        at = t.output.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << t.output;
+        ++at;
+    }
+}
+
 TEST_F(PdfFonts, Type1FontFromItsAfmIsEmbeddedWithItsProgram)
 {
     if (!have_poppler())
@@ -253,6 +291,40 @@ TEST_F(PdfFonts, Type1FontFromItsAfmIsEmbeddedWithItsProgram)
     EXPECT_TRUE(std::regex_search(t.output, std::regex(R"(NimbusSans-Regular\s+Type 1\s+WinAnsi\s+yes)"))) << t.output;
     t = run("pdftotext -enc UTF-8 '" + path + "' -");
     EXPECT_NE(t.output.find("Type 1: Jürgen Weiß Æ €"), std::string::npos) << t.output;
+}
+
+// A Type 1 program cut short (its encrypted part and its closing zeros
+// missing) is not embedded as it is: the file names the font without a
+// program, and the error list says why.
+TEST_F(PdfFonts, ACutType1ProgramIsNotEmbeddedAndIsReported)
+{
+    const fs::path folder = fs::path(output_dir()) / ("cut-t1-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(kNimbusAfm, folder / "NimbusSans-Regular.afm", fs::copy_options::overwrite_existing);
+    {
+        std::ifstream in(fs::path(kNimbusAfm).replace_extension(".t1"), std::ios::binary);
+        std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(folder / "NimbusSans-Regular.t1", std::ios::binary) << program.substr(0, program.size() * 2 / 3);
+    }
+    configure(font_element("Cut Type1", (folder / "NimbusSans-Regular.afm").string(), "Cp1252", "embedded='true'"));
+    static std::vector<std::string> reports;
+    reports.clear();
+    set_error_reporter([](TPRTDocument*, int code, const std::string& message, bool) {
+        reports.push_back(std::to_string(code) + " " + message);
+    });
+    const std::string pdf = make_pdf(false, [](TPDFOutputDriver& d) {
+        d.setfont("Cut Type1", 400, false, 14, "Cp1252");
+        d.drawtext(50000, 60000, uwstring(u"Jürgen Weiß"));
+    });
+    set_error_reporter(nullptr);
+    EXPECT_NE(pdf.find("/BaseFont /NimbusSans-Regular"), std::string::npos);
+    EXPECT_EQ(pdf.find("/FontFile "), std::string::npos);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(
+        reports[0].rfind("452 Font program of 'NimbusSans-Regular' not embedded: the Type 1 program is cut short", 0),
+        0u)
+        << reports[0];
+    fs::remove_all(folder);
 }
 
 TEST(PdfFontsToUnicode, CMapLinesBlocksPairsAndLigatures)

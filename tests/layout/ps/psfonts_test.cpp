@@ -113,6 +113,8 @@ protected:
             font_element("PS Liberation", kLiberationSansBold, "Cp1252",
                          "weight='bold' embedded='true' subset='true'") +
             font_element("PS Latin2", kLiberationSans, "Cp1250", "subset='false'") +
+            font_element("PS Whole 1252", kLiberationSans, "Cp1252", "subset='false'") +
+            font_element("PS Cff Latin2", cffCopy, "Cp1250", "embedded='true'") +
             font_element("PS Cff Uni", cffCopy, "Identity-H", "embedded='true'") +
             font_element("PS Cff", cffCopy, "Cp1252", "embedded='true'") + "</fonts>"));
     }
@@ -188,11 +190,10 @@ TEST_F(PsFonts, LargeSubsetsSplitTheirStringsAndStillDraw)
     EXPECT_NE(g.text.find("ĀāĂă"), std::string::npos) << g.text;
 }
 
-// OpenType fonts with CFF outlines are written as CFF font sets; a font
-// whose file went away after measuring still lets the job print. (The
-// glyph-id font's text is not read back: Ghostscript's reader of CFF font
-// sets draws other glyphs for its CIDs than its PDF reader does for the same
-// program.)
+// OpenType fonts with CFF outlines are written as CFF font sets, the
+// glyph-id one with the characters of its glyphs, so that the text of both
+// comes back; a font whose file went away after measuring still lets the job
+// print.
 TEST_F(PsFonts, CffFontsAndMissingProgramsStillPrint)
 {
     if (!have_tools())
@@ -218,10 +219,143 @@ TEST_F(PsFonts, CffFontsAndMissingProgramsStillPrint)
         const Ghostscript g = run_ghostscript(std::string("cff-") + encoding, ps);
         ASSERT_EQ(g.rc, 0) << g.output;
         EXPECT_EQ(g.output.find("Error"), std::string::npos) << g.output;
-        if (encoding[0] == 'C')
-            EXPECT_NE(g.text.find("Nimbus Größe"), std::string::npos) << g.text;
+        EXPECT_NE(g.text.find("Nimbus Größe"), std::string::npos) << g.text;
         EXPECT_NE(g.text.find("Gone"), std::string::npos) << g.text;
     }
+}
+
+// A report set in a Type 1 font of fonts-urw-base35: the font program (its
+// raw .t1 file) and its re-encoded copy are in the file, Ghostscript draws
+// it without substituting a font, and the names come back with their
+// accents. The same file in a second 8-bit encoding is a font of its own.
+TEST(PsType1Fonts, AReportInAType1FontPrintsWithoutSubstitutionAndGivesItsNamesBack)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "ghostscript or poppler-utils missing";
+    const std::string afm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
+    if (!fs::exists(afm))
+        GTEST_SKIP() << "fonts-urw-base35 missing";
+    TFontXmlParser parser;
+    ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" +
+                                 font_element("PS Nimbus", afm, "Cp1252", "embedded='true'") +
+                                 font_element("PS Nimbus Latin2", afm, "Cp1250", "embedded='true'") + "</fonts>"));
+    const std::vector<std::u16string> names = {u"Jürgen Weiß", u"Zoë Brontë", u"Gisèle Lefèvre", u"Prize £5"};
+    const std::vector<std::u16string> latin2 = {u"Łucja Żółć", u"Tomáš Dvořák"};
+    const std::string ps = make_ps([&](TPSOutputDriver& d) {
+        int y = 60000;
+        d.setfont("PS Nimbus", 400, false, 12, "Cp1252");
+        for (const auto& n : names) {
+            d.drawtext(50000, y, uwstring(n.c_str()));
+            y += 16000;
+        }
+        d.setfont("PS Nimbus Latin2", 400, false, 12, "Cp1250");
+        for (const auto& n : latin2) {
+            d.drawtext(50000, y, uwstring(n.c_str()));
+            y += 16000;
+        }
+    });
+    // The program, its re-encoded copies, the pages asking for them.
+    EXPECT_NE(ps.find("%%BeginResource: font NimbusSans-Regular\n%!PS-AdobeFont"), std::string::npos);
+    EXPECT_NE(ps.find("Cp1252Encoding /_NimbusSans-Regular_Cp1252 /NimbusSans-Regular RE"), std::string::npos);
+    EXPECT_NE(ps.find("Cp1250Encoding /_NimbusSans-Regular-Cp1250_Cp1250 /NimbusSans-Regular RE"), std::string::npos);
+    EXPECT_NE(ps.find("/_NimbusSans-Regular_Cp1252 12"), std::string::npos);
+    EXPECT_NE(ps.find("cleartomark"), std::string::npos);
+
+    const Ghostscript g = run_ghostscript("type1", ps);
+    ASSERT_EQ(g.rc, 0) << g.output;
+    EXPECT_EQ(g.output.find("Error"), std::string::npos) << g.output;
+    EXPECT_EQ(g.output.find("ubstitut"), std::string::npos) << g.output;
+    EXPECT_EQ(g.output.find("not found"), std::string::npos) << g.output;
+    for (const auto& list : {names, latin2})
+        for (const auto& n : list)
+            EXPECT_NE(g.text.find(uwstring(n.c_str()).ToUTF8()), std::string::npos)
+                << uwstring(n.c_str()).ToUTF8() << "\n"
+                << g.text;
+}
+
+// One font file in two 8-bit encodings, and two CFF fonts of one name: each
+// is a font of its own in the file, so "£" (0xA3 in Cp1252) and "Ł" (0xA3 in
+// Cp1250) both print and come back.
+TEST_F(PsFonts, FontsOfOneNameAreFontsOfTheirOwn)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "ghostscript or poppler-utils missing";
+    const std::string ps = make_ps([&](TPSOutputDriver& d) {
+        int y = 60000;
+        for (const char* family : {"PS Whole 1252", "PS Cff"}) {
+            d.setfont(family, 400, false, 14, "Cp1252");
+            d.drawtext(50000, y, uwstring(u"Prize £5"));
+            y += 30000;
+        }
+        for (const char* family : {"PS Latin2", "PS Cff Latin2"}) {
+            d.setfont(family, 400, false, 14, "Cp1250");
+            d.drawtext(50000, y, uwstring(u"Łucja Żółć"));
+            y += 30000;
+        }
+    });
+    const Ghostscript g = run_ghostscript("onename", ps);
+    ASSERT_EQ(g.rc, 0) << g.output;
+    EXPECT_EQ(g.output.find("Error"), std::string::npos) << g.output;
+    size_t at = 0;
+    for (const char* text : {"Prize £5", "Prize £5", "Łucja Żółć", "Łucja Żółć"}) {
+        at = g.text.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << g.text;
+        ++at;
+    }
+}
+
+// A copy of the font file whose PostScript names (name ID 6) are the given
+// text, repeated or cut to the length each record has.
+std::string with_postscript_name(const std::string& fontFile, const std::string& text, const std::string& copyName)
+{
+    std::ifstream in(fontFile, std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    size_t name = 0;
+    for (size_t i = 0; i < u16(4); ++i)
+        if (font.compare(12 + i * 16, 4, "name") == 0)
+            name = u32(12 + i * 16 + 8);
+    const size_t strings = name + u16(name + 4);
+    for (size_t r = 0; r < u16(name + 2); ++r) {
+        const size_t record = name + 6 + r * 12;
+        if (u16(record + 6) != 6)
+            continue;
+        const bool wide = u16(record) == 0 || u16(record) == 3;
+        const size_t at = strings + u16(record + 10);
+        for (size_t i = 0; i < u16(record + 8); ++i)
+            font[at + i] = wide ? (i % 2 == 0 ? '\0' : text[(i / 2) % text.size()]) : text[i % text.size()];
+    }
+    const std::string path = (fonts_dir() / copyName).string();
+    std::ofstream(path, std::ios::binary) << font;
+    return path;
+}
+
+// A font whose name table gives a PostScript name of delimiters, blanks and
+// line ends still prints: the name is made fit before it reaches the file.
+TEST(PsFontNames, AFontWithADamagedNameTablePrints)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "ghostscript or poppler-utils missing";
+    const std::string damaged = with_postscript_name(kLiberationSans, "Bad) (\n/%x{", "damaged-name.ttf");
+    TFontXmlParser parser;
+    ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" +
+                                 font_element("PS Damaged", damaged, "Cp1252", "embedded='true' subset='true'") +
+                                 font_element("PS Damaged Uni", damaged, "Identity-H", "embedded='true'") +
+                                 "</fonts>"));
+    const std::string ps = make_ps([&](TPSOutputDriver& d) {
+        d.setfont("PS Damaged", 400, false, 14, "Cp1252");
+        d.drawtext(50000, 60000, uwstring(u"Jürgen Weiß"));
+        d.setfont("PS Damaged Uni", 400, false, 14, "Identity-H");
+        d.drawtext(50000, 90000, uwstring(u"Łucja Żółć"));
+    });
+    // "Bad) (\n/%x{" over the 14 letters of LiberationSans, made fit.
+    EXPECT_TRUE(std::regex_search(ps, std::regex("%%BeginResource: font [A-Z]{6}\\+Bad-xBad\n"))) << ps.substr(0, 3000);
+    const Ghostscript g = run_ghostscript("damaged-name", ps);
+    ASSERT_EQ(g.rc, 0) << g.output;
+    EXPECT_EQ(g.output.find("Error"), std::string::npos) << g.output;
+    EXPECT_NE(g.text.find("Jürgen Weiß"), std::string::npos) << g.text;
+    EXPECT_NE(g.text.find("Łucja Żółć"), std::string::npos) << g.text;
 }
 
 // The identity CIDMap of a font beyond 32,000 glyphs takes two strings that

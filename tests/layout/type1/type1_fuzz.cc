@@ -1,6 +1,7 @@
-// libFuzzer target for the AFM reader and the Type 1 program readers (built
-// only on request, with a compiler that supports -fsanitize=fuzzer). The
-// first byte chooses: even, AFM text; odd, a program (PFB or raw).
+// libFuzzer target for the AFM reader, the Type 1 program readers and the
+// check of a program (built only on request, with a compiler that supports
+// -fsanitize=fuzzer). The first byte chooses: even, AFM text; odd, a
+// program (PFB or raw).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     try {
-        (void)read_pfb(bytes);
+        check_type1_program(read_pfb(bytes));
     } catch (const format_error&) {
     }
     try {
-        (void)split_type1_program(bytes);
+        check_type1_program(split_type1_program(bytes));
     } catch (const format_error&) {
     }
     return 0;

@@ -148,6 +148,24 @@ TEST(Type1Program, RawAndHexProgramsAreSplitIntoTheirThreeParts)
     EXPECT_THROW(split_type1_program("no program"), format_error);
 }
 
+// A program cut short, or one whose encrypted part is not a font's, is
+// refused; whole programs of every kind pass.
+TEST(Type1Program, CutAndDamagedProgramsAreRefused)
+{
+    const std::string t1 = read_file(kNimbusT1);
+    ASSERT_FALSE(t1.empty());
+    EXPECT_NO_THROW(check_type1_program(split_type1_program(t1)));
+    for (const size_t keep : {t1.size() / 2, t1.size() - 600, t1.size() - 20}) {
+        EXPECT_THROW(check_type1_program(split_type1_program(t1.substr(0, keep))), format_error) << keep;
+    }
+    TType1Program damaged = split_type1_program(t1);
+    damaged.segments[1].resize(damaged.segments[1].size() / 2);
+    EXPECT_THROW(check_type1_program(damaged), format_error);
+    damaged = split_type1_program(t1);
+    damaged.segments[1][damaged.segments[1].size() - 20] ^= 0x55;
+    EXPECT_THROW(check_type1_program(damaged), format_error);
+}
+
 TEST(Type1Installed, NimbusSansMeasuresFromItsAfm)
 {
     TPRT_T1Font font(kNimbusAfm, "Cp1252", true, false);

@@ -410,6 +410,29 @@ TEST_F(ExportsTest, OutputToAFileAsNamedAndItsFailure)
     fs::remove_all(folder);
 }
 
+// A font the configuration names but that cannot be used (a damaged file)
+// is not replaced by the default font without a word: the error list says
+// which file and why.
+TEST_F(ExportsTest, RefusedFontsAreReportedInTheErrorList)
+{
+    const fs::path folder = fs::temp_directory_path() / ("ovl-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string cut = (folder / "cut.ttf").string();
+    {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        std::string head(4000, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(cut, std::ios::binary) << head;
+    }
+    const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><fonts><font name=\"Cut\" filename=\"" + cut +
+        "\" encoding=\"Identity-H\" embedded=\"true\"/></fonts>";
+    EXPECT_EQ(lyt_setfontconfig(config.c_str()), LYT_ERR_FONT_REFUSED);
+    EXPECT_EQ(Error().rfind("Font file refused: " + cut + ": ", 0), 0u) << Error();
+    const std::string list = ErrorList();
+    EXPECT_EQ(list.rfind("452 [OVLAYOUT] Font file refused: " + cut + ": ", 0), 0u) << list;
+    fs::remove_all(folder);
+}
+
 // --- Properties and queries -------------------------------------------------------
 
 TEST_F(ExportsTest, DocumentAndGlobalProperties)

@@ -116,6 +116,20 @@ std::string patched(std::string bytes, size_t at, std::initializer_list<uint8_t>
     return bytes;
 }
 
+// The JPEG without its segments of one marker (those before the scan).
+std::string without_segments(const std::string& jpeg, uint8_t marker)
+{
+    std::string out = jpeg.substr(0, 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xDA) {
+        const size_t length = size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]);
+        if (uint8_t(jpeg[at + 1]) != marker)
+            out += jpeg.substr(at, length + 2);
+        at += length + 2;
+    }
+    return out + jpeg.substr(at);
+}
+
 TEST(ImageDecoders, HostileHeadersAreRefusedWithTheReason)
 {
     const std::string bmp = make_bmp({.bits = 24});
@@ -150,6 +164,12 @@ TEST(ImageDecoders, HostileHeadersAreRefusedWithTheReason)
         {"JPEG of 12 bits", patched(jpeg, sof + 2, {12}), 3, "12 bits per component"},
         {"JPEG of height 0", patched(jpeg, sof + 3, {0, 0}), 3, "no size"},
         {"JPEG of 2 components", patched(jpeg, sof + 7, {2}), 3, "2 colour components"},
+        {"JPEG promising 65,500 by 65,500 pixels", patched(jpeg, sof + 3, {0xFF, 0xDC, 0xFF, 0xDC}), 3, "too large"},
+        {"JPEG without its scan", jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9", 3, "holds no picture data"},
+        {"JPEG with a scan and no data", jpeg.substr(0, jpeg.find("\xFF\xDA") + 14) + "\xFF\xD9", 3,
+         "holds no picture data"},
+        {"JPEG without quantisation tables", without_segments(jpeg, 0xDB), 3, "before the frame or the tables"},
+        {"JPEG without Huffman tables (readers take the standard ones)", without_segments(jpeg, 0xC4), 3, "accepted"},
         {"PNG cut short", png.substr(0, png.size() / 2), 4, "PNG: "},
         {"PNG with a broken header", patched(png, 16, {0xFF, 0xFF, 0xFF, 0xFF}), 4, "PNG: "},
         {"TIFF cut short", tiff.substr(0, 16), 5, "TIFF: "},

@@ -2,12 +2,18 @@
 // document, the text that places it, and pictures that cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <chrono>
 #include <map>
 #include <regex>
 
 #include "../pdftestutil.h"
+#include "core/errorreport.h"
 #include "drivers/outputdriver.h"
 #include "drivers/pdf/pdfdocument.h"
+#include "drivers/ps/psdriver.h"
 #include "imagefixtures.h"
 
 namespace {
@@ -159,6 +165,95 @@ TEST(PdfImages, MissingEmptyAndUnreadablePicturesDrawNothing)
     // An external object comes from the store by its name.
     f.driver.drawexternalobject(1000, 2000, 3000, 4000, "ext:chart");
     EXPECT_EQ(f.Fresh(), "q\n3.000 0 0 4.000 1.000 835.889 cm\n/Im0 Do\nQ\n");
+}
+
+// A PNG of width by height black pixels of one bit each: a file of a few
+// hundred KB that decodes to width x height bytes of gray.
+std::string make_black_png(uint32_t width, uint32_t height)
+{
+    const auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+    };
+    const std::string header = be32(width) + be32(height) + std::string("\x01\x00\x00\x00\x00", 5);
+    const std::string rows(size_t(height) * (1 + (width + 7) / 8), '\0');
+    std::string packed(compressBound(rows.size()), '\0');
+    uLongf packedSize = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+              rows.size(), 1);
+    packed.resize(packedSize);
+    return "\x89PNG\r\n\x1A\n" + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+long peak_rss_kb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reports of the drivers, as the error list would receive them.
+std::vector<std::string> g_reports;
+
+// Small files that promise huge pictures: a PNG that decodes to 16,000 x
+// 16,000 pixels, a JPEG whose header promises 65,500 x 65,500 and holds no
+// picture, a JPEG of a usual size that holds none. Each is refused at once
+// by the PDF and the PostScript driver, and reported.
+TEST(PdfImages, HostilePicturesAreRefusedAtOnceAndReported)
+{
+    const std::string jpeg = make_jpeg(3);
+    const size_t sof = jpeg.find("\xFF\xC0") + 5;
+    std::string huge = jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9";
+    huge.replace(sof, 4, "\xFF\xDC\xFF\xDC");
+    const struct {
+        const char* name;
+        std::string bytes;
+        int type;
+        const char* reason;
+    } cases[] = {
+        {"huge.png", make_black_png(16000, 16000), 4, "too large (16000 x 16000 pixels)"},
+        {"huge.jpg", huge, 3, "too large (65500 x 65500 pixels)"},
+        {"empty.jpg", jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9", 3, "holds no picture data"},
+    };
+    set_error_reporter([](TPRTDocument*, int code, const std::string& message, bool) {
+        g_reports.push_back(std::to_string(code) + " " + message);
+    });
+    for (const auto& c : cases) {
+        EXPECT_LT(c.bytes.size(), 300000u) << c.name;
+        FakeImages images;
+        images.Put(c.name, c.bytes, c.type);
+        const long before = peak_rss_kb();
+        const auto start = std::chrono::steady_clock::now();
+        g_reports.clear();
+        PdfFixture pdf;
+        pdf.driver.drawbitmap(0, 0, 72000, 72000, "", "", c.name, 2, 80);
+        pdf.driver.finish();
+        std::string ps;
+        {
+            TPSOutputDriver driver(nullptr, ps);
+            driver.startdocument();
+            driver.newpage();
+            driver.drawbitmap(0, 0, 72000, 72000, "", "", c.name, 2, 80);
+            driver.endpage();
+            driver.finish();
+            ASSERT_EQ(driver.ImageErrors().size(), 1u) << c.name;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 10.0) << c.name;
+        EXPECT_LT(peak_rss_kb() - before, 200 * 1024) << c.name;
+
+        EXPECT_EQ(pdf.driver.Document().XObjects()->EntryCount(), 0) << c.name;
+        EXPECT_EQ(pdf.output.find("/Subtype /Image"), std::string::npos) << c.name;
+        EXPECT_EQ(ps.find("ImageData"), std::string::npos) << c.name;
+        ASSERT_EQ(g_reports.size(), 2u) << c.name;
+        for (const std::string& report : g_reports) {
+            EXPECT_EQ(report.rfind("453 Picture refused: ", 0), 0u) << report;
+            EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+        }
+    }
+    set_error_reporter(nullptr);
 }
 
 }  // namespace
