@@ -6,6 +6,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -500,6 +501,9 @@ bool TPgxViewer::ExecuteReport()
     UpdateActions();
     if (!ok)
         ShowError(QStringLiteral("REPORT_PDF_FAILED"), FPgxPainter->PgxView().ErrorText());
+    // What the template asked for and the run could not make is said.
+    else if (!document->RunErrors().isEmpty())
+        ShowWarningMessage(QStringLiteral("REPORT_RUN_ERRORS"), {document->RunErrors().join(u'\n')});
     return ok;
 }
 

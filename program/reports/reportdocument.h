@@ -149,6 +149,11 @@ public:
     TOV_DocCommand* DocRoot() const { return FDocRoot.get(); }
     void SetDocRoot(std::unique_ptr<TOV_DocCommand> root) { FDocRoot = std::move(root); }
     TOV_Report* OwnerReport() const { return FOwnerReport; }
+    // What the last run could not do: elements of the template the
+    // interpreter or the layout library did not serve, cards without a
+    // layout. Emptied when a run starts.
+    const QStringList& RunErrors() const { return FRunErrors; }
+    void AddRunError(const QString& text);
     // The report's settings, the default data set of every field access.
     TGenericDataSet* ReportData() const;
 
@@ -173,6 +178,7 @@ private:
 
     TOV_Report* FOwnerReport;
     std::unique_ptr<TOV_DocCommand> FDocRoot;
+    QStringList FRunErrors;
 };
 
 // The value of an attribute text: "$key" translated, "'text'" unquoted,
@@ -184,6 +190,12 @@ QString ExpandValue(TOV_Document* document, const QString& text);
 // template's OV_REPORT element becomes the root). Throws EOvError with the
 // parser's message, line and column for text that is not well-formed.
 void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name);
+
+// Parses the markup of a sheet of place cards below `document`: every
+// OV_PLACECARD element becomes a cell (a command without owner) appended to
+// `cells`. Throws EOvError like ParseTemplate.
+void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
+                          std::vector<std::unique_ptr<TOV_DocCommand>>& cells);
 
 // Reads a length with an optional unit (CM, MM, IN, PT, TW; "," accepted as
 // the decimal point) in millimetres; 0 when it is no number.

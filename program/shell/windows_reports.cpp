@@ -439,6 +439,18 @@ bool TReportWindows::RemoveReportView(TPgxViewer* view)
     return true;
 }
 
+QList<QAction*>& TReportWindows::ReportConfigActions()
+{
+    static QList<QAction*> actions;
+    return actions;
+}
+
+QObject*& TReportWindows::ReportConfigRenderProvider()
+{
+    static QObject* provider = nullptr;
+    return provider;
+}
+
 bool TReportWindows::ShowReportConfig(TOV_Report* report)
 {
     if (!report)
@@ -460,6 +472,8 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
             shown.SetField(QString::fromLatin1(d.key), d.value);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
+    request.extraActions = ReportConfigActions();
+    request.renderProvider = ReportConfigRenderProvider();
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))
