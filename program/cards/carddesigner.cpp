@@ -127,10 +127,10 @@ void TFormCardDesigner::createActions()
     const struct {
         const char* name;
         TCardEditMode mode;
-    } toolList[] = {{"TOOL_SELECT", remSelect},
-                    {"TOOL_TEXTOBJECT", remText},
-                    {"TOOL_FIELDOBJECT", remTextRect},
-                    {"TOOL_IMAGEOBJECT", remImage}};
+    } toolList[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
+                    {"TOOL_TEXTOBJECT", TCardEditMode::remText},
+                    {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
+                    {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
     for (const auto& t : toolList) {
         const TCardEditMode mode = t.mode;
         tools->addAction(add(
@@ -284,6 +284,9 @@ void TFormCardDesigner::buildControls()
     ColorPickCombo1 = new TColorPickCombo(this);
     ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
     ColorPickCombo1->AssignGPColor(0xFF000000u);
+    // Wide enough for a colour's name such as "#202060" beside its swatch.
+    ColorPickCombo1->setMinimumContentsLength(9);
+    ColorPickCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row2->addWidget(ColorPickCombo1);
     CardDesignerToolbarTop2 = toolbar("CardDesignerToolbarTop2");
     row2->addWidget(CardDesignerToolbarTop2);
@@ -429,9 +432,13 @@ void TFormCardDesigner::buildToolbars()
 
 TFormCardTextInput* TFormCardDesigner::TextDialog()
 {
-    if (!FTextDialog)
+    if (!FTextDialog) {
         FTextDialog = std::make_unique<TFormCardTextInput>(
             FServices.fontFamilies ? FServices.fontFamilies() : QStringList(), FServices.translateAction, this);
+        // The dialog wears the designer's colours.
+        FTextDialog->setPalette(palette());
+        FTextDialog->setAutoFillBackground(true);
+    }
     return FTextDialog.get();
 }
 
@@ -554,10 +561,10 @@ void TFormCardDesigner::UpdateActions()
     const struct {
         const char* name;
         TCardEditMode mode;
-    } tools[] = {{"TOOL_SELECT", remSelect},
-                 {"TOOL_TEXTOBJECT", remText},
-                 {"TOOL_FIELDOBJECT", remTextRect},
-                 {"TOOL_IMAGEOBJECT", remImage}};
+    } tools[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
+                 {"TOOL_TEXTOBJECT", TCardEditMode::remText},
+                 {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
+                 {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
     for (const auto& t : tools)
         Action(QLatin1String(t.name))->setChecked(FOVView->CurrentEditMode() == t.mode);
     statusBarUpdate();

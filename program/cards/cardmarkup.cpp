@@ -12,9 +12,13 @@
 #include <QBuffer>
 #include <QTransform>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
+
+constexpr int kMaxCardsPerSheet = 1000;
 
 // A length of the markup: two decimals, a point and "mm", whatever the
 // user's number settings.
@@ -44,14 +48,15 @@ QString TOV_CardLayout::GetCardTemplate(bool bDrawCardFrame) const
     const double mt = FCardFormat->GetFieldLength(QStringLiteral("CARD_MARGIN_TOP"));
     const double cs = FCardFormat->GetFieldLength(QStringLiteral("CARD_COLSEP"));
     const double rs = FCardFormat->GetFieldLength(QStringLiteral("CARD_ROWSEP"));
-    const int cc = FCardFormat->GetFieldNumeric(QStringLiteral("CARD_COLCOUNT"));
-    const int rc = FCardFormat->GetFieldNumeric(QStringLiteral("CARD_ROWCOUNT"));
+    // A sheet holds at most a thousand cards, whatever a cards file says.
+    const int cc = std::clamp(FCardFormat->GetFieldNumeric(QStringLiteral("CARD_COLCOUNT")), 0, kMaxCardsPerSheet);
+    const int rc = std::clamp(FCardFormat->GetFieldNumeric(QStringLiteral("CARD_ROWCOUNT")), 0, kMaxCardsPerSheet);
     const double w = CardWidth(), h = CardHeight();
     QBuffer f;
     f.open(QIODevice::WriteOnly);
     WriteCardLine(f, "<OV_PLACECARDS>");
-    for (int r = 0; r < rc; ++r)
-        for (int c = 0; c < cc; ++c) {
+    for (int r = 0; r < rc && r * cc < kMaxCardsPerSheet; ++r)
+        for (int c = 0; c < cc && r * cc + c < kMaxCardsPerSheet; ++c) {
             WriteCardLine(f, "<OV_PLACECARD>");
             const double left = w * c + ml + c * cs;
             const double top = h * r + mt + r * rs;

@@ -2,9 +2,7 @@
 
 #include "cards/cardicons.h"
 #include "foundation/controls/colorpickcombo.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
-#include "platform/colour.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -54,12 +52,6 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, std::fun
     setObjectName(QStringLiteral("FormCardTextInput"));
     setSizeGripEnabled(true);
     resize(640, 256);
-    if (TOVMainForm* mf = MainForm()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, ov::ColorToQColor(static_cast<ov::TColor>(mf->OV_ColorMapColor())));
-        setPalette(pal);
-        setAutoFillBackground(true);
-    }
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

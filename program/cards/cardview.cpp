@@ -60,7 +60,7 @@ void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
     FDraggedObject = nullptr;
     FDraggedLine = nullptr;
     FLastClickedObj = nullptr;
-    FCurrentOp = opNone;
+    FCurrentOp = TCardOperation::opNone;
     update();
 }
 
@@ -122,9 +122,9 @@ void TOV_CardViewControl::SetVertHelpLine(float position)
 void TOV_CardViewControl::SetCurrentEditMode(TCardEditMode mode)
 {
     FCurrentEditMode = mode;
-    if (mode == remSelect || mode == remText)
+    if (mode == TCardEditMode::remSelect || mode == TCardEditMode::remText)
         unsetCursor();
-    else if (mode == remImage)
+    else if (mode == TCardEditMode::remImage)
         setCursor(Qt::CrossCursor);
 }
 
@@ -151,8 +151,10 @@ void TOV_CardViewControl::FitSize()
     FObjTree->FitSize();
     const QPointF card = ToPixel(QPointF(FObjTree->EWidth(), FObjTree->EHeight())) + QPointF(5, 5);
     const QSize room = parentWidget() ? parentWidget()->size() : QSize();
-    setGeometry(0, 0, static_cast<int>(std::lround(std::max<double>(room.width(), card.x() + 10))),
-                static_cast<int>(std::lround(std::max<double>(room.height(), card.y() + 10))));
+    // No wider than a widget can be, however large a card format says.
+    auto extent = [](double want) { return static_cast<int>(std::clamp(std::nearbyint(want), 0.0, 16000000.0)); };
+    setGeometry(0, 0, extent(std::max<double>(room.width(), card.x() + 10)),
+                extent(std::max<double>(room.height(), card.y() + 10)));
 }
 
 void TOV_CardViewControl::SetModified()
@@ -443,9 +445,9 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
     if (FHelpLines)
         for (int i = 0; i < FHelpLines->Count(); ++i)
             drawHelpLine(g, *FHelpLines->Items(i));
-    if (FCurrentOp == opSelecting || FCurrentOp == opRectangle) {
+    if (FCurrentOp == TCardOperation::opSelecting || FCurrentOp == TCardOperation::opRectangle) {
         const QRectF r = Normalised(FSelectionRect);
-        g.setPen(QPen(QColor(128, 0, 0), FCurrentOp == opSelecting ? 1 : 0, Qt::DashLine));
+        g.setPen(QPen(QColor(128, 0, 0), FCurrentOp == TCardOperation::opSelecting ? 1 : 0, Qt::DashLine));
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(ToPixel(r.topLeft()), ToPixel(r.bottomRight())));
     }
@@ -603,10 +605,10 @@ void TOV_CardViewControl::addNewObject(TOV_CardObject* obj)
 {
     FObjTree->AddChild(obj);
     SelectObject(obj, true);
-    FCurrentOp = opNone;
+    FCurrentOp = TCardOperation::opNone;
     FitSize();
     update();
-    SetCurrentEditMode(remSelect);
+    SetCurrentEditMode(TCardEditMode::remSelect);
     SetModified();
 }
 
@@ -639,11 +641,11 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
     const bool exclusive = !(e->modifiers() & Qt::ShiftModifier);
     TOV_CardObject* clicked = ObjectAtPoint(pt, exclusive);
     FLastClickedObj = clicked;
-    if (FCurrentOp == opDragging)
-        FCurrentOp = opNone;
+    if (FCurrentOp == TCardOperation::opDragging)
+        FCurrentOp = TCardOperation::opNone;
     bool done = false;
     switch (FCurrentEditMode) {
-    case remText:
+    case TCardEditMode::remText:
         if (TFormCardTextInput* dialog = newTextDialog())
             if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
                 addNewObject(TOV_CardTextObject::CreateText(
@@ -652,18 +654,18 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
                 done = true;
             }
         break;
-    case remTextRect:
+    case TCardEditMode::remTextRect:
         FSelectionStartPt = pt;
         FSelectionRect = QRectF(pt, QSizeF(0, 0));
-        FCurrentOp = opRectangle;
+        FCurrentOp = TCardOperation::opRectangle;
         break;
-    case remImage: {
+    case TCardEditMode::remImage: {
         QString folder = PictureFolder ? PictureFolder().trimmed() : QString();
         if (folder.isEmpty())
             folder = DataFolderPath(QString(), QStringLiteral("clipart"));
         const QString file = ChoosePicture ? ChoosePicture(folder) : QString();
         if (file.isEmpty()) {
-            FCurrentOp = opNone;
+            FCurrentOp = TCardOperation::opNone;
             break;
         }
         const QString name = AdoptCardImage(file);
@@ -680,7 +682,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
         done = true;
         break;
     }
-    case remSelect: {
+    case TCardEditMode::remSelect: {
         TOV_CardObject* obj = nullptr;
         THelpLineItem* line = nullptr;
         QPointF hitpoint;
@@ -690,12 +692,12 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             FEditObject = obj;
             FSizingHandle = hit;
             FSizingRect = obj->ERect();
-            FCurrentOp = opSizing;
+            FCurrentOp = TCardOperation::opSizing;
             SelectObject(obj, true);
             done = true;
         } else if (line) {
             FDraggedLine = line;
-            FCurrentOp = opHelpLineDrag;
+            FCurrentOp = TCardOperation::opHelpLineDrag;
             done = true;
         } else if (IsUserObject(clicked)) {
             if (e->modifiers() & Qt::ControlModifier)
@@ -707,14 +709,14 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             SelectObject(nullptr, exclusive);
             FSelectionStartPt = pt;
             FSelectionRect = QRectF(pt, QSizeF(0, 0));
-            FCurrentOp = opSelecting;
+            FCurrentOp = TCardOperation::opSelecting;
         }
         break;
     }
     }
-    if (!done && FCurrentOp == opNone && IsUserObject(clicked)) {
+    if (!done && FCurrentOp == TCardOperation::opNone && IsUserObject(clicked)) {
         FDraggedObject = clicked;
-        FCurrentOp = opStartDrag;
+        FCurrentOp = TCardOperation::opStartDrag;
         FDragStartPos = pt;
     }
 }
@@ -726,24 +728,24 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
     const QPointF pt = GetPoint(e->position());
     const bool left = e->buttons() & Qt::LeftButton;
     switch (FCurrentOp) {
-    case opStartDrag:
+    case TCardOperation::opStartDrag:
         if (pt != FDragStartPos) {
             FLastClickedObj = nullptr;
-            FCurrentOp = opDragging;
+            FCurrentOp = TCardOperation::opDragging;
         }
         break;
-    case opDragging:
+    case TCardOperation::opDragging:
         MoveSelection(float(pt.x() - FDragStartPos.x()), float(pt.y() - FDragStartPos.y()));
         FDragStartPos = pt;
         break;
-    case opHelpLineDrag:
+    case TCardOperation::opHelpLineDrag:
         if (left && FDraggedLine) {
             FDraggedLine->Position = float(FDraggedLine->HelpLineType == hlVert ? pt.x() : pt.y());
             SetModified();
             update();
         }
         break;
-    case opSizing:
+    case TCardOperation::opSizing:
         if (left && FEditObject) {
             FEditObject->SetERect(ComputeSizingRect(pt, e->modifiers() & Qt::ShiftModifier));
             SetModified();
@@ -751,8 +753,8 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
             update();
         }
         break;
-    case opSelecting:
-    case opRectangle:
+    case TCardOperation::opSelecting:
+    case TCardOperation::opRectangle:
         if (left) {
             FSelectionRect = QRectF(FSelectionStartPt,
                                     QSizeF(pt.x() - FSelectionStartPt.x(), pt.y() - FSelectionStartPt.y()));
@@ -760,7 +762,7 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
         }
         break;
     default:
-        if (!left && FCurrentEditMode == remSelect) {
+        if (!left && FCurrentEditMode == TCardEditMode::remSelect) {
             TOV_CardObject* obj = nullptr;
             THelpLineItem* line = nullptr;
             QPointF hp;
@@ -781,13 +783,13 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
                       float(std::nearbyint(pt.y() - FSelectionStartPt.y()))};
     };
     switch (FCurrentOp) {
-    case opSelecting:
+    case TCardOperation::opSelecting:
         SelectObjectsInRect(roundedRect(), !(e->modifiers() & Qt::ShiftModifier));
-        FCurrentOp = opNone;
+        FCurrentOp = TCardOperation::opNone;
         SetModified();
         update();
         break;
-    case opHelpLineDrag:
+    case TCardOperation::opHelpLineDrag:
         if (FDraggedLine && FDraggedLine->Position < 0 && FHelpLines)
             for (int i = 0; i < FHelpLines->Count(); ++i)
                 if (FHelpLines->Items(i) == FDraggedLine) {
@@ -796,14 +798,14 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
                     break;
                 }
         FDraggedLine = nullptr;
-        FCurrentOp = opNone;
+        FCurrentOp = TCardOperation::opNone;
         update();
         break;
-    case opRectangle: {
+    case TCardOperation::opRectangle: {
         const TRectF dragged = roundedRect();
-        FCurrentOp = opNone;
+        FCurrentOp = TCardOperation::opNone;
         bool created = false;
-        if (FCurrentEditMode == remTextRect)
+        if (FCurrentEditMode == TCardEditMode::remTextRect)
             if (TFormCardTextInput* dialog = newTextDialog())
                 if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
                     // A rectangle dragged up or left counts from its other corner.
@@ -818,7 +820,7 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
             update();
         break;
     }
-    default: FCurrentOp = opNone; break;
+    default: FCurrentOp = TCardOperation::opNone; break;
     }
     FEditObject = nullptr;
 }

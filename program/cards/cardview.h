@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -24,9 +25,9 @@ class THelpLines;
 class THelpLineItem;
 class TFormCardTextInput;
 
-enum TCardEditMode { remSelect, remText, remTextRect, remImage };
+enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
 
-enum TOperationType {
+enum class TCardOperation : std::uint8_t {
     opNone,
     opStartDrag,
     opDragging,
@@ -84,8 +85,8 @@ public:
     // ---- Tools and text attributes ----------------------------------------------------
     TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TCardEditMode mode);
-    TOperationType CurrentOp() const { return FCurrentOp; }
-    void SetCurrentOp(TOperationType op) { FCurrentOp = op; }
+    TCardOperation CurrentOp() const { return FCurrentOp; }
+    void SetCurrentOp(TCardOperation op) { FCurrentOp = op; }
     QString CurrentFontName = QStringLiteral("Arial");
     int CurrentFontSize = 18;
     TCardFontStyles CurrentFontStyles;
@@ -169,7 +170,7 @@ private:
     THelpLineItem* FDraggedLine = nullptr;
     QPointF FDragStartPos;
     int FZoomFactor = 100;
-    TOperationType FCurrentOp = opNone;
+    TCardOperation FCurrentOp = TCardOperation::opNone;
     QPointF FSizingStartPt;
     THitTestRegion FSizingHandle = htNone;
     TRectF FSizingRect;
@@ -183,7 +184,7 @@ private:
     TOV_CardObjectList FSelection;
     TOV_CardObjectList FSelectedObjects;
     TOV_CardObject* FLastClickedObj = nullptr;
-    TCardEditMode FCurrentEditMode = remSelect;
+    TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
     QRectF FSelectionRect; // anchor plus signed size, millimetres
     float FHorzHelpLinePos = -1;
     float FVertHelpLinePos = -1;

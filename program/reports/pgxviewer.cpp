@@ -499,11 +499,12 @@ bool TPgxViewer::ExecuteReport()
     resizePainter();
     SetECurrentPage(FCurrentPage);
     UpdateActions();
-    if (!ok)
-        ShowError(QStringLiteral("REPORT_PDF_FAILED"), FPgxPainter->PgxView().ErrorText());
-    // What the template asked for and the run could not make is said.
-    else if (!document->RunErrors().isEmpty())
+    // What the template asked for and the run could not make is said (it
+    // also tells why a report came out without pages).
+    if (!document->RunErrors().isEmpty())
         ShowWarningMessage(QStringLiteral("REPORT_RUN_ERRORS"), {document->RunErrors().join(u'\n')});
+    else if (!ok)
+        ShowError(QStringLiteral("REPORT_PDF_FAILED"), FPgxPainter->PgxView().ErrorText());
     return ok;
 }
 

@@ -76,7 +76,8 @@ std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromXml(TOV_Document* 
 {
     QFile f(path);
     if (!ov::IsRegularFileWithin(path, kMaxMarkupFileSize) || !f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open the card markup %1").arg(path));
+        throw EInOutError(
+            RunErrorText("REPORT_CARDSHEET_UNREADABLE", "The sheet of place cards %s cannot be read.", path));
     return FromMarkup(document, f.readAll(), path);
 }
 
@@ -126,16 +127,29 @@ void RunPlaceCards(TOV_DocCommand* command)
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
     if (TOVMainForm* mf = MainForm())
         mf->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(), QString::number(guests.size()));
-    const int cardsPerGuest = StrToIntDefault(command->Expanded(QStringLiteral("cards-per-guest")), 1);
+    const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));
+    const int cardsPerGuest = StrToIntDefault(perGuest, 1);
+    if (cardsPerGuest < 1 && !guests.empty())
+        doc->AddRunError(RunErrorText("REPORT_NO_CARDS_PER_GUEST",
+                                      "The number of cards per guest is %s: no cards were printed.", perGuest));
     const bool drawFrame = StrToBoolDefault(command->Expanded(QStringLiteral("drawframe")), false);
     const QString tableField = command->Expanded(QStringLiteral("table-cardlayout"));
     const QString layoutName = command->Expanded(QStringLiteral("layout"));
     SortGuestRows(guests, report.FSortedBy);
 
     auto make = [&](const QString& name) {
-        std::unique_ptr<TPlaceCardLayout> layout = name.isEmpty()
-            ? TPlaceCardLayout::CreateDefault(doc)
-            : TPlaceCardLayout::CreateFromCardLayout(doc, name, drawFrame);
+        std::unique_ptr<TPlaceCardLayout> layout;
+        if (name.isEmpty()) {
+            // The default sheet missing or broken: said, and no cards.
+            try {
+                layout = TPlaceCardLayout::CreateDefault(doc);
+            } catch (const EOvError& e) {
+                doc->AddRunError(e.message());
+                return TPlaceCardLayout::FromMarkup(doc, QByteArray(), name);
+            }
+            return layout;
+        }
+        layout = TPlaceCardLayout::CreateFromCardLayout(doc, name, drawFrame);
         // Cards that cannot be printed are said so, not left out quietly.
         if (layout->CellCount() == 0 && !guests.empty()) {
             TCardStore* store = CardStore();

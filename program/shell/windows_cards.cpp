@@ -53,6 +53,23 @@ private:
     TCardStore* FStore;
 };
 
+// The settings dialog that is open follows the card layouts: its choice of
+// layouts and its preview.
+void RefreshOpenCardLayoutChoice()
+{
+    TDynamicPromptForm* prompt = CurrentDynamicPrompt();
+    TdynamicFrame* frame = prompt ? prompt->fdynform : nullptr;
+    if (!frame)
+        return;
+    if (frame->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL"))) {
+        frame->UpdateFieldOptions(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        frame->UpdateField(QStringLiteral("RPT_CARDLAYOUT_SEL"), true);
+    }
+    if (TFormField* area = frame->GetField(QStringLiteral("CARD_LAYOUT_PREVIEW")))
+        if (QWidget* w = area->GetWinControl())
+            w->update();
+}
+
 // A row just added to a column list gets the field's caption as its title.
 void DefaultColumnTitle(QAction* action, const char* titleField, const char* fieldField)
 {
@@ -120,23 +137,36 @@ TCardWindows::TCardWindows(TOVMainWindow& mainWindow, QWidget* parent)
         if (TGenericDataSet* values = OpenFormValues())
             EditCardLayout(values->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")));
     });
-    reportAction("REFRESH_CARDLAYOUT_PREVIEW", [](QAction*) {
-        TDynamicPromptForm* prompt = CurrentDynamicPrompt();
-        if (prompt && prompt->fdynform)
-            if (TFormField* area = prompt->fdynform->GetField(QStringLiteral("CARD_LAYOUT_PREVIEW")))
-                if (QWidget* w = area->GetWinControl())
-                    w->update();
-    });
+    reportAction("REFRESH_CARDLAYOUT_PREVIEW", [](QAction*) { RefreshOpenCardLayoutChoice(); });
+    connect(FStore, &TCardStore::layoutsChanged, this, &RefreshOpenCardLayoutChoice);
     reportAction("DEFAULT_RPT_COL",
                  [](QAction* act) { DefaultColumnTitle(act, "RPT_GUESTLIST_DESCS", "RPT_GUESTLIST_COLS"); });
     reportAction("DEFAULT_RPT_PCOL",
                  [](QAction* act) { DefaultColumnTitle(act, "RPT_PLACARD_DESCS", "RPT_PLACARD_COLS"); });
     FPreview = new TCardLayoutPreview(FStore, this);
     TReportWindows::ReportConfigRenderProvider() = FPreview;
+    // The menus are built before the tool windows: again, with the card
+    // designer's command in them.
+    FMainWindow.ApplyLanguage();
+    // Unsaved changes of a design are asked about before the program ends.
+    FMainWindow.installEventFilter(this);
+}
+
+bool TCardWindows::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == &FMainWindow && e->type() == QEvent::Close && FDesigner && FDesigner->isVisible()) {
+        FDesigner->close();
+        if (FDesigner->isVisible()) {
+            e->ignore();
+            return true;
+        }
+    }
+    return TDockableForm::eventFilter(watched, e);
 }
 
 TCardWindows::~TCardWindows()
 {
+    FMainWindow.removeEventFilter(this);
     for (QAction* act : FReportActions)
         TReportWindows::ReportConfigActions().removeAll(act);
     if (TReportWindows::ReportConfigRenderProvider() == FPreview)
@@ -159,6 +189,8 @@ TFormCardDesigner* TCardWindows::Designer()
         };
         services.menus = FMainWindow.Menus();
         FDesigner = new TFormCardDesigner(services, &FMainWindow);
+        // A saved layout shows in an open settings dialog at once.
+        connect(FDesigner, &TFormCardDesigner::layoutSaved, this, &RefreshOpenCardLayoutChoice);
     }
     return FDesigner;
 }

@@ -40,6 +40,9 @@ public:
     void UpdateFormUIL() override;
     void UpdateFormColors() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     TOVMainWindow& FMainWindow;
     TCardStore* FStore = nullptr;

@@ -466,7 +466,8 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     } defaults[] = {{"RPT_NAME", report->Description()},
                     {"RPT_TYPE", QStringLiteral("GUESTLIST_ALPHA")},
                     {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
-                    {"RPT_PAGENUMBERS", QStringLiteral("1")}};
+                    {"RPT_PAGENUMBERS", QStringLiteral("1")},
+                    {"RPT_CARDS_PER_GUEST", QStringLiteral("1")}};
     for (const auto& d : defaults)
         if (shown.GetField(QString::fromLatin1(d.key)).isEmpty())
             shown.SetField(QString::fromLatin1(d.key), d.value);

@@ -30,8 +30,6 @@ protected:
     TOV_CardLayout* layout(const char* name) { return store.Layouts().FindItemByName(QLatin1String(name)); }
 };
 
-} // namespace
-
 TEST_F(CardFiles, LayoutsFindTheirFormatsWhateverTheCase)
 {
     ASSERT_TRUE(read(File(Format("A4 labels") + Format("Badges", " default=\"true\""),
@@ -228,3 +226,5 @@ TEST_F(CardFiles, CardObjectsDocumentsAndPictureNames)
     // They are kept as they were, for the file they came from.
     EXPECT_TRUE(CardXml(*card.ChildAt(2)).contains("filename=\"/etc/passwd\""));
 }
+
+} // namespace

@@ -28,8 +28,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CardSheetMarkup, CellsFollowTheFormatWhateverTheUsersNumberSettings)
 {
     TOV_CardLayout* l = sheet();
@@ -129,3 +127,12 @@ TEST_F(CardSheetMarkup, GroupsWriteTheirMembersFromTheirCorner)
     AddTestText(group, R(2, 3, 10, 5), "x");
     EXPECT_TRUE(CardMarkup(card, QPointF(100, 100)).startsWith("<AREA left=\"112.00mm\" top=\"113.00mm\""));
 }
+
+TEST_F(CardSheetMarkup, ASheetHoldsAtMostAThousandCards)
+{
+    TOV_CardLayout* l = store.AddLayout("Huge");
+    l->SetCardFormat(AddTestFormat(store, "Huge", 1, 1, 100000, 100000));
+    EXPECT_EQ(l->GetCardTemplate(false).count("<OV_PLACECARD>"), 1000);
+}
+
+} // namespace

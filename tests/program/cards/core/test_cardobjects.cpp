@@ -16,8 +16,6 @@ TOV_CardObject* Plain(TOV_CardObject* parent, const TRectF& r)
     return o;
 }
 
-} // namespace
-
 TEST_F(CardObjects, AnglesAreReducedModuloFullTurns)
 {
     TOV_CardCanvas card(R(0, 0, 90, 50));
@@ -274,3 +272,5 @@ TEST_F(CardObjects, TransformsPutTurnedMembersOfGroupsOnTheCard)
     EXPECT_EQ(member->ETopLeft(), (TPointF{10, 10}));
     EXPECT_EQ(member->GetParentGroup(), &card);
 }
+
+} // namespace

@@ -8,11 +8,14 @@
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "reports/pgxpainter.h"
+#include "reports/pgxview.h"
 #include "reports/placecards.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace {
@@ -76,8 +79,6 @@ protected:
 
 const char* kSeated = "<GUESTSELECTION><sel-condition value=\"SEATED\"/></GUESTSELECTION>";
 
-} // namespace
-
 TEST_F(PlaceCards, EverySeatedGuestGetsACardAndFullSheetsBreak)
 {
     const std::vector<TOV_Guest*> guests = seated();
@@ -99,10 +100,11 @@ TEST_F(PlaceCards, CardsPerGuestFillTheCellsInTurn)
     const int n = int(seated().size());
     EXPECT_EQ(Pages(run(QByteArray("<PLACECARDS layout=\"Eight\" cards-per-guest=\"2\">") + kSeated + "</PLACECARDS>")),
               (2 * n + 7) / 8);
-    // No card at all: no page and nothing to complain about.
+    // No card at all: no page, and the report says why.
     EXPECT_EQ(Pages(run(QByteArray("<PLACECARDS layout=\"Eight\" cards-per-guest=\"0\">") + kSeated + "</PLACECARDS>")),
               0);
-    EXPECT_TRUE(doc->RunErrors().isEmpty());
+    ASSERT_EQ(doc->RunErrors().size(), 1);
+    EXPECT_TRUE(doc->RunErrors().front().contains("cards per guest is 0")) << doc->RunErrors().front().toStdString();
 }
 
 TEST_F(PlaceCards, ATableOwnLayoutStartsItsOwnSheet)
@@ -239,3 +241,50 @@ TEST_F(PlaceCards, TheShippedReportsRunWithoutComplaint)
         EXPECT_TRUE(document.RunErrors().isEmpty()) << type << ": " << document.RunErrors().join('\n').toStdString();
     }
 }
+
+TEST_F(PlaceCards, TurnedTextsPrintAsTheDesignerShowsThem)
+{
+    TOV_CardLayout* l = store.AddLayout("Turned");
+    l->SetCardFormat(AddTestFormat(store, "One", 100, 60, 1, 1, 210, 297, 10, 10));
+    TOV_CardCanvas* card = l->CardCanvas();
+    const struct {
+        TRectF rect;
+        const char* text;
+        int angle;
+    } texts[] = {{R(8, 22, 44, 8), "TURNED RIGHT", 90},
+                 {R(30, 48, 44, 8), "UPSIDE DOWN", 180},
+                 {R(40, 22, 44, 8), "TURNED LEFT", 270},
+                 {R(30, 28, 30, 8), "SLANTED", 30}};
+    for (const auto& t : texts)
+        AddTestText(card, t.rect, QLatin1String(t.text), QStringLiteral("Liberation Sans"), 14)->SetAngle(t.angle);
+    // (Pictures reach the library through the program's resolvers; the
+    // tests of the main window print them.)
+    const QString key = seated().front()->GetFieldValue("GUESTID");
+    const QStringList pgx = run(
+        QByteArray("<PLACECARDS layout=\"Turned\"><GUESTSELECTION><sel-condition value=\"GUESTID==") + key.toUtf8() +
+        "\"/></GUESTSELECTION></PLACECARDS>");
+    ASSERT_TRUE(doc->RunErrors().isEmpty()) << doc->RunErrors().join('\n').toStdString();
+    TPgxView view;
+    ASSERT_TRUE(view.SetPgxData(pgx));
+    const double dpi = 150;
+    const QImage page = RenderPgxPage(view.Renderer(), 0, dpi);
+    const double px = dpi / 25.4;
+    const QImage printed = page.copy(QRect(int(10 * px), int(10 * px), int(100 * px), int(60 * px)));
+    // The card as the designer draws it, at the same scale.
+    QImage designed(printed.size(), QImage::Format_RGB32);
+    designed.fill(Qt::white);
+    QPainter g(&designed);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.scale(px, px);
+    card->DrawCard(g, false, false);
+    g.end();
+    printed.save(CardPicturesFolder() + "/card_turned_printed.png");
+    designed.save(CardPicturesFolder() + "/card_turned_designed.png");
+    // The designer's card edge is left out; the texts are compared.
+    const QRect inner(int(2 * px), int(2 * px), int(96 * px), int(56 * px));
+    const double difference = MeanDifference(printed.copy(inner), designed.copy(inner));
+    std::printf("turned card: print and design differ by %.2f\n", difference);
+    EXPECT_LT(difference, 4.5);
+}
+
+} // namespace

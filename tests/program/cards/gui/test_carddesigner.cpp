@@ -18,8 +18,6 @@ protected:
     QString userFile() const { return CardsFolderPath("usercards.ovc"); }
 };
 
-} // namespace
-
 TEST_F(CardDesigner, OpensOnTheDefaultLayoutAndShowsIt)
 {
     TFormCardDesigner& d = Designer();
@@ -356,3 +354,5 @@ TEST_F(CardDesigner, PickingAnotherFormatAfterAChangeAsks)
     EXPECT_EQ(Designer().EditCardLayout()->CardFormat()->Name(), QStringLiteral("Badge 90 x 54 (A5, 1 x 3)"));
     EXPECT_FLOAT_EQ(View().ObjTree()->EWidth(), 90);
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     int deletes = 0;
 };
 
-} // namespace
-
 TEST_F(CardCanvas, ClicksAndRubberBandsSelect)
 {
     TOV_CardObject* a = text(R(10, 10, 20, 10));
@@ -137,7 +135,7 @@ TEST_F(CardCanvas, GuideLinesAreDraggedAndDraggedOff)
 TEST_F(CardCanvas, ToolsPlaceTextsFramesAndPictures)
 {
     ScriptedCardText typed({"Dear [First name]", "", "Table [Table]"});
-    view.SetCurrentEditMode(remText);
+    view.SetCurrentEditMode(TCardEditMode::remText);
     Click(&view, px(12, 14), {});
     ASSERT_EQ(card.ChildCount(), 1);
     auto* t = dynamic_cast<TOV_CardTextObject*>(card.ChildAt(0));
@@ -145,12 +143,12 @@ TEST_F(CardCanvas, ToolsPlaceTextsFramesAndPictures)
     EXPECT_EQ(t->EText(), QStringLiteral("Dear [FIRSTNAME]"));
     EXPECT_NEAR(t->ERect().X, 12, 0.3);
     EXPECT_EQ(view.Selection(), TOV_CardObjectList({t}));
-    EXPECT_EQ(view.CurrentEditMode(), remSelect);
+    EXPECT_EQ(view.CurrentEditMode(), TCardEditMode::remSelect);
     // A cancelled dialog places nothing and keeps the tool.
-    view.SetCurrentEditMode(remTextRect);
+    view.SetCurrentEditMode(TCardEditMode::remTextRect);
     Drag(&view, px(60, 60), px(20, 50));
     EXPECT_EQ(card.ChildCount(), 1);
-    EXPECT_EQ(view.CurrentEditMode(), remTextRect);
+    EXPECT_EQ(view.CurrentEditMode(), TCardEditMode::remTextRect);
     Drag(&view, px(60, 60), px(20, 50));
     ASSERT_EQ(card.ChildCount(), 2);
     EXPECT_EQ(card.ChildAt(1)->EObjType(), ovCardTextField);
@@ -164,7 +162,7 @@ TEST_F(CardCanvas, ToolsPlaceTextsFramesAndPictures)
         chosenIn = folder;
         return QDir(folder).filePath("ornament.svg");
     };
-    view.SetCurrentEditMode(remImage);
+    view.SetCurrentEditMode(TCardEditMode::remImage);
     Click(&view, px(80, 10), {});
     ASSERT_EQ(card.ChildCount(), 3);
     auto* image = dynamic_cast<TOV_CardImageObject*>(card.ChildAt(2));
@@ -236,3 +234,5 @@ TEST_F(CardCanvas, PrintsTheCardWithoutShadowOrHandles)
     const int handleX = int((15 + 50 * scale) * 4), handleY = int((15 + 30 * scale) * 4);
     EXPECT_GT(qGray(paper.pixel(handleX, handleY)), 200);
 }
+
+} // namespace
