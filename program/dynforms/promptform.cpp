@@ -120,6 +120,8 @@ void PrepareFormPrompt(TDynamicPromptForm& dialog, TGenericDataSet& values, cons
     for (const auto& v : request.values)
         values.SetField(v.first, v.second);
     TdynamicFrame::TGetRenderProcEvent render;
+    if (auto* provider = dynamic_cast<TRenderAreaProvider*>(request.renderProvider))
+        render = [provider](const QString& id) { return provider->RenderProc(id); };
     dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, render);
 }
 

@@ -45,6 +45,14 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
+// What a form prompt's render provider (FormPromptRequest::renderProvider)
+// is: it answers the paint routine of a render area by the area's id.
+class TRenderAreaProvider : public QObject {
+public:
+    using QObject::QObject;
+    virtual TdynamicFrame::TGetRenderProc RenderProc(const QString& renderId) = 0;
+};
+
 // The prompt dialog that is open (ShowDynamicPrompt), or nullptr.
 TDynamicPromptForm* CurrentDynamicPrompt();
 

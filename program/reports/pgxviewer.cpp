@@ -6,6 +6,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"

@@ -119,10 +119,18 @@ void TOV_DocCommand::MarkUpTo(TControlFlag flag, const QStringList& stops)
 void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
+    if (!Load())
+        return;
+    // A plan this program cannot turn into a template yet: said, not left
+    // out quietly.
+    const QString plan = Expanded(QStringLiteral("plan"));
+    if (ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
+        plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+        FDocument->AddError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PLAN_MISSING"),
+                                             QStringLiteral("The plan %s cannot be printed."), {plan}));
     // The included content stands in the include's place; the include
     // itself is no element of the library.
-    if (Load())
-        RunGuarded();
+    RunGuarded();
 }
 
 bool TOV_IncludeCommand::Load()
@@ -209,6 +217,14 @@ public:
         : FCurrentDocument(document), FCurrentCommand(current)
     {
     }
+    // The parser of place-card markup: its cells go to `cells`.
+    static TOV_DocumentParser CreatePCParser(TOV_Document* document,
+                                             std::vector<std::unique_ptr<TOV_DocCommand>>* cells)
+    {
+        TOV_DocumentParser parser(document, nullptr);
+        parser.FCurrentPlaceCards = cells;
+        return parser;
+    }
 
     void attribute(const QString& name, const QString& value) override
     {
@@ -238,6 +254,17 @@ public:
                 w += a.left(eq) + QLatin1String("=\"") + XmlEscaped(a.mid(eq + 1)) + QLatin1String("\" ");
             }
             w += QLatin1String(">\n");
+            return;
+        }
+        if (name.compare(QLatin1String("OV_PLACECARDS"), Qt::CaseInsensitive) == 0)
+            return; // groups the cells of card markup
+        if (name.compare(QLatin1String("OV_PLACECARD"), Qt::CaseInsensitive) == 0) {
+            // A card cell: a tree of its own, only in card markup.
+            if (FCurrentPlaceCards) {
+                FCurrentPlaceCards->push_back(
+                    std::make_unique<TOV_DocCommand>(FCurrentDocument, nullptr, name, attribs));
+                FCurrentCommand = FCurrentPlaceCards->back().get();
+            }
             return;
         }
         if (name.compare(QLatin1String("OV_REPORT"), Qt::CaseInsensitive) == 0 && !FCurrentCommand) {
@@ -280,6 +307,13 @@ public:
         if (name.compare(QLatin1String("OV_REPORT"), Qt::CaseInsensitive) == 0 && FCurrentCommand &&
             FCurrentCommand == FCurrentDocument->DocRoot())
             return;
+        if (name.compare(QLatin1String("OV_PLACECARDS"), Qt::CaseInsensitive) == 0)
+            return;
+        if (name.compare(QLatin1String("OV_PLACECARD"), Qt::CaseInsensitive) == 0) {
+            if (FCurrentPlaceCards)
+                FCurrentCommand = nullptr;
+            return;
+        }
         if (FCurrentCommand && FCurrentCommand != FStart)
             FCurrentCommand = FCurrentCommand->Owner();
     }
@@ -302,6 +336,7 @@ private:
     TOV_Document* FCurrentDocument;
     TOV_DocCommand* FCurrentCommand;
     TOV_DocXML* FCurrentXML = nullptr;
+    std::vector<std::unique_ptr<TOV_DocCommand>>* FCurrentPlaceCards = nullptr;
     std::vector<std::unique_ptr<TOV_DocCommand>> FOrphans;
 };
 
@@ -316,6 +351,15 @@ void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteA
         throw EOvError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_TEMPLATE_ERROR"),
                                         QStringLiteral("Error in the report template %s:\n%s"),
                                         {name, reader.firstError().toString()}));
+}
+
+void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
+                          std::vector<std::unique_ptr<TOV_DocCommand>>& cells)
+{
+    TOV_DocumentParser parser = TOV_DocumentParser::CreatePCParser(document, &cells);
+    ov::XmlReader reader;
+    if (!reader.parse(text, parser))
+        throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
 }
 
 // ---------------------------------------------------------------------------

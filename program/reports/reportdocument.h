@@ -161,8 +161,10 @@ public:
     // The report's settings, the default data set of every field access.
     TGenericDataSet* ReportData() const;
 
-    // What the last run left out and why (an include too deep or of itself,
-    // loops cut short), in the user's language; emptied when a run starts.
+    // What the last run left out or could not do and why (an include too
+    // deep or of itself, loops cut short, elements of the template the
+    // interpreter or the layout library did not serve, cards without a
+    // layout), in the user's language; emptied when a run starts.
     const QStringList& Errors() const { return FErrors; }
     void AddError(const QString& text);
 
@@ -211,6 +213,12 @@ void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteA
 
 // "The report template FILE cannot be read." in the user's language.
 QString TemplateUnreadableText(const QString& file);
+
+// Parses the markup of a sheet of place cards below `document`: every
+// OV_PLACECARD element becomes a cell (a command without owner) appended to
+// `cells`. Throws EOvError like ParseTemplate.
+void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
+                          std::vector<std::unique_ptr<TOV_DocCommand>>& cells);
 
 // Reads a length with an optional unit (CM, MM, IN, PT, TW; "," accepted as
 // the decimal point) in millimetres; 0 when it is no number.

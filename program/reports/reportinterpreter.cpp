@@ -11,6 +11,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/placecards.h"
 #include "reports/reportlists.h"
 #include "rooms/guest.h"
 #include "rooms/guestoverlay.h"
@@ -69,9 +70,9 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
     const QString& c = FCommand;
     if (Is(c, "root")) {
         RunPlain();
-    } else if (Is(c, "OV_REPORT")) {
-        // The template's root is the interpreter's, not an element of the
-        // library: its children run as the body of the report.
+    } else if (Is(c, "OV_REPORT") || Is(c, "OV_PLACECARD")) {
+        // The template's root and a card cell are the interpreter's, not
+        // elements of the library: their children run in their place.
         RunGuarded();
     } else if (Is(c, "for-each")) {
         RunForEach();
@@ -88,7 +89,7 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
     } else if (Is(c, "PAGEFORMAT")) {
         RunPageFormat();
     } else if (Is(c, "PLACECARDS")) {
-        // Place cards are run by the card designer's road.
+        RunPlaceCards(this);
     } else if (Is(c, "COLUMNFIELD") || Is(c, "GUESTSELECTION") || Is(c, "SEATSELECTION") || Is(c, "sel-condition")) {
         RunListPart(this);
     } else if (Is(c, "OV_ROOM") || Is(c, "OV_TABLE")) {
@@ -306,13 +307,7 @@ void TOV_DocCommand::RunPageStyle()
     RunAsElement();
 }
 
-void TOV_DocCommand::RunPageFormat()
-{
-    // Card formats belong to the card designer; without one the page is A4
-    // and nothing is sent.
-    FDocument->FPageWidth = 210;
-    FDocument->FPageHeight = 297;
-}
+void TOV_DocCommand::RunPageFormat() { RunCardPageFormat(this); }
 
 void TOV_DocCommand::RunPicture()
 {
@@ -421,6 +416,10 @@ QByteArray TOV_Document::RunToPgx()
             if (dll.doc_output2buf(handle, buffer.data(), size) != 0)
                 buffer.clear();
         }
+        // What the library could not take joins the run's errors.
+        for (const QString& line : QString::fromUtf8(dll.getproperty(handle, "ERRORLIST")).split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                AddError(line.trimmed());
     } catch (...) {
         // The library document of a failed run goes too.
         dll.doc_destroy(handle);

@@ -327,6 +327,31 @@ void TGuestReport::AddColumnAttribs(TOV_DocCommand* command)
     FColumnAttribs.push_back(attribs);
 }
 
+std::vector<TOV_Guest*> ReportGuestRows(TOV_Document* doc, const TGuestReport& report)
+{
+    std::vector<TOV_Guest*> rows;
+    TEventDataset* event = ReportEvent();
+    if (!event)
+        return rows;
+    const bool byTable = FilterByTable(report);
+    TPersonList* guests = event->GuestList();
+    for (int i = 0; i < guests->count(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        if (report.FSelections && report.FSelections->Count() > 0 && !report.FSelections->Matches(g))
+            continue;
+        if (byTable) {
+            TOV_Object* seat = g->Seat();
+            if (!seat || !doc->FCurrentContextObject ||
+                TOV_Object::FindOutermostTable(seat) != doc->FCurrentContextObject)
+                continue;
+        }
+        rows.push_back(g);
+    }
+    return rows;
+}
+
+void SortGuestRows(std::vector<TOV_Guest*>& rows, const QString& sortedBy) { SortRows(rows, sortedBy); }
+
 void RunGuestList(TOV_DocCommand* command)
 {
     TOV_Document* doc = command->Document();
@@ -345,24 +370,7 @@ void RunGuestList(TOV_DocCommand* command)
         return;
     const lyt_dochandle h = command->DocHandle();
     StartTable(h, report, doc);
-    std::vector<TOV_Guest*> rows;
-    TEventDataset* event = ReportEvent();
-    const bool byTable = FilterByTable(report);
-    if (event) {
-        TPersonList* guests = event->GuestList();
-        for (int i = 0; i < guests->count(); ++i) {
-            TOV_Guest* g = guests->GuestAt(i);
-            if (report.FSelections && report.FSelections->Count() > 0 && !report.FSelections->Matches(g))
-                continue;
-            if (byTable) {
-                TOV_Object* seat = g->Seat();
-                if (!seat || !doc->FCurrentContextObject ||
-                    TOV_Object::FindOutermostTable(seat) != doc->FCurrentContextObject)
-                    continue;
-            }
-            rows.push_back(g);
-        }
-    }
+    std::vector<TOV_Guest*> rows = ReportGuestRows(doc, report);
     SetLocal(doc, QStringLiteral("SELCOUNT"), static_cast<int>(rows.size()));
     SortRows(rows, report.FSortedBy);
     SendRows(h, report, rows, false);
@@ -399,7 +407,8 @@ void RunSeatList(TOV_DocCommand* command)
     for (TOV_Seat* s : seats) {
         if (report.FSelections && report.FSelections->Count() > 0 && !report.FSelections->Matches(s))
             continue;
-        if (byTable && (!doc->FCurrentContextObject || s->EParent() != doc->FCurrentContextObject))
+        // A seat of a table within the table belongs to it too.
+        if (byTable && (!doc->FCurrentContextObject || TOV_Object::FindOutermostTable(s) != doc->FCurrentContextObject))
             continue;
         rows.push_back(s);
     }

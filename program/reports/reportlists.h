@@ -76,6 +76,13 @@ public:
     using TGuestReport::TGuestReport;
 };
 
+// The guests of the event that a guest report selects, in list order: its
+// conditions, and with filter-by "@TABLE_ID" those seated at the current
+// table (tables within the table count as it).
+std::vector<TOV_Guest*> ReportGuestRows(TOV_Document* doc, const TGuestReport& report);
+// Sorts guests by the report's sort keys ("F1|F2", the first most significant).
+void SortGuestRows(std::vector<TOV_Guest*>& rows, const QString& sortedBy);
+
 void RunGuestList(TOV_DocCommand* command);
 void RunSeatList(TOV_DocCommand* command);
 // COLUMNFIELD, GUESTSELECTION, SEATSELECTION and sel-condition inside a list.

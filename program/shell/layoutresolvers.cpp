@@ -5,6 +5,7 @@
 #include "foundation/pathutils.h"
 #include "platform/folders.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/pgxpainter.h"
 #include "rooms/segment.h"
 
 #include <QCryptographicHash>
@@ -121,6 +122,16 @@ QByteArray ResolvedImageData(const QString& objectId, const QString& source)
     return ImageToJpegStream(picture);
 }
 
+QString ResolvedPicturePath(const QString& folder, const QString& name)
+{
+    if (ov::IsAbsolutePosixPath(name))
+        return confinedPicture(name, QStringLiteral("system"));
+    if (!folder.isEmpty() && !IsPlainImageName(folder))
+        return {};
+    const QString path = confinedPicture(name, folder);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 QString ResolvedFontConfig(const QString& family, int weight, bool italic)
 {
     const TTruetypeFontMap* map = g_fontMap ? g_fontMap() : nullptr;
@@ -162,4 +173,6 @@ void OnLayoutEngineInitialize(TOVLayoutDLL* sender)
     sender->setresolver_imagedata(&ResolveImageData);
     sender->setresolver_font(&ResolveFont);
     sender->setresolver_image(&ResolveImagePath);
+    // The preview and the printer paint the pictures the report names.
+    TPgxPainterDriver::ImageLookupHook() = &ResolvedPicturePath;
 }

@@ -41,6 +41,10 @@ int ResolveFont(const char* family, int weight, unsigned char italic);
 // the path of picture `name` of image folder `folder`, or of its JPEG copy
 // (empty when the name is refused);
 QString ResolvedImagePath(const QString& folder, const QString& name);
+// the file of a picture a laid-out report names, for the preview and the
+// printer: a picture of an image folder, or an external picture file inside
+// the image folders (empty: none);
+QString ResolvedPicturePath(const QString& folder, const QString& name);
 // the JPEG bytes of the picture an object id asks for (empty: none);
 QByteArray ResolvedImageData(const QString& objectId, const QString& source);
 // the one-font configuration sent for a font request (empty: none).

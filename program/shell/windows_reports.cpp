@@ -469,6 +469,18 @@ bool TReportWindows::RemoveReportView(TPgxViewer* view)
     return true;
 }
 
+QList<QAction*>& TReportWindows::ReportConfigActions()
+{
+    static QList<QAction*> actions;
+    return actions;
+}
+
+QObject*& TReportWindows::ReportConfigRenderProvider()
+{
+    static QObject* provider = nullptr;
+    return provider;
+}
+
 bool TReportWindows::ShowReportConfig(TOV_Report* report)
 {
     if (!report)
@@ -484,12 +496,15 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     } defaults[] = {{"RPT_NAME", report->Description()},
                     {"RPT_TYPE", DefaultReportType(data)},
                     {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
-                    {"RPT_PAGENUMBERS", QStringLiteral("1")}};
+                    {"RPT_PAGENUMBERS", QStringLiteral("1")},
+                    {"RPT_CARDS_PER_GUEST", QStringLiteral("1")}};
     for (const auto& d : defaults)
         if (shown.GetField(QString::fromLatin1(d.key)).isEmpty())
             shown.SetField(QString::fromLatin1(d.key), d.value);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
+    request.extraActions = ReportConfigActions();
+    request.renderProvider = ReportConfigRenderProvider();
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))

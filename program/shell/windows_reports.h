@@ -64,6 +64,11 @@ public:
     // The settings dialog of a report; true on OK (the settings are then
     // applied and the event is modified).
     static bool ShowReportConfig(TOV_Report* report);
+    // What other modules offer the settings dialog's form: actions its
+    // buttons and lists may name, and the paint routines of its render areas
+    // (a TRenderAreaProvider).
+    static QList<QAction*>& ReportConfigActions();
+    static QObject*& ReportConfigRenderProvider();
 
 private:
     void addSubMenu(const QString& name, std::function<void(TOV_Report*)> command);

@@ -4,6 +4,7 @@
 
 #include "shellenv.h"
 
+#include "cards/carddesigner.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/dockform.h"
@@ -26,6 +27,7 @@
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_cards.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
@@ -239,18 +241,26 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
 {
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
+    RegisterCardWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
          {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
           ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
         UnregisterWindowFactory(name);
+    // The card designer's menus hold the designer's own commands.
+    auto* cards = dynamic_cast<TCardWindows*>(w.ToolWindow(QStringLiteral("CARDWINDOWS")));
+    ASSERT_NE(cards, nullptr);
+    TFormCardDesigner* designer = cards->Designer();
+    ASSERT_NE(designer, nullptr);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
+        const bool ofDesigner = id.startsWith(QLatin1String("CARD_DESIGNER"));
         for (const QString& name : names)
-            EXPECT_NE(w.FindAction(name), nullptr) << qPrintable(id) << " " << qPrintable(name);
+            EXPECT_TRUE(w.FindAction(name) || (ofDesigner && designer->Action(name)))
+                << qPrintable(id) << " " << qPrintable(name);
     }
 }
 

@@ -1,0 +1,930 @@
+#include "cards/carddesigner.h"
+
+#include "cards/cardformatdialog.h"
+#include "cards/cardicons.h"
+#include "cards/cardpreview.h"
+#include "cards/cardtext.h"
+#include "cards/cardtextdialog.h"
+#include "foundation/controls/colorpickcombo.h"
+#include "foundation/dataset.h"
+#include "foundation/drawing.h"
+#include "foundation/inifile.h"
+#include "foundation/mainform.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "platform/atomicfile.h"
+#include "platform/colour.h"
+#include "platform/prompts.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFormatName = QStringLiteral("CARD_FORMAT_NAME");
+
+QString Caption(const QString& section, const QString& key) { return LocalizedText(section, key, key); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TFormCardDesigner::TFormCardDesigner(TCardServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window), FServices(std::move(services)), FEditCardLayout(std::make_unique<TOV_CardLayout>())
+{
+    setObjectName(QStringLiteral("FormCardDesigner"));
+    resize(1000, 700);
+    createActions();
+    buildControls();
+    buildToolbars();
+    FOVView->SetZoomFactor(100);
+    // The zoom of the room windows, when the main window has one.
+    if (FServices.mainForm)
+        if (QAction* zoom = FServices.mainForm->FindAction(QStringLiteral("ZOOM")))
+            if (const int z = zoom->data().toInt(); z >= 10 && z <= 400)
+                FOVView->SetZoomFactor(z);
+    UpdateFormUIL();
+    UpdateFormColors();
+    attachEditCopy();
+    if (TCardStore* store = FServices.store) {
+        connect(store, &TCardStore::layoutsChanged, this, &TFormCardDesigner::UpdateLayoutCombo);
+        connect(store, &TCardStore::formatsChanged, this, &TFormCardDesigner::UpdateFormatCombo);
+        connect(store, &TCardStore::formatRemoved, this, &TFormCardDesigner::formatRemoved);
+        connect(store, &TCardStore::layoutAboutToBeRemoved, this, [this](TOV_CardLayout* layout) {
+            if (layout == FSelCardLayout)
+                FSelCardLayout = nullptr;
+        });
+        if (store->Layouts().Count() > 0)
+            SetCardLayout(store->Layouts().GetDefault());
+    }
+    UpdateLayoutCombo();
+    UpdateFormatCombo();
+    FUpdateTimer = new QTimer(this);
+    FUpdateTimer->setInterval(150);
+    connect(FUpdateTimer, &QTimer::timeout, this, &TFormCardDesigner::UpdateActions);
+    UpdateActions();
+}
+
+TFormCardDesigner::~TFormCardDesigner()
+{
+    // The canvas must not call back while the window goes.
+    if (FEditCardLayout)
+        FEditCardLayout->CardCanvas()->SetTreeChangeHook({});
+}
+
+QAction* TFormCardDesigner::Action(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TFormCardDesigner::createActions()
+{
+    auto add = [this](const char* name, std::function<void()> run, bool checkable = false) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(checkable);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (run)
+            connect(a, &QAction::triggered, this, [this, run] {
+                run();
+                UpdateActions();
+            });
+        addAction(a);
+        FActions << a;
+        return a;
+    };
+    auto* tools = new QActionGroup(this);
+    const struct {
+        const char* name;
+        TCardEditMode mode;
+    } toolList[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
+                    {"TOOL_TEXTOBJECT", TCardEditMode::remText},
+                    {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
+                    {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
+    for (const auto& t : toolList) {
+        const TCardEditMode mode = t.mode;
+        tools->addAction(add(
+            t.name, [this, mode] { FOVView->SetCurrentEditMode(mode); }, true));
+    }
+    for (const char* z : {"ONE_TO_FRONT", "ONE_TO_BACK", "TO_FRONT", "TO_BACK"}) {
+        const QString which = QLatin1String(z);
+        add(z, [this, which] { ZOrderExecute(which); });
+    }
+    add("SELECT_NEXT", {});
+    add("REMOVECARDOBJECT", [this] { REMOVECARDOBJECTExecute(); });
+    add("TEXT_PROPERTIES", [this] { TEXT_PROPERTIESExecute(); });
+    add("SAVE_SELECTION", [this] { SAVE_SELECTIONExecute(); });
+    add("GROUP_OBJECTS", [this] { GROUP_OBJECTSExecute(); });
+    add("UNGROUP_OBJECTS", [this] { UNGROUP_OBJECTSExecute(); });
+    add("DUPLICATE_SELECTION", [this] { FOVView->DuplicateSelection(); });
+    add("COPY_SELECTION", [this] { FOVView->CopySelectionToClipboard(); });
+    add("INSERT_FROM_CLIPBOARD", [this] { FOVView->PasteFromClipboard(); });
+    add("ROTATE_180", [this] { ROTATE_180Execute(); });
+    add(
+        "SHOW_GRID", [this] { FOVView->SetShowGrid(Action(QStringLiteral("SHOW_GRID"))->isChecked()); }, true);
+    add(
+        "SHOW_RULER",
+        [this] {
+            const bool on = Action(QStringLiteral("SHOW_RULER"))->isChecked();
+            for (QWidget* w : {FHorizontalRuler, FVerticalRuler, FUnitBox})
+                w->setVisible(on);
+            ScrollBox1->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+        },
+        true);
+    for (const char* s : {"CARD_FONT_BOLD", "CARD_FONT_ITALIC", "CARD_FONT_UNDERLINE"}) {
+        const QString which = QLatin1String(s);
+        add(
+            s, [this, which] { FontStyleExecute(which); }, true);
+    }
+    auto* aligns = new QActionGroup(this);
+    const struct {
+        const char* name;
+        TAlignment alignment;
+    } alignList[] = {{"CARD_TEXTALIGN_LEFT", taLeftJustify},
+                     {"CARD_TEXTALIGN_RIGHT", taRightJustify},
+                     {"CARD_TEXTALIGN_CENTER", taCenter}};
+    for (const auto& al : alignList) {
+        const TAlignment alignment = al.alignment;
+        aligns->addAction(add(
+            al.name, [this, alignment] { AlignExecute(alignment); }, true));
+    }
+    for (const char* plain :
+         {"SEL_FONTCOLOR", "LABEL_FONT", "LABEL_FORMAT", "LABEL_ZOOM", "LABEL_DESIGN", "CARDFORMAT_NEW", "SEL_ROTATE"})
+        add(plain, {});
+    add("CARDLAYOUT_SAVE", [this] { CARDLAYOUT_SAVEExecute(); });
+    add("CARDLAYOUT_NEW", [this] { CARDLAYOUT_NEWExecute(); });
+    add("CARDLAYOUT_DELETE", [this] { CARDLAYOUT_DELETEExecute(); });
+    add("CARDFORMAT_EDIT", [this] { CARDFORMAT_EDITExecute(); });
+    FNameValidate = new TCardNameValidateAction(
+        [this](const QString& n) { return FServices.store && FServices.store->Layouts().FindItemByName(n); },
+        QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"), this);
+    FActions << FNameValidate;
+    Action(QStringLiteral("TOOL_SELECT"))->setChecked(true);
+    Action(QStringLiteral("CARD_TEXTALIGN_LEFT"))->setChecked(true);
+}
+
+void TFormCardDesigner::buildControls()
+{
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    auto label = [this](const char* action) {
+        auto* l = new QLabel(this);
+        l->setProperty("ovAction", QLatin1String(action));
+        l->setContentsMargins(6, 0, 4, 0);
+        FLabels << l;
+        return l;
+    };
+    auto toolbar = [this](const char* name) {
+        auto* t = new QToolBar(this);
+        t->setObjectName(QLatin1String(name));
+        t->setIconSize(QSize(16, 16));
+        // A tool bar keeps its buttons in view; the boxes give way instead.
+        t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        return t;
+    };
+    auto nameBox = [this](const char* name, int characters) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(characters);
+        return box;
+    };
+
+    auto* row1Widget = new QWidget(this);
+    row1Widget->setObjectName(QStringLiteral("ToolbarRow1"));
+    row1Widget->setAutoFillBackground(true);
+    auto* row1 = new QHBoxLayout(row1Widget);
+    row1->setContentsMargins(2, 2, 2, 2);
+    row1->addWidget(label("LABEL_DESIGN"));
+    CardLayoutCombo = nameBox("CardLayoutCombo", 18);
+    row1->addWidget(CardLayoutCombo);
+    DesignToolbar = toolbar("DesignToolbar");
+    row1->addWidget(DesignToolbar);
+    row1->addWidget(label("LABEL_FORMAT"));
+    CardFormatCombo = nameBox("CardFormatCombo", 24);
+    row1->addWidget(CardFormatCombo);
+    FormatToolbar = toolbar("FormatToolbar");
+    row1->addWidget(FormatToolbar);
+    row1->addWidget(label("LABEL_ZOOM"));
+    ZoomCombo = new QComboBox(this);
+    ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    ZoomCombo->setEditable(true);
+    ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    ZoomCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), ZoomCombo));
+    for (const QString& entry : LoadCardZoomFactors()) {
+        QString v = entry.trimmed();
+        if (v.endsWith(u'%'))
+            v.chop(1);
+        bool ok = false;
+        const int value = v.trimmed().toInt(&ok);
+        ZoomCombo->addItem(entry, ok ? value : 100);
+    }
+    ZoomCombo->setCurrentIndex(ZoomCombo->findData(100));
+    ZoomCombo->setMaximumWidth(80);
+    row1->addWidget(ZoomCombo);
+    CardDesignerToolbarTop = toolbar("CardDesignerToolbarTop");
+    row1->addWidget(CardDesignerToolbarTop);
+    row1->addStretch(1);
+    main->addWidget(row1Widget);
+
+    auto* row2Widget = new QWidget(this);
+    row2Widget->setObjectName(QStringLiteral("ToolbarRow2"));
+    row2Widget->setAutoFillBackground(true);
+    auto* row2 = new QHBoxLayout(row2Widget);
+    row2->setContentsMargins(2, 2, 2, 2);
+    row2->addWidget(label("LABEL_FONT"));
+    auto* colourButton = new QToolButton(this);
+    colourButton->setDefaultAction(Action(QStringLiteral("SEL_FONTCOLOR")));
+    colourButton->setAutoRaise(true);
+    row2->addWidget(colourButton);
+    FontNameCombo = nameBox("FontNameCombo", 16);
+    if (FServices.fontFamilies)
+        FontNameCombo->addItems(FServices.fontFamilies());
+    row2->addWidget(FontNameCombo);
+    FontSizeCombo = new QComboBox(this);
+    FontSizeCombo->setObjectName(QStringLiteral("FontSizeCombo"));
+    FontSizeCombo->setEditable(true);
+    for (const char* size :
+         {"6", "8", "10", "11", "12", "14", "16", "18", "20", "24", "28", "32", "48", "60", "72", "96"})
+        FontSizeCombo->addItem(QLatin1String(size));
+    FontSizeCombo->setMaximumWidth(64);
+    row2->addWidget(FontSizeCombo);
+    ColorPickCombo1 = new TColorPickCombo(this);
+    ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
+    ColorPickCombo1->AssignGPColor(0xFF000000u);
+    // Wide enough for a colour's name such as "#202060" beside its swatch.
+    ColorPickCombo1->setMinimumContentsLength(9);
+    ColorPickCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    row2->addWidget(ColorPickCombo1);
+    CardDesignerToolbarTop2 = toolbar("CardDesignerToolbarTop2");
+    row2->addWidget(CardDesignerToolbarTop2);
+    row2->addStretch(1);
+    main->addWidget(row2Widget);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    CardDesignerToolbar = toolbar("CardDesignerToolbar");
+    CardDesignerToolbar->setOrientation(Qt::Vertical);
+    body->addWidget(CardDesignerToolbar);
+    auto* work = new QGridLayout;
+    work->setSpacing(0);
+    FUnitBox = new QWidget(this);
+    FUnitBox->setObjectName(QStringLiteral("PaintBox3"));
+    FUnitBox->setFixedSize(24, 24);
+    FHorizontalRuler = new QWidget(this);
+    FHorizontalRuler->setObjectName(QStringLiteral("HorizontalRuler"));
+    FHorizontalRuler->setFixedHeight(24);
+    FVerticalRuler = new QWidget(this);
+    FVerticalRuler->setObjectName(QStringLiteral("VerticalRuler"));
+    FVerticalRuler->setFixedWidth(24);
+    for (QWidget* w : {FUnitBox, FHorizontalRuler, FVerticalRuler}) {
+        w->installEventFilter(this);
+        w->setMouseTracking(true);
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setFrameShape(QFrame::StyledPanel);
+    ScrollBox1->viewport()->installEventFilter(this);
+    FOVView = new TOV_CardViewControl(ScrollBox1);
+    ScrollBox1->setWidget(FOVView);
+    work->addWidget(FUnitBox, 0, 0);
+    work->addWidget(FHorizontalRuler, 0, 1);
+    work->addWidget(FVerticalRuler, 1, 0);
+    work->addWidget(ScrollBox1, 1, 1);
+    body->addLayout(work, 1);
+    main->addLayout(body, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    FStatusPos = new QLabel(StatusBar1);
+    FStatusSize = new QLabel(StatusBar1);
+    for (QLabel* l : {FStatusPos, FStatusSize}) {
+        l->setMinimumWidth(110);
+        StatusBar1->addPermanentWidget(l);
+    }
+    main->addWidget(StatusBar1);
+    DesignMode_PopupMenu = new QMenu(this);
+    FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        DesignMode_PopupMenu->popup(FOVView->mapToGlobal(pos));
+    });
+
+    // What the canvas needs of the window.
+    FOVView->OnModified = [this] { SetEModified(true); };
+    FOVView->OnDeleteKey = [this] { REMOVECARDOBJECTExecute(); };
+    FOVView->TextDialog = [this] { return TextDialog(); };
+    FOVView->ChoosePicture = FServices.choosePicture;
+    FOVView->PictureFolder = [this] {
+        TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
+        return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
+    };
+
+    connect(CardLayoutCombo, &QComboBox::activated, this, &TFormCardDesigner::layoutComboSelect);
+    connect(CardFormatCombo, &QComboBox::activated, this, [this] { CardFormatComboSelect(); });
+    connect(ZoomCombo, &QComboBox::activated, this, [this](int i) { ApplyZoomText(ZoomCombo->itemText(i)); });
+    connect(ZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        ApplyZoomText(ZoomCombo->currentText());
+        ZoomCombo->lineEdit()->selectAll();
+    });
+    connect(ZoomCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { ApplyZoomText(ZoomCombo->currentText()); });
+    connect(FontNameCombo, &QComboBox::textActivated, this, [this](const QString& name) {
+        if (FUpdatingBoxes)
+            return;
+        if (TOV_CardTextObject* t = SingleText()) {
+            t->SetEFontName(name);
+            FOVView->update();
+        }
+        FOVView->CurrentFontName = name;
+    });
+    connect(FontSizeCombo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (FUpdatingBoxes)
+            return;
+        bool ok = false;
+        int size = text.trimmed().toInt(&ok);
+        if (!ok)
+            size = 10;
+        if (TOV_CardTextObject* t = SingleText()) {
+            t->SetEFontSize(size);
+            FOVView->update();
+        }
+        FOVView->CurrentFontSize = size;
+    });
+    connect(ColorPickCombo1, &TColorPickCombo::colorChanged, this, [this] {
+        if (FUpdatingBoxes)
+            return;
+        if (TOV_CardTextObject* t = SingleText()) {
+            t->SetEFontColor(ColorPickCombo1->ReadGPColor());
+            FOVView->CurrentFontColor = t->EFontColor();
+            SetEModified(true);
+            FOVView->update();
+        }
+    });
+    const int arial = FontNameCombo->findText(FOVView->CurrentFontName);
+    FontNameCombo->setCurrentIndex(arial);
+    FontSizeCombo->setCurrentText(QString::number(FOVView->CurrentFontSize));
+    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, FHorizontalRuler,
+            qOverload<>(&QWidget::update));
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, FVerticalRuler, qOverload<>(&QWidget::update));
+}
+
+void TFormCardDesigner::buildToolbars()
+{
+    auto lookup = [this](const QString& name) -> QAction* {
+        if (QAction* a = Action(name))
+            return a;
+        return FServices.mainForm ? FServices.mainForm->FindAction(name) : nullptr;
+    };
+    const struct {
+        const char* id;
+        QToolBar* bar;
+    } bars[] = {{"CARD_DESIGNERTOOLBAR", CardDesignerToolbar},
+                {"CARD_DESIGNERTOOLBAR_TOP", CardDesignerToolbarTop},
+                {"CARD_DESIGNERTOOLBAR_TEXT", CardDesignerToolbarTop2},
+                {"CARD_DESIGNERTOOLBAR_DESIGN", DesignToolbar},
+                {"CARD_DESIGNERTOOLBAR_FORMAT", FormatToolbar}};
+    for (const auto& b : bars) {
+        b.bar->clear();
+        if (FServices.menus)
+            if (TOV_MenuItem* def = FServices.menus->GetItemById(QLatin1String(b.id)))
+                def->ConfigureToolbar(b.bar, lookup);
+    }
+    if (FServices.menus)
+        if (TOV_MenuItem* def = FServices.menus->GetItemById(QStringLiteral("CARD_DESIGNERCONTEXTMENU")))
+            def->ConfigurePopupMenu(DesignMode_PopupMenu, lookup);
+}
+
+TFormCardTextInput* TFormCardDesigner::TextDialog()
+{
+    if (!FTextDialog) {
+        FTextDialog = std::make_unique<TFormCardTextInput>(
+            FServices.fontFamilies ? FServices.fontFamilies() : QStringList(), FServices.translateAction, this);
+        // The dialog wears the designer's colours.
+        FTextDialog->setPalette(palette());
+        FTextDialog->setAutoFillBackground(true);
+    }
+    return FTextDialog.get();
+}
+
+// ---------------------------------------------------------------------------
+// Language, colours, updates
+
+void TFormCardDesigner::UpdateFormUIL()
+{
+    setWindowTitle(Caption(QStringLiteral("FORM_CAPTIONS"), FCaptionID));
+    for (QAction* a : FActions) {
+        if (FServices.translateAction)
+            FServices.translateAction(a);
+        else
+            a->setText(Caption(QStringLiteral("ACTION_CAPTIONS"), a->objectName()));
+        EnsureCardActionIcon(a);
+    }
+    Action(QStringLiteral("REMOVECARDOBJECT"))
+        ->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEOBJECT"),
+                                Action(QStringLiteral("REMOVECARDOBJECT"))->text()));
+    for (QLabel* l : FLabels)
+        l->setText(Caption(QStringLiteral("ACTION_CAPTIONS"), l->property("ovAction").toString()));
+    if (FTextDialog)
+        FTextDialog->UpdateFormUIL();
+    buildToolbars();
+    // The captions of the new language, in groups too.
+    std::function<void(TOV_CardObject*)> captions = [&captions](TOV_CardObject* o) {
+        if (auto* t = dynamic_cast<TOV_CardTextObject*>(o))
+            t->UpdateDispText();
+        for (int i = 0; i < o->ChildCount(); ++i)
+            captions(o->ChildAt(i));
+    };
+    if (FEditCardLayout)
+        captions(FEditCardLayout->CardCanvas());
+    FOVView->update();
+}
+
+void TFormCardDesigner::UpdateFormColors()
+{
+    if (!FServices.mainForm)
+        return;
+    const QColor colour = ov::ColorToQColor(static_cast<ov::TColor>(FServices.mainForm->OV_ColorMapColor()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    for (const char* row : {"ToolbarRow1", "ToolbarRow2"})
+        if (auto* w = findChild<QWidget*>(QLatin1String(row))) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Window, colour.lighter(104));
+            w->setPalette(p);
+        }
+}
+
+TOV_CardTextObject* TFormCardDesigner::SingleText()
+{
+    const TOV_CardObjectList& sel = FOVView->SelectedObjects();
+    return sel.size() == 1 ? dynamic_cast<TOV_CardTextObject*>(sel.first()) : nullptr;
+}
+
+TOV_CardObject* TFormCardDesigner::SingleSelected()
+{
+    const TOV_CardObjectList& sel = FOVView->SelectedObjects();
+    return sel.size() == 1 ? sel.first() : nullptr;
+}
+
+void TFormCardDesigner::UpdateActions()
+{
+    const int count = FOVView->SelectionCount();
+    TOV_CardObject* one = SingleSelected();
+    TOV_CardTextObject* text = SingleText();
+    auto set = [this](const char* name, bool enabled) { Action(QLatin1String(name))->setEnabled(enabled); };
+    const TOV_CardObject* parent = one ? one->EParent() : nullptr;
+    set("ONE_TO_FRONT", parent && parent->GetNextChild(one));
+    set("TO_FRONT", parent && parent->GetNextChild(one));
+    set("ONE_TO_BACK", parent && parent->GetPreviousChild(one));
+    set("TO_BACK", parent && parent->GetPreviousChild(one));
+    set("REMOVECARDOBJECT", count > 0);
+    Action(QStringLiteral("TEXT_PROPERTIES"))->setVisible(count == 1);
+    set("TEXT_PROPERTIES", text != nullptr);
+    set("SAVE_SELECTION", count > 0);
+    set("GROUP_OBJECTS", count > 1);
+    set("UNGROUP_OBJECTS", one && one->EObjType() == ovCardObjGroup);
+    set("DUPLICATE_SELECTION", FOVView->CanDuplicate());
+    set("INSERT_FROM_CLIPBOARD", TOV_CardViewControl::ClipboardHasCardObjects());
+    set("ROTATE_180", count > 0);
+    Action(QStringLiteral("SHOW_GRID"))->setChecked(FOVView->ShowGrid());
+    Action(QStringLiteral("SHOW_RULER"))->setChecked(FVerticalRuler->isVisibleTo(this));
+    const QFont family(FontNameCombo->currentText());
+    const struct {
+        const char* name;
+        bool has;
+    } styles[] = {{"CARD_FONT_BOLD", text && text->EFontStyle().bold},
+                  {"CARD_FONT_ITALIC", text && text->EFontStyle().italic},
+                  {"CARD_FONT_UNDERLINE", text && text->EFontStyle().underline}};
+    for (const auto& s : styles) {
+        set(s.name, text != nullptr);
+        Action(QLatin1String(s.name))->setChecked(s.has);
+    }
+    const struct {
+        const char* name;
+        TAlignment alignment;
+    } aligns[] = {{"CARD_TEXTALIGN_LEFT", taLeftJustify},
+                  {"CARD_TEXTALIGN_RIGHT", taRightJustify},
+                  {"CARD_TEXTALIGN_CENTER", taCenter}};
+    for (const auto& a : aligns) {
+        set(a.name, text != nullptr);
+        if (text)
+            Action(QLatin1String(a.name))->setChecked(text->EAlignment() == a.alignment);
+    }
+    set("SEL_FONTCOLOR", FOVView->ObjTree() && text);
+    set("LABEL_FONT", text != nullptr);
+    FontNameCombo->setEnabled(text != nullptr);
+    FontSizeCombo->setEnabled(text != nullptr);
+    ColorPickCombo1->setEnabled(text != nullptr);
+    if (text)
+        showFontOfSelection();
+    set("CARDLAYOUT_SAVE", FModified);
+    set("CARDLAYOUT_DELETE", FSelCardLayout && FSelCardLayout->IsUserDef());
+    set("SEL_ROTATE", count == 1);
+    const struct {
+        const char* name;
+        TCardEditMode mode;
+    } tools[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
+                 {"TOOL_TEXTOBJECT", TCardEditMode::remText},
+                 {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
+                 {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
+    for (const auto& t : tools)
+        Action(QLatin1String(t.name))->setChecked(FOVView->CurrentEditMode() == t.mode);
+    statusBarUpdate();
+}
+
+void TFormCardDesigner::showFontOfSelection()
+{
+    TOV_CardTextObject* text = SingleText();
+    if (!text)
+        return;
+    FUpdatingBoxes = true;
+    if (!FontNameCombo->view()->isVisible())
+        FontNameCombo->setCurrentIndex(FontNameCombo->findText(text->EFontName()));
+    if (!FontSizeCombo->view()->isVisible() && !FontSizeCombo->lineEdit()->hasFocus())
+        FontSizeCombo->setCurrentText(QString::number(text->EFontSize()));
+    if (ColorPickCombo1->ReadGPColor() != text->EFontColor() && !ColorPickCombo1->view()->isVisible())
+        ColorPickCombo1->AssignGPColor(text->EFontColor());
+    FUpdatingBoxes = false;
+}
+
+void TFormCardDesigner::statusBarUpdate()
+{
+    if (FOVView->Selection().isEmpty()) {
+        FStatusPos->clear();
+        FStatusSize->clear();
+        return;
+    }
+    const TRectF r = FOVView->SelectionRect();
+    const QLocale l;
+    auto pair = [&l](double a, double b) {
+        return QStringLiteral("(%1; %2)").arg(l.toString(a / 10, 'f', 2), l.toString(b / 10, 'f', 2));
+    };
+    FStatusPos->setText(pair(r.X, r.Y));
+    FStatusSize->setText(pair(r.Width, r.Height));
+}
+
+void TFormCardDesigner::SetEModified(bool on)
+{
+    FModified = on;
+    if (auto* a = Action(QStringLiteral("CARDLAYOUT_SAVE")))
+        a->setEnabled(on);
+}
+
+int TFormCardDesigner::ZoomFactor() const { return FOVView->ZoomFactor(); }
+
+void TFormCardDesigner::SetZoomFactor(int zoom)
+{
+    FOVView->SetZoomFactor(zoom);
+    FHorizontalRuler->update();
+    FVerticalRuler->update();
+}
+
+TCardEditMode TFormCardDesigner::CurrentEditMode() const { return FOVView->CurrentEditMode(); }
+
+QStringList TFormCardDesigner::LoadCardZoomFactors()
+{
+    QString setting;
+    if (TUTF8ConfigFile* config = ConfigFile())
+        setting = config->ReadString(QStringLiteral("Card Settings"), QStringLiteral("ZoomFactors"), QString());
+    QStringList entries;
+    if (setting.isEmpty())
+        entries = {QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("125%"), QStringLiteral("100%"),
+                   QStringLiteral(" 80%"), QStringLiteral(" 75%"), QStringLiteral(" 60%"), QStringLiteral(" 50%"),
+                   QStringLiteral(" 40%"), QStringLiteral(" 25%")};
+    else
+        entries = setting.split(u',');
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const QString& e) { return e.trimmed().isEmpty(); }),
+        entries.end());
+    return entries;
+}
+
+void TFormCardDesigner::ApplyZoomText(const QString& text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    bool ok = false;
+    int zoom = digits.toInt(&ok);
+    if (!ok)
+        zoom = ZoomFactor();
+    zoom = std::clamp(zoom, 10, 200);
+    SetZoomFactor(zoom);
+    const int entry = ZoomCombo->findData(zoom);
+    const QSignalBlocker block(ZoomCombo);
+    if (entry >= 0) {
+        ZoomCombo->setCurrentIndex(entry);
+        ZoomCombo->setEditText(ZoomCombo->itemText(entry));
+    } else {
+        ZoomCombo->setEditText(QString::asprintf("%3d%%", zoom));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Events: showing, closing, rulers
+
+void TFormCardDesigner::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    UpdateFormatCombo();
+    UpdateLayoutCombo();
+    FOVView->FitSize();
+    FUpdateTimer->start();
+}
+
+void TFormCardDesigner::hideEvent(QHideEvent* e)
+{
+    FUpdateTimer->stop();
+    QWidget::hideEvent(e);
+}
+
+void TFormCardDesigner::closeEvent(QCloseEvent* e)
+{
+    if (FModified && FSelCardLayout && !askApplyChanges()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    FSelCardLayout = nullptr;
+    FOVView->ClearSelection();
+    FOVView->ClearEditObject();
+    FEditCardLayout->SetEUserDef(true);
+    attachEditCopy();
+    UpdateFormatCombo();
+    UpdateLayoutCombo();
+    FModified = false;
+}
+
+void TFormCardDesigner::trackRuler(QWidget* ruler, QMouseEvent* e, QEvent::Type type)
+{
+    const bool horizontal = ruler == FHorizontalRuler;
+    bool& tracking = horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
+    const QPoint inCanvas = FOVView->mapFromGlobal(ruler->mapToGlobal(e->position().toPoint()));
+    const bool inside = FOVView->rect().contains(inCanvas) &&
+        ScrollBox1->viewport()->rect().contains(
+            ScrollBox1->viewport()->mapFromGlobal(ruler->mapToGlobal(e->position().toPoint())));
+    const QPointF mm = FOVView->GetPoint(inCanvas);
+    // A line comes from the ruler along the card: the top ruler gives a
+    // horizontal line, the left ruler a vertical one.
+    const float pos = float(horizontal ? mm.y() : mm.x());
+    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+        tracking = true;
+    } else if (type == QEvent::MouseMove && tracking) {
+        if (horizontal)
+            FOVView->SetHorzHelpLinePos(inside ? pos : -1);
+        else
+            FOVView->SetVertHelpLinePos(inside ? pos : -1);
+        ruler->setCursor(horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        SetEModified(true);
+    } else if (type == QEvent::MouseButtonRelease && tracking) {
+        tracking = false;
+        ruler->unsetCursor();
+        if (horizontal) {
+            if (FOVView->HorzHelpLinePos() >= 0)
+                FOVView->SetHorzHelpLine(FOVView->HorzHelpLinePos());
+            FOVView->SetHorzHelpLinePos(-1);
+        } else {
+            FOVView->SetVertHelpLinePos(inside ? pos : -1);
+            if (FOVView->VertHelpLinePos() >= 0)
+                FOVView->SetVertHelpLine(FOVView->VertHelpLinePos());
+            FOVView->SetVertHelpLinePos(-1);
+        }
+    }
+}
+
+bool TFormCardDesigner::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!ScrollBox1 || !FOVView)
+        return QWidget::eventFilter(watched, e);
+    if (watched == ScrollBox1->viewport() && e->type() == QEvent::Resize) {
+        FOVView->FitSize();
+        return false;
+    }
+    if (watched == FHorizontalRuler || watched == FVerticalRuler) {
+        auto* ruler = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Paint) {
+            QPainter p(ruler);
+            p.fillRect(ruler->rect(), palette().color(QPalette::Window));
+            // The rulers count from the card's corner, as the canvas scrolls.
+            const TOVUnit unit = static_cast<TOVUnit>(FRulerUnit);
+            const int offset = ruler == FHorizontalRuler ? ScrollBox1->horizontalScrollBar()->value()
+                                                         : ScrollBox1->verticalScrollBar()->value();
+            if (ruler == FHorizontalRuler)
+                PaintHorizontalRuler(unit, p, ruler->width(), ZoomFactor(), offset);
+            else
+                PaintVerticalRuler(unit, p, ruler->height(), ZoomFactor(), offset);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+            e->type() == QEvent::MouseButtonRelease) {
+            trackRuler(ruler, static_cast<QMouseEvent*>(e), e->type());
+            return true;
+        }
+    }
+    if (watched == FUnitBox) {
+        if (e->type() == QEvent::Paint) {
+            QPainter p(FUnitBox);
+            p.fillRect(FUnitBox->rect(), palette().color(QPalette::Window));
+            p.setFont(SharedFontArial11px);
+            p.setPen(Qt::black);
+            p.drawText(FUnitBox->rect().adjusted(0, 3, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                       UnitName(static_cast<TOVUnit>(FRulerUnit)));
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress) {
+            FRulerUnit = FRulerUnit == ovUnitInch ? ovUnitCentimeter : ovUnitInch;
+            FOVView->SetGridUnit(FRulerUnit);
+            FOVView->SetGridMod(FRulerUnit == ovUnitInch ? 5 : 10);
+            for (QWidget* w : {FUnitBox, FHorizontalRuler, FVerticalRuler})
+                w->update();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Object commands
+
+void TFormCardDesigner::ZOrderExecute(const QString& which)
+{
+    TOV_CardObject* one = SingleSelected();
+    if (!one)
+        return;
+    if (which == QLatin1String("ONE_TO_FRONT"))
+        one->BringOneFront();
+    else if (which == QLatin1String("ONE_TO_BACK"))
+        one->SendOneBack();
+    else if (which == QLatin1String("TO_FRONT"))
+        one->BringToFront();
+    else
+        one->SendToBack();
+    // The move announced itself; the designer is modified through the hook.
+    FOVView->update();
+}
+
+void TFormCardDesigner::REMOVECARDOBJECTExecute()
+{
+    const TOV_CardObjectList selected = FOVView->SelectedObjects();
+    if (selected.isEmpty())
+        return;
+    FOVView->ClearEditObject();
+    FOVView->ClearSelection();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i)
+        delete selected.at(i);
+    FEditCardLayout->CardCanvas()->TreeChange();
+    SetEModified(true);
+    FOVView->update();
+}
+
+void TFormCardDesigner::TEXT_PROPERTIESExecute()
+{
+    TOV_CardTextObject* text = SingleText();
+    if (!text)
+        return;
+    TFormCardTextInput* dialog = TextDialog();
+    dialog->SetETextObj(text);
+    if (RunCardTextDialog(*dialog) == QDialog::Accepted) {
+        FOVView->FitSize();
+        FOVView->update();
+    }
+    dialog->SetETextObj(nullptr);
+}
+
+bool TFormCardDesigner::WriteSelectionFile(const QString& fileName)
+{
+    const TOV_CardObjectList selected = FOVView->SelectedObjects();
+    std::unique_ptr<TOV_CardObjectGroup> group(TOV_CardObjectGroup::CreateFromList(selected, nullptr));
+    group->MoveAbsolute(0, 0);
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    WriteCardLine(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    group->WriteXML(text);
+    QString error;
+    if (!ov::WriteFileAtomically(fileName, text.data(), &error)) {
+        ShowErrorMessage(QStringLiteral("CARDFILE_WRITE_FAILED"), {error});
+        return false;
+    }
+    return true;
+}
+
+void TFormCardDesigner::SAVE_SELECTIONExecute()
+{
+    if (FOVView->SelectionCount() == 0)
+        return;
+    TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
+    ov::FileChooserRequest request;
+    request.mode = ov::FileChooserRequest::Mode::Save;
+    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),
+                                   QStringLiteral("Orvanel Objects (*.ovo)"));
+    request.defaultSuffix = QStringLiteral("ovo");
+    request.folder = sys ? sys->GetField(QStringLiteral("OVO_DATADIR"), TablesFolderPath(QString()))
+                         : TablesFolderPath(QString());
+    const auto chosen = ov::Prompts().chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (sys)
+        sys->SetField(QStringLiteral("OVO_DATADIR"), QFileInfo(chosen->first()).absolutePath());
+    WriteSelectionFile(chosen->first());
+}
+
+void TFormCardDesigner::GROUP_OBJECTSExecute()
+{
+    const TOV_CardObjectList selected = FOVView->SelectedObjects();
+    if (selected.size() < 2)
+        return;
+    TOV_CardObjectGroup* group = FOVView->Group(selected);
+    FOVView->ClearSelection();
+    FOVView->SelectObject(group, true);
+}
+
+void TFormCardDesigner::UNGROUP_OBJECTSExecute()
+{
+    auto* group = dynamic_cast<TOV_CardObjectGroup*>(SingleSelected());
+    if (!group)
+        return;
+    FOVView->ClearSelection();
+    FOVView->ClearEditObject();
+    if (group->Ungroup())
+        delete group;
+    SetEModified(true);
+    FOVView->update();
+}
+
+void TFormCardDesigner::ROTATE_180Execute()
+{
+    const TOV_CardObjectList selected = FOVView->SelectedObjects();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i)
+        selected.at(i)->SetAngle(selected.at(i)->Angle() + 180);
+    SetEModified(true);
+    FOVView->update();
+}
+
+void TFormCardDesigner::FontStyleExecute(const QString& which)
+{
+    TOV_CardTextObject* text = SingleText();
+    if (!text)
+        return;
+    TCardFontStyles s = text->EFontStyle();
+    if (which == QLatin1String("CARD_FONT_BOLD"))
+        s.bold = !s.bold;
+    else if (which == QLatin1String("CARD_FONT_ITALIC"))
+        s.italic = !s.italic;
+    else
+        s.underline = !s.underline;
+    text->SetEFontStyle(s);
+    FOVView->CurrentFontStyles = s;
+    text->UpdateObject();
+    SetEModified(true);
+    FOVView->update();
+}
+
+void TFormCardDesigner::AlignExecute(TAlignment alignment)
+{
+    TOV_CardTextObject* text = SingleText();
+    if (!text)
+        return;
+    text->SetEAlignment(alignment);
+    FOVView->CurrentAlignment = alignment;
+    SetEModified(true);
+    FOVView->update();
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The card designer: the window in which the user designs place cards and
+// badges. It shows one card layout at a time on the card canvas control,
+// edits a private copy of it (written back only when the user saves), sets
+// the copy's card format, and places and styles texts and pictures. Card
+// layouts and formats are those of the program's card store; the user's
+// cards file is written through it.
+//
+// The window is made once (by the main window's WINDOW_CARDDESIGNER, or by
+// EDIT_CARDLAYOUT of a settings dialog) and then shown and hidden; closing
+// it hides it.
+
+#include "cards/cardlayouts.h"
+#include "cards/cardview.h"
+#include "dynforms/dynframe.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class TColorPickCombo;
+class TFormCardTextInput;
+class TOV_MenuList;
+class TOVMainForm;
+
+// What the card windows are handed.
+struct TCardServices {
+    TCardStore* store = nullptr;
+    // Settings (CARDIMG_IMPORTDIR, OVO_DATADIR), the colour scheme and the
+    // main window's ZOOM action; may be nullptr.
+    TOVMainForm* mainForm = nullptr;
+    // Caption, hint, shortcut and picture of an action from the language
+    // files; without one the caption alone is looked up.
+    std::function<void(QAction*)> translateAction;
+    // The installed font families.
+    std::function<QStringList()> fontFamilies;
+    // The picture chooser (start folder in, chosen file out, empty when
+    // cancelled).
+    std::function<QString(const QString& startFolder)> choosePicture;
+    // The menu definitions the tool bars and the context menu are built
+    // from; the built-in lists when absent.
+    TOV_MenuList* menus = nullptr;
+};
+
+class TFormCardDesigner : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormCardDesigner(TCardServices services, QWidget* parent = nullptr);
+    ~TFormCardDesigner() override;
+
+    // ---- Layouts and formats (13.110) ----------------------------------------------
+    // Switches to another layout, first asking about unsaved changes; false
+    // when the user cancelled.
+    bool SetCardLayout(TOV_CardLayout* layout);
+    TOV_CardLayout* SelCardLayout() const { return FSelCardLayout; }
+    TOV_CardLayout* EditCardLayout() const { return FEditCardLayout.get(); }
+    void UpdateLayoutCombo();
+    void UpdateFormatCombo();
+    // Applies the format chosen in the format box to the edited copy.
+    void CardFormatComboSelect();
+    // The paint routine of the format preview of the card format dialog.
+    TdynamicFrame::TGetRenderProc CardPropRenderResolver(const QString& renderId);
+
+    bool EModified() const { return FModified; }
+    void SetEModified(bool on);
+    int ZoomFactor() const;
+    void SetZoomFactor(int zoom);
+    TCardEditMode CurrentEditMode() const;
+
+    void UpdateFormUIL();
+    void UpdateFormColors();
+    // Runs every action's update rule now (also done while the window is
+    // idle).
+    void UpdateActions();
+
+    // ---- For tests and the main window -----------------------------------------------------
+    TOV_CardViewControl* Canvas() const { return FOVView; }
+    QAction* Action(const QString& name) const;
+    QComboBox* LayoutBox() const { return CardLayoutCombo; }
+    QComboBox* FormatBox() const { return CardFormatCombo; }
+    QComboBox* ZoomBox() const { return ZoomCombo; }
+    QComboBox* FontNameBox() const { return FontNameCombo; }
+    QComboBox* FontSizeBox() const { return FontSizeCombo; }
+    TColorPickCombo* FontColorBox() const { return ColorPickCombo1; }
+    QWidget* HorizontalRuler() const { return FHorizontalRuler; }
+    QWidget* VerticalRuler() const { return FVerticalRuler; }
+    QWidget* UnitBox() const { return FUnitBox; }
+    QStatusBar* StatusBar() const { return StatusBar1; }
+    QMenu* ContextMenu() const { return DesignMode_PopupMenu; }
+    TFormCardTextInput* TextDialog();
+    // Writes the selected objects as an objects file (a "card-objgroup").
+    bool WriteSelectionFile(const QString& fileName);
+    // Applies a typed or chosen zoom text ("150%", "33").
+    void ApplyZoomText(const QString& text);
+    // The zoom entries: ZoomFactors of "Card Settings" in ovconfig.ini, else
+    // the built-in ten.
+    static QStringList LoadCardZoomFactors();
+    // Name proposals for a new layout: NEW_CARDLAYOUT, then
+    // NEW_CARDLAYOUT_MASK with 1, 2, 3, ... until one is free.
+    QString ProposeLayoutName() const;
+
+signals:
+    // A layout was saved into the store (the report settings refresh).
+    void layoutSaved(TOV_CardLayout* layout);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void createActions();
+    void buildControls();
+    void buildToolbars();
+    void attachEditCopy();
+    void statusBarUpdate();
+    void layoutComboSelect(int index);
+    void formatRemoved(const void* format, TOV_CardFormat* replacement);
+    // What the closing and switching prompt answers: true to go on.
+    bool askApplyChanges();
+    void showFontOfSelection();
+    TOV_CardTextObject* SingleText();
+    TOV_CardObject* SingleSelected();
+    void trackRuler(QWidget* ruler, QMouseEvent* e, QEvent::Type type);
+
+    // Action handlers (13.108, 13.110).
+    void REMOVECARDOBJECTExecute();
+    void TEXT_PROPERTIESExecute();
+    void SAVE_SELECTIONExecute();
+    void GROUP_OBJECTSExecute();
+    void UNGROUP_OBJECTSExecute();
+    void ROTATE_180Execute();
+    void ZOrderExecute(const QString& which);
+    void FontStyleExecute(const QString& which);
+    void AlignExecute(TAlignment alignment);
+    void CARDLAYOUT_SAVEExecute();
+    void CARDLAYOUT_NEWExecute();
+    void CARDLAYOUT_DELETEExecute();
+    void CARDFORMAT_EDITExecute();
+
+    TCardServices FServices;
+    bool FModified = false;
+    int FRulerUnit = 3; // ovUnitCentimeter
+    bool FTrackingHorzHelpLine = false;
+    bool FTrackingVertHelpLine = false;
+    TOV_CardViewControl* FOVView = nullptr;
+    TOV_CardLayout* FSelCardLayout = nullptr;
+    std::unique_ptr<TOV_CardLayout> FEditCardLayout;
+    QString FCaptionID = QStringLiteral("CARD_DESIGNER");
+    std::unique_ptr<TFormCardTextInput> FTextDialog;
+    QAction* FNameValidate = nullptr;
+
+    QList<QAction*> FActions;
+    QComboBox* CardLayoutCombo = nullptr;
+    QComboBox* CardFormatCombo = nullptr;
+    QComboBox* ZoomCombo = nullptr;
+    QComboBox* FontNameCombo = nullptr;
+    QComboBox* FontSizeCombo = nullptr;
+    TColorPickCombo* ColorPickCombo1 = nullptr;
+    QToolBar* DesignToolbar = nullptr;
+    QToolBar* FormatToolbar = nullptr;
+    QToolBar* CardDesignerToolbarTop = nullptr;
+    QToolBar* CardDesignerToolbarTop2 = nullptr;
+    QToolBar* CardDesignerToolbar = nullptr;
+    QList<QLabel*> FLabels;
+    QWidget* FHorizontalRuler = nullptr;
+    QWidget* FVerticalRuler = nullptr;
+    QWidget* FUnitBox = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* FStatusPos = nullptr;
+    QLabel* FStatusSize = nullptr;
+    QMenu* DesignMode_PopupMenu = nullptr;
+    QTimer* FUpdateTimer = nullptr;
+    bool FUpdatingBoxes = false;
+};

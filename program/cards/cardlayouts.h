@@ -1,0 +1,224 @@
+#pragma once
+// Card formats (the paper: card and sheet size, margins, gaps, cards across
+// and down) and card layouts (a named design: one card canvas with its
+// objects, the format it is printed on and the designer's guide lines),
+// their collections, the cards files (.ovc, root "card-config") they are read
+// from and written to, and the program-wide store that holds them.
+//
+// The program's cards files (config/cards of the program folder) hold
+// formats and layouts that are not user-defined; the user's cards files
+// (config/cards of the user data folder) hold the user's own, and only
+// "usercards.ovc" there is ever written.
+
+#include "cards/cardobjects.h"
+#include "foundation/dataset.h"
+#include "rooms/helplines.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+// ---- Formats ---------------------------------------------------------------------
+
+class TOV_CardFormat {
+public:
+    TOV_CardFormat();
+    ~TOV_CardFormat();
+
+    const QString& Name() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    TGenericDataSet* Dataset() const { return FFormatDataset.get(); }
+    bool IsDefault() const { return FDefault; }
+    void SetDefault(bool on) { FDefault = on; }
+    bool EUserDef() const { return FUserDef; }
+    void SetEUserDef(bool on) { FUserDef = on; }
+    // name, and default ("true" in any case or a number other than 0).
+    void setAttributes(const TXmlAttribs& xmlattribs);
+
+    QString GetField(const QString& fieldname) const;
+    int GetFieldNumeric(const QString& fieldname) const;
+    float GetFieldLength(const QString& fieldname) const;
+    float CardWidth() const { return GetFieldLength(QStringLiteral("CARD_WIDTH")); }
+    float CardHeight() const { return GetFieldLength(QStringLiteral("CARD_HEIGHT")); }
+    float PageWidth() const { return GetFieldLength(QStringLiteral("PAGE_WIDTH")); }
+    float PageHeight() const { return GetFieldLength(QStringLiteral("PAGE_HEIGHT")); }
+
+    // The "card-format" element (user-defined formats only).
+    void WriteXML(QIODevice& f) const;
+
+private:
+    QString FName;
+    std::unique_ptr<TGenericDataSet> FFormatDataset;
+    bool FDefault = false;
+    bool FUserDef = false;
+};
+
+class TOV_CardFormats {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TOV_CardFormat* At(int i) const { return FItems[static_cast<size_t>(i)].get(); }
+    int IndexOf(const TOV_CardFormat* format) const;
+    TOV_CardFormat* Add();
+    void Append(std::unique_ptr<TOV_CardFormat> format) { FItems.push_back(std::move(format)); }
+    // Takes the format out of the collection (nullptr when it is not in it).
+    std::unique_ptr<TOV_CardFormat> Take(TOV_CardFormat* format);
+    // The first format of that name, letter case ignored.
+    TOV_CardFormat* FindItemByName(const QString& name) const;
+    // The first format marked default.
+    TOV_CardFormat* GetDefault() const;
+    QStringList Names() const;
+    // "<card-formats>", the formats whose user flag equals bUserDef, the end tag.
+    void WriteXML(QIODevice& f, bool bUserDef) const;
+
+private:
+    std::vector<std::unique_ptr<TOV_CardFormat>> FItems;
+};
+
+// ---- Layouts ---------------------------------------------------------------------
+
+class TOV_CardLayout {
+public:
+    TOV_CardLayout();
+    ~TOV_CardLayout();
+
+    const QString& Name() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    QString GetDisplayName() const { return FName; }
+    bool IsDefault() const { return FDefault; }
+    void SetDefault(bool on) { FDefault = on; }
+    bool IsUserDef() const { return FUserDef; }
+    bool EUserDef() const { return FUserDef; }
+    void SetEUserDef(bool on) { FUserDef = on; }
+
+    TOV_CardFormat* CardFormat() const { return FCardFormat; }
+    // Sets the format and sizes the card to it.
+    void SetCardFormat(TOV_CardFormat* format);
+    // The format's card size; 50 x 80 mm without a format.
+    float CardWidth() const;
+    float CardHeight() const;
+    TOV_CardCanvas* CardCanvas() const { return FCardCanvas.get(); }
+    THelpLines* HelpLines() const { return FHelpLines.get(); }
+
+    // Becomes a copy of `cardlayout`: its card, format and guide lines (not
+    // its name and flags). Nothing for nullptr.
+    void SetCardLayout(const TOV_CardLayout* cardlayout);
+    // name, default, and the format named by "format" in `formats` (letter
+    // case ignored); a name no format has gives the default format, no name
+    // no format.
+    void setAttributes(const TXmlAttribs& xmlattribs, const std::function<TOV_CardFormat*(const QString&)>& format,
+                       TOV_CardFormat* defaultFormat);
+
+    // The report markup of one sheet of cards (OV_PLACECARDS); empty without
+    // a format. With bDrawCardFrame every cell has a thin grey border.
+    QString GetCardTemplate(bool bDrawCardFrame) const;
+    // The "card-layout" element.
+    void WriteXML(QIODevice& f) const;
+
+private:
+    QString FName;
+    std::unique_ptr<TOV_CardCanvas> FCardCanvas;
+    TOV_CardFormat* FCardFormat = nullptr; // not owned
+    std::unique_ptr<THelpLines> FHelpLines;
+    bool FDefault = false;
+    bool FUserDef = false;
+};
+
+class TOV_CardLayouts {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TOV_CardLayout* At(int i) const { return FItems[static_cast<size_t>(i)].get(); }
+    int IndexOf(const TOV_CardLayout* layout) const;
+    TOV_CardLayout* Add();
+    void Append(std::unique_ptr<TOV_CardLayout> layout) { FItems.push_back(std::move(layout)); }
+    std::unique_ptr<TOV_CardLayout> Take(TOV_CardLayout* layout);
+    TOV_CardLayout* FindItemByName(const QString& name) const;
+    TOV_CardLayout* GetDefault() const;
+    QStringList Names() const;
+    void WriteXML(QIODevice& f, bool bUserDef) const;
+
+private:
+    std::vector<std::unique_ptr<TOV_CardLayout>> FItems;
+};
+
+// ---- Reading ---------------------------------------------------------------------
+
+// Reads a cards file's text into new formats and layouts. Formats the text
+// defines are found before `known` ones (the formats of files read
+// earlier). False with the reason (line and column) in *error when the text
+// is not well-formed; nothing is then kept.
+bool ParseCardConfig(const QByteArray& text, bool bUserDef, const TOV_CardFormats& known,
+                     std::vector<std::unique_ptr<TOV_CardFormat>>& formats,
+                     std::vector<std::unique_ptr<TOV_CardLayout>>& layouts, QString* error = nullptr);
+// Reads card object elements (a "card-objects" or "card-objgroup" document)
+// as new children of `parent`. False when the text is not well-formed (what
+// was read until then stays).
+bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, QString* error = nullptr);
+
+// ---- The store -----------------------------------------------------------------
+
+// The program's card formats and card layouts. The main window makes one at
+// start-up and installs it (InstallCardStore); the card windows and the
+// place-card road of the reports read it.
+class TCardStore : public QObject {
+    Q_OBJECT
+public:
+    explicit TCardStore(QObject* parent = nullptr);
+    ~TCardStore() override;
+
+    TOV_CardFormats& Formats() { return FCardFormats; }
+    TOV_CardLayouts& Layouts() { return FCardLayouts; }
+    // GetDefaultCardFormat: the first format, or nullptr.
+    TOV_CardFormat* GetDefaultCardFormat() const { return FCardFormats.Count() ? FCardFormats.At(0) : nullptr; }
+
+    // Reads every *.ovc of the program's cards folder (not user-defined),
+    // then of the user's (user-defined), in name order. Files that do not
+    // parse are left out; their names and reasons are the answer.
+    QStringList ScanForCards();
+    // Reads one cards file into the collections; false with the reason.
+    bool ReadCardsFile(const QString& path, bool bUserDef, QString* error = nullptr);
+    // Writes the formats and layouts whose user flag equals bUserDef, the
+    // old file kept as ".ovc.bak". False with the reason; the file is then
+    // as it was.
+    bool SaveCardConfig(const QString& configfilename, bool bUserDef, QString* error = nullptr) const;
+    // SaveCardConfig of the user's "usercards.ovc".
+    bool SaveUserCards(QString* error = nullptr) const;
+    // The whole file as SaveCardConfig writes it.
+    QByteArray CardConfigText(bool bUserDef) const;
+
+    // Name lists in the local data (SYS_AVAILABLE_CARDFORMATS,
+    // SYS_AVAILABLE_CARDLAYOUTS) and the change signals.
+    void UpdateAvailableCardFormats();
+    void UpdateAvailableCardLayouts();
+
+    // A new user-defined format or layout at the end.
+    TOV_CardFormat* AddFormat(const QString& name);
+    TOV_CardLayout* AddLayout(const QString& name);
+    // Removes and frees a format; layouts that used it take the default
+    // format (else the first one left, else none). formatRemoved tells
+    // holders of copies.
+    void RemoveFormat(TOV_CardFormat* format);
+    void RemoveLayout(TOV_CardLayout* layout);
+    // The format layouts fall back to when theirs goes (nullptr: none).
+    TOV_CardFormat* ReplacementFormat(const TOV_CardFormat* leaving) const;
+
+signals:
+    void formatsChanged();
+    void layoutsChanged();
+    // `format` is gone (do not dereference it); layouts now use `replacement`.
+    void formatRemoved(const void* format, TOV_CardFormat* replacement);
+    void layoutAboutToBeRemoved(TOV_CardLayout* layout);
+
+private:
+    TOV_CardFormats FCardFormats;
+    TOV_CardLayouts FCardLayouts;
+};
+
+// The installed store, or nullptr; install nullptr to remove it.
+TCardStore* CardStore();
+void InstallCardStore(TCardStore* store);

@@ -1,0 +1,185 @@
+// The report markup of a sheet of place cards: one OV_PLACECARD cell per
+// card of the sheet, each repeating the card's objects at the cell's place
+// on the page. Text placeholders become OV_FIELD elements that the report
+// interpreter fills with the guest of the cell; pictures become inline SVG.
+
+#include "cards/cardlayouts.h"
+#include "cards/cardtext.h"
+#include "foundation/dataset.h"
+#include "foundation/drawing.h"
+#include "foundation/ovutils.h"
+
+#include <QBuffer>
+#include <QTransform>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxCardsPerSheet = 1000;
+
+// A length of the markup: two decimals, a point and "mm", whatever the
+// user's number settings.
+QByteArray Mm(double value) { return FormatMillimetres(value).toUtf8(); }
+
+QByteArray Attr(const char* name, const QByteArray& value) { return QByteArray(" ") + name + "=\"" + value + '"'; }
+
+QByteArray Number(double value, int decimals) { return QByteArray::number(value, 'f', decimals); }
+
+// Text between placeholders: escaped, every line feed a line break element
+// (a text of blanks and line feeds alone would be dropped by the template
+// reader, and with it the line break).
+QByteArray TextPiece(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return XmlEscapeLines(t).toUtf8();
+}
+
+} // namespace
+
+QString TOV_CardLayout::GetCardTemplate(bool bDrawCardFrame) const
+{
+    if (!FCardFormat)
+        return {};
+    const double ml = FCardFormat->GetFieldLength(QStringLiteral("CARD_MARGIN_LEFT"));
+    const double mt = FCardFormat->GetFieldLength(QStringLiteral("CARD_MARGIN_TOP"));
+    const double cs = FCardFormat->GetFieldLength(QStringLiteral("CARD_COLSEP"));
+    const double rs = FCardFormat->GetFieldLength(QStringLiteral("CARD_ROWSEP"));
+    // A sheet holds at most a thousand cards, whatever a cards file says.
+    const int cc = std::clamp(FCardFormat->GetFieldNumeric(QStringLiteral("CARD_COLCOUNT")), 0, kMaxCardsPerSheet);
+    const int rc = std::clamp(FCardFormat->GetFieldNumeric(QStringLiteral("CARD_ROWCOUNT")), 0, kMaxCardsPerSheet);
+    const double w = CardWidth(), h = CardHeight();
+    QBuffer f;
+    f.open(QIODevice::WriteOnly);
+    WriteCardLine(f, "<OV_PLACECARDS>");
+    for (int r = 0; r < rc && r * cc < kMaxCardsPerSheet; ++r)
+        for (int c = 0; c < cc && r * cc + c < kMaxCardsPerSheet; ++c) {
+            WriteCardLine(f, "<OV_PLACECARD>");
+            const double left = w * c + ml + c * cs;
+            const double top = h * r + mt + r * rs;
+            QByteArray area = "<AREA" + Attr("left", Number(left, 2) + "mm") + Attr("top", Number(top, 2) + "mm") +
+                Attr("width", Number(w, 2) + "mm") + Attr("height", Number(h, 2) + "mm");
+            if (bDrawCardFrame)
+                area += Attr("border-width", "0.25pt") + Attr("border-color", "GRAY050");
+            WriteCardLine(f, area + '>');
+            WriteCardLine(f, "</AREA>");
+            FCardCanvas->WriteCardTemplate(f, QPointF(left, top));
+            WriteCardLine(f, "</OV_PLACECARD>");
+        }
+    WriteCardLine(f, "</OV_PLACECARDS>");
+    return QString::fromUtf8(f.data());
+}
+
+void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+{
+    // The library turns an area about its top-left corner, counter-clockwise
+    // by its orientation; the card turns the block clockwise about its
+    // centre. The area therefore starts at the corner where the block's
+    // top-left corner lies once turned.
+    const int a = ReduceCardAngle(ReadAngle());
+    const double w = FRect.Width, h = FRect.Height;
+    const QPointF centre = origin + QPointF(FRect.X + w / 2, FRect.Y + h / 2);
+    QTransform turn;
+    turn.rotate(a);
+    const QPointF corner = centre + turn.map(QPointF(-w / 2, -h / 2));
+    const int orientation = ReduceCardAngle(360 - a);
+    QByteArray area = "<AREA" + Attr("left", Mm(corner.x())) + Attr("top", Mm(corner.y())) + " width = \"" + Mm(w) +
+        '"' + Attr("orientation", QByteArray::number(orientation)) + Attr("height", Mm(h));
+    if (EAlignment() == taRightJustify)
+        area += Attr("align", "right");
+    else if (EAlignment() == taCenter)
+        area += Attr("align", "center");
+    WriteCardLine(f, area + '>');
+    const TCardFontStyles s = EFontStyle();
+    QByteArray block = "<BLOCK" + Attr("font", XmlEscapeUtf8(EFontName())) +
+        Attr("font-size", QByteArray::number(EFontSize()) + "pt") +
+        Attr("font-color", ColorToHexRGB(EFontColor()).toUtf8()) + " >";
+    if (s.bold)
+        block += "<B>";
+    if (s.italic)
+        block += "<I>";
+    if (s.underline)
+        block += "<U>";
+    // The stored text: placeholders become the guest's fields.
+    const QString& text = EText();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u'[', at);
+        if (open < 0)
+            break;
+        block += TextPiece(text.mid(at, open - at));
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0) {
+            // A "[" without "]" is dropped.
+            at = open + 1;
+            continue;
+        }
+        const QString name = text.mid(open + 1, close - open - 1);
+        if (name.isEmpty()) {
+            block += TextPiece(QStringLiteral("[]"));
+        } else {
+            block += "<OV_FIELD" + Attr("append-space", "true") +
+                Attr("field-name", XmlEscapeUtf8(QStringLiteral("GUESTDATA.") + name));
+            if (GuestFieldType(QStringLiteral("GUESTDATA"), name) == ovStringTranslate)
+                block += Attr("translate", "true");
+            block += "/>";
+        }
+        at = close + 1;
+    }
+    block += TextPiece(text.mid(at));
+    if (s.underline)
+        block += "</U>";
+    if (s.italic)
+        block += "</I>";
+    if (s.bold)
+        block += "</B>";
+    WriteCardLine(f, block + "</BLOCK>");
+    WriteCardLine(f, "</AREA>");
+}
+
+void TOV_CardImageObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+{
+    const int a = ReduceCardAngle(ReadAngle());
+    const QByteArray href = XmlEscapeUtf8(QStringLiteral("EXT:") + CardImageFile(FImageName));
+    if (a == 0 || a == 180) {
+        const int cw = static_cast<int>(std::ceil(FRect.Width));
+        const int ch = static_cast<int>(std::ceil(FRect.Height));
+        WriteCardLine(f,
+                      "<AREA" + Attr("left", Mm(origin.x() + FRect.X)) + Attr("top", Mm(origin.y() + FRect.Y)) +
+                          " width = \"" + Mm(FRect.Width) + '"' + Attr("height", Mm(FRect.Height)) +
+                          "><BLOCK margin=\"0\"><OV_XML><svg" + Attr("width", Mm(FRect.Width)) +
+                          Attr("height", Mm(FRect.Height)) +
+                          Attr("viewBox", "0 0 " + QByteArray::number(cw) + ' ' + QByteArray::number(ch)) + " >");
+        if (a == 180)
+            WriteCardLine(f,
+                          "<g transform=\"translate(" + QByteArray::number(cw) + ',' + QByteArray::number(ch) +
+                              ") rotate(180)\">");
+        else
+            WriteCardLine(f, "<g transform=\"rotate(0)\">");
+        WriteCardLine(f,
+                      "<image x=\"0\" y=\"0\"" + Attr("width", QByteArray::number(cw)) +
+                          Attr("height", QByteArray::number(ch)) + Attr("xlink:href", href) + "/>");
+    } else {
+        // Any other angle: the area covers the turned picture, which turns
+        // about its centre inside it.
+        const TRectF b = GetRotatedBounds();
+        const double bw = b.Width, bh = b.Height;
+        WriteCardLine(f,
+                      "<AREA" + Attr("left", Mm(origin.x() + b.X)) + Attr("top", Mm(origin.y() + b.Y)) + " width = \"" +
+                          Mm(bw) + '"' + Attr("height", Mm(bh)) + "><BLOCK margin=\"0\"><OV_XML><svg" +
+                          Attr("width", Mm(bw)) + Attr("height", Mm(bh)) +
+                          Attr("viewBox", "0 0 " + Number(bw, 2) + ' ' + Number(bh, 2)) + " >");
+        WriteCardLine(f,
+                      "<g transform=\"rotate(" + QByteArray::number(a) + ',' + Number(bw / 2, 2) + ',' +
+                          Number(bh / 2, 2) + ")\">");
+        WriteCardLine(f,
+                      "<image" + Attr("x", Number((bw - FRect.Width) / 2, 2)) +
+                          Attr("y", Number((bh - FRect.Height) / 2, 2)) + Attr("width", Number(FRect.Width, 2)) +
+                          Attr("height", Number(FRect.Height, 2)) + Attr("xlink:href", href) + "/>");
+    }
+    for (const char* end : {"</g>", "</svg>", "</OV_XML>", "</BLOCK>", "</AREA>"})
+        WriteCardLine(f, end);
+}

@@ -1,0 +1,302 @@
+#include "cards/cardtextdialog.h"
+
+#include "cards/cardicons.h"
+#include "foundation/controls/colorpickcombo.h"
+#include "foundation/ovuil.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TCardTextDialogRunner& Runner()
+{
+    static TCardTextDialogRunner runner;
+    return runner;
+}
+
+Qt::Alignment QtAlignment(TAlignment a)
+{
+    return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+} // namespace
+
+int RunCardTextDialog(TFormCardTextInput& dialog)
+{
+    if (Runner())
+        return Runner()(dialog);
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+void SetCardTextDialogRunner(TCardTextDialogRunner runner) { Runner() = std::move(runner); }
+
+TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, std::function<void(QAction*)> translateAction,
+                                       QWidget* parent)
+    : QDialog(parent), FTranslate(std::move(translateAction))
+{
+    setObjectName(QStringLiteral("FormCardTextInput"));
+    setSizeGripEnabled(true);
+    resize(640, 256);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    FlatComboBox1 = new QComboBox(this);
+    FlatComboBox1->setObjectName(QStringLiteral("FlatComboBox1"));
+    FlatComboBox1->addItems(fontFamilies);
+    FlatComboBox1->setMinimumWidth(160);
+    row->addWidget(FlatComboBox1);
+    FlatComboBox2 = new QComboBox(this);
+    FlatComboBox2->setObjectName(QStringLiteral("FlatComboBox2"));
+    FlatComboBox2->setEditable(true);
+    for (const char* size : {"6", "8", "10", "11", "12", "14", "16", "18", "20", "24", "28", "32"})
+        FlatComboBox2->addItem(QLatin1String(size));
+    FlatComboBox2->setMaximumWidth(64);
+    row->addWidget(FlatComboBox2);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setIconSize(QSize(16, 16));
+    row->addWidget(ToolBar1);
+    auto makeAction = [this](const char* name, bool checkable) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(checkable);
+        FActions << a;
+        return a;
+    };
+    for (const char* name : {"TEXT_BOLD", "TEXT_ITALIC", "TEXT_UNDERLINE"}) {
+        QAction* a = makeAction(name, true);
+        ToolBar1->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name](bool on) {
+            const QString n = QLatin1String(name);
+            if (n == QLatin1String("TEXT_BOLD"))
+                FFontStyle.bold = on;
+            else if (n == QLatin1String("TEXT_ITALIC"))
+                FFontStyle.italic = on;
+            else
+                FFontStyle.underline = on;
+            applyFontToEditor();
+        });
+    }
+    ToolBar1->addSeparator();
+    auto* aligns = new QActionGroup(this);
+    const struct {
+        const char* name;
+        TAlignment alignment;
+    } alignments[] = {{"ALIGN_LEFT", taLeftJustify}, {"ALIGN_CENTER", taCenter}, {"ALIGN_RIGHT", taRightJustify}};
+    for (const auto& al : alignments) {
+        QAction* a = makeAction(al.name, true);
+        aligns->addAction(a);
+        ToolBar1->addAction(a);
+        const TAlignment alignment = al.alignment;
+        connect(a, &QAction::triggered, this, [this, alignment] { SetEAlignment(alignment); });
+    }
+    QAction* addField = makeAction("ADD_TEXTFIELD", false);
+    PopupMenu1 = new QMenu(this);
+    ToolButton9 = new QToolButton(this);
+    ToolButton9->setObjectName(QStringLiteral("ToolButton9"));
+    ToolButton9->setDefaultAction(addField);
+    ToolButton9->setMenu(PopupMenu1);
+    ToolButton9->setPopupMode(QToolButton::InstantPopup);
+    ToolButton9->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->addWidget(ToolButton9);
+    makeAction("SEL_FONTCOLOR", false);
+    ColorPickCombo1 = new TColorPickCombo(this);
+    ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
+    ColorPickCombo1->AssignGPColor(0xFF000000u);
+    row->addWidget(ColorPickCombo1);
+    row->addStretch(1);
+
+    RichEdit1 = new QPlainTextEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RichEdit1->setMinimumSize(418, 120);
+    layout->addWidget(RichEdit1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QAction* ok = makeAction("CLOSE_OK", false);
+    QAction* cancel = makeAction("CLOSE_CANCEL", false);
+    auto* okButton = new QPushButton(this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setDefault(true);
+    auto* cancelButton = new QPushButton(this);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(okButton, &QPushButton::clicked, ok, &QAction::trigger);
+    connect(cancelButton, &QPushButton::clicked, cancel, &QAction::trigger);
+    connect(ok, &QAction::changed, okButton, [okButton, ok] { okButton->setText(ok->text()); });
+    connect(cancel, &QAction::changed, cancelButton, [cancelButton, cancel] { cancelButton->setText(cancel->text()); });
+    connect(ok, &QAction::triggered, this, [this] { CLOSE_OKExecute(); });
+    connect(cancel, &QAction::triggered, this, [this] { CLOSE_CANCELExecute(); });
+
+    connect(FlatComboBox1, &QComboBox::textActivated, this, [this](const QString& family) {
+        FFontName = family;
+        applyFontToEditor();
+    });
+    connect(FlatComboBox2, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        bool isNumber = false;
+        const int size = text.trimmed().toInt(&isNumber);
+        FFontSize = isNumber && size > 0 ? size : 12;
+        applyFontToEditor();
+    });
+    connect(ColorPickCombo1, &TColorPickCombo::colorChanged, this, [this] {
+        FFontColor = ColorPickCombo1->ReadGPColor();
+        applyFontToEditor();
+    });
+
+    // Arial when installed, else a family of its measures (the program's
+    // stand-in for it), else the first family.
+    int family = -1;
+    for (const char* name : {"Arial", "Liberation Sans", "DejaVu Sans"})
+        if (family < 0)
+            family = FlatComboBox1->findText(QLatin1String(name));
+    FlatComboBox1->setCurrentIndex(std::max(family, 0));
+    if (FlatComboBox1->currentIndex() >= 0)
+        FFontName = FlatComboBox1->currentText();
+    FlatComboBox2->setCurrentText(QStringLiteral("18"));
+    UpdateFormUIL();
+}
+
+TFormCardTextInput::~TFormCardTextInput() = default;
+
+QAction* TFormCardTextInput::Action(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TFormCardTextInput::UpdateFormUIL()
+{
+    for (QAction* a : FActions) {
+        if (FTranslate)
+            FTranslate(a);
+        else
+            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
+        EnsureCardActionIcon(a);
+    }
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("EDIT_TEXT"), QStringLiteral("EDIT_TEXT")));
+    BuildCardFieldLists();
+    buildFieldMenu();
+}
+
+void TFormCardTextInput::buildFieldMenu()
+{
+    FFieldNames = CardFieldIds();
+    PopupMenu1->clear();
+    for (int i = 0; i < FFieldNames.size(); ++i) {
+        const QString caption = CardFieldCaption(FFieldNames.at(i));
+        QAction* item = PopupMenu1->addAction(QString(caption).replace(u'&', QStringLiteral("&&")));
+        item->setData(i);
+        // The caption in brackets at the caret, in place of a selection.
+        connect(item, &QAction::triggered, this, [this, caption] {
+            RichEdit1->textCursor().insertText(u'[' + caption + u']');
+            RichEdit1->setFocus();
+        });
+    }
+}
+
+void TFormCardTextInput::SetETextObj(TOV_CardTextObject* textobj)
+{
+    FTextObj = textobj;
+    if (!textobj) {
+        FText = LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_CARDTEXT"),
+                              QStringLiteral("Text"));
+        return;
+    }
+    FFontName = textobj->EFontName();
+    FFontSize = textobj->EFontSize();
+    FFontStyle = textobj->EFontStyle();
+    FFontColor = textobj->EFontColor();
+    FAlignment = textobj->EAlignment();
+    textobj->UpdateDispText();
+    FText = textobj->EDispText();
+    ColorPickCombo1->AssignGPColor(FFontColor);
+}
+
+void TFormCardTextInput::SetEAlignment(TAlignment alignment)
+{
+    FAlignment = alignment;
+    applyFontToEditor();
+}
+
+void TFormCardTextInput::applyFontToEditor()
+{
+    QFont font(FFontName);
+    font.setPointSize(std::clamp(FFontSize, 6, 48));
+    font.setBold(FFontStyle.bold);
+    font.setItalic(FFontStyle.italic);
+    font.setUnderline(FFontStyle.underline);
+    RichEdit1->setFont(font);
+    QPalette pal = RichEdit1->palette();
+    pal.setColor(QPalette::Text, QColor::fromRgb(FFontColor & 0x00FFFFFFu));
+    RichEdit1->setPalette(pal);
+    // Every paragraph takes the alignment.
+    QTextCursor all(RichEdit1->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setAlignment(QtAlignment(FAlignment));
+    all.mergeBlockFormat(block);
+    updateChecks();
+}
+
+void TFormCardTextInput::updateChecks()
+{
+    Action(QStringLiteral("TEXT_BOLD"))->setChecked(FFontStyle.bold);
+    Action(QStringLiteral("TEXT_ITALIC"))->setChecked(FFontStyle.italic);
+    Action(QStringLiteral("TEXT_UNDERLINE"))->setChecked(FFontStyle.underline);
+    Action(QStringLiteral("ALIGN_LEFT"))->setChecked(FAlignment == taLeftJustify);
+    Action(QStringLiteral("ALIGN_CENTER"))->setChecked(FAlignment == taCenter);
+    Action(QStringLiteral("ALIGN_RIGHT"))->setChecked(FAlignment == taRightJustify);
+}
+
+void TFormCardTextInput::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    RichEdit1->setFocus();
+    FFontColor = ColorPickCombo1->ReadGPColor() ? ColorPickCombo1->ReadGPColor() : FFontColor;
+    RichEdit1->setPlainText(FText);
+    applyFontToEditor();
+    RichEdit1->selectAll();
+    FlatComboBox1->setCurrentIndex(FlatComboBox1->findText(FFontName));
+    const QSignalBlocker block(FlatComboBox2);
+    FlatComboBox2->setCurrentText(QString::number(FFontSize));
+}
+
+void TFormCardTextInput::CLOSE_OKExecute()
+{
+    FText = RichEdit1->toPlainText();
+    if (FTextObj) {
+        FTextObj->SetEText(FText);
+        FTextObj->SetEFontName(FFontName);
+        FTextObj->SetEFontSize(FFontSize);
+        FTextObj->SetEFontStyle(FFontStyle);
+        FTextObj->SetEFontColor(FFontColor);
+        FTextObj->SetEAlignment(FAlignment);
+        FTextObj->UpdateObject();
+        FTextObj->TreeChange();
+    }
+    done(QDialog::Accepted);
+}
+
+void TFormCardTextInput::CLOSE_CANCELExecute() { done(QDialog::Rejected); }

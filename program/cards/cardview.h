@@ -1,0 +1,195 @@
+#pragma once
+// The card canvas control: shows one card (a card canvas and the guide lines
+// of the layout being designed) at a zoom, with a grid, the guide lines and
+// the rubber band of a running mouse operation, and lets the user select,
+// move, size and place objects with the mouse and the keyboard. It edits the
+// tree it is given in place and owns neither the tree nor the guide lines.
+//
+// Millimetres on the card relate to the control's pixels through its
+// logical resolution and the zoom:
+//   pixel = mm / 25.4 * dpi * zoom / 100.
+
+#include "cards/cardobjects.h"
+#include "cards/cardtext.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMenu;
+class THelpLines;
+class THelpLineItem;
+class TFormCardTextInput;
+
+enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
+
+enum class TCardOperation : std::uint8_t {
+    opNone,
+    opStartDrag,
+    opDragging,
+    opRotating,
+    opSizing,
+    opDrawing,
+    opSelecting,
+    opRectangle,
+    opLineSizing,
+    opHelpLineDrag,
+};
+
+class TOV_CardViewControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOV_CardViewControl(QWidget* parent = nullptr);
+    ~TOV_CardViewControl() override;
+
+    // ---- What the designer wires in ------------------------------------------------
+    // Called on every change the user makes (the designer's modified flag).
+    std::function<void()> OnModified;
+    // The Delete key (the designer's REMOVECARDOBJECT).
+    std::function<void()> OnDeleteKey;
+    // The card text dialog, made on first use by whoever owns it.
+    std::function<TFormCardTextInput*()> TextDialog;
+    // The picture chooser: the chosen file, or empty when cancelled; the
+    // argument is the folder it starts in.
+    std::function<QString(const QString& startFolder)> ChoosePicture;
+    // The start folder of the picture chooser (CARDIMG_IMPORTDIR; empty:
+    // the clipart folder).
+    std::function<QString()> PictureFolder;
+
+    // ---- The card shown -----------------------------------------------------------------
+    TOV_CardCanvas* ObjTree() const { return FObjTree; }
+    void SetObjTree(TOV_CardCanvas* tree);
+    THelpLines* HelpLines() const { return FHelpLines; }
+    void SetHelpLines(THelpLines* lines) { FHelpLines = lines; }
+
+    // ---- Zoom, grid, guide lines ------------------------------------------------------
+    int ZoomFactor() const { return FZoomFactor; }
+    void SetZoomFactor(int zoom);
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool on);
+    int GridUnit() const { return FGridUnit; }
+    void SetGridUnit(int unit);
+    int GridMod() const { return FGridMod; }
+    void SetGridMod(int mod);
+    float HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    void SetHorzHelpLinePos(float pos);
+    float VertHelpLinePos() const { return FVertHelpLinePos; }
+    void SetVertHelpLinePos(float pos);
+    void SetHorzHelpLine(float position);
+    void SetVertHelpLine(float position);
+
+    // ---- Tools and text attributes ----------------------------------------------------
+    TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }
+    void SetCurrentEditMode(TCardEditMode mode);
+    TCardOperation CurrentOp() const { return FCurrentOp; }
+    void SetCurrentOp(TCardOperation op) { FCurrentOp = op; }
+    QString CurrentFontName = QStringLiteral("Arial");
+    int CurrentFontSize = 18;
+    TCardFontStyles CurrentFontStyles;
+    std::uint32_t CurrentFontColor = 0xFF000000u;
+    TAlignment CurrentAlignment = taLeftJustify;
+
+    // ---- Coordinates ------------------------------------------------------------------
+    // The point in card millimetres of a pixel of the control.
+    QPointF GetPoint(const QPointF& pixel) const;
+    // The pixel of a point in card millimetres.
+    QPointF ToPixel(const QPointF& mm) const;
+    // Sizes the control to the zoomed card, at least to its parent.
+    void FitSize();
+    void SetModified();
+
+    // ---- Selection ----------------------------------------------------------------------
+    void SelectObject(TOV_CardObject* obj, bool exclusive);
+    void DeselectObject(TOV_CardObject* obj);
+    void ClearSelection();
+    void SelectObjectsInRect(const TRectF& rect, bool exclusive);
+    // Rebuilt on every call: the selected texts, fields, pictures and groups.
+    const TOV_CardObjectList& SelectedObjects();
+    int SelectionCount() { return SelectedObjects().size(); }
+    // The bounds of the selection in whole millimetres; zero when empty.
+    TRectF SelectionRect() const;
+    const TOV_CardObjectList& Selection() const { return FSelection; }
+    void ClearEditObject() { FEditObject = nullptr; }
+    TOV_CardObject* LastClickedObject() const { return FLastClickedObj; }
+
+    // ---- Editing -------------------------------------------------------------------------
+    // Groups the listed objects (copies of them in a new group under the
+    // first one's card; the listed objects are freed); nullptr for none.
+    TOV_CardObjectGroup* Group(const TOV_CardObjectList& objects);
+    bool CanDuplicate() { return SelectionCount() > 0; }
+    bool CanCopy() { return SelectionCount() > 0; }
+    // Copies of the selection 5 mm right of and below it, selected.
+    void DuplicateSelection();
+    void CopySelectionToClipboard();
+    // True when the clipboard holds card objects.
+    static bool ClipboardHasCardObjects();
+    void PasteFromClipboard();
+    // The card alone on one sheet, scaled to the page less 30 mm: no
+    // shadow, no handles. False when the print dialog was cancelled.
+    bool Print();
+    // Draws the card for printing into a painter whose page is `pageMm`
+    // millimetres (the painter's scale is set here).
+    void DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const;
+
+    // The clipboard document of objects: the XML of unparented copies.
+    static QByteArray CardObjectsDocument(const TOV_CardObjectList& objects);
+
+    // ---- Mouse and keys (13.109), public for the designer's tests ---------------------
+    THitTestRegion HitTestSelection(const QPointF& point, TOV_CardObject*& obj, THelpLineItem*& line,
+                                    QPointF& hitpoint) const;
+    TOV_CardObject* ObjectAtPoint(const QPointF& point, bool preferSelected) const;
+    TRectF ComputeSizingRect(const QPointF& position, bool keepProportions) const;
+    void MoveSelection(float dx, float dy);
+    void SelectNext(bool previous, bool add);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* e) override;
+
+private:
+    void updateResolution();
+    void updateGridImage();
+    void drawHelpLine(QPainter& g, const THelpLineItem& line) const;
+    void addNewObject(TOV_CardObject* obj);
+    void setCursorForHit(THitTestRegion hit);
+    TFormCardTextInput* newTextDialog();
+
+    TOV_CardCanvas* FObjTree = nullptr;
+    THelpLines* FHelpLines = nullptr;
+    TOV_CardObject* FDraggedObject = nullptr;
+    THelpLineItem* FDraggedLine = nullptr;
+    QPointF FDragStartPos;
+    int FZoomFactor = 100;
+    TCardOperation FCurrentOp = TCardOperation::opNone;
+    QPointF FSizingStartPt;
+    THitTestRegion FSizingHandle = htNone;
+    TRectF FSizingRect;
+    QImage FGridImage;
+    QSize FCachedGridImageSize;
+    int FCachedGridImageZoomFactor = 0;
+    int FCachedGridMod = 0;
+    int FCachedGridUnit = 0;
+    QPointF FSelectionStartPt;
+    TOV_CardObject* FEditObject = nullptr;
+    TOV_CardObjectList FSelection;
+    TOV_CardObjectList FSelectedObjects;
+    TOV_CardObject* FLastClickedObj = nullptr;
+    TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
+    QRectF FSelectionRect; // anchor plus signed size, millimetres
+    float FHorzHelpLinePos = -1;
+    float FVertHelpLinePos = -1;
+    QPointF FDPI;
+    bool FShowGrid = false;
+    int FGridUnit = 3; // ovUnitCentimeter
+    int FGridMod = 10;
+};

@@ -1,0 +1,138 @@
+// The report markup of a sheet of cards: cells, text blocks with their
+// placeholders, pictures and groups.
+
+#include "program/cards/cardtestenv.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+class CardSheetMarkup : public CardTest {
+protected:
+    // A layout on a sheet of 2 x 5 cards of 85 x 55 mm with margins 10 and
+    // 15 mm and gaps 5 and 0 mm.
+    TOV_CardLayout* sheet()
+    {
+        TOV_CardLayout* l = store.AddLayout("Sheet");
+        l->SetCardFormat(AddTestFormat(store, "2 x 5", 85, 55, 2, 5));
+        return l;
+    }
+    static QStringList Areas(const QString& markup)
+    {
+        QStringList areas;
+        static const QRegularExpression re("<AREA[^>]*>");
+        for (auto it = re.globalMatch(markup); it.hasNext();)
+            areas << it.next().captured(0);
+        return areas;
+    }
+};
+
+TEST_F(CardSheetMarkup, CellsFollowTheFormatWhateverTheUsersNumberSettings)
+{
+    TOV_CardLayout* l = sheet();
+    const QLocale saved;
+    for (const QLocale::Language language : {QLocale::English, QLocale::German}) {
+        QLocale::setDefault(QLocale(language));
+        const QString markup = l->GetCardTemplate(false);
+        EXPECT_TRUE(markup.startsWith("<OV_PLACECARDS>\n<OV_PLACECARD>\n"));
+        EXPECT_EQ(markup.count("<OV_PLACECARD>"), 10);
+        const QStringList areas = Areas(markup);
+        ASSERT_EQ(areas.size(), 10);
+        // Row 1, column 1: the fourth cell.
+        EXPECT_EQ(areas.at(3), "<AREA left=\"100.00mm\" top=\"70.00mm\" width=\"85.00mm\" height=\"55.00mm\">");
+    }
+    QLocale::setDefault(saved);
+    EXPECT_TRUE(Areas(l->GetCardTemplate(true))
+                    .at(0)
+                    .endsWith("height=\"55.00mm\" border-width=\"0.25pt\" border-color=\"GRAY050\">"));
+    // Without a format there is nothing to print.
+    TOV_CardLayout loose;
+    EXPECT_EQ(loose.GetCardTemplate(true), QString());
+}
+
+TEST_F(CardSheetMarkup, TextBlocksStandAtTheirCornerTurnedTheLibrarysWay)
+{
+    TOV_CardLayout* l = sheet();
+    TOV_CardTextObject* t = AddTestText(l->CardCanvas(), R(5, 5, 40, 10), "Hello");
+    const QPointF cell(100, 70);
+    EXPECT_TRUE(CardMarkup(*t, cell).startsWith("<AREA left=\"105.00mm\" top=\"75.00mm\" width = \"40.00mm\" "
+                                                "orientation=\"0\" height=\"10.00mm\">\n"));
+    t->SetAngle(180);
+    EXPECT_TRUE(CardMarkup(*t, cell).startsWith("<AREA left=\"145.00mm\" top=\"85.00mm\" width = \"40.00mm\" "
+                                                "orientation=\"180\" height=\"10.00mm\">"));
+    // A quarter turn clockwise: the block's top-left corner goes to the
+    // right of its centre (125, 80), and the library turns the other way.
+    t->SetAngle(90);
+    EXPECT_TRUE(CardMarkup(*t, cell).startsWith("<AREA left=\"130.00mm\" top=\"60.00mm\" width = \"40.00mm\" "
+                                                "orientation=\"270\" height=\"10.00mm\">"));
+    t->SetEAlignment(taCenter);
+    EXPECT_TRUE(CardMarkup(*t, cell).contains("height=\"10.00mm\" align=\"center\">\n"));
+}
+
+TEST_F(CardSheetMarkup, PlaceholdersBecomeGuestFields)
+{
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    auto body = [&card](const QString& stored) {
+        TOV_CardTextObject* t = AddTestText(&card, R(0, 0, 10, 10), stored, QStringLiteral("A & B"), 12);
+        const QString m = CardMarkup(*t);
+        const qsizetype start = m.indexOf(" >") + 2;
+        return m.mid(start, m.indexOf("</BLOCK>") - start);
+    };
+    EXPECT_EQ(body("Dear [FIRSTNAME]"), "Dear <OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.FIRSTNAME\"/>");
+    // A field of the translated kind is translated when printed.
+    EXPECT_EQ(body("[MENUE]"), "<OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.MENUE\" translate=\"true\"/>");
+    // Line feeds before and after the last field stay line breaks.
+    EXPECT_EQ(body("A\n[SURNAME]\n"), "A<BR/><OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.SURNAME\"/><BR/>");
+    EXPECT_EQ(body("[] and [open"), "[] and open");
+    EXPECT_EQ(body(QString::fromUtf8("Grüße [A&B] ★")),
+              QString::fromUtf8("Grüße <OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.A&amp;B\"/> ★"));
+    TOV_CardTextObject* styled = AddTestText(&card, R(0, 0, 10, 10), "x", QStringLiteral("A & B"), 12);
+    styled->SetEFontStyle({true, false, true});
+    styled->SetEFontColor(0xFF123456u);
+    EXPECT_TRUE(CardMarkup(*styled).contains(
+        "<BLOCK font=\"A &amp; B\" font-size=\"12pt\" font-color=\"#123456\" ><B><U>x</U></B></BLOCK>\n</AREA>\n"));
+}
+
+TEST_F(CardSheetMarkup, PicturesAreInlineSvgOfTheirFile)
+{
+    shippedCards();
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    auto* image = new TOV_CardImageObject(5, 6, 30.4f, 20, "rings.svg");
+    card.AddChild(image);
+    ASSERT_FALSE(image->EImage().isNull());
+    const QString path = CardImageFile("rings.svg");
+    const QString plain = CardMarkup(*image, QPointF(10, 10));
+    EXPECT_TRUE(plain.startsWith("<AREA left=\"15.00mm\" top=\"16.00mm\" width = \"30.40mm\" height=\"20.00mm\">"
+                                 "<BLOCK margin=\"0\"><OV_XML><svg width=\"30.40mm\" height=\"20.00mm\" "
+                                 "viewBox=\"0 0 31 20\" >\n<g transform=\"rotate(0)\">\n"
+                                 "<image x=\"0\" y=\"0\" width=\"31\" height=\"20\" xlink:href=\"EXT:" +
+                                 path + "\"/>\n</g>\n</svg>\n</OV_XML>\n</BLOCK>\n</AREA>\n"))
+        << plain.toStdString();
+    image->SetAngle(180);
+    EXPECT_TRUE(CardMarkup(*image).contains("<g transform=\"translate(31,20) rotate(180)\">"));
+    // Any other angle turns the picture inside an area that holds it.
+    image->SetAngle(90);
+    const QString turned = CardMarkup(*image);
+    EXPECT_TRUE(turned.contains("viewBox=\"0 0 20.00 30.40\""));
+    EXPECT_TRUE(turned.contains("<g transform=\"rotate(90,10.00,15.20)\">"));
+    EXPECT_TRUE(turned.contains("<image x=\"-5.20\" y=\"5.20\" width=\"30.40\" height=\"20.00\""));
+}
+
+TEST_F(CardSheetMarkup, GroupsWriteTheirMembersFromTheirCorner)
+{
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    auto* group = new TOV_CardObjectGroup(&card, R(10, 10, 30, 20));
+    card.AddChild(group);
+    AddTestText(group, R(2, 3, 10, 5), "x");
+    EXPECT_TRUE(CardMarkup(card, QPointF(100, 100)).startsWith("<AREA left=\"112.00mm\" top=\"113.00mm\""));
+}
+
+TEST_F(CardSheetMarkup, ASheetHoldsAtMostAThousandCards)
+{
+    TOV_CardLayout* l = store.AddLayout("Huge");
+    l->SetCardFormat(AddTestFormat(store, "Huge", 1, 1, 100000, 100000));
+    EXPECT_EQ(l->GetCardTemplate(false).count("<OV_PLACECARD>"), 1000);
+}
+
+} // namespace
