@@ -14,6 +14,7 @@
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
+#include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
 #include "shell/windows_roomview.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     InstallFormPrompts();
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
+    RegisterExchangeWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -2,6 +2,8 @@
 
 #include "event/eventdata.h"
 #include "event/reportlist.h"
+#include "exchange/exchangecommands.h"
+#include "dynforms/promptform.h"
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
@@ -460,6 +462,23 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
             shown.SetField(QString::fromLatin1(d.key), d.value);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
+    // The selected guests leave to the clipboard or a file with the values
+    // the dialog shows now, applied or not.
+    auto promptValues = [] {
+        TDynamicPromptForm* open = CurrentDynamicPrompt();
+        return open ? open->fdynform->LocalFormData() : nullptr;
+    };
+    QAction exportClip(nullptr);
+    exportClip.setObjectName(QStringLiteral("RPT_EXPORT_CLIP"));
+    QObject::connect(&exportClip, &QAction::triggered, [promptValues] {
+        ovexchange::ExportReportToClipboard(promptValues());
+    });
+    QAction exportFile(nullptr);
+    exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
+    QObject::connect(&exportFile, &QAction::triggered, [this, promptValues] {
+        ovexchange::ExportReportToFile(FMainWindow, promptValues());
+    });
+    request.extraActions = {&exportClip, &exportFile};
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))
