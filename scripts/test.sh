@@ -28,6 +28,11 @@ for kv in $cups_env; do export "$kv"; done
 # As root the printing test must find the queue; elsewhere it may skip.
 [ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1
 
+# A throw-away PostgreSQL cluster for the data source tests (OV_PG_*).
+pg_env=$(./scripts/start-postgres.sh build/postgres) || { echo "warning: PostgreSQL could not be started"; pg_env=""; }
+for kv in $pg_env; do export "$kv"; done
+[ "$(id -u)" = 0 ] && export OV_REQUIRE_PG=1
+
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" || status=1

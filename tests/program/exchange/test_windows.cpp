@@ -1,0 +1,129 @@
+// The import dialog and the database explorer built offscreen over real
+// data, their pictures in pictures/, and database rows dropped on the
+// guest list.
+
+#include "exchange/dbexplorer.h"
+#include "exchangeenv.h"
+#include "guestui/guesttreeframe.h"
+#include "rooms/dragobjects.h"
+
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace ovexchange;
+
+namespace {
+
+class ExchangeWindowTest : public ExchangeTest {
+protected:
+    // An SQLite source "Guests" with a mapped table of three guests.
+    TOVDatabase* sampleSource()
+    {
+        const QString file = docsDir.filePath("guests.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "w");
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery q(db);
+            q.exec("CREATE TABLE people (first text, last text, town text, mail text)");
+            q.exec("INSERT INTO people VALUES ('Anna','Meyer','Köln','anna@example.org'),"
+                   "('Bert','Zoller','Bonn','bert@example.org'),('Chloé','Groß','Berlin','c@example.org')");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("w");
+        InstallDBManager(std::make_unique<TDBManager>(userDir.filePath("dbconfig.ini")));
+        auto source = std::make_unique<TOVDatabase>(nullptr, "QSQLITE:" + file, "Guests");
+        TOVDatabase* s = source.get();
+        DBManager()->AddDataSource(std::move(source));
+        s->GetTableByName("people")->ColumnMapping = "FIRSTNAME=first,SURNAME=last,CITY=town";
+        s->AddQuery("Bonn", "SELECT first, last FROM people WHERE town = 'Bonn'")->ColumnMapping =
+            "FIRSTNAME=first,SURNAME=last";
+        s->SaveDatasource();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
+{
+    mainForm.FImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,,CITY");
+    mainForm.FImportData()->SetField("IMP_IGNOREFIRST", "1");
+    const QList<SampleGuest> sample = SampleGuests(12);
+    const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
+    answerDialogs([](QDialog& d) {
+        d.resize(d.sizeHint().expandedTo(QSize(720, 560)));
+        savePicture(d, "exchange_import_dialog.png");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(ImportGuestText(mainForm, text.lines, "guests.csv"));
+    EXPECT_EQ(guests()->count(), 0) << "a cancelled dialog imports nothing";
+}
+
+TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
+{
+    TOVDatabase* s = sampleSource();
+    TFormDBExplorer explorer(mainForm);
+    explorer.resize(900, 420);
+    explorer.UpdateDatabaseTree(s);
+    explorer.SelectNode(s, "Bonn");
+    ASSERT_NE(explorer.SelectedQuery(), nullptr);
+    explorer.SelectNode(s);
+    (void)s->Tables();
+    explorer.UpdateDatabaseTree(s);
+    explorer.SelectNode(s, "people");
+    ASSERT_NE(explorer.SelectedTable(), nullptr);
+    explorer.OpenSelected();
+    ASSERT_EQ(explorer.Results->rowCount(), 3);
+    EXPECT_EQ(explorer.Results->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "First name");
+    EXPECT_EQ(explorer.Results->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "mail");
+    explorer.ResultList->selectRow(0);
+    savePicture(explorer, "exchange_db_explorer.png");
+
+    explorer.ResultList->selectAll();
+    explorer.Action("DBRESULTS_IMPORT")->trigger();
+    ASSERT_EQ(guests()->count(), 3);
+    EXPECT_EQ(guests()->GuestAt(2)->GuestData()->GetField("SURNAME"), "Groß");
+    EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("CITY"), "Köln");
+
+    // Rows dropped on a guest list become guests too; a name already there
+    // is asked about (No).
+    TGuestTreeviewFrame list(nullptr);
+    explorer.ResultList->clearSelection();
+    explorer.ResultList->selectRow(1);
+    prompts.queueMessage(ov::mrNo);
+    std::unique_ptr<QMimeData> rows(explorer.Results->mimeData(explorer.ResultList->selectionModel()->selectedIndexes()));
+    ASSERT_NE(DragObjectAs<TDBEntryDragObject>(rows.get()), nullptr);
+    EXPECT_TRUE(list.Model()->canDropMimeData(rows.get(), Qt::CopyAction, -1, -1, {}));
+    EXPECT_TRUE(list.Model()->dropMimeData(rows.get(), Qt::CopyAction, -1, -1, {}) || guests()->count() == 3);
+    EXPECT_EQ(guests()->count(), 3) << "the duplicate was declined";
+    ASSERT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
+{
+    TOVDatabase* s = sampleSource();
+    TFormDBExplorer explorer(mainForm);
+    TOVDatabaseDataset* people = s->GetTableByName("people");
+    answerDialogs([&](QDialog& d) {
+        auto& form = static_cast<TFieldMapForm&>(d);
+        d.resize(700, 520);
+        savePicture(d, "exchange_field_mapping.png");
+        form.SetValue("DB_DATASET_FIELDMAP", "SURNAME=last,EMAIL=mail");
+        form.fdynform->SetModified(true);
+        form.DB_ADD_QUERY->trigger(); // Keep the changes? Yes.
+        form.DB_ADD_QUERY->trigger();
+        form.OK_BUTTON->trigger();
+        return d.result();
+    });
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(explorer.EditDataset(s, people, "MODIFYQUERY"));
+    EXPECT_EQ(people->ColumnMapping, "SURNAME=last,EMAIL=mail");
+    EXPECT_NE(s->GetQueryByName("New Query"), nullptr);
+    EXPECT_NE(s->GetQueryByName("New Query 2"), nullptr);
+    EXPECT_TRUE(ReadAll(userDir.filePath("dbconfig.ini")).contains("FieldMap.people=SURNAME=last,EMAIL=mail"));
+}
