@@ -37,7 +37,7 @@ public:
     {
         text_.clear();
         if (name == QLatin1String("Metadaten")) {
-            current_ = &data_.metadata;
+            current_ = data_.metadata.get();
             key_.clear();
         } else if (name == QLatin1String("Beteiligte")) {
             current_ = nullptr;
@@ -137,7 +137,8 @@ TOV_XMLImport::TOV_XMLImport(const TXMLExchangeMap& map) : FMap(map) {}
 
 bool TOV_XMLImport::ReadExchangeData(const QByteArray& bytes, const QString& name)
 {
-    FData = {};
+    FData.metadata = std::make_unique<TGenericDataSet>();
+    FData.participants.clear();
     FError.clear();
     if (bytes.size() > MaxImportBytes) {
         FError = Msg("IMPORT_FILE_TOO_LARGE", "The file %s is larger than %d MB; it is not imported.",
@@ -191,13 +192,13 @@ bool TOV_XMLImport::MergeInto(TEventDataset* event)
     added = updated = removed = 0;
     if (!event)
         return false;
-    if (FData.metadata.GetField(kDirection) != QLatin1String("EVENT_nach_Orvanel")) {
+    if (FData.metadata->GetField(kDirection) != QLatin1String("EVENT_nach_Orvanel")) {
         FError = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OV_EVENT_EXCHANGEFILE_WRONG_FORMAT"),
                                QStringLiteral("OV_EVENT_EXCHANGEFILE_WRONG_FORMAT"));
         return false;
     }
     const QString ownId = event->GetField(kEventIdField);
-    const QString fileId = FData.metadata.GetField(kEventIdField);
+    const QString fileId = FData.metadata->GetField(kEventIdField);
     if (!ownId.isEmpty() && ownId != fileId) {
         FError = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OV_EVENT_EVENTID_MISMATCH"),
                                QStringLiteral("OV_EVENT_EVENTID_MISMATCH"));
@@ -259,7 +260,7 @@ TOV_XMLExport::TOV_XMLExport(const TXMLExchangeMap& map, TEventDataset* event, c
     }
 }
 
-QByteArray TOV_XMLExport::ExportText() const
+QByteArray TOV_XMLExport::ExportText()
 {
     QByteArray out("\xEF\xBB\xBF");
     auto line = [&out](const QByteArray& text) { out += text + "\r\n"; };

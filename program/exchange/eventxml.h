@@ -17,6 +17,8 @@
 #include "foundation/dataset.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -47,7 +49,7 @@ struct TXMLExchangeMap {
 
 // The result of reading an exchange file.
 struct TXMLExchangeData {
-    TGenericDataSet metadata;
+    std::unique_ptr<TGenericDataSet> metadata = std::make_unique<TGenericDataSet>();
     std::vector<std::unique_ptr<TGenericDataSet>> participants;
 };
 
@@ -81,7 +83,7 @@ public:
     // time stamp (ISO, seconds).
     TOV_XMLExport(const TXMLExchangeMap& map, TEventDataset* event, const QDateTime& now);
     // The file's bytes: UTF-8 with byte-order mark, CR LF line ends.
-    QByteArray ExportText() const;
+    QByteArray ExportText();
     // Writes the file in place of an old one (atomically); false with
     // error() set.
     bool ExportEventXML(const QString& filename);

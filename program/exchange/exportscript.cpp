@@ -10,6 +10,7 @@
 #include "rooms/guest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 

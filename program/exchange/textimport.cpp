@@ -225,7 +225,7 @@ TImportText DecodeImportText(const QByteArray& bytes, const QString& name)
         skip = 2;
     }
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).mid(skip));
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
     if (decoder.hasError() || text.contains(QChar(0))) {
         // Where the first undecodable byte is helps the user find it.
         const qsizetype at = encoding == QStringConverter::Utf8 ? skip + FirstInvalidUtf8(bytes.mid(skip)) : skip;

@@ -6,6 +6,7 @@
 #include "exchange/exchangecommands.h"
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
+#include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"

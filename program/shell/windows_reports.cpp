@@ -475,8 +475,9 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     });
     QAction exportFile(nullptr);
     exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
-    QObject::connect(&exportFile, &QAction::triggered, [this, promptValues] {
-        ovexchange::ExportReportToFile(FMainWindow, promptValues());
+    QObject::connect(&exportFile, &QAction::triggered, [promptValues] {
+        if (TOVMainForm* services = MainForm())
+            ovexchange::ExportReportToFile(*services, promptValues());
     });
     request.extraActions = {&exportClip, &exportFile};
     for (int i = 0; i < shown.Count(); ++i)

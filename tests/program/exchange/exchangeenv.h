@@ -20,6 +20,9 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 class ExchangeTest : public EventTest {
 protected:

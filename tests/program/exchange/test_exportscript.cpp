@@ -9,7 +9,7 @@ using ExportScriptTest = ExchangeTest;
 
 namespace {
 
-QStringList Run(const QByteArray& body, TGenericDataSet* settings = nullptr, TEventDataset* event = nullptr)
+QStringList RunScript(const QByteArray& body, TGenericDataSet* settings = nullptr, TEventDataset* event = nullptr)
 {
     auto script = TOV_Export::FromText("<OV_EXPORT>" + body + "</OV_EXPORT>");
     TGenericDataSet empty;
@@ -57,7 +57,7 @@ TEST_F(ExportScriptTest, ValuesLoopsAndJumpsRunAsWritten)
         {"one<break/>two", "one"},
     };
     for (const Case& c : cases) {
-        const QStringList out = Run(c.body, &s);
+        const QStringList out = RunScript(c.body, &s);
         EXPECT_EQ(out.join(u'|'), QString::fromUtf8(c.out)) << c.body;
     }
 }
@@ -71,7 +71,7 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
     TGenericDataSet s;
     const QByteArray cols = "<COLUMNFIELD field-name='FIRSTNAME' column-header='First, name'/>"
                             "<COLUMNFIELD field-name='SURNAME'/>";
-    QStringList out = Run("<GUESTLIST sorted-by='SURNAME|FIRSTNAME'>" + cols + "</GUESTLIST>", &s);
+    QStringList out = RunScript("<GUESTLIST sorted-by='SURNAME|FIRSTNAME'>" + cols + "</GUESTLIST>", &s);
     ASSERT_EQ(out.size(), 6);
     EXPECT_EQ(out[0], "\"First, name\",Last name");
     EXPECT_EQ(out[1], "\"=HYPERLINK(\"\"x\"\")\",+49 (30) 1");
@@ -82,20 +82,20 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
 
     s.SetField("EXP_NEUTRALISEFORMULAS", "1");
     s.SetField("EXP_FIELDSEP", ";");
-    out = Run("<GUESTLIST invited='true'>" + cols + "</GUESTLIST>", &s);
+    out = RunScript("<GUESTLIST invited='true'>" + cols + "</GUESTLIST>", &s);
     EXPECT_EQ(out.size(), 2 + 3) << "invited guests only: " << out.join('|').toStdString();
     EXPECT_TRUE(out.contains("'=HYPERLINK(\"x\");+49 (30) 1")) << out.join('|').toStdString();
 
     s.SetField("EXP_FIELDSEP", ",");
-    out = Run("<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
+    out = RunScript("<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
               "<sel-condition value='FIRSTNAME*=Anna,Bert'/></GUESTSELECTION>" +
                   cols + "</GUESTLIST>",
               &s);
     EXPECT_EQ(out.mid(1, out.size() - 2), (QStringList{"Bert,Meyer", "Anna,Zoller", "Anna,Meyer"}))
         << "a later *= sets the result outright";
-    out = Run("before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
+    out = RunScript("before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
     EXPECT_TRUE(out[0].startsWith("beforeFirst")) << out[0].toStdString();
-    EXPECT_TRUE(Run("<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
+    EXPECT_TRUE(RunScript("<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
     EXPECT_TRUE(TOV_Export::FromText("<other/>")->ExecuteExport(&s).isEmpty());
 }
 
@@ -103,7 +103,7 @@ TEST_F(ExportScriptTest, ValuesWithLineEndsAreQuotedSoTheyReadBack)
 {
     TOV_Guest* g = AddGuest(event.get(), "Anna", "Meyer");
     g->GuestData()->SetField("NOTES", "line one\nline two");
-    const QStringList out = Run("<GUESTLIST><COLUMNFIELD field-name='NOTES'/></GUESTLIST>");
+    const QStringList out = RunScript("<GUESTLIST><COLUMNFIELD field-name='NOTES'/></GUESTLIST>");
     ASSERT_GE(out.size(), 2);
     EXPECT_EQ(out[1], "\"line one\nline two\"");
 }

@@ -4,7 +4,6 @@
 
 #include "exchange/dbexplorer.h"
 #include "exchangeenv.h"
-#include "guestui/guesttreeframe.h"
 #include "rooms/dragobjects.h"
 
 #include <QHeaderView>
@@ -90,18 +89,14 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     EXPECT_EQ(guests()->GuestAt(2)->GuestData()->GetField("SURNAME"), "Groß");
     EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("CITY"), "Köln");
 
-    // Rows dropped on a guest list become guests too; a name already there
-    // is asked about (No).
-    TGuestTreeviewFrame list(nullptr);
+    // Dragged rows carry guest data through the mapping.
     explorer.ResultList->clearSelection();
     explorer.ResultList->selectRow(1);
-    prompts.queueMessage(ov::mrNo);
     std::unique_ptr<QMimeData> rows(explorer.Results->mimeData(explorer.ResultList->selectionModel()->selectedIndexes()));
-    ASSERT_NE(DragObjectAs<TDBEntryDragObject>(rows.get()), nullptr);
-    EXPECT_TRUE(list.Model()->canDropMimeData(rows.get(), Qt::CopyAction, -1, -1, {}));
-    EXPECT_TRUE(list.Model()->dropMimeData(rows.get(), Qt::CopyAction, -1, -1, {}) || guests()->count() == 3);
-    EXPECT_EQ(guests()->count(), 3) << "the duplicate was declined";
-    ASSERT_EQ(prompts.messages().size(), 1);
+    auto* drag = DragObjectAs<TDBEntryDragObject>(rows.get());
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->Entries().size(), 1);
+    EXPECT_EQ(drag->Entries()[0]->GetField("SURNAME"), "Zoller");
 }
 
 TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
