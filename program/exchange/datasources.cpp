@@ -634,10 +634,7 @@ TDBManager::~TDBManager()
         FDBConfig->UpdateFile();
 }
 
-void TDBManager::Protect() const
-{
-    QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
+void TDBManager::Protect() const { QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
 
 void TDBManager::readconfig()
 {

@@ -322,8 +322,8 @@ QAction* TFormDBExplorer::addAction(const char* name, std::function<void()> run)
 
 void TFormDBExplorer::UpdateFormUIL()
 {
-    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("DB_EXPLORER"),
-                                 QStringLiteral("DB_EXPLORER")));
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("DB_EXPLORER"), QStringLiteral("DB_EXPLORER")));
     for (QAction* a : std::as_const(FActions)) {
         const QString name = a->objectName();
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
@@ -767,10 +767,10 @@ void TDataSourceForm::SELECT_DATASOURCEExecute()
     if (kind == 7 || kind == 1) {
         ov::FileChooserRequest request;
         request.mode = ov::FileChooserRequest::Mode::Open;
-        request.filter =
-            LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("DB_FILEFILTER_") + type.toUpper(),
-                          kind == 7 ? QStringLiteral("SQLite files (*.sqlite *.sqlite3 *.db)")
-                                    : QStringLiteral("Access files (*.mdb)")) +
+        request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"),
+                                       QStringLiteral("DB_FILEFILTER_") + type.toUpper(),
+                                       kind == 7 ? QStringLiteral("SQLite files (*.sqlite *.sqlite3 *.db)")
+                                                 : QStringLiteral("Access files (*.mdb)")) +
             (kind == 7 ? QStringLiteral(";;*.sqlite *.sqlite3 *.db") : QStringLiteral(";;*.mdb *.MDB"));
         const auto files = ov::Prompts().chooseFiles(request);
         if (!files || files->isEmpty())
@@ -783,8 +783,9 @@ void TDataSourceForm::SELECT_DATASOURCEExecute()
                                         QStringLiteral("Connection"));
         request.label = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("DB_CONNECTSTRING_") + type,
                                       QStringLiteral("Connection string:"));
-        request.value = kind == 4 ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=;UID=")
-                                  : QStringLiteral("QODBC:DSN=");
+        request.value = kind == 4
+            ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=;UID=")
+            : QStringLiteral("QODBC:DSN=");
         const auto text = ov::Prompts().promptText(request);
         if (!text || text->trimmed().isEmpty())
             return;
@@ -832,7 +833,8 @@ void TDataSourceForm::CONFIG_DATASETExecute()
 
 // ---- Mapping dialog --------------------------------------------------------------------------------------
 
-TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source) : TDynamicPromptForm(parent), FCurrentDatasource(source)
+TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
+    : TDynamicPromptForm(parent), FCurrentDatasource(source)
 {
     DB_DATASET_CHANGE = NewAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
     DB_ADD_QUERY = NewAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });

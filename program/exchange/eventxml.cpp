@@ -156,8 +156,10 @@ bool TOV_XMLImport::ReadExchangeData(const QByteArray& bytes, const QString& nam
         return false;
     }
     if (parser.tooMany) {
-        FError = Msg("OV_EVENT_EXCHANGEFILE_TOO_MANY", "The exchange file %s lists more than %d participants. "
-                     "Nothing was changed.", {name, MaxExchangeParticipants});
+        FError = Msg("OV_EVENT_EXCHANGEFILE_TOO_MANY",
+                     "The exchange file %s lists more than %d participants. "
+                     "Nothing was changed.",
+                     {name, MaxExchangeParticipants});
         return false;
     }
     if (parser.tooLong) {

@@ -61,8 +61,7 @@ TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines) : TD
     CLOSE_OK_GROUP = MakeAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
     CLOSE_CANCEL = MakeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
     IMPORTGRID_SETDATA = MakeAction(this, "IMPORTGRID_SETDATA", [this] { IMPORTGRID_SETDATAExecute(); });
-    IMPORTGROUPGRID_SETDATA =
-        MakeAction(this, "IMPORTGROUPGRID_SETDATA", [this] { IMPORTGROUPGRID_SETDATAExecute(); });
+    IMPORTGROUPGRID_SETDATA = MakeAction(this, "IMPORTGROUPGRID_SETDATA", [this] { IMPORTGROUPGRID_SETDATAExecute(); });
 }
 
 QList<QAction*> TFormDataImport::DialogActions()
@@ -132,8 +131,8 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
     TFormDataImport dialog(QApplication::activeWindow(), lines);
     Tint(dialog);
     dialog.Prepare(QStringLiteral("IMP_CONFIG"), importdata, nullptr, {});
-    dialog.setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"),
-                                        QStringLiteral("IMP_CONFIG")));
+    dialog.setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"), QStringLiteral("IMP_CONFIG")));
     dialog.IMPORTGRID_SETDATAExecute();
     return RunExchangeDialog(dialog) == QDialog::Accepted;
 }
@@ -159,8 +158,8 @@ bool ShowExportDialog(TGenericDataSet* exportdata)
     TFormDataExport dialog(QApplication::activeWindow());
     Tint(dialog);
     dialog.Prepare(QStringLiteral("EXP_CONFIG"), exportdata, nullptr, {});
-    dialog.setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("EXP_CONFIG"),
-                                        QStringLiteral("EXP_CONFIG")));
+    dialog.setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("EXP_CONFIG"), QStringLiteral("EXP_CONFIG")));
     return RunExchangeDialog(dialog) == QDialog::Accepted;
 }
 

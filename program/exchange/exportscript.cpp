@@ -57,8 +57,8 @@ void TGuestSelections::SetCondition(const QString& text)
     static const struct {
         const char* op;
         TConditionOp kind;
-    } ops[] = {{"!=", coNotEqual}, {"*=", coIn}, {"=%", coMatchStart}, {"=*", coMatch}, {"<>", coNotEqual},
-               {"==", coEqual}};
+    } ops[] = {{"!=", coNotEqual}, {"*=", coIn},       {"=%", coMatchStart},
+               {"=*", coMatch},    {"<>", coNotEqual}, {"==", coEqual}};
     for (const auto& o : ops) {
         const qsizetype p = text.indexOf(QLatin1String(o.op));
         if (p >= 1) {
@@ -199,7 +199,10 @@ TOV_ExpCommand::TOV_ExpCommand(TOV_Export* document, TOV_ExpCommand* owner, QStr
 {
 }
 
-bool TOV_ExpCommand::is(const char* name) const { return FCommand.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool TOV_ExpCommand::is(const char* name) const
+{
+    return FCommand.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 
 QString TOV_ExpCommand::Attrib(const QString& name) const { return ListValue(FAttribs, name); }
 
@@ -268,8 +271,7 @@ void TOV_ExpCommand::Execute(int dochandle)
         FControlFlags &= ~cfBreak;
     } else if (is("case")) {
         const QString mine = expand("value");
-        const QString theirs =
-            FOwner ? doc->ExpandExportValue(FOwner->Attrib(QStringLiteral("value"))) : QString();
+        const QString theirs = FOwner ? doc->ExpandExportValue(FOwner->Attrib(QStringLiteral("value"))) : QString();
         if (mine == theirs) {
             FControlFlags = 0;
             runChildren(dochandle, cfBreak | cfContinue);

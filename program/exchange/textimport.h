@@ -91,7 +91,7 @@ struct TTextImportRun {
     QStringList lines; // as JoinRecords made them
     QChar separator = u',';
     bool groups = false;
-    QString mapping;   // column mapping (comma text)
+    QString mapping; // column mapping (comma text)
     bool skipFirst = false;
     bool updateExisting = false;
     QString matchColumns; // key fields of the update mode

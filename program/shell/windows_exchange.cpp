@@ -37,16 +37,16 @@ void InstallExchangeCommands(TOVMainWindow& window)
     actions.Add(
         QStringLiteral("IMPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ImportGuestListClip(*w); },
         [w](QAction* a) { a->setEnabled(w->FEventData() && ovexchange::ClipboardHasText()); });
-    actions.Add(QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); },
-                withEvent);
-    actions.Add(QStringLiteral("IMPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ImportGuestListEvent(*w); },
-                withEvent);
-    actions.Add(QStringLiteral("EXPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ExportGuestListEvent(*w); },
-                withEvent);
-    actions.Add(QStringLiteral("EXPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ExportGuestListClip(*w); },
-                withEvent);
-    actions.Add(QStringLiteral("EXPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ExportGuestListFile(*w); },
-                withEvent);
+    actions.Add(
+        QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("IMPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ImportGuestListEvent(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ExportGuestListEvent(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ExportGuestListClip(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ExportGuestListFile(*w); }, withEvent);
     actions.Add(
         QStringLiteral("LOADPERSONLIST"),
         [w](QAction*) {

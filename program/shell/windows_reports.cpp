@@ -1,9 +1,9 @@
 #include "shell/windows_reports.h"
 
+#include "dynforms/promptform.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "exchange/exchangecommands.h"
-#include "dynforms/promptform.h"
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
@@ -470,9 +470,8 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     };
     QAction exportClip(nullptr);
     exportClip.setObjectName(QStringLiteral("RPT_EXPORT_CLIP"));
-    QObject::connect(&exportClip, &QAction::triggered, [promptValues] {
-        ovexchange::ExportReportToClipboard(promptValues());
-    });
+    QObject::connect(&exportClip, &QAction::triggered,
+                     [promptValues] { ovexchange::ExportReportToClipboard(promptValues()); });
     QAction exportFile(nullptr);
     exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
     QObject::connect(&exportFile, &QAction::triggered, [promptValues] {

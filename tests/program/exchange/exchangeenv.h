@@ -121,16 +121,16 @@ inline QList<SampleGuest> SampleGuests(int n)
 
 inline const QStringList& SampleColumns()
 {
-    static const QStringList cols = {"TITLE", "FIRSTNAME", "SURNAME", "GENDER",   "STREET",    "ZIP",
-                                     "CITY",  "COUNTRY",   "PHONE",   "EMAIL",    "INVITED",   "CONFIRMED",
-                                     "EVENT_Anmeldecode",  "NOTES"};
+    static const QStringList cols = {"TITLE",   "FIRSTNAME", "SURNAME",           "GENDER", "STREET",
+                                     "ZIP",     "CITY",      "COUNTRY",           "PHONE",  "EMAIL",
+                                     "INVITED", "CONFIRMED", "EVENT_Anmeldecode", "NOTES"};
     return cols;
 }
 
 inline QStringList SampleValues(const SampleGuest& g)
 {
-    return {g.title, g.first, g.sur, g.gender, g.street, g.zip, g.city, g.country, g.phone, g.email,
-            g.invited, g.confirmed, g.code, g.notes};
+    return {g.title,   g.first, g.sur,   g.gender,  g.street,    g.zip,  g.city,
+            g.country, g.phone, g.email, g.invited, g.confirmed, g.code, g.notes};
 }
 
 // The guests as a CSV text with a header line.

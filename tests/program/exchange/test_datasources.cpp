@@ -41,8 +41,9 @@ TEST_F(DataSourceTest, OnlyOneReadingStatementMayRun)
 TEST_F(DataSourceTest, SourcesAreStoredPrivatelyWithoutPasswordsAndNamesAreQuoted)
 {
     const QString ini = userDir.filePath("dbconfig.ini");
-    WriteFile(ini, "[Data Sources]\nA=QSQLITE:/nowhere.db\nB=\n[A]\nQuery.Guests=SELECT 1\nquery.VIP=SELECT 2\n"
-                   "FieldMap.Guests=SURNAME=name\n");
+    WriteFile(ini,
+              "[Data Sources]\nA=QSQLITE:/nowhere.db\nB=\n[A]\nQuery.Guests=SELECT 1\nquery.VIP=SELECT 2\n"
+              "FieldMap.Guests=SURNAME=name\n");
     auto manager = std::make_unique<TDBManager>(ini);
     EXPECT_EQ(manager->GetDatasources(), QStringList{"A"});
     TOVDatabase* a = manager->FindByName("a");

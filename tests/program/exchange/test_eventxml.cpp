@@ -92,9 +92,10 @@ TEST_F(EventXmlTest, ParticipantsMergeByCodeAndAnEventWithoutIdTakesTheFiles)
     addGuest("", "Carl", "Uncoded");
     TOV_XMLImport reader(map);
     ASSERT_TRUE(reader.ReadExchangeData(
-        incoming("EV-7", {"<Anmeldecode>r1</Anmeldecode><Vorname>Anna</Vorname><Nachname>Meyer-Groß</Nachname>"
-                          "<Geschlecht>w</Geschlecht><Eingeladen>ja</Eingeladen>",
-                          "<Anmeldecode>R3</Anmeldecode><Vorname>Dora</Vorname><Nachname>New &amp; Co</Nachname>"}),
+        incoming("EV-7",
+                 {"<Anmeldecode>r1</Anmeldecode><Vorname>Anna</Vorname><Nachname>Meyer-Groß</Nachname>"
+                  "<Geschlecht>w</Geschlecht><Eingeladen>ja</Eingeladen>",
+                  "<Anmeldecode>R3</Anmeldecode><Vorname>Dora</Vorname><Nachname>New &amp; Co</Nachname>"}),
         "in.xml"))
         << reader.error();
     ASSERT_TRUE(reader.MergeInto(event.get())) << reader.error();
@@ -139,16 +140,15 @@ TEST_F(EventXmlTest, HostileFilesChangeNothingAndSayWhy)
         {"truncated", good.left(good.size() - 40), "cut off"},
         {"truncated inside a participant", good.left(good.indexOf("R5") + 2), "cut off"},
         {"Latin-1 bytes",
-         incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode><Nachname>MXX</Nachname>"}).replace("MXX", "M\xFC"),
-         "UTF-8"},
+         incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode><Nachname>MXX</Nachname>"}).replace("MXX", "M\xFC"), "UTF-8"},
         {"missing code", incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode>", "<Vorname>Nobody</Vorname>"}),
          "no registration code"},
         {"renamed code element", incoming("EV-7", {"<Code>R1</Code>"}), "no registration code"},
         {"repeated code", incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode>", "<Anmeldecode>r1</Anmeldecode>"}),
          "twice"},
         {"huge value",
-         incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode><Bemerkung>" + QString(MaxFieldLength + 1, u'x') +
-                           "</Bemerkung>"}),
+         incoming("EV-7",
+                  {"<Anmeldecode>R1</Anmeldecode><Bemerkung>" + QString(MaxFieldLength + 1, u'x') + "</Bemerkung>"}),
          "longer"},
         {"wrong direction", incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode>"}, "Orvanel_nach_EVENT"),
          "no exchange file"},

@@ -88,9 +88,9 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
 
     s.SetField("EXP_FIELDSEP", ",");
     out = RunScript("<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
-              "<sel-condition value='FIRSTNAME*=Anna,Bert'/></GUESTSELECTION>" +
-                  cols + "</GUESTLIST>",
-              &s);
+                    "<sel-condition value='FIRSTNAME*=Anna,Bert'/></GUESTSELECTION>" +
+                        cols + "</GUESTLIST>",
+                    &s);
     EXPECT_EQ(out.mid(1, out.size() - 2), (QStringList{"Bert,Meyer", "Anna,Zoller", "Anna,Meyer"}))
         << "a later *= sets the result outright";
     out = RunScript("before<GUESTLIST>" + cols + "</GUESTLIST>", &s);

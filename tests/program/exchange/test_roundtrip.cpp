@@ -194,8 +194,8 @@ TEST_F(RoundTripTest, APostgreSQLTableThroughOdbcLosesNothing)
         ASSERT_NE(s, nullptr);
         EXPECT_FALSE(s->Run("DELETE FROM \"" + table + "\"", nullptr, nullptr));
         QString error;
-        EXPECT_FALSE(s->Run("WITH d AS (DELETE FROM \"" + table + "\" RETURNING id) SELECT count(*) FROM d", nullptr,
-                            &error));
+        EXPECT_FALSE(
+            s->Run("WITH d AS (DELETE FROM \"" + table + "\" RETURNING id) SELECT count(*) FROM d", nullptr, &error));
         EXPECT_TRUE(error.contains("read-only", Qt::CaseInsensitive)) << error;
         EXPECT_TRUE(s->TestQuery("SELECT * FROM \"" + table + "\"").contains("500"));
     }

@@ -65,8 +65,14 @@ TEST_F(TextImportTest, TextsThatCannotBeReadWholeAreRefusedWithTheirReason)
     struct Case {
         const char* value;
         bool formula;
-    } cases[] = {{"=SUM(A1:A3)", true}, {"+cmd|' /C calc'!A0", true}, {"-2+3+cmd|x", true}, {"@SUM(1)", true},
-                 {"+49 (30) 1234-5", false}, {"-", false},        {"-12.5", false},          {"Anna", false},
+    } cases[] = {{"=SUM(A1:A3)", true},
+                 {"+cmd|' /C calc'!A0", true},
+                 {"-2+3+cmd|x", true},
+                 {"@SUM(1)", true},
+                 {"+49 (30) 1234-5", false},
+                 {"-", false},
+                 {"-12.5", false},
+                 {"Anna", false},
                  {"=", false}};
     for (const Case& c : cases)
         EXPECT_EQ(LooksLikeFormula(c.value), c.formula) << c.value;

@@ -39,8 +39,8 @@ protected:
         TOVDatabase* s = source.get();
         DBManager()->AddDataSource(std::move(source));
         s->GetTableByName("people")->ColumnMapping = "FIRSTNAME=first,SURNAME=last,CITY=town";
-        s->AddQuery("Bonn", "SELECT first, last FROM people WHERE town = 'Bonn'")->ColumnMapping =
-            "FIRSTNAME=first,SURNAME=last";
+        s->AddQuery("Bonn", "SELECT first, last FROM people WHERE town = 'Bonn'")
+            ->ColumnMapping = "FIRSTNAME=first,SURNAME=last";
         s->SaveDatasource();
         return s;
     }
@@ -92,7 +92,8 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     // Dragged rows carry guest data through the mapping.
     explorer.ResultList->clearSelection();
     explorer.ResultList->selectRow(1);
-    std::unique_ptr<QMimeData> rows(explorer.Results->mimeData(explorer.ResultList->selectionModel()->selectedIndexes()));
+    std::unique_ptr<QMimeData> rows(
+        explorer.Results->mimeData(explorer.ResultList->selectionModel()->selectedIndexes()));
     auto* drag = DragObjectAs<TDBEntryDragObject>(rows.get());
     ASSERT_NE(drag, nullptr);
     ASSERT_EQ(drag->Entries().size(), 1);

@@ -465,7 +465,8 @@ TEST_F(GuestUiTest, DatabaseRowsDroppedOnTheListBecomeGuestsAndDuplicatesAreAske
     const QString existing = event->GuestList()->GuestAt(0)->GuestData()->GetField("FIRSTNAME");
     const QString existingSur = event->GuestList()->GuestAt(0)->GuestData()->GetField("SURNAME");
     auto drag = std::make_unique<TDBEntryDragObject>();
-    for (const auto& [first, sur] : {std::pair{QString("Dora"), QString("Database")}, std::pair{existing, existingSur}}) {
+    for (const auto& [first, sur] :
+         {std::pair{QString("Dora"), QString("Database")}, std::pair{existing, existingSur}}) {
         auto* row = new TGenericDataSet;
         row->SetField("FIRSTNAME", first);
         row->SetField("SURNAME", sur);
