@@ -1,21 +1,23 @@
 // Importing 5,000 guests from a CSV file of 14 columns: the bytes decoded,
-// split into records, checked and handed to the guest list in portions, as
-// the file import does after its dialog. Must stay under one second.
+// split into records, checked and handed to the guest list in portions
+// under the progress bar, as the file import does after its dialog. Must
+// stay under one second.
 
 #include "event/eventdata.h"
 #include "event/fields.h"
 #include "event/importdata.h"
 #include "event/nameanalysis.h"
 #include "event/personlist.h"
+#include "exchange/exchangecommands.h"
 #include "exchange/textimport.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "support/program/fakemainform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -72,8 +74,7 @@ void BM_ImportCsv5000(benchmark::State& state)
                       "EVENT_Anmeldecode,NOTES";
         run.skipFirst = true;
         TImportResultData result;
-        int portions = 0;
-        ovexchange::RunTextImport(event.GuestList(), run, &result, [&portions](int, int) { return ++portions > 0; });
+        ovexchange::RunTextImportWithProgress(event.GuestList(), run, &result);
         benchmark::DoNotOptimize(event.GuestList()->count());
         if (event.GuestList()->count() != 5000)
             state.SkipWithError("not every guest came in");
@@ -87,7 +88,7 @@ BENCHMARK(BM_ImportCsv5000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

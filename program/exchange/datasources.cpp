@@ -8,15 +8,18 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 
 #include <atomic>
 
@@ -87,6 +90,49 @@ std::unique_ptr<TDBManager>& ManagerSlot()
     return manager;
 }
 
+// A program of mdbtools, run with an argument list; its standard output,
+// or false with the reason. An output past the cap or a run past the time
+// limit is cut off as an error.
+constexpr int MdbToolMilliseconds = 120000;
+constexpr qint64 MaxMdbToolOutput = 256 * 1024 * 1024;
+
+bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return fail(
+            Msg("DB_NO_MDBTOOLS", "The program %s of mdbtools is not installed; Access files cannot be read.", {tool}));
+    QProcess p;
+    p.setProgram(exe);
+    p.setArguments(args);
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted())
+        return fail(p.errorString());
+    QElapsedTimer clock;
+    clock.start();
+    out->clear();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        out->append(p.readAllStandardOutput());
+        if (out->size() > MaxMdbToolOutput || clock.elapsed() > MdbToolMilliseconds) {
+            p.kill();
+            p.waitForFinished();
+            return fail(Msg("DB_ACCESS_TOO_LARGE", "The Access file is too large to be read."));
+        }
+    }
+    out->append(p.readAllStandardOutput());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString why = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return fail(why.isEmpty() ? p.errorString() : why.section(u'\n', -1));
+    }
+    return true;
+}
+
 } // namespace
 
 int DataSourceTypeFromText(const QString& type)
@@ -105,7 +151,7 @@ TConnectSpec ParseConnectString(const QString& connect)
     if (colon <= 0)
         return spec;
     const QString driver = connect.left(colon).trimmed().toUpper();
-    if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QODBC"))
+    if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QODBC") && driver != QLatin1String("MDB"))
         return spec;
     spec.driver = driver;
     spec.database = connect.mid(colon + 1).trimmed();
@@ -240,7 +286,10 @@ TOVDatabaseDataset::~TOVDatabaseDataset() = default;
 
 QStringList TOVDatabaseDataset::FieldNames()
 {
-    if (!IsQuery() && FDatabase->Connect()) {
+    FFieldsError.clear();
+    if (!FDatabase->Connect(&FFieldsError))
+        return {};
+    if (!IsQuery() && !FDatabase->isAccessFile()) {
         const QSqlRecord r = FDatabase->Connection().record(FName);
         QStringList names;
         for (int i = 0; i < r.count(); ++i)
@@ -249,8 +298,7 @@ QStringList TOVDatabaseDataset::FieldNames()
         if (!names.isEmpty())
             return names;
     }
-    QString error;
-    std::unique_ptr<TDBResultSet> r = FDatabase->Run(SQLQuery, this, &error);
+    std::unique_ptr<TDBResultSet> r = FDatabase->Run(SQLQuery, this, &FFieldsError);
     return r ? r->FFields : QStringList();
 }
 
@@ -263,44 +311,38 @@ bool TOVDatabaseDataset::ExecQuery(QString* error)
     return true;
 }
 
-void TOVDatabaseDataset::SaveMapping()
+void TOVDatabaseDataset::writeKey(const char* prefix, const QString& value) const
 {
     TDBManager* m = FDatabase->Owner();
     if (!m)
         return;
-    m->Config()->WriteString(FDatabase->Name(), QStringLiteral("FieldMap.") + FName, ColumnMapping);
+    m->Config()->WriteString(FDatabase->Name(), QLatin1String(prefix) + FName, value);
     m->Protect();
 }
+
+QString TOVDatabaseDataset::readKey(const char* prefix) const
+{
+    TDBManager* m = FDatabase->Owner();
+    return m ? m->Config()->ReadString(FDatabase->Name(), QLatin1String(prefix) + FName, QString()) : QString();
+}
+
+void TOVDatabaseDataset::SaveMapping() { writeKey("FieldMap.", ColumnMapping); }
 
 void TOVDatabaseDataset::LoadMapping()
 {
-    if (TDBManager* m = FDatabase->Owner())
-        ColumnMapping = m->Config()->ReadString(FDatabase->Name(), QStringLiteral("FieldMap.") + FName, QString());
+    if (FDatabase->Owner())
+        ColumnMapping = readKey("FieldMap.");
 }
 
-void TOVDatabaseDataset::SaveColumns()
-{
-    TDBManager* m = FDatabase->Owner();
-    if (!m)
-        return;
-    m->Config()->WriteString(FDatabase->Name(), QStringLiteral("Columns.") + FName, ColumnSelection);
-    m->Protect();
-}
+void TOVDatabaseDataset::SaveColumns() { writeKey("Columns.", ColumnSelection); }
 
 void TOVDatabaseDataset::LoadColumns()
 {
-    if (TDBManager* m = FDatabase->Owner())
-        ColumnSelection = m->Config()->ReadString(FDatabase->Name(), QStringLiteral("Columns.") + FName, QString());
+    if (FDatabase->Owner())
+        ColumnSelection = readKey("Columns.");
 }
 
-void TOVDatabaseQuery::SaveQuery()
-{
-    TDBManager* m = FDatabase->Owner();
-    if (!m)
-        return;
-    m->Config()->WriteString(FDatabase->Name(), QStringLiteral("Query.") + FName, SQLQuery);
-    m->Protect();
-}
+void TOVDatabaseQuery::SaveQuery() { writeKey("Query.", SQLQuery); }
 
 // ---- Sources -----------------------------------------------------------------------------------------
 
@@ -362,6 +404,15 @@ bool TOVDatabase::Connect(QString* error)
                          {FName});
         return false;
     }
+    if (spec.driver == QLatin1String("MDB")) {
+        // Nothing stays open: each listing runs an mdbtools program.
+        if (QFileInfo(spec.database).isFile())
+            return true;
+        if (error)
+            *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s",
+                         {FName, Msg("DB_FILE_MISSING", "The file %s does not exist.", {spec.database})});
+        return false;
+    }
     if (!QSqlDatabase::isDriverAvailable(spec.driver)) {
         if (error)
             *error = Msg("DB_NO_DRIVER", "The database driver %s is not installed.", {spec.driver});
@@ -410,6 +461,12 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
 {
     QString why;
     const bool generated = dataset && !dataset->IsQuery();
+    if (isAccessFile() && !generated) {
+        if (error)
+            *error = Msg("DB_ACCESS_TABLES_ONLY",
+                         "Access files are read table by table; an SQL query cannot run on them.");
+        return nullptr;
+    }
     if (!generated && !IsSingleReadStatement(sql, &why)) {
         if (error)
             *error = why;
@@ -417,6 +474,8 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
     }
     if (!Connect(error))
         return nullptr;
+    if (isAccessFile())
+        return runAccess(dataset, error);
     QSqlDatabase db = Connection();
     // Whatever the statement tries, the transaction is rolled back.
     const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
@@ -453,6 +512,42 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
     return result;
 }
 
+bool TOVDatabase::isAccessFile() const { return ParseConnectString(FConnectString).driver == QLatin1String("MDB"); }
+
+std::unique_ptr<TDBResultSet> TOVDatabase::runAccess(TOVDatabaseDataset* dataset, QString* error)
+{
+    // The table as CSV: text quoted, quotes doubled, dates in ISO form,
+    // binary columns left empty.
+    const QString file = QFileInfo(ParseConnectString(FConnectString).database).absoluteFilePath();
+    QByteArray out;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RunMdbTool(QStringLiteral("mdb-export"),
+                               {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d"), QStringLiteral("-T"),
+                                QStringLiteral("%Y-%m-%dT%H:%M:%S"), QStringLiteral("-b"), QStringLiteral("strip"),
+                                QStringLiteral("--"), file, dataset->Name()},
+                               &out, error);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok)
+        return nullptr;
+    QString why;
+    const QList<QStringList> records = ParseRecords(SplitImportText(QString::fromUtf8(out)).lines, QChar(u','),
+                                                    QChar(u'"'), &why);
+    if (!why.isEmpty() || records.isEmpty()) {
+        if (error)
+            *error = why.isEmpty() ? Msg("DB_ACCESS_NO_ROWS", "The table gave no rows.") : why;
+        return nullptr;
+    }
+    auto result = std::make_unique<TDBResultSet>(dataset);
+    result->FFields = records.first();
+    for (qsizetype r = 1; r < records.size() && result->Count() < MaxResultRows; ++r) {
+        auto row = std::make_unique<TGenericDataSet>();
+        for (qsizetype k = 0; k < result->FFields.size(); ++k)
+            row->SetField(result->FFields[k], records[r].value(k));
+        result->FRecords.push_back(std::move(row));
+    }
+    return result;
+}
+
 QString TOVDatabase::TestQuery(const QString& sql)
 {
     QString error;
@@ -469,16 +564,30 @@ const std::vector<std::unique_ptr<TOVDatabaseTable>>& TOVDatabase::Tables()
         return FTables;
     FTablesRead = true;
     FTables.clear();
-    if (!Connect())
+    FTablesError.clear();
+    if (!Connect(&FTablesError))
         return FTables;
-    QSqlDatabase db = Connection();
-    QStringList names = db.tables(QSql::Tables);
-    for (const QString& v : db.tables(QSql::Views))
-        if (!names.contains(v))
-            names << v;
+    QStringList names;
+    const QSqlDriver* driver = nullptr;
+    if (isAccessFile()) {
+        QByteArray out;
+        const QString file = QFileInfo(ParseConnectString(FConnectString).database).absoluteFilePath();
+        if (RunMdbTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("--"), file}, &out,
+                       &FTablesError))
+            names = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    } else {
+        QSqlDatabase db = Connection();
+        driver = db.driver();
+        names = db.tables(QSql::Tables);
+        if (names.isEmpty() && db.lastError().isValid())
+            FTablesError = db.lastError().text();
+        for (const QString& v : db.tables(QSql::Views))
+            if (!names.contains(v))
+                names << v;
+    }
     for (const QString& name : names) {
-        auto t = std::make_unique<TOVDatabaseTable>(
-            this, name, QStringLiteral("SELECT * FROM ") + QuoteIdentifier(db.driver(), name));
+        auto t = std::make_unique<TOVDatabaseTable>(this, name,
+                                                    QStringLiteral("SELECT * FROM ") + QuoteIdentifier(driver, name));
         t->LoadMapping();
         t->LoadColumns();
         FTables.push_back(std::move(t));
@@ -489,6 +598,7 @@ const std::vector<std::unique_ptr<TOVDatabaseTable>>& TOVDatabase::Tables()
 void TOVDatabase::ForgetTables()
 {
     FTables.clear();
+    FTablesError.clear();
     FTablesRead = false;
 }
 

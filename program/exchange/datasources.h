@@ -9,8 +9,13 @@
 //   QSQLITE:/home/anna/guests.sqlite                 an SQLite file
 //   QODBC:DRIVER={SQLite3};DATABASE=/home/anna/g.db  any ODBC driver
 //   QODBC:DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=x;UID=anna
-//   QODBC:DRIVER={MDBTools};DBQ=/home/anna/guests.mdb an Access file
 //   QODBC:DSN=guests                                 a configured ODBC source
+//   MDB:/home/anna/guests.mdb                        an Access file
+// Access files are read table by table with the mdbtools programs
+// (mdb-tables, mdb-export), run with an argument list: Qt's ODBC driver
+// cannot drive the mdbtools ODBC driver (it lacks the statement attributes
+// Qt sets, and its column listing overruns Qt's buffers). SQL queries do
+// not run on Access files.
 // Passwords never reach dbconfig.ini: a password typed into a connection
 // string (PWD=, PASSWORD=) is taken out and kept in memory for the program
 // run only; libpq's password file or the ODBC source's own settings can
@@ -40,8 +45,9 @@ namespace ovexchange {
 // case), anything else 0.
 int DataSourceTypeFromText(const QString& type);
 
-// The Qt driver of a connection string ("QSQLITE", "QODBC") and what it
-// opens; an unknown driver gives an empty driver.
+// The Qt driver of a connection string ("QSQLITE", "QODBC", or "MDB" for
+// an Access file) and what it opens; an unknown driver gives an empty
+// driver.
 struct TConnectSpec {
     QString driver;
     QString database;
@@ -89,7 +95,10 @@ public:
     virtual bool IsQuery() const = 0;
 
     QString Name() const override { return FName; }
+    // The field names (the table's columns, or what the SQL text gives);
+    // when they cannot be listed, none, and FieldsError() says why.
     QStringList FieldNames() override;
+    const QString& FieldsError() const { return FFieldsError; }
     QString FieldMap() const override { return ColumnMapping; }
 
     // Runs the SQL text; the result replaces the last one. False with the
@@ -110,8 +119,12 @@ public:
     QString SQLQuery;
 
 protected:
+    // The key prefix + name of the source's section in dbconfig.ini.
+    void writeKey(const char* prefix, const QString& value) const;
+    QString readKey(const char* prefix) const;
     TOVDatabase* FDatabase;
     QString FName;
+    QString FFieldsError;
     std::unique_ptr<TDBResultSet> FResultSet;
 };
 
@@ -149,8 +162,10 @@ public:
     quint32 Handle() const { return FHandle; }
 
     // The tables, read from the database on first use (an unreachable
-    // database gives none); the queries of dbconfig.ini and those added.
+    // database gives none, and TablesError() says why); the queries of
+    // dbconfig.ini and those added.
     const std::vector<std::unique_ptr<TOVDatabaseTable>>& Tables();
+    const QString& TablesError() const { return FTablesError; }
     const std::vector<std::unique_ptr<TOVDatabaseQuery>>& Queries() const { return FQueries; }
     bool TablesRead() const { return FTablesRead; }
     int TableCount() { return static_cast<int>(Tables().size()); }
@@ -175,6 +190,8 @@ public:
     // Runs `sql` (one reading statement) read only; the result or nullptr
     // with the reason.
     std::unique_ptr<TDBResultSet> Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error);
+    // An Access file, read through the mdbtools programs.
+    bool isAccessFile() const;
     // The number of rows `sql` selects, or the database's message.
     QString TestQuery(const QString& sql);
 
@@ -186,12 +203,14 @@ public:
 private:
     friend class TDBManager;
     void readQueries();
+    std::unique_ptr<TDBResultSet> runAccess(TOVDatabaseDataset* dataset, QString* error);
     TDBManager* FOwner;
     QString FName;
     QString FConnectString;
     QString FPassword;
     QString FDataLinkFile;
     QString FConnectionName;
+    QString FTablesError;
     quint32 FHandle = 0;
     bool FTablesRead = false;
     std::vector<std::unique_ptr<TOVDatabaseTable>> FTables;

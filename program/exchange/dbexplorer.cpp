@@ -35,7 +35,7 @@ namespace ovexchange {
 
 namespace {
 
-enum NodeKind { nkSource = 0, nkQueries = 1, nkTables = 2, nkQuery = 3, nkTable = 4 };
+enum NodeKind { nkSource = 0, nkQueries = 1, nkTables = 2, nkQuery = 3, nkTable = 4, nkError = 5 };
 constexpr int KindRole = Qt::UserRole;
 constexpr int SourceRole = Qt::UserRole + 1;
 constexpr int NameRole = Qt::UserRole + 2;
@@ -78,31 +78,6 @@ TOV_MenuItem* MenuDefinition(const QString& id)
     return menus ? menus->GetItemById(id) : nullptr;
 }
 
-QList<QPair<QString, QString>> DataSetValues(TGenericDataSet& ds)
-{
-    QList<QPair<QString, QString>> out;
-    for (int i = 0; i < ds.Count(); ++i)
-        out.append({ds.NameAt(i), ds.ValueAt(i)});
-    return out;
-}
-
-void Tint(QDialog& dialog)
-{
-    QPalette pal = dialog.palette();
-    pal.setColor(QPalette::Window, QColor(226, 226, 240));
-    dialog.setPalette(pal);
-    dialog.setAutoFillBackground(true);
-}
-
-QAction* NewAction(QObject* owner, const char* name, std::function<void()> run)
-{
-    auto* a = new QAction(owner);
-    a->setObjectName(QLatin1String(name));
-    a->setText(LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
-    QObject::connect(a, &QAction::triggered, owner, std::move(run));
-    return a;
-}
-
 } // namespace
 
 QString OfferedGuestFields()
@@ -114,6 +89,20 @@ QString OfferedGuestFields()
         if (TGuestDatasetFields* catalogue = GuestDatasetFields())
             fields = catalogue->GetFieldNames();
     return fields;
+}
+
+void ReportTablesError(TOVDatabase* source)
+{
+    if (source && source->TablesRead() && !source->TablesError().isEmpty())
+        ShowErrorMessage(QStringLiteral("DB_TABLES_FAILED"), {source->Name(), source->TablesError()});
+}
+
+void ReportFieldsError(TOVDatabaseDataset* dataset)
+{
+    // A new query without SQL text has no fields yet; that is no error.
+    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()))
+        return;
+    ShowErrorMessage(QStringLiteral("DB_FIELDS_FAILED"), {dataset->Name(), dataset->FieldsError()});
 }
 
 // ---- Result model ----------------------------------------------------------------------------------------
@@ -292,18 +281,37 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
         menu.exec(ResultList->horizontalHeader()->mapToGlobal(p));
     });
     connect(ResultList->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { storeColumns(); });
-    connect(DatabaseTree, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+    connect(DatabaseTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // A folder of tables not read yet has no rows the tree would open.
+        if (item->data(0, KindRole).toInt() == nkTables && item->childCount() == 0) {
+            item->setExpanded(true);
+            return;
+        }
+        OpenSelected();
+    });
     connect(DatabaseTree, &QTreeWidget::itemSelectionChanged, this, &TFormDBExplorer::UpdateActions);
+    // Choosing rows enables their import.
+    connect(ResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormDBExplorer::UpdateActions);
     connect(DatabaseTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         // The tables are read from the database when their folder opens.
         if (item->data(0, KindRole).toInt() != nkTables || item->childCount() > 0)
             return;
-        if (TOVDatabase* s = SourceOf(item->data(0, SourceRole).toUInt())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            (void)s->Tables();
-            QApplication::restoreOverrideCursor();
-            UpdateDatabaseTree(s);
-        }
+        // The tree is rebuilt after the expansion has ended.
+        const quint32 handle = item->data(0, SourceRole).toUInt();
+        QMetaObject::invokeMethod(
+            this,
+            [this, handle] {
+                TOVDatabase* s = SourceOf(handle);
+                if (!s || s->TablesRead())
+                    return;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                (void)s->Tables();
+                QApplication::restoreOverrideCursor();
+                UpdateDatabaseTree(s);
+                ReportTablesError(s);
+            },
+            Qt::QueuedConnection);
     });
     UpdateFormUIL();
     UpdateDatabaseTree();
@@ -379,7 +387,14 @@ void TFormDBExplorer::UpdateDatabaseTree(TOVDatabase* expand)
         tables->setIcon(0, DBIcon(4));
         tables->setData(0, KindRole, nkTables);
         tables->setData(0, SourceRole, s->Handle());
-        if (s->TablesRead()) {
+        if (s->TablesRead() && !s->TablesError().isEmpty()) {
+            // Why the folder stays empty.
+            auto* item = new QTreeWidgetItem(tables, {s->TablesError().section(u'\n', 0, 0)});
+            item->setForeground(0, QColor(Qt::red));
+            item->setToolTip(0, s->TablesError());
+            item->setData(0, KindRole, nkError);
+            item->setData(0, SourceRole, s->Handle());
+        } else if (s->TablesRead()) {
             // Only mapped tables are shown.
             for (const auto& t : s->Tables()) {
                 if (!t->HasFieldMapping())
@@ -594,9 +609,11 @@ bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* datas
     if (TGenericDataSet* local = FServices.FLocalData())
         local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
     TFieldMapForm dialog(QApplication::activeWindow(), source);
-    Tint(dialog);
+    TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("DBTABLE"), &values, nullptr, {});
     dialog.Begin(dataset, reason);
+    // Binding the form listed the fields of the table or query.
+    ReportFieldsError(dataset);
     const bool ok = RunExchangeDialog(dialog) == QDialog::Accepted;
     UpdateDatabaseTree(source);
     return ok;
@@ -663,7 +680,7 @@ void TFormDBExplorer::DB_ADD_DATABASEExecute()
     values.SetField(QStringLiteral("DB_TYPE"), QStringLiteral("SQLITE"));
     values.SetField(QStringLiteral("DB_CONFIGDB"), QStringLiteral("00000000"));
     TDataSourceForm dialog(QApplication::activeWindow(), this, nullptr, true);
-    Tint(dialog);
+    TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("ADD_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
     if (RunExchangeDialog(dialog) != QDialog::Accepted)
         return;
@@ -688,7 +705,7 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
     values.SetField(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
     values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
     TDataSourceForm dialog(QApplication::activeWindow(), this, s, false);
-    Tint(dialog);
+    TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("MODIFY_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
     if (RunExchangeDialog(dialog) != QDialog::Accepted)
         return;
@@ -720,9 +737,9 @@ void TFormDBExplorer::DB_REMOVE_DATABASEExecute()
 TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOVDatabase* source, bool adding)
     : TDynamicPromptForm(parent), FExplorer(explorer), FSource(source), FAdding(adding)
 {
-    SELECT_DATASOURCE = NewAction(this, "SELECT_DATASOURCE", [this] { SELECT_DATASOURCEExecute(); });
-    CONFIG_DATASOURCE = NewAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
-    CONFIG_DATASET = NewAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
+    SELECT_DATASOURCE = NewDialogAction(this, "SELECT_DATASOURCE", [this] { SELECT_DATASOURCEExecute(); });
+    CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
+    CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
     auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
     validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
     connect(validate, &QAction::triggered, this, [this, validate] { validate->setEnabled(Validate()); });
@@ -775,8 +792,7 @@ void TDataSourceForm::SELECT_DATASOURCEExecute()
         const auto files = ov::Prompts().chooseFiles(request);
         if (!files || files->isEmpty())
             return;
-        connect = kind == 7 ? QStringLiteral("QSQLITE:") + files->first()
-                            : QStringLiteral("QODBC:DRIVER={MDBTools};DBQ=") + files->first();
+        connect = (kind == 7 ? QStringLiteral("QSQLITE:") : QStringLiteral("MDB:")) + files->first();
     } else {
         ov::TextPromptRequest request;
         request.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("DB_CONNECTSTRING"),
@@ -823,6 +839,9 @@ void TDataSourceForm::CONFIG_DATASETExecute()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto& tables = s->Tables();
     QApplication::restoreOverrideCursor();
+    ReportTablesError(s);
+    if (tables.empty() && s->Queries().empty() && !s->TablesError().isEmpty())
+        return;
     TOVDatabaseDataset* first = nullptr;
     if (!tables.empty())
         first = tables.front().get();
@@ -836,10 +855,10 @@ void TDataSourceForm::CONFIG_DATASETExecute()
 TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
     : TDynamicPromptForm(parent), FCurrentDatasource(source)
 {
-    DB_DATASET_CHANGE = NewAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
-    DB_ADD_QUERY = NewAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
-    APPLY_BUTTON = NewAction(this, "APPLY_BUTTON", [this] { APPLY_BUTTONExecute(); });
-    DB_TEST_QUERY = NewAction(this, "DB_TEST_QUERY", [this] { DB_TEST_QUERYExecute(); });
+    DB_DATASET_CHANGE = NewDialogAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
+    DB_ADD_QUERY = NewDialogAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
+    APPLY_BUTTON = NewDialogAction(this, "APPLY_BUTTON", [this] { APPLY_BUTTONExecute(); });
+    DB_TEST_QUERY = NewDialogAction(this, "DB_TEST_QUERY", [this] { DB_TEST_QUERYExecute(); });
     // OK applies what the dialog holds.
     OK_BUTTON->disconnect(this);
     connect(OK_BUTTON, &QAction::triggered, this, [this] {
@@ -933,6 +952,7 @@ void TFieldMapForm::DB_DATASET_CHANGEExecute()
         SetValue(QStringLiteral("DB_DATASET_SQL"), ds->SQLQuery);
         SetValue(QStringLiteral("DB_DATASET_TYPE"), ds->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
         SetValue(QStringLiteral("DB_DATASET_FIELDMAP"), ds->ColumnMapping);
+        ReportFieldsError(ds);
     }
     fdynform->SetModified(false);
     busy = false;

@@ -188,6 +188,11 @@ private:
     QString FCurrentDataset;
 };
 
+// Shows why the tables of `source` (the fields of `dataset`) could not be
+// listed, when they could not.
+void ReportTablesError(TOVDatabase* source);
+void ReportFieldsError(TOVDatabaseDataset* dataset);
+
 // The guest fields offered for mapping ("Value Sets" / COLUMNS_CHOICE, or
 // the guest field catalogue).
 QString OfferedGuestFields();

@@ -153,6 +153,22 @@ bool WriteExportFile(const QString& file, const QStringList& lines, QString* err
 
 // ---- Text import -------------------------------------------------------------------------------------
 
+void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TImportResultData* result)
+{
+    QProgressDialog progress(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_PROGRESS"),
+                                           QStringLiteral("Importing guests...")),
+                             QString(), 0, std::max(1, static_cast<int>(run.lines.size())),
+                             QApplication::activeWindow());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(250);
+    RunTextImport(list, run, result, [&progress](int done, int) {
+        progress.setValue(done);
+        return true;
+    });
+    progress.reset();
+}
+
 bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source)
 {
     TEventDataset* event = main.FEventData();
@@ -176,19 +192,8 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
     const TTextImportRun run = TextImportRunFromSettings(settings, records);
     Log(QStringLiteral("IMPORT_STARTED %d"), {static_cast<int>(records.size())});
 
-    QProgressDialog progress(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_PROGRESS"),
-                                           QStringLiteral("Importing guests...")),
-                             QString(), 0, std::max(1, static_cast<int>(run.lines.size())),
-                             QApplication::activeWindow());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(250);
     TImportResultData result;
-    RunTextImport(event->GuestList(), run, &result, [&progress](int done, int) {
-        progress.setValue(done);
-        return true;
-    });
-    progress.reset();
+    RunTextImportWithProgress(event->GuestList(), run, &result);
     Log(QStringLiteral("IMPORT_FINISHED"), {});
     AnnounceGuestListChange(main);
     if (TCustomIniFile* ini = ImportSettingsFile())
@@ -236,18 +241,28 @@ void ImportGuestListFile(TOVMainForm& main)
 
 // ---- Exchange file -----------------------------------------------------------------------------------
 
+// The exchange file to read or write, from the data folder the user chose
+// last; the map of the configuration into `map`.
+static std::optional<QString> ChooseExchangeFile(TOVMainForm& main, bool save, TXMLExchangeMap& map)
+{
+    const auto file = save ? ChooseFile(ov::FileChooserRequest::Mode::Save,
+                                        Filter("EVENT_EXPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main)
+                           : ChooseFile(ov::FileChooserRequest::Mode::Open,
+                                        Filter("EVENT_IMPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main);
+    if (file)
+        map.Load(ConfigFilePath(QStringLiteral("xmlimport.map")));
+    return file;
+}
+
 void ImportGuestListEvent(TOVMainForm& main)
 {
     TEventDataset* event = main.FEventData();
-    if (!event)
-        return;
-    const auto file = ChooseFile(ov::FileChooserRequest::Mode::Open,
-                                 Filter("EVENT_IMPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
-                                 QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main);
+    TXMLExchangeMap map;
+    const auto file = event ? ChooseExchangeFile(main, false, map) : std::nullopt;
     if (!file)
         return;
-    TXMLExchangeMap map;
-    map.Load(ConfigFilePath(QStringLiteral("xmlimport.map")));
     TOV_XMLImport reader(map);
     if (!reader.ImportEventXML(*file, event)) {
         if (!reader.error().isEmpty())
@@ -262,15 +277,10 @@ void ImportGuestListEvent(TOVMainForm& main)
 void ExportGuestListEvent(TOVMainForm& main)
 {
     TEventDataset* event = main.FEventData();
-    if (!event)
-        return;
-    const auto file = ChooseFile(ov::FileChooserRequest::Mode::Save,
-                                 Filter("EVENT_EXPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
-                                 QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main);
+    TXMLExchangeMap map;
+    const auto file = event ? ChooseExchangeFile(main, true, map) : std::nullopt;
     if (!file)
         return;
-    TXMLExchangeMap map;
-    map.Load(ConfigFilePath(QStringLiteral("xmlimport.map")));
     TOV_XMLExport writer(map, event, QDateTime::currentDateTime());
     if (!writer.ExportEventXML(*file))
         ShowError(writer.error());

@@ -16,6 +16,8 @@ class TCustomIniFile;
 class TOVMainForm;
 class TOV_Export;
 class TGenericDataSet;
+class TImportResultData;
+class TPersonList;
 
 namespace ovexchange {
 
@@ -23,6 +25,11 @@ namespace ovexchange {
 // checks, the import with a progress bar. `source` names the text in the
 // messages. True when guests or groups were imported.
 bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source);
+
+// Runs a text import with a progress bar (shown when the import takes
+// longer than a quarter of a second).
+struct TTextImportRun;
+void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TImportResultData* result);
 
 // IMPORTGUESTLIST_CLIP, IMPORTGUESTLIST_FILE, IMPORTGUESTLIST_EVENT,
 // EXPORTGUESTLIST_EVENT, EXPORTGUESTLIST_CLIP, EXPORTGUESTLIST_FILE.

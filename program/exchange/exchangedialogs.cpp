@@ -23,7 +23,9 @@ TDialogRunner& Runner()
     return runner;
 }
 
-QAction* MakeAction(QObject* owner, const char* name, std::function<void()> run)
+} // namespace
+
+QAction* NewDialogAction(QObject* owner, const char* name, std::function<void()> run)
 {
     auto* a = new QAction(owner);
     a->setObjectName(QLatin1String(name));
@@ -32,15 +34,13 @@ QAction* MakeAction(QObject* owner, const char* name, std::function<void()> run)
     return a;
 }
 
-void Tint(QDialog& dialog)
+void TintExchangeDialog(QDialog& dialog)
 {
     QPalette pal = dialog.palette();
     pal.setColor(QPalette::Window, QColor(226, 226, 240));
     dialog.setPalette(pal);
     dialog.setAutoFillBackground(true);
 }
-
-} // namespace
 
 void SetExchangeDialogRunner(TDialogRunner runner) { Runner() = std::move(runner); }
 
@@ -57,11 +57,12 @@ int RunExchangeDialog(QDialog& dialog)
 
 TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines) : TDynamicPromptForm(parent), FLines(lines)
 {
-    CLOSE_OK = MakeAction(this, "CLOSE_OK", [this] { CLOSE_OKExecute(false); });
-    CLOSE_OK_GROUP = MakeAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
-    CLOSE_CANCEL = MakeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
-    IMPORTGRID_SETDATA = MakeAction(this, "IMPORTGRID_SETDATA", [this] { IMPORTGRID_SETDATAExecute(); });
-    IMPORTGROUPGRID_SETDATA = MakeAction(this, "IMPORTGROUPGRID_SETDATA", [this] { IMPORTGROUPGRID_SETDATAExecute(); });
+    CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] { CLOSE_OKExecute(false); });
+    CLOSE_OK_GROUP = NewDialogAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
+    CLOSE_CANCEL = NewDialogAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
+    IMPORTGRID_SETDATA = NewDialogAction(this, "IMPORTGRID_SETDATA", [this] { IMPORTGRID_SETDATAExecute(); });
+    IMPORTGROUPGRID_SETDATA = NewDialogAction(this, "IMPORTGROUPGRID_SETDATA",
+                                              [this] { IMPORTGROUPGRID_SETDATAExecute(); });
 }
 
 QList<QAction*> TFormDataImport::DialogActions()
@@ -118,9 +119,13 @@ void TFormDataImport::CLOSE_OKExecute(bool groups)
                 shown.removeLast();
             local->SetField(QLatin1String(key), ListToCommaText(shown));
         }
-    local->SetField(QStringLiteral("IMP_GROUPIMPORT"), groups ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString groupImport = groups ? QStringLiteral("1") : QStringLiteral("0");
+    local->SetField(QStringLiteral("IMP_GROUPIMPORT"), groupImport);
     fdynform->SetModified(true);
     fdynform->ApplyData()->trigger();
+    // The form applies its own fields only; the choice of the button is none.
+    if (TGenericDataSet* bound = fdynform->ExternalDataset())
+        bound->SetField(QStringLiteral("IMP_GROUPIMPORT"), groupImport);
     done(QDialog::Accepted);
 }
 
@@ -129,7 +134,7 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
     if (!importdata)
         return false;
     TFormDataImport dialog(QApplication::activeWindow(), lines);
-    Tint(dialog);
+    TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("IMP_CONFIG"), importdata, nullptr, {});
     dialog.setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"), QStringLiteral("IMP_CONFIG")));
@@ -141,12 +146,12 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
 
 TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(parent)
 {
-    CLOSE_OK = MakeAction(this, "CLOSE_OK", [this] {
+    CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] {
         fdynform->SetModified(true);
         fdynform->ApplyData()->trigger();
         done(QDialog::Accepted);
     });
-    CLOSE_CANCEL = MakeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
+    CLOSE_CANCEL = NewDialogAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
 }
 
 QList<QAction*> TFormDataExport::DialogActions() { return {CLOSE_OK, CLOSE_CANCEL}; }
@@ -156,7 +161,7 @@ bool ShowExportDialog(TGenericDataSet* exportdata)
     if (!exportdata)
         return false;
     TFormDataExport dialog(QApplication::activeWindow());
-    Tint(dialog);
+    TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("EXP_CONFIG"), exportdata, nullptr, {});
     dialog.setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("EXP_CONFIG"), QStringLiteral("EXP_CONFIG")));

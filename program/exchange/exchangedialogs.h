@@ -22,6 +22,11 @@ using TDialogRunner = std::function<int(QDialog& dialog)>;
 void SetExchangeDialogRunner(TDialogRunner runner);
 int RunExchangeDialog(QDialog& dialog);
 
+// An action of a dialog, captioned from BUTTON_CAPTIONS by its name.
+QAction* NewDialogAction(QObject* owner, const char* name, std::function<void()> run);
+// The background of the exchange dialogs.
+void TintExchangeDialog(QDialog& dialog);
+
 class TFormDataImport : public TDynamicPromptForm {
     Q_OBJECT
 public:

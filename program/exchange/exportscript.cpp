@@ -1,5 +1,7 @@
 #include "exchange/exportscript.h"
 
+#include "exchange/exportcommands.h"
+
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "exchange/textimport.h"
@@ -9,20 +11,9 @@
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
-
-bool StartsWithNoCase(const QString& text, const QString& prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-QString StripExportData(const QString& address)
-{
-    return StartsWithNoCase(address, QStringLiteral("EXPORTDATA.")) ? address.mid(11) : address;
-}
 
 // A value a reader of the file must get back whole: quoted when it holds
 // the separator, the quote or a line end.
@@ -73,22 +64,17 @@ void TGuestSelections::SetCondition(const QString& text)
 
 bool TGuestSelections::Matches(TOV_Guest* guest) const
 {
-    auto chopTrailing = [](QString s) {
-        while (!s.isEmpty() && s.back() == u' ')
-            s.chop(1);
-        return s;
-    };
     bool result = true;
     for (const TGuestSelection& c : FSelectionList) {
         const QString value = c.FFieldName.isEmpty() ? QString() : guest->GetFieldValue(c.FFieldName);
         switch (c.FOperator) {
         case coAny: break;
         case coEqual:
-            if (chopTrailing(value).compare(chopTrailing(c.FFieldValue), Qt::CaseInsensitive) != 0)
+            if (!ScriptTextsEqual(value, c.FFieldValue))
                 result = false;
             break;
         case coNotEqual:
-            if (chopTrailing(value).compare(chopTrailing(c.FFieldValue), Qt::CaseInsensitive) == 0)
+            if (ScriptTextsEqual(value, c.FFieldValue))
                 result = false;
             break;
         case coMatch:
@@ -129,7 +115,7 @@ void TGuestExport::WriteGuestList(TOV_Export* doc)
     QString quoteText = doc->ExpandExportValue(QStringLiteral("@EXP_FIELDQUOTE"));
     const QChar sep = sepText.isEmpty() ? QChar(u',') : sepText.at(0);
     const QChar quote = quoteText.isEmpty() ? QChar(u'"') : quoteText.at(0);
-    const bool neutralise = doc->ExportData()->GetFieldAsBoolean(QStringLiteral("EXP_NEUTRALISEFORMULAS"), false);
+    const bool neutralise = doc->DataSet()->GetFieldAsBoolean(QStringLiteral("EXP_NEUTRALISEFORMULAS"), false);
     if (FColumnFields.isEmpty())
         return;
     doc->AppendText(JoinExportLine(FColumnHeaders, quote, sep));
@@ -183,143 +169,116 @@ void TGuestExport::WriteGuestList(TOV_Export* doc)
 
 // ---- Commands -------------------------------------------------------------------------------------
 
-TOV_ExpOpcode::TOV_ExpOpcode(TOV_Export* document, TOV_ExpCommand* owner) : FDocument(document), FOwner(owner) {}
+TOV_ExpOpcode::TOV_ExpOpcode(TOV_Export* document, TOV_ExpCommand* owner) : FDocument(document), FOwner(owner)
+{
+    if (owner)
+        owner->FCommandList.emplace_back(this);
+}
 
-TOV_ExpOpcode::~TOV_ExpOpcode() = default;
-
-TOV_ExpText::TOV_ExpText(TOV_Export* document, TOV_ExpCommand* owner, QString text)
-    : TOV_ExpOpcode(document, owner), FText(std::move(text))
+TOV_ExpText::TOV_ExpText(TOV_Export* document, TOV_ExpCommand* owner, const QString& text)
+    : TOV_ExpOpcode(document, owner), FText(text)
 {
 }
 
-void TOV_ExpText::Execute(int) { FDocument->AppendText(FText); }
+void TOV_ExpText::Execute() { FDocument->AppendText(FText); }
 
-TOV_ExpCommand::TOV_ExpCommand(TOV_Export* document, TOV_ExpCommand* owner, QString command, QStringList attribs)
-    : TOV_ExpOpcode(document, owner), FCommand(std::move(command)), FAttribs(std::move(attribs))
+TOV_ExpCommand::TOV_ExpCommand(TOV_Export* document, TOV_ExpCommand* owner, const QString& command,
+                               const QStringList& attribs)
+    : TScriptCommand(document, owner, command, attribs)
 {
 }
 
-bool TOV_ExpCommand::is(const char* name) const
+bool TOV_ExpCommand::HasAttribute(const QString& name) const
 {
-    return FCommand.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-QString TOV_ExpCommand::Attrib(const QString& name) const { return ListValue(FAttribs, name); }
-
-bool TOV_ExpCommand::HasAttrib(const QString& name) const { return ListIndexOfName(FAttribs, name) >= 0; }
-
-void TOV_ExpCommand::runChildren(int dochandle, int stopFlags)
-{
-    for (auto& child : FCommandList) {
-        child->Execute(dochandle);
-        if (FControlFlags & stopFlags)
-            break;
+    for (const QString& line : FAttribs) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
     }
+    return false;
 }
 
-void TOV_ExpCommand::markUpTo(int flag, std::initializer_list<const char*> stops)
+bool TOV_ExpCommand::Compare()
 {
-    for (TOV_ExpCommand* c = this; c; c = c->Owner()) {
-        c->FControlFlags |= flag;
-        if (!c->Owner())
-            break;
-        bool stop = false;
-        for (const char* s : stops)
-            stop = stop || c->is(s);
-        if (stop && c != this)
-            break;
-    }
+    const bool equal = FDocument->ExpandExportValue(Attribute(QStringLiteral("select")))
+                           .compare(FDocument->ExpandExportValue(Attribute(QStringLiteral("value"))),
+                                    Qt::CaseInsensitive) == 0;
+    return Attribute(QStringLiteral("operator")) == QLatin1String("not") ? !equal : equal;
 }
 
-void TOV_ExpCommand::Execute(int dochandle)
+void TOV_ExpCommand::ExecuteOther()
 {
     TOV_Export* doc = FDocument;
-    auto expand = [&](const char* name) { return doc->ExpandExportValue(Attrib(QLatin1String(name))); };
-    if (is("root")) {
-        runChildren(dochandle, 0);
-    } else if (is("GUESTLIST")) {
-        TGuestExport state;
-        state.FInvitedOnly = Attrib(QStringLiteral("invited")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        state.FSortedBy = expand("sorted-by");
-        state.FFilterBy = Attrib(QStringLiteral("filter-by"));
-        TGuestExport* previous = doc->FCurrentGuestExport;
-        doc->FCurrentGuestExport = &state;
-        runChildren(dochandle, 0);
-        state.WriteGuestList(doc);
-        doc->FCurrentGuestExport = previous;
-    } else if (is("COLUMNFIELD")) {
+    auto expand = [&](const char* name) { return doc->ExpandExportValue(Attribute(QLatin1String(name))); };
+    if (ScriptNameIs(FCommand, "GUESTLIST")) {
+        ExecuteGuestList();
+    } else if (ScriptNameIs(FCommand, "COLUMNFIELD")) {
         if (TGuestExport* g = doc->FCurrentGuestExport) {
             const QString field = expand("field-name");
             QString header;
-            if (HasAttrib(QStringLiteral("column-header")))
+            if (HasAttribute(QStringLiteral("column-header")))
                 header = expand("column-header");
             else if (!field.isEmpty())
                 header = LocalizedText(QStringLiteral("DATA_TEXT"), field, field);
             g->FColumnFields << field;
             g->FColumnHeaders << header;
         }
-    } else if (is("GUESTSELECTION")) {
+    } else if (ScriptNameIs(FCommand, "GUESTSELECTION")) {
         if (TGuestExport* g = doc->FCurrentGuestExport)
             g->FSelections = std::make_unique<ovexport::TGuestSelections>();
-        runChildren(dochandle, 0);
-    } else if (is("sel-condition")) {
+        for (const auto& child : FCommandList)
+            child->Execute();
+    } else if (ScriptNameIs(FCommand, "sel-condition")) {
         if (TGuestExport* g = doc->FCurrentGuestExport; g && g->FSelections)
             g->FSelections->SetCondition(expand("value"));
-    } else if (is("select")) {
-        FControlFlags = 0;
-        runChildren(dochandle, cfBreak);
-        FControlFlags &= ~cfBreak;
-    } else if (is("case")) {
-        const QString mine = expand("value");
-        const QString theirs = FOwner ? doc->ExpandExportValue(FOwner->Attrib(QStringLiteral("value"))) : QString();
-        if (mine == theirs) {
-            FControlFlags = 0;
-            runChildren(dochandle, cfBreak | cfContinue);
-        }
-    } else if (is("if")) {
-        bool cond = expand("select").compare(expand("value"), Qt::CaseInsensitive) == 0;
-        if (Attrib(QStringLiteral("operator")) == QLatin1String("not"))
-            cond = !cond;
-        if (cond) {
-            FControlFlags = 0;
-            runChildren(dochandle, cfBreak | cfContinue);
-        }
-    } else if (is("for")) {
-        const QString var = Attrib(QStringLiteral("var"));
-        const int start = StrToIntZero(expand("start"));
-        const int end = StrToIntZero(expand("end"));
-        const int increment = StrToIntDefault(expand("increment"), 1);
-        if (increment == 0)
-            return;
-        // A loop may not run away: at most a million passes.
-        int passes = 0;
-        for (qint64 i = start; increment > 0 ? i <= end : i >= end; i += increment) {
-            if (++passes > 1000000)
-                break;
-            doc->ExportData()->SetField(var, QString::number(i));
-            FControlFlags = 0;
-            runChildren(dochandle, cfBreak | cfContinue);
-            if (FControlFlags & cfBreak) {
-                FControlFlags = 0;
-                break;
-            }
-        }
-    } else if (is("break")) {
-        markUpTo(cfBreak, {"select", "for"});
-    } else if (is("continue")) {
-        markUpTo(cfContinue, {"case", "for"});
-    } else if (is("set")) {
-        const QString value = expand("value");
-        const QString var = Attrib(QStringLiteral("var"));
-        if (TOVMainForm* mf = MainForm(); mf && var.indexOf(u'.') >= 1)
-            mf->SetFieldValue(var, doc->ExportData(), value);
-        else
-            doc->ExportData()->SetField(var, value);
-    } else if (is("br")) {
+    } else if (ScriptNameIs(FCommand, "for")) {
+        ExecuteFor();
+    } else if (ScriptNameIs(FCommand, "br")) {
         doc->NewLine();
     } else {
-        FControlFlags = 0;
-        runChildren(dochandle, cfBreak | cfContinue);
+        // OV_EXPORT and any other element: a block.
+        FControlFlags = {};
+        ExecuteChildren({cfBreak, cfContinue});
+    }
+}
+
+void TOV_ExpCommand::ExecuteGuestList()
+{
+    TOV_Export* doc = FDocument;
+    TGuestExport state;
+    state.FInvitedOnly = Attribute(QStringLiteral("invited")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    state.FSortedBy = doc->ExpandExportValue(Attribute(QStringLiteral("sorted-by")));
+    state.FFilterBy = Attribute(QStringLiteral("filter-by"));
+    TGuestExport* previous = doc->FCurrentGuestExport;
+    doc->FCurrentGuestExport = &state;
+    for (const auto& child : FCommandList)
+        child->Execute();
+    state.WriteGuestList(doc);
+    doc->FCurrentGuestExport = previous;
+}
+
+void TOV_ExpCommand::ExecuteFor()
+{
+    TOV_Export* doc = FDocument;
+    const QString var = Attribute(QStringLiteral("var"));
+    const int start = StrToIntZero(doc->ExpandExportValue(Attribute(QStringLiteral("start"))));
+    const int end = StrToIntZero(doc->ExpandExportValue(Attribute(QStringLiteral("end"))));
+    const int increment = StrToIntDefault(doc->ExpandExportValue(Attribute(QStringLiteral("increment"))), 1);
+    if (increment == 0)
+        return;
+    // A loop may not run away: at most a million passes.
+    int passes = 0;
+    for (qint64 i = start; increment > 0 ? i <= end : i >= end; i += increment) {
+        if (++passes > 1000000)
+            break;
+        // The counter goes into the settings copy under the plain name.
+        doc->DataSet()->SetField(var, QString::number(i));
+        FControlFlags = {};
+        ExecuteChildren({cfBreak, cfContinue});
+        if (FControlFlags.contains(cfBreak)) {
+            FControlFlags = {};
+            break;
+        }
     }
 }
 
@@ -331,87 +290,79 @@ public:
     void attribute(const QString& name, const QString& value) override { attrs_ << name + u'=' + value; }
     void startElement(const QString& name) override
     {
-        QStringList attrs = attrs_;
-        attrs_.clear();
+        QStringList attrs = std::exchange(attrs_, {});
         attrs.sort(Qt::CaseInsensitive);
-        if (name.compare(QLatin1String("OV_EXPORT"), Qt::CaseInsensitive) == 0) {
+        if (ScriptNameIs(name, "OV_EXPORT")) {
             doc_->FDocRoot = std::make_unique<TOV_ExpCommand>(doc_, nullptr, name, attrs);
             current_ = doc_->FDocRoot.get();
-            return;
+        } else if (current_) {
+            // Owned by the current command.
+            current_ = new TOV_ExpCommand(doc_, current_, name, attrs);
         }
-        if (!current_) {
-            ++outside_;
-            return;
-        }
-        auto cmd = std::make_unique<TOV_ExpCommand>(doc_, current_, name, attrs);
-        TOV_ExpCommand* raw = cmd.get();
-        current_->AddChild(std::move(cmd));
-        current_ = raw;
     }
     void characters(const QString& text) override
     {
         if (current_ && !text.trimmed().isEmpty())
-            current_->AddChild(std::make_unique<TOV_ExpText>(doc_, current_, text));
+            new TOV_ExpText(doc_, current_, text);
     }
     void endElement(const QString& name) override
     {
-        if (outside_ > 0) {
-            --outside_;
-            return;
-        }
-        if (current_ && name.compare(QLatin1String("OV_EXPORT"), Qt::CaseInsensitive) != 0)
-            current_ = current_->Owner();
-        else
+        if (ScriptNameIs(name, "OV_EXPORT"))
             current_ = nullptr;
+        else if (current_)
+            current_ = current_->Owner();
     }
 
 private:
     TOV_Export* doc_;
     TOV_ExpCommand* current_ = nullptr;
     QStringList attrs_;
-    int outside_ = 0;
 };
 
-TOV_Export::TOV_Export(const QString& templatename)
+TOV_Export::TOV_Export() : FExportData(std::make_unique<TExportDataset>()) {}
+
+TOV_Export::TOV_Export(const QString& templatename) : TOV_Export()
 {
-    QFile f(templatename);
-    if (!f.open(QIODevice::ReadOnly)) {
-        FError = f.errorString();
-        return;
+    TOV_ExportParser parser(this);
+    try {
+        ParseScriptFile(templatename, parser);
+    } catch (const EScriptFileError& e) {
+        // A script that does not read whole runs nothing.
+        FDocRoot.reset();
+        FError = e.message();
     }
-    parse(f.readAll());
 }
 
 std::unique_ptr<TOV_Export> TOV_Export::FromText(const QByteArray& script)
 {
     std::unique_ptr<TOV_Export> e(new TOV_Export());
-    e->parse(script);
+    e->parse(script, QStringLiteral("process_export.xml"));
     return e;
 }
 
 TOV_Export::~TOV_Export() = default;
 
-void TOV_Export::parse(const QByteArray& bytes)
+void TOV_Export::parse(const QByteArray& bytes, const QString& name)
 {
     TOV_ExportParser parser(this);
-    ov::XmlReader reader;
-    if (!reader.parse(bytes, parser)) {
-        // A script that does not read whole runs nothing.
+    try {
+        ParseScriptText(bytes, name, parser);
+    } catch (const EScriptFileError& e) {
         FDocRoot.reset();
-        FError = reader.firstError().toString();
+        FError = e.message();
     }
 }
 
 QStringList TOV_Export::ExecuteExport(TGenericDataSet* exportdata, TEventDataset* event)
 {
-    FExportData.Clear();
+    FExportData->Clear();
     if (exportdata)
         for (int i = 0; i < exportdata->Count(); ++i)
-            FExportData.SetField(exportdata->NameAt(i), exportdata->ValueAt(i));
+            FExportData->SetField(exportdata->NameAt(i), exportdata->ValueAt(i));
     FEvent = event ? event : (MainForm() ? MainForm()->FEventData() : nullptr);
     FExportText.clear();
     if (FDocRoot)
-        FDocRoot->Execute(0);
+        FDocRoot->Execute();
     FEvent = nullptr;
     return std::exchange(FExportText, {});
 }
@@ -426,59 +377,30 @@ void TOV_Export::AppendText(const QString& text)
 
 void TOV_Export::NewLine() { FExportText << QString(); }
 
-QString TOV_Export::ExpandExportValue(const QString& value)
+QString TOV_Export::ExpandExportValue(const QString& value) const { return expandAt(value, 0); }
+
+QString TOV_Export::expandAt(const QString& value, int depth) const
 {
-    if (value.isEmpty() || value.startsWith(u'#'))
+    if (depth > MaxExpressionDepth || value.isEmpty() || value.startsWith(u'#'))
         return {};
     const QChar first = value.at(0);
     if (first == u'$') {
-        const QString key = ExpandExportValue(value.mid(1));
+        const QString key = expandAt(value.mid(1), depth + 1);
         return LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
     }
+    // A quoted literal: the text between the first and the last character.
     if (first == u'\'')
         return value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
-    if (StartsWithNoCase(value, QStringLiteral("=count("))) {
-        const QString address = StripExportData(value.mid(7, value.size() - 8));
-        QString v;
-        bool found = false;
-        if (MainForm())
-            MainForm()->GetFieldValue(address, &FExportData, v, found);
-        else
-            v = FExportData.GetField(address);
-        return QString::number(v.isEmpty() ? 0 : CommaTextToList(v).size());
-    }
-    if (StartsWithNoCase(value, QStringLiteral("=concat("))) {
+    // The export expands both parts of a concatenation.
+    if (value.startsWith(QLatin1String("=concat("), Qt::CaseInsensitive)) {
         const QString rest = value.mid(8);
         const qsizetype comma = rest.indexOf(u',');
         if (comma < 0)
             return QStringLiteral("ERROR: ") + value;
-        return ExpandExportValue(rest.left(comma)) + ExpandExportValue(rest.mid(comma + 1).chopped(1));
+        return expandAt(rest.left(comma), depth + 1) + expandAt(rest.mid(comma + 1).chopped(1), depth + 1);
     }
-    if (first == u'=')
-        return {};
-    if (first == u'@') {
-        QString ref = value.mid(1);
-        QString index;
-        const qsizetype bracket = ref.indexOf(u'[');
-        const bool indexed = bracket >= 1;
-        if (indexed) {
-            index = ref.mid(bracket + 1, ref.size() - bracket - 2);
-            ref = ref.left(bracket);
-        }
-        ref = StripExportData(ref);
-        QString v;
-        bool found = false;
-        if (MainForm())
-            MainForm()->GetFieldValue(ref, &FExportData, v, found);
-        else
-            v = FExportData.GetField(ref);
-        if (!indexed)
-            return v;
-        const int n = StrToIntZero(ExpandExportValue(index));
-        const QStringList items = CommaTextToList(v);
-        return n >= 1 && n <= items.size() ? items[n - 1] : QString();
-    }
-    return value;
+    // Field references, counts and plain values as in every script file.
+    return EvaluateScriptValue(value, FExportData.get(), QStringLiteral("EXPORTDATA."));
 }
 
 QString ExportLinesText(const QStringList& lines)

@@ -48,48 +48,8 @@ private:
 
 class TExportDataset : public TGenericDataSet {};
 
-class TOV_ExpOpcode {
-public:
-    TOV_ExpOpcode(TOV_Export* document, class TOV_ExpCommand* owner);
-    virtual ~TOV_ExpOpcode();
-    virtual void Execute(int dochandle) = 0;
-    class TOV_ExpCommand* Owner() const { return FOwner; }
-
-protected:
-    TOV_Export* FDocument;
-    class TOV_ExpCommand* FOwner;
-};
-
-class TOV_ExpText : public TOV_ExpOpcode {
-public:
-    TOV_ExpText(TOV_Export* document, TOV_ExpCommand* owner, QString text);
-    void Execute(int dochandle) override;
-
-private:
-    QString FText;
-};
-
-class TOV_ExpCommand : public TOV_ExpOpcode {
-public:
-    enum TControlFlag { cfBreak = 1, cfContinue = 2 };
-    TOV_ExpCommand(TOV_Export* document, TOV_ExpCommand* owner, QString command, QStringList attribs);
-    void Execute(int dochandle) override;
-    void AddChild(std::unique_ptr<TOV_ExpOpcode> child) { FCommandList.push_back(std::move(child)); }
-    const QString& Command() const { return FCommand; }
-    QString Attrib(const QString& name) const;
-    bool HasAttrib(const QString& name) const;
-    int FControlFlags = 0;
-
-private:
-    bool is(const char* name) const;
-    // Runs the children; stops after a child that left one of `stopFlags`
-    // on this element.
-    void runChildren(int dochandle, int stopFlags);
-    void markUpTo(int flag, std::initializer_list<const char*> stops);
-    QString FCommand;
-    QStringList FAttribs;
-    std::vector<std::unique_ptr<TOV_ExpOpcode>> FCommandList;
-};
+// The command tree (exportcommands.h).
+class TOV_ExpCommand;
 
 class TOV_Export {
 public:
@@ -106,18 +66,23 @@ public:
     const QString& error() const { return FError; }
 
     // ---- For the commands ---------------------------------------------------------
-    QString ExpandExportValue(const QString& value);
+    // The value of an attribute text (see the header comment of the
+    // script files; the export adds 'quoted' literals and expands both
+    // parts of =concat(a,b)).
+    QString ExpandExportValue(const QString& value) const;
+    QString Evaluate(const QString& expression) const { return ExpandExportValue(expression); }
     void AppendText(const QString& text);
     void NewLine();
-    TGenericDataSet* ExportData() { return &FExportData; }
+    TGenericDataSet* DataSet() const { return FExportData.get(); }
     TEventDataset* Event() const { return FEvent; }
     struct TGuestExport* FCurrentGuestExport = nullptr;
 
 private:
-    TOV_Export() = default;
-    void parse(const QByteArray& bytes);
+    TOV_Export();
+    void parse(const QByteArray& bytes, const QString& name);
+    QString expandAt(const QString& value, int depth) const;
     friend class TOV_ExportParser;
-    TExportDataset FExportData;
+    std::unique_ptr<TExportDataset> FExportData;
     QStringList FExportText;
     std::unique_ptr<TOV_ExpCommand> FDocRoot;
     TEventDataset* FEvent = nullptr;

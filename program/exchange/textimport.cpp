@@ -67,8 +67,16 @@ void LoadSection(TGenericDataSet* ds, TCustomIniFile* ini, const QString& sectio
         case Kind::Bool:
             ds->SetField(key, BoolText(ini ? ini->ReadBool(section, ident, def == QLatin1String("1")) : false));
             break;
-        case Kind::Text:
-        case Kind::Quoted: ds->SetField(key, ini ? ini->ReadString(section, ident, def) : def); break;
+        case Kind::Text: ds->SetField(key, ini ? ini->ReadString(section, ident, def) : def); break;
+        case Kind::Quoted: {
+            // Written in double quotes so that leading blanks survive; one
+            // pair of them is dropped again.
+            QString v = ini ? ini->ReadString(section, ident, def) : def;
+            if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+                v = v.mid(1, v.size() - 2);
+            ds->SetField(key, v);
+            break;
+        }
         }
     }
 }

@@ -59,13 +59,13 @@ TEST_F(DataSourceTest, SourcesAreStoredPrivatelyWithoutPasswordsAndNamesAreQuote
     TOVDatabase* raw = b.get();
     manager->AddDataSource(std::move(b));
     raw->AddQuery("New Query", "SELECT 1")->ColumnMapping = "SURNAME=x";
-    raw->AddQuery("New Query", "SELECT 2");
+    raw->AddQuery("New Query", "SELECT 'unmapped'");
     EXPECT_EQ(raw->Queries()[1]->Name(), "New Query 2") << "a second new query has a name of its own";
     raw->SaveDatasource();
     const QByteArray text = ReadAll(ini);
     EXPECT_FALSE(text.contains("s3cr")) << text.constData();
     EXPECT_TRUE(text.contains("Query.New Query=SELECT 1"));
-    EXPECT_FALSE(text.contains("SELECT 2")) << "a query without mapping is not written";
+    EXPECT_FALSE(text.contains("unmapped")) << "a query without mapping is not written";
     EXPECT_EQ(QFile::permissions(ini) & 0x0077, 0) << "group and others may not read it";
     EXPECT_EQ(raw->DatasetsString(), "\"New Query\",\"New Query 2\"");
 

@@ -45,7 +45,7 @@ TEST_F(ExportScriptTest, ValuesLoopsAndJumpsRunAsWritten)
         {"<set var='X' value='@NAMES[@TWO]'/><if select='@X' value='b'>idx</if>", "idx"},
         {"<set var='X' value='@NAMES[4]'/><if select='@X' value=''>none</if>", "none"},
         {"<set var='X' value='=count(NAMES)'/><if select='@X' value='3'>three</if>", "three"},
-        {"<set var='X' value=\"=concat('x,@A)\"/><if select='@X' value='x1'>cat</if>", "cat"},
+        {"<set var='X' value=\"=concat('x',@A)\"/><if select='@X' value='x1'>cat</if>", "cat"},
         {"<for var='I' start='3' end='1' increment='-1'><set var='L' value=\"=concat(@L,@I)\"/></for>"
          "<if select='@L' value='321'>down</if>",
          "down"},
@@ -84,7 +84,8 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
     s.SetField("EXP_FIELDSEP", ";");
     out = RunScript("<GUESTLIST invited='true'>" + cols + "</GUESTLIST>", &s);
     EXPECT_EQ(out.size(), 2 + 3) << "invited guests only: " << out.join('|').toStdString();
-    EXPECT_TRUE(out.contains("'=HYPERLINK(\"x\");+49 (30) 1")) << out.join('|').toStdString();
+    // The plain text still holds quotes, so it stands quoted.
+    EXPECT_TRUE(out.contains("\"'=HYPERLINK(\"\"x\"\")\";+49 (30) 1")) << out.join('|').toStdString();
 
     s.SetField("EXP_FIELDSEP", ",");
     out = RunScript("<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
@@ -94,7 +95,7 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
     EXPECT_EQ(out.mid(1, out.size() - 2), (QStringList{"Bert,Meyer", "Anna,Zoller", "Anna,Meyer"}))
         << "a later *= sets the result outright";
     out = RunScript("before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
-    EXPECT_TRUE(out[0].startsWith("beforeFirst")) << out[0].toStdString();
+    EXPECT_TRUE(out[0].startsWith("before\"First, name\"")) << out[0].toStdString();
     EXPECT_TRUE(RunScript("<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
     EXPECT_TRUE(TOV_Export::FromText("<other/>")->ExecuteExport(&s).isEmpty());
 }

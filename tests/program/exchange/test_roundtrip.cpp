@@ -1,10 +1,11 @@
 // The round trip: 500 guests in from a CSV file with a stored mapping, from
-// an SQLite file and from a PostgreSQL table; out as CSV and as exchange
-// file; in again into a new event; every field compared.
+// an SQLite file, an Access file and a PostgreSQL table; out as CSV and as
+// exchange file; in again into a new event; every field compared.
 
 #include "exchange/eventxml.h"
 #include "exchange/exportscript.h"
 #include "exchangeenv.h"
+#include "jet4writer.h"
 #include "rooms/guest.h"
 
 #include <QDateTime>
@@ -200,4 +201,33 @@ TEST_F(RoundTripTest, APostgreSQLTableThroughOdbcLosesNothing)
         EXPECT_TRUE(s->TestQuery("SELECT * FROM \"" + table + "\"").contains("500"));
     }
     checkRoundTrip(sample);
+}
+
+TEST_F(RoundTripTest, AnAccessFileThroughMdbToolsLosesNothing)
+{
+    // mdbtools reads Access files but writes none: the file is made here.
+    const QList<SampleGuest> sample = SampleGuests(500);
+    jet4::TTable access;
+    access.name = "guest list";
+    for (const QString& c : SampleColumns())
+        access.columns.push_back(c.toLower().toStdString());
+    for (const SampleGuest& g : sample) {
+        std::vector<std::string> row;
+        for (const QString& v : SampleValues(g))
+            row.push_back(v.toStdString());
+        access.rows.push_back(row);
+    }
+    const QString file = docsDir.filePath("guests.mdb");
+    ASSERT_TRUE(jet4::WriteDatabaseFile(file.toStdString(), access));
+    importTable("MDB:" + file, "guest list");
+    checkRoundTrip(sample);
+
+    // Access files have tables, no SQL; a missing file says so.
+    TOVDatabase* s = DBManager()->FindByName("guests");
+    QString error;
+    EXPECT_FALSE(s->Run("SELECT 1", nullptr, &error));
+    EXPECT_TRUE(error.contains("table by table")) << error;
+    TOVDatabase gone(nullptr, "MDB:" + docsDir.filePath("gone.mdb"), "gone");
+    EXPECT_TRUE(gone.Tables().empty());
+    EXPECT_TRUE(gone.TablesError().contains("gone.mdb")) << gone.TablesError();
 }

@@ -47,7 +47,7 @@ TEST_F(TextImportTest, TextsThatCannotBeReadWholeAreRefusedWithTheirReason)
     const TImportText latin1 = DecodeImportText("Anna,M\xFCller\r\n", "list.csv");
     EXPECT_FALSE(latin1.ok());
     EXPECT_TRUE(latin1.error.contains("list.csv"));
-    EXPECT_TRUE(latin1.error.contains("9")) << latin1.error; // the 9th byte
+    EXPECT_TRUE(latin1.error.contains("7")) << latin1.error; // the 7th byte
     EXPECT_FALSE(DecodeImportText("Anna,M\xC3", "cut.csv").ok()) << "cut inside a character";
     EXPECT_FALSE(DecodeImportText(QByteArray("a\0b", 3), "nul.csv").ok());
 

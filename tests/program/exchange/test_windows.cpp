@@ -123,3 +123,32 @@ TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
     EXPECT_NE(s->GetQueryByName("New Query 2"), nullptr);
     EXPECT_TRUE(ReadAll(userDir.filePath("dbconfig.ini")).contains("FieldMap.people=SURNAME=last,EMAIL=mail"));
 }
+
+TEST_F(ExchangeWindowTest, ASourceWhoseTablesCannotBeListedSaysWhy)
+{
+    InstallDBManager(std::make_unique<TDBManager>(userDir.filePath("dbconfig.ini")));
+    auto source = std::make_unique<TOVDatabase>(nullptr, "QSQLITE:" + docsDir.filePath("gone.sqlite"), "Gone");
+    TOVDatabase* s = source.get();
+    DBManager()->AddDataSource(std::move(source));
+    TFormDBExplorer explorer(mainForm);
+    explorer.resize(700, 300);
+    explorer.show();
+    QTreeWidgetItem* tables = explorer.DatabaseTree->topLevelItem(0)->child(1);
+    ASSERT_NE(tables, nullptr);
+    explorer.DatabaseTree->expandItem(explorer.DatabaseTree->topLevelItem(0));
+    QApplication::processEvents();
+    // The user opens the folder of the tables by its arrow.
+    const QRect r = explorer.DatabaseTree->visualItemRect(tables);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(explorer.DatabaseTree->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() - explorer.DatabaseTree->indentation() / 2, r.center().y()));
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("cannot be listed")) << prompts.messages()[0].text;
+    EXPECT_TRUE(prompts.messages()[0].text.contains("Gone")) << prompts.messages()[0].text;
+    EXPECT_TRUE(s->TablesRead());
+    QTreeWidgetItem* folder = explorer.DatabaseTree->topLevelItem(0)->child(1);
+    ASSERT_EQ(folder->childCount(), 1) << "the reason stands in the folder";
+    EXPECT_EQ(folder->child(0)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_FALSE(explorer.SelectedTable());
+}
