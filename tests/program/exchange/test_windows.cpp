@@ -2,6 +2,7 @@
 // data, their pictures in pictures/, and database rows dropped on the
 // guest list.
 
+#include "dynforms/gridfields.h"
 #include "exchange/dbexplorer.h"
 #include "exchangeenv.h"
 #include "rooms/dragobjects.h"
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -55,8 +57,18 @@ TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
     const QList<SampleGuest> sample = SampleGuests(12);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
     answerDialogs([](QDialog& d) {
-        d.resize(d.sizeHint().expandedTo(QSize(720, 560)));
+        d.resize(d.sizeHint().expandedTo(QSize(720, 600)));
         savePicture(d, "exchange_import_dialog.png");
+        // A column that feeds no field shows so.
+        auto* grid = dynamic_cast<TFormField_ImportGrid*>(
+            static_cast<TDynamicPromptForm&>(d).fdynform->GetField("IMP_COLMAPPING"));
+        EXPECT_NE(grid, nullptr);
+        if (grid) {
+            QTableWidget* g = grid->Fcontrol->DrawGrid1;
+            EXPECT_EQ(g->horizontalHeaderItem(2)->text(), "<none>");
+            EXPECT_EQ(g->item(0, 2)->background().color(), QColor(230, 230, 230));
+            EXPECT_EQ(g->item(0, 3)->background().style(), Qt::NoBrush) << "a mapped column";
+        }
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(ImportGuestText(mainForm, text.lines, "guests.csv"));

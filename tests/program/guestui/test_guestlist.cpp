@@ -462,16 +462,15 @@ TEST_F(GuestUiTest, DatabaseRowsDroppedOnTheListBecomeGuestsAndDuplicatesAreAske
     openSample();
     TGuestTreeviewFrame& f = makeFrame();
     const int before = event->GuestList()->count();
-    const QString existing = event->GuestList()->GuestAt(0)->GuestData()->GetField("FIRSTNAME");
-    const QString existingSur = event->GuestList()->GuestAt(0)->GuestData()->GetField("SURNAME");
     auto drag = std::make_unique<TDBEntryDragObject>();
-    for (const auto& [first, sur] :
-         {std::pair{QString("Dora"), QString("Database")}, std::pair{existing, existingSur}}) {
-        auto* row = new TGenericDataSet;
-        row->SetField("FIRSTNAME", first);
-        row->SetField("SURNAME", sur);
-        drag->AddDBEntry(row);
-    }
+    auto* row = new TGenericDataSet;
+    row->SetField("FIRSTNAME", "Dora");
+    row->SetField("SURNAME", "Database");
+    drag->AddDBEntry(row);
+    // A row with the fields of a guest of the list: its name is taken.
+    row = new TGenericDataSet;
+    row->Assign(event->GuestList()->GuestAt(0)->GuestData());
+    drag->AddDBEntry(row);
     TOVDragMimeData data(std::move(drag));
     ASSERT_TRUE(f.Model()->canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     prompts.queueMessage(ov::mrNo); // the second row's name is taken: not imported
