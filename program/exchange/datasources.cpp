@@ -155,6 +155,25 @@ TConnectSpec ParseConnectString(const QString& connect)
         return spec;
     spec.driver = driver;
     spec.database = connect.mid(colon + 1).trimmed();
+    if (driver == QLatin1String("QODBC")) {
+        // The mdbtools ODBC driver overruns the buffers of Qt's ODBC driver:
+        // its files are read as Access files instead.
+        QString file;
+        bool mdbtools = false;
+        for (const QString& item : OdbcItems(spec.database)) {
+            const QString key = item.section(u'=', 0, 0).trimmed().toUpper();
+            const QString value = item.section(u'=', 1).trimmed();
+            if (key == QLatin1String("DRIVER"))
+                mdbtools = value.compare(QLatin1String("{MDBTools}"), Qt::CaseInsensitive) == 0 ||
+                    value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
+            else if (key == QLatin1String("DBQ"))
+                file = value;
+        }
+        if (mdbtools) {
+            spec.driver = QStringLiteral("MDB");
+            spec.database = file;
+        }
+    }
     return spec;
 }
 

@@ -64,7 +64,8 @@ TOV_MenuItem* MenuDefinition(const QString& id)
 {
     static std::unique_ptr<TOV_MenuList> menus;
     static QString readFrom;
-    const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+    // The tool windows' own menus stand beside the guest lists'.
+    const QString path = ConfigFilePath(QStringLiteral("listmenus.xml"));
     if (!menus || readFrom != path) {
         readFrom = path;
         menus.reset();

@@ -2,6 +2,7 @@
 // export commands. The commands' work is the exchange subsystem's
 // (exchange/exchangecommands.h); here they become actions.
 
+#include "event/fields.h"
 #include "exchange/dbexplorer.h"
 #include "exchange/exchangecommands.h"
 #include "exchange/textimport.h"
@@ -27,6 +28,9 @@ void InstallExchangeCommands(TOVMainWindow& window)
     TActionRegistry& actions = window.Actions();
     if (actions.Find(QStringLiteral("IMPORTGUESTLIST_FILE")))
         return;
+    // The guest and group fields the import offers for its columns.
+    if (!GuestDatasetFields())
+        CreateFieldCatalogues();
     // The import settings as the last run left them.
     ovexchange::LoadImportSettings(window.FImportData(), UserSettingsFile(),
                                    ConfigFilePath(QStringLiteral("ovimport.map")));

@@ -69,6 +69,11 @@ TEST_F(DataSourceTest, SourcesAreStoredPrivatelyWithoutPasswordsAndNamesAreQuote
     EXPECT_EQ(QFile::permissions(ini) & 0x0077, 0) << "group and others may not read it";
     EXPECT_EQ(raw->DatasetsString(), "\"New Query\",\"New Query 2\"");
 
+    // The mdbtools ODBC driver is never loaded: its files are read as Access files.
+    const TConnectSpec mdb = ParseConnectString("QODBC:DRIVER={MDBTools};DBQ=/data/guests.mdb");
+    EXPECT_EQ(mdb.driver, "MDB");
+    EXPECT_EQ(mdb.database, "/data/guests.mdb");
+
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "quote");
     EXPECT_EQ(QuoteIdentifier(db.driver(), "a\"b.c"), "\"a\"\"b.c\"");
     EXPECT_EQ(QuoteIdentifier(db.driver(), "\"x\"; DROP TABLE y; --"), "\"\"\"x\"\"; DROP TABLE y; --\"");

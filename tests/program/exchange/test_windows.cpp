@@ -68,6 +68,11 @@ TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
             EXPECT_EQ(g->horizontalHeaderItem(2)->text(), "<none>");
             EXPECT_EQ(g->item(0, 2)->background().color(), QColor(230, 230, 230));
             EXPECT_EQ(g->item(0, 3)->background().style(), Qt::NoBrush) << "a mapped column";
+            // Its header offers the guest fields.
+            QStringList offered;
+            for (const auto& choice : grid->Fcontrol->Choices())
+                offered << choice.first;
+            EXPECT_TRUE(offered.contains("SURNAME")) << offered.join(',').toStdString();
         }
         return int(QDialog::Rejected);
     });

@@ -26,6 +26,7 @@
 #include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
@@ -239,11 +240,12 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
 {
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
+    RegisterExchangeWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
          {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
-          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
+          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm, ovwin::DBExplorer})
         UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
     for (const QString& id : w.Menus()->Ids()) {
