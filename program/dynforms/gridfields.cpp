@@ -177,6 +177,9 @@ QList<QPair<QString, QString>> TImportGrid1::Choices() const
                         LocalizedText(QStringLiteral("DATA_TEXT"), QLatin1String(c.id), QLatin1String(c.caption))});
     QList<QPair<QString, QString>> fields;
     for (const QString& f : FFieldNames) {
+        // A counting column stands above the separator already.
+        if (std::any_of(out.begin(), out.end(), [&f](const auto& c) { return c.first == f; }))
+            continue;
         const QString caption = fieldCaption(f);
         if (!caption.trimmed().isEmpty())
             fields.append({f, caption});

@@ -73,6 +73,7 @@ TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
             for (const auto& choice : grid->Fcontrol->Choices())
                 offered << choice.first;
             EXPECT_TRUE(offered.contains("SURNAME")) << offered.join(',').toStdString();
+            EXPECT_EQ(offered.count("NUM_OF_AUTOESCORTS"), 1) << "a counting column is offered once";
         }
         return int(QDialog::Rejected);
     });
