@@ -1,9 +1,8 @@
 #include "exchange/exportscript.h"
 
-#include "exchange/exportcommands.h"
-
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "exchange/exportcommands.h"
 #include "exchange/textimport.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -12,6 +11,12 @@
 #include "rooms/guest.h"
 
 #include <QRegularExpression>
+
+// The control flags of the script files (cfBreak, cfContinue), in the
+// namespace of their own where the program gives them one.
+namespace ovscripts {
+}
+using namespace ovscripts;
 
 namespace {
 
