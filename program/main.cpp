@@ -15,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "shell/startwindows.h"
 #include "shell/windows_cards.h"
+#include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
 #include "shell/windows_roomview.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
     RegisterCardWindows();
+    RegisterExchangeWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -177,6 +177,9 @@ QList<QPair<QString, QString>> TImportGrid1::Choices() const
                         LocalizedText(QStringLiteral("DATA_TEXT"), QLatin1String(c.id), QLatin1String(c.caption))});
     QList<QPair<QString, QString>> fields;
     for (const QString& f : FFieldNames) {
+        // A counting column stands above the separator already.
+        if (std::any_of(out.begin(), out.end(), [&f](const auto& c) { return c.first == f; }))
+            continue;
         const QString caption = fieldCaption(f);
         if (!caption.trimmed().isEmpty())
             fields.append({f, caption});
@@ -200,6 +203,27 @@ void TImportGrid1::showPopup(int col)
     menu.exec(QCursor::pos());
 }
 
+void TImportGrid1::styleColumn(int col)
+{
+    QTableWidgetItem* header = DrawGrid1->horizontalHeaderItem(col);
+    if (!header)
+        return;
+    const bool unmapped = header->data(Qt::UserRole).toString().isEmpty();
+    if (unmapped)
+        header->setText(
+            LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("UNMAPPED_COL"), QStringLiteral("<none>")));
+    header->setForeground(unmapped ? QBrush(Qt::red) : QBrush());
+    for (int r = 0; r < DrawGrid1->rowCount(); ++r) {
+        QTableWidgetItem* cell = DrawGrid1->item(r, col);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            DrawGrid1->setItem(r, col, cell);
+        }
+        cell->setBackground(unmapped ? QBrush(QColor(230, 230, 230)) : QBrush());
+        cell->setForeground(unmapped ? QBrush(Qt::red) : QBrush());
+    }
+}
+
 void TImportGrid1::SelectColumn(int col, const QString& fieldid)
 {
     if (col < 0 || col >= DrawGrid1->columnCount())
@@ -211,10 +235,12 @@ void TImportGrid1::SelectColumn(int col, const QString& fieldid)
                 DrawGrid1->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == fieldid) {
                 DrawGrid1->horizontalHeaderItem(c)->setData(Qt::UserRole, QString());
                 DrawGrid1->horizontalHeaderItem(c)->setText(QString());
+                styleColumn(c);
             }
     auto* item = new QTableWidgetItem(fieldCaption(fieldid));
     item->setData(Qt::UserRole, fieldid);
     DrawGrid1->setHorizontalHeaderItem(col, item);
+    styleColumn(col);
     if (OnChange)
         OnChange();
 }
@@ -246,6 +272,8 @@ void TImportGrid1::SetData(const QStringList& data, QChar datacolsep, QChar, boo
             const QString& v = lines[i][c];
             DrawGrid1->setItem(int(i) - skip, c, new QTableWidgetItem(v.trimmed().isEmpty() ? QString() : v));
         }
+    for (int c = 0; c < cols; ++c)
+        styleColumn(c);
 }
 
 QString TImportGrid1::GetDataColMapping() const
@@ -266,6 +294,7 @@ void TImportGrid1::SetDataColMapping(const QString& colmapping)
         auto* item = new QTableWidgetItem(fieldCaption(ids[c]));
         item->setData(Qt::UserRole, ids[c]);
         DrawGrid1->setHorizontalHeaderItem(c, item);
+        styleColumn(c);
     }
 }
 

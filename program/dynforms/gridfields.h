@@ -89,6 +89,8 @@ public:
 
 private:
     void showPopup(int col);
+    // A column without a field: "<none>" in red over grey cells in red.
+    void styleColumn(int col);
     TGridMode FGridMode;
     QStringList FFieldNames;
 };

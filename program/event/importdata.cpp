@@ -467,8 +467,10 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
 {
     QSet<QString> existing;
     existing.reserve(500);
+    // The names the guests show now: a list read from a file stored its
+    // lines before the names were made.
     for (const Line& line : guestlist)
-        existing.insert(AsciiLower(line.name));
+        existing.insert(AsciiLower(line.guest->GuestName()));
     bool yesToAll = false;
     bool noToAll = false;
     bool cancelled = false;

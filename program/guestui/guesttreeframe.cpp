@@ -695,7 +695,8 @@ bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode* target) 
 {
     if (auto* roles = DragObjectAs<TRoleDragObject>(data))
         return DroppableRole(roles) && GuestOf(target);
-    return DragObjectAs<TGuestDragObject>(data) != nullptr;
+    // Database rows become guests wherever they are dropped.
+    return DragObjectAs<TGuestDragObject>(data) != nullptr || DragObjectAs<TDBEntryDragObject>(data) != nullptr;
 }
 
 bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
@@ -714,6 +715,8 @@ bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
         updateStatusBar();
         return true;
     }
+    if (auto* rows = DragObjectAs<TDBEntryDragObject>(data))
+        return DropDBEntries(rows);
     auto* drag = DragObjectAs<TGuestDragObject>(data);
     if (!drag)
         return false;
@@ -727,6 +730,25 @@ bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
     const QList<TOV_Guest*> guests = drag->Guests();
     for (TOV_Guest* g : guests)
         UpdateGuest(g);
+    updateStatusBar();
+    return true;
+}
+
+// The guest list's import of database rows takes copies: the drag keeps
+// its own until it ends. The list announces the new guests itself.
+bool TGuestTreeviewFrame::DropDBEntries(TDBEntryDragObject* rows)
+{
+    TEventDataset* ev = eventData();
+    if (!ev || rows->Entries().isEmpty())
+        return false;
+    QList<TGenericDataSet*> entries;
+    for (TGenericDataSet* row : rows->Entries()) {
+        auto* copy = new TGenericDataSet;
+        copy->Assign(row);
+        entries << copy;
+    }
+    ev->GuestList()->ImportDBEntries(entries);
+    qDeleteAll(entries);
     updateStatusBar();
     return true;
 }

@@ -82,6 +82,8 @@ public:
     QMimeData* CreateDragData(const QList<TTreeNode*>& nodes) const override;
     bool CanDropData(const QMimeData* data, TTreeNode* target) const override;
     bool DropData(const QMimeData* data, TTreeNode* target) override;
+    // Database rows dropped on the list become guests.
+    bool DropDBEntries(class TDBEntryDragObject* rows);
 
     // ---- Filter action list -------------------------------------------------------------------
     TOwnerKind OwnerKind() const override { return okGuestTreeFrame; }

@@ -1,7 +1,9 @@
 #include "shell/windows_reports.h"
 
+#include "dynforms/promptform.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
+#include "exchange/exchangecommands.h"
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
@@ -503,7 +505,24 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
             shown.SetField(QString::fromLatin1(d.key), d.value);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
+    // The selected guests leave to the clipboard or a file with the values
+    // the dialog shows now, applied or not.
+    auto promptValues = [] {
+        TDynamicPromptForm* open = CurrentDynamicPrompt();
+        return open ? open->fdynform->LocalFormData() : nullptr;
+    };
+    QAction exportClip(nullptr);
+    exportClip.setObjectName(QStringLiteral("RPT_EXPORT_CLIP"));
+    QObject::connect(&exportClip, &QAction::triggered,
+                     [promptValues] { ovexchange::ExportReportToClipboard(promptValues()); });
+    QAction exportFile(nullptr);
+    exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
+    QObject::connect(&exportFile, &QAction::triggered, [promptValues] {
+        if (TOVMainForm* services = MainForm())
+            ovexchange::ExportReportToFile(*services, promptValues());
+    });
     request.extraActions = ReportConfigActions();
+    request.extraActions << &exportClip << &exportFile;
     request.renderProvider = ReportConfigRenderProvider();
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});

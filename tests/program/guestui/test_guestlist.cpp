@@ -456,3 +456,28 @@ TEST_F(GuestUiTest, OneRoleDropsOnAGuestAndOtherRoleDragsAreRefused)
     ASSERT_NE(groupNode, nullptr);
     EXPECT_EQ(dropOnNode(std::make_unique<TRoleDragObject>(own[0]), groupNode), refused);
 }
+
+TEST_F(GuestUiTest, DatabaseRowsDroppedOnTheListBecomeGuestsAndDuplicatesAreAsked)
+{
+    openSample();
+    TGuestTreeviewFrame& f = makeFrame();
+    const int before = event->GuestList()->count();
+    auto drag = std::make_unique<TDBEntryDragObject>();
+    auto* row = new TGenericDataSet;
+    row->SetField("FIRSTNAME", "Dora");
+    row->SetField("SURNAME", "Database");
+    drag->AddDBEntry(row);
+    // A row with the fields of a guest of the list: its name is taken.
+    row = new TGenericDataSet;
+    row->Assign(event->GuestList()->GuestAt(0)->GuestData());
+    drag->AddDBEntry(row);
+    TOVDragMimeData data(std::move(drag));
+    ASSERT_TRUE(f.Model()->canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+    prompts.queueMessage(ov::mrNo); // the second row's name is taken: not imported
+    f.Model()->dropMimeData(&data, Qt::CopyAction, -1, -1, {});
+    EXPECT_EQ(event->GuestList()->count(), before + 1);
+    EXPECT_EQ(event->GuestList()->GuestAt(before)->GuestData()->GetField("SURNAME"), "Database");
+    EXPECT_EQ(prompts.messages().size(), 1);
+    // The drag keeps its own rows until it ends.
+    EXPECT_EQ(DragObjectAs<TDBEntryDragObject>(&data)->Entries().size(), 2);
+}

@@ -28,6 +28,7 @@
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_cards.h"
+#include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
@@ -242,11 +243,12 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
     RegisterCardWindows();
+    RegisterExchangeWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
          {ovwin::RoomView, ovwin::RoomDesigner, ovwin::ObjectLibrary, ovwin::GuestList, ovwin::GuestList2,
-          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
+          ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm, ovwin::DBExplorer})
         UnregisterWindowFactory(name);
     // The card designer's menus hold the designer's own commands.
     auto* cards = dynamic_cast<TCardWindows*>(w.ToolWindow(QStringLiteral("CARDWINDOWS")));

@@ -1,0 +1,844 @@
+#include "exchange/datasources.h"
+
+#include "event/fields.h"
+#include "exchange/textimport.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+#include <atomic>
+
+namespace ovexchange {
+
+namespace {
+
+// A result may not grow without end.
+constexpr int MaxResultRows = 200000;
+
+const QString kSources = QStringLiteral("Data Sources");
+
+QString Msg(const char* key, const char* def, std::initializer_list<ov::FormatArg> args = {})
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromUtf8(def), args);
+}
+
+bool IsPasswordKey(const QString& key)
+{
+    const QString k = key.trimmed().toUpper();
+    return k == QLatin1String("PWD") || k == QLatin1String("PASSWORD");
+}
+
+// The items of an ODBC connection string: key=value separated by ";",
+// a value in braces may hold ";".
+QStringList OdbcItems(const QString& text)
+{
+    QStringList items;
+    QString item;
+    int braces = 0;
+    for (QChar c : text) {
+        if (c == u'{')
+            ++braces;
+        else if (c == u'}' && braces > 0)
+            --braces;
+        if (c == u';' && braces == 0) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.isEmpty())
+        items << item;
+    return items;
+}
+
+bool IsBinary(const QSqlField& f)
+{
+    const int id = f.metaType().id();
+    return id == QMetaType::QByteArray || id == QMetaType::QImage || id == QMetaType::QPixmap;
+}
+
+QString ValueText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODate);
+    return v.toString();
+}
+
+std::unique_ptr<TDBManager>& ManagerSlot()
+{
+    static std::unique_ptr<TDBManager> manager;
+    return manager;
+}
+
+// A program of mdbtools, run with an argument list; its standard output,
+// or false with the reason. An output past the cap or a run past the time
+// limit is cut off as an error.
+constexpr int MdbToolMilliseconds = 120000;
+constexpr qint64 MaxMdbToolOutput = 256 * 1024 * 1024;
+
+bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return fail(
+            Msg("DB_NO_MDBTOOLS", "The program %s of mdbtools is not installed; Access files cannot be read.", {tool}));
+    QProcess p;
+    p.setProgram(exe);
+    p.setArguments(args);
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted())
+        return fail(p.errorString());
+    QElapsedTimer clock;
+    clock.start();
+    out->clear();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        out->append(p.readAllStandardOutput());
+        if (out->size() > MaxMdbToolOutput || clock.elapsed() > MdbToolMilliseconds) {
+            p.kill();
+            p.waitForFinished();
+            return fail(Msg("DB_ACCESS_TOO_LARGE", "The Access file is too large to be read."));
+        }
+    }
+    out->append(p.readAllStandardOutput());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString why = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return fail(why.isEmpty() ? p.errorString() : why.section(u'\n', -1));
+    }
+    return true;
+}
+
+} // namespace
+
+int DataSourceTypeFromText(const QString& type)
+{
+    static const char* names[] = {"MDB", "XLS", "OAB", "ODBC", "ADO", "COBRA", "SQLITE"};
+    for (int i = 0; i < 7; ++i)
+        if (type.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+TConnectSpec ParseConnectString(const QString& connect)
+{
+    TConnectSpec spec;
+    const qsizetype colon = connect.indexOf(u':');
+    if (colon <= 0)
+        return spec;
+    const QString driver = connect.left(colon).trimmed().toUpper();
+    if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QODBC") && driver != QLatin1String("MDB"))
+        return spec;
+    spec.driver = driver;
+    spec.database = connect.mid(colon + 1).trimmed();
+    if (driver == QLatin1String("QODBC")) {
+        // The mdbtools ODBC driver overruns the buffers of Qt's ODBC driver:
+        // its files are read as Access files instead.
+        QString file;
+        bool mdbtools = false;
+        for (const QString& item : OdbcItems(spec.database)) {
+            const QString key = item.section(u'=', 0, 0).trimmed().toUpper();
+            const QString value = item.section(u'=', 1).trimmed();
+            if (key == QLatin1String("DRIVER"))
+                mdbtools = value.compare(QLatin1String("{MDBTools}"), Qt::CaseInsensitive) == 0 ||
+                    value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
+            else if (key == QLatin1String("DBQ"))
+                file = value;
+        }
+        if (mdbtools) {
+            spec.driver = QStringLiteral("MDB");
+            spec.database = file;
+        }
+    }
+    return spec;
+}
+
+QString StripPassword(const QString& connect, QString* password)
+{
+    const TConnectSpec spec = ParseConnectString(connect);
+    if (spec.driver != QLatin1String("QODBC"))
+        return connect;
+    QStringList kept;
+    for (const QString& item : OdbcItems(spec.database)) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0 && IsPasswordKey(item.left(eq))) {
+            if (password) {
+                QString v = item.mid(eq + 1).trimmed();
+                if (v.startsWith(u'{') && v.endsWith(u'}'))
+                    v = v.mid(1, v.size() - 2);
+                *password = v;
+            }
+            continue;
+        }
+        kept << item;
+    }
+    return spec.driver + u':' + kept.join(u';');
+}
+
+QString QuoteIdentifier(const QSqlDriver* driver, const QString& name)
+{
+    QChar open = u'"';
+    QChar close = u'"';
+    if (driver) {
+        // The driver's own quotes, as it puts them around a plain name.
+        const QString probe = driver->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+        if (probe.size() == 3 && probe[1] == u'x') {
+            open = probe[0];
+            close = probe[2];
+        }
+    }
+    QString inner = name;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
+}
+
+bool IsSingleReadStatement(const QString& sql, QString* error)
+{
+    auto fail = [error](const char* key, const char* def) {
+        if (error)
+            *error = Msg(key, def);
+        return false;
+    };
+    // Outside strings, quoted names and comments, the first word and every
+    // ";" count.
+    QString firstWord;
+    bool firstDone = false;
+    bool ended = false; // after a ";"
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            firstDone = firstDone || !firstWord.isEmpty();
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
+            i = close + 1;
+            firstDone = firstDone || !firstWord.isEmpty();
+            continue;
+        }
+        if (ended && !c.isSpace())
+            return fail("DB_SQL_NOT_SINGLE", "The SQL text holds more than one statement; only one may run.");
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar closing = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
+                if (sql[j] == closing) {
+                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            i = j;
+            firstDone = true;
+            continue;
+        }
+        if (c == u';') {
+            ended = firstDone = true;
+            continue;
+        }
+        if (firstDone)
+            continue;
+        if (c.isLetter())
+            firstWord += c;
+        else if (!firstWord.isEmpty() || !(c.isSpace() || c == u'('))
+            firstDone = true;
+    }
+    const QString w = firstWord.toUpper();
+    if (w.isEmpty())
+        return fail("DB_SQL_EMPTY", "The SQL text is empty.");
+    if (w != QLatin1String("SELECT") && w != QLatin1String("WITH") && w != QLatin1String("VALUES"))
+        return fail("DB_SQL_NOT_READING",
+                    "Only a statement that reads (SELECT, WITH or VALUES) may run; the data source is never changed.");
+    return true;
+}
+
+// ---- Results ----------------------------------------------------------------------------------------
+
+QString TDBResultSet::GetFieldNames() const { return ListToCommaText(FFields); }
+
+TGenericDataSet* TDBResultSet::RecordAt(int index) const
+{
+    return index >= 0 && index < Count() ? FRecords[static_cast<size_t>(index)].get() : nullptr;
+}
+
+// ---- Tables and queries --------------------------------------------------------------------------------
+
+TOVDatabaseDataset::TOVDatabaseDataset(TOVDatabase* database, QString name, QString sql)
+    : SQLQuery(std::move(sql)), FDatabase(database), FName(std::move(name))
+{
+}
+
+TOVDatabaseDataset::~TOVDatabaseDataset() = default;
+
+QStringList TOVDatabaseDataset::FieldNames()
+{
+    FFieldsError.clear();
+    if (!FDatabase->Connect(&FFieldsError))
+        return {};
+    if (!IsQuery() && !FDatabase->isAccessFile()) {
+        const QSqlRecord r = FDatabase->Connection().record(FName);
+        QStringList names;
+        for (int i = 0; i < r.count(); ++i)
+            if (!IsBinary(r.field(i)))
+                names << r.fieldName(i);
+        if (!names.isEmpty())
+            return names;
+    }
+    std::unique_ptr<TDBResultSet> r = FDatabase->Run(SQLQuery, this, &FFieldsError);
+    return r ? r->FFields : QStringList();
+}
+
+bool TOVDatabaseDataset::ExecQuery(QString* error)
+{
+    std::unique_ptr<TDBResultSet> r = FDatabase->Run(SQLQuery, this, error);
+    if (!r)
+        return false;
+    FResultSet = std::move(r);
+    return true;
+}
+
+void TOVDatabaseDataset::writeKey(const char* prefix, const QString& value) const
+{
+    TDBManager* m = FDatabase->Owner();
+    if (!m)
+        return;
+    m->Config()->WriteString(FDatabase->Name(), QLatin1String(prefix) + FName, value);
+    m->Protect();
+}
+
+QString TOVDatabaseDataset::readKey(const char* prefix) const
+{
+    TDBManager* m = FDatabase->Owner();
+    return m ? m->Config()->ReadString(FDatabase->Name(), QLatin1String(prefix) + FName, QString()) : QString();
+}
+
+void TOVDatabaseDataset::SaveMapping() { writeKey("FieldMap.", ColumnMapping); }
+
+void TOVDatabaseDataset::LoadMapping()
+{
+    if (FDatabase->Owner())
+        ColumnMapping = readKey("FieldMap.");
+}
+
+void TOVDatabaseDataset::SaveColumns() { writeKey("Columns.", ColumnSelection); }
+
+void TOVDatabaseDataset::LoadColumns()
+{
+    if (FDatabase->Owner())
+        ColumnSelection = readKey("Columns.");
+}
+
+void TOVDatabaseQuery::SaveQuery() { writeKey("Query.", SQLQuery); }
+
+// ---- Sources -----------------------------------------------------------------------------------------
+
+TOVDatabase::TOVDatabase(TDBManager* owner, const QString& connectstring, const QString& name)
+    : FOwner(owner), FName(name)
+{
+    static std::atomic<int> counter{0};
+    FConnectionName = QStringLiteral("ovdatasource_%1").arg(++counter);
+    if (connectstring.left(4).compare(QLatin1String("udl:"), Qt::CaseInsensitive) == 0)
+        FDataLinkFile = connectstring.mid(4);
+    else
+        SetConnectString(connectstring);
+    FHandle = RegisterDBDatasource(this);
+    if (FOwner)
+        readQueries();
+}
+
+TOVDatabase::~TOVDatabase()
+{
+    UnregisterDBDatasource(this);
+    FTables.clear();
+    FQueries.clear();
+    Disconnect();
+}
+
+void TOVDatabase::SetConnectString(const QString& connect)
+{
+    QString password;
+    FConnectString = StripPassword(connect.trimmed(), &password);
+    if (!password.isEmpty())
+        FPassword = password;
+    Disconnect();
+}
+
+void TOVDatabase::readQueries()
+{
+    FQueries.clear();
+    QStringList keys;
+    FOwner->Config()->ReadSection(FName, keys);
+    for (const QString& key : keys) {
+        if (key.left(6).compare(QLatin1String("Query."), Qt::CaseInsensitive) != 0)
+            continue;
+        auto q = std::make_unique<TOVDatabaseQuery>(this, key.mid(6),
+                                                    FOwner->Config()->ReadString(FName, key, QString()));
+        q->LoadMapping();
+        q->LoadColumns();
+        FQueries.push_back(std::move(q));
+    }
+}
+
+bool TOVDatabase::Connect(QString* error)
+{
+    if (QSqlDatabase::contains(FConnectionName) && QSqlDatabase::database(FConnectionName, false).isOpen())
+        return true;
+    const TConnectSpec spec = ParseConnectString(FConnectString);
+    if (spec.driver.isEmpty() || spec.database.isEmpty()) {
+        if (error)
+            *error = Msg("DB_BAD_CONNECTSTRING", "The connection of the data source %s is not set or not understood.",
+                         {FName});
+        return false;
+    }
+    if (spec.driver == QLatin1String("MDB")) {
+        // Nothing stays open: each listing runs an mdbtools program.
+        if (QFileInfo(spec.database).isFile())
+            return true;
+        if (error)
+            *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s",
+                         {FName, Msg("DB_FILE_MISSING", "The file %s does not exist.", {spec.database})});
+        return false;
+    }
+    if (!QSqlDatabase::isDriverAvailable(spec.driver)) {
+        if (error)
+            *error = Msg("DB_NO_DRIVER", "The database driver %s is not installed.", {spec.driver});
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
+                                                              : QSqlDatabase::addDatabase(spec.driver, FConnectionName);
+    db.setDatabaseName(spec.database);
+    db.setPassword(FPassword);
+    if (spec.driver == QLatin1String("QSQLITE")) {
+        // A missing file is not created: a read-only open fails instead.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    } else {
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
+    }
+    if (!db.open()) {
+        if (error) {
+            QString text = db.lastError().text();
+            if (!FPassword.isEmpty() || text.isEmpty())
+                text.replace(FPassword, QStringLiteral("***"));
+            *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {FName, text});
+        }
+        return false;
+    }
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+    return true;
+}
+
+void TOVDatabase::Disconnect()
+{
+    if (!QSqlDatabase::contains(FConnectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+QSqlDatabase TOVDatabase::Connection() const { return QSqlDatabase::database(FConnectionName, false); }
+
+std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error)
+{
+    QString why;
+    const bool generated = dataset && !dataset->IsQuery();
+    if (isAccessFile() && !generated) {
+        if (error)
+            *error = Msg("DB_ACCESS_TABLES_ONLY",
+                         "Access files are read table by table; an SQL query cannot run on them.");
+        return nullptr;
+    }
+    if (!generated && !IsSingleReadStatement(sql, &why)) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    if (!Connect(error))
+        return nullptr;
+    if (isAccessFile())
+        return runAccess(dataset, error);
+    QSqlDatabase db = Connection();
+    // Whatever the statement tries, the transaction is rolled back.
+    const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    auto result = std::make_unique<TDBResultSet>(dataset);
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = q.exec(sql.trimmed());
+        QGuiApplication::restoreOverrideCursor();
+        if (!ok) {
+            if (error)
+                *error = q.lastError().text();
+            if (transaction)
+                db.rollback();
+            return nullptr;
+        }
+        const QSqlRecord rec = q.record();
+        std::vector<int> columns;
+        for (int i = 0; i < rec.count(); ++i)
+            if (!IsBinary(rec.field(i))) {
+                columns.push_back(i);
+                result->FFields << rec.fieldName(i);
+            }
+        while (q.next() && result->Count() < MaxResultRows) {
+            auto row = std::make_unique<TGenericDataSet>();
+            for (size_t k = 0; k < columns.size(); ++k)
+                row->SetField(result->FFields[static_cast<qsizetype>(k)], ValueText(q.value(columns[k])));
+            result->FRecords.push_back(std::move(row));
+        }
+    }
+    if (transaction)
+        db.rollback();
+    return result;
+}
+
+bool TOVDatabase::isAccessFile() const { return ParseConnectString(FConnectString).driver == QLatin1String("MDB"); }
+
+std::unique_ptr<TDBResultSet> TOVDatabase::runAccess(TOVDatabaseDataset* dataset, QString* error)
+{
+    // The table as CSV: text quoted, quotes doubled, dates in ISO form,
+    // binary columns left empty.
+    const QString file = QFileInfo(ParseConnectString(FConnectString).database).absoluteFilePath();
+    QByteArray out;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RunMdbTool(QStringLiteral("mdb-export"),
+                               {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d"), QStringLiteral("-T"),
+                                QStringLiteral("%Y-%m-%dT%H:%M:%S"), QStringLiteral("-b"), QStringLiteral("strip"),
+                                QStringLiteral("--"), file, dataset->Name()},
+                               &out, error);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok)
+        return nullptr;
+    QString why;
+    const QList<QStringList> records = ParseRecords(SplitImportText(QString::fromUtf8(out)).lines, QChar(u','),
+                                                    QChar(u'"'), &why);
+    if (!why.isEmpty() || records.isEmpty()) {
+        if (error)
+            *error = why.isEmpty() ? Msg("DB_ACCESS_NO_ROWS", "The table gave no rows.") : why;
+        return nullptr;
+    }
+    auto result = std::make_unique<TDBResultSet>(dataset);
+    result->FFields = records.first();
+    for (qsizetype r = 1; r < records.size() && result->Count() < MaxResultRows; ++r) {
+        auto row = std::make_unique<TGenericDataSet>();
+        for (qsizetype k = 0; k < result->FFields.size(); ++k)
+            row->SetField(result->FFields[k], records[r].value(k));
+        result->FRecords.push_back(std::move(row));
+    }
+    return result;
+}
+
+QString TOVDatabase::TestQuery(const QString& sql)
+{
+    QString error;
+    std::unique_ptr<TDBResultSet> r = Run(sql, nullptr, &error);
+    if (!r)
+        return error;
+    return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_TEST_OK"),
+                            QStringLiteral("Syntax OK\n%d rows selected"), {r->Count()});
+}
+
+const std::vector<std::unique_ptr<TOVDatabaseTable>>& TOVDatabase::Tables()
+{
+    if (FTablesRead)
+        return FTables;
+    FTablesRead = true;
+    FTables.clear();
+    FTablesError.clear();
+    if (!Connect(&FTablesError))
+        return FTables;
+    QStringList names;
+    const QSqlDriver* driver = nullptr;
+    if (isAccessFile()) {
+        QByteArray out;
+        const QString file = QFileInfo(ParseConnectString(FConnectString).database).absoluteFilePath();
+        if (RunMdbTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("--"), file}, &out,
+                       &FTablesError))
+            names = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    } else {
+        QSqlDatabase db = Connection();
+        driver = db.driver();
+        names = db.tables(QSql::Tables);
+        if (names.isEmpty() && db.lastError().isValid())
+            FTablesError = db.lastError().text();
+        for (const QString& v : db.tables(QSql::Views))
+            if (!names.contains(v))
+                names << v;
+    }
+    for (const QString& name : names) {
+        auto t = std::make_unique<TOVDatabaseTable>(this, name,
+                                                    QStringLiteral("SELECT * FROM ") + QuoteIdentifier(driver, name));
+        t->LoadMapping();
+        t->LoadColumns();
+        FTables.push_back(std::move(t));
+    }
+    return FTables;
+}
+
+void TOVDatabase::ForgetTables()
+{
+    FTables.clear();
+    FTablesError.clear();
+    FTablesRead = false;
+}
+
+TOVDatabaseTable* TOVDatabase::GetTableByName(const QString& name)
+{
+    for (const auto& t : Tables())
+        if (t->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return t.get();
+    return nullptr;
+}
+
+TOVDatabaseQuery* TOVDatabase::GetQueryByName(const QString& name)
+{
+    for (const auto& q : FQueries)
+        if (q->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return q.get();
+    return nullptr;
+}
+
+TOVDatabaseDataset* TOVDatabase::GetDataset(const QString& name)
+{
+    if (TOVDatabaseTable* t = GetTableByName(name))
+        return t;
+    return GetQueryByName(name);
+}
+
+TOVDatabaseQuery* TOVDatabase::AddQuery(const QString& name, const QString& sql)
+{
+    QString unique = name.trimmed();
+    for (int n = 2; GetDataset(unique); ++n)
+        unique = name.trimmed() + u' ' + QString::number(n);
+    FQueries.push_back(std::make_unique<TOVDatabaseQuery>(this, unique, sql));
+    return FQueries.back().get();
+}
+
+void TOVDatabase::RemoveQuery(TOVDatabaseQuery* query)
+{
+    for (auto it = FQueries.begin(); it != FQueries.end(); ++it)
+        if (it->get() == query) {
+            if (FOwner) {
+                FOwner->Config()->BeginUpdate();
+                FOwner->Config()->DeleteKey(FName, QStringLiteral("Query.") + query->Name());
+                FOwner->Config()->DeleteKey(FName, QStringLiteral("FieldMap.") + query->Name());
+                FOwner->Config()->DeleteKey(FName, QStringLiteral("Columns.") + query->Name());
+                FOwner->Config()->EndUpdate();
+                FOwner->Protect();
+            }
+            FQueries.erase(it);
+            return;
+        }
+}
+
+bool TOVDatabase::HasMappedDatasets() const
+{
+    for (const auto& t : FTables)
+        if (t->HasFieldMapping())
+            return true;
+    for (const auto& q : FQueries)
+        if (q->HasFieldMapping())
+            return true;
+    return false;
+}
+
+QString TOVDatabase::DatasetsString() const
+{
+    QStringList names;
+    for (const auto& t : FTables)
+        names << u'"' + t->Name() + u'"';
+    for (const auto& q : FQueries)
+        names << u'"' + q->Name() + u'"';
+    return names.join(u',');
+}
+
+void TOVDatabase::SaveDatasource()
+{
+    if (!FOwner)
+        return;
+    TUTF8IniFile* ini = FOwner->Config();
+    ini->BeginUpdate();
+    ini->WriteString(kSources, FName, FConnectString);
+    for (const auto& t : FTables)
+        if (t->HasFieldMapping())
+            t->SaveMapping();
+    for (const auto& q : FQueries)
+        if (q->HasFieldMapping()) {
+            q->SaveQuery();
+            q->SaveMapping();
+        }
+    ini->EndUpdate();
+    FOwner->Protect();
+}
+
+void TOVDatabase::Delete()
+{
+    if (!FOwner)
+        return;
+    TUTF8IniFile* ini = FOwner->Config();
+    ini->BeginUpdate();
+    ini->EraseSection(FName);
+    ini->DeleteKey(kSources, FName);
+    ini->EndUpdate();
+    FOwner->Protect();
+}
+
+void TOVDatabase::Rename(const QString& newname)
+{
+    if (!FOwner || newname == FName) {
+        FName = newname;
+        return;
+    }
+    TUTF8IniFile* ini = FOwner->Config();
+    QStringList lines;
+    ini->ReadSectionValues(FName, lines);
+    ini->BeginUpdate();
+    for (const QString& line : lines)
+        ini->WriteString(newname, NameOfLine(line), ValueOfLine(line));
+    ini->WriteString(kSources, newname, FConnectString);
+    ini->EraseSection(FName);
+    ini->DeleteKey(kSources, FName);
+    ini->EndUpdate();
+    FOwner->Protect();
+    FName = newname;
+}
+
+// ---- Manager --------------------------------------------------------------------------------------------
+
+TDBManager::TDBManager(const QString& iniFile) : FFileName(iniFile)
+{
+    if (!QFileInfo::exists(iniFile)) {
+        QFile f(iniFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.close();
+    }
+    Protect();
+    FDBConfig = std::make_unique<TUTF8IniFile>(iniFile);
+    readconfig();
+}
+
+TDBManager::~TDBManager()
+{
+    Fdatasources.clear();
+    if (FDBConfig)
+        FDBConfig->UpdateFile();
+}
+
+void TDBManager::Protect() const { QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
+
+void TDBManager::readconfig()
+{
+    Fdatasources.clear();
+    QStringList lines;
+    FDBConfig->ReadSectionValues(kSources, lines);
+    for (const QString& line : lines) {
+        const QString name = NameOfLine(line).trimmed();
+        const QString value = ValueOfLine(line).trimmed();
+        if (name.isEmpty() || value.isEmpty())
+            continue;
+        Fdatasources.push_back(std::make_unique<TOVDatabase>(this, value, name));
+    }
+}
+
+TOVDatabase* TDBManager::DataSourceAt(int index) const
+{
+    return index >= 0 && index < DatasourceCount() ? Fdatasources[static_cast<size_t>(index)].get() : nullptr;
+}
+
+QStringList TDBManager::GetDatasources() const
+{
+    QStringList names;
+    for (const auto& s : Fdatasources)
+        names << s->Name();
+    return names;
+}
+
+void TDBManager::AddDataSource(std::unique_ptr<TOVDatabase> source)
+{
+    if (!source)
+        return;
+    source->SetOwner(this);
+    Fdatasources.push_back(std::move(source));
+}
+
+std::unique_ptr<TOVDatabase> TDBManager::RemoveDatasource(TOVDatabase* source)
+{
+    for (auto it = Fdatasources.begin(); it != Fdatasources.end(); ++it)
+        if (it->get() == source) {
+            std::unique_ptr<TOVDatabase> out = std::move(*it);
+            Fdatasources.erase(it);
+            out->SetOwner(nullptr);
+            return out;
+        }
+    return nullptr;
+}
+
+TOVDatabase* TDBManager::FindByName(const QString& name) const
+{
+    for (const auto& s : Fdatasources)
+        if (s->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    return nullptr;
+}
+
+TDBManager* DBManager()
+{
+    std::unique_ptr<TDBManager>& slot = ManagerSlot();
+    if (!slot)
+        slot = std::make_unique<TDBManager>(UserConfigFilePath(QStringLiteral("dbconfig.ini")));
+    return slot.get();
+}
+
+void ReleaseDBManager() { ManagerSlot().reset(); }
+
+void InstallDBManager(std::unique_ptr<TDBManager> manager) { ManagerSlot() = std::move(manager); }
+
+TGenericDataSet* GuestDataFromRecord(TGenericDataSet* record, const QString& mapping)
+{
+    TFieldMap map;
+    map.SetFieldMapping(mapping);
+    TGenericDataSet* ovdata = nullptr;
+    map.SetOVData(ovdata, record);
+    return ovdata;
+}
+
+} // namespace ovexchange

@@ -1,0 +1,257 @@
+#pragma once
+// External data sources: named database connections whose tables and
+// queries feed guests, each table or query with a field mapping (guest
+// field = database column) and a column choice for the explorer. All of it
+// lives in the user's dbconfig.ini (created mode 0600).
+//
+// Databases are reached through Qt SQL. A connection string names the Qt
+// driver, a colon and what the driver opens:
+//   QSQLITE:/home/anna/guests.sqlite                 an SQLite file
+//   QODBC:DRIVER={SQLite3};DATABASE=/home/anna/g.db  any ODBC driver
+//   QODBC:DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=x;UID=anna
+//   QODBC:DSN=guests                                 a configured ODBC source
+//   MDB:/home/anna/guests.mdb                        an Access file
+// Access files are read table by table with the mdbtools programs
+// (mdb-tables, mdb-export), run with an argument list: Qt's ODBC driver
+// cannot drive the mdbtools ODBC driver (it lacks the statement attributes
+// Qt sets, and its column listing overruns Qt's buffers). SQL queries do
+// not run on Access files.
+// Passwords never reach dbconfig.ini: a password typed into a connection
+// string (PWD=, PASSWORD=) is taken out and kept in memory for the program
+// run only; libpq's password file or the ODBC source's own settings can
+// supply it instead.
+//
+// Every connection is opened read only (SQLite: read-only open; ODBC: the
+// read-only access mode; PostgreSQL: read-only transactions), table names
+// are quoted with the driver's identifier quotes, and the SQL text of a
+// user's query must be one statement that reads (SELECT, WITH, VALUES).
+
+#include "dynforms/fieldmap.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QSqlDatabase;
+class QSqlDriver;
+class TGenericDataSet;
+class TUTF8IniFile;
+
+namespace ovexchange {
+
+// "MDB" 1, "XLS" 2, "OAB" 3, "ODBC" 4, "ADO" 5, "COBRA" 6, "SQLITE" 7 (any
+// case), anything else 0.
+int DataSourceTypeFromText(const QString& type);
+
+// The Qt driver of a connection string ("QSQLITE", "QODBC", or "MDB" for
+// an Access file) and what it opens; an unknown driver gives an empty
+// driver.
+struct TConnectSpec {
+    QString driver;
+    QString database;
+};
+TConnectSpec ParseConnectString(const QString& connect);
+// The connection string without its password items; the password (the
+// last one given) into `password` when not null.
+QString StripPassword(const QString& connect, QString* password = nullptr);
+
+// `name` quoted as an identifier of `driver` (its own quote characters,
+// inner closing quotes doubled).
+QString QuoteIdentifier(const QSqlDriver* driver, const QString& name);
+// True when `sql` is one statement (a closing ";" allowed) that begins with
+// SELECT, WITH or VALUES; otherwise false with the reason in `error`.
+bool IsSingleReadStatement(const QString& sql, QString* error = nullptr);
+
+class TDBManager;
+class TOVDatabase;
+class TOVDatabaseDataset;
+
+// A result: field names in result order and one data set per row (field
+// name = value as text). Picture and other binary columns are left out.
+class TDBResultSet {
+public:
+    explicit TDBResultSet(TOVDatabaseDataset* dataset) : FDBDataset(dataset) {}
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    const QStringList& Fields() const { return FFields; }
+    QString GetFieldNames() const;
+    int Count() const { return static_cast<int>(FRecords.size()); }
+    TGenericDataSet* RecordAt(int index) const;
+    TOVDatabaseDataset* DBDataset() const { return FDBDataset; }
+
+    QStringList FFields;
+    std::vector<std::unique_ptr<TGenericDataSet>> FRecords;
+
+private:
+    TOVDatabaseDataset* FDBDataset;
+};
+
+// A table or query of a data source.
+class TOVDatabaseDataset : public TDBDatasetInfo {
+public:
+    TOVDatabaseDataset(TOVDatabase* database, QString name, QString sql);
+    ~TOVDatabaseDataset() override;
+    virtual bool IsQuery() const = 0;
+
+    QString Name() const override { return FName; }
+    // The field names (the table's columns, or what the SQL text gives);
+    // when they cannot be listed, none, and FieldsError() says why.
+    QStringList FieldNames() override;
+    const QString& FieldsError() const { return FFieldsError; }
+    QString FieldMap() const override { return ColumnMapping; }
+
+    // Runs the SQL text; the result replaces the last one. False with the
+    // database's message in `error` (the last result stays).
+    bool ExecQuery(QString* error = nullptr);
+    TDBResultSet* ResultSet() const { return FResultSet.get(); }
+    TOVDatabase* Database() const { return FDatabase; }
+    bool HasFieldMapping() const { return !ColumnMapping.trimmed().isEmpty(); }
+    void SaveMapping();
+    void LoadMapping();
+    void SaveColumns();
+    void LoadColumns();
+    virtual void SaveQuery() {}
+    void SetName(const QString& name) { FName = name; }
+
+    QString ColumnMapping;
+    QString ColumnSelection;
+    QString SQLQuery;
+
+protected:
+    // The key prefix + name of the source's section in dbconfig.ini.
+    void writeKey(const char* prefix, const QString& value) const;
+    QString readKey(const char* prefix) const;
+    TOVDatabase* FDatabase;
+    QString FName;
+    QString FFieldsError;
+    std::unique_ptr<TDBResultSet> FResultSet;
+};
+
+class TOVDatabaseTable : public TOVDatabaseDataset {
+public:
+    using TOVDatabaseDataset::TOVDatabaseDataset;
+    bool IsQuery() const override { return false; }
+};
+
+class TOVDatabaseQuery : public TOVDatabaseDataset {
+public:
+    using TOVDatabaseDataset::TOVDatabaseDataset;
+    bool IsQuery() const override { return true; }
+    void SaveQuery() override;
+};
+
+class TOVDatabase : public TDBDatasourceInfo {
+public:
+    // A source of `owner` (nullptr while it is being configured).
+    TOVDatabase(TDBManager* owner, const QString& connectstring, const QString& name);
+    ~TOVDatabase() override;
+
+    QString Name() const override { return FName; }
+    TDBDatasetInfo* DatasetByName(const QString& name) override { return GetDataset(name); }
+
+    TDBManager* Owner() const { return FOwner; }
+    void SetOwner(TDBManager* owner) { FOwner = owner; }
+    // Without the password.
+    const QString& ConnectString() const { return FConnectString; }
+    // Takes the password out of `connect` and keeps it in memory; closes an
+    // open connection.
+    void SetConnectString(const QString& connect);
+    bool HasPassword() const { return !FPassword.isEmpty(); }
+    const QString& DataLinkFile() const { return FDataLinkFile; }
+    quint32 Handle() const { return FHandle; }
+
+    // The tables, read from the database on first use (an unreachable
+    // database gives none, and TablesError() says why); the queries of
+    // dbconfig.ini and those added.
+    const std::vector<std::unique_ptr<TOVDatabaseTable>>& Tables();
+    const QString& TablesError() const { return FTablesError; }
+    const std::vector<std::unique_ptr<TOVDatabaseQuery>>& Queries() const { return FQueries; }
+    bool TablesRead() const { return FTablesRead; }
+    int TableCount() { return static_cast<int>(Tables().size()); }
+    int QueryCount() const { return static_cast<int>(FQueries.size()); }
+    TOVDatabaseTable* GetTableByName(const QString& name);
+    TOVDatabaseQuery* GetQueryByName(const QString& name);
+    // Table first, then query; nullptr when neither.
+    TOVDatabaseDataset* GetDataset(const QString& name);
+    // A query in memory; its name made unique ("New Query", "New Query 2").
+    TOVDatabaseQuery* AddQuery(const QString& name, const QString& sql);
+    void RemoveQuery(TOVDatabaseQuery* query);
+    bool HasMappedDatasets() const;
+    // The table and query names, each in double quotes, joined by commas.
+    QString DatasetsString() const;
+    // Re-reads the table list on next use.
+    void ForgetTables();
+
+    // The open connection (opened on first use); false with the reason.
+    bool Connect(QString* error = nullptr);
+    void Disconnect();
+    QSqlDatabase Connection() const;
+    // Runs `sql` (one reading statement) read only; the result or nullptr
+    // with the reason.
+    std::unique_ptr<TDBResultSet> Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error);
+    // An Access file, read through the mdbtools programs.
+    bool isAccessFile() const;
+    // The number of rows `sql` selects, or the database's message.
+    QString TestQuery(const QString& sql);
+
+    // dbconfig.ini
+    void SaveDatasource();
+    void Delete();
+    void Rename(const QString& newname);
+
+private:
+    friend class TDBManager;
+    void readQueries();
+    std::unique_ptr<TDBResultSet> runAccess(TOVDatabaseDataset* dataset, QString* error);
+    TDBManager* FOwner;
+    QString FName;
+    QString FConnectString;
+    QString FPassword;
+    QString FDataLinkFile;
+    QString FConnectionName;
+    QString FTablesError;
+    quint32 FHandle = 0;
+    bool FTablesRead = false;
+    std::vector<std::unique_ptr<TOVDatabaseTable>> FTables;
+    std::vector<std::unique_ptr<TOVDatabaseQuery>> FQueries;
+};
+
+class TDBManager {
+public:
+    // Reads `iniFile` (created mode 0600 when missing).
+    explicit TDBManager(const QString& iniFile);
+    ~TDBManager();
+
+    void readconfig();
+    int DatasourceCount() const { return static_cast<int>(Fdatasources.size()); }
+    TOVDatabase* DataSourceAt(int index) const;
+    QStringList GetDatasources() const;
+    // Takes ownership and saves nothing.
+    void AddDataSource(std::unique_ptr<TOVDatabase> source);
+    // Gives the source back (its owner cleared).
+    std::unique_ptr<TOVDatabase> RemoveDatasource(TOVDatabase* source);
+    TOVDatabase* FindByName(const QString& name) const;
+    TUTF8IniFile* Config() const { return FDBConfig.get(); }
+    const QString& FileName() const { return FFileName; }
+    // Keeps the file private to the user after every write.
+    void Protect() const;
+
+private:
+    QString FFileName;
+    std::unique_ptr<TUTF8IniFile> FDBConfig;
+    std::vector<std::unique_ptr<TOVDatabase>> Fdatasources;
+};
+
+// The program's one manager (created on first use from dbconfig.ini in the
+// user's configuration folder); nullptr after ReleaseDBManager.
+TDBManager* DBManager();
+void ReleaseDBManager();
+// A manager over another file (tests); nullptr releases it.
+void InstallDBManager(std::unique_ptr<TDBManager> manager);
+
+// A guest data set from a database row through a field mapping (guest field
+// = database column); value maps and the name split apply.
+TGenericDataSet* GuestDataFromRecord(TGenericDataSet* record, const QString& mapping);
+
+} // namespace ovexchange

@@ -1,0 +1,987 @@
+#include "exchange/dbexplorer.h"
+
+#include "event/eventdata.h"
+#include "event/fields.h"
+#include "event/personlist.h"
+#include "exchange/datasources.h"
+#include "exchange/exchangedialogs.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "guestui/fieldselection.h"
+#include "guestui/groupcommands.h"
+#include "platform/prompts.h"
+#include "rooms/dragobjects.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ovexchange {
+
+namespace {
+
+enum NodeKind { nkSource = 0, nkQueries = 1, nkTables = 2, nkQuery = 3, nkTable = 4, nkError = 5 };
+constexpr int KindRole = Qt::UserRole;
+constexpr int SourceRole = Qt::UserRole + 1;
+constexpr int NameRole = Qt::UserRole + 2;
+
+QString Label(const char* key, const char* def)
+{
+    return LocalizedText(QStringLiteral("UI_LABELS"), QLatin1String(key), QString::fromUtf8(def));
+}
+
+QString FieldText(const QString& id) { return LocalizedText(QStringLiteral("DATA_TEXT"), id, id); }
+
+TOVDatabase* SourceOf(quint32 handle)
+{
+    return dynamic_cast<TOVDatabase*>(DBDatasourceByHandle(QStringLiteral("%1").arg(handle, 8, 16, QLatin1Char('0'))));
+}
+
+QIcon DBIcon(int index)
+{
+    static QImage strip(DataFolderPath(QStringLiteral("dbicons.png"), QStringLiteral("system")));
+    if (strip.isNull() || (index + 1) * 16 > strip.width())
+        return {};
+    return QIcon(QPixmap::fromImage(strip.copy(index * 16, 0, 16, 16)));
+}
+
+TOV_MenuItem* MenuDefinition(const QString& id)
+{
+    static std::unique_ptr<TOV_MenuList> menus;
+    static QString readFrom;
+    // The tool windows' own menus stand beside the guest lists'.
+    const QString path = ConfigFilePath(QStringLiteral("listmenus.xml"));
+    if (!menus || readFrom != path) {
+        readFrom = path;
+        menus.reset();
+        try {
+            if (QFileInfo::exists(path))
+                menus = std::make_unique<TOV_MenuList>(path);
+        } catch (const EOvError& e) {
+            qWarning("%s", qPrintable(e.message()));
+        }
+    }
+    return menus ? menus->GetItemById(id) : nullptr;
+}
+
+} // namespace
+
+QString OfferedGuestFields()
+{
+    QString fields;
+    if (ConfigFile())
+        fields = ConfigFile()->ReadString(QStringLiteral("Value Sets"), QStringLiteral("COLUMNS_CHOICE"), QString());
+    if (fields.isEmpty())
+        if (TGuestDatasetFields* catalogue = GuestDatasetFields())
+            fields = catalogue->GetFieldNames();
+    return fields;
+}
+
+void ReportTablesError(TOVDatabase* source)
+{
+    if (source && source->TablesRead() && !source->TablesError().isEmpty())
+        ShowErrorMessage(QStringLiteral("DB_TABLES_FAILED"), {source->Name(), source->TablesError()});
+}
+
+void ReportFieldsError(TOVDatabaseDataset* dataset)
+{
+    // A new query without SQL text has no fields yet; that is no error.
+    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()))
+        return;
+    ShowErrorMessage(QStringLiteral("DB_FIELDS_FAILED"), {dataset->Name(), dataset->FieldsError()});
+}
+
+// ---- Result model ----------------------------------------------------------------------------------------
+
+TDBResultModel::TDBResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TDBResultModel::~TDBResultModel() = default;
+
+void TDBResultModel::SetResult(TDBResultSet* result, const QStringList& columns, const QStringList& mapped)
+{
+    beginResetModel();
+    FResult = result;
+    FColumns = result ? columns : QStringList();
+    FMapped = mapped;
+    FOrder.clear();
+    for (int i = 0; result && i < result->Count(); ++i)
+        FOrder.push_back(i);
+    endResetModel();
+}
+
+int TDBResultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FOrder.size());
+}
+
+int TDBResultModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TDBResultModel::data(const QModelIndex& index, int role) const
+{
+    if (!FResult || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    TGenericDataSet* rec = FResult->RecordAt(FOrder[static_cast<size_t>(index.row())]);
+    return rec ? rec->GetField(FColumns.value(index.column())) : QString();
+}
+
+QVariant TDBResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const QString mapped = FMapped.value(section);
+    if (role == Qt::DisplayRole)
+        return mapped.isEmpty() ? FColumns[section] : FieldText(mapped);
+    if (role == Qt::ForegroundRole)
+        return mapped.isEmpty() ? QColor(Qt::black) : QColor(Qt::blue);
+    if (role == Qt::ToolTipRole)
+        return FColumns[section];
+    return {};
+}
+
+Qt::ItemFlags TDBResultModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+QStringList TDBResultModel::mimeTypes() const { return {QString::fromLatin1(MimeDBEntries)}; }
+
+QList<TGenericDataSet*> TDBResultModel::GuestData(const QList<int>& rows) const
+{
+    QList<TGenericDataSet*> out;
+    if (!FResult)
+        return out;
+    for (int row : rows)
+        if (row >= 0 && row < static_cast<int>(FOrder.size()))
+            if (TGenericDataSet* rec = FResult->RecordAt(FOrder[static_cast<size_t>(row)]))
+                if (TGenericDataSet* ds = GuestDataFromRecord(rec, Mapping))
+                    out << ds;
+    return out;
+}
+
+QMimeData* TDBResultModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (!rows.contains(i.row()))
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        return nullptr;
+    auto drag = std::make_unique<TDBEntryDragObject>();
+    for (TGenericDataSet* ds : GuestData(rows))
+        drag->AddDBEntry(ds);
+    return new TOVDragMimeData(std::move(drag));
+}
+
+void TDBResultModel::sort(int column, Qt::SortOrder order)
+{
+    if (!FResult || column < 0 || column >= FColumns.size())
+        return;
+    beginResetModel();
+    const QString field = FColumns[column];
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+        const int c = QString::localeAwareCompare(FResult->RecordAt(a)->GetField(field).toLower(),
+                                                  FResult->RecordAt(b)->GetField(field).toLower());
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    endResetModel();
+}
+
+// ---- Explorer ------------------------------------------------------------------------------------------------
+
+TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
+    : TDockableForm(parent), FServices(services), FColumns(std::make_unique<TFieldItems>())
+{
+    setObjectName(QStringLiteral("FormDBExplorer"));
+    FCaptionID = QStringLiteral("DB_EXPLORER");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setIconSize(QSize(16, 16));
+    layout->addWidget(ToolBar);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(split, 1);
+    DatabaseTree = new QTreeWidget(split);
+    DatabaseTree->setObjectName(QStringLiteral("DatabaseTree"));
+    DatabaseTree->setHeaderHidden(true);
+    DatabaseTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ResultList = new QTableView(split);
+    ResultList->setObjectName(QStringLiteral("ResultList"));
+    Results = new TDBResultModel(this);
+    ResultList->setModel(Results);
+    ResultList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ResultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ResultList->setDragEnabled(true);
+    ResultList->setDragDropMode(QAbstractItemView::DragOnly);
+    ResultList->setDefaultDropAction(Qt::CopyAction);
+    ResultList->setSortingEnabled(true);
+    ResultList->horizontalHeader()->setSectionsMovable(true);
+    ResultList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    ResultList->verticalHeader()->setDefaultSectionSize(20);
+    ResultList->setContextMenuPolicy(Qt::CustomContextMenu);
+    split->setStretchFactor(1, 3);
+    split->setSizes({220, 600});
+
+    addAction("DB_ADD_DATABASE", [this] { DB_ADD_DATABASEExecute(); });
+    addAction("DB_MODIFY_DATABASE", [this] { DB_MODIFY_DATABASEExecute(); });
+    addAction("DB_REMOVE_DATABASE", [this] { DB_REMOVE_DATABASEExecute(); });
+    addAction("DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
+    addAction("DB_MODIFY_QUERY", [this] { DB_MODIFY_QUERYExecute(); });
+    addAction("DB_REMOVE_QUERY", [this] { DB_REMOVE_QUERYExecute(); });
+    addAction("DB_MODIFY_DATASET", [this] { DB_MODIFY_DATASETExecute(); });
+    addAction("DBRESULTS_IMPORT", [this] { DBRESULTS_IMPORTExecute(); });
+    addAction("DBRESULTS_SELECTALL", [this] { ResultList->selectAll(); });
+    addAction("SELECTCOLUMNS", [this] { SELECTCOLUMNSExecute(); });
+    addAction("DB_REFRESH", [this] {
+        if (TOVDatabase* s = SelectedDatabase()) {
+            s->ForgetTables();
+            UpdateDatabaseTree(s);
+        }
+    });
+
+    FTreeMenu = new QMenu(this);
+    FResultMenu = new QMenu(this);
+    auto lookup = [this](const QString& name) -> QAction* {
+        if (QAction* a = Action(name.toUpper()))
+            return a;
+        return FServices.FindAction(name);
+    };
+    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASETREE_TOOLBAR")))
+        def->ConfigureToolbar(ToolBar, lookup);
+    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASETREE_CONTEXTMENU")))
+        def->ConfigurePopupMenu(FTreeMenu, lookup);
+    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASERESULTS_CONTEXTMENU")))
+        def->ConfigurePopupMenu(FResultMenu, lookup);
+    connect(FTreeMenu, &QMenu::aboutToShow, this, &TFormDBExplorer::UpdateActions);
+    connect(FResultMenu, &QMenu::aboutToShow, this, &TFormDBExplorer::UpdateActions);
+    connect(DatabaseTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { FTreeMenu->popup(DatabaseTree->viewport()->mapToGlobal(p)); });
+    connect(ResultList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { FResultMenu->popup(ResultList->viewport()->mapToGlobal(p)); });
+    connect(ResultList->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu(this);
+        menu.addAction(Action(QStringLiteral("SELECTCOLUMNS")));
+        menu.exec(ResultList->horizontalHeader()->mapToGlobal(p));
+    });
+    connect(ResultList->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { storeColumns(); });
+    connect(DatabaseTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // A folder of tables not read yet has no rows the tree would open.
+        if (item->data(0, KindRole).toInt() == nkTables && item->childCount() == 0) {
+            item->setExpanded(true);
+            return;
+        }
+        OpenSelected();
+    });
+    connect(DatabaseTree, &QTreeWidget::itemSelectionChanged, this, &TFormDBExplorer::UpdateActions);
+    // Choosing rows enables their import.
+    connect(ResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormDBExplorer::UpdateActions);
+    connect(DatabaseTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        // The tables are read from the database when their folder opens.
+        if (item->data(0, KindRole).toInt() != nkTables || item->childCount() > 0)
+            return;
+        // The tree is rebuilt after the expansion has ended.
+        const quint32 handle = item->data(0, SourceRole).toUInt();
+        QMetaObject::invokeMethod(
+            this,
+            [this, handle] {
+                TOVDatabase* s = SourceOf(handle);
+                if (!s || s->TablesRead())
+                    return;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                (void)s->Tables();
+                QApplication::restoreOverrideCursor();
+                UpdateDatabaseTree(s);
+                ReportTablesError(s);
+            },
+            Qt::QueuedConnection);
+    });
+    UpdateFormUIL();
+    UpdateDatabaseTree();
+}
+
+TFormDBExplorer::~TFormDBExplorer() = default;
+
+QAction* TFormDBExplorer::addAction(const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, std::move(run));
+    FActions.insert(QLatin1String(name), a);
+    return a;
+}
+
+void TFormDBExplorer::UpdateFormUIL()
+{
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("DB_EXPLORER"), QStringLiteral("DB_EXPLORER")));
+    for (QAction* a : std::as_const(FActions)) {
+        const QString name = a->objectName();
+        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+        a->setToolTip(LocalizedText(QStringLiteral("ACTION_HINTS"), name, a->text()));
+    }
+    UpdateDatabaseTree();
+}
+
+void TFormDBExplorer::UpdateActions()
+{
+    TOVDatabase* source = SelectedDatabase();
+    auto enable = [this](const char* name, bool on) {
+        if (QAction* a = Action(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    enable("DB_MODIFY_DATABASE", source != nullptr);
+    enable("DB_REMOVE_DATABASE", SelectedDatabase(true) != nullptr);
+    enable("DB_ADD_QUERY", source != nullptr);
+    enable("DB_MODIFY_QUERY", SelectedQuery() != nullptr);
+    enable("DB_REMOVE_QUERY", SelectedQuery() != nullptr);
+    enable("DB_MODIFY_DATASET", SelectedQuery() || SelectedTable());
+    enable("DB_REFRESH", source != nullptr);
+    const bool rows = Results->rowCount() > 0;
+    enable("DBRESULTS_SELECTALL", rows);
+    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && FServices.FEventData());
+    enable("SELECTCOLUMNS", Results->Result() != nullptr);
+}
+
+void TFormDBExplorer::UpdateDatabaseTree(TOVDatabase* expand)
+{
+    TDBManager* m = DBManager();
+    DatabaseTree->clear();
+    if (!m)
+        return;
+    for (int i = 0; i < m->DatasourceCount(); ++i) {
+        TOVDatabase* s = m->DataSourceAt(i);
+        auto* node = new QTreeWidgetItem(DatabaseTree, {s->Name()});
+        node->setIcon(0, DBIcon(0));
+        node->setData(0, KindRole, nkSource);
+        node->setData(0, SourceRole, s->Handle());
+        auto* queries = new QTreeWidgetItem(node, {Label("DB_NODE_QUERIES", "Queries")});
+        queries->setIcon(0, DBIcon(3));
+        queries->setData(0, KindRole, nkQueries);
+        queries->setData(0, SourceRole, s->Handle());
+        for (const auto& q : s->Queries()) {
+            auto* item = new QTreeWidgetItem(queries, {q->Name()});
+            item->setIcon(0, DBIcon(1));
+            item->setData(0, KindRole, nkQuery);
+            item->setData(0, SourceRole, s->Handle());
+            item->setData(0, NameRole, q->Name());
+        }
+        auto* tables = new QTreeWidgetItem(node, {Label("DB_NODE_TABLES", "Tables")});
+        tables->setIcon(0, DBIcon(4));
+        tables->setData(0, KindRole, nkTables);
+        tables->setData(0, SourceRole, s->Handle());
+        if (s->TablesRead() && !s->TablesError().isEmpty()) {
+            // Why the folder stays empty.
+            auto* item = new QTreeWidgetItem(tables, {s->TablesError().section(u'\n', 0, 0)});
+            item->setForeground(0, QColor(Qt::red));
+            item->setToolTip(0, s->TablesError());
+            item->setData(0, KindRole, nkError);
+            item->setData(0, SourceRole, s->Handle());
+        } else if (s->TablesRead()) {
+            // Only mapped tables are shown.
+            for (const auto& t : s->Tables()) {
+                if (!t->HasFieldMapping())
+                    continue;
+                auto* item = new QTreeWidgetItem(tables, {t->Name()});
+                item->setIcon(0, DBIcon(2));
+                item->setData(0, KindRole, nkTable);
+                item->setData(0, SourceRole, s->Handle());
+                item->setData(0, NameRole, t->Name());
+            }
+        } else {
+            tables->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        if (s == expand) {
+            node->setExpanded(true);
+            queries->setExpanded(true);
+            tables->setExpanded(s->TablesRead());
+            DatabaseTree->setCurrentItem(node);
+        }
+    }
+    UpdateActions();
+}
+
+TOVDatabase* TFormDBExplorer::SelectedDatabase(bool onlySource) const
+{
+    QTreeWidgetItem* item = DatabaseTree->currentItem();
+    if (!item || (onlySource && item->data(0, KindRole).toInt() != nkSource))
+        return nullptr;
+    return SourceOf(item->data(0, SourceRole).toUInt());
+}
+
+TOVDatabaseTable* TFormDBExplorer::SelectedTable() const
+{
+    QTreeWidgetItem* item = DatabaseTree->currentItem();
+    if (!item || item->data(0, KindRole).toInt() != nkTable)
+        return nullptr;
+    TOVDatabase* s = SourceOf(item->data(0, SourceRole).toUInt());
+    return s ? s->GetTableByName(item->data(0, NameRole).toString()) : nullptr;
+}
+
+TOVDatabaseQuery* TFormDBExplorer::SelectedQuery() const
+{
+    QTreeWidgetItem* item = DatabaseTree->currentItem();
+    if (!item || item->data(0, KindRole).toInt() != nkQuery)
+        return nullptr;
+    TOVDatabase* s = SourceOf(item->data(0, SourceRole).toUInt());
+    return s ? s->GetQueryByName(item->data(0, NameRole).toString()) : nullptr;
+}
+
+void TFormDBExplorer::SelectNode(TOVDatabase* source, const QString& dataset)
+{
+    for (QTreeWidgetItemIterator it(DatabaseTree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item->data(0, SourceRole).toUInt() != source->Handle())
+            continue;
+        const int kind = item->data(0, KindRole).toInt();
+        if ((dataset.isEmpty() && kind == nkSource) ||
+            ((kind == nkQuery || kind == nkTable) && item->data(0, NameRole).toString() == dataset)) {
+            if (item->parent())
+                item->parent()->setExpanded(true);
+            DatabaseTree->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+TOVDatabaseDataset* TFormDBExplorer::CurrentDataset() const
+{
+    TOVDatabase* s = SourceOf(FTableSource);
+    return s ? s->GetDataset(FTableName) : nullptr;
+}
+
+QList<int> TFormDBExplorer::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : ResultList->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TFormDBExplorer::OpenSelected()
+{
+    TOVDatabaseDataset* ds = SelectedQuery();
+    if (!ds)
+        ds = SelectedTable();
+    if (!ds)
+        return;
+    TOVDatabase* source = ds->Database();
+    const QString name = ds->Name();
+    if (!ds->HasFieldMapping()) {
+        EditDataset(source, ds, QStringLiteral("MODIFYQUERY"));
+        ds = source->GetDataset(name);
+    }
+    // A table or query without a mapping never runs.
+    if (!ds || !ds->HasFieldMapping())
+        return;
+    QString error;
+    if (!ds->ExecQuery(&error)) {
+        ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
+        return;
+    }
+    ShowResult(ds);
+}
+
+void TFormDBExplorer::ShowResult(TOVDatabaseDataset* dataset)
+{
+    FTableSource = dataset ? dataset->Database()->Handle() : 0;
+    FTableName = dataset ? dataset->Name() : QString();
+    TDBResultSet* result = dataset ? dataset->ResultSet() : nullptr;
+    FColumns->ClearFields();
+    QStringList columns;
+    QStringList mapped;
+    if (result) {
+        TFieldMap map;
+        map.SetFieldMapping(dataset->ColumnMapping);
+        for (const QString& f : result->Fields())
+            FColumns->addField(f + QStringLiteral(":1"));
+        FColumns->SetFieldMapping(&map);
+        if (!dataset->ColumnSelection.isEmpty()) {
+            for (int i = 0; i < FColumns->Count(); ++i)
+                FColumns->ItemAt(i)->SetVisible(false);
+            FColumns->AddFields(dataset->ColumnSelection);
+            FColumns->SetFieldMapping(&map);
+            // The stored order first.
+            for (const QString& spec : CommaTextToList(dataset->ColumnSelection)) {
+                TFieldItem* item = FColumns->GetByName(spec.section(u':', 0, 0));
+                if (item && item->Visible()) {
+                    columns << item->FieldID();
+                    mapped << item->OVFieldID();
+                }
+            }
+        } else {
+            // Mapped columns first, in their order, then the others.
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = 0; i < FColumns->Count(); ++i) {
+                    TFieldItem* item = FColumns->ItemAt(i);
+                    if (item->OVFieldID().isEmpty() != (pass == 1))
+                        continue;
+                    columns << item->FieldID();
+                    mapped << item->OVFieldID();
+                }
+        }
+    }
+    Results->Mapping = dataset ? dataset->ColumnMapping : QString();
+    Results->SetResult(result, columns, mapped);
+    ResultList->resizeColumnsToContents();
+    UpdateActions();
+}
+
+void TFormDBExplorer::storeColumns()
+{
+    TOVDatabaseDataset* ds = CurrentDataset();
+    if (!ds)
+        return;
+    QStringList specs;
+    QHeaderView* h = ResultList->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        specs << Results->Columns().value(logical) + QStringLiteral(":1:") + QString::number(h->sectionSize(logical));
+    }
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (!Results->Columns().contains(FColumns->ItemAt(i)->FieldID()))
+            specs << FColumns->ItemAt(i)->FieldID() + QStringLiteral(":0:100");
+    ds->ColumnSelection = ListToCommaText(specs);
+    ds->SaveColumns();
+}
+
+void TFormDBExplorer::SELECTCOLUMNSExecute()
+{
+    TOVDatabaseDataset* ds = CurrentDataset();
+    if (!ds)
+        return;
+    QString specs = FColumns->toString();
+    if (ShowFieldSelection(specs, ds->ColumnMapping) != 1)
+        return;
+    ds->ColumnSelection = specs;
+    ds->SaveColumns();
+    ShowResult(ds);
+}
+
+void TFormDBExplorer::DBRESULTS_IMPORTExecute()
+{
+    TEventDataset* event = FServices.FEventData();
+    if (!event)
+        return;
+    QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
+    if (entries.isEmpty())
+        return;
+    event->GuestList()->ImportDBEntries(entries);
+    qDeleteAll(entries); // what the import left
+    if (QAction* a = FServices.FindAction(QStringLiteral("GUESTLISTCHANGE")))
+        a->trigger();
+}
+
+bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* dataset, const QString& reason)
+{
+    if (!source)
+        return false;
+    TGenericDataSet values;
+    values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(source));
+    values.SetField(QStringLiteral("DB_NAME"), source->Name());
+    values.SetField(QStringLiteral("OVFIELDNAMES"), OfferedGuestFields());
+    values.SetField(QStringLiteral("REASON"), reason);
+    if (dataset) {
+        values.SetField(QStringLiteral("DB_DATASET_NAME"), dataset->Name());
+        values.SetField(QStringLiteral("DB_DATASET_SQL"), dataset->SQLQuery);
+        values.SetField(QStringLiteral("DB_DATASET_FIELDMAP"), dataset->ColumnMapping);
+        values.SetField(QStringLiteral("DB_DATASET_TYPE"),
+                        dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
+    }
+    if (TGenericDataSet* local = FServices.FLocalData())
+        local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
+    TFieldMapForm dialog(QApplication::activeWindow(), source);
+    TintExchangeDialog(dialog);
+    dialog.Prepare(QStringLiteral("DBTABLE"), &values, nullptr, {});
+    dialog.Begin(dataset, reason);
+    // Binding the form listed the fields of the table or query.
+    ReportFieldsError(dataset);
+    const bool ok = RunExchangeDialog(dialog) == QDialog::Accepted;
+    UpdateDatabaseTree(source);
+    return ok;
+}
+
+void TFormDBExplorer::DB_MODIFY_DATASETExecute()
+{
+    TOVDatabaseDataset* ds = SelectedQuery();
+    if (!ds)
+        ds = SelectedTable();
+    if (ds)
+        EditDataset(ds->Database(), ds, QStringLiteral("MODIFYQUERY"));
+}
+
+void TFormDBExplorer::DB_MODIFY_QUERYExecute()
+{
+    if (TOVDatabaseQuery* q = SelectedQuery()) {
+        const QString name = q->Name();
+        TOVDatabase* s = q->Database();
+        EditDataset(s, q, QStringLiteral("QUERY"));
+        SelectNode(s, name);
+    }
+}
+
+void TFormDBExplorer::DB_REMOVE_QUERYExecute()
+{
+    TOVDatabaseQuery* q = SelectedQuery();
+    if (!q)
+        return;
+    if (AskYesNo(QStringLiteral("CONFIRM_DBQUERY_DELETE"), {q->Name()}, 1) != ov::mrYes)
+        return;
+    TOVDatabase* s = q->Database();
+    if (CurrentDataset() == q)
+        ShowResult(nullptr);
+    s->RemoveQuery(q);
+    UpdateDatabaseTree(s);
+}
+
+void TFormDBExplorer::DB_ADD_QUERYExecute()
+{
+    TOVDatabase* s = SelectedDatabase();
+    if (!s)
+        return;
+    TGenericDataSet* values = new TGenericDataSet;
+    std::unique_ptr<TGenericDataSet> owner(values);
+    values->SetField(QStringLiteral("DB_NAME"), s->Name());
+    values->SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
+    values->SetField(QStringLiteral("DB_QUERY_NAME"), QStringLiteral("New Query"));
+    if (!ShowDynamicPrompt(QStringLiteral("ADD_DBQUERY"), values))
+        return;
+    TOVDatabaseQuery* q = s->AddQuery(values->GetField(QStringLiteral("DB_QUERY_NAME")),
+                                      values->GetField(QStringLiteral("DB_DATASET_SQL")));
+    UpdateDatabaseTree(s);
+    SelectNode(s, q->Name());
+}
+
+void TFormDBExplorer::DB_ADD_DATABASEExecute()
+{
+    TDBManager* m = DBManager();
+    if (!m)
+        return;
+    TGenericDataSet values;
+    values.SetField(QStringLiteral("DB_REASON"), QStringLiteral("NEW_DB"));
+    values.SetField(QStringLiteral("DB_TYPE"), QStringLiteral("SQLITE"));
+    values.SetField(QStringLiteral("DB_CONFIGDB"), QStringLiteral("00000000"));
+    TDataSourceForm dialog(QApplication::activeWindow(), this, nullptr, true);
+    TintExchangeDialog(dialog);
+    dialog.Prepare(QStringLiteral("ADD_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
+    if (RunExchangeDialog(dialog) != QDialog::Accepted)
+        return;
+    std::unique_ptr<TOVDatabase> source = dialog.TakeSource();
+    if (!source)
+        return;
+    TOVDatabase* raw = source.get();
+    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
+    raw->Rename(name);
+    m->AddDataSource(std::move(source));
+    raw->SaveDatasource();
+    UpdateDatabaseTree(raw);
+}
+
+void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
+{
+    TOVDatabase* s = SelectedDatabase();
+    if (!s)
+        return;
+    TGenericDataSet values;
+    values.SetField(QStringLiteral("DB_NAME"), s->Name());
+    values.SetField(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
+    values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
+    TDataSourceForm dialog(QApplication::activeWindow(), this, s, false);
+    TintExchangeDialog(dialog);
+    dialog.Prepare(QStringLiteral("MODIFY_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
+    if (RunExchangeDialog(dialog) != QDialog::Accepted)
+        return;
+    // The changed source is written to dbconfig.ini.
+    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
+    if (!name.isEmpty() && name != s->Name() && !DBManager()->FindByName(name))
+        s->Rename(name);
+    s->SaveDatasource();
+    UpdateDatabaseTree(s);
+}
+
+void TFormDBExplorer::DB_REMOVE_DATABASEExecute()
+{
+    TOVDatabase* s = SelectedDatabase(true);
+    if (!s)
+        return;
+    if (AskYesNo(QStringLiteral("CONFIRM_DATABASE_DELETE"), {s->Name()}, 1) != ov::mrYes)
+        return;
+    if (FTableSource == s->Handle())
+        ShowResult(nullptr);
+    s->Delete();
+    std::unique_ptr<TOVDatabase> gone = DBManager()->RemoveDatasource(s);
+    gone.reset();
+    UpdateDatabaseTree();
+}
+
+// ---- Data source dialog ---------------------------------------------------------------------------------
+
+TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOVDatabase* source, bool adding)
+    : TDynamicPromptForm(parent), FExplorer(explorer), FSource(source), FAdding(adding)
+{
+    SELECT_DATASOURCE = NewDialogAction(this, "SELECT_DATASOURCE", [this] { SELECT_DATASOURCEExecute(); });
+    CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
+    CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
+    auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
+    validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
+    connect(validate, &QAction::triggered, this, [this, validate] { validate->setEnabled(Validate()); });
+    ADD_DATABASE_VALIDATION = validate;
+}
+
+TDataSourceForm::~TDataSourceForm() = default;
+
+QList<QAction*> TDataSourceForm::DialogActions()
+{
+    return {OK_BUTTON, CANCEL_BUTTON, SELECT_DATASOURCE, CONFIG_DATASOURCE, CONFIG_DATASET};
+}
+
+TOVDatabase* TDataSourceForm::Source() const { return FAdding ? FConfigDB.get() : FSource; }
+
+std::unique_ptr<TOVDatabase> TDataSourceForm::TakeSource() { return std::move(FConfigDB); }
+
+bool TDataSourceForm::Validate() const
+{
+    TGenericDataSet* local = fdynform->LocalFormData();
+    if (!FAdding)
+        return !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty();
+    TOVDatabase* s = Source();
+    return s && !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty() &&
+        !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
+        !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
+}
+
+void TDataSourceForm::SELECT_DATASOURCEExecute()
+{
+    TGenericDataSet* local = fdynform->LocalFormData();
+    const QString name = local->GetField(QStringLiteral("DB_NAME")).trimmed();
+    const QString type = local->GetField(QStringLiteral("DB_TYPE")).trimmed();
+    if (name.isEmpty() || type.isEmpty())
+        return;
+    if (DBManager() && DBManager()->FindByName(name)) {
+        ShowInfoMessage(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {name});
+        return;
+    }
+    QString connect;
+    const int kind = DataSourceTypeFromText(type);
+    if (kind == 7 || kind == 1) {
+        ov::FileChooserRequest request;
+        request.mode = ov::FileChooserRequest::Mode::Open;
+        request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"),
+                                       QStringLiteral("DB_FILEFILTER_") + type.toUpper(),
+                                       kind == 7 ? QStringLiteral("SQLite files (*.sqlite *.sqlite3 *.db)")
+                                                 : QStringLiteral("Access files (*.mdb)")) +
+            (kind == 7 ? QStringLiteral(";;*.sqlite *.sqlite3 *.db") : QStringLiteral(";;*.mdb *.MDB"));
+        const auto files = ov::Prompts().chooseFiles(request);
+        if (!files || files->isEmpty())
+            return;
+        connect = (kind == 7 ? QStringLiteral("QSQLITE:") : QStringLiteral("MDB:")) + files->first();
+    } else {
+        ov::TextPromptRequest request;
+        request.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("DB_CONNECTSTRING"),
+                                        QStringLiteral("Connection"));
+        request.label = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("DB_CONNECTSTRING_") + type,
+                                      QStringLiteral("Connection string:"));
+        request.value = kind == 4
+            ? QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=;UID=")
+            : QStringLiteral("QODBC:DSN=");
+        const auto text = ov::Prompts().promptText(request);
+        if (!text || text->trimmed().isEmpty())
+            return;
+        connect = kind == 4 ? QStringLiteral("QODBC:") + text->trimmed() : text->trimmed();
+    }
+    FConfigDB = std::make_unique<TOVDatabase>(nullptr, connect, name);
+    SetValue(QStringLiteral("DB_CONNECTSTRING"), FConfigDB->ConnectString());
+    SetValue(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(FConfigDB.get()));
+}
+
+void TDataSourceForm::CONFIG_DATASOURCEExecute()
+{
+    TOVDatabase* s = Source();
+    if (!s)
+        return;
+    ov::TextPromptRequest request;
+    request.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("DB_CONNECTSTRING"),
+                                    QStringLiteral("Connection"));
+    request.label = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("DB_CONNECTSTRING"),
+                                  QStringLiteral("Connection string:"));
+    request.value = s->ConnectString();
+    const auto text = ov::Prompts().promptText(request);
+    if (!text || text->trimmed().isEmpty())
+        return;
+    s->SetConnectString(*text);
+    s->ForgetTables();
+    SetValue(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
+}
+
+void TDataSourceForm::CONFIG_DATASETExecute()
+{
+    TOVDatabase* s = Source();
+    if (!s || fdynform->LocalFormData()->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto& tables = s->Tables();
+    QApplication::restoreOverrideCursor();
+    ReportTablesError(s);
+    if (tables.empty() && s->Queries().empty() && !s->TablesError().isEmpty())
+        return;
+    TOVDatabaseDataset* first = nullptr;
+    if (!tables.empty())
+        first = tables.front().get();
+    else if (!s->Queries().empty())
+        first = s->Queries().front().get();
+    FExplorer->EditDataset(s, first, QStringLiteral("MODIFYQUERY"));
+}
+
+// ---- Mapping dialog --------------------------------------------------------------------------------------
+
+TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
+    : TDynamicPromptForm(parent), FCurrentDatasource(source)
+{
+    DB_DATASET_CHANGE = NewDialogAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
+    DB_ADD_QUERY = NewDialogAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
+    APPLY_BUTTON = NewDialogAction(this, "APPLY_BUTTON", [this] { APPLY_BUTTONExecute(); });
+    DB_TEST_QUERY = NewDialogAction(this, "DB_TEST_QUERY", [this] { DB_TEST_QUERYExecute(); });
+    // OK applies what the dialog holds.
+    OK_BUTTON->disconnect(this);
+    connect(OK_BUTTON, &QAction::triggered, this, [this] {
+        APPLY_BUTTONExecute();
+        done(QDialog::Accepted);
+    });
+    CANCEL_BUTTON->disconnect(this);
+    connect(CANCEL_BUTTON, &QAction::triggered, this, [this] {
+        fdynform->SetModified(false);
+        done(QDialog::Rejected);
+    });
+}
+
+QList<QAction*> TFieldMapForm::DialogActions()
+{
+    return {OK_BUTTON, CANCEL_BUTTON, DB_DATASET_CHANGE, DB_ADD_QUERY, APPLY_BUTTON, DB_TEST_QUERY};
+}
+
+TOVDatabaseDataset* TFieldMapForm::CurrentDataset() const
+{
+    return FCurrentDatasource ? FCurrentDatasource->GetDataset(FCurrentDataset) : nullptr;
+}
+
+void TFieldMapForm::Begin(TOVDatabaseDataset* dataset, const QString& reason)
+{
+    FCurrentDataset = dataset ? dataset->Name() : QString();
+    fillNames();
+    if (!reason.isEmpty())
+        fdynform->ShowPage(reason);
+    fdynform->SetModified(false);
+}
+
+void TFieldMapForm::fillNames()
+{
+    if (TGenericDataSet* local = MainForm() ? MainForm()->FLocalData() : nullptr)
+        local->SetField(QStringLiteral("DB_DATASET_NAMES"),
+                        FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
+    fdynform->UpdateFieldOptions(QStringLiteral("DB_DATASET_NAME"));
+}
+
+void TFieldMapForm::APPLY_BUTTONExecute()
+{
+    TOVDatabaseDataset* ds = CurrentDataset();
+    if (!fdynform->IsModified() || !ds)
+        return;
+    TGenericDataSet* local = fdynform->LocalFormData();
+    ds->ColumnMapping = local->GetField(QStringLiteral("DB_DATASET_FIELDMAP"));
+    if (ds->IsQuery()) {
+        ds->SQLQuery = local->GetField(QStringLiteral("DB_DATASET_SQL"));
+        ds->SaveQuery();
+    }
+    ds->SaveMapping();
+    fdynform->SetModified(false);
+}
+
+void TFieldMapForm::DB_DATASET_CHANGEExecute()
+{
+    static bool busy = false;
+    if (busy || !FCurrentDatasource)
+        return;
+    busy = true;
+    TGenericDataSet* local = fdynform->LocalFormData();
+    const QString chosen = local->GetField(QStringLiteral("DB_DATASET_NAME"));
+    if (chosen == FCurrentDataset) {
+        busy = false;
+        return;
+    }
+    if (fdynform->IsModified()) {
+        const int answer = AskYesNoCancel(QStringLiteral("DBDATASET_MODIFIED_APPLY"), {FCurrentDataset});
+        if (answer == ov::mrCancel) {
+            SetValue(QStringLiteral("DB_DATASET_NAME"), FCurrentDataset);
+            busy = false;
+            return;
+        }
+        if (answer == ov::mrYes) {
+            // The values still belong to the previous table or query.
+            TOVDatabaseDataset* previous = CurrentDataset();
+            if (previous) {
+                previous->ColumnMapping = local->GetField(QStringLiteral("DB_DATASET_FIELDMAP"));
+                if (previous->IsQuery()) {
+                    previous->SQLQuery = local->GetField(QStringLiteral("DB_DATASET_SQL"));
+                    previous->SaveQuery();
+                }
+                previous->SaveMapping();
+            }
+        }
+    }
+    FCurrentDataset = chosen;
+    SetValue(QStringLiteral("DB_NAME"), FCurrentDatasource->Name());
+    if (TOVDatabaseDataset* ds = CurrentDataset()) {
+        SetValue(QStringLiteral("DB_DATASET_SQL"), ds->SQLQuery);
+        SetValue(QStringLiteral("DB_DATASET_TYPE"), ds->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
+        SetValue(QStringLiteral("DB_DATASET_FIELDMAP"), ds->ColumnMapping);
+        ReportFieldsError(ds);
+    }
+    fdynform->SetModified(false);
+    busy = false;
+}
+
+void TFieldMapForm::DB_ADD_QUERYExecute()
+{
+    if (!FCurrentDatasource)
+        return;
+    // A second new query gets a name of its own.
+    TOVDatabaseQuery* q = FCurrentDatasource->AddQuery(
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_NEW_QUERY"), QStringLiteral("New Query")),
+        QString());
+    fillNames();
+    SetValue(QStringLiteral("DB_DATASET_NAME"), q->Name());
+    DB_DATASET_CHANGEExecute();
+}
+
+void TFieldMapForm::DB_TEST_QUERYExecute()
+{
+    if (!FCurrentDatasource)
+        return;
+    const QString sql = fdynform->LocalFormData()->GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
+    if (sql.isEmpty())
+        return;
+    const bool modified = fdynform->IsModified();
+    SetValue(QStringLiteral("DB_DATASET_SQL_RESULT"), FCurrentDatasource->TestQuery(sql));
+    fdynform->SetModified(modified);
+}
+
+} // namespace ovexchange

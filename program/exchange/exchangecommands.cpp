@@ -1,0 +1,325 @@
+#include "exchange/exchangecommands.h"
+
+#include "event/eventdata.h"
+#include "event/importdata.h"
+#include "event/personlist.h"
+#include "exchange/eventxml.h"
+#include "exchange/exchangedialogs.h"
+#include "exchange/exportscript.h"
+#include "exchange/textimport.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "platform/atomicfile.h"
+#include "platform/prompts.h"
+#include "rooms/eventservices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProgressDialog>
+
+namespace ovexchange {
+
+namespace {
+
+TCustomIniFile* g_importSettingsFile = nullptr;
+
+TCustomIniFile* ImportSettingsFile()
+{
+    return g_importSettingsFile ? g_importSettingsFile : static_cast<TCustomIniFile*>(UserSettingsFile());
+}
+
+std::unique_ptr<TOV_Export>& ExporterSlot()
+{
+    static std::unique_ptr<TOV_Export> exporter;
+    return exporter;
+}
+
+QString Filter(const char* key, const char* def, const char* pattern)
+{
+    return LocalizedText(QStringLiteral("FILE_FILTERS"), QLatin1String(key), QString::fromUtf8(def)) +
+        QStringLiteral(";;") + QLatin1String(pattern);
+}
+
+// An error box with a text already made.
+void ShowError(const QString& text)
+{
+    ov::MessageRequest r;
+    r.kind = ov::MessageKind::Error;
+    r.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("IMPORT_REFUSED"),
+                              QStringLiteral("Import"));
+    r.text = text;
+    r.buttons = ov::mbOK;
+    r.defaultButton = 2;
+    ov::Prompts().message(r);
+}
+
+void Log(const QString& format, std::initializer_list<ov::FormatArg> args)
+{
+    if (LogEnabled())
+        LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), format, format, args));
+}
+
+std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QString& filter, const QString& suffix,
+                                  const QString& folderKey, TOVMainForm& main)
+{
+    ov::FileChooserRequest request;
+    request.mode = mode;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    TGenericDataSet* sys = main.FSystemData();
+    if (!folderKey.isEmpty() && sys)
+        request.folder = sys->GetField(folderKey, DocumentsDataPath(QString()));
+    const auto files = ov::Prompts().chooseFiles(request);
+    if (!files || files->isEmpty())
+        return std::nullopt;
+    if (!folderKey.isEmpty() && sys)
+        sys->SetField(folderKey, QFileInfo(files->first()).absolutePath());
+    return files->first();
+}
+
+void AnnounceGuestListChange(TOVMainForm& main)
+{
+    if (QAction* a = main.FindAction(QStringLiteral("GUESTLISTCHANGE")))
+        a->trigger();
+    else
+        main.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    main.UpdateGuestScores();
+}
+
+QStringList RunExport(TGenericDataSet* settings)
+{
+    TOV_Export* exporter = CSVExporter();
+    return exporter ? exporter->ExecuteExport(settings) : QStringList();
+}
+
+bool IsBlank(const QStringList& lines)
+{
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void SaveLinesWithDialog(TOVMainForm& main, const QStringList& lines)
+{
+    if (IsBlank(lines))
+        return;
+    const auto file = ChooseFile(ov::FileChooserRequest::Mode::Save,
+                                 Filter("TEXT_EXPORT_FILES", "Text File (csv) (*.csv *.txt)", "*.csv *.txt"),
+                                 QStringLiteral("csv"), QString(), main);
+    if (!file)
+        return;
+    QString error;
+    if (!WriteExportFile(*file, lines, &error))
+        ShowError(error);
+}
+
+} // namespace
+
+void SetImportSettingsFile(TCustomIniFile* ini) { g_importSettingsFile = ini; }
+
+TOV_Export* CSVExporter()
+{
+    std::unique_ptr<TOV_Export>& slot = ExporterSlot();
+    if (!slot)
+        slot = std::make_unique<TOV_Export>(TemplatesFolderPath(QStringLiteral("process_export.xml")));
+    return slot.get();
+}
+
+void ReleaseCSVExporter() { ExporterSlot().reset(); }
+
+bool WriteExportFile(const QString& file, const QStringList& lines, QString* error)
+{
+    ov::AtomicFileWriter w(file);
+    const QByteArray bytes = "\xEF\xBB\xBF" + ExportLinesText(lines).toUtf8();
+    if (w.open() && w.write(bytes) && w.commit())
+        return true;
+    if (error)
+        *error = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_WRITE_ERROR"),
+                                  QStringLiteral("The file %s cannot be written: %s"), {file, w.errorString()});
+    return false;
+}
+
+// ---- Text import -------------------------------------------------------------------------------------
+
+void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TImportResultData* result)
+{
+    QProgressDialog progress(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_PROGRESS"),
+                                           QStringLiteral("Importing guests...")),
+                             QString(), 0, std::max(1, static_cast<int>(run.lines.size())),
+                             QApplication::activeWindow());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(250);
+    RunTextImport(list, run, result, [&progress](int done, int) {
+        progress.setValue(done);
+        return true;
+    });
+    progress.reset();
+}
+
+bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source)
+{
+    TEventDataset* event = main.FEventData();
+    TGenericDataSet* settings = main.FImportData();
+    if (!event || !settings || lines.isEmpty())
+        return false;
+    if (!ShowImportDialog(lines, settings))
+        return false;
+    const bool groups = settings->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
+    const QString p = groups ? QStringLiteral("IMP_GROUP") : QStringLiteral("IMP_");
+    const QChar sep = SeparatorOf(settings->GetField(p + QStringLiteral("FIELDSEP")));
+    const QChar quote = QuoteOf(settings->GetField(p + QStringLiteral("QUOTECHAR")));
+    QString error;
+    const QList<QStringList> records = ParseRecords(lines, sep, quote, &error);
+    if (error.isEmpty())
+        error = CheckRecords(records, settings->GetFieldAsBoolean(p + QStringLiteral("IGNOREFIRST"), false));
+    if (!error.isEmpty()) {
+        ShowError(source.isEmpty() ? error : source + QStringLiteral(":\n") + error);
+        return false;
+    }
+    const TTextImportRun run = TextImportRunFromSettings(settings, records);
+    Log(QStringLiteral("IMPORT_STARTED %d"), {static_cast<int>(records.size())});
+
+    TImportResultData result;
+    RunTextImportWithProgress(event->GuestList(), run, &result);
+    Log(QStringLiteral("IMPORT_FINISHED"), {});
+    AnnounceGuestListChange(main);
+    if (TCustomIniFile* ini = ImportSettingsFile())
+        SaveImportSettings(settings, ini);
+    result.ShowWarnings();
+    return result.EInsertCount() + result.EUpdateCount() > 0;
+}
+
+bool ClipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+void ImportGuestListClip(TOVMainForm& main)
+{
+    const TImportText text = SplitImportText(QGuiApplication::clipboard()->text());
+    if (!text.ok()) {
+        ShowError(text.error);
+        return;
+    }
+    ImportGuestText(main, text.lines, QString());
+}
+
+void ImportGuestListFile(TOVMainForm& main)
+{
+    const auto file = ChooseFile(ov::FileChooserRequest::Mode::Open,
+                                 Filter("TEXT_IMPORT_FILES", "Text File (csv) (*.csv *.txt)", "*.csv *.txt"),
+                                 QStringLiteral("csv"), QStringLiteral("CSV_DATADIR"), main);
+    if (!file)
+        return;
+    QFile f(*file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
+                                   QStringLiteral("The file %s cannot be read."), {*file}));
+        return;
+    }
+    const TImportText text = DecodeImportText(f.read(MaxImportBytes + 1), QFileInfo(*file).fileName());
+    if (!text.ok()) {
+        ShowError(text.error);
+        return;
+    }
+    ImportGuestText(main, text.lines, QFileInfo(*file).fileName());
+}
+
+// ---- Exchange file -----------------------------------------------------------------------------------
+
+// The exchange file to read or write, from the data folder the user chose
+// last; the map of the configuration into `map`.
+static std::optional<QString> ChooseExchangeFile(TOVMainForm& main, bool save, TXMLExchangeMap& map)
+{
+    const auto file = save ? ChooseFile(ov::FileChooserRequest::Mode::Save,
+                                        Filter("EVENT_EXPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main)
+                           : ChooseFile(ov::FileChooserRequest::Mode::Open,
+                                        Filter("EVENT_IMPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main);
+    if (file)
+        map.Load(ConfigFilePath(QStringLiteral("xmlimport.map")));
+    return file;
+}
+
+void ImportGuestListEvent(TOVMainForm& main)
+{
+    TEventDataset* event = main.FEventData();
+    TXMLExchangeMap map;
+    const auto file = event ? ChooseExchangeFile(main, false, map) : std::nullopt;
+    if (!file)
+        return;
+    TOV_XMLImport reader(map);
+    if (!reader.ImportEventXML(*file, event)) {
+        if (!reader.error().isEmpty())
+            ShowError(reader.error());
+        return;
+    }
+    main.SetEModified(true);
+    AnnounceGuestListChange(main);
+    ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
+}
+
+void ExportGuestListEvent(TOVMainForm& main)
+{
+    TEventDataset* event = main.FEventData();
+    TXMLExchangeMap map;
+    const auto file = event ? ChooseExchangeFile(main, true, map) : std::nullopt;
+    if (!file)
+        return;
+    TOV_XMLExport writer(map, event, QDateTime::currentDateTime());
+    if (!writer.ExportEventXML(*file))
+        ShowError(writer.error());
+}
+
+// ---- Scripted export ---------------------------------------------------------------------------------
+
+void ExportGuestListClip(TOVMainForm& main)
+{
+    if (!ShowExportDialog(main.FExportData()))
+        return;
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(main.FExportData())));
+}
+
+void ExportGuestListFile(TOVMainForm& main)
+{
+    if (!ShowExportDialog(main.FExportData()))
+        return;
+    SaveLinesWithDialog(main, RunExport(main.FExportData()));
+}
+
+void ExportReportToClipboard(TGenericDataSet* reportValues)
+{
+    TGenericDataSet settings;
+    if (reportValues)
+        settings.Assign(reportValues);
+    settings.SetField(QStringLiteral("EXP_FIELDSEP"), QStringLiteral("\t"));
+    settings.SetField(QStringLiteral("EXP_FIELDQUOTE"), QString());
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(&settings)));
+}
+
+void ExportReportToFile(TOVMainForm& main, TGenericDataSet* reportValues)
+{
+    TGenericDataSet settings;
+    if (reportValues)
+        settings.Assign(reportValues);
+    settings.SetField(QStringLiteral("EXP_FIELDSEP"), QStringLiteral(","));
+    settings.SetField(QStringLiteral("EXP_FIELDQUOTE"), QStringLiteral("\""));
+    SaveLinesWithDialog(main, RunExport(&settings));
+}
+
+} // namespace ovexchange

@@ -1,0 +1,171 @@
+#include "exchange/exchangedialogs.h"
+
+#include "dynforms/gridfields.h"
+#include "exchange/textimport.h"
+#include "foundation/dataset.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace ovexchange {
+
+namespace {
+
+// The preview shows the first records; the import takes them all.
+constexpr int MaxPreviewRecords = 500;
+
+TDialogRunner& Runner()
+{
+    static TDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+QAction* NewDialogAction(QObject* owner, const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(owner);
+    a->setObjectName(QLatin1String(name));
+    a->setText(LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
+    QObject::connect(a, &QAction::triggered, owner, std::move(run));
+    return a;
+}
+
+void TintExchangeDialog(QDialog& dialog)
+{
+    QPalette pal = dialog.palette();
+    pal.setColor(QPalette::Window, QColor(226, 226, 240));
+    dialog.setPalette(pal);
+    dialog.setAutoFillBackground(true);
+}
+
+void SetExchangeDialogRunner(TDialogRunner runner) { Runner() = std::move(runner); }
+
+int RunExchangeDialog(QDialog& dialog)
+{
+    if (Runner())
+        return Runner()(dialog);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+// ---- Import -------------------------------------------------------------------------------------------
+
+TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines) : TDynamicPromptForm(parent), FLines(lines)
+{
+    CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] { CLOSE_OKExecute(false); });
+    CLOSE_OK_GROUP = NewDialogAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
+    CLOSE_CANCEL = NewDialogAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
+    IMPORTGRID_SETDATA = NewDialogAction(this, "IMPORTGRID_SETDATA", [this] { IMPORTGRID_SETDATAExecute(); });
+    IMPORTGROUPGRID_SETDATA = NewDialogAction(this, "IMPORTGROUPGRID_SETDATA",
+                                              [this] { IMPORTGROUPGRID_SETDATAExecute(); });
+}
+
+QList<QAction*> TFormDataImport::DialogActions()
+{
+    return {CLOSE_OK, CLOSE_OK_GROUP, CLOSE_CANCEL, IMPORTGRID_SETDATA, IMPORTGROUPGRID_SETDATA};
+}
+
+void TFormDataImport::fillGrid(const char* gridField, const char* sepField, const char* quoteField,
+                               const char* firstField)
+{
+    auto* grid = dynamic_cast<TFormField_ImportGrid*>(fdynform->GetField(QLatin1String(gridField)));
+    if (!grid)
+        return;
+    TGenericDataSet* local = fdynform->LocalFormData();
+    const QChar sep = SeparatorOf(local->GetField(QLatin1String(sepField)));
+    const QChar quote = QuoteOf(local->GetField(QLatin1String(quoteField)));
+    const bool first = local->GetFieldAsBoolean(QLatin1String(firstField), false);
+    // The preview splits as the import will: records re-joined with the
+    // double quote at the one separator.
+    QList<QStringList> records = ParseRecords(FLines.mid(0, MaxPreviewRecords * 2), sep, quote);
+    if (records.size() > MaxPreviewRecords)
+        records = records.mid(0, MaxPreviewRecords);
+    const QStringList lines = JoinRecords(records, sep);
+    grid->SetImportData(&lines, sep, QChar(), first);
+}
+
+void TFormDataImport::IMPORTGRID_SETDATAExecute()
+{
+    fillGrid("IMP_COLMAPPING", "IMP_FIELDSEP", "IMP_QUOTECHAR", "IMP_IGNOREFIRST");
+    IMPORTGROUPGRID_SETDATAExecute();
+}
+
+void TFormDataImport::IMPORTGROUPGRID_SETDATAExecute()
+{
+    fillGrid("IMP_GROUPCOLMAPPING", "IMP_GROUPFIELDSEP", "IMP_GROUPQUOTECHAR", "IMP_GROUPIGNOREFIRST");
+}
+
+void TFormDataImport::CLOSE_OKExecute(bool groups)
+{
+    TGenericDataSet* local = fdynform->LocalFormData();
+    // The grids show as many columns as the text has; the stored mapping
+    // keeps the items of the columns beyond them.
+    if (TGenericDataSet* bound = fdynform->ExternalDataset())
+        for (const char* key : {"IMP_COLMAPPING", "IMP_GROUPCOLMAPPING"}) {
+            auto* grid = dynamic_cast<TFormField_ImportGrid*>(fdynform->GetField(QLatin1String(key)));
+            if (!grid)
+                continue;
+            QStringList shown = CommaTextToList(grid->GetData());
+            const QStringList stored = CommaTextToList(bound->GetField(QLatin1String(key)));
+            for (qsizetype i = shown.size(); i < stored.size(); ++i)
+                shown << stored[i];
+            // Trailing unmapped columns say nothing.
+            while (!shown.isEmpty() && shown.last().isEmpty())
+                shown.removeLast();
+            local->SetField(QLatin1String(key), ListToCommaText(shown));
+        }
+    const QString groupImport = groups ? QStringLiteral("1") : QStringLiteral("0");
+    local->SetField(QStringLiteral("IMP_GROUPIMPORT"), groupImport);
+    fdynform->SetModified(true);
+    fdynform->ApplyData()->trigger();
+    // The form applies its own fields only; the choice of the button is none.
+    if (TGenericDataSet* bound = fdynform->ExternalDataset())
+        bound->SetField(QStringLiteral("IMP_GROUPIMPORT"), groupImport);
+    done(QDialog::Accepted);
+}
+
+bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
+{
+    if (!importdata)
+        return false;
+    TFormDataImport dialog(QApplication::activeWindow(), lines);
+    TintExchangeDialog(dialog);
+    dialog.Prepare(QStringLiteral("IMP_CONFIG"), importdata, nullptr, {});
+    dialog.setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"), QStringLiteral("IMP_CONFIG")));
+    dialog.IMPORTGRID_SETDATAExecute();
+    return RunExchangeDialog(dialog) == QDialog::Accepted;
+}
+
+// ---- Export -------------------------------------------------------------------------------------------
+
+TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(parent)
+{
+    CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] {
+        fdynform->SetModified(true);
+        fdynform->ApplyData()->trigger();
+        done(QDialog::Accepted);
+    });
+    CLOSE_CANCEL = NewDialogAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
+}
+
+QList<QAction*> TFormDataExport::DialogActions() { return {CLOSE_OK, CLOSE_CANCEL}; }
+
+bool ShowExportDialog(TGenericDataSet* exportdata)
+{
+    if (!exportdata)
+        return false;
+    TFormDataExport dialog(QApplication::activeWindow());
+    TintExchangeDialog(dialog);
+    dialog.Prepare(QStringLiteral("EXP_CONFIG"), exportdata, nullptr, {});
+    dialog.setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("EXP_CONFIG"), QStringLiteral("EXP_CONFIG")));
+    return RunExchangeDialog(dialog) == QDialog::Accepted;
+}
+
+} // namespace ovexchange

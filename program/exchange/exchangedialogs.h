@@ -1,0 +1,70 @@
+#pragma once
+// The import dialog (form IMP_CONFIG over IMPORTDATA, with the preview
+// grids of the guest and the group import) and the export dialog (form
+// EXP_CONFIG over EXPORTDATA). Both edit a copy of their data set and write
+// it back only when the user confirms.
+
+#include "dynforms/promptform.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class TGenericDataSet;
+
+namespace ovexchange {
+
+// What runs the modal loop of the exchange dialogs. Tests install a runner
+// that plays the user's part and answers the dialog's result; without one
+// the dialog is shown modally, except on the offscreen platform, where it
+// counts as cancelled.
+using TDialogRunner = std::function<int(QDialog& dialog)>;
+void SetExchangeDialogRunner(TDialogRunner runner);
+int RunExchangeDialog(QDialog& dialog);
+
+// An action of a dialog, captioned from BUTTON_CAPTIONS by its name.
+QAction* NewDialogAction(QObject* owner, const char* name, std::function<void()> run);
+// The background of the exchange dialogs.
+void TintExchangeDialog(QDialog& dialog);
+
+class TFormDataImport : public TDynamicPromptForm {
+    Q_OBJECT
+public:
+    // `lines`: the physical lines of the text, kept for the preview.
+    TFormDataImport(QWidget* parent, const QStringList& lines);
+    QList<QAction*> DialogActions() override;
+
+    // Re-splits the preview of the guest grid, then of the group grid, with
+    // the separator, quote and first-line settings of the dialog's copy.
+    void IMPORTGRID_SETDATAExecute();
+    void IMPORTGROUPGRID_SETDATAExecute();
+    void CLOSE_OKExecute(bool groups);
+
+    QAction* CLOSE_OK;
+    QAction* CLOSE_OK_GROUP;
+    QAction* CLOSE_CANCEL;
+    QAction* IMPORTGRID_SETDATA;
+    QAction* IMPORTGROUPGRID_SETDATA;
+
+private:
+    void fillGrid(const char* gridField, const char* sepField, const char* quoteField, const char* firstField);
+    QStringList FLines;
+};
+
+// Shows the import dialog over `importdata` for `lines`; true when the user
+// chose to import (IMP_GROUPIMPORT tells guests or groups). Mapping items
+// for columns the text lacks are kept.
+bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata);
+
+class TFormDataExport : public TDynamicPromptForm {
+    Q_OBJECT
+public:
+    explicit TFormDataExport(QWidget* parent);
+    QList<QAction*> DialogActions() override;
+    QAction* CLOSE_OK;
+    QAction* CLOSE_CANCEL;
+};
+
+bool ShowExportDialog(TGenericDataSet* exportdata);
+
+} // namespace ovexchange

@@ -1,0 +1,386 @@
+#include "exchange/textimport.h"
+
+#include "event/importdata.h"
+#include "event/personlist.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace ovexchange {
+
+namespace {
+
+const QString kGuestSection = QStringLiteral("Import Settings");
+const QString kGroupSection = QStringLiteral("Group Import Settings");
+
+QString Msg(const char* key, const char* def, std::initializer_list<ov::FormatArg> args = {})
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromUtf8(def), args);
+}
+
+QString BoolText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// The settings of one section: data set key, ini key, kind, default.
+enum class Kind { Hex, Text, Quoted, Bool };
+struct Setting {
+    const char* key;
+    const char* ident;
+    Kind kind;
+    const char* def;
+};
+
+constexpr Setting kGuestSettings[] = {
+    {"IMP_FIELDSEP", "FieldSeparator", Kind::Hex, ","},
+    {"IMP_QUOTECHAR", "QuoteChar", Kind::Hex, ""},
+    {"IMP_COLMAPPING", "ColMapping", Kind::Quoted, ""},
+    {"IMP_IGNOREFIRST", "SkipHeader", Kind::Bool, "0"},
+    {"IMP_GENERATEESCORTS", "GenerateEscorts", Kind::Bool, "0"},
+    {"IMP_GENERATENAMEMASK", "ImportAutoNameMask", Kind::Text, ""},
+    {"IMP_ADDESCORTTOGROUP", "GenerateGroups", Kind::Bool, "0"},
+    {"IMP_UPDATEEXISTING", "UpdateExisting", Kind::Bool, "0"},
+    {"IMP_MATCHCOLUMNS", "UpdateMatch", Kind::Text, "SURNAME,FIRSTNAME"},
+};
+constexpr Setting kGroupSettings[] = {
+    {"IMP_GROUPFIELDSEP", "FieldSeparator", Kind::Hex, ","},
+    {"IMP_GROUPQUOTECHAR", "QuoteChar", Kind::Hex, ""},
+    {"IMP_GROUPCOLMAPPING", "ColMapping", Kind::Quoted, ""},
+    {"IMP_GROUPIGNOREFIRST", "SkipHeader", Kind::Bool, "0"},
+};
+
+void LoadSection(TGenericDataSet* ds, TCustomIniFile* ini, const QString& section, const Setting* begin,
+                 const Setting* end)
+{
+    for (const Setting* s = begin; s != end; ++s) {
+        const QString key = QString::fromLatin1(s->key);
+        const QString ident = QString::fromLatin1(s->ident);
+        const QString def = QString::fromLatin1(s->def);
+        switch (s->kind) {
+        case Kind::Hex: {
+            const QString stored = ini ? ini->ReadString(section, ident, HexCodeText(def)) : HexCodeText(def);
+            ds->SetField(key, HexDecodeText(stored));
+            break;
+        }
+        case Kind::Bool:
+            ds->SetField(key, BoolText(ini ? ini->ReadBool(section, ident, def == QLatin1String("1")) : false));
+            break;
+        case Kind::Text: ds->SetField(key, ini ? ini->ReadString(section, ident, def) : def); break;
+        case Kind::Quoted: {
+            // Written in double quotes so that leading blanks survive; one
+            // pair of them is dropped again.
+            QString v = ini ? ini->ReadString(section, ident, def) : def;
+            if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+                v = v.mid(1, v.size() - 2);
+            ds->SetField(key, v);
+            break;
+        }
+        }
+    }
+}
+
+void SaveSection(TGenericDataSet* ds, TCustomIniFile* ini, const QString& section, const Setting* begin,
+                 const Setting* end)
+{
+    for (const Setting* s = begin; s != end; ++s) {
+        const QString key = QString::fromLatin1(s->key);
+        const QString ident = QString::fromLatin1(s->ident);
+        const QString value = ds->GetField(key);
+        switch (s->kind) {
+        case Kind::Hex:
+            ini->WriteString(section, ident,
+                             HexCodeText(value.isEmpty() && s->def[0] ? QString::fromLatin1(s->def) : value));
+            break;
+        case Kind::Bool: ini->WriteBool(section, ident, ds->GetFieldAsBoolean(key, false)); break;
+        case Kind::Text: ini->WriteString(section, ident, value); break;
+        case Kind::Quoted: ini->WriteString(section, ident, QLatin1Char('"') + value + QLatin1Char('"')); break;
+        }
+    }
+}
+
+bool IsPhoneLike(const QString& v)
+{
+    bool digit = false;
+    for (QChar c : v) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringLiteral(" ()+-./").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// The offset of the first byte that does not belong to a UTF-8 character
+// (or a zero byte).
+qsizetype FirstInvalidUtf8(const QByteArray& b)
+{
+    qsizetype i = 0;
+    const qsizetype n = b.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        int more = 0;
+        if (c == 0)
+            return i;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return i;
+        if (i + more >= n)
+            return i;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80)
+                return i;
+        i += more + 1;
+    }
+    return i;
+}
+
+} // namespace
+
+// ---- Settings -------------------------------------------------------------------------------------
+
+QString HexCodeText(const QString& text) { return TextToHex(text); }
+
+QString HexDecodeText(const QString& hex)
+{
+    QString h = hex.trimmed();
+    if (h.size() % 2)
+        h += QLatin1Char('0');
+    QString out;
+    for (qsizetype i = 0; i + 1 < h.size(); i += 2) {
+        bool ok = false;
+        const uint code = h.mid(i, 2).toUInt(&ok, 16);
+        if (!ok)
+            return {};
+        out += QChar(static_cast<char16_t>(code));
+    }
+    return out;
+}
+
+void LoadImportSettings(TGenericDataSet* importdata, TCustomIniFile* user, const QString& mapFile)
+{
+    LoadSection(importdata, user, kGuestSection, std::begin(kGuestSettings), std::end(kGuestSettings));
+    LoadSection(importdata, user, kGroupSection, std::begin(kGroupSettings), std::end(kGroupSettings));
+    if (mapFile.isEmpty() || !QFileInfo(mapFile).isFile())
+        return;
+    TUTF8IniFile map(mapFile);
+    QStringList sections;
+    map.ReadSections(sections);
+    for (const QString& section : sections) {
+        QStringList lines;
+        map.ReadSectionValues(section, lines);
+        importdata->SetField(QStringLiteral("IMP_IMPORTMAP_") + section.toUpper(), ListToCommaText(lines));
+    }
+}
+
+void SaveImportSettings(TGenericDataSet* importdata, TCustomIniFile* user)
+{
+    if (!user)
+        return;
+    user->BeginUpdate();
+    SaveSection(importdata, user, kGuestSection, std::begin(kGuestSettings), std::end(kGuestSettings));
+    SaveSection(importdata, user, kGroupSection, std::begin(kGroupSettings), std::end(kGroupSettings));
+    user->EndUpdate();
+}
+
+QChar SeparatorOf(const QString& setting) { return setting.isEmpty() ? QChar(u',') : setting.at(0); }
+
+QChar QuoteOf(const QString& setting) { return setting.isEmpty() ? QChar(u'"') : setting.at(0); }
+
+// ---- Reading --------------------------------------------------------------------------------------
+
+TImportText SplitImportText(const QString& text)
+{
+    TImportText out;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(u'\r', u'\n');
+    out.lines = t.split(u'\n');
+    // The line end of the last line leaves no empty record behind.
+    while (!out.lines.isEmpty() && out.lines.back().isEmpty())
+        out.lines.removeLast();
+    if (out.lines.size() > MaxImportRecords)
+        out.error = Msg("IMPORT_TOO_MANY_LINES", "The text has more than %d lines; it is not imported.",
+                        {MaxImportRecords});
+    return out;
+}
+
+TImportText DecodeImportText(const QByteArray& bytes, const QString& name)
+{
+    TImportText out;
+    if (bytes.size() > MaxImportBytes) {
+        out.error = Msg("IMPORT_FILE_TOO_LARGE", "The file %s is larger than %d MB; it is not imported.",
+                        {name, int(MaxImportBytes / (1024 * 1024))});
+        return out;
+    }
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        skip = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        skip = 2;
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
+    if (decoder.hasError() || text.contains(QChar(0))) {
+        // Where the first undecodable byte is helps the user find it.
+        const qsizetype at = encoding == QStringConverter::Utf8 ? skip + FirstInvalidUtf8(bytes.mid(skip)) : skip;
+        out.error = Msg("IMPORT_FILE_NOT_UTF8",
+                        "The file %s is not UTF-8 text (a byte near position %d is no UTF-8 character); it is not "
+                        "imported. Save it as UTF-8 (CSV UTF-8) and import it again.",
+                        {name, int(at + 1)});
+        return out;
+    }
+    return SplitImportText(text);
+}
+
+QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote, QString* error)
+{
+    QList<QStringList> records;
+    QStringList values;
+    QString value;
+    bool quoted = false;    // inside a quoted value
+    bool wasQuoted = false; // the value began with a quote
+    int startLine = 0;
+    for (int li = 0; li < lines.size(); ++li) {
+        const QString& line = lines[li];
+        if (!quoted) {
+            values.clear();
+            value.clear();
+            wasQuoted = false;
+            startLine = li;
+        } else {
+            value += u'\n';
+        }
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted) {
+                if (c == quote) {
+                    if (i + 1 < line.size() && line[i + 1] == quote) {
+                        value += quote;
+                        ++i;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    value += c;
+                }
+            } else if (c == sep) {
+                values << value;
+                value.clear();
+                wasQuoted = false;
+            } else if (c == quote && value.isEmpty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+            } else {
+                value += c;
+            }
+        }
+        if (!quoted) {
+            values << value;
+            records << values;
+        }
+    }
+    if (quoted && error)
+        *error = Msg("IMPORT_UNCLOSED_QUOTE",
+                     "The quoted value that begins in line %d is never closed: the text seems cut off. Nothing was "
+                     "imported.",
+                     {startLine + 1});
+    return records;
+}
+
+QStringList JoinRecords(const QList<QStringList>& records, QChar sep)
+{
+    QStringList lines;
+    lines.reserve(records.size());
+    for (const QStringList& r : records)
+        lines << JoinQuotedLine(r, u'"', sep);
+    return lines;
+}
+
+bool LooksLikeFormula(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return false;
+    const QChar c = v.at(0);
+    if (c == u'=')
+        return v.size() > 1;
+    if (c == u'+' || c == u'-' || c == u'@')
+        return v.size() > 1 && !IsPhoneLike(v);
+    return false;
+}
+
+QString CheckRecords(const QList<QStringList>& records, bool skipFirst)
+{
+    for (int r = skipFirst ? 1 : 0; r < records.size(); ++r) {
+        const QStringList& rec = records[r];
+        for (int c = 0; c < rec.size(); ++c) {
+            if (rec[c].size() > MaxFieldLength)
+                return Msg("IMPORT_FIELD_TOO_LONG",
+                           "Value %d of record %d is longer than %d characters. Nothing was imported.",
+                           {c + 1, r + 1, MaxFieldLength});
+            if (LooksLikeFormula(rec[c]))
+                return Msg("IMPORT_FORMULA",
+                           "Value %d of record %d (%s) is a spreadsheet formula. Nothing was imported: save the "
+                           "list with the values the formulas compute.",
+                           {c + 1, r + 1, rec[c].left(40)});
+        }
+    }
+    return {};
+}
+
+// ---- Importing ------------------------------------------------------------------------------------
+
+TTextImportRun TextImportRunFromSettings(TGenericDataSet* ds, const QList<QStringList>& records)
+{
+    TTextImportRun run;
+    run.groups = ds->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
+    const QString p = run.groups ? QStringLiteral("IMP_GROUP") : QStringLiteral("IMP_");
+    run.separator = SeparatorOf(ds->GetField(p + QStringLiteral("FIELDSEP")));
+    run.mapping = ds->GetField(p + QStringLiteral("COLMAPPING"));
+    run.skipFirst = ds->GetFieldAsBoolean(p + QStringLiteral("IGNOREFIRST"), false);
+    if (!run.groups) {
+        run.updateExisting = ds->GetFieldAsBoolean(QStringLiteral("IMP_UPDATEEXISTING"), false);
+        run.matchColumns = ds->GetField(QStringLiteral("IMP_MATCHCOLUMNS"));
+    }
+    run.lines = JoinRecords(records, run.separator);
+    return run;
+}
+
+void RunTextImport(TPersonList* list, const TTextImportRun& run, TImportResultData* result,
+                   const TImportProgress& progress, int portion)
+{
+    if (!list)
+        return;
+    const int total = static_cast<int>(run.lines.size());
+    // Updates key the whole list once, groups are few: one portion each.
+    if (run.groups || run.updateExisting || portion <= 0)
+        portion = std::max(total, 1);
+    int done = run.skipFirst ? std::min(1, total) : 0;
+    while (done < total) {
+        const int n = std::min(portion, total - done);
+        const QStringList part = run.lines.mid(done, n);
+        if (run.groups)
+            list->ImportDataGroup(part, run.mapping, run.separator, false, false, result);
+        else
+            list->ImportData(part, run.matchColumns, run.mapping, run.separator, false, run.updateExisting, false,
+                             result);
+        done += n;
+        if (progress && !progress(done, total))
+            break;
+    }
+}
+
+} // namespace ovexchange

@@ -1,0 +1,103 @@
+// The database explorer window and the main window's guest-list import and
+// export commands. The commands' work is the exchange subsystem's
+// (exchange/exchangecommands.h); here they become actions.
+
+#include "event/fields.h"
+#include "exchange/dbexplorer.h"
+#include "exchange/exchangecommands.h"
+#include "exchange/textimport.h"
+#include "foundation/dataset.h"
+#include "foundation/inifile.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "foundation/settingsfiles.h"
+#include "platform/prompts.h"
+#include "shell/actionregistry.h"
+#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+#include "shell/workflow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace {
+
+void InstallExchangeCommands(TOVMainWindow& window)
+{
+    TActionRegistry& actions = window.Actions();
+    if (actions.Find(QStringLiteral("IMPORTGUESTLIST_FILE")))
+        return;
+    // The guest and group fields the import offers for its columns.
+    if (!GuestDatasetFields())
+        CreateFieldCatalogues();
+    // The import settings as the last run left them.
+    ovexchange::LoadImportSettings(window.FImportData(), UserSettingsFile(),
+                                   ConfigFilePath(QStringLiteral("ovimport.map")));
+    TOVMainWindow* w = &window;
+    auto withEvent = [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); };
+    actions.Add(QStringLiteral("IMPORTGUESTLIST"), [](QAction*) {});
+    actions.Add(QStringLiteral("EXPORTGUESTLIST"), [](QAction*) {});
+    actions.Add(
+        QStringLiteral("IMPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ImportGuestListClip(*w); },
+        [w](QAction* a) { a->setEnabled(w->FEventData() && ovexchange::ClipboardHasText()); });
+    actions.Add(
+        QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("IMPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ImportGuestListEvent(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ExportGuestListEvent(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ExportGuestListClip(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("EXPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ExportGuestListFile(*w); }, withEvent);
+    actions.Add(
+        QStringLiteral("LOADPERSONLIST"),
+        [w](QAction*) {
+            ov::FileChooserRequest request;
+            request.mode = ov::FileChooserRequest::Mode::Open;
+            request.folder = w->FSystemData()->GetField(QStringLiteral("OVA_DATADIR"), DocumentsDataPath(QString()));
+            request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ADDRESS_FILES"),
+                                           QStringLiteral("Person Address Database (*.ova)")) +
+                QStringLiteral(";;*.ova");
+            const auto files = ov::Prompts().chooseFiles(request);
+            if (!files || files->isEmpty())
+                return;
+            w->FSystemData()->SetField(QStringLiteral("OVA_DATADIR"), QFileInfo(files->first()).absolutePath());
+            w->LoadPersonList(files->first());
+        },
+        withEvent);
+    // The explorer: a page of the central tabs, shown and hidden.
+    actions.Add(
+        QStringLiteral("WINDOW_DATABASE"),
+        [w](QAction*) {
+            QWidget* explorer = w->ToolWindow(ovwin::DBExplorer);
+            if (!explorer)
+                return;
+            QTabWidget* pages = w->PageControl();
+            const int index = pages->indexOf(explorer);
+            if (index >= 0 && pages->currentIndex() == index) {
+                pages->removeTab(index);
+                explorer->hide();
+                return;
+            }
+            w->ShowDockPanel(nullptr, true, explorer);
+        },
+        [w](QAction* a) {
+            QWidget* explorer = w->ToolWindow(ovwin::DBExplorer);
+            a->setCheckable(true);
+            a->setChecked(explorer && w->PageControl()->indexOf(explorer) >= 0);
+        });
+    window.ApplyLanguage();
+}
+
+} // namespace
+
+void RegisterExchangeWindows()
+{
+    RegisterWindowFactory({ovwin::DBExplorer, QString(), TDockSite::Hidden, [](TOVMainForm& s, QWidget* p) -> QWidget* {
+                               if (auto* main = dynamic_cast<TOVMainWindow*>(&s))
+                                   InstallExchangeCommands(*main);
+                               return new ovexchange::TFormDBExplorer(s, p);
+                           }});
+}
