@@ -305,13 +305,14 @@ void TEventParser::EndKeptElement()
 }
 
 // The object classes read a number that does not fit as 0. A shape's
-// outline is bytes in hexadecimal, no number, whatever its digits.
+// outline and a table's creation parameters are bytes in hexadecimal, no
+// number, whatever their digits.
 void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs)
 {
+    static const QStringList hexBytes = {QStringLiteral("pathpoints"), QStringLiteral("pathtypes"),
+                                         QStringLiteral("creation-params")};
     for (int i = 0; i < attribs.Count(); ++i) {
-        const QString& attr = attribs.NameAt(i);
-        if (attr.compare(QLatin1String("pathpoints"), Qt::CaseInsensitive) == 0 ||
-            attr.compare(QLatin1String("pathtypes"), Qt::CaseInsensitive) == 0)
+        if (hexBytes.contains(attribs.NameAt(i), Qt::CaseInsensitive))
             continue;
         if (OverflowsInt(attribs.ValueAt(i)))
             Warn(QStringLiteral("%1: %2 \"%3\" is out of range and was read as 0")
