@@ -10,6 +10,7 @@
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/xmlerrortext.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
@@ -102,8 +103,7 @@ void TEventParser::Parse(const QByteArray& text)
         const bool ok = reader.parse(text, *this);
         FReader = nullptr;
         if (!ok) {
-            const ov::XmlError e = reader.firstError();
-            throw EEventFileError(QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message));
+            throw EEventFileError(XmlErrorAt(reader.firstError()));
         }
     } catch (const EEventFileError&) {
         FReader = nullptr;
@@ -897,10 +897,8 @@ bool WellFormed(const QByteArray& text, QString* error)
     ov::XmlReader reader;
     if (reader.parse(text, none))
         return true;
-    if (error) {
-        const ov::XmlError e = reader.firstError();
-        *error = QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
-    }
+    if (error)
+        *error = XmlErrorAt(reader.firstError());
     return false;
 }
 
