@@ -10,7 +10,9 @@
 #include <QSettings>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,15 +29,37 @@ bool sameHolder(const TEventLockInfo& a, const TEventLockInfo& b)
     return a.user == b.user && a.machine == b.machine && a.processId == b.processId;
 }
 
+// A lock file is a few lines; more is not read.
+constexpr qint64 kMaxLockFileSize = 64 * 1024;
+
+// The text of a lock file; false when it is no regular file or cannot be
+// read. Opened without waiting, so that a pipe or a device in the lock's
+// place never blocks the program.
+bool readLockText(const QString& lockFile, QByteArray& text)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    text = file.read(kMaxLockFileSize);
+    return file.error() == QFileDevice::NoError;
+}
+
 // Reads the three keys; false when the file cannot be read.
 bool readLockFile(const QString& lockFile, TEventLockInfo& info)
 {
-    QFile file(lockFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray text;
+    if (!readLockText(lockFile, text))
         return false;
     bool inLock = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inLock = line.compare(QLatin1String("[Lock]"), Qt::CaseInsensitive) == 0;
             continue;
@@ -125,6 +149,16 @@ bool ReadEventLock(const QString& eventFile, TEventLockInfo& info)
         return false;
     }
     return true;
+}
+
+bool EventLockIsOurs(const QString& eventFile, TEventLockInfo& holder)
+{
+    holder = {};
+    const QString lockFile = EventLockFileName(eventFile);
+    if (!QFileInfo::exists(lockFile))
+        return false;
+    readLockFile(lockFile, holder);
+    return sameHolder(holder, OwnEventLock());
 }
 
 bool ConfirmEventLock(const QString& eventFile)
