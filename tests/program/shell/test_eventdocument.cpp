@@ -426,6 +426,10 @@ TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
     EXPECT_TRUE(ReadFile(folder + QStringLiteral("/pa?ty-1.ove")).contains("<orvanel-event "));
     EXPECT_FALSE(Doc().Event()->AutoSaveModified());
     EXPECT_TRUE(Doc().Modified());
+    // The copies of a private event (the sample copy is 0600) are private too.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/pa?ty-1.ove")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
