@@ -226,7 +226,7 @@ void TOV_FormCommand::executeFor()
             where.line = FLine;
             where.column = 1;
             where.message = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FORM_LOOP_LIMIT"),
-                                             QStringLiteral("its loops run more than %d passes"),
+                                             QStringLiteral("the loops run more than %d passes"),
                                              {TOV_Form::kMaxLoopPasses});
             FForm->Stop(XmlFileErrorText(FFileName, where));
             return;

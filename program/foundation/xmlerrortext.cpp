@@ -17,7 +17,7 @@ QString XmlErrorReason(const ov::XmlError& error)
     case ov::XmlErrorKind::NestedTooDeep:
         return promptText("XML_NESTED_TOO_DEEP", "elements are nested deeper than %s levels", {error.argument});
     case ov::XmlErrorKind::ExpansionTooLarge:
-        return promptText("XML_EXPANSION_TOO_LARGE", "its entities expand to more than %s characters",
+        return promptText("XML_EXPANSION_TOO_LARGE", "the entities expand to more than %s characters",
                           {error.argument});
     case ov::XmlErrorKind::ExternalEntity:
         return promptText("XML_EXTERNAL_ENTITY", "the entity %s refers to an outside file, which is never read",

@@ -267,7 +267,7 @@ private:
         parts_ += parts;
         if (parts_ > MaxLibraryParts)
             refuse(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OBJECTS_FILE_TOO_LARGE"),
-                                    QStringLiteral("it builds more than %d seats and table parts"),
+                                    QStringLiteral("the file builds more than %d seats and table parts"),
                                     {static_cast<long long>(MaxLibraryParts)}));
     }
 

@@ -1,6 +1,7 @@
 #include "shell/eventlock.h"
 
 #include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,6 +52,14 @@ bool readLockText(const QString& lockFile, QByteArray& text)
     return file.error() == QFileDevice::NoError;
 }
 
+// The lock file's last change, in the locale's short format.
+QString lockTime(const QString& lockFile)
+{
+    const QDateTime time = QFileInfo(lockFile).lastModified();
+    return QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+        QLocale().toString(time.time(), QLocale::LongFormat);
+}
+
 // Reads the three keys; false when the file cannot be read.
 bool readLockFile(const QString& lockFile, TEventLockInfo& info)
 {
@@ -76,9 +85,7 @@ bool readLockFile(const QString& lockFile, TEventLockInfo& info)
         else if (key.compare(QLatin1String("ProcessId"), Qt::CaseInsensitive) == 0)
             info.processId = value;
     }
-    const QDateTime time = QFileInfo(lockFile).lastModified();
-    info.time = QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-        QLocale().toString(time.time(), QLocale::LongFormat);
+    info.time = lockTime(lockFile);
     return true;
 }
 
@@ -143,7 +150,13 @@ bool ReadEventLock(const QString& eventFile, TEventLockInfo& info)
     if (!QFileInfo::exists(lockFile))
         return false;
     info = {};
-    readLockFile(lockFile, info);
+    if (!readLockFile(lockFile, info)) {
+        // Something that is no readable lock file: held by nobody we can name.
+        info.user = info.machine = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("LOCK_HOLDER_UNKNOWN"),
+                                                 QStringLiteral("unknown"));
+        info.time = lockTime(lockFile);
+        return true;
+    }
     if (sameHolder(info, OwnEventLock())) {
         QFile::remove(lockFile);
         return false;

@@ -324,7 +324,9 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
     EXPECT_FALSE(WriteEventLock(file));
     prompts.queueMessage(ov::mrNo);
     EXPECT_FALSE(Doc().OpenEventWithPrompt(file));
-    EXPECT_EQ(prompts.messages().size(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QStringLiteral("in use by unknown on unknown since ")))
+        << prompts.messages()[0].text.toStdString();
     prompts.queueMessage(ov::mrYes); // take it over: the pipe goes
     EXPECT_TRUE(Doc().OpenEventWithPrompt(file));
     alarm(0);
