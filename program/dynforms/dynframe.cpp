@@ -15,6 +15,7 @@
 #include "platform/colour.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
@@ -474,6 +475,11 @@ void TdynamicFrame::BuildForm()
         FXmlForm->FErrors.clear();
         FXmlForm->Execute(this);
         FBuildErrors += FXmlForm->Errors();
+        // A definition beyond the reader's bounds, or one whose loops would
+        // not end: the user learns why the form is empty or incomplete.
+        if (!FXmlForm->Refusal().isEmpty())
+            ShowMessageDialog(FXmlForm->Refusal(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2,
+                              ov::mbOK);
     }
     InstantiateForm();
 }

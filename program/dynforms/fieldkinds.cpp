@@ -341,9 +341,16 @@ void TFormField_Numeric::Instantiate()
         fUnitLabel->setGeometry(x, fpos.y() + 3, unitWidth, kEditHeight - 3);
         fUnitLabel->show();
     }
-    QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] { DataChanged(); });
+    // While the user types, the form learns the value (kept within the
+    // field's range) but the text stays as typed: correcting it on every key
+    // would turn the 1 of a 150 into the minimum. Leaving the edit (or Enter)
+    // shows the value as it is stored.
+    QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] {
+        fTyping = true;
+        DataChanged();
+        fTyping = false;
+    });
     QObject::connect(fControl, &QLineEdit::editingFinished, fControl, [this] {
-        // Leaving the edit shows the value as it is stored.
         const QString stored = GetData();
         SetData(stored);
         DataChanged();
@@ -375,7 +382,8 @@ void TFormField_Numeric::SetData(const QString& value)
     double d = v.trimmed().toDouble(&ok);
     if (!ok)
         d = 0;
-    if (fControl) {
+    // The value the form got back from the text being typed: the text stays.
+    if (fControl && !fTyping) {
         const QString shown = show(d);
         if (fControl->text() != shown) {
             const int caret = fControl->cursorPosition();
@@ -393,8 +401,6 @@ QString TFormField_Numeric::GetData()
     const qint64 units = std::llround(parseShown(fControl->text()) * scale);
     const qint64 fixed = std::clamp(units, fMinValue, fMaxValue);
     const double value = static_cast<double>(fixed) / scale;
-    if (fixed != units)
-        fControl->setText(show(value));
     // Stored with a dot whatever the user's locale.
     return QString::number(value, 'f', fDecPos) + fUnitText;
 }

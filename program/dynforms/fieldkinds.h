@@ -69,7 +69,9 @@ public:
 };
 
 // Numbers are stored with a dot as decimal separator, followed by the unit
-// text; the edit shows them in the user's locale.
+// text; the edit shows them in the user's locale. The stored value is kept
+// within the field's range; the text is corrected to it only when the user
+// leaves the edit or presses Enter, never while typing.
 class TFormField_Numeric : public TFormField {
 public:
     TFormField_Numeric(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
@@ -94,6 +96,7 @@ public:
 
 private:
     QString show(double v) const;
+    bool fTyping = false; // the form is told of a key typed into the edit
     double parseShown(const QString& text, bool* ok = nullptr) const;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/xmlerrortext.h"
 
 #include "platform/xmlreader.h"
 
@@ -43,7 +44,10 @@ int toIntZero(const QString& text)
 // Builds the command tree from parser events.
 class TOV_FormParser : public ov::XmlHandler {
 public:
-    TOV_FormParser(TOV_Form* form, TOV_FormCommand* current) : form_(form), current_(current) {}
+    TOV_FormParser(TOV_Form* form, TOV_FormCommand* current, ov::XmlReader& reader, const QString& fileName)
+        : form_(form), current_(current), reader_(reader), fileName_(fileName)
+    {
+    }
 
     void attribute(const QString& name, const QString& value) override { temp_.append(u'@' + name + u'=' + value); }
     void startElement(const QString& name) override
@@ -62,6 +66,10 @@ public:
             current_ = new TOV_IncludeCommand(form_, current_, name, temp_);
         } else {
             current_ = new TOV_FormCommand(form_, current_, name, temp_);
+        }
+        if (current_) {
+            current_->FFileName = fileName_;
+            current_->FLine = reader_.lineNumber();
         }
         temp_.clear();
     }
@@ -86,6 +94,8 @@ public:
 private:
     TOV_Form* form_;
     TOV_FormCommand* current_;
+    ov::XmlReader& reader_;
+    QString fileName_;
     TOV_FormCommand* stop_ = nullptr;
     QStringList temp_;
     int orphanDepth_ = 0;
@@ -141,7 +151,7 @@ bool TOV_FormCommand::HasAttr(const QString& name) const
 void TOV_FormCommand::runChildren(bool stopOnMarks)
 {
     // By index: an include may add children while the tree runs.
-    for (size_t i = 0; i < FCommandList.size(); ++i) {
+    for (size_t i = 0; i < FCommandList.size() && !FForm->Stopped(); ++i) {
         FCommandList[i]->Execute();
         if (stopOnMarks && (FControlFlags & (cfBreak | cfContinue)))
             return;
@@ -178,7 +188,7 @@ void TOV_FormCommand::executeIf()
 void TOV_FormCommand::executeSelect()
 {
     FControlFlags = cfNone;
-    for (size_t i = 0; i < FCommandList.size(); ++i) {
+    for (size_t i = 0; i < FCommandList.size() && !FForm->Stopped(); ++i) {
         FCommandList[i]->Execute();
         if (FControlFlags & cfBreak) {
             FControlFlags &= ~cfBreak;
@@ -209,15 +219,26 @@ void TOV_FormCommand::executeFor()
     if (inc == 0)
         return;
     qint64 value = start;
-    for (int pass = 0; inc > 0 ? value <= end : value >= end; ++pass) {
-        if (pass >= TOV_Form::kMaxLoopPasses) {
+    while (inc > 0 ? value <= end : value >= end) {
+        // The passes of every loop of the run count together: nested loops
+        // multiply theirs.
+        if (++FForm->FPasses > TOV_Form::kMaxLoopPasses) {
             FForm->FErrors.append(QStringLiteral("for %1: more than %2 passes").arg(var).arg(TOV_Form::kMaxLoopPasses));
+            ov::XmlError where;
+            where.line = FLine;
+            where.column = 1;
+            where.message = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FORM_LOOP_LIMIT"),
+                                             QStringLiteral("the loops run more than %d passes"),
+                                             {TOV_Form::kMaxLoopPasses});
+            FForm->Stop(XmlFileErrorText(FFileName, where));
             return;
         }
         setVariable(var, QString::number(value));
         FControlFlags = cfNone;
         runChildren(true);
         value += inc;
+        if (FForm->Stopped())
+            return;
         if (FControlFlags & cfBreak) {
             FControlFlags &= ~cfBreak;
             return;
@@ -282,7 +303,7 @@ void TOV_IncludeCommand::Execute()
             const QString path = InputFormPath(name);
             QFile f(path);
             if (!name.isEmpty() && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-                FForm->Parse(QString::fromUtf8(f.readAll()), this);
+                FForm->Parse(QString::fromUtf8(f.readAll()), this, path);
             else
                 FForm->FErrors.append(QStringLiteral("template %1 not found").arg(name));
         }
@@ -298,9 +319,10 @@ void TOV_IncludeCommand::Execute()
 
 TOV_Form::TOV_Form(const QString& formId)
 {
-    QFile f(InputFormPath(formId));
+    const QString path = InputFormPath(formId);
+    QFile f(path);
     if (f.open(QIODevice::ReadOnly))
-        Parse(QString::fromUtf8(f.readAll()), nullptr);
+        Parse(QString::fromUtf8(f.readAll()), nullptr, path);
 }
 
 std::unique_ptr<TOV_Form> TOV_Form::FromText(const QString& text)
@@ -321,20 +343,36 @@ void TOV_Form::SetRoot(std::unique_ptr<TOV_FormCommand> root)
     FFormRoot = std::move(root);
 }
 
-void TOV_Form::Parse(const QString& text, TOV_FormCommand* parent)
+void TOV_Form::Parse(const QString& text, TOV_FormCommand* parent, const QString& fileName)
 {
     if (text.trimmed().isEmpty())
         return;
-    TOV_FormParser parser(this, parent);
-    parser.setStop(parent);
     ov::XmlReader reader;
-    reader.parse(text, parser);
+    TOV_FormParser parser(this, parent, reader, fileName);
+    parser.setStop(parent);
+    if (reader.parse(text, parser))
+        return;
+    // A definition with a syntax error keeps what was read before it; one
+    // beyond the reader's bounds is refused (nothing of it was read).
+    const ov::XmlError e = reader.firstError();
+    FErrors.append(e.toString());
+    if (e.kind != ov::XmlErrorKind::Syntax && FRefusal.isEmpty())
+        FRefusal = XmlFileErrorText(fileName, e);
+}
+
+void TOV_Form::Stop(const QString& message)
+{
+    FStopped = true;
+    if (FRefusal.isEmpty())
+        FRefusal = message;
 }
 
 void TOV_Form::Execute(TFormEventSink* frame)
 {
     FDynamicFrame = frame;
     FIncludeDepth = 0;
+    FPasses = 0;
+    FStopped = false;
     if (FFormRoot)
         FFormRoot->Execute();
 }

@@ -9,9 +9,11 @@
 // main window's LOCAL data set.
 //
 // Safety limits: includes nest at most kMaxIncludeDepth deep (a template that
-// includes itself stops there), a "for" runs at most kMaxLoopPasses passes,
-// and an include of a missing file is recorded in Errors() instead of ending
-// the run.
+// includes itself stops there), the "for" loops of one run make at most
+// kMaxLoopPasses passes together (nested loops too; the run stops there), and
+// an include of a missing file is recorded in Errors() instead of ending the
+// run. A definition the XML reader refuses (beyond its bounds) and a run
+// stopped at the pass limit leave Refusal(): what to tell the user.
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,9 @@ public:
     QStringList FAttribs;
     std::vector<std::unique_ptr<TOV_FormOpcode>> FCommandList;
     unsigned FControlFlags = cfNone;
+    // Where the command stands (for messages): its file and line.
+    QString FFileName;
+    qint64 FLine = 0;
 
 protected:
     void runChildren(bool stopOnMarks);
@@ -105,11 +110,19 @@ public:
 
     void Execute(TFormEventSink* frame);
 
-    // Parses `text` with `parent` as the current command (nullptr: top).
-    void Parse(const QString& text, ovforms::TOV_FormCommand* parent);
+    // Parses `text` (read from `fileName`) with `parent` as the current
+    // command (nullptr: top).
+    void Parse(const QString& text, ovforms::TOV_FormCommand* parent, const QString& fileName = {});
 
     ovforms::TOV_FormCommand* Root() const { return FFormRoot.get(); }
     const QStringList& Errors() const { return FErrors; }
+    // Empty unless the definition (or a template it includes) was refused or
+    // a run stopped.
+    const QString& Refusal() const { return FRefusal; }
+    // Ends the run: every command returns at once (elements it opened are
+    // closed). The first message stays.
+    void Stop(const QString& message);
+    bool Stopped() const { return FStopped; }
 
     void SetRoot(std::unique_ptr<ovforms::TOV_FormCommand> root);
 
@@ -118,6 +131,9 @@ public:
     TFormEventSink* FDynamicFrame = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;
+    qint64 FPasses = 0; // loop passes of the current run
+    bool FStopped = false;
+    QString FRefusal;
 
 private:
     TOV_Form() = default;

@@ -10,6 +10,7 @@
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/xmlerrortext.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
@@ -103,8 +104,7 @@ void TEventParser::Parse(const QByteArray& text)
         const bool ok = reader.parse(text, *this);
         FReader = nullptr;
         if (!ok) {
-            const ov::XmlError e = reader.firstError();
-            throw EEventFileError(QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message));
+            throw EEventFileError(XmlErrorAt(reader.firstError()));
         }
     } catch (const EEventFileError&) {
         FReader = nullptr;
@@ -306,13 +306,14 @@ void TEventParser::EndKeptElement()
 }
 
 // The object classes read a number that does not fit as 0. A shape's
-// outline is bytes in hexadecimal, no number, whatever its digits.
+// outline and a table's creation parameters are bytes in hexadecimal, no
+// number, whatever their digits.
 void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs)
 {
+    static const QStringList hexBytes = {QStringLiteral("pathpoints"), QStringLiteral("pathtypes"),
+                                         QStringLiteral("creation-params")};
     for (int i = 0; i < attribs.Count(); ++i) {
-        const QString& attr = attribs.NameAt(i);
-        if (attr.compare(QLatin1String("pathpoints"), Qt::CaseInsensitive) == 0 ||
-            attr.compare(QLatin1String("pathtypes"), Qt::CaseInsensitive) == 0)
+        if (hexBytes.contains(attribs.NameAt(i), Qt::CaseInsensitive))
             continue;
         if (OverflowsInt(attribs.ValueAt(i)))
             Warn(QStringLiteral("%1: %2 \"%3\" is out of range and was read as 0")
@@ -897,10 +898,8 @@ bool WellFormed(const QByteArray& text, QString* error)
     ov::XmlReader reader;
     if (reader.parse(text, none))
         return true;
-    if (error) {
-        const ov::XmlError e = reader.firstError();
-        *error = QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
-    }
+    if (error)
+        *error = XmlErrorAt(reader.firstError());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/xmlerrortext.h"
 #include "platform/folders.h"
 #include "platform/xmlreader.h"
 
@@ -85,7 +86,7 @@ void ParseScriptText(const QByteArray& text, const QString& fileName, ov::XmlHan
     throw EScriptFileError(
         LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key,
                          QStringLiteral("Error in the script file %s, line %d, column %d: %s"),
-                         {fileName, static_cast<int>(e.line), static_cast<int>(e.column), e.message}),
+                         {fileName, static_cast<int>(e.line), static_cast<int>(e.column), XmlErrorReason(e)}),
         fileName, e.line, e.column);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
+#include "foundation/xmlerrortext.h"
 #include "platform/xmlreader.h"
 
 #include <QAction>
@@ -216,7 +217,7 @@ void TOV_MenuList::parse(const QByteArray& text, const QString& name)
     TOV_MenuParser parser(*this);
     ov::XmlReader reader;
     if (!reader.parse(text, parser))
-        throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
+        throw EOvError(XmlFileErrorText(name, reader.firstError()));
 }
 
 TOV_MenuList::TOV_MenuList(const QString& templatename)

@@ -153,9 +153,11 @@ public:
             }
             auto* edit = new QLineEdit(parent);
             const QString sign = c->fMinValue < 0 ? QStringLiteral("-?") : QString();
+            const QString decimals = c->fDecimals ? QStringLiteral("([.,][0-9]*)?") : QString();
             edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(sign + QStringLiteral("[0-9]*")), edit));
-            edit->setMaxLength(std::max(1, c->fMaxDigits));
+                new QRegularExpressionValidator(QRegularExpression(sign + QStringLiteral("[0-9]*") + decimals), edit));
+            if (c->fMaxDigits > 0)
+                edit->setMaxLength(c->fMaxDigits);
             edit->setAlignment(Qt::AlignRight);
             return edit;
         }
@@ -243,8 +245,13 @@ public:
                         text = g->EGroupID();
                 }
             }
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             text = edit->text();
+            // Numbers are stored with a decimal point, also when typed with
+            // a comma.
+            if (TOVGridColumn* c = w_->ColumnOf(index.column()); c && c->ftype == gcNumeric && c->fDecimals)
+                text.replace(u',', u'.');
+        }
         w_->SetEditText(index.column(), index.row(), text);
     }
 
@@ -361,7 +368,15 @@ TOVGridColumn* TOVGridColumns::FindColumnByName(const QString& fid)
     case ovBoolean: c->ftype = gcCheck; break;
     case ovAmount:
     case ovInteger:
-    case ovFloat: c->ftype = gcNumeric; break;
+    case ovFloat:
+        // Not named by the template: any length and sign, and a decimal
+        // part where the field has one ("25.50" of a price).
+        c->ftype = gcNumeric;
+        c->fMaxDigits = 0;
+        c->fMinValue = -2147483647;
+        c->fMaxValue = 2147483647;
+        c->fDecimals = item->Datatype() != ovInteger;
+        break;
     case ovDate: c->ftype = gcDate; break;
     case ovRole: c->ftype = gcRoleCombo; break;
     default: c->ftype = gcText; break;

@@ -40,7 +40,8 @@ struct TOVGridColumn {
     QList<QPair<QString, QString>> fOptions; // choice code, display text
     int fMinValue = 0;
     int fMaxValue = 0;
-    int fMaxDigits = 1;
+    int fMaxDigits = 1;     // 0: no limit (a column the template does not name)
+    bool fDecimals = false; // takes a decimal part (amounts and numbers)
     bool fSpinEdit = false;
     QString fEvent;
     int fSortOrder = 0; // -1 descending, 0 unsorted, 1 ascending

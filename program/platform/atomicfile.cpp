@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ov {
@@ -31,6 +32,14 @@ bool AtomicFileWriter::open()
     }
     failed_ = false;
     error_.clear();
+    // The new file takes the mode of the file named; otherwise a new file
+    // follows the process's umask and a replaced one keeps its mode (the
+    // saving class does both).
+    if (!modeFrom_.isEmpty()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(modeFrom_).constData(), &st) == 0)
+            ::fchmod(file_->handle(), st.st_mode & 07777);
+    }
     return true;
 }
 
@@ -75,11 +84,14 @@ bool AtomicFileWriter::commit()
     if (!backup_.isEmpty() && QFileInfo::exists(target_)) {
         // The backup is a second name of the old file (a copy where the file
         // system has no hard links), made before the rename so that at no
-        // moment the target name is missing.
-        const QByteArray from = QFile::encodeName(target_);
+        // moment the target name is missing. A target that is a symbolic
+        // link is written through the link (the link stays); its backup is
+        // the file the link points at, not a second link to the new text.
+        const QString current = QFileInfo(target_).canonicalFilePath();
+        const QByteArray from = QFile::encodeName(current.isEmpty() ? target_ : current);
         const QByteArray to = QFile::encodeName(backup_);
         ::unlink(to.constData());
-        if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(target_, backup_)) {
+        if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QFile::decodeName(from), backup_)) {
             error_ = QStringLiteral("%1: %2").arg(backup_, QString::fromLocal8Bit(std::strerror(errno)));
             cancel();
             return false;

@@ -6,7 +6,9 @@
 // renamed over the target, so a reader never sees a half-written file and a
 // failure (full disk, missing folder, no permission) leaves the old file as
 // it was. Where a backup is asked for (".bak" names), the old file is kept
-// under that name; an older backup of that name is replaced.
+// under that name; an older backup of that name is replaced. A new file
+// follows the process's umask, a replaced file keeps its mode; a target that
+// is a symbolic link is written through it and stays a link.
 //
 //   ov::AtomicFileWriter w(path, ov::ReplaceExtension(path, ".ove.bak"));
 //   if (!w.open()) report(w.errorString());
@@ -32,6 +34,10 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
+    // The written file takes the mode of `file` (an auto-save copy that of
+    // its event). Call before open().
+    void setModeFrom(const QString& file) { modeFrom_ = file; }
+
     bool open();
     QIODevice* device(); // valid after a successful open()
     bool write(const QByteArray& data);
@@ -47,6 +53,7 @@ public:
 private:
     QString target_;
     QString backup_;
+    QString modeFrom_;
     QString error_;
     std::unique_ptr<QSaveFile> file_;
     bool failed_ = false;

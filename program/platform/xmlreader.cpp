@@ -2,11 +2,14 @@
 
 #include "platform/hiddenchars.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <vector>
 
 namespace ov {
 
@@ -36,7 +39,7 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
     const QByteArray bytes = QByteArray::fromRawData(data.constData(), n);
     QXmlStreamReader xml(bytes);
     bytes_ = &bytes;
-    const bool ok = run(xml, handler);
+    const bool ok = run(xml, handler, bytes.size());
     bytes_ = nullptr;
     return ok;
 }
@@ -45,7 +48,7 @@ bool XmlReader::parse(const QString& text, XmlHandler& handler)
 {
     QXmlStreamReader xml(text);
     text_ = &text;
-    const bool ok = run(xml, handler);
+    const bool ok = run(xml, handler, text.size());
     text_ = nullptr;
     return ok;
 }
@@ -84,6 +87,160 @@ QString decodeDocument(const QByteArray& bytes)
     return text;
 }
 
+// True when the bytes may hide an entity declaration that a byte search
+// for "<!ENTITY" would not find: a wide encoding (zero bytes) or a declared
+// encoding that is not ASCII-compatible.
+bool needsDecodingToFindEntities(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    static const QRegularExpression encoding(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(256)));
+    if (!m.hasMatch())
+        return false;
+    static const QRegularExpression asciiFamily(
+        QStringLiteral("^(utf-?8|us-ascii|ascii|iso-?8859-\\d+|latin-?\\d|windows-125\\d|cp125\\d)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !asciiFamily.match(m.captured(1).trimmed()).hasMatch();
+}
+
+// 1-based line and column of a UTF-16 offset in a text.
+std::pair<qint64, qint64> positionOf(const QString& text, qsizetype offset)
+{
+    qint64 line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i)
+        if (text.at(i) == u'\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return {line, offset - lineStart + 1};
+}
+
+bool isPredefinedEntity(QStringView name)
+{
+    return name == u"lt" || name == u"gt" || name == u"amp" || name == u"apos" || name == u"quot";
+}
+
+// The internal entities a text declares and how long each one is once every
+// reference in it is expanded. A length is capped at `cap` + 1, which also
+// stands for an entity that refers to itself.
+class EntityTable {
+public:
+    // Finds the declarations by hand in one pass: a quote that never closes
+    // ends the search (the reader refuses such a text anyway).
+    EntityTable(const QString& text, qint64 cap, qint64 unknownLength) : cap_(cap), unknown_(unknownLength)
+    {
+        const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        const auto skipSpace = [&](qsizetype i) {
+            while (i < text.size() && isSpace(text.at(i)))
+                ++i;
+            return i;
+        };
+        const QLatin1String keyword("<!ENTITY");
+        for (qsizetype at = text.indexOf(keyword); at >= 0; at = text.indexOf(keyword, at)) {
+            qsizetype i = skipSpace(at + keyword.size());
+            at = i;
+            QString key;
+            if (i < text.size() && text.at(i) == u'%') {
+                key = QStringLiteral("%");
+                i = skipSpace(i + 1);
+            }
+            const qsizetype nameStart = i;
+            while (i < text.size() && !isSpace(text.at(i)) && !QStringView(u"\"'>%&;").contains(text.at(i)))
+                ++i;
+            if (i == nameStart)
+                continue;
+            key += text.mid(nameStart, i - nameStart);
+            i = skipSpace(i);
+            if (i >= text.size() || (text.at(i) != u'"' && text.at(i) != u'\''))
+                continue; // an outside entity, refused by the reader
+            const qsizetype valueStart = i + 1;
+            const qsizetype valueEnd = text.indexOf(text.at(i), valueStart);
+            if (valueEnd < 0)
+                break;
+            // Of two declarations of one name the longer counts: the reader
+            // takes one of them.
+            if (!values_.contains(key) || values_.value(key).size() < valueEnd - valueStart)
+                values_.insert(key, text.mid(valueStart, valueEnd - valueStart));
+            skipped_.push_back({valueStart, valueEnd});
+            at = valueEnd + 1;
+        }
+    }
+
+    bool empty() const { return values_.isEmpty(); }
+
+    // The expanded length of a reference ("%name" for a parameter entity);
+    // -1 for a parameter reference to nothing declared (plain text).
+    qint64 referenceLength(const QString& key, int depth = 0)
+    {
+        if (!values_.contains(key))
+            return key.startsWith(u'%') ? -1 : unknown_;
+        if (const auto it = lengths_.constFind(key); it != lengths_.constEnd())
+            return *it;
+        // An entity that refers to itself, or through a chain deeper than
+        // any text needs, counts as too large.
+        if (open_.contains(key) || depth > kMaxEntityDepth)
+            return cap_ + 1;
+        open_.insert(key);
+        const QString value = values_.value(key);
+        qint64 length = 0;
+        forEachReference(value, [&](qsizetype from, qsizetype to, const QString& ref) {
+            length -= to - from;
+            const qint64 n = std::min(referenceLength(ref, depth + 1), cap_ + 1);
+            length += n < 0 ? to - from : n;
+        });
+        length += value.size();
+        // A character reference to "&" or "%" in a value makes a reference
+        // of its own when the entity is used: such an entity counts as
+        // large as one entity may become.
+        static const QRegularExpression hidden(QStringLiteral("&#(38|x26|37|x25);"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (hidden.match(value).hasMatch())
+            length = std::max(length, unknown_);
+        length = std::min(length, cap_ + 1);
+        open_.remove(key);
+        lengths_.insert(key, length);
+        return length;
+    }
+
+    // Calls f(start, end, key) for every entity reference of `text` (not for
+    // character references and the five predefined entities).
+    template <class F>
+    static void forEachReference(const QString& text, F&& f)
+    {
+        static const QRegularExpression ref(QStringLiteral("([&%])([^\\s\"'<>&%;#]+);"));
+        for (auto it = ref.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1) == u"&" && isPredefinedEntity(m.capturedView(2)))
+                continue;
+            const QString key = m.captured(1) == u"%" ? u'%' + m.captured(2) : m.captured(2);
+            f(m.capturedStart(0), m.capturedEnd(0), key);
+        }
+    }
+
+    // True when the offset lies in the value of a declaration (those
+    // references count through the declared entity's length).
+    bool inDeclaration(qsizetype offset) const
+    {
+        // The spans follow each other in the text.
+        const auto it = std::upper_bound(skipped_.begin(), skipped_.end(), offset,
+                                         [](qsizetype o, const auto& span) { return o < span.first; });
+        return it != skipped_.begin() && offset < std::prev(it)->second;
+    }
+
+private:
+    static constexpr int kMaxEntityDepth = 64;
+    qint64 cap_;
+    qint64 unknown_;
+    QHash<QString, QString> values_;
+    QHash<QString, qint64> lengths_;
+    QSet<QString> open_;
+    std::vector<std::pair<qsizetype, qsizetype>> skipped_;
+};
+
 } // namespace
 
 const QString& XmlReader::source()
@@ -116,9 +273,53 @@ QString XmlReader::sourceText(qint64 from, qint64 to)
     return text.mid(from, to - from);
 }
 
-bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
+void XmlReader::refuse(QXmlStreamReader& xml, XmlErrorKind kind, const QString& message, const QString& argument)
+{
+    if (xml.hasError())
+        return;
+    errorKind_ = kind;
+    errorArgument_ = argument;
+    xml.raiseError(message);
+}
+
+bool XmlReader::expansionFits(qint64 budget)
+{
+    if (bytes_ && !bytes_->contains("<!ENTITY") && !needsDecodingToFindEntities(*bytes_))
+        return true;
+    const QString& text = source();
+    if (!text.contains(QLatin1String("<!ENTITY")))
+        return true;
+    EntityTable entities(text, budget, limits_.maxEntityExpansion);
+    if (entities.empty())
+        return true;
+    qint64 total = 0;
+    bool fits = true;
+    EntityTable::forEachReference(text, [&](qsizetype from, qsizetype, const QString& key) {
+        if (!fits || entities.inDeclaration(from))
+            return;
+        const qint64 n = entities.referenceLength(key);
+        if (n < 0)
+            return;
+        total += n;
+        if (n <= limits_.maxEntityExpansion && total <= budget)
+            return;
+        fits = false;
+        const auto [line, column] = positionOf(text, from);
+        const bool one = n > limits_.maxEntityExpansion;
+        const qint64 bound = one ? limits_.maxEntityExpansion : budget;
+        errorKind_ = XmlErrorKind::ExpansionTooLarge;
+        errorArgument_ = QString::number(bound);
+        errors_.append(XmlError{QStringLiteral("Entities expand to more than %1 characters").arg(bound), line, column,
+                                errorKind_, errorArgument_});
+    });
+    return fits;
+}
+
+bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize)
 {
     errors_.clear();
+    errorKind_ = XmlErrorKind::Syntax;
+    errorArgument_.clear();
     xml.setNamespaceProcessing(false);
     xml.setEntityExpansionLimit(limits_.maxEntityExpansion);
 
@@ -139,6 +340,21 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
     lastLine_ = 0;
     lastColumn_ = 0;
 
+    // What entities may add, and what the handler may receive in all:
+    // the text's own characters plus that.
+    const qint64 budget = std::max(limits_.minExpansionBudget,
+                                   limits_.expansionFactor * std::max<qint64>(inputSize, 0));
+    const qint64 deliverable = inputSize + budget;
+    qint64 delivered = 0;
+    const auto deliver = [&](qint64 n) {
+        delivered += n;
+        if (delivered <= deliverable)
+            return true;
+        refuse(xml, XmlErrorKind::ExpansionTooLarge,
+               QStringLiteral("Entities expand to more than %1 characters").arg(budget), QString::number(budget));
+        return false;
+    };
+
     int depth = 0;
     QString text;
     bool inText = false;
@@ -151,11 +367,17 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
     };
 
     handler.startDocument();
+    if (!expansionFits(budget)) {
+        handler.endDocument();
+        return false;
+    }
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::Characters) {
-            text += xml.text();
-            inText = true;
+            if (deliver(xml.text().size())) {
+                text += xml.text();
+                inText = true;
+            }
             continue;
         }
         if (token == QXmlStreamReader::Invalid)
@@ -164,11 +386,18 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
         switch (token) {
         case QXmlStreamReader::StartElement: {
             if (++depth > limits_.maxDepth) {
-                xml.raiseError(QStringLiteral("Elements nested deeper than %1 levels").arg(limits_.maxDepth));
+                refuse(xml, XmlErrorKind::NestedTooDeep,
+                       QStringLiteral("Elements nested deeper than %1 levels").arg(limits_.maxDepth),
+                       QString::number(limits_.maxDepth));
                 break;
             }
             const QString name = xml.qualifiedName().toString();
             const auto attrs = xml.attributes();
+            qint64 size = 0;
+            for (const auto& a : attrs)
+                size += a.value().size();
+            if (!deliver(size))
+                break;
             for (const auto& a : attrs)
                 handler.attribute(a.qualifiedName().toString(), DecodeHiddenChars(a.value().toString()));
             handler.startElement(name);
@@ -181,15 +410,16 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
         case QXmlStreamReader::EntityReference:
             // Only entities declared in the text itself are expanded; anything
             // else would have to be fetched from outside, which we never do.
-            xml.raiseError(QStringLiteral("Entity '%1' cannot be resolved").arg(xml.name().toString()));
+            refuse(xml, XmlErrorKind::UnresolvedEntity,
+                   QStringLiteral("Entity '%1' cannot be resolved").arg(xml.name().toString()), xml.name().toString());
             break;
         case QXmlStreamReader::DTD:
-            if (!xml.entityDeclarations().isEmpty()) {
-                for (const auto& e : xml.entityDeclarations()) {
-                    if (!e.systemId().isEmpty() || !e.publicId().isEmpty()) {
-                        xml.raiseError(QStringLiteral("External entity '%1' is not allowed").arg(e.name().toString()));
-                        break;
-                    }
+            for (const auto& e : xml.entityDeclarations()) {
+                if (!e.systemId().isEmpty() || !e.publicId().isEmpty()) {
+                    refuse(xml, XmlErrorKind::ExternalEntity,
+                           QStringLiteral("External entity '%1' is not allowed").arg(e.name().toString()),
+                           e.name().toString());
+                    break;
                 }
             }
             break;
@@ -198,7 +428,8 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler)
     }
     flushText();
     if (xml.hasError()) {
-        errors_.append(XmlError{xml.errorString(), xml.lineNumber(), xml.columnNumber() + 1});
+        errors_.append(
+            XmlError{xml.errorString(), xml.lineNumber(), xml.columnNumber() + 1, errorKind_, errorArgument_});
     }
     handler.endDocument();
     return errors_.isEmpty();

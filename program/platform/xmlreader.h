@@ -20,8 +20,13 @@
 // its own exception; it passes through parse() unchanged.
 //
 // Safety: no DTD or external entity is ever loaded; a reference to an entity
-// that is not declared in the text itself is an error; entity expansion and
-// element nesting are bounded (XmlLimits).
+// that is not declared in the text itself is an error; element nesting and
+// entity expansion are bounded (XmlLimits): one entity may expand to
+// maxEntityExpansion characters, and all entity references of a text
+// together, and everything the handler receives beyond the text's own
+// length, to expansionFactor times the text's length (at least
+// minExpansionBudget characters). A text beyond that is refused before its
+// expansions are made, so a few kilobytes can never grow into gigabytes.
 //
 //   class MyParser : public ov::XmlHandler { ... };
 //   MyParser h;
@@ -37,10 +42,17 @@ class QXmlStreamReader;
 
 namespace ov {
 
+// What ended a parse: a syntax error (Qt's own message) or one of the
+// reader's bounds; `argument` holds the bound or the entity's name, so that
+// callers can say it in the user's language.
+enum class XmlErrorKind { Syntax, NestedTooDeep, ExpansionTooLarge, ExternalEntity, UnresolvedEntity };
+
 struct XmlError {
-    QString message;
+    QString message;   // in English
     qint64 line = 0;   // 1-based
     qint64 column = 0; // 1-based
+    XmlErrorKind kind = XmlErrorKind::Syntax;
+    QString argument;
     // "message (line L, col C)"
     QString toString() const;
 };
@@ -48,6 +60,8 @@ struct XmlError {
 struct XmlLimits {
     int maxDepth = 256;            // deepest element nesting accepted
     int maxEntityExpansion = 4096; // characters one entity may expand to
+    int expansionFactor = 5;       // expansion allowed per character of the text
+    qint64 minExpansionBudget = 1000000;
 };
 
 class XmlHandler {
@@ -96,7 +110,11 @@ public:
     qint64 columnNumber() const;
 
 private:
-    bool run(QXmlStreamReader& xml, XmlHandler& handler);
+    bool run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize);
+    void refuse(QXmlStreamReader& xml, XmlErrorKind kind, const QString& message, const QString& argument);
+    // Refuses a text whose entity references would expand beyond the
+    // budget; runs before the reader makes any expansion.
+    bool expansionFits(qint64 budget);
 
     XmlLimits limits_;
     QList<XmlError> errors_;
@@ -109,6 +127,8 @@ private:
     bool sourceReady_ = false;
     qint64 lastLine_ = 0;
     qint64 lastColumn_ = 0;
+    XmlErrorKind errorKind_ = XmlErrorKind::Syntax;
+    QString errorArgument_;
 };
 
 } // namespace ov

@@ -8,6 +8,8 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/xmlerrortext.h"
+#include "platform/atomicfile.h"
 #include "platform/colour.h"
 #include "platform/xmlreader.h"
 #include "rooms/dancefloor.h"
@@ -24,14 +26,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
+#include <cmath>
 #include <functional>
 
 namespace {
 
 // Library files larger than this are refused unread.
 constexpr qint64 MaxLibraryFileSize = 64LL * 1024 * 1024;
+// What one library file may build: objects, seats and table parts (tiles,
+// shapes) together. The shipped library builds a few thousand.
+constexpr qint64 MaxLibraryParts = 50000;
+// The counts a factory element may ask for (seats, cells, rows), and its
+// lengths in room units (diameters, gaps).
+constexpr int MaxFactoryCount = 1000;
+constexpr int MaxFactoryLength = 100000;
 
 QString fold(const QString& s) { return s.toCaseFolded(); }
 
@@ -97,13 +106,69 @@ TOV_Object* createFactoryObject(const QString& lname, const TXmlAttribs& a)
     return nullptr;
 }
 
+// Objects, seats and table parts of a built object and its children.
+qint64 partsOf(const TOV_Object* obj)
+{
+    qint64 parts = 1;
+    if (const auto* t = dynamic_cast<const TOV_Table*>(obj))
+        parts += t->SegmentCount();
+    else if (const auto* f = dynamic_cast<const TOV_Dancefloor*>(obj))
+        parts += f->SegmentCount();
+    for (int i = 0; i < obj->ChildCount(); ++i)
+        parts += partsOf(obj->ChildAt(i));
+    return parts;
+}
+
+// The counts and lengths a factory element names, and at most how many
+// parts the factory builds from them; nothing for any other element.
+struct FactoryRequest {
+    QStringList counts;
+    QStringList lengths;
+};
+
+const FactoryRequest* factoryRequest(const QString& lname)
+{
+    static const QStringList sides = {"v-length", "h-length", "seats-left", "seats-top", "seats-right", "seats-bottom"};
+    static const std::map<QString, FactoryRequest> requests = {
+        {"rect-table", {sides, {}}},
+        {"beertent-table", {sides, {}}},
+        {"seminar-table", {sides, {}}},
+        {"lshape-table", {{"seats-top", "seats-left", "seats-bottom", "seats-right"}, {}}},
+        {"ushape-table", {{"seats-top", "seats-left", "seats-bottom", "t-width"}, {}}},
+        {"round-table", {{"seats"}, {"diameter"}}},
+        {"oval-table", {{"seats"}, {"h-diameter", "v-diameter"}}},
+        {"seat-row", {{"h-length", "v-length"}, {"h-spacing", "v-spacing"}}},
+        {"dancefloor", {{"h-length", "v-length"}, {}}},
+        {"graphics", {{}, {"width", "height"}}},
+    };
+    const auto it = requests.find(lname);
+    return it == requests.end() ? nullptr : &it->second;
+}
+
+// An upper bound of the parts the factory builds for the element, whose
+// counts are already within MaxFactoryCount.
+qint64 factoryParts(const QString& lname, const TXmlAttribs& a, const FactoryRequest& request)
+{
+    const auto count = [&](const QString& n) { return std::max<qint64>(0, a.IntValue(n, 1)); };
+    if (lname == u"seat-row" || lname == u"dancefloor")
+        return 2 * count(QStringLiteral("h-length")) * count(QStringLiteral("v-length")) + 1;
+    if (lname == u"graphics")
+        return 1;
+    // Tables laid round their outline: a tile per cell and a seat with its
+    // tile per seat, a few corners and fills.
+    qint64 sum = 0;
+    for (const QString& n : request.counts)
+        sum += count(n);
+    return 12 * sum + 16;
+}
+
 // The event-style reader of one library file. Every element records
 // whether it opened an object, so an element inside an object (metadata,
 // labels, anything unknown) never closes that object early.
 class TLibraryParser : public ov::XmlHandler {
 public:
-    TLibraryParser(TTableLibrary& library, ov::XmlReader& reader, bool bUserObjects)
-        : library_(library), reader_(reader), user_(bUserObjects)
+    TLibraryParser(TTableLibrary& library, ov::XmlReader& reader, bool bUserObjects, const QString& fileName)
+        : library_(library), reader_(reader), user_(bUserObjects), fileName_(fileName)
     {
     }
 
@@ -114,6 +179,8 @@ public:
         TXmlAttribs a = attribs_;
         attribs_.Clear();
         if (captureDepth_ > 0) {
+            // An element inside a whole object makes a part of it at most.
+            spend(1);
             ++captureDepth_;
             frames_.append(false);
             return;
@@ -124,22 +191,29 @@ public:
         const bool writtenFloor = lname == u"dancefloor" &&
             (a.Has(QStringLiteral("creation-params")) || a.Has(QStringLiteral("width")));
         if (isClassElement(lname) || writtenFloor) {
+            spend(1);
             captureDepth_ = 1;
             captureStart_ = reader_.startTagOffset();
             captureAttribs_ = a;
             frames_.append(false);
             return;
         }
+        if (const FactoryRequest* request = factoryRequest(lname))
+            checkRequest(lname, a, *request);
         bool opened = false;
         if (lname == u"table-segment") {
+            spend(1);
             if (open_ && (dynamic_cast<TOV_Table*>(open_) || dynamic_cast<IDancefloor*>(open_)))
                 if (const TRoomElementHandler* h = FindRoomElement(lname); h && h->start)
                     h->start(open_, a);
         } else if (lname == u"seat") {
+            spend(2);
             if (open_ && dynamic_cast<TOV_Table*>(open_))
                 if (const TRoomElementHandler* h = FindRoomElement(lname); h && h->start)
                     h->start(open_, a);
         } else if (TOV_Object* obj = createFactoryObject(lname, a)) {
+            // Counted by what was built: the element's bound was checked.
+            spend(partsOf(obj) - 1);
             const QString hint = a.Value(QStringLiteral("hint"));
             if (!hint.isEmpty())
                 obj->SetEHint(UnescapeControlText(hint));
@@ -178,6 +252,47 @@ public:
     }
 
 private:
+    // The file is refused where it would build more than the library takes.
+    [[noreturn]] void refuse(const QString& reason)
+    {
+        ov::XmlError where;
+        where.line = reader_.lineNumber();
+        where.column = reader_.columnNumber();
+        where.message = reason;
+        throw EOvError(XmlFileErrorText(fileName_, where));
+    }
+
+    void spend(qint64 parts)
+    {
+        parts_ += parts;
+        if (parts_ > MaxLibraryParts)
+            refuse(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OBJECTS_FILE_TOO_LARGE"),
+                                    QStringLiteral("the file builds more than %d seats and table parts"),
+                                    {static_cast<long long>(MaxLibraryParts)}));
+    }
+
+    // Refuses counts and lengths beyond the factory's bounds, and an element
+    // whose parts would not fit the file's budget, before anything is built.
+    void checkRequest(const QString& lname, const TXmlAttribs& a, const FactoryRequest& request)
+    {
+        const auto check = [&](const QStringList& names, int bound) {
+            for (const QString& n : names) {
+                const qint64 v = std::abs(static_cast<qint64>(a.IntValue(n, 0)));
+                if (v > bound)
+                    refuse(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OBJECTS_COUNT_TOO_LARGE"),
+                                            QStringLiteral("%s asks for %d; at most %d are built"),
+                                            {n, static_cast<long long>(v), bound}));
+            }
+        };
+        check(request.counts, MaxFactoryCount);
+        check(request.lengths, MaxFactoryLength);
+        const qint64 bound = factoryParts(lname, a, request);
+        if (parts_ + bound > MaxLibraryParts)
+            spend(bound);
+        // The element itself.
+        spend(1);
+    }
+
     void place(TOV_Object* obj, const TXmlAttribs& a, const QString& id)
     {
         if (open_) {
@@ -192,6 +307,8 @@ private:
     TTableLibrary& library_;
     ov::XmlReader& reader_;
     bool user_;
+    QString fileName_;
+    qint64 parts_ = 0;
     TXmlAttribs attribs_;
     TXmlAttribs captureAttribs_;
     TOV_Object* open_ = nullptr;
@@ -242,10 +359,24 @@ void TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject)
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
     const QByteArray data = f.readAll();
+    // A refused file adds nothing: the objects it made so far go again, so
+    // that saving the user objects never writes back half a file.
+    const qsizetype before = FObjectList.size();
+    const auto dropRead = [&] {
+        while (FObjectList.size() > before)
+            delete FObjectList.takeLast().obj;
+    };
     ov::XmlReader reader;
-    TLibraryParser parser(*this, reader, bUserObject);
-    if (!reader.parse(data, parser))
-        throw EOvError(filename + QStringLiteral(": ") + reader.firstError().toString());
+    TLibraryParser parser(*this, reader, bUserObject, filename);
+    try {
+        if (!reader.parse(data, parser))
+            throw EOvError(XmlFileErrorText(filename, reader.firstError()));
+    } catch (...) {
+        dropRead();
+        if (bUserObject)
+            FRefusedUserFile = QFileInfo(filename).absoluteFilePath();
+        throw;
+    }
 }
 
 TOV_Object* TTableLibrary::ObjectAt(int index) const
@@ -385,17 +516,24 @@ void TTableLibrary::SaveUserObjects(const QString& filename)
 {
     if (!FUserObjectsModified)
         return;
-    QSaveFile f(filename);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    // A user file that was refused when read holds objects the library does
+    // not have: the first save over it keeps it beside as a backup.
+    const bool overRefused = !FRefusedUserFile.isEmpty() && QFileInfo(filename).absoluteFilePath() == FRefusedUserFile;
+    ov::AtomicFileWriter w(filename,
+                           overRefused ? ov::ReplaceExtension(filename, QStringLiteral(".xml.bak")) : QString());
+    if (!w.open())
+        throw EInOutError(w.errorString());
+    QIODevice& f = *w.device();
     WriteXmlLine(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     WriteXmlLine(f, "<OV_OBJECTS>");
     for (const Entry& e : FObjectList)
         if (e.obj->IsUserObject())
             e.obj->WriteXML(f);
     WriteXmlLine(f, "</OV_OBJECTS>");
-    if (!f.commit())
-        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    if (!w.commit())
+        throw EInOutError(w.errorString());
+    if (overRefused)
+        FRefusedUserFile.clear();
     FUserObjectsModified = false;
 }
 
@@ -470,11 +608,17 @@ void TTableLibrary::AddObjectThumbnail(TNamedImageList& imagelist, const QString
         return;
     const QImage* overlay = imagelist.Width() == 30 ? &Fso_Img30 : imagelist.Width() == 80 ? &Fso_Img80 : nullptr;
     const int w = std::max(1, obj->EWidth()), h = std::max(1, obj->EHeight());
-    // Objects in the library stand at (0, 0); they are drawn at their own place.
-    QImage render(w, h, QImage::Format_ARGB32_Premultiplied);
+    // Objects in the library stand at (0, 0); they are drawn at their own
+    // place, a large one scaled down to at most kMaxThumbnailRender pixels
+    // a side (the thumbnail is far smaller anyway).
+    constexpr int kMaxThumbnailRender = 1024;
+    const double r = std::min(1.0, double(kMaxThumbnailRender) / std::max(w, h));
+    QImage render(std::max(1, int(std::ceil(w * r))), std::max(1, int(std::ceil(h * r))),
+                  QImage::Format_ARGB32_Premultiplied);
     render.fill(Qt::transparent);
     {
         QPainter p(&render);
+        p.scale(r, r);
         obj->DrawGPObject(p, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
     }
     obj->ReleaseImageCache();
@@ -485,14 +629,16 @@ void TTableLibrary::AddObjectThumbnail(TNamedImageList& imagelist, const QString
         QPainter p(&bmp);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.setRenderHint(QPainter::Antialiasing, true);
+        // The rendering in the object's own units.
+        const auto drawAt = [&](QPointF at) { p.drawImage(QRectF(at, QSizeF(w, h)), render); };
         if (w > h) {
             const double s = double(imagelist.Width()) / (w + 1);
             p.scale(s, s);
-            p.drawImage(QPointF(0, (w - h) / 2.0), render);
+            drawAt(QPointF(0, (w - h) / 2.0));
         } else {
             const double s = double(imagelist.Height()) / (h + 1);
             p.scale(s, s);
-            p.drawImage(QPointF((h - w) / 2.0, 0), render);
+            drawAt(QPointF((h - w) / 2.0, 0));
         }
         p.resetTransform();
         if (obj->CanResize() && overlay && !overlay->isNull())

@@ -34,8 +34,10 @@ public:
     TTableLibrary& operator=(const TTableLibrary&) = delete;
 
     // Reads one library file; nothing when it does not exist. Throws EOvError
-    // (with the file name) when the file does not parse; the objects read up
-    // to the fault stay.
+    // (with the file name, line and reason, in the user's language) when the
+    // file does not parse or would build more than a library file may; the
+    // library then keeps nothing of it (and the first save of the user
+    // objects over a refused user file keeps it as ".xml.bak").
     void ReadTablesXML(const QString& filename, bool bUserObject);
 
     int ObjectCount() const { return static_cast<int>(FObjectList.size()); }
@@ -91,6 +93,7 @@ private:
     QImage Fso_Img30;
     QImage Fso_Img80;
     bool FUserObjectsModified = false;
+    QString FRefusedUserFile; // a user file refused when read, until saved over
     ThumbnailLists FCategoryThumbNails_Small;
     ThumbnailLists FCategoryThumbNails_Large;
     QList<Entry> FObjectList; // owns the objects

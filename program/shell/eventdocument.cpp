@@ -154,7 +154,8 @@ bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
     if (!asTemplate) {
         RemoveEventLock(fileName_);
         QString error;
-        if (!WriteEventLock(file, &error))
+        lockHeld_ = WriteEventLock(file, &error);
+        if (!lockHeld_)
             showError(error);
     }
     const QStringList warnings = read->LoadWarnings();
@@ -214,6 +215,7 @@ bool TEventDocument::NewEvent()
         }
     }
     RemoveEventLock(fileName_);
+    lockHeld_ = false;
     replaceEvent(std::move(fresh));
     SetELoadedEventFileName(QString());
     emit captionChanged();
@@ -264,9 +266,29 @@ bool TEventDocument::saveEventData(const QString& fileName)
     return true;
 }
 
+bool TEventDocument::lockStillOurs(TEventLockInfo& holder) const
+{
+    holder = {};
+    // A lock that could not be written is nobody's to lose.
+    return !lockHeld_ || EventLockIsOurs(fileName_, holder);
+}
+
 bool TEventDocument::Save()
 {
     if (!fileName_.isEmpty() && QFileInfo(fileName_).isFile()) {
+        // Another program may have taken the event over meanwhile: saving
+        // here would overwrite what it saved. The user may save elsewhere.
+        TEventLockInfo holder;
+        if (!lockStillOurs(holder)) {
+            const bool gone = holder.user.isEmpty() && holder.machine.isEmpty();
+            const QString name = QFileInfo(fileName_).fileName();
+            const int answer = gone
+                ? ShowKeyedMessage(QStringLiteral("EVENT_LOCK_GONE"), {name}, ov::MessageKind::Warning,
+                                   ov::mbYes | ov::mbNo, 0)
+                : ShowKeyedMessage(QStringLiteral("EVENT_LOCK_TAKEN"), {name, holder.user, holder.machine, holder.time},
+                                   ov::MessageKind::Warning, ov::mbYes | ov::mbNo, 0);
+            return answer == ov::mrYes && SaveAs();
+        }
         if (!saveEventData(fileName_))
             return false;
         emit captionChanged();
@@ -296,8 +318,10 @@ bool TEventDocument::SaveAs()
 bool TEventDocument::SaveAsFile(const QString& fileName)
 {
     const QString file = QFileInfo(fileName).absoluteFilePath();
-    // Another program may have the target open.
-    if (file != fileName_ && !ConfirmEventLock(file))
+    // Another program may have the target open, also the loaded file when
+    // this program's lock on it is gone.
+    TEventLockInfo holder;
+    if ((file != fileName_ || !lockStillOurs(holder)) && !ConfirmEventLock(file))
         return false;
     system_->SetField(QStringLiteral("OVE_DATADIR"), QFileInfo(file).absolutePath());
     if (!saveEventData(file))
@@ -307,7 +331,8 @@ bool TEventDocument::SaveAsFile(const QString& fileName)
     SetELoadedEventFileName(file);
     AddToRecentFiles(file);
     QString error;
-    if (!WriteEventLock(file, &error))
+    lockHeld_ = WriteEventLock(file, &error);
+    if (!lockHeld_)
         showError(error);
     emit captionChanged();
     return true;
@@ -446,8 +471,16 @@ bool TEventDocument::DoAutoSave()
     if (file.isEmpty())
         return true;
     QString error;
-    if (!ov::EnsureFolder(QFileInfo(file).absolutePath()) ||
-        !ov::WriteFileAtomically(file, EventFileText(event_.get()), &error))
+    bool written = ov::EnsureFolder(QFileInfo(file).absolutePath());
+    if (written) {
+        // A copy is as private as its event.
+        ov::AtomicFileWriter writer(file);
+        if (!fileName_.isEmpty())
+            writer.setModeFrom(fileName_);
+        written = writer.open() && writer.write(EventFileText(event_.get())) && writer.commit();
+        error = writer.errorString();
+    }
+    if (!written)
         showError(error.isEmpty() ? file : error);
     event_->SetAutoSaveModified(false);
     return true;
@@ -465,6 +498,9 @@ void TEventDocument::AutoLoadLastEvent()
 
 bool TEventDocument::IsEventFile(const QString& fileName)
 {
+    // Only a regular file is looked into: opening a pipe would wait.
+    if (!QFileInfo(fileName).isFile())
+        return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;

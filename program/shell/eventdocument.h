@@ -9,7 +9,10 @@
 //   failing the save cancels the step;
 // - an open event keeps its lock until the new file has been checked and
 //   read; a file that fails to read leaves the previous event open and no
-//   lock behind.
+//   lock behind;
+// - saving over the loaded file first checks that its lock is still this
+//   program's: when another program took the event over (or its lock is
+//   gone), the user is told and may save under another name instead.
 
 #include <QObject>
 #include <QString>
@@ -21,6 +24,7 @@
 class TCustomIniFile;
 class TEventDataset;
 class TGenericDataSet;
+struct TEventLockInfo;
 
 class TEventDocument : public QObject {
     Q_OBJECT
@@ -101,6 +105,9 @@ signals:
 
 private:
     bool askSaveChanges();
+    // False when this program wrote a lock for the loaded file and that lock
+    // is gone or someone else's (`holder` then says whose).
+    bool lockStillOurs(TEventLockInfo& holder) const;
     bool saveEventData(const QString& fileName);
     void replaceEvent(std::unique_ptr<TEventDataset> event);
     void showError(const QString& text);
@@ -110,6 +117,7 @@ private:
     TCustomIniFile* userSettings_;
     std::unique_ptr<TEventDataset> event_;
     QString fileName_;
+    bool lockHeld_ = false; // this program wrote the loaded file's lock
     bool loading_ = false;
     QTimer autoSaveTimer_;
 };

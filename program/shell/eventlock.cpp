@@ -1,6 +1,7 @@
 #include "shell/eventlock.h"
 
 #include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,9 @@
 #include <QSettings>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,15 +30,45 @@ bool sameHolder(const TEventLockInfo& a, const TEventLockInfo& b)
     return a.user == b.user && a.machine == b.machine && a.processId == b.processId;
 }
 
+// A lock file is a few lines; more is not read.
+constexpr qint64 kMaxLockFileSize = 64 * 1024;
+
+// The text of a lock file; false when it is no regular file or cannot be
+// read. Opened without waiting, so that a pipe or a device in the lock's
+// place never blocks the program.
+bool readLockText(const QString& lockFile, QByteArray& text)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    text = file.read(kMaxLockFileSize);
+    return file.error() == QFileDevice::NoError;
+}
+
+// The lock file's last change, in the locale's short format.
+QString lockTime(const QString& lockFile)
+{
+    const QDateTime time = QFileInfo(lockFile).lastModified();
+    return QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+        QLocale().toString(time.time(), QLocale::LongFormat);
+}
+
 // Reads the three keys; false when the file cannot be read.
 bool readLockFile(const QString& lockFile, TEventLockInfo& info)
 {
-    QFile file(lockFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray text;
+    if (!readLockText(lockFile, text))
         return false;
     bool inLock = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inLock = line.compare(QLatin1String("[Lock]"), Qt::CaseInsensitive) == 0;
             continue;
@@ -52,9 +85,7 @@ bool readLockFile(const QString& lockFile, TEventLockInfo& info)
         else if (key.compare(QLatin1String("ProcessId"), Qt::CaseInsensitive) == 0)
             info.processId = value;
     }
-    const QDateTime time = QFileInfo(lockFile).lastModified();
-    info.time = QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-        QLocale().toString(time.time(), QLocale::LongFormat);
+    info.time = lockTime(lockFile);
     return true;
 }
 
@@ -119,12 +150,28 @@ bool ReadEventLock(const QString& eventFile, TEventLockInfo& info)
     if (!QFileInfo::exists(lockFile))
         return false;
     info = {};
-    readLockFile(lockFile, info);
+    if (!readLockFile(lockFile, info)) {
+        // Something that is no readable lock file: held by nobody we can name.
+        info.user = info.machine = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("LOCK_HOLDER_UNKNOWN"),
+                                                 QStringLiteral("unknown"));
+        info.time = lockTime(lockFile);
+        return true;
+    }
     if (sameHolder(info, OwnEventLock())) {
         QFile::remove(lockFile);
         return false;
     }
     return true;
+}
+
+bool EventLockIsOurs(const QString& eventFile, TEventLockInfo& holder)
+{
+    holder = {};
+    const QString lockFile = EventLockFileName(eventFile);
+    if (!QFileInfo::exists(lockFile))
+        return false;
+    readLockFile(lockFile, holder);
+    return sameHolder(holder, OwnEventLock());
 }
 
 bool ConfirmEventLock(const QString& eventFile)

@@ -4,6 +4,8 @@
 // [Lock] and the keys User, SystemName and ProcessId of the holder. A lock
 // belongs to this program when all three match this user, this machine and
 // this process; anything else is someone else's lock. The lock is advisory.
+// Only a regular file is read as a lock: whatever else stands in its place
+// counts as someone else's lock and is never opened for reading.
 
 #include <QString>
 
@@ -29,6 +31,10 @@ bool RemoveEventLock(const QString& eventFile);
 // True when someone else holds a lock on the file; `info` then describes
 // it. A leftover lock of this very process is deleted and answers false.
 bool ReadEventLock(const QString& eventFile, TEventLockInfo& info);
+// True when the event file's lock is this process's. False when it is gone
+// or someone else's (then `holder` names them; empty when it is gone or
+// cannot be read). The lock file is left as it is.
+bool EventLockIsOurs(const QString& eventFile, TEventLockInfo& holder);
 // False when the file is locked by someone else and the user does not take
 // the lock over (prompt REMOVEFILELOCK, Yes/No).
 bool ConfirmEventLock(const QString& eventFile);

@@ -212,7 +212,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
         try {
             tableLibrary_->ReadTablesXML(file, user);
         } catch (const EOvError& e) {
-            qWarning("%s", qPrintable(e.message()));
+            // A refused library file (damaged, or building beyond what a
+            // library file may) is named to the user; the library goes on
+            // without it.
+            ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
         }
     }
     EventServices().tableLibrary = tableLibrary_.get();

@@ -427,6 +427,30 @@ TEST_F(EventFileTest, ObjectXmlAndClipboardText)
     EXPECT_EQ(target.ChildCount(), 2);
 }
 
+// A turned table keeps its turn in its creation parameters, which are
+// hexadecimal digits: a turned round table's are digits 0 to 9 only and
+// must not read as a number that overflows.
+TEST_F(EventFileTest, TurnedTablesOpenWithoutWarnings)
+{
+    std::unique_ptr<TOV_Table> table(TableFactory().CreateRoundTable(8, 0, "rctable2", false));
+    table->rotate();
+    table->RotateCreationParams();
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    table->WriteXML(b);
+    const QByteArray params = table->CreationParams().ToHex().toLatin1();
+    ASSERT_TRUE(b.data().contains("creation-params=\"" + params + "\""));
+    ASSERT_EQ(params.count('0') + params.count('1'), params.size()) << "a round table's parameters are digits only";
+
+    auto ev = parse("<orvanel-event version=\"2.0\"><rooms><room description=\"R\"><group>\n" + b.data() +
+                    "</group></room></rooms></orvanel-event>");
+    EXPECT_TRUE(ev->LoadWarnings().isEmpty()) << ev->LoadWarnings().join('\n').toStdString();
+    EXPECT_FALSE(ev->LoadDroppedData());
+    auto* read = dynamic_cast<TOV_Table*>(ev->RoomList()->RoomGroupAt(0)->ChildAt(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CreationParams().rotate, 1);
+}
+
 TEST_F(EventFileTest, ReportFilesAddTheirReportToTheOpenEvent)
 {
     newEvent();

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace {
@@ -119,13 +120,65 @@ TEST_F(KindsTest, NumbersAreStoredWithADotAndShownInTheLocale)
     auto* m = static_cast<TFormField_Numeric*>(
         one(R"(<field id="M" type="NUMERIC" description="m" min-value="10" max-value="20"/>)"));
     EXPECT_EQ(m->fControl->text(), "0");
+    // The value is kept within the range; the text is corrected only when
+    // the user leaves the field.
     m->fControl->setText("3");
     EXPECT_EQ(m->GetData(), "10");
-    EXPECT_EQ(m->fControl->text(), "10");
+    EXPECT_EQ(m->fControl->text(), "3");
     m->fControl->setText("abc");
     EXPECT_EQ(m->GetData(), "10");
     m->fControl->setText("25");
     EXPECT_EQ(m->GetData(), "20");
+}
+
+// Keys typed into a number field are shown and stored as typed; only
+// leaving the field (or Enter) corrects the text into the field's range
+// and format. A card's width with one decimal took 2.5 as 0.5.
+TEST_F(KindsTest, NumbersAreTakenAsTypedAndCorrectedWhenLeft)
+{
+    frame = build(R"(<form><PAGE id="P" description="P">
+        <field id="W" type="NUMERIC" description="Width" width="100" decpos="1" unit="mm" unit-width="30"/><br/>
+        <field id="Z" type="NUMERIC" description="Zoom" width="100" unit="%" unit-width="24" min-value="10"
+               max-value="800"/><br/>
+        <field id="T" description="t"/></PAGE></form>)");
+    data.SetField("W", "90mm");
+    data.SetField("Z", "100%");
+    frame->SetDataSet(&data);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    const struct {
+        const char* field;
+        const char* keys;
+        const char* stored;
+        const char* left; // the text after leaving the field
+        const char* storedLeft;
+    } cases[] = {
+        {"W", "2.5", "2.5mm", "2.5", "2.5mm"}, {"W", "12", "12.0mm", "12.0", "12.0mm"},
+        {"Z", "150", "150%", "150", "150%"},   {"Z", "1", "10%", "10", "10%"},
+        {"Z", "9000", "800%", "800", "800%"},
+    };
+    for (const auto& c : cases) {
+        auto* e = static_cast<QLineEdit*>(frame->GetField(c.field)->GetWinControl());
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, c.keys);
+        EXPECT_EQ(e->text(), QString(c.keys)) << c.field << " " << c.keys;
+        EXPECT_EQ(stored(c.field), QString(c.stored)) << c.field << " " << c.keys;
+        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_EQ(e->text(), QString(c.left)) << c.field << " " << c.keys;
+        EXPECT_EQ(stored(c.field), QString(c.storedLeft)) << c.field << " " << c.keys;
+    }
+    // Enter corrects as leaving does.
+    auto* z = static_cast<QLineEdit*>(frame->GetField("Z")->GetWinControl());
+    QTest::mouseClick(z, Qt::LeftButton);
+    QTest::keyClick(z, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(z, "3");
+    QTest::keyClick(z, Qt::Key_Return);
+    EXPECT_EQ(z->text(), "10");
+    frame->ApplyData()->trigger();
+    EXPECT_EQ(data.GetField("Z"), "10%");
+    EXPECT_EQ(data.GetField("W"), "12.0mm");
 }
 
 TEST_F(KindsTest, AmountsAreStoredWithADotAndShownInTheLocaleWithTheCurrency)

@@ -5,6 +5,9 @@
 
 #include "dynforms/formprogram.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 namespace {
 
 // Records the events as lines: "<name attrs>", "text", "</name>".
@@ -70,6 +73,61 @@ TEST_F(TemplateTest, LoopPassesAreCapped)
     form->Execute(&r);
     EXPECT_EQ(r.events.size(), 2 + 2 * TOV_Form::kMaxLoopPasses);
     ASSERT_EQ(form->Errors().size(), 1);
+}
+
+// Nested loops multiply their passes: the passes of all loops of a run count
+// together, and a run beyond them stops with a message that names the file,
+// the loop's line and the reason; the frame shows it.
+TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
+{
+    writeForm("NESTED",
+              "<form>\n<PAGE id=\"P\" description=\"P\">\n"
+              "<for var=\"I\" start=\"1\" end=\"10000\">\n"
+              "  <for var=\"J\" start=\"1\" end=\"10000\">\n"
+              "    <for var=\"K\" start=\"1\" end=\"10000\"><STATIC value=\"x\"/></for>\n"
+              "  </for>\n</for>\n</PAGE></form>");
+    QElapsedTimer timer;
+    timer.start();
+    TOV_Form form("NESTED");
+    Recorder r;
+    form.Execute(&r);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LE(r.texts().size(), TOV_Form::kMaxLoopPasses);
+    // The elements the run opened are closed.
+    EXPECT_EQ(r.events.count("<form>"), r.events.count("</form>"));
+    EXPECT_EQ(r.events.filter(QRegularExpression("^<PAGE")).size(), r.events.count("</PAGE>"));
+    EXPECT_TRUE(form.Stopped());
+    EXPECT_TRUE(form.Refusal().contains("NESTED_EN.xml")) << form.Refusal().toStdString();
+    EXPECT_TRUE(form.Refusal().contains("line 5")) << form.Refusal().toStdString();
+    EXPECT_TRUE(form.Refusal().contains("10000 passes")) << form.Refusal().toStdString();
+
+    // The frame says so; a loop within the budget says nothing.
+    TdynamicFrame frame;
+    frame.LoadForm2("NESTED");
+    frame.BuildForm();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].kind, ov::MessageKind::Error);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("10000 passes"));
+    writeForm("SMALL", R"(<form><for var="I" start="1" end="100"><for var="J" start="1" end="99">
+                          <STATIC value="x"/></for></for></form>)");
+    frame.LoadForm2("SMALL");
+    frame.BuildForm();
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+// A definition whose entities would expand beyond the reader's bounds is
+// refused whole, with its file, line and reason.
+TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
+{
+    QString bomb = "<!DOCTYPE form [<!ENTITY x \"" + QString(4000, 'x') + "\">]>\n<form>\n";
+    for (int i = 0; i < 2000; ++i)
+        bomb += "<STATIC value=\"&x;\"/>\n";
+    writeForm("BOMB", bomb + "</form>");
+    TOV_Form form("BOMB");
+    EXPECT_EQ(form.Root(), nullptr);
+    EXPECT_TRUE(form.Refusal().contains("BOMB_EN.xml")) << form.Refusal().toStdString();
+    EXPECT_TRUE(form.Refusal().contains("line ")) << form.Refusal().toStdString();
+    EXPECT_TRUE(form.Refusal().contains("entities expand")) << form.Refusal().toStdString();
 }
 
 TEST_F(TemplateTest, BreakAndContinueTakeEffectWhenControlReturnsToTheLoopOrCase)

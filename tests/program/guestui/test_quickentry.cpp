@@ -6,6 +6,7 @@
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTest>
 
 namespace {
 
@@ -195,6 +197,47 @@ TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
     EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("BIRTHDAY")), "1.2.1980");
 
     savePicture(w, QStringLiteral("quickentry_sample.png"));
+}
+
+// A number column the template does not name (the price, an amount) takes
+// the whole number as typed, with its decimals: it kept one digit.
+TEST_F(QuickEntryTest, NumberColumnsTheTemplateDoesNotNameKeepWhatIsTyped)
+{
+    TEventDataset* ev = openSample();
+    TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,PRICE:1:100,NUM_OF_AUTOESCORTS:1:80"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TOVStringGrid* g = w.StringGrid1;
+    TOV_Guest* guest = ev->GuestList()->GuestAt(1);
+    // Types into the cell as a user does: a double click opens its editor,
+    // the keys go into it and Enter commits.
+    const auto type = [&](const QString& fid, const QString& keys) {
+        const int col = columnOf(fid);
+        ASSERT_GT(col, 0) << qPrintable(fid);
+        const QRect cell = g->visualRect(g->model()->index(1, col));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << qPrintable(fid);
+        editor->selectAll();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid commits the editor's text once the key was handled.
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* field;
+        const char* keys;
+        const char* stored;
+    } cases[] = {
+        {"PRICE", "25.50", "25.50"},         {"PRICE", "1234,5", "1234.5"},
+        {"PRICE", "-12.x5", "-12.5"},        {"NUM_OF_AUTOESCORTS", "1217", "1217"},
+        {"NUM_OF_AUTOESCORTS", "3.5", "35"},
+    };
+    for (const auto& c : cases) {
+        type(c.field, c.keys);
+        EXPECT_EQ(guest->GuestData()->GetField(c.field), QString(c.stored)) << c.field << " " << c.keys;
+        EXPECT_EQ(g->Cell(columnOf(c.field), 1), QString(c.stored)) << c.field;
+    }
 }
 
 TEST_F(QuickEntryTest, SortingCompletionColumnEventsAndTheHeaderMenu)

@@ -16,9 +16,13 @@
 #include "rooms/tablelibrary.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -155,6 +159,91 @@ TEST(ObjectLibrary, FactoryElementsTheirSeatsAndSegments)
     EXPECT_THROW(lib.ReadTablesXML(env.writeLibrary("bad.xml", "<round-table"), false), EOvError);
     lib.ReadTablesXML(env.userDir.filePath("none.xml"), false); // missing: nothing
     EXPECT_EQ(lib.ObjectCount(), 2);
+}
+
+// A few megabytes of seat rows would build gigabytes of seats: a library
+// file builds a bounded number of objects, seats and table parts, and a
+// factory element asks for bounded counts. A file beyond that is refused
+// whole, with its name, the line and the reason, quickly and in little
+// memory; what other files brought stays.
+TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
+{
+    LibraryEnv env;
+    TTableLibrary lib;
+    lib.ReadTablesXML(env.writeLibrary("good.xml", "<round-table id=\"R\" seats=\"8\" category=\"A\"/>"), false);
+    ASSERT_EQ(lib.ObjectCount(), 1);
+
+    QByteArray rows;
+    for (int i = 0; i < 100000; ++i)
+        rows += "<seat-row id=\"S" + QByteArray::number(i) +
+            "\" h-length=\"100\" v-length=\"100\" category=\"A\"/>\r\n";
+    QByteArray segments = "<rect-table id=\"T\" category=\"A\">";
+    for (int i = 0; i < 200000; ++i)
+        segments += "<table-segment type=\"TL\" drawtype=\"0\"/>\r\n";
+    segments += "</rect-table>";
+    QByteArray written = "<table id=\"W\" category=\"A\" left=\"0\" top=\"0\" width=\"60\" height=\"60\">";
+    for (int i = 0; i < 200000; ++i)
+        written += "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"/>\r\n";
+    written += "</table>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* reason;
+    } hostile[] = {
+        {"rows.xml", rows, "more than 50000 seats and table parts"},
+        {"huge_row.xml", "\r\n<seat-row id=\"S\" h-length=\"1000\" v-length=\"100000\"/>", "v-length asks for 100000"},
+        {"wide.xml", "\r\n<round-table id=\"R2\" seats=\"4\" diameter=\"2000000000\"/>", "diameter asks for"},
+        {"segments.xml", segments, "more than 50000"},
+        {"written.xml", written, "more than 50000"},
+    };
+    for (const auto& h : hostile) {
+        SCOPED_TRACE(h.name);
+        const QString path = env.writeLibrary(h.name, h.body);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            lib.ReadTablesXML(path, true);
+            ADD_FAILURE() << "read";
+        } catch (const EOvError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(h.reason)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QRegularExpression("line [3-9]"))) << e.message().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 10000);
+        // Nothing of a refused file stays.
+        EXPECT_EQ(lib.ObjectCount(), 1);
+        EXPECT_FALSE(lib.UserObjectsModified());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+
+    // The user's refused file is kept beside when the user objects are first
+    // saved over it.
+    const QString user = env.userDir.filePath("written.xml");
+    const QByteArray refused = readAll(user);
+    lib.AddObject(TableFactory().CreateRoundTable(6, 0, "rctable2", false), "Mine", "", "A", true);
+    lib.SetUserObjectsModified(true);
+    lib.SaveUserObjects(user);
+    EXPECT_EQ(readAll(user + ".bak"), refused);
+    EXPECT_TRUE(readAll(user).contains("Mine"));
+    lib.SetUserObjectsModified(true);
+    lib.SaveUserObjects(user);
+    EXPECT_EQ(readAll(user + ".bak"), refused);
+    lib.DeleteUserObject(lib.ObjectAt(1));
+    ASSERT_EQ(lib.ObjectCount(), 1);
+
+    // A large object that is allowed gets its thumbnail drawn small.
+    lib.ReadTablesXML(env.writeLibrary("big.xml",
+                                       "<graphics id=\"G\" width=\"100000\" height=\"90000\" category=\"B\"/>"
+                                       "<seat-row id=\"S\" h-length=\"60\" v-length=\"40\" h-spacing=\"2000\" "
+                                       "category=\"B\"/>"),
+                      false);
+    ASSERT_EQ(lib.ObjectCount(), 3);
+    EXPECT_EQ(lib.ObjectAt(2)->SeatCount(), 2400);
+    EXPECT_EQ(lib.GetLargeThumbnails("B")->Count(), 2);
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
 }
 
 TEST(ObjectLibrary, NamesAreUniqueAndValid)

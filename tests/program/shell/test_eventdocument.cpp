@@ -11,7 +11,15 @@
 #include "support/golden.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +212,172 @@ TEST_F(ShellTest, SaveAsChecksTheTargetsLockAndRewritesOwnLock)
     EXPECT_EQ(Doc().RecentFiles().value(0), file);
 }
 
+// A second program took the event over ("Yes" to its lock question) and
+// saved its own guests: this program's next save must not overwrite them.
+// It says so and offers Save as; the file stays as the other one left it.
+TEST_F(ShellTest, SavingAnEventAnotherProgramTookOverOffersSaveAs)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    Modify();
+    // The other program: takes the lock over and saves.
+    QFile::remove(file + QStringLiteral(".lock"));
+    ForeignLock(file, QStringLiteral("4711"));
+    WriteFile(QStringLiteral("wedding.ove"), ReadFile(file).replace("</guests>", "<!-- theirs --></guests>"));
+    const QByteArray theirs = ReadFile(file);
+
+    // No: nothing is written, the event stays modified.
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(Doc().Save());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral("Event taken over"));
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QStringLiteral("someone")))
+        << prompts.messages()[0].text.toStdString();
+    EXPECT_EQ(ReadFile(file), theirs);
+    EXPECT_TRUE(Doc().Modified());
+    // Asking to save before closing asks the same.
+    prompts.queueMessage(ov::mrYes); // save the changes
+    prompts.queueMessage(ov::mrNo);  // not under another name
+    EXPECT_FALSE(Doc().CloseQuery());
+    EXPECT_EQ(ReadFile(file), theirs);
+
+    // Yes: Save as, under another name; the other program keeps its lock.
+    const QString mine = docsDir.filePath(QStringLiteral("mine.ove"));
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(QStringList{mine});
+    EXPECT_TRUE(Doc().Save());
+    EXPECT_EQ(ReadFile(file), theirs);
+    EXPECT_TRUE(ReadFile(file + ".lock").contains("someone"));
+    EXPECT_EQ(Doc().ELoadedEventFileName(), mine);
+    EXPECT_TRUE(HasLock(mine));
+    EXPECT_FALSE(Doc().Modified());
+    // Saving there again asks nothing.
+    Modify();
+    prompts.clearRecord();
+    EXPECT_TRUE(Doc().Save());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+}
+
+// The lock vanished (the other program took it over and closed): the save
+// says so too, and Save as onto the same file is the user's explicit choice.
+TEST_F(ShellTest, SavingAfterTheLockVanishedAsksFirst)
+{
+    const QString file = SampleCopy();
+    ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+    Modify();
+    QFile::remove(file + QStringLiteral(".lock"));
+    const QByteArray before = ReadFile(file);
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueFiles(QStringList{file});
+    EXPECT_TRUE(Doc().Save());
+    ASSERT_GE(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].caption, QStringLiteral("Event lock gone"));
+    EXPECT_EQ(ReadFile(docsDir.filePath(QStringLiteral("wedding.ove.bak"))), before);
+    EXPECT_TRUE(HasLock(file));
+    // Taken over while Save as targets the loaded file: its lock question.
+    Modify();
+    QFile::remove(file + QStringLiteral(".lock"));
+    ForeignLock(file);
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrYes); // save under another name
+    prompts.queueFiles(QStringList{file});
+    prompts.queueMessage(ov::mrNo); // do not take the lock over
+    EXPECT_FALSE(Doc().Save());
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_EQ(prompts.messages()[1].caption, QStringLiteral("Event in use"));
+    EXPECT_TRUE(Doc().Modified());
+}
+
+// A pipe where the lock file should be never blocks opening or saving: a
+// lock is read only when it is a regular file.
+TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
+{
+    const QString file = SampleCopy();
+    const QString lock = file + QStringLiteral(".lock");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    // An open that blocks on the pipe is released after a few seconds (by
+    // opening its other end), so a fault fails the test instead of hanging it.
+    const QString dropped = docsDir.filePath(QStringLiteral("pipe.ove"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dropped).constData(), 0600), 0);
+    static volatile sig_atomic_t interrupted = 0;
+    static char pipePaths[2][4096];
+    qstrncpy(pipePaths[0], QFile::encodeName(lock).constData(), sizeof pipePaths[0]);
+    qstrncpy(pipePaths[1], QFile::encodeName(dropped).constData(), sizeof pipePaths[1]);
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+        interrupted = 1;
+        for (const char* path : pipePaths) {
+            const int fd = ::open(path, O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        alarm(1);
+    };
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(5);
+    // A pipe dropped on the window is no event file.
+    EXPECT_FALSE(Doc().DropFiles(QStringList{dropped}));
+    TEventLockInfo info;
+    EXPECT_TRUE(ReadEventLock(file, info)); // in use by nobody we know
+    EXPECT_FALSE(EventLockIsOurs(file, info));
+    EXPECT_FALSE(WriteEventLock(file));
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_FALSE(Doc().OpenEventWithPrompt(file));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QStringLiteral("in use by unknown on unknown since ")))
+        << prompts.messages()[0].text.toStdString();
+    prompts.queueMessage(ov::mrYes); // take it over: the pipe goes
+    EXPECT_TRUE(Doc().OpenEventWithPrompt(file));
+    alarm(0);
+    EXPECT_EQ(interrupted, 0) << "reading the lock blocked";
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+    EXPECT_EQ(Doc().Event()->PersonCount(), 115);
+}
+
+// An event file of a few hundred kilobytes whose entities would expand to
+// gigabytes is refused at once, with its name, the line and the reason in
+// the user's language; the open event stays.
+TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
+{
+    QByteArray bomb = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE orvanel-event [\n<!ENTITY x \"" +
+        QByteArray(4000, 'x') + "\">\n]>\n<orvanel-event version=\"2.0\">\n<guests>\n";
+    for (int i = 0; bomb.size() < 304 * 1024; ++i)
+        bomb += "<guest key=\"" + QByteArray::number(i + 1) +
+            "\"><guest-data><SURNAME>&x;</SURNAME><CITY>&x;</CITY></guest-data></guest>\n";
+    bomb += "</guests>\n</orvanel-event>\n";
+    const QString file = SampleCopy();
+    const QString hostile = WriteFile(QStringLiteral("bomb.ove"), bomb);
+    for (const char* lang : {"EN", "DE"}) {
+        SCOPED_TRACE(lang);
+        window.reset();
+        prompts.clearRecord();
+        Window();
+        SwitchLanguage(QString::fromLatin1(lang));
+        ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(Doc().OpenEventWithPrompt(hostile));
+        EXPECT_LT(timer.elapsed(), 10000);
+        ASSERT_EQ(ErrorBoxes(prompts), 1);
+        const QString text = prompts.messages().last().text;
+        EXPECT_TRUE(text.contains(hostile)) << text.toStdString();
+        const bool german = lang[0] == 'D';
+        EXPECT_TRUE(text.contains(QRegularExpression(german ? "Zeile \\d+, Spalte \\d+" : "line \\d+, column \\d+")))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(german ? QString::fromUtf8("Entitäten ergeben mehr als") : "entities expand to more than"))
+            << text.toStdString();
+        EXPECT_EQ(Doc().ELoadedEventFileName(), file);
+        EXPECT_EQ(Doc().Event()->PersonCount(), 115);
+        EXPECT_FALSE(HasLock(hostile));
+        Doc().Close();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+}
+
 TEST_F(ShellTest, RecentFilesMoveToTheFront)
 {
     TUTF8IniFile* user = UserSettingsFile();
@@ -254,6 +428,10 @@ TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
     EXPECT_TRUE(ReadFile(folder + QStringLiteral("/pa?ty-1.ove")).contains("<orvanel-event "));
     EXPECT_FALSE(Doc().Event()->AutoSaveModified());
     EXPECT_TRUE(Doc().Modified());
+    // The copies of a private event (the sample copy is 0600) are private too.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/pa?ty-1.ove")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)

@@ -151,6 +151,38 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     w.SetEModified(false);
 }
 
+// A user object library that would build beyond what a library file may
+// is refused at start-up with a message that names it; the program starts
+// with the shipped library, and the refused file is kept when the user's
+// objects are next saved.
+TEST_F(ShellTest, ARefusedUserLibraryIsNamedAtStartUp)
+{
+    const QString user = UserObjectsFilePath();
+    QDir().mkpath(QFileInfo(user).absolutePath());
+    QByteArray rows = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_OBJECTS>\n";
+    for (int i = 0; i < 1000; ++i)
+        rows += "<seat-row id=\"S" + QByteArray::number(i) +
+            "\" h-length=\"100\" v-length=\"100\" category=\"FAVORITES\"/>\n";
+    rows += "</OV_OBJECTS>\n";
+    WriteFile(QStringLiteral("rows.xml"), rows);
+    ASSERT_TRUE(QFile::copy(docsDir.filePath(QStringLiteral("rows.xml")), user));
+    TOVMainWindow& w = Window();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].kind, ov::MessageKind::Error);
+    EXPECT_TRUE(prompts.messages()[0].text.contains(user)) << prompts.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QStringLiteral("line 5")))
+        << prompts.messages()[0].text.toStdString();
+    ASSERT_NE(EventServices().tableLibrary, nullptr);
+    auto* library = static_cast<TTableLibrary*>(EventServices().tableLibrary);
+    EXPECT_GT(library->ObjectCount(), 30);
+    for (int i = 0; i < library->ObjectCount(); ++i)
+        EXPECT_FALSE(library->ObjectAt(i)->IsUserObject());
+    library->SetUserObjectsModified(true);
+    w.close();
+    window.reset();
+    EXPECT_EQ(ReadFile(user + QStringLiteral(".bak")), rows);
+}
+
 TEST_F(ShellTest, HintsGoToTheStatusLineButNotTheMarkerHints)
 {
     TOVMainWindow& w = Window();

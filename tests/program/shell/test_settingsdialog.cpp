@@ -14,7 +14,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -119,6 +122,67 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
     Window().FormShow(SampleCopy());
     Window().Document().RestartAutoSaveTimer();
     EXPECT_TRUE(Window().Document().AutoSaveTimerActive());
+}
+
+// Numbers typed into the settings are taken as typed: a field within its
+// range is not corrected on every key (150 into the zoom became 800 %, 45
+// into the seat width 200 cm). The value is checked and corrected into the
+// range when the field is left, and OK stores what the fields show.
+TEST_F(ShellTest, SettingsDialogTakesNumbersAsTyped)
+{
+    TOVMainWindow& w = Window();
+    TConfigForm* form = w.ConfigForm();
+    w.FSystemData()->SetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100%"));
+    w.FSystemData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
+    form->Open();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The field's page comes forward, a click puts the caret into it, the
+    // keys replace its text.
+    const auto edit = [&](const QString& id) {
+        auto* e = qobject_cast<QLineEdit*>(form->Frame()->GetField(id)->GetWinControl());
+        for (QWidget* p = e; p; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(p);
+        QTest::mouseClick(e, Qt::LeftButton);
+        EXPECT_TRUE(e->hasFocus()) << qPrintable(id);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        return e;
+    };
+    const auto stored = [&](const QString& id) { return form->Frame()->LocalFormData()->GetField(id); };
+    const struct {
+        const char* field;
+        const char* keys;
+        const char* whileTyping; // stored while the caret is in the field
+        const char* shownAfter;
+        const char* storedAfter;
+    } cases[] = {
+        {"SYS_ROOMVIEW_ZOOMFACTOR", "150", "150%", "150", "150%"},
+        {"SYS_SEATWIDTH", "45", "45cm", "45", "45cm"},
+        // Beyond the range: kept as typed until the field is left.
+        {"SYS_ROOMVIEW_ZOOMFACTOR", "5", "10%", "10", "10%"},
+        {"SYS_SEATWIDTH", "450", "200cm", "200", "200cm"},
+        {"SYS_REPORTVIEW_ZOOMFACTOR", "75", "75%", "75", "75%"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* e = edit(c.field);
+        QTest::keyClicks(e, c.keys);
+        EXPECT_EQ(e->text(), QString(c.keys)) << c.field;
+        EXPECT_EQ(stored(c.field), QString(c.whileTyping)) << c.field;
+        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_FALSE(e->hasFocus());
+        EXPECT_EQ(e->text(), QString(c.shownAfter)) << c.field;
+        EXPECT_EQ(stored(c.field), QString(c.storedAfter)) << c.field;
+    }
+    // Typed and applied without leaving the field: OK stores it.
+    QTest::keyClicks(edit(QStringLiteral("SYS_SEATWIDTH")), "120");
+    QTest::keyClicks(edit(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR")), "250");
+    form->CLOSE_OK->trigger();
+    form->Closed();
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR")), "250%");
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), "120cm");
+    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_REPORTVIEW_ZOOMFACTOR")), "75%");
 }
 
 TEST_F(ShellTest, SettingsDialogChecksTheAutoSaveFolder)

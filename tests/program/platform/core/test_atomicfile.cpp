@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,64 @@ TEST(AtomicFileWriter, WritesNewFileAndReplacesOldOneKeepingBackup)
     ASSERT_TRUE(ov::WriteFileAtomically(path, "third", nullptr, bak));
     EXPECT_EQ(readAll(bak), "second");
     EXPECT_EQ(entries(dir.path()), (QStringList{"event.ove", "event.ove.bak"}));
+}
+
+// An event file that is a symbolic link (to a shared folder, say) is
+// written through the link, which stays a link; its backup keeps the text
+// it showed before, not a second link to the new one.
+TEST(AtomicFileWriter, WritesThroughALinkAndBacksUpTheFileItPointsAt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    const QString real = dir.filePath("shared/event.ove");
+    const QString path = dir.filePath("event.ove");
+    const QString bak = dir.filePath("event.ove.bak");
+    ASSERT_TRUE(ov::WriteFileAtomically(real, "before"));
+    ASSERT_TRUE(QFile::link("shared/event.ove", path));
+
+    for (const QByteArray& text : {QByteArray("after"), QByteArray("again")}) {
+        const QByteArray previous = readAll(path);
+        ASSERT_TRUE(ov::WriteFileAtomically(path, text, nullptr, bak));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(readAll(real), text);
+        EXPECT_FALSE(QFileInfo(bak).isSymLink());
+        EXPECT_EQ(readAll(bak), previous);
+    }
+    EXPECT_EQ(entries(dir.filePath("shared")), QStringList{"event.ove"});
+}
+
+// A new file follows the process's umask; a replaced one keeps its mode; a
+// file asked to take another's mode (an auto-save copy) takes it, also when
+// it replaces an older copy.
+TEST(AtomicFileWriter, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode)
+{
+    QTemporaryDir dir;
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 07777;
+    };
+    const mode_t old = ::umask(027);
+    const QString fresh = dir.filePath("new.ove");
+    EXPECT_TRUE(ov::WriteFileAtomically(fresh, "x"));
+    EXPECT_EQ(mode(fresh), 0640u);
+
+    const QString kept = dir.filePath("private.ove");
+    ASSERT_TRUE(ov::WriteFileAtomically(kept, "x"));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    EXPECT_TRUE(ov::WriteFileAtomically(kept, "y", nullptr, dir.filePath("private.ove.bak")));
+    EXPECT_EQ(mode(kept), 0600u);
+    EXPECT_EQ(mode(dir.filePath("private.ove.bak")), 0600u);
+
+    const QString copy = dir.filePath("private-1.ove");
+    ASSERT_TRUE(ov::WriteFileAtomically(copy, "old copy"));
+    EXPECT_EQ(mode(copy), 0640u);
+    for (int i = 0; i < 2; ++i) {
+        ov::AtomicFileWriter w(copy);
+        w.setModeFrom(kept);
+        ASSERT_TRUE(w.open() && w.write("copy") && w.commit()) << w.errorString().toStdString();
+        EXPECT_EQ(mode(copy), 0600u);
+    }
+    ::umask(old);
 }
 
 TEST(AtomicFileWriter, FailureLeavesOldFileAndIsReported)

@@ -1,8 +1,11 @@
 #include "platform/xmlreader.h"
 
+#include <QElapsedTimer>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -93,6 +96,91 @@ TEST(XmlReader, NeverLoadsOutsideEntitiesAndBoundsExpansion)
     EXPECT_TRUE(log.contains("'Hallo Welt'"));
 }
 
+namespace {
+
+// The peak memory of this process so far, in megabytes.
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A text of `refs` references to one entity of `size` characters, each
+// reference in an element of its own as an event file would hold names.
+QByteArray manyReferences(int refs, int size, const QByteArray& use)
+{
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE orvanel-event [\n<!ENTITY x \"" +
+        QByteArray(size, 'x') + "\">\n]>\n<orvanel-event version=\"2.0\"><guests>\n";
+    for (int i = 0; i < refs; ++i)
+        doc += use;
+    return doc + "</guests></orvanel-event>\n";
+}
+
+} // namespace
+
+// Each entity stays under its own bound, but the references together would
+// make gigabytes out of a few hundred kilobytes: the text is refused before
+// anything is expanded, with the place where the budget ran out.
+TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
+{
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        qint64 line;
+    };
+    const Case bombs[] = {
+        // 300 KB of references in texts, each expanding to 4,000 characters.
+        {"references in texts", manyReferences(25000, 4000, "<g>&x;</g>\n"), 6},
+        {"references in attribute values", manyReferences(25000, 4000, "<g n=\"&x;\"/>\n"), 6},
+        // One attribute default made of references, expanded when the
+        // declarations are read.
+        {"references in an attribute default",
+         "<!DOCTYPE r [<!ENTITY x \"" + QByteArray(4000, 'x') + "\"><!ATTLIST g n CDATA \"" +
+             QByteArray("&x;").repeated(20000) + "\">]><r><g/></r>",
+         1},
+        // References hidden behind character references in a value.
+        {"hidden references",
+         "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(4000, 'a') + "\"><!ENTITY b \"" +
+             QByteArray("&#38;a;").repeated(500) + "\">]><r>" + QByteArray("&b;").repeated(100000) + "</r>",
+         1},
+    };
+    for (const auto& c : bombs) {
+        ov::XmlReader reader;
+        Recorder r;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(reader.parse(c.xml, r)) << c.name;
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        const ov::XmlError e = reader.firstError();
+        EXPECT_EQ(e.kind, ov::XmlErrorKind::ExpansionTooLarge) << c.name << " " << e.toString().toStdString();
+        EXPECT_GE(e.line, c.line) << c.name;
+        // Nothing of the document reached the handler.
+        EXPECT_EQ(r.log, (QStringList{"begin", "end"})) << c.name;
+    }
+    EXPECT_LT(peakMegabytes(), 200);
+
+    // An attribute default without entities, repeated on many elements: the
+    // handler would receive far more than the text holds.
+    QByteArray repeated = "<!DOCTYPE r [<!ATTLIST g n CDATA \"" + QByteArray(100000, 'n') + "\">]><r>";
+    repeated += QByteArray("<g/>").repeated(20000) + "</r>";
+    ov::XmlReader reader;
+    Recorder r;
+    EXPECT_FALSE(reader.parse(repeated, r));
+    EXPECT_EQ(reader.firstError().kind, ov::XmlErrorKind::ExpansionTooLarge);
+    EXPECT_LT(r.log.count("<g"), 100);
+
+    // A modest use of entities stays readable, in a wide encoding too.
+    const QByteArray modest = manyReferences(200, 4000, "<g>&x;</g>\n");
+    EXPECT_TRUE(reader.parse(modest, r)) << reader.firstError().toString().toStdString();
+    EXPECT_EQ(r.log.count(QString("'") + QString(4000, 'x') + "'"), 200);
+    const QString wide = QString::fromUtf8(manyReferences(25000, 4000, "<g>&x;</g>\n"));
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    EXPECT_FALSE(reader.parse(utf16, r));
+    EXPECT_EQ(reader.firstError().kind, ov::XmlErrorKind::ExpansionTooLarge);
+}
+
 TEST(XmlReader, LimitsNestingDepth)
 {
     QByteArray deep;
@@ -104,6 +192,8 @@ TEST(XmlReader, LimitsNestingDepth)
     Recorder r;
     EXPECT_FALSE(limited.parse(deep, r));
     EXPECT_TRUE(limited.firstError().message.contains("32"));
+    EXPECT_EQ(limited.firstError().kind, ov::XmlErrorKind::NestedTooDeep);
+    EXPECT_EQ(limited.firstError().argument, "32");
     EXPECT_EQ(r.log.count("<g"), 32);
 
     ov::XmlReader normal;
