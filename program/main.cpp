@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
         window.show();
         window.FormShow(args.size() > 1 ? args.at(1) : QString());
         FreeSplash();
-        QTimer::singleShot(0, &window, [&window] { ShowTipOfTheDayAtStart(window.FSystemData(), &window); });
+        QTimer::singleShot(0, &window, [&window] { window.ShowTipOfTheDayAtStart(); });
         rc = app.exec();
     } catch (const EOvError& e) {
         FreeSplash();

@@ -8,6 +8,8 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/txtutils.h"
+#include "platform/atomicfile.h"
 #include "platform/colour.h"
 #include "platform/xmlreader.h"
 #include "rooms/dancefloor.h"
@@ -21,10 +23,10 @@
 #include "rooms/userobjects.h"
 #include "rooms/viewservices.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -142,7 +144,7 @@ public:
         } else if (TOV_Object* obj = createFactoryObject(lname, a)) {
             const QString hint = a.Value(QStringLiteral("hint"));
             if (!hint.isEmpty())
-                obj->SetEHint(UnescapeControlText(hint));
+                obj->SetEHint(UnescapeText(hint));
             place(obj, a, a.Value(QStringLiteral("id")));
             opened = true;
         }
@@ -385,17 +387,23 @@ void TTableLibrary::SaveUserObjects(const QString& filename)
 {
     if (!FUserObjectsModified)
         return;
-    QSaveFile f(filename);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    QBuffer f;
+    f.open(QIODevice::WriteOnly);
     WriteXmlLine(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     WriteXmlLine(f, "<OV_OBJECTS>");
     for (const Entry& e : FObjectList)
         if (e.obj->IsUserObject())
             e.obj->WriteXML(f);
     WriteXmlLine(f, "</OV_OBJECTS>");
-    if (!f.commit())
-        throw EInOutError(filename + QStringLiteral(": ") + f.errorString());
+    // The old file stays when the new one cannot be written (a full disk);
+    // the message names the file and the reason.
+    QString error;
+    if (!ov::WriteFileAtomically(filename, f.data(), &error)) {
+        const QString prefix = filename + QStringLiteral(": ");
+        const QString reason = error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+        throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_WRITE_ERROR"),
+                                           QStringLiteral("The file %s cannot be written: %s"), {filename, reason}));
+    }
     FUserObjectsModified = false;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/eventlock.h"
 
 #include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,8 +54,7 @@ bool readLockFile(const QString& lockFile, TEventLockInfo& info)
             info.processId = value;
     }
     const QDateTime time = QFileInfo(lockFile).lastModified();
-    info.time = QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-        QLocale().toString(time.time(), QLocale::LongFormat);
+    info.time = UserDateTimeText(time);
     return true;
 }
 
