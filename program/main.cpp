@@ -5,6 +5,7 @@
 
 #include "dynforms/promptform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
         ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     FreeSplash();
+    TOVLogger::FreeConsole();
     ReleaseLanguageFiles();
     CloseProgramSettingsFiles();
     RunModuleShutdown();
