@@ -5,6 +5,7 @@
 
 #include "dynforms/promptform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
@@ -48,13 +49,14 @@ int main(int argc, char* argv[])
         window.show();
         window.FormShow(args.size() > 1 ? args.at(1) : QString());
         FreeSplash();
-        QTimer::singleShot(0, &window, [&window] { ShowTipOfTheDayAtStart(window.FSystemData(), &window); });
+        QTimer::singleShot(0, &window, [&window] { window.ShowTipOfTheDayAtStart(); });
         rc = app.exec();
     } catch (const EOvError& e) {
         FreeSplash();
         ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     FreeSplash();
+    TOVLogger::FreeConsole();
     ReleaseLanguageFiles();
     CloseProgramSettingsFiles();
     RunModuleShutdown();

@@ -1009,6 +1009,7 @@ void TFormField_TrackBar::SetFieldProperties(const QStringList& attrs)
 void TFormField_Color::Instantiate()
 {
     fControl = makeControl(new TColorPickCombo(fOwner));
+    fControl->SetAllowNoColor(false);
     placeMain(fControl, kEditHeight);
     QObject::connect(fControl, &TColorPickCombo::colorChanged, fControl, [this] { DataChanged(); });
     makeLabel();
@@ -1023,14 +1024,14 @@ void TFormField_Color::SetData(const QString& value)
     bool ok = false;
     const uint argb = t.startsWith(u'#') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
     const QSignalBlocker block(fControl);
-    fControl->AssignGPColor(ok ? argb : 0xFF000000u);
+    fControl->SetActiveGPColor(ok ? argb : 0xFF000000u);
 }
 
 QString TFormField_Color::GetData()
 {
     if (!fControl)
         return QString();
-    return QStringLiteral("#") + QString::number(fControl->ReadGPColor(), 16).toUpper().rightJustified(8, u'0');
+    return QStringLiteral("#") + QString::number(fControl->ActiveGPColor(), 16).toUpper().rightJustified(8, u'0');
 }
 
 QWidget* TFormField_Color::GetWinControl() { return fControl; }

@@ -214,12 +214,9 @@ void TFieldSelListBox::widthEdited(bool rewrite)
     TFieldItem* f = FieldAt(currentRow());
     if (!f)
         return;
-    // The number counts as the spin button's position, kept inside its range.
+    // The typed number is the spin button's position (it reads its edit
+    // back), kept inside its range.
     TUpDown32* spin = WidthEdit->SpinEdit();
-    bool ok = false;
-    const int typed = WidthEdit->text().toInt(&ok);
-    if (ok)
-        spin->SetPosition(std::clamp(typed, spin->Min(), spin->Max()));
     const int width = spin->Position();
     if (rewrite && WidthEdit->text() != QString::number(width))
         WidthEdit->TextFromSpin();

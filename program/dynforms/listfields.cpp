@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 
+#include "foundation/controls/ovtrees.h"
 #include "foundation/dataset.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -131,9 +132,9 @@ QListWidget* NewFieldListWidget(QWidget* parent, TFormField* field)
     return new FieldDragControl<QListWidget>(parent, field);
 }
 
-QTreeWidget* NewFieldTreeWidget(QWidget* parent, TFormField* field)
+TDataListView* NewFieldDataListView(QWidget* parent, TFormField* field)
 {
-    return new FieldDragControl<QTreeWidget>(parent, field);
+    return new FieldDragControl<TDataListView>(parent, field);
 }
 
 unsigned ReadListFieldFlags(const QStringList& attrs)
@@ -277,11 +278,11 @@ TFormField_ListView::~TFormField_ListView() { delete FActionModule; }
 
 void TFormField_ListView::Instantiate()
 {
-    fControl = makeControl(NewFieldTreeWidget(fOwner, this));
-    fControl->setRootIsDecorated(false);
-    fControl->setItemsExpandable(false);
-    fControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fControl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fControl = makeControl(NewFieldDataListView(fOwner, this));
+    // Each row carries its data: a double click shows it in the details
+    // prompt, and a confirmed edit is written back.
+    fControl->SetDetailsPromptID(FDetailsPrompt);
+    fControl->OnChange = [this](TDataListView*) { detailsEdited(); };
     fControl->setSelectionMode((fFlags & TFormField_ListBox::lbfMultiselect) ? QAbstractItemView::ExtendedSelection
                                                                              : QAbstractItemView::SingleSelection);
     fControl->header()->setSectionsClickable(false);
@@ -295,10 +296,6 @@ void TFormField_ListView::Instantiate()
     new DeleteKeyHook(fControl, [this] {
         if (fFlags & TFormField_ListBox::lbfCanRemove)
             RemoveSelectedFromField();
-    });
-    QObject::connect(fControl, &QTreeWidget::itemDoubleClicked, fControl, [this] {
-        if (CanEditDetails())
-            DoEditDetails();
     });
     const QStringList keys = ReadCommaList(fid);
     QStringList titles;
@@ -373,7 +370,7 @@ void TFormField_ListView::rebuild()
             const QString v = row->GetField(fColumns[c]->Id());
             cells << (c == 0 ? LocalizedText(QStringLiteral("DATA_TEXT"), v, v) : v);
         }
-        auto* item = new QTreeWidgetItem(fControl, cells);
+        auto* item = new TDataListItem(fControl, cells, row.get());
         for (int c = 0; c < int(fColumns.size()) && c < fColAlign.size(); ++c) {
             const QString a = fColAlign[c].trimmed().toLower();
             item->setTextAlignment(c,
@@ -469,18 +466,14 @@ void TFormField_ListView::RemoveSelectedFromField()
     writeBack();
 }
 
-bool TFormField_ListView::DoEditDetails()
+bool TFormField_ListView::DoEditDetails() { return fControl && CanEditDetails() && fControl->ExecuteDetailsPrompt(); }
+
+void TFormField_ListView::detailsEdited()
 {
     const int r = SelectedRow();
-    if (r < 0 || FDetailsPrompt.isEmpty())
-        return false;
-    TGenericDataSet* row = fContents[size_t(r)].get();
-    if (!ShowDynamicPrompt(FDetailsPrompt, row))
-        return false;
     rebuild();
     writeBack();
     SelectRow(r);
-    return true;
 }
 
 std::unique_ptr<TGenericDataSet> TFormField_ListView::newRow(const QString& text, TGenericDataSet* object)

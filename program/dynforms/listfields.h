@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class TDataListView;
 class TGenericDataSet;
 class TFormField_ListView;
 
@@ -107,7 +108,7 @@ public:
     // drag from outside the forms, which adds nothing.
     void DragDrop(const TFormFieldDragObject* source, int position);
 
-    QTreeWidget* fControl = nullptr;
+    TDataListView* fControl = nullptr;
     std::vector<std::unique_ptr<TGenericDataSet>> fContents;
     std::vector<std::unique_ptr<TFormField_LVColumn>> fColumns;
     QStringList fColAlign;
@@ -121,6 +122,8 @@ public:
 private:
     std::unique_ptr<TGenericDataSet> newRow(const QString& text, TGenericDataSet* object);
     void rebuild();
+    // The details prompt confirmed an edit of the selected row.
+    void detailsEdited();
     void writeBack();
     void moveSelected(int delta);
     bool fWriting = false;
@@ -182,4 +185,4 @@ class QListWidget;
 // The list box and list view controls of list fields: they start drags of
 // the field's selection and hand drops to the field.
 QListWidget* NewFieldListWidget(QWidget* parent, TFormField* field);
-QTreeWidget* NewFieldTreeWidget(QWidget* parent, TFormField* field);
+TDataListView* NewFieldDataListView(QWidget* parent, TFormField* field);

@@ -108,8 +108,17 @@ void TDynamicPromptForm::CANCEL_BUTTONExecute() { done(QDialog::Rejected); }
 void TDynamicPromptForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
-        move(active->mapToGlobal(fdynform->PopupPos()));
+    // At the form's own position in the window that opened it; without one
+    // (left and top not given) centred on that window.
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || owner == this)
+        owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner != this) {
+        if (fdynform->PopupPos().isNull())
+            move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+        else
+            move(owner->mapToGlobal(fdynform->PopupPos()));
+    }
     fdynform->Activate();
 }
 

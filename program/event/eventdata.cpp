@@ -586,6 +586,4 @@ void InstallEventServices()
             return g_readRoleConfig;
         return ProgramRoleConfig();
     };
-    if (!s.foldToAscii)
-        s.foldToAscii = [](const QString& text) { return IcuFoldToAscii(text); };
 }

@@ -7,6 +7,7 @@
 #include "event/reportlist.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/txtutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"

@@ -1,13 +1,9 @@
-// The event's saved reports and the ICU services of the guest searches.
+// The event's saved reports.
 
 #include "event/reportlist.h"
 
 #include "foundation/ovutils.h"
 #include "rooms/roomxml.h"
-
-#include <unicode/regex.h>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 
@@ -81,86 +77,4 @@ void TReportList::WriteXML(QIODevice& textfile)
     for (const auto& r : FReports)
         r->WriteXML(textfile);
     WriteXmlLine(textfile, "</reports>");
-}
-
-// ---------------------------------------------------------------------------
-// ICU services
-
-namespace {
-
-icu::UnicodeString ToIcu(const QString& s)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), static_cast<int32_t>(s.size()));
-}
-
-QString FromIcu(const icu::UnicodeString& s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
-}
-
-// Matching stops after about this many milliseconds' worth of steps.
-constexpr int32_t RegexTimeLimit = 1000;
-
-} // namespace
-
-QString IcuFoldToAscii(const QString& text)
-{
-    static std::unique_ptr<icu::Transliterator> translit = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(
-            icu::Transliterator::createInstance(icu::UnicodeString("Latin-ASCII"), UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(t) : nullptr;
-    }();
-    if (!translit)
-        return text;
-    icu::UnicodeString s = ToIcu(text);
-    translit->transliterate(s);
-    return FromIcu(s);
-}
-
-QString WildcardToRegex(const QString& pattern)
-{
-    QString re = QStringLiteral("^");
-    for (QChar c : pattern) {
-        if (c == u'*') {
-            re += QStringLiteral(".*");
-        } else if (c == u'?') {
-            re += u'.';
-        } else {
-            // Every ASCII character other than a letter or digit is quoted:
-            // in a pattern each stands for itself, whatever it means to the
-            // expression syntax (+, {, |, #, - ...).
-            if (c.unicode() < 128 && !c.isLetterOrNumber() && !c.isSpace())
-                re += u'\\';
-            re += c;
-        }
-    }
-    return re + u'$';
-}
-
-TIcuRegex::TIcuRegex(const QString& pattern)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError perr;
-    icu::RegexPattern* p = icu::RegexPattern::compile(ToIcu(pattern), 0, perr, status);
-    if (U_SUCCESS(status))
-        FPattern = p;
-    else
-        delete p;
-}
-
-TIcuRegex::~TIcuRegex() { delete static_cast<icu::RegexPattern*>(FPattern); }
-
-bool TIcuRegex::Match(const QString& text) const
-{
-    if (!FPattern)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString input = ToIcu(text);
-    std::unique_ptr<icu::RegexMatcher> m(static_cast<icu::RegexPattern*>(FPattern)->matcher(input, status));
-    if (U_FAILURE(status) || !m)
-        return false;
-    m->setTimeLimit(RegexTimeLimit, status);
-    const bool found = m->matches(status);
-    return U_SUCCESS(status) && found;
 }

@@ -60,28 +60,3 @@ public:
 private:
     std::vector<std::unique_ptr<TOV_Report>> FReports;
 };
-
-// ---------------------------------------------------------------------------
-// The ICU services the guest searches use: transliteration to ASCII and
-// regular expressions (the program's own ICU; no layout library needed).
-
-// The text transliterated by "Latin-ASCII".
-QString IcuFoldToAscii(const QString& text);
-// "^...$" with * -> .*, ? -> . and every other ASCII character that is not a
-// letter, digit or blank quoted.
-QString WildcardToRegex(const QString& pattern);
-
-// A compiled expression (case-sensitive, whole text); invalid patterns give
-// an object whose IsValid() is false.
-class TIcuRegex {
-public:
-    explicit TIcuRegex(const QString& pattern);
-    ~TIcuRegex();
-    TIcuRegex(const TIcuRegex&) = delete;
-    TIcuRegex& operator=(const TIcuRegex&) = delete;
-    bool IsValid() const { return FPattern != nullptr; }
-    bool Match(const QString& text) const;
-
-private:
-    void* FPattern = nullptr; // icu::RegexPattern
-};

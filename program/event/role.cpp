@@ -791,9 +791,9 @@ void TRoleConfig::ResolveRoleConfig()
                     const int s = state.value(m, 0);
                     if (s == 1 || m->FRoleId == 0) {
                         HugeBitsetExclude(top.role->FSubRoles, m->FRoleId);
-                        LogText(QStringLiteral("Role %1: member role %2 would close a cycle and was dropped")
-                                    .arg(top.role->FRoleId)
-                                    .arg(m->FRoleId));
+                        const QString key = QStringLiteral("ROLE_CYCLE_DROPPED %d %d");
+                        LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key,
+                                                 {top.role->FRoleId, m->FRoleId}));
                     } else if (s == 0) {
                         state.insert(m, 1);
                         stack.push_back({m, m->GetSubRoleList(), 0});

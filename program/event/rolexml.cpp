@@ -6,6 +6,7 @@
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/atomicfile.h"
@@ -98,8 +99,10 @@ bool TRoleConfig::ReadSystemRoleConfigXML(const QString& configfile)
         if (f.open(QIODevice::ReadOnly)) {
             QString error;
             read = ParseRoleConfigXml(this, f.readAll(), &error);
-            if (!read)
-                LogText(configfile + QStringLiteral(": ") + error);
+            if (!read) {
+                const QString key = QStringLiteral("ROLE_FILE_ERROR %s %s");
+                LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key, {configfile, error}));
+            }
         }
     }
     ResolveRoleConfig();

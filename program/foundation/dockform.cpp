@@ -4,6 +4,9 @@
 #include "foundation/ovuil.h"
 
 #include <QCloseEvent>
+#include <QPalette>
+
+#include <algorithm>
 
 TDockableForm::TDockableForm(QWidget* parent) : QWidget(parent) {}
 
@@ -53,4 +56,126 @@ void TDockableForm::closeEvent(QCloseEvent* event)
     hide();
     if (TOVMainForm* mf = MainForm())
         mf->ShowDockPanel(parentWidget(), false, nullptr);
+}
+
+// ---- The translucent drag picture ----------------------------------------------------------
+
+TAlphaBlendForm::TAlphaBlendForm()
+    : QWidget(nullptr,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                  Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("AlphaBlendForm"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setWindowOpacity(100.0 / 255.0);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(96, 111, 151));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+TDragDockObjectEx_AlphaBlend::TDragDockObjectEx_AlphaBlend(QWidget* control)
+    : FControl(control), FForm(new TAlphaBlendForm())
+{
+}
+
+TDragDockObjectEx_AlphaBlend::~TDragDockObjectEx_AlphaBlend() { delete FForm; }
+
+void TDragDockObjectEx_AlphaBlend::DrawDragDockImage()
+{
+    FForm->setGeometry(DockRect);
+    if (!FForm->isVisible())
+        FForm->show();
+}
+
+// ---- The left dock site ------------------------------------------------------------------------
+
+TDockZone TDockSitePanel::ComputeDockingRect(QSize client, QPoint p, QRect& dockRect)
+{
+    const int w = client.width();
+    const int h = client.height();
+    const int h2 = h / 2;
+    auto inside = [&](int l, int t, int r, int b) { return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b; };
+    if (inside(0, 0, w, h2)) {
+        dockRect = QRect(QPoint(0, 0), QPoint(w, h2));
+        return TDockZone::alTop;
+    }
+    if (inside(0, h2, w, h)) {
+        dockRect = QRect(QPoint(0, h2), QPoint(w, h));
+        return TDockZone::alBottom;
+    }
+    return TDockZone::alNone;
+}
+
+TDockZone TDockSitePanel::GetDockEdge(int y, int height)
+{
+    if (y <= 0)
+        return TDockZone::alTop;
+    if (y >= height)
+        return TDockZone::alBottom;
+    return y <= height - y ? TDockZone::alTop : TDockZone::alBottom;
+}
+
+// ---- Dock drags --------------------------------------------------------------------------------
+
+namespace {
+TDockDragTracker* g_currentDrag = nullptr;
+}
+
+TDockDragTracker::TDockDragTracker(IDockSites* sites, QWidget* window, QPoint pressGlobal)
+    : FSites(sites), FWindow(window), FPress(pressGlobal)
+{
+    // The window keeps the place under the mouse that it had at the press
+    // (inside its first 20 pixels, so the mouse stays on its caption).
+    if (window) {
+        const QPoint inWindow = pressGlobal - window->mapToGlobal(QPoint(0, 0));
+        FGrabOffset = QPoint(std::clamp(inWindow.x(), 0, std::max(window->width() - 1, 0)), 8);
+    }
+}
+
+TDockDragTracker::~TDockDragTracker()
+{
+    if (g_currentDrag == this)
+        g_currentDrag = nullptr;
+}
+
+TDockDragTracker* TDockDragTracker::Current() { return g_currentDrag; }
+
+void TDockDragTracker::update(QPoint globalPos)
+{
+    QRect rect(globalPos - FGrabOffset, FWindow->size());
+    if (FSites)
+        FSites->DockOver(FWindow, globalPos, rect);
+    FDrag->DockRect = rect;
+    FDrag->DrawDragDockImage();
+}
+
+void TDockDragTracker::Move(QPoint globalPos)
+{
+    if (!FWindow)
+        return;
+    if (!FDrag) {
+        if ((globalPos - FPress).manhattanLength() < kThreshold)
+            return;
+        FDrag = std::make_unique<TDragDockObjectEx_AlphaBlend>(FWindow);
+        g_currentDrag = this;
+    }
+    update(globalPos);
+}
+
+bool TDockDragTracker::Release(QPoint globalPos)
+{
+    if (!FDrag || !FWindow) {
+        FDrag.reset();
+        return false;
+    }
+    update(globalPos);
+    const QRect rect = FDrag->DockRect;
+    FDrag.reset(); // the picture goes before the window lands
+    if (g_currentDrag == this)
+        g_currentDrag = nullptr;
+    if (FSites)
+        FSites->DockDrop(FWindow, globalPos, rect);
+    return true;
 }

@@ -4,8 +4,11 @@
 // previews). Closing such a window only hides it and lets the main window
 // re-lay its dock site out; it is never freed by closing.
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <memory>
 
 enum class TDockZone { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -33,4 +36,89 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+};
+
+// The translucent rectangle that shows where a dragged window would land:
+// a frameless window in slate blue at 100 of 255 opacity that the mouse
+// passes through.
+class TAlphaBlendForm : public QWidget {
+    Q_OBJECT
+public:
+    TAlphaBlendForm();
+};
+
+// One drag of a dockable window: the window, the rectangle it would take
+// (screen coordinates) and the translucent picture of that rectangle, which
+// exists as long as the drag.
+class TDragDockObjectEx_AlphaBlend {
+public:
+    explicit TDragDockObjectEx_AlphaBlend(QWidget* control);
+    ~TDragDockObjectEx_AlphaBlend();
+    TDragDockObjectEx_AlphaBlend(const TDragDockObjectEx_AlphaBlend&) = delete;
+    TDragDockObjectEx_AlphaBlend& operator=(const TDragDockObjectEx_AlphaBlend&) = delete;
+    QWidget* Control() const { return FControl; }
+    // Shows the picture at DockRect (it is moved, not redrawn, as the
+    // mouse moves).
+    void DrawDragDockImage();
+    TAlphaBlendForm* Form() const { return FForm; }
+    QRect DockRect;
+
+private:
+    QWidget* FControl;
+    TAlphaBlendForm* FForm;
+};
+
+// The zones of the main window's left dock site, whose windows stand one
+// above the other: the upper half of the site docks a window above the
+// others, the lower half below them.
+class TDockSitePanel {
+public:
+    // The zone of a point of the site (client coordinates): alTop for the
+    // upper half, alBottom for the lower (a point at exactly half the
+    // height is in the lower half), alNone outside; the rectangle is the
+    // half.
+    static TDockZone ComputeDockingRect(QSize client, QPoint mousePos, QRect& dockRect);
+    // The edge a window dropped at height `y` of a site `height` high goes
+    // to: the nearer of top and bottom (top on a tie).
+    static TDockZone GetDockEdge(int y, int height);
+};
+
+// Where a dragged window can go; the main window answers. Positions and
+// rectangles are in screen coordinates.
+class IDockSites {
+public:
+    virtual ~IDockSites() = default;
+    // Whether a site takes `window` dropped at `globalPos`, and the
+    // rectangle it would take there (left unchanged when no site takes it:
+    // the window then floats at that rectangle).
+    virtual bool DockOver(QWidget* window, QPoint globalPos, QRect& dockRect) = 0;
+    // Docks the window where DockOver said, or floats it at `dockRect`.
+    virtual void DockDrop(QWidget* window, QPoint globalPos, const QRect& dockRect) = 0;
+};
+
+// A dock drag driven by the mouse events of the control it starts on (a
+// tab, a caption strip): it starts once the mouse has moved 20 pixels with
+// the button down, shows the translucent picture of where the window would
+// land while it moves, and drops the window where the button is released.
+class TDockDragTracker {
+public:
+    static constexpr int kThreshold = 20;
+    TDockDragTracker(IDockSites* sites, QWidget* window, QPoint pressGlobal);
+    ~TDockDragTracker();
+    // False until the mouse has gone far enough.
+    bool Dragging() const { return FDrag != nullptr; }
+    void Move(QPoint globalPos);
+    // Ends the drag: drops the window when it was dragged. True when it was.
+    bool Release(QPoint globalPos);
+    TDragDockObjectEx_AlphaBlend* DragObject() const { return FDrag.get(); }
+    // The drag in progress, for tests and pictures; nullptr when none.
+    static TDockDragTracker* Current();
+
+private:
+    void update(QPoint globalPos);
+    IDockSites* FSites;
+    QPointer<QWidget> FWindow;
+    QPoint FPress;
+    QPoint FGrabOffset;
+    std::unique_ptr<TDragDockObjectEx_AlphaBlend> FDrag;
 };

@@ -1,6 +1,7 @@
 #include "foundation/inifile.h"
 
 #include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "platform/atomicfile.h"
 #include "platform/hiddenchars.h"
@@ -159,6 +160,8 @@ public:
 
     // Returns false when the file could not be written; the copy in memory
     // then goes back to what the disk holds.
+    const QString& lastError() const { return lastError_; }
+
     bool write(const QString& section, const QString& key, const QString& value)
     {
         refresh();
@@ -323,7 +326,11 @@ private:
             bytes += line.toUtf8();
             bytes += eol_.toLatin1();
         }
-        if (!ov::WriteFileAtomically(path_, bytes)) {
+        QString error;
+        if (!ov::WriteFileAtomically(path_, bytes, &error)) {
+            // The reason, without the file name the writer puts in front.
+            const QString prefix = QFileInfo(path_).absoluteFilePath() + QStringLiteral(": ");
+            lastError_ = error.startsWith(prefix) ? error.mid(prefix.size()) : error;
             loaded_ = false; // go back to what the disk holds
             return false;
         }
@@ -334,6 +341,7 @@ private:
     }
 
     QString path_;
+    QString lastError_; // why the last save failed
     QStringList lines_;
     bool loaded_ = false;
     bool bom_ = false;
@@ -367,9 +375,23 @@ std::shared_ptr<IniDocument> openDocument(const QString& fileName)
 
 namespace {
 
-[[noreturn]] void raiseCannotWrite(const QString& fileName)
+// "<file> cannot be written: <reason>" in the user's language. Looking the
+// text up may itself record a missing text in an ini file: a failure there
+// while this message is being made uses the built-in text.
+[[noreturn]] void raiseCannotWrite(const QString& fileName, const QString& reason)
 {
-    throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    static bool making = false;
+    const QString def = QStringLiteral("The file %s cannot be written: %s");
+    QString text;
+    if (making) {
+        text = ov::FormatChecked(def, def, {fileName, reason});
+    } else {
+        making = true;
+        text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_WRITE_ERROR"), def,
+                                {fileName, reason});
+        making = false;
+    }
+    throw EIniFileException(text);
 }
 
 } // namespace
@@ -405,7 +427,7 @@ QString TUTF8IniFile::ReadString(const QString& section, const QString& ident, c
 void TUTF8IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     if (!doc_->write(Section(section), Key(ident), ov::EncodeIniText(value, ov::IniPart::Value)))
-        raiseCannotWrite(FileName());
+        raiseCannotWrite(FileName(), doc_->lastError());
 }
 
 void TUTF8IniFile::ReadSection(const QString& section, QStringList& strings)
@@ -426,7 +448,7 @@ void TUTF8IniFile::ReadSectionValues(const QString& section, QStringList& string
 void TUTF8IniFile::EraseSection(const QString& section)
 {
     if (!doc_->eraseSection(Section(section)))
-        raiseCannotWrite(FileName());
+        raiseCannotWrite(FileName(), doc_->lastError());
 }
 
 void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident)
@@ -441,7 +463,7 @@ void TUTF8IniFile::BeginUpdate() { doc_->beginUpdate(); }
 void TUTF8IniFile::EndUpdate()
 {
     if (!doc_->endUpdate())
-        raiseCannotWrite(FileName());
+        raiseCannotWrite(FileName(), doc_->lastError());
 }
 
 // ---- TUTF8ConfigFile ---------------------------------------------------------

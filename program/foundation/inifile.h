@@ -6,7 +6,8 @@
 // matched without regard to case; blanks around keys and values are dropped;
 // values of any length are kept whole. Every write reaches the disk at once
 // through the atomic file writer (the old file stays when a write fails, and
-// EIniFileException "In <file> kann nicht geschrieben werden" is raised).
+// EIniFileException "The file <file> cannot be written: <reason>", in the
+// user's language, is raised).
 // All objects on the same file share one in-memory copy, so a write through
 // one is seen by the others at once; a file changed on disk by someone else
 // is read again.

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QEvent;
@@ -153,6 +154,9 @@ public:
     virtual TNamedImageList* TinyRoleImages() = 0;
     virtual TGPImageList* GPRoleImages() = 0;
     virtual TNamedImageList* ActionImages() = 0;
+    // The large (24 x 24) pictures of the actions, at the same indexes as
+    // ActionImages.
+    virtual TNamedImageList* LargeActionImages() { return nullptr; }
     virtual TNamedImageList* DBDragImages() = 0;
     // The role image list index of the image whose id is given as text (not a
     // number: 0).
@@ -164,8 +168,16 @@ public:
     virtual TTableView* GetTableView() = 0;
     virtual void UpdateRoomLists() = 0;
     virtual void UpdateGuestScores() = 0;
-    // The picture open dialog; false when cancelled.
-    virtual bool SelectImagePath(QString& path) = 0;
+    // The picture open dialog, opening in `startFolder` (the user's images
+    // folder when empty); false when cancelled.
+    virtual bool SelectImagePath(QString& path, const QString& startFolder) = 0;
+    bool SelectImagePath(QString& path) { return SelectImagePath(path, QString()); }
+    // The same with several files: true when the user chose files, which
+    // are appended to `files`; on cancel `files` stays as it was.
+    virtual bool SelectImagePathMulti(const QString& startFolder, QStringList& files) = 0;
+    // Whether tables grouped together become one table group
+    // (SYS_CREATETABLEGROUPS: 1 yes, 2 no, else the user is asked).
+    virtual bool AutoGroupTables() { return false; }
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
     // Incremented by the blink timer; blinking marks show on even counts.
     virtual int BlinkCounter() const = 0;

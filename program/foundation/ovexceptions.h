@@ -16,7 +16,8 @@ private:
     QString message_;
 };
 
-// A settings file could not be written ("In %s kann nicht geschrieben werden").
+// A settings file could not be written (PROMPT_TEXTS FILE_WRITE_ERROR: the
+// file and the reason).
 class EIniFileException : public EOvError {
 public:
     using EOvError::EOvError;

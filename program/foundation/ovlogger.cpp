@@ -24,7 +24,8 @@ TLogConsoleForm* console()
 
 TLogConsoleForm::TLogConsoleForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(QStringLiteral("Log"));
+    setObjectName(QStringLiteral("LogConsoleForm"));
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("LOGCONSOLE"), QStringLiteral("Log")));
     resize(527, 337);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "foundation/ovmenus.h"
 
+#include "foundation/controls/ovcontrols.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/xmlerrortext.h"
@@ -46,7 +47,7 @@ TSeatRoleMenuFiller& seatRoleMenuFiller()
 
 void SetSeatRoleMenuFiller(TSeatRoleMenuFiller filler) { seatRoleMenuFiller() = std::move(filler); }
 
-void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLevel) const
+void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, TFillMode mode) const
 {
     for (const auto& sub : FSubItems) {
         if (sub->FType == TOV_MenuType::mnuSeparator) {
@@ -64,27 +65,41 @@ void TOV_MenuItem::fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLe
                 seatRoleMenuFiller()(child);
             continue;
         }
-        if (!sub->FCaption.isEmpty() || (!sub->FSubItems.empty() && !action)) {
-            QMenu* child = menu->addMenu(menuCaption(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption));
+        if (mode == TFillMode::MenuBar && !sub->FCaption.isEmpty()) {
+            // In a menu bar a caption key heads a sub-menu.
+            QMenu* child = menu->addMenu(menuCaption(sub->FCaption));
             child->menuAction()->setObjectName(sub->FCaption);
-            sub->fillMenu(child, lookup, false);
-        } else if (action) {
-            if (!sub->FSubItems.empty() && !action->menu<QMenu*>()) {
-                QMenu* child = menu->addMenu(action->icon(), action->text());
-                child->menuAction()->setObjectName(action->objectName());
+            sub->fillMenu(child, lookup, mode);
+            continue;
+        }
+        if (!sub->FSubItems.empty()) {
+            // An entry with entries of its own opens them; below the first
+            // level of a context menu only entries with a command are shown.
+            if (!action && mode == TFillMode::PopupSub)
+                continue;
+            const TFillMode below = mode == TFillMode::MenuBar ? mode : TFillMode::PopupSub;
+            if (action && action->menu<QMenu*>()) {
+                menu->addAction(action);
+                continue;
+            }
+            QMenu* child = action ? menu->addMenu(action->icon(), action->text())
+                                  : menu->addMenu(menuCaption(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption));
+            child->menuAction()->setObjectName(action ? action->objectName() : sub->FAction);
+            if (action)
                 QObject::connect(action, &QAction::changed, child, [child, action] {
                     child->setTitle(action->text());
                     child->menuAction()->setEnabled(action->isEnabled());
                     child->menuAction()->setVisible(action->isVisible());
                 });
-                sub->fillMenu(child, lookup, false);
-            } else {
-                menu->addAction(action);
-            }
-        } else if (topLevel) {
+            sub->fillMenu(child, lookup, below);
+        } else if (action) {
+            // A context menu's entry is its command, whether or not it names
+            // a caption key (the command's caption shows).
+            menu->addAction(action);
+        } else if (mode == TFillMode::PopupTop) {
             // An entry whose action does not exist stays visible in a
             // context menu, without a command behind it.
-            QAction* placeholder = menu->addAction(sub->FAction);
+            QAction* placeholder = menu->addAction(sub->FCaption.isEmpty() ? sub->FAction : menuCaption(sub->FCaption));
             placeholder->setEnabled(false);
         }
     }
@@ -102,7 +117,7 @@ void TOV_MenuItem::CreateActionClients(QMenuBar* bar, const TActionLookup& looku
                                                     : menuCaption(sub->FCaption);
             QMenu* menu = bar->addMenu(title);
             menu->menuAction()->setObjectName(sub->FCaption.isEmpty() ? sub->FAction : sub->FCaption);
-            sub->fillMenu(menu, lookup, false);
+            sub->fillMenu(menu, lookup, TFillMode::MenuBar);
         } else if (action) {
             bar->addAction(action);
         }
@@ -112,7 +127,7 @@ void TOV_MenuItem::CreateActionClients(QMenuBar* bar, const TActionLookup& looku
 void TOV_MenuItem::ConfigurePopupMenu(QMenu* menu, const TActionLookup& lookup) const
 {
     menu->clear();
-    fillMenu(menu, lookup, true);
+    fillMenu(menu, lookup, TFillMode::PopupTop);
 }
 
 void TOV_MenuItem::ConfigureToolbar(QToolBar* toolbar, const TActionLookup& lookup) const
@@ -126,11 +141,8 @@ void TOV_MenuItem::ConfigureToolbar(QToolBar* toolbar, const TActionLookup& look
         if (!action)
             continue;
         if (!sub->FSubItems.empty()) {
-            auto* button = new QToolButton(toolbar);
+            auto* button = new TOVToolbutton(toolbar);
             button->setDefaultAction(action);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-            button->setToolButtonStyle(toolbar->toolButtonStyle());
-            QObject::connect(toolbar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
             auto* popup = new QMenu(button);
             sub->ConfigurePopupMenu(popup, lookup);
             button->setMenu(popup);

@@ -45,15 +45,18 @@ public:
     // that key's text, any other entry the action found. Existing content is
     // removed first.
     void CreateActionClients(QMenuBar* bar, const TActionLookup& lookup) const;
-    // Rebuilds a popup menu from the sub-items. First-level entries whose
-    // action is missing stay as disabled items captioned with their key.
+    // Rebuilds a popup menu from the sub-items: each entry is its action
+    // (a caption key heads no sub-menu here), an entry with entries of its
+    // own opens them. First-level entries whose action is missing stay as
+    // disabled items captioned with their key; below, they are left out.
     void ConfigurePopupMenu(QMenu* menu, const TActionLookup& lookup) const;
     // Adds tool buttons for the sub-items in document order; entries without
     // action are skipped, an entry with sub-items gets a drop-down menu.
     void ConfigureToolbar(QToolBar* toolbar, const TActionLookup& lookup) const;
 
 private:
-    void fillMenu(QMenu* menu, const TActionLookup& lookup, bool topLevel) const;
+    enum class TFillMode { MenuBar, PopupTop, PopupSub };
+    void fillMenu(QMenu* menu, const TActionLookup& lookup, TFillMode mode) const;
 };
 
 class TOV_MenuList {

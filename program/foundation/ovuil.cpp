@@ -218,6 +218,24 @@ QString SystemLanguageCode()
     return QLocale::languageToCode(system.language(), QLocale::ISO639Part1);
 }
 
+QLocale UserLocale()
+{
+    const QString code = CurrentLanguageCode();
+    const QLocale system = QLocale::system();
+    if (code.isEmpty() ||
+        QLocale::languageToCode(system.language(), QLocale::ISO639Part1).compare(code, Qt::CaseInsensitive) == 0)
+        return system;
+    return QLocale(code.toLower());
+}
+
+QString UserDateTimeText(const QDateTime& time)
+{
+    const QLocale locale = UserLocale();
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+        locale.toString(local.time(), QLocale::ShortFormat);
+}
+
 bool StartsWithText(const QString& text, const QString& prefix)
 {
     return text.size() >= prefix.size() &&

@@ -11,6 +11,8 @@
 #include "platform/checkedformat.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 class TOVLangInifile;
@@ -58,6 +60,12 @@ QAction* LanguageAction(const QString& code);
 
 // The two-letter ISO 639 code of the system's locale; empty when none.
 QString SystemLanguageCode();
+// The locale of the program's language: the system's own when it speaks
+// that language (with its country's formats), else the language's.
+QLocale UserLocale();
+// A date and time as the user reads them: short date and hours and minutes
+// in the user's locale, local time.
+QString UserDateTimeText(const QDateTime& time);
 bool StartsWithText(const QString& text, const QString& prefix); // ASCII case-insensitive
 bool EndsWithText(const QString& text, const QString& suffix);   // ASCII case-insensitive
 

@@ -4,11 +4,13 @@
 
 #include "event/fields.h"
 #include "event/reportlist.h"
+#include "foundation/controls/ovtrees.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
+#include "foundation/txtutils.h"
 #include "platform/colour.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
@@ -362,7 +364,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(ToolBar1);
 
-    tree_ = new QTreeView(this);
+    tree_ = new TOVVirtualStringTree(this);
     tree_->setObjectName(QStringLiteral("GuestListTreeView"));
     model_ = new TTreeNodeModel(this);
     tree_->setModel(model_);
@@ -895,16 +897,14 @@ bool TBaseTreeviewFrame::GuestMatches(TOV_Guest* guest, const QString& findname,
     const bool pattern = s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
     auto prep = [matchcase](const QString& t) { return matchcase ? t : t.toUpper(); };
     if (pattern) {
-        QString rx = WildcardToRegex(QStringLiteral("*") + FoldToAscii(s) + QStringLiteral("*"));
-        if (!matchcase)
-            rx = rx.toUpper();
-        const QRegularExpression re(rx);
-        if (re.isValid()) {
+        const QString rx = WildcardToRegex(QStringLiteral("*") + FoldToAscii(s) + QStringLiteral("*"));
+        const TIcuRegex re(rx, !matchcase);
+        if (re.IsValid()) {
             const QString first = guest->GuestNameFirst();
             const QString last = guest->GuestNameLast();
             for (const QString& t :
                  {guest->GuestName(), last, first, guest->GuestASCIIName(), FoldToAscii(first), FoldToAscii(last)})
-                if (re.match(prep(t)).hasMatch())
+                if (re.Match(t))
                     return true;
             return false;
         }

@@ -3,6 +3,7 @@
 #include "platform/messageform.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLoggingCategory>
@@ -56,6 +57,16 @@ public:
         qCWarning(lcPrompts) << "print dialog not shown";
         return false;
     }
+    std::optional<QColor> chooseColor(ColorChooserRequest& r) override
+    {
+        qCWarning(lcPrompts) << "colour dialog not shown:" << r.caption;
+        return std::nullopt;
+    }
+    int runDialog(QDialog& dialog) override
+    {
+        qCWarning(lcPrompts) << "window not shown:" << dialog.objectName();
+        return QDialog::Rejected;
+    }
 };
 
 template <class T>
@@ -98,6 +109,10 @@ int MessageButtonResult(int bit)
 PromptService::~PromptService() = default;
 
 bool PromptService::choosePrinter(PrintDialogRequest&) { return false; }
+
+std::optional<QColor> PromptService::chooseColor(ColorChooserRequest&) { return std::nullopt; }
+
+int PromptService::runDialog(QDialog&) { return QDialog::Rejected; }
 
 PromptService& Prompts()
 {
@@ -202,6 +217,34 @@ bool QtPromptService::choosePrinter(PrintDialogRequest& request)
 
 void QtPromptService::SetPrintRunner(PrintRunner runner) { g_printRunner = std::move(runner); }
 
+std::optional<QColor> QtPromptService::chooseColor(ColorChooserRequest& request)
+{
+    if (!canShowDialogs()) {
+        UnattendedPromptService u;
+        return u.chooseColor(request);
+    }
+    for (int i = 0; i < QColorDialog::customCount() && i < request.customColors.size(); ++i)
+        QColorDialog::setCustomColor(i, QColor::fromRgb(request.customColors[i]));
+    QColorDialog dlg(request.color, dialogParent());
+    dlg.setWindowTitle(request.caption.isEmpty() ? dlg.windowTitle() : request.caption);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    request.customColors.clear();
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        request.customColors.append(QColorDialog::customColor(i).rgb());
+    if (!ok)
+        return std::nullopt;
+    return dlg.selectedColor();
+}
+
+int QtPromptService::runDialog(QDialog& dialog)
+{
+    if (!canShowDialogs()) {
+        UnattendedPromptService u;
+        return u.runDialog(dialog);
+    }
+    return dialog.exec();
+}
+
 // ---- ScriptedPromptService ---------------------------------------------------
 
 ScriptedPromptService::ScriptedPromptService() : previous_(g_installed) { InstallPromptService(this); }
@@ -223,6 +266,11 @@ void ScriptedPromptService::queueFolder(std::optional<QString> answer) { folderA
 void ScriptedPromptService::queuePrint(bool ok, int fromPage, int toPage)
 {
     printAnswers_.emplace_back(ok, fromPage, toPage);
+}
+void ScriptedPromptService::queueColor(std::optional<QColor> answer) { colorAnswers_.push_back(std::move(answer)); }
+void ScriptedPromptService::queueDialog(std::function<int(QDialog&)> answer)
+{
+    dialogAnswers_.push_back(std::move(answer));
 }
 
 MessageAnswer ScriptedPromptService::message(const MessageRequest& request)
@@ -308,10 +356,34 @@ bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
     return ok;
 }
 
+std::optional<QColor> ScriptedPromptService::chooseColor(ColorChooserRequest& request)
+{
+    colors_.append(request);
+    if (colorAnswers_.empty()) {
+        ++unanswered_;
+        return std::nullopt;
+    }
+    return popFront(colorAnswers_);
+}
+
+int ScriptedPromptService::runDialog(QDialog& dialog)
+{
+    dialogs_.append(dialog.objectName());
+    if (dialogAnswers_.empty()) {
+        ++unanswered_;
+        return QDialog::Rejected;
+    }
+    const auto answer = popFront(dialogAnswers_);
+    dialog.show();
+    const int result = answer(dialog);
+    dialog.hide();
+    return result;
+}
+
 int ScriptedPromptService::totalAsked() const
 {
     return static_cast<int>(messages_.size() + texts_.size() + forms_.size() + files_.size() + folders_.size() +
-                            prints_.size());
+                            prints_.size() + colors_.size() + dialogs_.size());
 }
 
 void ScriptedPromptService::clearRecord()
@@ -322,6 +394,8 @@ void ScriptedPromptService::clearRecord()
     files_.clear();
     folders_.clear();
     prints_.clear();
+    colors_.clear();
+    dialogs_.clear();
     unanswered_ = 0;
 }
 

@@ -28,6 +28,7 @@
 #include <tuple>
 
 class QAction;
+class QDialog;
 class QObject;
 class QPrinter;
 
@@ -131,6 +132,15 @@ struct PrintDialogRequest {
     TColor background = clDefault;
 };
 
+// The system colour dialog: the colour shown first and the user's 16
+// custom colours (in: shown; out: as the user left them, also when the
+// dialog was cancelled).
+struct ColorChooserRequest {
+    QString caption;
+    QColor color;
+    QList<QRgb> customColors;
+};
+
 struct FolderChooserRequest {
     QString caption;
     QString startFolder;
@@ -153,6 +163,13 @@ public:
     // True when the user confirmed the print dialog; answered as cancelled
     // by a service that shows none.
     virtual bool choosePrinter(PrintDialogRequest& request);
+    // The chosen colour, or nothing when cancelled (by a service that shows
+    // no dialog too).
+    virtual std::optional<QColor> chooseColor(ColorChooserRequest& request);
+    // A modal window of the program's own (the tip of the day, the about
+    // box, the settings): its result (QDialog::Accepted or Rejected). A
+    // service that shows no dialog answers Rejected without showing it.
+    virtual int runDialog(QDialog& dialog);
 };
 
 // The installed service. Without an installed one: real dialogs when a widget
@@ -176,6 +193,8 @@ public:
     std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
     std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
     bool choosePrinter(PrintDialogRequest& request) override;
+    std::optional<QColor> chooseColor(ColorChooserRequest& request) override;
+    int runDialog(QDialog& dialog) override;
 
     // The dynamic forms install the builder of form dialogs here; until one
     // is installed, form prompts are answered as cancelled.
@@ -202,6 +221,11 @@ public:
     void queueFolder(std::optional<QString> answer);
     // ok false: cancelled; from/to (when above 0) are the pages chosen.
     void queuePrint(bool ok, int fromPage = 0, int toPage = 0);
+    // nothing: cancelled.
+    void queueColor(std::optional<QColor> answer);
+    // What the user does in a modal window while it is open (the window is
+    // shown, not run): the function's result is the window's result.
+    void queueDialog(std::function<int(QDialog& dialog)> answer);
 
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<QString> promptText(const TextPromptRequest& request) override;
@@ -209,6 +233,8 @@ public:
     std::optional<QStringList> chooseFiles(const FileChooserRequest& request) override;
     std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
     bool choosePrinter(PrintDialogRequest& request) override;
+    std::optional<QColor> chooseColor(ColorChooserRequest& request) override;
+    int runDialog(QDialog& dialog) override;
 
     const QList<MessageRequest>& messages() const { return messages_; }
     const QList<TextPromptRequest>& textPrompts() const { return texts_; }
@@ -216,6 +242,9 @@ public:
     const QList<FileChooserRequest>& fileChoosers() const { return files_; }
     const QList<FolderChooserRequest>& folderChoosers() const { return folders_; }
     const QList<PrintDialogRequest>& printDialogs() const { return prints_; }
+    const QList<ColorChooserRequest>& colorChoosers() const { return colors_; }
+    // The object names of the modal windows run, in order.
+    const QStringList& dialogs() const { return dialogs_; }
     int unanswered() const { return unanswered_; }
     int totalAsked() const;
     void clearRecord();
@@ -228,12 +257,16 @@ private:
     std::deque<std::optional<QStringList>> fileAnswers_;
     std::deque<std::optional<QString>> folderAnswers_;
     std::deque<std::tuple<bool, int, int>> printAnswers_;
+    std::deque<std::optional<QColor>> colorAnswers_;
+    std::deque<std::function<int(QDialog&)>> dialogAnswers_;
     QList<MessageRequest> messages_;
     QList<TextPromptRequest> texts_;
     QList<FormPromptRequest> forms_;
     QList<FileChooserRequest> files_;
     QList<FolderChooserRequest> folders_;
     QList<PrintDialogRequest> prints_;
+    QList<ColorChooserRequest> colors_;
+    QStringList dialogs_;
     int unanswered_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "reports/pgx.h"
 
+#include "foundation/txtutils.h"
+
 #include <QByteArray>
 
 // ---------------------------------------------------------------------------
@@ -190,29 +192,7 @@ bool TPgxParser::parse(const QStringList& input)
     return true;
 }
 
-QString PgxUnescape(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\\' || i + 1 >= text.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = text.at(++i);
-        switch (n.unicode()) {
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
-        case u's': out += u'"'; break;
-        case u'z': break;
-        case u'i': out += QChar(6); break;
-        default: out += n;
-        }
-    }
-    return out;
-}
+QString PgxUnescape(const QString& text) { return UnescapeText(text, u'"'); }
 
 // ---------------------------------------------------------------------------
 // Pages

@@ -38,12 +38,6 @@ bool IsLinkSatisfied(int preference, double distance)
     return f ? f(preference, distance) : false;
 }
 
-QString FoldToAscii(const QString& text)
-{
-    const auto& f = EventServices().foldToAscii;
-    return f ? f(text) : text;
-}
-
 bool LogEnabled()
 {
     const auto& f = EventServices().logEnabled;

@@ -173,8 +173,7 @@ struct TEventServices {
     std::function<IGuestFilter*()> currentRoomFilter;
     // The scores' link rule (guest and table scores).
     std::function<bool(int preference, double distance)> isLinkSatisfied;
-    // Text search (ASCII folding through the layout library) and the log.
-    std::function<QString(const QString&)> foldToAscii;
+    // The log console.
     std::function<bool()> logEnabled;
     std::function<void(const QString& text)> log;
 };
@@ -188,6 +187,5 @@ IRoleConfig* RoleConfigService();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();
 bool IsLinkSatisfied(int preference, double distance); // false without a rule
-QString FoldToAscii(const QString& text);              // the text itself without a folder
 bool LogEnabled();
 void LogText(const QString& text);

@@ -12,6 +12,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
 #include "rooms/guestgroup.h"

@@ -10,6 +10,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomxml.h"

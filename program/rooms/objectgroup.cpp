@@ -5,6 +5,7 @@
 
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
+#include "foundation/txtutils.h"
 #include "rooms/guest.h"
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
@@ -144,7 +145,7 @@ TOV_ObjectGroup* TOV_ObjectGroup::CreateFromXML(TOV_Object* aParent, const TXmlA
 {
     auto* grp = new TOV_ObjectGroup(aParent, TRect{});
     grp->FTableGroup = xmlattribs.BoolValue(QStringLiteral("table"));
-    grp->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    grp->FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
     grp->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                        xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
     grp->FRotCenter = TPointF{static_cast<float>(grp->FRect.right / 2.0), static_cast<float>(grp->FRect.bottom / 2.0)};

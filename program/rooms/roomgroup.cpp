@@ -4,6 +4,7 @@
 #include "rooms/roomgroup.h"
 
 #include "foundation/mainform.h"
+#include "foundation/txtutils.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxml.h"
@@ -16,7 +17,7 @@ TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ov
 TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
     auto* root = new TOV_Group(aParent, TRect{});
-    root->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    root->FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
     root->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                         xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
     root->FRotCenter = TPointF{static_cast<float>(root->FRect.right / 2.0),

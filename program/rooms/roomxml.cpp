@@ -6,6 +6,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
+#include "foundation/txtutils.h"
 #include "rooms/keptelement.h"
 
 #include <QIODevice>
@@ -107,62 +108,6 @@ QByteArray XmlAttrInt(const char* name, qint64 value)
     return QByteArray(name) + "=\"" + QByteArray::number(value) + "\" ";
 }
 
-QString EscapeControlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            out += c;
-            if (i + 1 < text.size())
-                out += text.at(++i);
-            continue;
-        }
-        switch (c.unicode()) {
-        case 10: out += QStringLiteral("\\n"); break;
-        case 13: out += QStringLiteral("\\r"); break;
-        case 9: out += QStringLiteral("\\t"); break;
-        case 0: out += QStringLiteral("\\z"); break;
-        case 6: out += QStringLiteral("\\i"); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString UnescapeControlText(const QString& text, QChar given)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            out += c;
-            if (i + 1 < text.size())
-                out += text.at(++i);
-            continue;
-        }
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= text.size())
-            break; // a lone backslash at the end is dropped
-        switch (text.at(i).unicode()) {
-        case 'n': out += QChar(10); break;
-        case 'r': out += QChar(13); break;
-        case 't': out += QChar(9); break;
-        case 's': out += given; break;
-        case 'z': break;
-        case 'i': out += QChar(6); break;
-        default: out += text.at(i);
-        }
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------
 // Value parsers
 
@@ -253,7 +198,7 @@ void TOV_Object::WriteXMLAttributes(QIODevice& textfile)
     if (!FDescription.isEmpty())
         a += XmlAttr("description", FDescription);
     if (!FHint.isEmpty())
-        a += XmlAttr("hint", EscapeControlText(FHint));
+        a += XmlAttr("hint", EscapeText(FHint));
     if (FUserObject)
         a += "user=\"1\" ";
     if (!FCategory.isEmpty())
@@ -266,7 +211,7 @@ void TOV_Object::ReadCommonAttributes(const TXmlAttribs& xmlattribs)
     FLabel = xmlattribs.Value(QStringLiteral("label"));
     FName = xmlattribs.Value(QStringLiteral("name"));
     FDescription = xmlattribs.Value(QStringLiteral("description"));
-    FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
     FUserObject = xmlattribs.BoolValue(QStringLiteral("user"));
     FCategory = xmlattribs.Value(QStringLiteral("category"));
 }

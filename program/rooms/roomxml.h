@@ -73,11 +73,6 @@ void WriteXmlLine(QIODevice& textfile, const QByteArray& bytes);
 QByteArray XmlAttr(const char* name, const QString& value);
 // name="decimal" and one blank.
 QByteArray XmlAttrInt(const char* name, qint64 value);
-// Control characters as backslash sequences: LF "\n", CR "\r", TAB "\t",
-// NUL "\z", character 6 "\i", backslash "\\"; surrogate pairs untouched.
-QString EscapeControlText(const QString& text);
-// The reverse; "\s" becomes `given`, a trailing lone backslash is dropped.
-QString UnescapeControlText(const QString& text, QChar given = u'"');
 
 // ---- Value parsers of segments and shapes -------------------------------------
 

@@ -7,6 +7,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/txtutils.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/tableservices.h"
 #include "rooms/userobjects.h"
@@ -805,7 +806,7 @@ void TOV_SegmentObject::WriteXMLAttributes(QIODevice& textfile)
     if (!FDescription.isEmpty())
         a += XmlAttr("description", FDescription);
     if (!FHint.isEmpty())
-        a += XmlAttr("hint", EscapeControlText(FHint));
+        a += XmlAttr("hint", EscapeText(FHint));
     if (FUserObject)
         a += "user=\"1\" ";
     if (!FCategory.isEmpty())

@@ -5,6 +5,7 @@
 #include "foundation/drawing.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/txtutils.h"
 #include "rooms/guest.h"
 #include "rooms/keptelement.h"
 #include "rooms/objectgroup.h"
@@ -303,7 +304,7 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
     // The common writer puts the hint's control characters and backslashes
     // as backslash sequences; all of them are undone, so that a hint with a
     // backslash or a tab does not change with every save.
-    t->FHint = UnescapeControlText(xmlattribs.Value(QStringLiteral("hint")));
+    t->FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
     QString style = xmlattribs.Value(QStringLiteral("segment-type"));
     if (style.isEmpty())
         style = DefaultTableStyle;

@@ -9,6 +9,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/xmlerrortext.h"
+#include "foundation/txtutils.h"
 #include "platform/atomicfile.h"
 #include "platform/colour.h"
 #include "platform/xmlreader.h"
@@ -23,6 +24,7 @@
 #include "rooms/userobjects.h"
 #include "rooms/viewservices.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -216,7 +218,7 @@ public:
             spend(partsOf(obj) - 1);
             const QString hint = a.Value(QStringLiteral("hint"));
             if (!hint.isEmpty())
-                obj->SetEHint(UnescapeControlText(hint));
+                obj->SetEHint(UnescapeText(hint));
             place(obj, a, a.Value(QStringLiteral("id")));
             opened = true;
         }
@@ -512,6 +514,20 @@ void TTableLibrary::DeleteUserObject(TOV_Object* selobj)
 // ---------------------------------------------------------------------------
 // Saving
 
+namespace {
+
+// "The file F cannot be written: REASON" in the user's language; the
+// writer's own text starts with the file name, which is said once.
+QString WriteErrorText(const QString& filename, const QString& error)
+{
+    const QString prefix = filename + QStringLiteral(": ");
+    const QString reason = error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_WRITE_ERROR"),
+                            QStringLiteral("The file %s cannot be written: %s"), {filename, reason});
+}
+
+} // namespace
+
 void TTableLibrary::SaveUserObjects(const QString& filename)
 {
     if (!FUserObjectsModified)
@@ -522,7 +538,7 @@ void TTableLibrary::SaveUserObjects(const QString& filename)
     ov::AtomicFileWriter w(filename,
                            overRefused ? ov::ReplaceExtension(filename, QStringLiteral(".xml.bak")) : QString());
     if (!w.open())
-        throw EInOutError(w.errorString());
+        throw EInOutError(WriteErrorText(filename, w.errorString()));
     QIODevice& f = *w.device();
     WriteXmlLine(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     WriteXmlLine(f, "<OV_OBJECTS>");
@@ -531,7 +547,7 @@ void TTableLibrary::SaveUserObjects(const QString& filename)
             e.obj->WriteXML(f);
     WriteXmlLine(f, "</OV_OBJECTS>");
     if (!w.commit())
-        throw EInOutError(w.errorString());
+        throw EInOutError(WriteErrorText(filename, w.errorString()));
     if (overRefused)
         FRefusedUserFile.clear();
     FUserObjectsModified = false;

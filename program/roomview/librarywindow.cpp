@@ -1,5 +1,6 @@
 #include "roomview/librarywindow.h"
 
+#include "foundation/cursors.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
@@ -606,6 +607,8 @@ void TFormTableLibrary::startPreviewDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary)));
+    // A library object is always copied: the copy cursor shows it.
+    drag->setDragCursor(ScreenCursor(-23).pixmap(), Qt::CopyAction);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

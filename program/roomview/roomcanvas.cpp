@@ -1903,6 +1903,13 @@ TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
     // The selection goes before the objects do.
     ClearSelection();
     TOV_ObjectGroup* group = TOV_ObjectGroup::CreateFromList(members, parent, true);
+    // Several tables grouped together are seated as one table when the
+    // main window agrees (the setting, or the user asked).
+    const auto tables = std::count_if(members.begin(), members.end(),
+                                      [](TOV_Object* o) { return o->EObjType() == ovTable; });
+    if (tables > 1)
+        if (TOVMainForm* mf = MainForm(); mf && mf->AutoGroupTables())
+            group->SetETableGroup(true);
     for (qsizetype i = members.size() - 1; i >= 0; --i) {
         NotifySeatsRemoving(members[i]);
         delete members[i];

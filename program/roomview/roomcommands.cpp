@@ -8,6 +8,7 @@
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "foundation/controls/colorpickcombo.h"
 #include "foundation/dataset.h"
 #include "foundation/hugebitset.h"
 #include "foundation/mainform.h"
@@ -612,13 +613,6 @@ void TRoomWindow::createPropertyCommands()
 
 namespace {
 
-QIcon swatch(QRgb color)
-{
-    QPixmap pm(16, 16);
-    pm.fill(QColor::fromRgba(color));
-    return QIcon(pm);
-}
-
 // A line-width item: a black bar as high as the width ("none" is empty).
 QIcon widthBar(int width)
 {
@@ -630,10 +624,6 @@ QIcon widthBar(int width)
     }
     return QIcon(pm);
 }
-
-const QRgb kPickerColors[] = {0xFF000000, 0xFF808080, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF800000, 0xFFFF0000, 0xFFFFA500,
-                              0xFFFFFF00, 0xFF008000, 0xFF00FF00, 0xFF008080, 0xFF00FFFF, 0xFF000080, 0xFF0000FF,
-                              0xFF800080, 0xFFFF00FF, 0xFF8B4513, 0xFFF5DEB3, 0x00FFFFFF};
 
 } // namespace
 
@@ -655,16 +645,17 @@ void TRoomWindow::createPropertyBar()
     FAngleEdit->setKeyboardTracking(false);
     FPropBar->addWidget(FAngleEdit);
     connect(FAngleEdit, &QSpinBox::valueChanged, this, [this](int v) { ApplyAngle(v); });
-    auto colorBox = [this, &label](QComboBox*& box, const char* name) {
+    // The program's colour picker (its palette, any other colour, no colour).
+    auto colorBox = [this, &label](TColorPickCombo*& box, const char* name) {
         label(name);
-        box = new QComboBox(FPropBar);
-        for (QRgb c : kPickerColors)
-            box->addItem(swatch(c), QString(), QVariant::fromValue(static_cast<uint>(c)));
+        box = new TColorPickCombo(FPropBar);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumWidth(48);
         FPropBar->addWidget(box);
     };
     colorBox(FLineColorBox, "SEL_LINECOLOR");
-    connect(FLineColorBox, &QComboBox::activated, this,
-            [this](int i) { ApplyLineColor(FLineColorBox->itemData(i).toUInt()); });
+    connect(FLineColorBox, &TColorPickCombo::colorChanged, this,
+            [this] { ApplyLineColor(FLineColorBox->ActiveGPColor()); });
     label("SEL_LINEWIDTH");
     FLineWidthCombo = new QComboBox(FPropBar);
     FLineWidthCombo->setIconSize(QSize(48, 18));
@@ -674,8 +665,8 @@ void TRoomWindow::createPropertyBar()
     connect(FLineWidthCombo, &QComboBox::activated, this,
             [this](int i) { ApplyLineWidth(FLineWidthCombo->itemData(i).toInt()); });
     colorBox(FFillColorBox, "SEL_FILLCOLOR");
-    connect(FFillColorBox, &QComboBox::activated, this,
-            [this](int i) { ApplyFillColor(FFillColorBox->itemData(i).toUInt()); });
+    connect(FFillColorBox, &TColorPickCombo::colorChanged, this,
+            [this] { ApplyFillColor(FFillColorBox->ActiveGPColor()); });
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(box->indexOf(FDesignBar) + 1, FPropBar);
     FPropBar->setVisible(FViewMode == vmRoomDesigner);
@@ -697,10 +688,11 @@ void TRoomWindow::updatePropertyBar()
         const QSignalBlocker quiet(FAngleEdit);
         FAngleEdit->setValue(angle ? o->angle() : 0);
     }
-    auto show = [](QComboBox* box, QRgb c) {
-        const int i = box->findData(QVariant::fromValue(static_cast<uint>(c)));
-        if (i >= 0)
-            box->setCurrentIndex(i);
+    auto show = [](TColorPickCombo* box, QRgb c) {
+        if (box->ActiveGPColor() == c)
+            return;
+        const QSignalBlocker quiet(box);
+        box->SetActiveGPColor(c);
     };
     FLineColorBox->setEnabled(FRoom && (shape || nothing));
     FFillColorBox->setEnabled(FRoom && ((shape && !line) || nothing));

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class TColorPickCombo;
 class QLabel;
 class QScrollArea;
 class QToolBar;
@@ -183,8 +184,8 @@ private:
     class QMenu* FSeatRoleMenu = nullptr;
     QToolBar* FPropBar = nullptr;
     class QSpinBox* FAngleEdit = nullptr;
-    QComboBox* FLineColorBox = nullptr;
-    QComboBox* FFillColorBox = nullptr;
+    TColorPickCombo* FLineColorBox = nullptr;
+    TColorPickCombo* FFillColorBox = nullptr;
     QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "shell/actionpictures.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -159,33 +160,4 @@ QKeySequence ShortcutFromText(const QString& text)
     return seq;
 }
 
-void TranslateAction(QAction* action)
-{
-    if (!action || action->objectName().isEmpty())
-        return;
-    const QString name = action->objectName();
-    if (qobject_cast<QObject*>(action) && action->property("ovKeepCaption").toBool())
-        action->setText(name);
-    else
-        action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, action->statusTip());
-    action->setStatusTip(hint);
-    action->setToolTip(hint.isEmpty() ? QString(action->text()).remove(QLatin1Char('&')) : hint);
-    const QString shortcut = LocalizedText(QStringLiteral("ACTION_SHORTCUTS"), name,
-                                           action->shortcut().toString(QKeySequence::PortableText));
-    if (!shortcut.isEmpty())
-        action->setShortcut(ShortcutFromText(shortcut));
-    const QString image = LocalizedText(QStringLiteral("ACTION_IMAGES"), name, QString());
-    if (!image.isEmpty()) {
-        const QString path = DataFolderPath(image, QStringLiteral("actions"));
-        QIcon icon;
-        if (QFileInfo::exists(path))
-            icon.addFile(path, QSize(16, 16));
-        QFileInfo info(path);
-        const QString large = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_L.") +
-            info.suffix();
-        if (QFileInfo::exists(large))
-            icon.addFile(large, QSize(24, 24));
-        action->setIcon(icon);
-    }
-}
+void TranslateAction(QAction* action) { TranslateActionTo(action, nullptr, false); }

@@ -7,6 +7,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/versioninfo.h"
 #include "platform/colour.h"
+#include "platform/prompts.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -128,12 +129,10 @@ void TConfigForm::Closed()
 int TConfigForm::ShowModal()
 {
     Open();
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != this)
-        move(active->mapToGlobal(frame_->PopupPos()));
-    else
-        move(frame_->PopupPos());
-    const int result = exec();
+    // Centred on the main window.
+    const QRect main = main_.frameGeometry();
+    move(main.center() - QPoint(width() / 2, height() / 2));
+    const int result = ov::Prompts().runDialog(*this);
     Closed();
     return result;
 }

@@ -52,14 +52,6 @@ bool readLockText(const QString& lockFile, QByteArray& text)
     return file.error() == QFileDevice::NoError;
 }
 
-// The lock file's last change, in the locale's short format.
-QString lockTime(const QString& lockFile)
-{
-    const QDateTime time = QFileInfo(lockFile).lastModified();
-    return QLocale().toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-        QLocale().toString(time.time(), QLocale::LongFormat);
-}
-
 // Reads the three keys; false when the file cannot be read.
 bool readLockFile(const QString& lockFile, TEventLockInfo& info)
 {
@@ -85,7 +77,7 @@ bool readLockFile(const QString& lockFile, TEventLockInfo& info)
         else if (key.compare(QLatin1String("ProcessId"), Qt::CaseInsensitive) == 0)
             info.processId = value;
     }
-    info.time = lockTime(lockFile);
+    info.time = UserDateTimeText(QFileInfo(lockFile).lastModified());
     return true;
 }
 
@@ -154,7 +146,7 @@ bool ReadEventLock(const QString& eventFile, TEventLockInfo& info)
         // Something that is no readable lock file: held by nobody we can name.
         info.user = info.machine = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("LOCK_HOLDER_UNKNOWN"),
                                                  QStringLiteral("unknown"));
-        info.time = lockTime(lockFile);
+        info.time = UserDateTimeText(QFileInfo(lockFile).lastModified());
         return true;
     }
     if (sameHolder(info, OwnEventLock())) {

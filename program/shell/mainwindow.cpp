@@ -6,6 +6,10 @@
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "foundation/controls/amhelper.h"
+#include "foundation/controls/colorpickcombo.h"
+#include "foundation/controls/ovcontrols.h"
+#include "foundation/cursors.h"
 #include "foundation/dataset.h"
 #include "foundation/dockform.h"
 #include "foundation/drawing.h"
@@ -17,6 +21,7 @@
 #include "foundation/ovfonts.h"
 #include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
@@ -41,9 +46,9 @@
 #include "shell/banner.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"
-#include "shell/cursors.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
+#include "shell/startwindows.h"
 #include "shell/tabbars.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
@@ -102,19 +107,25 @@ int ParseSeatWidth(const QString& value)
     return std::clamp(width, 50, 150);
 }
 
-bool OpenDocumentSafely(const QString& target)
+QUrl SafeDocumentUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return QDesktopServices::openUrl(url);
+        return url;
     if (!url.isLocalFile())
-        return false;
+        return {};
     const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
     const QString help = QFileInfo(ov::JoinPath(ov::ProgramFolder(), QStringLiteral("help"))).canonicalFilePath();
     if (file.isEmpty() || help.isEmpty() || !file.startsWith(help + QLatin1Char('/')))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return {};
+    return QUrl::fromLocalFile(file);
+}
+
+bool OpenDocumentSafely(const QString& target)
+{
+    const QUrl url = SafeDocumentUrl(target);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 // ---- Construction -----------------------------------------------------------------------
@@ -134,6 +145,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     systemData_->LoadDefaults(QStringLiteral("SYSTEMDATA"));
     LoadSystemSettings();
     SwitchLanguage(systemData_->GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE1"));
 
     const QString skin = UserSettingsFile()->ReadString(QStringLiteral("Skin Settings"),
                                                         QStringLiteral("DefaultBackgroundColor"), QString());
@@ -144,7 +156,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     SharedPenGridDot.setColor(
         QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     verInfo_ = std::make_unique<TVerInfo>();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE2"));
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
+    largeActionImages_ = std::make_unique<TNamedImageList>(24, 24);
     roleImages_ = std::make_unique<TNamedImageList>(30, 30);
     smallRoleImages_ = std::make_unique<TNamedImageList>(20, 20);
     largeRoleImages_ = std::make_unique<TNamedImageList>(60, 60);
@@ -172,6 +186,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
             dbDragImages_->AddImage(QString::fromLatin1(name), picture);
     }
 
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
     RegisterScreenCursors();
     SetSeatRoleMenuFiller([this](QMenu* menu) {
         TSeatRoleMenuCommands commands;
@@ -187,6 +202,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
     connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     try {
         defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
     } catch (const EOvError& e) {
@@ -205,7 +221,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     // The guest and group field lists: which fields are numbers, dates or
     // translated codes, for lists, reports and the import.
     CreateFieldCatalogues();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE5"));
+    installLogConsole();
     // The object library: the program's objects, then the user's own.
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE6"));
     tableLibrary_ = std::make_unique<TTableLibrary>();
     for (const auto& [file, user] :
          {std::pair{ConfigFilePath(QStringLiteral("objects.xml")), false}, std::pair{UserObjectsFilePath(), true}}) {
@@ -219,6 +238,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
         }
     }
     EventServices().tableLibrary = tableLibrary_.get();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE7"));
     roleConfig_ = std::make_unique<TRoleConfig>();
     exportData_ = std::make_unique<TGenericDataSet>();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
@@ -244,7 +264,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     workflowTabs_->setExpanding(false);
     workflowTabs_->setDrawBase(true);
     layout->addWidget(workflowTabs_);
-    pageControl_ = new TOVPageControl(central);
+    auto* pages = new TOVPageControl(central);
+    pages->SetDockSites(this); // its windows are dragged out and back through the main window
+    pageControl_ = pages;
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
     pageControl_->setDocumentMode(true);
     layout->addWidget(pageControl_, 1);
@@ -260,7 +282,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     workflowTabs_->installEventFilter(this);
     connect(pageControl_, &QTabWidget::currentChanged, this, &TOVMainWindow::pageChanged);
     setCentralWidget(central);
-    toolBar_ = addToolBar(QStringLiteral("OVToolBar1"));
+    toolBar_ = new TOVToolbar(this);
+    toolBar_->setWindowTitle(QStringLiteral("OVToolBar1"));
+    addToolBar(toolBar_);
     toolBar_->setObjectName(QStringLiteral("OVToolBar1"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar_->setIconSize(QSize(24, 24));
@@ -279,6 +303,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
         contextReportView_ = nullptr;
         contextReport_ = nullptr;
     });
+    InitColorPickerCaptions();
     actions_->TranslateAll();
     buildMenus();
     buildWorkflowTabs();
@@ -320,7 +345,7 @@ void TOVMainWindow::UpdateFormColors()
     const QColor skin = ov::ColorToQColor(colorMapColor_);
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
-    ApplyColorMap(menuBar(), MenubarColorMap(skin, QApplication::palette()));
+    applyMenuColors();
     static_cast<TActionTabBar*>(workflowTabs_)->SetColor(skin);
     static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
@@ -341,6 +366,8 @@ TOVMainWindow::~TOVMainWindow()
     leaveChecks_.clear();
     delete configForm_;
     delete aboutForm_;
+    removeLogConsole();
+    TColorPickerForm::FreeShared(); // keeps the custom colours
     SetSeatRoleMenuFiller({});
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
         OVLayoutDLL().OnInitialize = nullptr;
@@ -421,7 +448,11 @@ void TOVMainWindow::UpdateGuestNames()
 
 void TOVMainWindow::SetViewMode(int mode)
 {
+    // Every room window takes the mode (and with it the mode's colours from
+    // the settings) and repaints.
     roomViewMode_ = mode;
+    for (TRoomWindow* w : RoomWindows())
+        w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
     emit viewModeChanged(mode);
 }
 
@@ -541,8 +572,8 @@ void TOVMainWindow::createActions()
     languageMenu_ = new QMenu(this);
     language->setMenu(languageMenu_);
     a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { ConfigForm()->ShowModal(); });
-    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { AboutForm()->exec(); });
-    a.Add(QStringLiteral("HELP_EXEC"), [](QAction*) { OpenDocumentSafely(HelpFilePath(QStringLiteral("index.htm"))); });
+    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { ov::Prompts().runDialog(*AboutForm()); });
+    a.Add(QStringLiteral("HELP_EXEC"), [this](QAction*) { HelpExec(); });
     for (const char* name : kWorkflowActions) {
         const QString n = QString::fromLatin1(name);
         a.Add(
@@ -723,28 +754,29 @@ void TOVMainWindow::applySeatRole(int roleId)
 
 void TOVMainWindow::updateRecentFiles(QAction* action)
 {
+    // One file action per recent file; an entry without a file hides itself.
     const QStringList files = document_->RecentFiles();
-    QList<QAction*> items = recentMenu_->actions();
-    bool any = false;
-    for (int i = 0; i < files.size(); ++i) {
-        QAction* item = i < items.size() ? items[i] : nullptr;
-        if (!item) {
-            item = recentMenu_->addAction(QString());
-            connect(item, &QAction::triggered, this, [this, item] {
-                const QString file = item->data().toString();
-                if (!file.isEmpty())
-                    document_->OpenRecentFile(file);
-            });
-        }
-        item->setData(files[i]);
-        QString shown = files[i];
-        item->setText(QStringLiteral("&%1 %2").arg(i).arg(shown.replace(QLatin1Char('&'), QLatin1String("&&"))));
-        item->setVisible(!files[i].isEmpty());
-        any = any || !files[i].isEmpty();
+    QList<TOVFilenameAction*> items;
+    for (QAction* a : recentMenu_->actions())
+        if (auto* item = dynamic_cast<TOVFilenameAction*>(a))
+            items << item;
+    while (items.size() < files.size()) {
+        auto* item = new TOVFilenameAction(recentMenu_);
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (!item->FFileName.isEmpty())
+                document_->OpenRecentFile(item->FFileName);
+        });
+        recentMenu_->addAction(item);
+        items << item;
     }
-    for (int i = files.size(); i < items.size(); ++i) {
-        items[i]->setData(QString());
-        items[i]->setVisible(false);
+    bool any = false;
+    for (int i = 0; i < items.size(); ++i) {
+        TOVFilenameAction* item = items[i];
+        item->FFileName = i < files.size() ? files[i] : QString();
+        QString shown = item->FFileName;
+        item->setText(QStringLiteral("&%1 %2").arg(i).arg(shown.replace(QLatin1Char('&'), QLatin1String("&&"))));
+        item->Update();
+        any = any || item->isVisible();
     }
     action->setEnabled(any);
 }
@@ -774,7 +806,12 @@ void TOVMainWindow::buildMenus()
 
 void TOVMainWindow::buildLanguageMenu()
 {
-    languageMenu_->clear();
+    // The entry of the LANGUAGE action in the menu bar gets one entry per
+    // language of the configuration.
+    const TActionManagerHelper helper(menuBar());
+    QAction* item = helper.FindItemByAction(FindAction(QStringLiteral("LANGUAGE")));
+    QMenu* menu = item && item->menu() ? item->menu() : languageMenu_;
+    menu->clear();
     QStringList codes;
     if (TUTF8ConfigFile* config = ConfigFile())
         config->ReadSection(QStringLiteral("Languages"), codes);
@@ -783,7 +820,7 @@ void TOVMainWindow::buildLanguageMenu()
     for (const QString& code : codes)
         if (QAction* action = LanguageAction(code)) {
             TranslateAction(action);
-            languageMenu_->addAction(action);
+            menu->addAction(action);
         }
 }
 
@@ -850,6 +887,7 @@ void TOVMainWindow::updateStatusBar()
 
 void TOVMainWindow::ApplyLanguage()
 {
+    InitColorPickerCaptions();
     actions_->TranslateAll();
     buildMenus();
     for (int i = 0; i < workflowTabs_->count(); ++i)
@@ -1002,19 +1040,6 @@ int TOVMainWindow::RoleImageIndexById(const QString& id)
 
 int TOVMainWindow::GroupRoleImageIndexById(const QString& id) { return RoleImageIndexById(id); }
 
-bool TOVMainWindow::SelectImagePath(QString& path)
-{
-    ov::FileChooserRequest request;
-    request.mode = ov::FileChooserRequest::Mode::Open;
-    request.folder = UserImagePath(QString());
-    request.filter = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif");
-    const auto files = ov::Prompts().chooseFiles(request);
-    if (!files || files->isEmpty())
-        return false;
-    path = files->first();
-    return true;
-}
-
 // ---- Tool windows and docking ------------------------------------------------------------
 
 QWidget* TOVMainWindow::ToolWindow(const QString& name) const
@@ -1117,8 +1142,12 @@ void TOVMainWindow::showWorkflow(const QString& name)
     SetViewMode(design ? 1 : 0);
     ShowTableLibrary(design);
     ShowGuestTree(!design);
+    // The room steps stay on a room window that is shown (it has just taken
+    // the step's mode); otherwise the step's own window comes forward.
+    const bool roomStep = design || name == QLatin1String("GUEST_PLACEMENT");
+    const bool onRoom = dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()) != nullptr;
     for (const TWindowFactory& f : WindowFactories())
-        if (f.workflow == name && f.name != ovwin::GuestList)
+        if (f.workflow == name && f.name != ovwin::GuestList && !(roomStep && onRoom && ovwin::IsRoomWindow(f.name)))
             if (QWidget* w = ToolWindow(f.name))
                 ShowDockPanel(nullptr, true, w);
     for (int i = 0; i < workflowTabs_->count(); ++i)
@@ -1198,19 +1227,20 @@ void TOVMainWindow::PageControl1Change()
             run->trigger();
         return;
     }
-    if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
-        // Each room window keeps its view mode: the designer's tab is the
-        // room designer step, the other one seating when there is anyone
-        // to seat.
-        if (room->Viewmode() == vmRoomDesigner) {
-            setWorkflowTab(1);
-            runAction(QStringLiteral("ROOM_DESIGNER"));
-        } else if (QAction* placement = FindAction(QStringLiteral("GUEST_PLACEMENT"))) {
+    if (dynamic_cast<TRoomWindow*>(page)) {
+        // A room window: designing stays designing; otherwise guests are
+        // placed when there is anyone to seat, else the room is designed.
+        QAction* placement = FindAction(QStringLiteral("GUEST_PLACEMENT"));
+        if (placement)
             actions_->Update(placement);
-            if (placement->isEnabled()) {
+        if (placement && placement->isEnabled()) {
+            if (workflowTabs_->currentIndex() != 1) {
                 setWorkflowTab(4);
                 runAction(QStringLiteral("GUEST_PLACEMENT"));
             }
+        } else {
+            setWorkflowTab(1);
+            runAction(QStringLiteral("ROOM_DESIGNER"));
         }
         return;
     }
@@ -1332,6 +1362,7 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     setGeometry(left, top, std::max(width, 400), std::max(height, 300));
 
     createToolWindows();
+    ApplyColors();
     document_->OpenFirstEvent(commandLineFile);
     document_->AutoLoadLastEvent();
     document_->RestartAutoSaveTimer();

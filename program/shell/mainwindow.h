@@ -5,15 +5,18 @@
 // services of foundation/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
+#include "foundation/dockform.h"
 #include "foundation/mainform.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabBar;
@@ -43,8 +46,13 @@ int ParseSeatWidth(const QString& value);
 // https links and files inside the program's help folder are opened. False
 // for anything else.
 bool OpenDocumentSafely(const QString& target);
+// The address OpenDocumentSafely would open; invalid for anything else.
+QUrl SafeDocumentUrl(const QString& target);
+// The program that opens a document with the desktop's handler (the help);
+// its exit code tells whether something opened it. Tests replace it.
+QString& DocumentOpenerProgram();
 
-class TOVMainWindow : public QMainWindow, public TOVMainForm {
+class TOVMainWindow : public QMainWindow, public TOVMainForm, public IDockSites {
     Q_OBJECT
 public:
     // Builds the window and its state from the settings, language, menu
@@ -95,6 +103,19 @@ public:
     // Whether the window of the current tab lets the tab go (its
     // factory's leave check).
     bool CanLeaveCurrentPage();
+    // ---- Docking --------------------------------------------------------------
+    // The left site takes the guest list and the object library, one above
+    // the other (the upper half of the site puts a window above, the lower
+    // half below); the central tab area takes every other window that
+    // floats. A window dropped anywhere else floats in a window of its own
+    // at the rectangle shown while dragging.
+    bool DockOver(QWidget* window, QPoint globalPos, QRect& dockRect) override;
+    void DockDrop(QWidget* window, QPoint globalPos, const QRect& dockRect) override;
+    // The left site in screen coordinates: the area of its docked windows,
+    // or a strip at the left edge of the central area while it is empty.
+    QRect LeftDockSiteRect() const;
+    // Whether the window floats in a window of its own.
+    bool IsFloating(QWidget* window) const;
     // Shows or hides the guest list window (the left site follows).
     void ShowGuestTree(bool visible);
     // Shows or hides the object library window when there is one.
@@ -115,6 +136,16 @@ public:
     void UpdateFormColors();
     // Re-reads every text after a language switch.
     void ApplyLanguage();
+    // Every window takes the colours of the colour scheme again.
+    void ApplyColors();
+    // The colour picker's texts from the language files.
+    void InitColorPickerCaptions();
+    // Opens the help of the current language in the desktop's browser; says
+    // so when there is none to open it.
+    void HelpExec();
+    // The picture of the tip of the day at start (when the settings want
+    // it), shown modally.
+    void ShowTipOfTheDayAtStart();
     // Re-reads the system settings' seat width and language.
     void LoadSystemSettings();
     void SaveSystemSettings();
@@ -210,7 +241,11 @@ public:
     TTableView* GetTableView() override { return nullptr; }
     void UpdateRoomLists() override {}
     void UpdateGuestScores() override;
-    bool SelectImagePath(QString& path) override;
+    using TOVMainForm::SelectImagePath;
+    bool SelectImagePath(QString& path, const QString& startFolder) override;
+    bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
+    bool AutoGroupTables() override;
+    TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }
     void DoFindGuestSeat(TOV_Guest* guest) override;
@@ -228,6 +263,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The log console receives the lines of imports, grouping and roles.
+    void installLogConsole();
+    void removeLogConsole();
+    // Menus, pop-ups and the menu bar in the colours of the menu bar's map.
+    void applyMenuColors();
     void createActions();
     void buildMenus();
     void buildLanguageMenu();
@@ -237,6 +277,16 @@ private:
     void createToolWindowsQuietly();
     // Docks a window as a tab at its place in the tab order; its index.
     int dockIntoPageControl(QWidget* window);
+    // The windows the left site takes.
+    bool isLeftSiteWindow(QWidget* window) const;
+    QList<QDockWidget*> leftDocks(QWidget* except = nullptr) const;
+    // A central window floating at `rect` in a window of its own; its
+    // close button docks it back.
+    void floatCentralWindow(QWidget* window, const QRect& rect);
+    void dockCentralWindow(QWidget* window);
+    void dockLeft(QWidget* window, QPoint globalPos);
+    // The floating window a point is over (not `except`), or nullptr.
+    QWidget* floatingWindowAt(QPoint globalPos, QWidget* except) const;
     void eventReplaced();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
@@ -265,8 +315,8 @@ private:
     std::unique_ptr<TOV_MenuList> menus_;
     std::unique_ptr<TVerInfo> verInfo_;
     std::unique_ptr<TTruetypeFontMap> fontMap_;
-    std::unique_ptr<TNamedImageList> actionImages_, roleImages_, smallRoleImages_, largeRoleImages_, tinyRoleImages_,
-        dbDragImages_;
+    std::unique_ptr<TNamedImageList> actionImages_, largeActionImages_, roleImages_, smallRoleImages_, largeRoleImages_,
+        tinyRoleImages_, dbDragImages_;
     std::unique_ptr<TGPImageList> gpRoleImages_, gpGroupImages_;
     std::unique_ptr<TGPImageList2> relMatrixImages_, dbExplorerImages_;
     std::unique_ptr<TGroupStateImageList> groupStateImages_;

@@ -6,15 +6,15 @@
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
 
+#include "dynforms/dynframe.h"
+#include "foundation/mainform.h"
+#include "platform/colour.h"
+
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,6 +41,7 @@ void TSplash::SetStatus(const QString& text)
 {
     status_ = text;
     repaint();
+    emit statusChanged(text);
 }
 
 void TSplash::paintEvent(QPaintEvent*)
@@ -128,73 +129,87 @@ bool ShowTipOfTheDayAtStartWanted()
     return value.trimmed() == QLatin1String("1");
 }
 
+namespace {
+
+QAction* tipAction(QObject* owner, const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(owner);
+    a->setObjectName(QLatin1String(name));
+    QObject::connect(a, &QAction::triggered, owner, [run = std::move(run)] { run(); });
+    return a;
+}
+
+QString userSetting(const char* key, const QString& def)
+{
+    TUTF8IniFile* user = UserSettingsFile();
+    return user ? user->ReadString(QStringLiteral("Settings"), QString::fromLatin1(key), def) : def;
+}
+
+} // namespace
+
 TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : QDialog(parent), system_(system)
 {
     setObjectName(QStringLiteral("TIPOFTHEDAY"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (TOVMainForm* mf = MainForm()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        setPalette(pal);
+        setAutoFillBackground(true);
+    }
+    frame_ = new TdynamicFrame(this);
+    frame_->CustomActions = {tipAction(this, "NEXT_TIP", [this] { Next(); }),
+                             tipAction(this, "PREVIOUS_TIP", [this] { Previous(); }),
+                             tipAction(this, "CLOSE_FORM", [this] { CloseForm(); })};
+    frame_->LoadForm2(QStringLiteral("TIPOFTHEDAY"));
+    frame_->BuildForm();
+    frame_->FitSize();
+    frame_->move(0, 0);
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TIPOFTHEDAY"), QStringLiteral("TIPOFTHEDAY")));
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("TIPOFTHEDAY_HEADING"),
-                                             QStringLiteral("Did you know ...")),
-                               this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    heading->setFont(bold);
-    layout->addWidget(heading);
-    text_ = new QLabel(this);
-    text_->setWordWrap(true);
-    text_->setMinimumSize(380, 120);
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    text_->setFrameShape(QFrame::StyledPanel);
-    text_->setMargin(8);
-    text_->setAutoFillBackground(true);
-    QPalette pal = text_->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    text_->setPalette(pal);
-    layout->addWidget(text_, 1);
-    auto* row = new QHBoxLayout();
-    showNextTime_ = new QCheckBox(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("TIPOFTHEDAY_SHOWNEXTTIME"),
-                                                QStringLiteral("Show tips at start-up")),
-                                  this);
-    row->addWidget(showNextTime_);
-    row->addStretch(1);
-    auto button = [&](const char* key, const char* def) {
-        auto* b = new QPushButton(
-            LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QString::fromLatin1(key), QString::fromLatin1(def)), this);
-        b->setObjectName(QString::fromLatin1(key));
-        row->addWidget(b);
-        return b;
-    };
-    connect(button("PREVIOUS_TIP", "&Previous"), &QPushButton::clicked, this, &TTipOfTheDayForm::Previous);
-    connect(button("NEXT_TIP", "&Next"), &QPushButton::clicked, this, &TTipOfTheDayForm::Next);
-    connect(button("CLOSE_FORM", "&Close"), &QPushButton::clicked, this, &TTipOfTheDayForm::CloseForm);
-    layout->addLayout(row);
-
+    FFormData = new TGenericDataSet;
+    FFormData->SetField(QStringLiteral("SHOWNEXTTIME"), QStringLiteral("1"));
+    FFormData->SetField(QStringLiteral("TIPTEXT"), QStringLiteral("Testtext"));
     tips_.LoadTips();
-    TUTF8IniFile* user = UserSettingsFile();
-    const QString show = user
-        ? user->ReadString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"))
-        : QStringLiteral("1");
-    showNextTime_->setChecked(show.trimmed() == QLatin1String("1"));
+    // As the window opens: the check box from the settings, the tip after
+    // the one shown last.
+    FFormData->SetField(QStringLiteral("SHOWNEXTTIME"), userSetting("ShowTipOfTheDay", QStringLiteral("1")));
     bool ok = false;
-    const int last = user
-        ? user->ReadString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QString()).toInt(&ok)
-        : 0;
+    const int last = userSetting("LastTip", QString()).toInt(&ok);
     tips_.SetCurrent(ok ? last : -1);
     Next();
-    setFixedSize(sizeHint()); // not resizable
+    // Not resizable.
+    setFixedSize(frame_->size());
 }
 
-void TTipOfTheDayForm::Next() { text_->setText(tips_.NextTip()); }
+TTipOfTheDayForm::~TTipOfTheDayForm()
+{
+    delete frame_;
+    delete FFormData;
+}
 
-void TTipOfTheDayForm::Previous() { text_->setText(tips_.PreviousTip()); }
+void TTipOfTheDayForm::showTip(const QString& text)
+{
+    // The check box keeps what the user left in it.
+    if (frame_->LocalFormData() && frame_->ExternalDataset() == FFormData)
+        FFormData->SetField(QStringLiteral("SHOWNEXTTIME"),
+                            frame_->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME")));
+    FFormData->SetField(QStringLiteral("TIPTEXT"), text);
+    frame_->SetDataSet(FFormData);
+}
 
-QString TTipOfTheDayForm::ShownText() const { return text_->text(); }
+void TTipOfTheDayForm::Next() { showTip(tips_.NextTip()); }
+
+void TTipOfTheDayForm::Previous() { showTip(tips_.PreviousTip()); }
+
+QString TTipOfTheDayForm::ShownText() const
+{
+    return frame_->LocalFormData() ? frame_->LocalFormData()->GetField(QStringLiteral("TIPTEXT")) : QString();
+}
 
 void TTipOfTheDayForm::CloseForm()
 {
-    const QString value = showNextTime_->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString value = frame_->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME"));
     if (TUTF8IniFile* user = UserSettingsFile()) {
         user->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
         user->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QString::number(tips_.Current()));
@@ -203,13 +218,4 @@ void TTipOfTheDayForm::CloseForm()
     if (system_)
         system_->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), value);
     accept();
-}
-
-void ShowTipOfTheDayAtStart(TGenericDataSet* system, QWidget* parent)
-{
-    if (!ShowTipOfTheDayAtStartWanted())
-        return;
-    auto* form = new TTipOfTheDayForm(system, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
 }

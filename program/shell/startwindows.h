@@ -6,9 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class QCheckBox;
-class QLabel;
 class TGenericDataSet;
+class TdynamicFrame;
 
 // A 300 x 200 frameless window centred on the screen showing splash.png of
 // the images folder "system" and a status line.
@@ -18,7 +17,11 @@ public:
     TSplash();
     ~TSplash() override;
     void SetStatus(const QString& text);
+    QString Status() const { return status_; }
     bool HasPicture() const { return !picture_.isNull(); }
+
+signals:
+    void statusChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,28 +56,34 @@ private:
 };
 
 // Whether the tip window opens at start: Settings/ShowTipOfTheDay is "1"
-// (the default when the key is absent).
+// (the default when the key is absent). The settings dialog edits the same
+// key (SYS_SHOWTIPOFTHEDAY).
 bool ShowTipOfTheDayAtStartWanted();
 
+// The tip of the day: the form TIPOFTHEDAY (the tip text, "show tips at
+// start-up", previous, next and close), not resizable. It opens on the tip
+// after Settings/LastTip.
 class TTipOfTheDayForm : public QDialog {
     Q_OBJECT
 public:
-    // Opens on the tip after Settings/LastTip. `system` gets
-    // SYS_SHOWTIPOFTHEDAY when the window is closed by its button.
+    // `system` gets SYS_SHOWTIPOFTHEDAY when the window is closed by its
+    // button.
     TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent = nullptr);
+    ~TTipOfTheDayForm() override;
     TTipOfTheDay& Tips() { return tips_; }
+    TdynamicFrame* Frame() const { return frame_; }
+    // NEXT_TIP, PREVIOUS_TIP and CLOSE_FORM, the form's buttons.
     void Next();
     void Previous();
-    // The close button: stores the check box and the tip shown.
+    // Stores the check box and the tip shown, and closes with OK. Closing
+    // with the window's close box stores nothing.
     void CloseForm();
     QString ShownText() const;
 
 private:
+    void showTip(const QString& text);
     TGenericDataSet* system_;
     TTipOfTheDay tips_;
-    QLabel* text_ = nullptr;
-    QCheckBox* showNextTime_ = nullptr;
+    TdynamicFrame* frame_ = nullptr;
+    TGenericDataSet* FFormData = nullptr;
 };
-
-// Shows the tip window (not modal) when the settings want it.
-void ShowTipOfTheDayAtStart(TGenericDataSet* system, QWidget* parent);

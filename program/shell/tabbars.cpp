@@ -1,5 +1,6 @@
 #include "shell/tabbars.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -49,7 +50,7 @@ void TActionTabBar::paintEvent(QPaintEvent*)
     }
 }
 
-TOVPageTabBar::TOVPageTabBar(QWidget* parent) : QTabBar(parent), color_(226, 226, 240) {}
+TOVPageTabBar::TOVPageTabBar(TOVPageControl* parent) : QTabBar(parent), control_(parent), color_(226, 226, 240) {}
 
 void TOVPageTabBar::SetColor(const QColor& color)
 {
@@ -76,6 +77,50 @@ void TOVPageTabBar::paintEvent(QPaintEvent*)
         p.drawText(r.adjusted(imageWidth, 0, 0, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic,
                    fontMetrics().elidedText(tabText(i), Qt::ElideRight, r.width() - imageWidth - 4));
     }
+}
+
+void TOVPageTabBar::mousePressEvent(QMouseEvent* event)
+{
+    drag_.reset();
+    if (event->button() == Qt::LeftButton) {
+        const int tab = tabAt(event->position().toPoint());
+        if (tab >= 0) {
+            // Only the current tab's window may be dragged out; a click on
+            // another tab only switches pages.
+            dockSite_ = tab == currentIndex();
+            if (dockSite_ && control_->widget(tab))
+                drag_ = std::make_unique<TDockDragTracker>(control_->DockSites(), control_->widget(tab),
+                                                           event->globalPosition().toPoint());
+        }
+    }
+    QTabBar::mousePressEvent(event);
+}
+
+void TOVPageTabBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (drag_ && (event->buttons() & Qt::LeftButton)) {
+        drag_->Move(event->globalPosition().toPoint());
+        if (drag_->Dragging())
+            return;
+    }
+    QTabBar::mouseMoveEvent(event);
+}
+
+void TOVPageTabBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    std::unique_ptr<TDockDragTracker> drag = std::move(drag_);
+    if (event->button() == Qt::LeftButton) {
+        dockSite_ = true; // the tab area accepts docking again
+        if (drag)
+            drag->Release(event->globalPosition().toPoint()); // the window leaves when it was dragged
+    }
+    QTabBar::mouseReleaseEvent(event);
+}
+
+void TOVPageTabBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Swallowed: a double click does not undock a page.
+    event->accept();
 }
 
 TOVPageControl::TOVPageControl(QWidget* parent) : QTabWidget(parent), bar_(new TOVPageTabBar(this)) { setTabBar(bar_); }

@@ -4,8 +4,12 @@
 // central tabs of the docked windows (the current one in the main colour,
 // the others white).
 
+#include "foundation/dockform.h"
+
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <memory>
 
 class TActionTabBar : public QTabBar {
 public:
@@ -22,24 +26,44 @@ private:
     QColor color_;
 };
 
+class TOVPageControl;
+
+// The tab row of the central tab area. A click on a tab that is not the
+// current one only switches pages; the current tab can be dragged out of
+// the row, which floats its window (or docks it where it is dropped). A
+// double click does nothing.
 class TOVPageTabBar : public QTabBar {
 public:
-    explicit TOVPageTabBar(QWidget* parent = nullptr);
+    explicit TOVPageTabBar(TOVPageControl* parent);
     void SetColor(const QColor& color);
+    // True while the pressed tab may be dragged out (it was the current
+    // tab when pressed).
+    bool DockSite() const { return dockSite_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    TOVPageControl* control_;
     QColor color_;
+    bool dockSite_ = true;
+    std::unique_ptr<TDockDragTracker> drag_;
 };
 
-// The central tab area, with the coloured tab row.
+// The central tab area, with the coloured tab row; its windows are dragged
+// out and docked back through the dock sites given.
 class TOVPageControl : public QTabWidget {
 public:
     explicit TOVPageControl(QWidget* parent = nullptr);
     TOVPageTabBar* PageTabBar() const { return bar_; }
+    void SetDockSites(IDockSites* sites) { sites_ = sites; }
+    IDockSites* DockSites() const { return sites_; }
 
 private:
     TOVPageTabBar* bar_;
+    IDockSites* sites_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "shell/workflow.h"
 
+#include "foundation/dockform.h"
 #include "foundation/mainform.h"
 
 #include <QAction>
@@ -65,9 +66,14 @@ namespace {
 
 const int kGrabberSize = 16;
 
+// The caption strip of a docked (or floating) tool window: slate blue with
+// the caption in white and a close button when the window may close. The
+// strip is the window's handle: dragging it moves the window to another
+// site or out to float.
 class TDockCaption : public QWidget {
 public:
-    TDockCaption(QDockWidget* dock, const QString& closeAction) : QWidget(dock), dock_(dock), closeAction_(closeAction)
+    TDockCaption(QDockWidget* dock, std::function<void()> onClose)
+        : QWidget(dock), dock_(dock), onClose_(std::move(onClose))
     {
         setObjectName(QStringLiteral("DockCaption"));
         setFixedHeight(kGrabberSize);
@@ -93,38 +99,62 @@ protected:
             p.drawLine(r.topRight(), r.bottomLeft());
         }
     }
-    // A press on the close button is the button's own. Passed on, it would
-    // make the dock window start a drag whose end (the release) the button
-    // takes, and the window would keep that drag's state for ever.
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton && canClose() && closeRect().contains(e->position().toPoint())) {
-            e->accept();
+        // The strip takes the mouse itself, so the dock's own dragging does
+        // not start; the program's dock drag does, once the mouse moves.
+        e->accept();
+        drag_.reset();
+        if (e->button() != Qt::LeftButton || (canClose() && closeRect().contains(e->position().toPoint())))
             return;
-        }
-        QWidget::mousePressEvent(e);
+        if (dock_->widget())
+            drag_ = std::make_unique<TDockDragTracker>(dynamic_cast<IDockSites*>(MainForm()), dock_->widget(),
+                                                       e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        e->accept();
+        if (drag_ && (e->buttons() & Qt::LeftButton))
+            drag_->Move(e->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton && canClose() && closeRect().contains(e->position().toPoint())) {
-            QAction* action = closeAction_.isEmpty() || !MainForm() ? nullptr : MainForm()->FindAction(closeAction_);
-            if (action)
-                action->trigger();
-            else
-                dock_->hide();
+        e->accept();
+        if (e->button() != Qt::LeftButton)
+            return;
+        if (std::unique_ptr<TDockDragTracker> drag = std::move(drag_); drag && drag->Dragging()) {
+            drag->Release(e->globalPosition().toPoint()); // may move this strip's window elsewhere
             return;
         }
-        QWidget::mouseReleaseEvent(e);
+        if (canClose() && closeRect().contains(e->position().toPoint())) {
+            if (onClose_)
+                onClose_();
+            else
+                dock_->hide();
+        }
     }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
 
 private:
     QDockWidget* dock_;
-    QString closeAction_;
+    std::function<void()> onClose_;
+    std::unique_ptr<TDockDragTracker> drag_;
 };
 
 } // namespace
 
 void SetDockCaption(QDockWidget* dock, const QString& closeAction)
 {
-    dock->setTitleBarWidget(new TDockCaption(dock, closeAction));
+    SetDockCaption(dock, [dock, closeAction] {
+        QAction* action = closeAction.isEmpty() || !MainForm() ? nullptr : MainForm()->FindAction(closeAction);
+        if (action)
+            action->trigger();
+        else
+            dock->hide();
+    });
+}
+
+void SetDockCaption(QDockWidget* dock, std::function<void()> onClose)
+{
+    dock->setTitleBarWidget(new TDockCaption(dock, std::move(onClose)));
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Window names (the names their factories register) that the tab order
 // knows. The guest, seat and room windows' names are also their caption
 // keys.
@@ -44,9 +46,12 @@ int DockTabPosition(const QString& kind, const QStringList& tabs);
 
 class QDockWidget;
 
-// Gives a window docked in the left site the program's caption strip: 16
-// pixels of slate blue with the window's caption in white and, when the
-// window may close, a close button at the right. The close button runs
-// `closeAction` when given (the window's own show/hide command), else it
-// hides the dock.
+// Gives a docked or floating window the program's caption strip: 16 pixels
+// of slate blue with the window's caption in white and, when the window may
+// close, a close button at the right. The close button runs `closeAction`
+// when given (the window's own show/hide command), else it hides the dock.
+// Dragging the strip drags the window to a dock site of the main window or
+// out to float.
 void SetDockCaption(QDockWidget* dock, const QString& closeAction);
+// The same with the close button running `onClose`.
+void SetDockCaption(QDockWidget* dock, std::function<void()> onClose);

@@ -343,6 +343,21 @@ void DrawShellPictures(Output& out)
          [](QPainterPath& p) {
              arrowLine(p, {26, 6}, {6, 26});
          }},
+        {"cat_drag_copy",
+         {4, 4},
+         [](QPainterPath& p) {
+             // An arrow with a small box and a plus: a copy is dragged.
+             p.moveTo(4, 4);
+             p.lineTo(4, 20);
+             p.lineTo(8, 16);
+             p.lineTo(11, 23);
+             p.lineTo(13, 22);
+             p.lineTo(10, 15);
+             p.lineTo(16, 15);
+             p.closeSubpath();
+             p.addRect(17, 19, 11, 11);
+             cross(p, {22.5, 24.5}, 3);
+         }},
         {"printarea",
          {8, 8},
          [](QPainterPath& p) {

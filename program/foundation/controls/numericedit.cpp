@@ -1,6 +1,11 @@
 #include "foundation/controls/numericedit.h"
 
+#include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -54,6 +59,33 @@ void TNumericEdit::keyPressEvent(QKeyEvent* e)
 
 // ---- TUpDown32 ----------------------------------------------------------------------------------
 
+namespace {
+
+// The up-down that holds `buddy`, other than `self`.
+TUpDown32* otherHolder(QWidget* buddy, const TUpDown32* self)
+{
+    QWidget* parent = buddy ? buddy->parentWidget() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (TUpDown32* ud : parent->findChildren<TUpDown32*>(Qt::FindDirectChildrenOnly))
+        if (ud != self && ud->Associate() == buddy)
+            return ud;
+    return nullptr;
+}
+
+} // namespace
+
+std::function<qint64()>& TUpDown32::Clock()
+{
+    static std::function<qint64()> clock = [] {
+        static QElapsedTimer timer;
+        if (!timer.isValid())
+            timer.start();
+        return timer.elapsed();
+    };
+    return clock;
+}
+
 TUpDown32::TUpDown32(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
 {
     auto* l = new QVBoxLayout(this);
@@ -61,22 +93,40 @@ TUpDown32::TUpDown32(QWidget* parent) : QWidget(parent), up_(new QToolButton(thi
     l->setSpacing(0);
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
+    up_->setObjectName(QStringLiteral("SpinUp"));
+    down_->setObjectName(QStringLiteral("SpinDown"));
     for (QToolButton* b : {up_, down_}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setIconSize(QSize(7, 5));
         l->addWidget(b);
+        // A held button speeds up after four seconds (its repeated clicks
+        // come with pressed signals of their own).
+        connect(b, &QToolButton::pressed, this, [this] {
+            if (FPressedAt < 0)
+                FPressedAt = Clock()();
+        });
     }
     setFixedWidth(16);
-    connect(up_, &QToolButton::clicked, this, [this] {
-        if (Step(1))
-            emit clicked(true);
-    });
-    connect(down_, &QToolButton::clicked, this, [this] {
-        if (Step(-1))
-            emit clicked(false);
-    });
+    connect(up_, &QToolButton::clicked, this, [this] { buttonStep(true, up_->isDown()); });
+    connect(down_, &QToolButton::clicked, this, [this] { buttonStep(false, down_->isDown()); });
+}
+
+TUpDown32::~TUpDown32()
+{
+    if (FAssociate && FAssociate != parentWidget())
+        FAssociate->removeEventFilter(this);
+}
+
+void TUpDown32::buttonStep(bool up, bool stillDown)
+{
+    const qint64 held = FPressedAt < 0 ? 0 : Clock()() - FPressedAt;
+    if (!stillDown)
+        FPressedAt = -1; // the last click of this press
+    const int steps = AcceleratedSteps(held);
+    if (Step(up ? steps : -steps))
+        emit clicked(up);
 }
 
 bool TUpDown32::canChange(int newValue, int delta) const
@@ -87,31 +137,75 @@ bool TUpDown32::canChange(int newValue, int delta) const
     return !OnChanging || OnChanging(dir, newValue);
 }
 
+void TUpDown32::readBuddy() const
+{
+    auto* edit = qobject_cast<QLineEdit*>(FAssociate.data());
+    if (!edit)
+        return;
+    const QLocale locale;
+    QString text = edit->text().trimmed();
+    text.remove(locale.groupSeparator());
+    bool ok = false;
+    double v = locale.toDouble(text, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
+    if (!ok)
+        return; // text that is no number leaves the position as it was
+    if (FDecScale > 1)
+        v *= FDecScale;
+    const double clamped = std::clamp(std::round(v), double(FMin), double(FMax));
+    FPosition = int(clamped);
+}
+
+void TUpDown32::writeBuddy()
+{
+    auto* edit = qobject_cast<QLineEdit*>(FAssociate.data());
+    if (!edit)
+        return;
+    QString text = PositionText();
+    if (FThousands && FDecScale <= 1 && FAssociate != parentWidget())
+        text = QLocale().toString(FPosition);
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+int TUpDown32::Position() const
+{
+    readBuddy();
+    return FPosition;
+}
+
 bool TUpDown32::SetPosition(int value)
 {
     // The control keeps its position inside the range.
+    // The position goes into the buddy's text too.
     value = std::clamp(value, FMin, FMax);
-    if (value == FPosition)
-        return true;
-    if (!canChange(value, value - FPosition))
-        return false;
-    FPosition = value;
+    if (value != FPosition) {
+        if (!canChange(value, value - FPosition))
+            return false;
+        FPosition = value;
+    }
+    writeBuddy();
     return true;
 }
 
 bool TUpDown32::Step(int steps)
 {
+    readBuddy();
     const qint64 delta = qint64(steps) * FIncrement;
     qint64 v = qint64(FPosition) + delta;
     if (v > FMax)
         v = FWrap ? FMin : FMax;
     else if (v < FMin)
         v = FWrap ? FMax : FMin;
-    if (v == FPosition)
+    if (v == FPosition) {
+        writeBuddy();
         return false;
+    }
     if (!canChange(int(v), int(delta)))
         return false;
     FPosition = int(v);
+    writeBuddy();
     return true;
 }
 
@@ -122,6 +216,54 @@ QString TUpDown32::PositionText(bool dot) const
     const int decimals = int(std::lround(std::log10(double(FDecScale))));
     const double v = double(FPosition) / FDecScale;
     return dot ? QString::number(v, 'f', decimals) : QLocale().toString(v, 'f', decimals);
+}
+
+void TUpDown32::SetAssociate(QWidget* buddy)
+{
+    if (buddy && buddy == FAssociate)
+        return;
+    if (TUpDown32* other = otherHolder(buddy, this))
+        throw EOvError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("UPDOWN_ALREADY_LINKED"),
+                                        QStringLiteral("%s ist bereits mit %s verknüpft"),
+                                        {buddy->objectName(), other->objectName()}));
+    attach(nullptr);
+    // Only a control beside it, and no other up-down or list view.
+    if (!buddy || buddy->parentWidget() != parentWidget() || qobject_cast<TUpDown32*>(buddy) ||
+        qobject_cast<QAbstractItemView*>(buddy))
+        return;
+    attach(buddy);
+}
+
+void TUpDown32::AttachToParentEdit()
+{
+    // The edit keeps the text it has.
+    attach(nullptr);
+    FAssociate = parentWidget();
+}
+
+void TUpDown32::attach(QWidget* buddy)
+{
+    if (FAssociate && FAssociate != parentWidget())
+        FAssociate->removeEventFilter(this);
+    FAssociate = buddy;
+    if (!buddy)
+        return;
+    if (buddy != parentWidget())
+        buddy->installEventFilter(this); // arrow keys
+    writeBuddy();
+}
+
+bool TUpDown32::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FAssociate && event->type() == QEvent::KeyPress && FArrowKeys) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (Step(key == Qt::Key_Up ? 1 : -1))
+                emit clicked(key == Qt::Key_Up);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- TNumericStaticEdit -------------------------------------------------------------------------
@@ -162,12 +304,12 @@ void TNumericStaticEdit::SetShowSpinEdit(bool show)
     FShowSpinEdit = show;
     if (show && !FSpinEdit) {
         FSpinEdit = new TUpDown32(this);
+        // The spin button reads the typed number back before it steps.
+        FSpinEdit->SetThousands(false);
+        FSpinEdit->AttachToParentEdit();
         FSpinEdit->show();
         FRightMargin = FSpinEdit->width() + FStaticTextwidth;
-        connect(FSpinEdit, &TUpDown32::clicked, this, [this] {
-            TextFromSpin();
-            emit valueChanged();
-        });
+        connect(FSpinEdit, &TUpDown32::clicked, this, [this] { emit valueChanged(); });
         layoutText();
     }
 }
@@ -176,8 +318,10 @@ bool TNumericStaticEdit::refusesMinus() const { return FSpinEdit && FSpinEdit->M
 
 void TNumericStaticEdit::TextFromSpin()
 {
-    if (FSpinEdit)
-        setText(FSpinEdit->PositionText());
+    if (!FSpinEdit)
+        return;
+    FSpinEdit->Position(); // reads the typed number back
+    setText(FSpinEdit->PositionText());
 }
 
 void TNumericStaticEdit::layoutText()
@@ -204,7 +348,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* e)
     if (FSpinEdit) {
         const int step = (e->modifiers() & Qt::ShiftModifier) ? 10 : 1;
         if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
-            FSpinEdit->SetPosition(FSpinEdit->Position() + (e->key() == Qt::Key_Up ? step : -step));
+            FSpinEdit->Step(e->key() == Qt::Key_Up ? step : -step);
             TextFromSpin();
             return;
         }

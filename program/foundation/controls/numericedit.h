@@ -6,6 +6,7 @@
 // field does not have the focus.
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <cmath>
@@ -45,44 +46,85 @@ enum TUpDownDirection { updNone, updUp, updDown };
 // A vertical spin control with a 32-bit range; its position counts units of
 // 1/DecScale when DecScale is above 1. A change may be refused by
 // OnChanging, which gets the direction and the new value.
+//
+// Linked to a buddy edit (Associate), the control reads the buddy's text
+// back before every step, so a number the user typed is where the next
+// step starts, and writes the new position into it. A held button steps
+// by Increment for its first four seconds and by ten increments after.
 class TUpDown32 : public QWidget {
     Q_OBJECT
 public:
     explicit TUpDown32(QWidget* parent = nullptr);
+    ~TUpDown32() override;
     int Min() const { return FMin; }
     int Max() const { return FMax; }
     void SetMin(int v) { FMin = v; }
     void SetMax(int v) { FMax = v; }
     int Increment() const { return FIncrement; }
+    // The step of the first acceleration stage (the second is ten times it).
     void SetIncrement(int v) { FIncrement = v; }
     int DecScale() const { return FDecScale; }
     void SetDecScale(int v) { FDecScale = v; }
     bool Wrap() const { return FWrap; }
     void SetWrap(bool w) { FWrap = w; }
-    int Position() const { return FPosition; }
+    // Thousands separators in the text written into the buddy.
+    bool Thousands() const { return FThousands; }
+    void SetThousands(bool on) { FThousands = on; }
+    // Up and Down in the buddy step the control.
+    bool ArrowKeys() const { return FArrowKeys; }
+    void SetArrowKeys(bool on) { FArrowKeys = on; }
+    // The position; with a buddy, the number its text holds (kept inside
+    // the range), which becomes the stored position.
+    int Position() const;
     // Kept inside the range; refused by OnChanging: nothing changes.
-    // Answers false when refused.
+    // Answers false when refused. A buddy edit shows the new position.
     bool SetPosition(int value);
-    // One step of `steps` increments (negative: down), kept inside the range
-    // (or wrapped round when Wrap is set).
+    // One step of `steps` increments (negative: down) from the position,
+    // kept inside the range (or wrapped round when Wrap is set).
     bool Step(int steps);
     // The position as text: with DecScale above 1 as position / DecScale
-    // with log10(DecScale) decimals (a dot as separator when `dot`).
+    // with log10(DecScale) decimals (a dot as separator when `dot`, else
+    // the locale's).
     QString PositionText(bool dot = false) const;
 
+    // The buddy control: an edit (or any control but an up-down or a list
+    // view) on the same parent. Throws EOvError, in the user's language,
+    // when another up-down already holds it; another kind of control is
+    // ignored. nullptr detaches.
+    void SetAssociate(QWidget* buddy);
+    QWidget* Associate() const { return FAssociate; }
+    // The same for a buddy that is the control's own parent (the numeric
+    // edit's built-in spin button).
+    void AttachToParentEdit();
+
     std::function<bool(TUpDownDirection direction, int newValue)> OnChanging;
+    // Milliseconds of a monotonic clock, for the acceleration (tests set it).
+    static std::function<qint64()>& Clock();
+    // The step of a held button after `heldMs` milliseconds.
+    int AcceleratedSteps(qint64 heldMs) const { return heldMs >= 4000 ? 10 : 1; }
 
 signals:
     void clicked(bool up);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool canChange(int newValue, int delta) const;
+    void attach(QWidget* buddy);
+    void readBuddy() const;
+    void writeBuddy();
+    void buttonStep(bool up, bool stillDown);
     int FMin = 0;
     int FMax = 100;
     int FIncrement = 1;
-    int FPosition = 0;
+    mutable int FPosition = 0;
     int FDecScale = 0;
     bool FWrap = false;
+    bool FThousands = true;
+    bool FArrowKeys = true;
+    QPointer<QWidget> FAssociate;
+    qint64 FPressedAt = -1;
     QToolButton* up_;
     QToolButton* down_;
 };

@@ -172,6 +172,16 @@ void TOVToolbar::SetColor(const QColor& color)
     setPalette(pal);
 }
 
+TOVToolbutton::TOVToolbutton(QToolBar* bar) : QToolButton(bar)
+{
+    setPopupMode(QToolButton::MenuButtonPopup);
+    setAutoRaise(true);
+    setIconSize(bar->iconSize());
+    setToolButtonStyle(bar->toolButtonStyle());
+    connect(bar, &QToolBar::toolButtonStyleChanged, this, &QToolButton::setToolButtonStyle);
+    connect(bar, &QToolBar::iconSizeChanged, this, &QToolButton::setIconSize);
+}
+
 TOVColoredStatusBar::TOVColoredStatusBar(QWidget* parent) : QStatusBar(parent) { setAutoFillBackground(true); }
 
 void TOVColoredStatusBar::SetColor(const QColor& color)

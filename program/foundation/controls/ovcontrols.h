@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -98,6 +99,15 @@ class TOVToolbar : public QToolBar {
 public:
     explicit TOVToolbar(QWidget* parent = nullptr);
     void SetColor(const QColor& color);
+};
+
+// A button of a tool bar filled from the menu definitions: its action's
+// button, with the action's menu dropping down beside it, in the bar's
+// button style.
+class TOVToolbutton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TOVToolbutton(QToolBar* bar);
 };
 
 class TOVColoredStatusBar : public QStatusBar {

@@ -2,8 +2,6 @@
 
 #include "eventtestenv.h"
 
-#include "event/reportlist.h"
-
 #include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
@@ -173,24 +171,6 @@ TEST_F(ListTest, NameSearches)
     EXPECT_EQ(find("jazz", "E"), "Ella"); // group name prefix
     EXPECT_EQ(find("*Club", "E"), "Ella");
     EXPECT_EQ(find("Chess", "E"), "");
-}
-
-// Every character a wildcard can hold, other than * and ?, stands for
-// itself.
-TEST_F(ListTest, WildcardsMatchEveryOtherCharacterLiterally)
-{
-    const QString literal = "a+b.c(d)[e]{f}|g^h$i\\j#k-l&m~n/o \"p'q,r:s;t=u<v>w!x@y%z`";
-    EXPECT_TRUE(TIcuRegex(WildcardToRegex(literal)).Match(literal));
-    for (const QString& special :
-         {QString("a+"), QString("x{2}"), QString("(a|b)"), QString("[ab]"), QString("a\\d")}) {
-        TIcuRegex re(WildcardToRegex(special));
-        ASSERT_TRUE(re.IsValid()) << special.toStdString();
-        EXPECT_TRUE(re.Match(special)) << special.toStdString();
-    }
-    EXPECT_FALSE(TIcuRegex(WildcardToRegex("a+")).Match("aa"));
-    EXPECT_FALSE(TIcuRegex(WildcardToRegex("x{2}")).Match("xx"));
-    EXPECT_TRUE(TIcuRegex(WildcardToRegex("C++ *")).Match("C++ Club"));
-    EXPECT_TRUE(TIcuRegex(WildcardToRegex("a?c")).Match("a+c"));
 }
 
 TEST_F(ListTest, ClearTellsEveryObserverBeforeAndAfter)

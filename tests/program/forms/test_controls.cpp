@@ -2,13 +2,26 @@
 // and spin button, amounts in the user's locale, the header sort and the
 // grid frame's columns.
 
+#include "foundation/controls/amhelper.h"
 #include "foundation/controls/numericedit.h"
 #include "foundation/controls/ovstringgrid.h"
+#include "foundation/controls/ovtrees.h"
+#include "foundation/dataset.h"
+#include "foundation/ovexceptions.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -74,14 +87,15 @@ TEST(NumericEdit, UnitTextAndSpinButton)
     EXPECT_EQ(e.StaticTextLabel(), nullptr);
     EXPECT_EQ(e.RightMargin(), e.SpinEdit()->width());
 
-    // A range from 0 up refuses the minus sign; Up and Down step, Shift by 10.
+    // A range from 0 up refuses the minus sign; Up and Down step from the
+    // typed number, Shift by 10.
     keyClicks(&e, "-7");
     EXPECT_EQ(e.text(), "7");
     int changes = 0;
     QObject::connect(&e, &TNumericStaticEdit::valueChanged, [&] { ++changes; });
     keyClick(&e, Qt::Key_Up, Qt::ShiftModifier);
     keyClick(&e, Qt::Key_Up);
-    EXPECT_EQ(e.text(), "11");
+    EXPECT_EQ(e.text(), "18");
     EXPECT_EQ(changes, 0) << "typing and spinning do not report a change";
     keyClick(&e, Qt::Key_Return);
     EXPECT_EQ(changes, 1);
@@ -89,6 +103,113 @@ TEST(NumericEdit, UnitTextAndSpinButton)
     for (int i = 0; i < 20; ++i)
         keyClick(&e, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(e.text(), "0");
+}
+
+// The spin button reads the number the user typed before it steps, by
+// mouse or by key, and leaving the field keeps the typed number (inside the
+// range).
+TEST(NumericEdit, SpinButtonStepsFromTheTypedNumber)
+{
+    QWidget form;
+    auto* e = new TNumericStaticEdit(&form);
+    e->setGeometry(10, 10, 120, 24);
+    e->SetShowSpinEdit(true);
+    TUpDown32* spin = e->SpinEdit();
+    spin->SetMin(0);
+    spin->SetMax(500);
+    form.show();
+    int changes = 0;
+    QObject::connect(e, &TNumericStaticEdit::valueChanged, [&] { ++changes; });
+
+    e->setFocus();
+    keyClicks(e, "42");
+    QToolButton* up = spin->findChild<QToolButton*>("SpinUp");
+    ASSERT_NE(up, nullptr);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(e->text(), "43");
+    EXPECT_EQ(spin->Position(), 43);
+    EXPECT_EQ(changes, 1) << "a click on the spin button reports the change";
+
+    auto leave = [e] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(e, &out);
+    };
+    e->selectAll();
+    keyClicks(e, "999");
+    leave(); // leaving the field: the number kept inside the range
+    EXPECT_EQ(e->text(), "500");
+    EXPECT_EQ(changes, 2);
+    e->selectAll();
+    keyClicks(e, "120");
+    leave();
+    EXPECT_EQ(e->text(), "120") << "the typed number survives leaving the field";
+    EXPECT_EQ(spin->Position(), 120);
+}
+
+// A button held down steps by the increment for four seconds, by ten
+// increments after that.
+TEST(NumericEdit, HeldSpinButtonSpeedsUp)
+{
+    qint64 now = 1000;
+    const auto saved = TUpDown32::Clock();
+    TUpDown32::Clock() = [&now] { return now; };
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    auto* ud = new TUpDown32(&form);
+    ud->setObjectName("Spin");
+    ud->SetMax(1000);
+    ud->SetIncrement(2);
+    ud->SetAssociate(edit);
+    EXPECT_EQ(edit->text(), "0") << "an associated edit shows the position";
+    QToolButton* up = ud->findChild<QToolButton*>("SpinUp");
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_EQ(ud->Position(), 2);
+    QTest::mousePress(up, Qt::LeftButton);
+    now += 4500; // still held
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_EQ(ud->Position(), 22);
+    EXPECT_EQ(edit->text(), "22");
+    // Arrow keys in the buddy step too, from what is typed there.
+    edit->setText("100");
+    keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), "98");
+    TUpDown32::Clock() = saved;
+}
+
+// A control is linked to one up-down only; a second one says so, naming
+// both, in the user's language.
+TEST(NumericEdit, ASecondSpinButtonOnTheSameEditIsRefused)
+{
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    edit->setObjectName("WidthEdit");
+    auto* first = new TUpDown32(&form);
+    first->setObjectName("UpDown1");
+    auto* second = new TUpDown32(&form);
+    second->setObjectName("UpDown2");
+    first->SetAssociate(edit);
+    try {
+        second->SetAssociate(edit);
+        FAIL() << "no error";
+    } catch (const EOvError& e) {
+        EXPECT_TRUE(e.message().contains("WidthEdit")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("UpDown1")) << e.message().toStdString();
+    }
+    EXPECT_EQ(second->Associate(), nullptr);
+    // Controls elsewhere, other up-downs and list views are not taken.
+    QWidget elsewhere;
+    auto* far = new QLineEdit(&elsewhere);
+    second->SetAssociate(far);
+    EXPECT_EQ(second->Associate(), nullptr);
+    second->SetAssociate(first);
+    EXPECT_EQ(second->Associate(), nullptr);
+    // Once the first lets go, the second may take the edit.
+    first->SetAssociate(nullptr);
+    second->SetAssociate(edit);
+    EXPECT_EQ(second->Associate(), edit);
+    delete edit;
+    EXPECT_EQ(second->Associate(), nullptr) << "a freed buddy is let go";
 }
 
 TEST(NumericEdit, SpinPositionsAndRefusedChanges)
@@ -203,3 +324,143 @@ TEST(StringGrid, GridFrameFillsColumnsFromCommaLists)
 }
 
 } // namespace
+
+// ---- Trees, list views of data, menu bar entries -------------------------------------------
+
+// Check handlers tell the user's clicks from changes made by code.
+TEST(OVTrees, CheckNodeIsTheNodeTheUserChanges)
+{
+    QStandardItemModel model;
+    for (const char* name : {"Anna", "Ben"}) {
+        auto* item = new QStandardItem(QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+        model.appendRow(item);
+    }
+    TOVVirtualStringTree tree;
+    tree.setModel(&model);
+    tree.resize(200, 120);
+    tree.show();
+    QList<bool> byUser;
+    QObject::connect(&model, &QStandardItemModel::itemChanged,
+                     [&](QStandardItem* item) { byUser << (tree.CheckNode() == item->index()); });
+    model.item(1)->setCheckState(Qt::Checked); // by code
+    const QRect row = tree.visualRect(model.index(0, 0));
+    QStyleOptionViewItem option;
+    option.rect = row;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(model.item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(byUser, (QList<bool>{false, true}));
+    EXPECT_FALSE(tree.CheckNode().isValid());
+}
+
+// The owner handles the edit commands first; unhandled, the tree selects
+// all rows or copies them.
+TEST(OVTrees, EditCommandsGoToTheOwnerFirst)
+{
+    QStandardItemModel model;
+    for (const char* name : {"Anna", "Ben", "Cleo"})
+        model.appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem("x")});
+    TOVVirtualStringTree tree;
+    tree.setModel(&model);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    QStringList asked;
+    bool handle = true;
+    tree.OnExecuteAction = [&](TOVVirtualStringTree*, const QString& action, bool& handled) {
+        asked << action;
+        handled = handle;
+    };
+    keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringList{"EditSelectAll"});
+    EXPECT_TRUE(tree.selectionModel()->selectedRows().isEmpty()) << "the owner handled it";
+    handle = false;
+    keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(tree.selectionModel()->selectedRows().size(), 3);
+    keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(asked.last(), "EditCopy");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Anna\tx\nBen\tx\nCleo\tx");
+}
+
+// A double click shows the item's data in the details prompt; a confirmed
+// edit is reported, an item without data shows nothing.
+TEST(OVTrees, DataListViewShowsTheDetailsOfAnItem)
+{
+    TGenericDataSet row;
+    row.SetField("NAME", "Anna");
+    TDataListView view;
+    view.setColumnCount(1);
+    new TDataListItem(&view, {"Anna"}, &row);
+    new TDataListItem(&view, {"nobody"});
+    view.resize(200, 100);
+    view.show();
+    QStringList shown;
+    bool confirm = true;
+    const auto saved = TDataListView::DetailsPrompt();
+    TDataListView::DetailsPrompt() = [&](const QString& form, TGenericDataSet* data) {
+        shown << form + ":" + data->GetField("NAME");
+        data->SetField("NAME", "Anna Berg");
+        return confirm;
+    };
+    int changes = 0;
+    view.OnChange = [&](TDataListView*) { ++changes; };
+    auto doubleClick = [&](int i) {
+        const QPoint at = view.visualItemRect(view.topLevelItem(i)).center();
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(0);
+    EXPECT_TRUE(shown.isEmpty()) << "no prompt named";
+    view.SetDetailsPromptID("PERSON");
+    doubleClick(0);
+    EXPECT_EQ(shown, QStringList{"PERSON:Anna"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(row.GetField("NAME"), "Anna Berg");
+    doubleClick(1);
+    EXPECT_EQ(shown.size(), 1) << "an item without data";
+    confirm = false;
+    view.setCurrentItem(view.topLevelItem(0));
+    EXPECT_FALSE(view.ExecuteDetailsPrompt());
+    EXPECT_EQ(changes, 1);
+    bool own = false;
+    view.OnDblClick = [&](TDataListView*) { own = true; };
+    doubleClick(0);
+    EXPECT_TRUE(own);
+    EXPECT_EQ(shown.size(), 2);
+    TDataListView::DetailsPrompt() = saved;
+}
+
+TEST(OVTrees, ActionManagerHelperEditsTheMenuBar)
+{
+    QMenuBar bar;
+    QMenu* file = bar.addMenu("&File");
+    QAction open("&Open"), save("&Save"), print("Print"), preview("Preview");
+    file->addAction(&open);
+    QMenu* recent = file->addMenu("Recent");
+    recent->addAction(&save);
+    print.setProperty("category", "Printing");
+    preview.setProperty("category", "PRINTING");
+
+    TActionManagerHelper helper(&bar);
+    EXPECT_EQ(helper.FindItemByAction(&save), &save);
+    EXPECT_EQ(helper.FindItemByCaption("recent"), recent->menuAction());
+    EXPECT_EQ(helper.FindItemByCaption("OPEN"), &open) << "letter case and & marks ignored";
+    EXPECT_EQ(helper.FindItemByCaption("none"), nullptr);
+
+    helper.AddSeparator(&open, true);
+    QAction* category = helper.AddCategory("printing", {&print, &preview, &open}, &open, false);
+    ASSERT_NE(category, nullptr);
+    ASSERT_EQ(file->actions().size(), 4);
+    EXPECT_EQ(file->actions()[0], category);
+    EXPECT_EQ(category->menu()->actions(), (QList<QAction*>{&print, &preview}));
+    EXPECT_TRUE(file->actions()[2]->isSeparator());
+    helper.DeleteActionItems({&save});
+    EXPECT_TRUE(recent->actions().isEmpty());
+    helper.DeleteItem("Recent");
+    EXPECT_EQ(file->actions().size(), 3);
+
+    TActionManagerHelper none;
+    EXPECT_EQ(none.FindItemByAction(&open), nullptr);
+    EXPECT_EQ(none.AddSeparator(&open, false), nullptr);
+}

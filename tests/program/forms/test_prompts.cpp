@@ -43,6 +43,24 @@ TEST_F(PromptsTest, QueryDialogEditsItsValueAndOkTakesItOver)
     EXPECT_EQ(request.values[0].second, "new name");
 }
 
+// A prompt whose form gives no position opens centred on the window that
+// opened it (the report settings), not at its corner.
+TEST_F(PromptsTest, PromptOpensCentredOnItsWindow)
+{
+    QWidget main;
+    main.setGeometry(200, 150, 900, 700);
+    main.show();
+    ov::FormPromptRequest request;
+    request.formId = "QUERY_TEST";
+    TDynamicPromptForm dialog(&main);
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    dialog.show();
+    EXPECT_LE((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 4)
+        << dialog.frameGeometry().center().x() << "," << dialog.frameGeometry().center().y();
+    dialog.hide();
+}
+
 TEST_F(PromptsTest, CancelLeavesTheValuesAlone)
 {
     ov::FormPromptRequest request;

@@ -85,20 +85,12 @@ TEST_F(GuestTest, NamesFollowTheNameFields)
     EXPECT_EQ(g->GuestName2(), "Berg, Jan Lena");
 }
 
-TEST_F(GuestTest, AsciiNameIsFoldedAndCached)
+TEST_F(GuestTest, AsciiNameIsFoldedAndFollowsTheName)
 {
-    int folds = 0;
-    EventServices().foldToAscii = [&](const QString& t) {
-        ++folds;
-        return QString(t).replace(QChar(0xE9), 'e');
-    };
-    TOV_Guest* g = event.AddGuest("1", "Ren\u00e9", "Roy");
+    TOV_Guest* g = event.AddGuest("1", "Ren\u00e9", "Ro\u00ff");
     EXPECT_EQ(g->GuestASCIIName(), "Rene Roy");
-    EXPECT_EQ(g->GuestASCIIName(), "Rene Roy");
-    EXPECT_EQ(folds, 1);
-    g->GuestData()->SetField("SURNAME", "Ry");
-    EXPECT_EQ(g->GuestASCIIName(), "Rene Ry");
-    EventServices().foldToAscii = {};
+    g->GuestData()->SetField("SURNAME", "R\u00fc");
+    EXPECT_EQ(g->GuestASCIIName(), "Rene Ru");
 }
 
 TEST_F(GuestTest, StateIndexAndAnswerFields)

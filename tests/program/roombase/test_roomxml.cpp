@@ -5,6 +5,7 @@
 
 #include "event/roomreader.h"
 #include "foundation/dataset.h"
+#include "foundation/txtutils.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/roomxml.h"
@@ -97,11 +98,11 @@ TEST(RoomXml, AttributeValuesFollowTheReadingConventions)
 TEST(RoomXml, ControlTextEscapesRoundTrip)
 {
     const QString text = QStringLiteral("a\nb\tc\\d") + QChar(6) + QChar(13) + QStringLiteral("\U0001F600");
-    const QString esc = EscapeControlText(text);
+    const QString esc = EscapeText(text);
     EXPECT_EQ(esc, QStringLiteral("a\\nb\\tc\\\\d\\i\\r\U0001F600"));
-    EXPECT_EQ(UnescapeControlText(esc), text);
-    EXPECT_EQ(EscapeControlText(QString(QChar(0))), QStringLiteral("\\z"));
-    EXPECT_EQ(UnescapeControlText(QStringLiteral("\\z\\s\\q\\")), QStringLiteral("\"q"));
+    EXPECT_EQ(UnescapeText(esc), text);
+    EXPECT_EQ(EscapeText(QString(QChar(0))), QStringLiteral("\\z"));
+    EXPECT_EQ(UnescapeText(QStringLiteral("\\z\\s\\q\\")), QStringLiteral("\"q"));
 }
 
 TEST(RoomXml, ValueParsers)

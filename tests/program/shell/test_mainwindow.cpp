@@ -5,8 +5,12 @@
 #include "shellenv.h"
 
 #include "cards/carddesigner.h"
+#include "dynforms/dynframe.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "event/role.h"
+#include "foundation/controls/ovcontrols.h"
+#include "foundation/cursors.h"
 #include "foundation/dockform.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
@@ -24,7 +28,6 @@
 #include "rooms/userobjects.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
-#include "shell/cursors.h"
 #include "shell/startwindows.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_cards.h"
@@ -47,6 +50,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -425,6 +429,50 @@ TEST(ShellMenus, DefinitionsParseIntoTrees)
     EXPECT_THROW(TOV_MenuList::FromText("<menus><MenuBar id=\"x\">"), EOvError);
 }
 
+// In a context menu an entry with a caption key is its action (the key
+// names no sub-menu there); in a menu bar it heads a sub-menu.
+TEST(ShellMenus, CaptionKeysHeadSubMenusOnlyInMenuBars)
+{
+    const auto list = TOV_MenuList::FromText(R"(<menus>
+      <MenuBar id="bar"><Menu caption="MENU_FILE"><Item action="A"/></Menu></MenuBar>
+      <ContextMenu id="ctx"><Item action="A" caption="MENU_FILE"/><Item action="NONE" caption="MENU_FILE"/>
+        <Item action="B"><Item action="A"/><Item action="NONE"/></Item></ContextMenu>
+      <ToolBar id="tools"><Item action="B"><Item action="A"/></Item></ToolBar>
+    </menus>)");
+    QAction a(QStringLiteral("Alpha")), b(QStringLiteral("Beta"));
+    a.setObjectName(QStringLiteral("A"));
+    b.setObjectName(QStringLiteral("B"));
+    const TActionLookup lookup = [&](const QString& name) -> QAction* {
+        return name == "A" ? &a : name == "B" ? &b : nullptr;
+    };
+    QMenu menu;
+    list->GetItemById("ctx")->ConfigurePopupMenu(&menu, lookup);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[0], &a) << "the entry is the action, not an empty sub-menu";
+    EXPECT_EQ(menu.actions()[0]->menu(), nullptr);
+    EXPECT_FALSE(menu.actions()[1]->isEnabled());
+    EXPECT_EQ(menu.actions()[1]->menu(), nullptr);
+    ASSERT_NE(menu.actions()[2]->menu(), nullptr) << "an entry with entries opens them";
+    EXPECT_EQ(menu.actions()[2]->text(), "Beta");
+    EXPECT_EQ(menu.actions()[2]->menu()->actions(), QList<QAction*>{&a});
+
+    QMenuBar bar;
+    list->GetItemById("bar")->CreateActionClients(&bar, lookup);
+    ASSERT_EQ(bar.actions().size(), 1);
+    ASSERT_NE(bar.actions()[0]->menu(), nullptr);
+    EXPECT_EQ(bar.actions()[0]->menu()->actions(), QList<QAction*>{&a});
+
+    // A tool bar entry with entries is the program's drop-down button.
+    QToolBar tools;
+    list->GetItemById("tools")->ConfigureToolbar(&tools, lookup);
+    auto* button = tools.findChild<TOVToolbutton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->defaultAction(), &b);
+    ASSERT_NE(button->menu(), nullptr);
+    EXPECT_EQ(button->menu()->actions(), QList<QAction*>{&a});
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+}
+
 TEST(ShellDocking, DockZones)
 {
     struct Case {
@@ -478,29 +526,70 @@ TEST(ShellActions, RegistryFindsByNameAndTranslatesShortcuts)
     EXPECT_EQ(updates, 1);
 }
 
+// The tip of the day is the form TIPOFTHEDAY, shown modally at start; its
+// choice is the settings' SYS_SHOWTIPOFTHEDAY, kept under ShowTipOfTheDay.
 TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
 {
     UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"));
     UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QStringLiteral("0"));
     TOVMainWindow& w = Window();
     EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
-    TTipOfTheDayForm form(w.FSystemData(), &w);
-    EXPECT_EQ(form.Tips().Current(), 1);
-    EXPECT_FALSE(form.ShownText().isEmpty());
-    EXPECT_NE(form.ShownText(), QStringLiteral("TIP OF THE DAY Textfile is missing"));
-    QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
-    EXPECT_TRUE(form.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tipoftheday.png")));
-    form.findChild<QCheckBox*>()->setChecked(false);
-    form.Next();
-    form.CloseForm();
+    QString first, second;
+    prompts.queueDialog([&](QDialog& dialog) {
+        auto* form = qobject_cast<TTipOfTheDayForm*>(&dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(form->Tips().Current(), 1) << "the tip after the one shown last";
+        first = form->ShownText();
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        EXPECT_TRUE(form->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tipoftheday.png")));
+        // The user unticks the box, goes to the next tip and closes.
+        QTest::mouseClick(form->Frame()->GetField("SHOWNEXTTIME")->GetWinControl(), Qt::LeftButton);
+        QTest::mouseClick(form->Frame()->GetField("NEXT_TIP")->GetWinControl(), Qt::LeftButton);
+        second = form->ShownText();
+        QTest::mouseClick(form->Frame()->GetField("CLOSE_FORM")->GetWinControl(), Qt::LeftButton);
+        return form->result();
+    });
+    w.ShowTipOfTheDayAtStart();
+    EXPECT_EQ(prompts.dialogs(), QStringList{"TIPOFTHEDAY"});
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, QStringLiteral("TIP OF THE DAY Textfile is missing"));
+    EXPECT_NE(second, first);
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("0"));
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("2"));
     EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
     EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
+    prompts.clearRecord();
+    w.ShowTipOfTheDayAtStart();
+    EXPECT_TRUE(prompts.dialogs().isEmpty()) << "not shown any more";
+
+    // The settings dialog edits the same key: ticked there, the tip shows
+    // at the next start.
+    w.FSystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
+    w.SaveSystemSettings();
+    EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
     for (const char* value : {"0", "yes", ""}) {
         UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
         EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
     }
+    window.reset();
+    EXPECT_EQ(Window().FSystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
+}
+
+// Closing the tip window with its close box keeps the settings as they were.
+TEST_F(ShellTest, TipOfTheDayClosedByItsCloseBoxStoresNothing)
+{
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QStringLiteral("5"));
+    TOVMainWindow& w = Window();
+    prompts.queueDialog([](QDialog& dialog) {
+        dialog.close();
+        return dialog.result();
+    });
+    UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"));
+    w.ShowTipOfTheDayAtStart();
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("5"));
+    EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("1"));
 }
 
 namespace {
@@ -566,6 +655,9 @@ TEST_F(ShellTest, ScreenCursorsCarryTheirHotSpots)
     EXPECT_EQ(seat.hotSpot(), QPoint(16, 16));
     EXPECT_EQ(ScreenCursor(4).hotSpot(), QPoint(8, 8));
     EXPECT_EQ(ScreenCursor(10).shape(), Qt::ArrowCursor); // no cursor has that number
+    // The start-up cursor of copying drags.
+    EXPECT_EQ(ScreenCursor(-23).shape(), Qt::BitmapCursor);
+    EXPECT_EQ(ScreenCursor(-23).hotSpot(), QPoint(4, 4));
 }
 
 TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
@@ -580,6 +672,28 @@ TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
     EXPECT_FALSE(TOVLogger::Console()->isVisible());
     EXPECT_EQ(TOVLogger::Console()->Text(), QStringLiteral("Guest added: Anna Berg (position 3)\nplain line"));
     TOVLogger::FreeConsole();
+}
+
+// Imports, automatic groups and role files write to the console through the
+// event services the main window installs.
+TEST_F(ShellTest, EventLinesReachTheLogConsole)
+{
+    Window();
+    ASSERT_EQ(TOVLogger::Console(), nullptr);
+    const QString roles = WriteFile("broken_roles.xml", "<orvanel-roles><role-config>");
+    TRoleConfig config;
+    EXPECT_FALSE(config.ReadSystemRoleConfigXML(roles));
+    ASSERT_NE(TOVLogger::Console(), nullptr);
+    EXPECT_TRUE(TOVLogger::Console()->isVisible());
+    EXPECT_EQ(TOVLogger::Console()->windowTitle(), QStringLiteral("Log"));
+    EXPECT_TRUE(TOVLogger::Console()->Text().startsWith("Roles file " + roles + ": "))
+        << TOVLogger::Console()->Text().toStdString();
+    LogText(QStringLiteral("one more line"));
+    EXPECT_TRUE(TOVLogger::Console()->Text().endsWith("\none more line"));
+    TOVLogger::FreeConsole();
+    window.reset();
+    LogText(QStringLiteral("after the main window"));
+    EXPECT_EQ(TOVLogger::Console(), nullptr) << "no console without the main window";
 }
 
 TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)

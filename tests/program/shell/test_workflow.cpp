@@ -174,24 +174,33 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
     EXPECT_TRUE(w.updatesEnabled());
+    // Seating on a room window that is shown keeps it, in guest mode.
     placement->trigger();
     EXPECT_EQ(w.RoomViewMode(), 0);
     EXPECT_TRUE(GuestListShown());
-    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+    EXPECT_EQ(dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner))->Viewmode(), vmGuestMode);
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
     EXPECT_TRUE(w.updatesEnabled());
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_placement.png")));
 
-    // Choosing a tab sets the workflow step that goes with it.
+    // Choosing a tab sets the workflow step that goes with it: a room
+    // window is for seating, unless the room designer step is on.
+    pages->setCurrentWidget(Page(ovwin::GuestList2));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    EXPECT_TRUE(GuestListShown());
+    pages->setCurrentWidget(Page(ovwin::RoomView));
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
+    EXPECT_EQ(w.RoomViewMode(), 0);
+    ClickWorkflowTab(1);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
     pages->setCurrentWidget(Page(ovwin::RoomDesigner));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
     EXPECT_EQ(w.RoomViewMode(), 1);
     EXPECT_FALSE(GuestListShown());
     pages->setCurrentWidget(Page(ovwin::GuestList2));
-    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
-    EXPECT_EQ(w.RoomViewMode(), 0);
-    EXPECT_TRUE(GuestListShown());
 
     // Dragging a guest over a room window's tab opens it.
     QMimeData data;
@@ -205,14 +214,15 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
 
-    // Without guests there is nothing to seat: the seating tab leaves the
-    // workflow step alone.
+    // Without guests there is nothing to seat: a room window's tab designs
+    // the room.
     w.FEventData()->GuestList()->Clear();
     pages->setCurrentWidget(Page(ovwin::GuestList2));
     w.Actions().UpdateAll();
     EXPECT_FALSE(placement->isEnabled());
     pages->setCurrentWidget(Page(ovwin::RoomView));
-    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 3);
+    EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(w.RoomViewMode(), 1);
 }
 
 TEST_F(ShellTabsTest, LanguageSwitchRenamesTheRoomTabs)

@@ -57,11 +57,20 @@ int TFakeMainForm::RoleImageIndexById(const QString& id) { return StrToIntZero(i
 
 int TFakeMainForm::GroupRoleImageIndexById(const QString& id) { return StrToIntZero(id); }
 
-bool TFakeMainForm::SelectImagePath(QString& path)
+bool TFakeMainForm::SelectImagePath(QString& path, const QString&)
 {
     calls << QStringLiteral("SelectImagePath");
     if (imagePathAnswer.isEmpty())
         return false;
     path = imagePathAnswer;
+    return true;
+}
+
+bool TFakeMainForm::SelectImagePathMulti(const QString&, QStringList& files)
+{
+    calls << QStringLiteral("SelectImagePathMulti");
+    if (imagePathAnswer.isEmpty())
+        return false;
+    files << imagePathAnswer;
     return true;
 }

@@ -115,7 +115,9 @@ public:
     }
     void UpdateRoomLists() override { calls << QStringLiteral("UpdateRoomLists"); }
     void UpdateGuestScores() override { calls << QStringLiteral("UpdateGuestScores"); }
-    bool SelectImagePath(QString& path) override;
+    using TOVMainForm::SelectImagePath;
+    bool SelectImagePath(QString& path, const QString& startFolder) override;
+    bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
     void ShowDockPanel(QWidget*, bool, QWidget*) override { calls << QStringLiteral("ShowDockPanel"); }
     int BlinkCounter() const override { return blinkCounter; }
 

@@ -92,7 +92,9 @@ TEST_F(IniTest, TypedValues)
     EXPECT_TRUE(ini.ReadBool("S", "missing", true));
 }
 
-TEST_F(IniTest, WriteIntoMissingFolderRaisesWithTheFileName)
+// The message names the file and the reason, in the user's language (here
+// the built-in English text: the test has no language files).
+TEST_F(IniTest, WriteIntoMissingFolderRaisesWithTheFileNameAndReason)
 {
     const QString p = path("nofolder/ovuser.ini");
     TUTF8IniFile ini(p);
@@ -100,7 +102,9 @@ TEST_F(IniTest, WriteIntoMissingFolderRaisesWithTheFileName)
         ini.WriteString("S", "k", "v");
         FAIL() << "no exception";
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.message(), "In " + p + " kann nicht geschrieben werden");
+        EXPECT_TRUE(e.message().startsWith("The file " + p + " cannot be written: ")) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), QString("The file " + p + " cannot be written: ").size()) << "a reason";
+        EXPECT_FALSE(e.message().contains("kann nicht")) << e.message().toStdString();
     }
     EXPECT_NO_THROW(ini.DeleteKey("S", "k")); // a failed deletion is silent
     EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");

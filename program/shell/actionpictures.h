@@ -1,0 +1,25 @@
+#pragma once
+// Captions, hints, shortcuts and pictures of actions from the language
+// files, with the pictures kept in named image lists: an action's picture
+// (ACTION_IMAGES) is loaded once into the list, and its large picture (the
+// file with "_L" before the extension, else the normal one) into the main
+// window's large list at the same index.
+
+#include <QList>
+
+class QAction;
+class TNamedImageList;
+
+// Translates one action; its picture goes into `images` (the main window's
+// action images when nullptr). With `replaceShortcut` the language entry
+// always replaces the shortcut (an empty one removes it); without, only a
+// non-empty entry does.
+void TranslateActionTo(QAction* action, TNamedImageList* images, bool replaceShortcut);
+// Every named action of the list, pictures into the main window's lists.
+void TranslateActionList(const QList<QAction*>& actions);
+// The same with the pictures going into `images`; the language files'
+// shortcuts always replace the actions' own.
+void TranslateActionListImages(TNamedImageList* images, const QList<QAction*>& actions);
+// The index of the action's picture in the list it was translated into; -1
+// without one.
+int ActionImageIndex(const QAction* action);
