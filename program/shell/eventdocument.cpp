@@ -198,6 +198,8 @@ bool TEventDocument::askSaveChanges()
 
 bool TEventDocument::NewEvent()
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     auto fresh = std::make_unique<TEventDataset>();
@@ -223,6 +225,8 @@ bool TEventDocument::NewEvent()
 
 bool TEventDocument::LoadEventWithDialog()
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Open;
     request.folder = EOVEBrowseDir();
@@ -240,6 +244,8 @@ bool TEventDocument::LoadEventWithDialog()
 
 bool TEventDocument::OpenEventWithPrompt(const QString& fileName)
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     if (!LoadEventFile(fileName, false))
@@ -363,6 +369,8 @@ void TEventDocument::AddToRecentFiles(const QString& fileName)
 
 bool TEventDocument::OpenRecentFile(const QString& fileName)
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     const bool loaded = LoadEventFile(fileName, false);
