@@ -14,10 +14,11 @@ void TEventNotifier::PassOnRoom(TRoomNotifier* room)
         return;
     connect(room, &TRoomNotifier::aboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
     connect(room, &TRoomNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
-    connect(room, &TRoomNotifier::treeChanged, this, [this] {
-        if (!EventLoading())
-            emit seatsChanged();
-    });
+    for (auto signal : {&TRoomNotifier::treeChanged, &TRoomNotifier::seatsChanged})
+        connect(room, signal, this, [this] {
+            if (!EventLoading())
+                emit seatsChanged();
+        });
 }
 
 TEventNotices::TEventNotices(QObject* parent) : TEventNotifier(parent) {}
@@ -30,8 +31,7 @@ QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
     links << connect(source, &TEventNotifier::guestAboutToRemove, this, &TEventNotifier::guestAboutToRemove);
     links << connect(source, &TEventNotifier::groupAboutToRemove, this, &TEventNotifier::groupAboutToRemove);
     links << connect(source, &TEventNotifier::roleAboutToRemove, this, &TEventNotifier::roleAboutToRemove);
-    links << connect(source, &TEventNotifier::roomObjectAboutToRemove, this,
-                     &TEventNotifier::roomObjectAboutToRemove);
+    links << connect(source, &TEventNotifier::roomObjectAboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
     links << connect(source, &TEventNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
     links << connect(source, &TEventNotifier::guestChanged, this, &TEventNotifier::guestChanged);
     links << connect(source, &TEventNotifier::seatsChanged, this, &TEventNotifier::seatsChanged);

@@ -55,9 +55,8 @@ bool TOV_Group::RemoveObjects(const QList<TOV_Object*>& objs)
     // of it) is freed with that one, not on its own.
     QList<TOV_Object*> roots;
     for (TOV_Object* o : victims) {
-        const bool inside = std::any_of(victims.cbegin(), victims.cend(), [o](const TOV_Object* other) {
-            return other != o && RemovedWith(o, other);
-        });
+        const bool inside = std::any_of(victims.cbegin(), victims.cend(),
+                                        [o](const TOV_Object* other) { return other != o && RemovedWith(o, other); });
         if (!inside)
             roots << o;
     }

@@ -32,6 +32,8 @@ void TRoomNotifier::AnnounceRemoval(TOV_Object* obj)
 
 void TRoomNotifier::AnnounceTreeChange() { emit treeChanged(); }
 
+void TRoomNotifier::AnnounceSeatChange() { emit seatsChanged(); }
+
 TOV_Object* TreeOwnerOf(const TOV_Object* obj)
 {
     if (!obj)

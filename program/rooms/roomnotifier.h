@@ -42,6 +42,8 @@ public:
     // The object tree changed (objects added, removed, regrouped, tables
     // renumbered): treeChanged.
     void AnnounceTreeChange();
+    // A seat's role changed: seatsChanged.
+    void AnnounceSeatChange();
 
 signals:
     // `obj` is about to be freed, and with it everything for which
@@ -52,6 +54,8 @@ signals:
     void tableRemoving(TOV_Object* table);
     // After a change of the object tree.
     void treeChanged();
+    // After a change of a seat's role.
+    void seatsChanged();
 
 private:
     TOV_Group* FRoot;

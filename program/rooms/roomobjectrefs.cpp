@@ -12,11 +12,11 @@ void TRoomObjectRefs::Follow(std::initializer_list<TOV_Group*> roots)
     for (TOV_Group* root : roots) {
         if (!root)
             continue;
-        FConnections.push_back(QObject::connect(root->Notifier(), &TRoomNotifier::aboutToRemove,
-                                                [this](TOV_Object* removed) {
-                                                    if (clear(removed) && OnForgotten)
-                                                        OnForgotten(removed);
-                                                }));
+        FConnections.push_back(
+            QObject::connect(root->Notifier(), &TRoomNotifier::aboutToRemove, [this](TOV_Object* removed) {
+                if (clear(removed) && OnForgotten)
+                    OnForgotten(removed);
+            }));
     }
 }
 

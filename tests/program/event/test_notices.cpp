@@ -244,7 +244,10 @@ TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
     QList<TOV_Seat*> seats;
     room()->GetSeats(seats);
     TOV_Seat* reserved = seats.last();
+    int seatsChanged = 0;
+    QObject::connect(&notices, &TEventNotifier::seatsChanged, &scope, [&] { ++seatsChanged; });
     reserved->SetESeatRole(roleId);
+    EXPECT_EQ(seatsChanged, 1);
     TOV_Guest* named = event->GuestList()->GuestAt(event->GuestList()->count() - 1);
     named->GuestData()->SetField(QStringLiteral("EVENTROLE"), QString::number(roleId));
     ASSERT_EQ(named->ERole(), roleId);

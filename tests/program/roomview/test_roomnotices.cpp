@@ -43,8 +43,8 @@ protected:
             QContextMenuEvent menu(QContextMenuEvent::Mouse, pt, c->mapToGlobal(pt), mods);
             QApplication::sendEvent(c, &menu);
         }
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pt), c->mapToGlobal(QPointF(pt)), button,
-                            Qt::NoButton, mods);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pt), c->mapToGlobal(QPointF(pt)), button, Qt::NoButton,
+                            mods);
         QApplication::sendEvent(c, &release);
     }
     static void press(TRoomCanvas* c, int key)
