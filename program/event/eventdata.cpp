@@ -4,6 +4,7 @@
 #include "event/eventdata.h"
 
 #include "event/eventdata_ticks.h"
+#include "event/eventnotifier.h"
 #include "event/eventparser.h"
 #include "event/reportlist.h"
 #include "event/role.h"
@@ -18,6 +19,7 @@
 #include "rooms/guestgroup.h"
 #include "rooms/infolabel.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/scores.h"
 #include "rooms/seat.h"
 #include "rooms/segmentobject.h"
@@ -184,6 +186,11 @@ TOV_Group* TRoomList::AddRoomGroup(TOV_Group* group, bool bModified)
     const QString name = group->EName();
     FRooms.push_back({name, std::move(room)});
     group->FitSize();
+    if (FEvent) {
+        FEvent->Notifier()->PassOnRoom(group->Notifier());
+        if (!EventLoading())
+            emit FEvent->Notifier()->seatsChanged();
+    }
     if (bModified)
         MarkModified();
     return group;
@@ -251,6 +258,8 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
         else
             view->Release();
     }
+    if (FEvent && !EventLoading())
+        emit FEvent->Notifier()->seatsChanged();
     if (TOVMainForm* mf = MainForm()) {
         mf->NotifySeatListChange();
         mf->UpdateRoomLists();
@@ -272,10 +281,12 @@ void TRoomList::RemoveRoomView(TTableView* view)
 // ---------------------------------------------------------------------------
 // TEventDataset
 
-TEventDataset::TEventDataset()
+TEventDataset::TEventDataset() : FNotifier(std::make_unique<TEventNotifier>())
 {
     InstallEventServices();
     FGuestList.SetOwnerEvent(this);
+    FGroupList.SetOwnerEvent(this);
+    FRoomList.SetOwnerEvent(this);
     LoadDefaults(QStringLiteral("EVENTDATA"));
 }
 
@@ -513,6 +524,44 @@ TOV_GuestGroup* TEventDataset::AddGuestToGroup(const QString& groupid, TOV_Guest
 }
 
 TOV_GuestGroup* TEventDataset::GetGroupById(const QString& groupid) { return FGroupList.GetGroupById(groupid); }
+
+void TEventDataset::ForgetRole(int roleid)
+{
+    bool seats = false;
+    for (int i = 0; i < FRoomList.Count(); ++i)
+        if (TOV_Group* room = FRoomList.RoomGroupAt(i))
+            if (room->RemoveSeatRole(roleid, false) > 0) {
+                seats = true;
+                room->InvalidateViews();
+            }
+    for (int i = 0; i < FGuestList.count(); ++i) {
+        TOV_Guest* g = FGuestList.GuestAt(i);
+        if (g->ERole() == roleid)
+            g->GuestData()->SetField(QStringLiteral("EVENTROLE"), QStringLiteral("0"));
+    }
+    if (seats) {
+        MarkModified();
+        if (!EventLoading())
+            emit FNotifier->seatsChanged();
+        if (TOVMainForm* mf = MainForm())
+            mf->NotifySeatListChange();
+    }
+}
+
+void TEventDataset::CollectRoleIdsInUse(QSet<int>& ids)
+{
+    for (int i = 0; i < FRoomList.Count(); ++i)
+        if (TOV_Group* room = FRoomList.RoomGroupAt(i)) {
+            QList<TOV_Seat*> seats;
+            room->GetSeats(seats);
+            for (TOV_Seat* s : seats)
+                if (s->ESeatRole() > 0)
+                    ids.insert(s->ESeatRole());
+        }
+    for (int i = 0; i < FGuestList.count(); ++i)
+        if (const int r = FGuestList.GuestAt(i)->ERole(); r > 0)
+            ids.insert(r);
+}
 
 int TEventDataset::TakeNextGroupIndex() { return FGroupList.TakeNextIndex(); }
 

@@ -29,6 +29,8 @@
 #include <vector>
 
 class QIODevice;
+class TEventDataset;
+class TEventNotifier;
 class TOV_Group;
 class TRoleConfig;
 class TTableView;
@@ -95,6 +97,9 @@ public:
     TRoomList(const TRoomList&) = delete;
     TRoomList& operator=(const TRoomList&) = delete;
 
+    // The event whose notices pass on those of the rooms.
+    void SetOwnerEvent(TEventDataset* event) { FEvent = event; }
+
     int Count() const { return static_cast<int>(FRooms.size()); }
     TRoom* RoomAt(int index) const;
     TOV_Group* RoomGroupAt(int index) const;
@@ -126,6 +131,7 @@ private:
         std::unique_ptr<TRoom> room;
     };
     std::vector<Entry> FRooms;
+    TEventDataset* FEvent = nullptr;
 };
 
 class TEventDataset : public TGenericDataSet, public IEventData {
@@ -134,6 +140,9 @@ public:
     TEventDataset();
     ~TEventDataset() override;
 
+    // The event's notices (eventnotifier.h): guests, groups and room objects
+    // that go, guests and seats that changed.
+    TEventNotifier* Notifier() const { return FNotifier.get(); }
     TRoomList* RoomList() { return &FRoomList; }
     TPersonList* GuestList() { return &FGuestList; }
     TGroupList* GroupList() { return &FGroupList; }
@@ -192,6 +201,9 @@ public:
     TGenericDataSet* CreateGroupDataset() override;
     qint64 LastModifiedTick() const override { return FLastModified; }
     void StampLastModified() override { SetLastModified(); }
+    // Takes the role id off every seat of every room and off every guest.
+    void ForgetRole(int roleid) override;
+    void CollectRoleIdsInUse(QSet<int>& ids) override;
 
     // ---- Reading ------------------------------------------------------------------------------
     // Warnings collected while the event was read (dropped references, ...).
@@ -224,7 +236,9 @@ private:
     qint64 DjSum();
 
     // Order matters for destruction: rooms (seats) before guests before
-    // groups; the role configuration last.
+    // groups; the role configuration last but the notices, which announce
+    // everything that goes until the end.
+    std::unique_ptr<TEventNotifier> FNotifier;
     std::unique_ptr<TRoleConfig> FOwnRoleConfig;
     TGroupList FGroupList;
     TPersonList FGuestList;

@@ -3,6 +3,7 @@
 #include "event/grouplist.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/eventservices.h"
@@ -12,6 +13,8 @@
 
 #include <QIODevice>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,11 +106,18 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
     return position;
 }
 
+void TGroupList::announceRemoval(TOV_GuestGroup* group)
+{
+    if (FEvent)
+        emit FEvent->Notifier()->groupAboutToRemove(group);
+}
+
 void TGroupList::RemoveGroup(TOV_GuestGroup* group)
 {
     for (size_t i = 0; i < grouplist.size(); ++i) {
         if (grouplist[i] != group)
             continue;
+        announceRemoval(group);
         grouplist.erase(grouplist.begin() + static_cast<std::ptrdiff_t>(i));
         for (auto it = FById.begin(); it != FById.end();) {
             if (it.value() == group)
@@ -120,6 +130,18 @@ void TGroupList::RemoveGroup(TOV_GuestGroup* group)
         Notify(OV_MSG_GROUPLIST_CHANGED);
         MarkModified();
         return;
+    }
+}
+
+void TGroupList::DropNewGroup(TOV_GuestGroup* group, bool giveBackNumber)
+{
+    if (!group || std::find(grouplist.cbegin(), grouplist.cend(), group) != grouplist.cend())
+        return;
+    announceRemoval(group);
+    delete group;
+    if (giveBackNumber) {
+        TOV_GuestGroup::GiveBackColor();
+        GiveBackIndex();
     }
 }
 
@@ -174,6 +196,8 @@ TOV_GuestGroup* TGroupList::FindGroupByName(const QString& name) const
 void TGroupList::Clear()
 {
     Notify(OV_MSG_GROUPLIST_CLEARING);
+    for (TOV_GuestGroup* g : grouplist)
+        announceRemoval(g);
     std::vector<TOV_GuestGroup*> groups;
     groups.swap(grouplist);
     FById.clear();

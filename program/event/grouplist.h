@@ -14,6 +14,7 @@
 #include <vector>
 
 class QIODevice;
+class TEventDataset;
 class TOV_Guest;
 class TOV_GuestGroup;
 
@@ -37,6 +38,9 @@ public:
     TGroupList(const TGroupList&) = delete;
     TGroupList& operator=(const TGroupList&) = delete;
 
+    // The event whose notices announce the groups that go.
+    void SetOwnerEvent(TEventDataset* event) { FEvent = event; }
+
     int count() const { return static_cast<int>(grouplist.size()); }
     TOV_GuestGroup* GroupAt(int index) const;
     QString GroupNameAt(int index) const;
@@ -44,6 +48,8 @@ public:
     // Takes ownership; returns the position. Throws EOvError (without taking
     // the group) when its id is taken.
     int AddGroup(TOV_GuestGroup* group);
+    // Announces the group (groupAboutToRemove), then frees it: its members
+    // lose their group, its role leaves the roles and every seat and guest.
     void RemoveGroup(TOV_GuestGroup* group);
     TOV_GuestGroup* GetGroupById(const QString& groupid) const;
     TOV_GuestGroup* GetOrCreateGroup(const QString& groupid);
@@ -57,6 +63,10 @@ public:
     // The guest-groups section; throws EInOutError.
     void writexml(QIODevice& textfile);
 
+    // Frees a new group that never joined the list (its role goes with it);
+    // with `giveBackNumber` its number and colours go to the next new group.
+    void DropNewGroup(TOV_GuestGroup* group, bool giveBackNumber);
+
     // The counter new groups draw their generated ids from (1, never reset).
     int TakeNextIndex() { return FNextIndex++; }
     int NextIndex() const { return FNextIndex; }
@@ -69,8 +79,10 @@ public:
 
 private:
     void Notify(int message);
+    void announceRemoval(TOV_GuestGroup* group);
 
     std::vector<TOV_GuestGroup*> grouplist; // owned
-    QHash<QString, TOV_GuestGroup*> FById;  // lower-cased id
+    TEventDataset* FEvent = nullptr;
+    QHash<QString, TOV_GuestGroup*> FById; // lower-cased id
     int FNextIndex = 1;
 };

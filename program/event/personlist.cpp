@@ -3,6 +3,7 @@
 #include "event/personlist.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/nameanalysis.h"
 #include "event/reportlist.h"
 #include "foundation/mainform.h"
@@ -218,6 +219,16 @@ void TPersonList::Notify(int message)
 void TPersonList::Attach(TOV_Guest* guest)
 {
     guest->OnGuestChange = [this](TOV_Guest* g) { GuestDataChange(g); };
+    guest->OnAnyChange = [this](TOV_Guest* g) {
+        if (FEvent && !EventLoading())
+            emit FEvent->Notifier()->guestChanged(g);
+    };
+}
+
+void TPersonList::announceRemoval(TOV_Guest* guest)
+{
+    if (FEvent)
+        emit FEvent->Notifier()->guestAboutToRemove(guest);
 }
 
 int TPersonList::AddGuest(TOV_Guest* guest)
@@ -257,11 +268,14 @@ int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
 void TPersonList::RemoveGuest(TOV_Guest* guest)
 {
     const int index = IndexOf(guest);
+    if (index >= 0 || guest->Owner() == this)
+        announceRemoval(guest);
     if (guest->Owner() == this)
         guest->SetOwner(nullptr);
     if (index >= 0)
         guestlist.erase(guestlist.begin() + index);
     guest->OnGuestChange = nullptr;
+    guest->OnAnyChange = nullptr;
     for (const Line& line : guestlist) {
         TOV_Guest* other = line.guest;
         for (int i = other->GuestlinkCount() - 1; i >= 0; --i) {
@@ -280,10 +294,14 @@ void TPersonList::RemoveGuest(TOV_Guest* guest)
 void TPersonList::Clear()
 {
     Notify(OV_MSG_GUESTLIST_CLEARING);
+    // Every holder lets go while all guests are whole.
+    for (const Line& line : guestlist)
+        announceRemoval(line.guest);
     std::vector<Line> lines;
     lines.swap(guestlist);
     for (const Line& line : lines) {
         line.guest->OnGuestChange = nullptr;
+        line.guest->OnAnyChange = nullptr;
         line.guest->SetOwner(nullptr);
     }
     for (const Line& line : lines)

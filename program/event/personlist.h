@@ -104,8 +104,10 @@ public:
     // Takes ownership. Throws (see TGuestIndex::AddGuest) without taking it.
     int AddGuest(TOV_Guest* guest);
     int AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group);
-    // The guest leaves the list (not freed); links of others to it are freed.
-    void RemoveGuest(TOV_Guest* guest);
+    // The guest leaves the list (not freed); links of others to it are
+    // freed. The event's notices announce it first (guestAboutToRemove).
+    void RemoveGuest(TOV_Guest* guest) override;
+    // Frees every guest, each announced before the first is freed.
     void Clear();
     int GetLinksToGuest(TOV_Guest* guest, QList<TOV_GuestLink*>& linklist);
     void UpdateGuestLinks();
@@ -144,6 +146,7 @@ private:
     void Recount();
     void Notify(int message);
     void Attach(TOV_Guest* guest);
+    void announceRemoval(TOV_Guest* guest);
 
     bool FDataChanged = true;
     int fConfirmedCount = 0;

@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "event/eventdata_ticks.h"
+#include "event/eventnotifier.h"
 #include "event/roleimage.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
@@ -129,14 +130,8 @@ TOV_Role::~TOV_Role()
     // other's reference.
     if (FGuestGroup && FGuestGroup->GroupRole() == this)
         FGuestGroup->SetGroupRole(nullptr);
-    const bool silent = !FList || FList->Silent();
     if (FList)
         FList->Unregister(this);
-    if (!silent) {
-        TOVMainForm* mf = MainForm();
-        if (mf && FList->RoleConfig() && FList->RoleConfig()->IsProgramConfig())
-            mf->DestroyRole(this);
-    }
     StampRoleChange();
 }
 
@@ -393,7 +388,8 @@ void TOV_Role::RoleDataChange(const QString& field, const QString& /*oldvalue*/,
 // TOV_RoleList
 
 TOV_RoleList::TOV_RoleList(TRoleConfig* roleconfig)
-    : FRoleConfig(roleconfig), FGroupRoleByGroupIDMap(500, 75), FRoleByNameMap(500, 75), FRoleByIdMap(500, 75)
+    : FRoleConfig(roleconfig), FNotices(roleconfig ? roleconfig->Notifier() : nullptr), FGroupRoleByGroupIDMap(500, 75),
+      FRoleByNameMap(500, 75), FRoleByIdMap(500, 75)
 {
     FRoleByNameMap.SetCaseSensitive(true);
 }
@@ -428,6 +424,9 @@ void TOV_RoleList::Unregister(TOV_Role* role)
 
 void TOV_RoleList::DeleteAt(int index)
 {
+    // Whoever holds the role hears of it while it is whole.
+    if (FNotices)
+        emit FNotices->roleAboutToRemove(FRoleColl[static_cast<size_t>(index)].get());
     // Out of the collection first, so nothing finds the role while it goes.
     std::unique_ptr<TOV_Role> role = std::move(FRoleColl[static_cast<size_t>(index)]);
     FRoleColl.erase(FRoleColl.begin() + index);
@@ -460,8 +459,13 @@ TOV_Role* TOV_RoleList::AddRole(int id, const QString& name, int imageid, bool b
 
 int TOV_RoleList::NextFreeRoleId() const
 {
+    // An id that a seat or a guest still names is not free: a new role
+    // would inherit their reservations.
+    QSet<int> named;
+    if (IEventData* ev = OpenEvent())
+        ev->CollectRoleIdsInUse(named);
     for (int id = 256; id <= MaxRoleId; ++id)
-        if (!FRoleByIdMap.ContainsKey(IdKey(id)))
+        if (!FRoleByIdMap.ContainsKey(IdKey(id)) && !named.contains(id))
             return id;
     return -1;
 }
@@ -493,6 +497,11 @@ void TOV_RoleList::RemoveRole(TOV_Role* role)
     const int index = IndexOf(role);
     if (index < 0)
         return;
+    // A role removed from the program's roles leaves the open event's seats
+    // and guests, so that no later role with its id inherits them.
+    if (!FSilent && !EventLoading() && FRoleConfig && FRoleConfig->IsProgramConfig())
+        if (IEventData* ev = OpenEvent())
+            ev->ForgetRole(role->FRoleId);
     for (const auto& r : FRoleColl)
         if (r.get() != role && HugeBitsetContains(r->FSubRoles, role->FRoleId))
             r->RemoveMemberRole(role->FRoleId);
@@ -621,7 +630,8 @@ void TOV_RoleList::NotifyRoleListChange()
 // TRoleConfig
 
 TRoleConfig::TRoleConfig(bool bReadSystemRoles)
-    : FRoleList(std::make_unique<TOV_RoleList>(this)), FRoleImageList(std::make_unique<TOV_RoleImageList>())
+    : FNotifier(std::make_unique<TEventNotifier>()), FRoleList(std::make_unique<TOV_RoleList>(this)),
+      FRoleImageList(std::make_unique<TOV_RoleImageList>())
 {
     if (bReadSystemRoles)
         ReadSystemRoleConfigXML();
@@ -891,6 +901,7 @@ void TRoleConfig::TakeOver(TRoleConfig& staged, const void* eventOwner)
     FRoleList = std::move(staged.FRoleList);
     FRoleImageList = std::move(staged.FRoleImageList);
     FRoleList->FRoleConfig = this;
+    FRoleList->FNotices = FNotifier.get();
     FRoleList->SetSilent(false);
     staged.FRoleList = std::make_unique<TOV_RoleList>(&staged);
     staged.FRoleImageList = std::make_unique<TOV_RoleImageList>();

@@ -29,6 +29,7 @@
 
 class QIODevice;
 class QObject;
+class TEventNotifier;
 class TOV_Guest;
 class TOV_GuestGroup;
 class TOV_RoleList;
@@ -58,8 +59,8 @@ public:
     // A role of `list` (the collection item constructor): an empty data set
     // whose change event is bound to the role.
     explicit TOV_Role(TOV_RoleList* list);
-    // Tells the role manager window and (for the program's configuration,
-    // unless an event is being read) the main window's DestroyRole.
+    // Tells the role manager window. The role list announced the role
+    // before (roleAboutToRemove, eventnotifier.h).
     ~TOV_Role() override;
     TOV_Role(const TOV_Role&) = delete;
     TOV_Role& operator=(const TOV_Role&) = delete;
@@ -200,6 +201,9 @@ private:
     void DeleteAt(int index);
 
     TRoleConfig* FRoleConfig;
+    // Where the roles of this list announce that they go: the notices of
+    // the configuration that holds the list (also once it is retired).
+    TEventNotifier* FNotices;
     std::vector<std::unique_ptr<TOV_Role>> FRoleColl;
     THashMap FGroupRoleByGroupIDMap;
     THashMap FRoleByNameMap; // case-sensitive
@@ -219,6 +223,9 @@ public:
 
     TOV_RoleList* RoleList() const { return FRoleList.get(); }
     TOV_RoleImageList* RoleImageList() const { return FRoleImageList.get(); }
+    // The notices of this configuration: roleAboutToRemove for every role
+    // that goes, from any of its lists (eventnotifier.h).
+    TEventNotifier* Notifier() const { return FNotifier.get(); }
 
     // ---- IRoleConfig -------------------------------------------------------------
     TOV_Role* FindRoleByID(int id) override;
@@ -284,6 +291,7 @@ public:
     bool IsProgramConfig() const;
 
 private:
+    std::unique_ptr<TEventNotifier> FNotifier; // first: the lists announce into it as they go
     std::unique_ptr<TOV_RoleList> FRoleList;
     std::unique_ptr<TOV_RoleImageList> FRoleImageList;
     std::vector<std::unique_ptr<TOV_RoleList>> FRetiredRoles;

@@ -22,6 +22,7 @@ class QWidget;
 
 class TGenericDataSet;
 class TEventDataset;
+class TEventNotifier;
 class TRoleConfig;
 class TOV_Guest;
 class TOV_Role;
@@ -107,7 +108,12 @@ public:
     // ---- Program-wide services ---------------------------------------------
     virtual TRoleConfig* RoleConfig() = 0;
     TRoleConfig* GetRoleConfig() { return RoleConfig(); }
-    virtual void DestroyRole(TOV_Role* role) = 0;
+    // The typed notices of the open event and the program's roles
+    // (event/eventnotifier.h: guests, groups, roles and room objects that
+    // go, guests and seats that changed). The object stays the same for
+    // the whole run: a window connects once, when it is made, and keeps
+    // hearing of every event opened later.
+    virtual TEventNotifier* EventNotices() = 0;
     virtual TOV_Filter* FCurrentRoomFilter() = 0;
     virtual TOV_Defaulter* FDefaulter() = 0;
     // The colour of the colour scheme (platform colour value).

@@ -145,6 +145,7 @@ void TTreeNodeModel::BeginFill()
 {
     beginResetModel();
     root_->children.clear();
+    byData_.clear();
     nodeCount_ = 0;
 }
 
@@ -158,6 +159,8 @@ TTreeNode* TTreeNodeModel::AddNode(TTreeNode* parent, void* data, int kind)
     node->row = static_cast<int>(p->children.size());
     p->children.push_back(std::move(node));
     ++nodeCount_;
+    if (data)
+        byData_.insert(data, p->children.back().get());
     return p->children.back().get();
 }
 
@@ -182,8 +185,18 @@ TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, void* data, in
     p->children.insert(p->children.begin() + row, std::move(node));
     renumber(p);
     ++nodeCount_;
+    if (data)
+        byData_.insert(data, raw);
     endInsertRows();
     return raw;
+}
+
+void TTreeNodeModel::forget(const TTreeNode* node)
+{
+    for (const auto& child : node->children)
+        forget(child.get());
+    if (node->data && byData_.value(node->data) == node)
+        byData_.remove(node->data);
 }
 
 void TTreeNodeModel::RemoveNode(TTreeNode* node)
@@ -194,6 +207,7 @@ void TTreeNodeModel::RemoveNode(TTreeNode* node)
     const int row = node->row;
     beginRemoveRows(IndexOf(p), row, row);
     nodeCount_ -= 1 + static_cast<int>(node->children.size());
+    forget(node);
     p->children.erase(p->children.begin() + row);
     renumber(p);
     endRemoveRows();

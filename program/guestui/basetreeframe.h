@@ -87,6 +87,8 @@ public:
 
     TTreeNode* Root() const { return root_.get(); }
     TTreeNode* NodeOf(const QModelIndex& index) const;
+    // The node of an object (nullptr when none shows it).
+    TTreeNode* NodeOfData(const void* data) const { return byData_.value(data, nullptr); }
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
     // Every node in tree order (parents before their children).
     std::vector<TTreeNode*> AllNodes() const;
@@ -104,8 +106,11 @@ private:
     void renumber(TTreeNode* parent);
     void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
 
+    void forget(const TTreeNode* node);
+
     TBaseTreeviewFrame* frame_;
     std::unique_ptr<TTreeNode> root_;
+    QHash<const void*, TTreeNode*> byData_;
     QStringList titles_;
     QList<int> alignments_;
     int nodeCount_ = 0;

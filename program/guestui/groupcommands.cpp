@@ -15,9 +15,7 @@ TOV_GuestGroup* AddGroupWithPrompt(TEventDataset* ev, QAction* validate, bool wi
     TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
     TGenericDataSet* ds = group->GroupData();
     if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, validate)) {
-        delete group;
-        TOV_GuestGroup::GiveBackColor();
-        ev->GroupList()->GiveBackIndex();
+        ev->GroupList()->DropNewGroup(group, true);
         return nullptr;
     }
     group->SyncNameAndKey();
@@ -29,7 +27,7 @@ TOV_GuestGroup* AddGroupWithPrompt(TEventDataset* ev, QAction* validate, bool wi
     } catch (const EOvError&) {
         // The id typed in is taken by another group.
         ShowErrorMessage(QStringLiteral("GROUPID_ALREADY_EXISTS"), {group->EGroupID()});
-        delete group;
+        ev->GroupList()->DropNewGroup(group, false);
         return nullptr;
     }
     if (withMembers) {

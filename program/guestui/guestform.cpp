@@ -3,8 +3,9 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
+#include "event/personlist.h"
 #include "foundation/dataset.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -39,6 +40,40 @@ QDate ReadShortDate(const QString& text)
     return {};
 }
 
+// The fields of `src` into `dst` as they are, without change events.
+void copyFields(TGenericDataSet* src, TGenericDataSet* dst)
+{
+    dst->Clear();
+    for (int i = 0; i < src->Count(); ++i)
+        dst->SetFieldInternal(src->NameAt(i), src->ValueAt(i));
+}
+
+std::unique_ptr<TGenericDataSet> copyOf(TGenericDataSet* src)
+{
+    auto copy = std::make_unique<TGuestDataset>();
+    copyFields(src, copy.get());
+    return copy;
+}
+
+// The stored value of a field (no computed value, no default).
+QString rawField(const TGenericDataSet* ds, const QString& name)
+{
+    for (int i = 0; i < ds->Count(); ++i)
+        if (ds->NameAt(i).compare(name, Qt::CaseInsensitive) == 0)
+            return ds->ValueAt(i);
+    return QString();
+}
+
+// The field names of both data sets, those of `a` first in their order.
+QStringList fieldNamesOf(const TGenericDataSet* a, const TGenericDataSet* b)
+{
+    QStringList names = a->FieldNames();
+    for (const QString& n : b->FieldNames())
+        if (!names.contains(n, Qt::CaseInsensitive))
+            names << n;
+    return names;
+}
+
 } // namespace
 
 TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
@@ -63,16 +98,20 @@ TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     SetGuest(nullptr, false);
     GuestForm1 = this;
-    if (TOVMainForm* mf = MainForm())
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
+            if (g == fguest_)
+                letGo();
+        });
+        connect(notices, &TEventNotifier::guestChanged, this, &TGuestFormWindow::guestChanged);
+    }
 }
 
 TGuestFormWindow::~TGuestFormWindow()
 {
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
     if (GuestForm1 == this)
         GuestForm1 = nullptr;
+    fdynform->SetDataSet(nullptr);
 }
 
 void TGuestFormWindow::loadForm()
@@ -175,56 +214,96 @@ bool TGuestFormWindow::SetGuest(TOV_Guest* guest, bool enableForm)
                 apply->trigger();
             }
         }
-        fguest_ = guest;
-        fguestKey_ = guest ? guest->Key() : QString();
-        fdynform->UserData = guest;
-        fdynform->SetDataSet(guest ? guest->GuestData() : nullptr);
+        bind(guest);
     }
     fdynform->SetFormEnabled(guest && enableForm);
     updateEditActions();
     return true;
 }
 
-void TGuestFormWindow::letGo()
+void TGuestFormWindow::bind(TOV_Guest* guest)
 {
-    // The data set is about to go: no question, nothing applied.
-    fguest_ = nullptr;
-    fguestKey_.clear();
-    fdynform->UserData = nullptr;
-    fdynform->SetDataSet(nullptr);
-    fdynform->SetFormEnabled(false);
-    updateEditActions();
+    fguest_ = guest;
+    fguestKey_ = guest ? guest->Key() : QString();
+    fdynform->UserData = guest;
+    std::unique_ptr<TGenericDataSet> working = guest ? copyOf(guest->GuestData()) : nullptr;
+    fbaseline_ = guest ? copyOf(guest->GuestData()) : nullptr;
+    fdynform->SetDataSet(working.get());
+    fworking_ = std::move(working);
+    // The fields as the form shows them (a check box shows an empty field
+    // as "0"): what differs from these later is what the user changed.
+    fshown_ = guest ? copyOf(fdynform->LocalFormData()) : nullptr;
 }
 
-bool TGuestFormWindow::event(QEvent* e)
+void TGuestFormWindow::letGo()
 {
-    if (e->type() == ListChangeEvent::type()) {
-        const int message = static_cast<ListChangeEvent*>(e)->message();
-        if (message == OV_MSG_GUESTLIST_CLEARING && fguest_) {
-            letGo();
-        } else if (message == OV_MSG_GUESTLIST_CHANGED && fguest_) {
-            TEventDataset* ev = MainForm() ? MainForm()->FEventData() : nullptr;
-            if (!ev || ev->GetGuest(fguestKey_) != fguest_) {
-                // The guest left the event (it still exists while the list
-                // tells of it): pending edits are asked about first.
-                if (!SetGuest(nullptr, false))
-                    letGo();
-            }
-        }
-        return true;
-    }
-    return TDockableForm::event(e);
+    // The guest is about to go: no question, nothing applied.
+    const bool wasShown = fguest_ != nullptr;
+    bind(nullptr);
+    fdynform->SetFormEnabled(false);
+    if (wasShown)
+        updateEditActions();
 }
 
 void TGuestFormWindow::applied()
 {
+    if (!fguest_ || !fworking_ || !fshown_)
+        return;
+    // Only what the user changed goes into the guest: fields changed
+    // elsewhere since the guest was shown keep their new values.
+    TGenericDataSet* target = fguest_->GuestData();
+    TOV_Guest* guest = fguest_;
+    fapplying_ = true;
+    for (const QString& name : fieldNamesOf(fworking_.get(), fshown_.get())) {
+        const QString edited = rawField(fworking_.get(), name);
+        if (edited != rawField(fshown_.get(), name))
+            target->SetField(name, edited);
+    }
+    fapplying_ = false;
+    if (fguest_ != guest)
+        return; // the guest went while its fields were written
+    // The window goes on with what the guest holds now.
+    const bool enabled = FormEnabled();
+    bind(guest);
+    fdynform->SetFormEnabled(enabled);
+    updateEditActions();
     TOVMainForm* mf = MainForm();
     QAction* change = mf ? mf->FindAction(QStringLiteral("GUESTDATACHANGE")) : nullptr;
-    if (!change || !fguest_)
+    if (!change)
         return;
-    change->setData(QVariant::fromValue<void*>(fguest_));
+    change->setData(QVariant::fromValue<void*>(guest));
     change->trigger();
     change->setData(QVariant::fromValue<void*>(nullptr));
+}
+
+void TGuestFormWindow::guestChanged(TOV_Guest* guest)
+{
+    if (guest != fguest_ || !guest || fapplying_ || !fworking_ || !fbaseline_ || !fshown_)
+        return;
+    TGenericDataSet* now = guest->GuestData();
+    if (!fdynform->IsModified()) {
+        // Nothing of the user's to keep: the guest as it is now.
+        const bool enabled = FormEnabled();
+        bind(guest);
+        fdynform->SetFormEnabled(enabled);
+        return;
+    }
+    // Unapplied edits: a field changed elsewhere shows its new value unless
+    // the user changed it here; apply then writes only the user's fields.
+    TGenericDataSet* local = fdynform->LocalFormData();
+    for (const QString& name : fieldNamesOf(now, fbaseline_.get())) {
+        const QString value = rawField(now, name);
+        const QString before = rawField(fbaseline_.get(), name);
+        if (value == before)
+            continue;
+        fbaseline_->SetFieldInternal(name, value);
+        if (rawField(local, name) == rawField(fshown_.get(), name)) {
+            fworking_->SetFieldInternal(name, value);
+            local->SetFieldInternal(name, value);
+            fdynform->UpdateField(name, true);
+            fshown_->SetFieldInternal(name, rawField(local, name));
+        }
+    }
 }
 
 void TGuestFormWindow::UpdateFormUIL()
@@ -232,7 +311,7 @@ void TGuestFormWindow::UpdateFormUIL()
     const bool enabled = FormEnabled();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    fdynform->SetDataSet(fguest_ ? fguest_->GuestData() : nullptr);
+    bind(fguest_);
     fdynform->SetFormEnabled(fguest_ && enabled);
 }
 

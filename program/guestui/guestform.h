@@ -1,16 +1,25 @@
 #pragma once
 // The guest window: all data of the guest selected in the guest lists in
-// the form "GUESTDATA", read-only until the user asks to modify it. It binds
-// the guest's own data set, supplies the actions the form's fields may name
-// as their events (display name, age, role picture, escort fields, the
-// defaulting rules) and guards unapplied edits whenever another guest (or
-// none) is to be shown.
+// the form "GUESTDATA", read-only until the user asks to modify it. It
+// supplies the actions the form's fields may name as their events (display
+// name, age, role picture, escort fields, the defaulting rules) and guards
+// unapplied edits whenever another guest (or none) is to be shown.
+//
+// The form edits a copy of the guest's fields. Apply writes into the guest
+// only the fields the user changed in the window; changes made elsewhere
+// meanwhile (the guest lists' state commands, the quick entry grid, a seat)
+// show in the window at once, in the fields the user has not changed. A
+// guest that goes while shown is let go of without a question (the event's
+// removal notice); commands that remove guests or replace the event ask
+// first, through SetGuest(nullptr, ...).
 
 #include "foundation/dockform.h"
 #include "rooms/viewservices.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class QAction;
 class TGenericDataSet;
@@ -50,15 +59,17 @@ public:
     // The form's own actions (field events, MODIFYBUTTON and CANCELBUTTON).
     QAction* FindAction(const QString& name) const;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void createActions();
     void updateEditActions();
     void loadForm();
+    // Shows `guest`'s fields (a fresh copy; unapplied edits are dropped).
+    void bind(TOV_Guest* guest);
     void applied();
     void letGo();
+    // The shown guest changed elsewhere: its new values show where the user
+    // has not changed the field.
+    void guestChanged(TOV_Guest* guest);
     void buildName();
     void calcAge();
     void roleUpdate();
@@ -72,4 +83,11 @@ private:
     QList<QAction*> GuestFormActions;
     TOV_Guest* fguest_ = nullptr;
     QString fguestKey_;
+    // What the form is bound to (its edits go there on apply), the guest's
+    // values the edits started from, and the fields as the form showed them
+    // then (what differs from these is the user's).
+    std::unique_ptr<TGenericDataSet> fworking_;
+    std::unique_ptr<TGenericDataSet> fbaseline_;
+    std::unique_ptr<TGenericDataSet> fshown_;
+    bool fapplying_ = false;
 };

@@ -1,6 +1,7 @@
 #include "guestui/guesttreeframe.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -72,11 +73,33 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
     if (TOVMainForm* mf = MainForm()) {
         mf->AddGuestListChangeListener(this);
         mf->AddGroupListChangeListener(this);
+        if (TEventNotifier* notices = mf->EventNotices()) {
+            connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
+            connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
+        }
     }
     createFrameActions();
     if (filters_)
         filters_->CreateActions(*this);
     FormCreate();
+}
+
+void TGuestTreeviewFrame::guestGoing(TOV_Guest* guest)
+{
+    if (TTreeNode* n = NodeOfGuest(guest))
+        Model()->RemoveNode(n);
+}
+
+void TGuestTreeviewFrame::groupGoing(TOV_GuestGroup* group)
+{
+    TTreeNode* n = groupNode(group);
+    if (!n)
+        return;
+    // The members stay in the event without a group: their rows move to
+    // the top level until the list is filled again.
+    while (!n->children.empty())
+        Model()->MoveNode(n->children.back().get(), nullptr, static_cast<int>(Model()->Root()->children.size()));
+    Model()->RemoveNode(n);
 }
 
 TGuestTreeviewFrame::~TGuestTreeviewFrame()
@@ -354,18 +377,14 @@ TTreeNode* TGuestTreeviewFrame::NodeOfGuest(TOV_Guest* guest) const
 {
     if (!guest)
         return nullptr;
-    for (TTreeNode* n : Model()->AllNodes())
-        if (n->data == guest && n->kind == nkGuest)
-            return n;
-    return nullptr;
+    TTreeNode* n = Model()->NodeOfData(guest);
+    return n && n->kind == nkGuest ? n : nullptr;
 }
 
 TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const
 {
-    for (const auto& n : Model()->Root()->children)
-        if (n->kind == nkGroup && n->data == group)
-            return n.get();
-    return nullptr;
+    TTreeNode* n = group ? Model()->NodeOfData(group) : nullptr;
+    return n && n->kind == nkGroup ? n : nullptr;
 }
 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
@@ -861,18 +880,30 @@ void TGuestTreeviewFrame::RemoveSelectedGroups()
         StatusBar1->clear();
 }
 
+bool TGuestTreeviewFrame::changeSelectedGuests(const std::function<void(TOV_Guest*)>& change)
+{
+    // The guest window lets go of its guest first (asking about unapplied
+    // edits when it edits one) and shows it again afterwards, read-only,
+    // with the new state.
+    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
+    if (shown && !GuestForm1->SetGuest(nullptr, false))
+        return false;
+    for (TOV_Guest* g : SelectedGuests())
+        change(g);
+    repaintTree();
+    if (shown && GuestForm1)
+        GuestForm1->SetGuest(shown, false);
+    return true;
+}
+
 void TGuestTreeviewFrame::setSelectedInvited(bool invited)
 {
-    for (TOV_Guest* g : SelectedGuests())
-        g->SetInvited(invited);
-    repaintTree();
+    changeSelectedGuests([invited](TOV_Guest* g) { g->SetInvited(invited); });
 }
 
 void TGuestTreeviewFrame::SetSelectedGuestsState(int state)
 {
-    for (TOV_Guest* g : SelectedGuests())
-        g->SetGuestState(static_cast<TGuestState>(state));
-    repaintTree();
+    changeSelectedGuests([state](TOV_Guest* g) { g->SetGuestState(static_cast<TGuestState>(state)); });
 }
 
 void TGuestTreeviewFrame::UnseatSelectedGuests()

@@ -7,6 +7,8 @@
 #include "event/filterset.h"
 #include "guestui/basetreeframe.h"
 
+#include <functional>
+
 class TEventDataset;
 class TOV_Group;
 class TOV_Object;
@@ -97,7 +99,13 @@ protected:
 
 private:
     void createFrameActions();
+    // A bulk change of the selected guests, the guest window released
+    // around it; false (nothing changed) when the user keeps its edits.
+    bool changeSelectedGuests(const std::function<void(TOV_Guest*)>& change);
     void setSelectedInvited(bool invited);
+    // Removal notices: the rows of what goes go first.
+    void guestGoing(TOV_Guest* guest);
+    void groupGoing(TOV_GuestGroup* group);
     TEventDataset* eventData() const;
     TTreeNode* addGuestNode(TTreeNode* parent, TOV_Guest* guest);
     TTreeNode* groupNode(TOV_GuestGroup* group) const;

@@ -1,6 +1,7 @@
 #include "guestui/quickentry.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -530,9 +531,29 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     g_window = this;
     QuickEntryForm = this;
     // Another event, or guests added and removed elsewhere, refill the rows.
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = MainForm()) {
         mf->AddGuestListChangeListener(this);
+        // A guest that goes takes its row along at once.
+        if (TEventNotifier* notices = mf->EventNotices())
+            connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+    }
     CreateColumns();
+}
+
+void TQuickEntryWindow::guestGoing(TOV_Guest* guest)
+{
+    if (FCurrentGuestData && guest->GuestData() == FCurrentGuestData)
+        FCurrentGuestData = nullptr;
+    for (int row = StringGrid1->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* it = StringGrid1->item(row, 0);
+        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
+            const bool building = FBuilding;
+            FBuilding = true;
+            StringGrid1->removeRow(row);
+            FBuilding = building;
+            return;
+        }
+    }
 }
 
 TQuickEntryWindow::~TQuickEntryWindow()

@@ -112,6 +112,8 @@ protected:
 private:
     void createActions();
     void buildHeaderMenu();
+    // Removal notice: the guest's row goes before the guest.
+    void guestGoing(TOV_Guest* guest);
     void readRow(int row, TOV_Guest* guest);
     void runColumnEvent(TOVGridColumn* column, TOV_Guest* guest);
     void cellSelected(int row);

@@ -1,6 +1,7 @@
 #include "guestui/relationeditor.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/personlist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
@@ -349,8 +350,20 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
         if (OnChange)
             OnChange();
     });
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = MainForm()) {
         mf->AddGuestListChangeListener(this);
+        // A row never keeps a guest that goes.
+        if (TEventNotifier* notices = mf->EventNotices())
+            connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+                if (FCurrentGuest == guest)
+                    FCurrentGuest = nullptr;
+                for (TRelationsFrame* row : Frows) {
+                    row->InvalidateGuestList();
+                    if (row->EGuest() == guest)
+                        row->SetEGuest(nullptr);
+                }
+            });
+    }
 }
 
 TRelationsGrid::~TRelationsGrid()

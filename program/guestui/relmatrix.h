@@ -47,6 +47,8 @@ public:
     void SortColumns();
 
     int GuestCount() const { return static_cast<int>(FGuests.size()); }
+    // The guest is one of the matrix's guests.
+    bool Holds(const TOV_Guest* guest) const { return index(guest) >= 0; }
     int RowCount() const { return static_cast<int>(FGuestsRows.size()); }
     int ColCount() const { return static_cast<int>(FGuestsCols.size()); }
     TOV_Guest* GetRowGuest(int row) const;

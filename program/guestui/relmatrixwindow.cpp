@@ -1,6 +1,7 @@
 #include "guestui/relmatrixwindow.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
@@ -409,8 +410,18 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     FRelationMatrix.SetRows_Filter(filterById(AllPersonsRowFilter));
     UpdateFormUIL();
     UpdateFormColors();
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = MainForm()) {
         mf->AddGuestListChangeListener(this);
+        // A guest that goes empties the matrix; the list's change message
+        // that follows fills it again.
+        if (TEventNotifier* notices = mf->EventNotices())
+            connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+                if (FRelationMatrix.Holds(guest)) {
+                    FRelationMatrix.Update(nullptr);
+                    FModel->Reset();
+                }
+            });
+    }
     FormRelationMatrix = this;
 }
 

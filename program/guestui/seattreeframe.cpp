@@ -1,6 +1,7 @@
 #include "guestui/seattreeframe.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/seating.h"
 #include "foundation/imagelist_named.h"
@@ -15,6 +16,7 @@
 #include "rooms/guest.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 
@@ -69,6 +71,11 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     if (TOVMainForm* mf = MainForm()) {
         mf->AddSeatListChangeListener(this);
         mf->AddGuestListChangeListener(this);
+        // Rows of tables and seats go before the objects do.
+        if (TEventNotifier* notices = mf->EventNotices()) {
+            connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
+            connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
+        }
     }
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
@@ -254,14 +261,41 @@ void TSeatTreeviewFrame::ClearSeatTree()
 
 void TSeatTreeviewFrame::TableRemoving(TOV_Object* table)
 {
-    for (const auto& n : Model()->Root()->children)
-        if (n->data == table) {
+    TTreeNode* n = table ? Model()->NodeOfData(table) : nullptr;
+    if (!n || n->kind != nkTable)
+        return;
+    FSeatCount -= static_cast<int>(n->children.size());
+    --FTableCount;
+    Model()->RemoveNode(n);
+    updateStatusBar();
+}
+
+void TSeatTreeviewFrame::ObjectRemoving(TOV_Object* obj)
+{
+    // The tables and seats that go with the object (a room, a group, the
+    // seats a table is rebuilt without), deepest rows first.
+    const std::vector<TTreeNode*> nodes = Model()->AllNodes();
+    bool any = false;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        TTreeNode* n = *it;
+        TOV_Object* held = n->kind == nkSeat ? static_cast<TOV_Seat*>(n->data) : static_cast<TOV_Object*>(n->data);
+        if (!RemovedWith(held, obj))
+            continue;
+        if (n->kind == nkSeat) {
+            // A seat under a table that goes too leaves with its table.
+            TOV_Object* table = n->parent ? static_cast<TOV_Object*>(n->parent->data) : nullptr;
+            if (table && RemovedWith(table, obj))
+                continue;
+            --FSeatCount;
+        } else {
             FSeatCount -= static_cast<int>(n->children.size());
             --FTableCount;
-            Model()->RemoveNode(n.get());
-            updateStatusBar();
-            return;
         }
+        Model()->RemoveNode(n);
+        any = true;
+    }
+    if (any)
+        updateStatusBar();
 }
 
 TTreeNode* TSeatTreeviewFrame::NodeOfSeat(TOV_Seat* seat) const
@@ -602,5 +636,3 @@ void TSeatTreeWindow::UpdateFormUIL()
 }
 
 void TSeatTreeWindow::Update() { frame_->Tree()->viewport()->update(); }
-
-void TSeatTreeWindow::TableRemoving(TOV_Object* table) { frame_->TableRemoving(table); }

@@ -35,8 +35,11 @@ public:
     // Fills the tree from the rooms of the open event.
     void FillSeatTree();
     void ClearSeatTree();
-    // A table is about to be freed: its node and its seats' nodes go first.
+    // Removal notices of the room objects: a table about to be freed takes
+    // its row and its seats' rows along; any other object those of the
+    // tables and seats that go with it.
     void TableRemoving(TOV_Object* table);
+    void ObjectRemoving(TOV_Object* obj);
     // Selects the next visible seat below (or above) whose guest's names
     // contain the text; no wrap-around.
     bool SelectSeatByGuestName(const QString& text, bool below);
@@ -94,7 +97,6 @@ public:
     void UpdateFormUIL() override;
     // ---- TFormSeatTree --------------------------------------------------------------------------
     void Update() override;
-    void TableRemoving(TOV_Object* table) override;
 
 private:
     TSeatTreeviewFrame* frame_ = nullptr;

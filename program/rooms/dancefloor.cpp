@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "rooms/objectgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/tablefactory.h"
 #include "rooms/userobjects.h"
@@ -129,8 +130,11 @@ void TOV_Dancefloor::TakeOverLayout(IDancefloor& rebuilt)
     FRect.right = other.FRect.right;
     FRect.bottom = other.FRect.bottom;
     FLabelRect = other.FLabelRect;
+    TRoomNotifier* notices = RoomNotifierOf(this);
     while (ChildCount() > 0) {
         TOV_Object* c = ChildAt(ChildCount() - 1);
+        if (notices)
+            notices->AnnounceRemoval(c);
         DetachChild(this, c);
         delete c;
     }

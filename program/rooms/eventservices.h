@@ -12,6 +12,7 @@
 #include "rooms/roomobject.h"
 
 #include <QRgb>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -108,6 +109,11 @@ public:
     // Tick count of the last change (64-bit, monotonic).
     virtual qint64 LastModifiedTick() const = 0;
     virtual void StampLastModified() = 0;
+    // ---- Roles named by seats and guests
+    // A role went: its id leaves every seat of every room and every guest.
+    virtual void ForgetRole(int roleid) { (void)roleid; }
+    // Adds every role id a seat or a guest of the event names.
+    virtual void CollectRoleIdsInUse(QSet<int>& ids) { (void)ids; }
 };
 
 // ---------------------------------------------------------------------------

@@ -164,15 +164,17 @@ TOV_Guest::~TOV_Guest()
 
 void TOV_Guest::Delete()
 {
+    // The person list announces the guest while it is whole, then lets go.
+    TGuestOwner* owner = FOwner && FOwner->IsPersonList() ? FOwner : nullptr;
+    if (owner)
+        owner->RemoveGuest(this);
     if (FGroup) {
         TOV_GuestGroup* group = FGroup;
         FGroup = nullptr;
         group->removeGuest(this);
     }
-    if (!FOwner || !FOwner->IsPersonList())
+    if (!owner)
         return;
-    if (IEventData* ev = OpenEvent())
-        ev->RemoveGuest(this);
     FOwner = nullptr;
     Unseat();
     delete this;
@@ -193,6 +195,8 @@ void TOV_Guest::NotifyGuestChange()
 {
     if (OnGuestChange)
         OnGuestChange(this);
+    if (OnAnyChange)
+        OnAnyChange(this);
 }
 
 void TOV_Guest::UpdateGroupState()
@@ -289,6 +293,8 @@ void TOV_Guest::GuestDataChanged(const QString& fieldname, const QString& oldval
         else if (newvalue != oldvalue)
             FMenuID = LocalizedText(QStringLiteral("DATA_TEXT_SHORT"), newvalue, newvalue);
     }
+    if (OnAnyChange)
+        OnAnyChange(this);
 }
 
 void TOV_Guest::ApplyFilter(IGuestFilter* filterobj)

@@ -44,6 +44,9 @@ class TGuestOwner {
 public:
     virtual ~TGuestOwner() = default;
     virtual bool IsPersonList() const { return false; }
+    // The guest leaves the owner (a person list announces it first, and
+    // lets go of it without freeing it).
+    virtual void RemoveGuest(TOV_Guest* guest) { (void)guest; }
 };
 
 enum TGenderType : std::uint8_t { sexNeutral, sexMale, sexFemale };
@@ -125,7 +128,12 @@ public:
     void SetOwnImage(int imageid) override;
 
     // ---- Properties ----------------------------------------------------------------
+    // After a change of state, invitation, seat or image (the owner counts
+    // and filters again).
     TGuestChangeEvent OnGuestChange;
+    // After any change of the guest: those above and every field written
+    // through the data set (the owner tells the windows).
+    TGuestChangeEvent OnAnyChange;
     TGenericDataSet* GuestData() const { return FGuestData.get(); }
     const QString& GuestName2() const { return FName2; }
     QString GuestNameFirst() const;

@@ -7,12 +7,16 @@
 #include "foundation/txtutils.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/roomxml.h"
 #include "rooms/viewservices.h"
 
 #include <QPainter>
 
-TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovGroup, aParent, ARect) {}
+TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect)
+    : TOV_GroupBase(ovGroup, aParent, ARect), FNotifier(std::make_unique<TRoomNotifier>(this))
+{
+}
 
 TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
@@ -28,6 +32,9 @@ TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
 
 TOV_Group::~TOV_Group()
 {
+    // Whoever still holds an object of the tree lets go of it now, while
+    // the tree is whole.
+    FNotifier->AnnounceRemoval(this);
     while (FViews && !FViews->isEmpty())
         TOV_Group::RemoveView(FViews->last());
     delete FViews;

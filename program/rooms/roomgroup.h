@@ -3,10 +3,18 @@
 // design). It knows the room record that owns it, the room windows that
 // show it, the room's help lines and print areas, renumbers the room's
 // tables after every change of its object tree and writes the room file.
+//
+// The root owns the objects of its tree and is the only one that frees
+// them: removing, grouping, ungrouping and pasting are its operations, and
+// each announces what goes through the root's notifier (roomnotifier.h)
+// before anything is freed.
 
 #include "rooms/objectgroup.h"
 
+#include <QByteArray>
+
 class TRoom;
+class TRoomNotifier;
 class TTableView;
 class THelpLines;
 class TPrintAreas;
@@ -53,6 +61,36 @@ public:
     // its seats and tells its designer frames instead.
     virtual void NotifyTreeChanged();
 
+    // ---- Changing the object tree ---------------------------------------------
+    // The notices of this tree (never nullptr).
+    TRoomNotifier* Notifier() const { return FNotifier.get(); }
+    // Frees `obj` (an object of this tree other than the root, or an info
+    // label of one): announced first, then freed; the tree-change step runs.
+    void RemoveObject(TOV_Object* obj);
+    // Deletes a selection: seats go only with their table, an object that
+    // goes with another listed one (a child, an info label of it) is not
+    // freed twice; tables unseat their guests first; every object is
+    // announced before the first is freed. True when anything went.
+    bool RemoveObjects(const QList<TOV_Object*>& objs);
+    // Groups objects that stand side by side (the parent of the first one;
+    // seats stay with their tables): a new object group of copies takes
+    // their place (guests move along), the objects themselves are announced
+    // and freed, seats are renumbered. With `tablesAsOne`, a group of more
+    // than one table is a table group (seated as one table). The new group,
+    // nullptr when nothing could be grouped.
+    TOV_ObjectGroup* GroupObjects(const QList<TOV_Object*>& objs, bool tablesAsOne = false);
+    // The group's members return to its parent in its place, keeping their
+    // look; the emptied group is announced and freed, seats renumbered.
+    // False for a group of another tree.
+    bool UngroupObject(TOV_ObjectGroup* group);
+    // Copies of the children of `source` (objects read from the clipboard)
+    // join the room at the places they carry; the new objects.
+    QList<TOV_Object*> AddCopiesOf(TOV_Object* source);
+    // A copy of `obj` joins the room; when `obj` stands in another room it
+    // moves here with its seated guests (it is removed from that room). The
+    // copy, nullptr when none could be made.
+    TOV_Object* TakeObject(TOV_Object* obj);
+
     // ---- Help lines and print areas ------------------------------------------
     THelpLines* HelpLines() const { return FHelpLines.get(); }
     TPrintAreas* PrintAreas() const { return FPrintAreas.get(); }
@@ -73,6 +111,7 @@ protected:
     QList<TTableView*>* FViews = nullptr;
     std::unique_ptr<THelpLines> FHelpLines;
     std::unique_ptr<TPrintAreas> FPrintAreas;
+    std::unique_ptr<TRoomNotifier> FNotifier;
 
 private:
     void ensureHelpLines();

@@ -11,6 +11,7 @@
 #include "foundation/ovutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/seat.h"
 
 #include <QPainter>
@@ -644,6 +645,7 @@ void TOV_Object::TreeChange()
     int c = 0;
     root->RenumTables(c);
     root->NotifyTreeChanged();
+    root->Notifier()->AnnounceTreeChange();
     if (TOVMainForm* mf = MainForm())
         mf->NotifySeatListChange();
 }

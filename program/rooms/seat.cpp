@@ -15,6 +15,7 @@
 #include "rooms/guestservices.h"
 #include "rooms/keptelement.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
@@ -187,6 +188,8 @@ void TOV_Seat::SetESeatRole(int value)
         FSeatRoleImageIndex = -1;
     }
     MarkModified();
+    if (TRoomNotifier* notices = RoomNotifierOf(this))
+        notices->AnnounceSeatChange();
 }
 
 // ---------------------------------------------------------------------------

@@ -328,9 +328,7 @@ TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmla
 
 TOV_Table::~TOV_Table()
 {
-    // The seat list lets go of the table before its seats are freed.
-    if (FormSeatTree)
-        FormSeatTree->TableRemoving(this);
+    // Holders of the table heard of it from its room before (roomnotifier.h).
     FreeSegments();
     delete FSeats;
     FSeats = nullptr;

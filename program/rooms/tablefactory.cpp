@@ -3,6 +3,7 @@
 #include "foundation/ovprompts.h"
 #include "rooms/guest.h"
 #include "rooms/objectgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/seat.h"
 #include "rooms/tableservices.h"
 
@@ -749,6 +750,10 @@ bool TOV_TableFactory::ResizeTable(TOV_Table* table, int tablewidth, int tablehe
     if (!built)
         return false;
 
+    // The old seats go: whoever holds one lets go of it first.
+    if (TRoomNotifier* notices = RoomNotifierOf(table))
+        for (int i = table->ChildCount() - 1; i >= 0; --i)
+            notices->AnnounceRemoval(table->ChildAt(i));
     table->FreeSegments();
     delete table->FSeats;
     table->FSeats = nullptr;

@@ -136,8 +136,6 @@ class TFormSeatTree {
 public:
     virtual ~TFormSeatTree() = default;
     virtual void Update() = 0;
-    // A table is about to be freed: the list lets go of it and its seats.
-    virtual void TableRemoving(TOV_Object*) {}
 };
 
 class TQuickEntryForm {

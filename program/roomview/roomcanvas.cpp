@@ -1,5 +1,6 @@
 #include "roomview/roomcanvas.h"
 
+#include "event/eventnotifier.h"
 #include "event/role.h"
 #include "event/roomreader.h"
 #include "event/seating.h"
@@ -42,12 +43,6 @@
 #include <cmath>
 
 namespace {
-
-QList<TSeatRemovalListener*>& seatRemovalListeners()
-{
-    static QList<TSeatRemovalListener*> list;
-    return list;
-}
 
 // Integer division that rounds halves to even, for v * num / den.
 int scaleRound(long long v, int num, int den)
@@ -104,22 +99,6 @@ Qt::CursorShape cursorShape(int n)
     }
 }
 
-// Frees a room object, telling the seat lists first and forgetting it in
-// every window that shows its room.
-void freeRoomObject(TOV_Object* obj)
-{
-    NotifySeatsRemoving(obj);
-    if (TOV_Group* room = obj->GetParentGroup())
-        for (int i = 0; i < room->ViewCount(); ++i)
-            if (TTableView* v = room->GetView(i))
-                if (TOV_ViewControl* vc = v->ViewControl())
-                    vc->ClearSelection();
-    TOV_Object* parent = obj->EParent();
-    delete obj;
-    if (parent)
-        parent->TreeChange();
-}
-
 TGuestListSelector& guestListSelector()
 {
     static TGuestListSelector selector;
@@ -129,26 +108,6 @@ TGuestListSelector& guestListSelector()
 } // namespace
 
 void SetGuestListSelector(TGuestListSelector selector) { guestListSelector() = std::move(selector); }
-
-void AddSeatRemovalListener(TSeatRemovalListener* listener)
-{
-    if (listener && !seatRemovalListeners().contains(listener))
-        seatRemovalListeners().append(listener);
-}
-
-void RemoveSeatRemovalListener(TSeatRemovalListener* listener) { seatRemovalListeners().removeAll(listener); }
-
-void NotifySeatsRemoving(TOV_Object* obj)
-{
-    if (!obj)
-        return;
-    QList<TOV_Seat*> seats;
-    obj->GetSeats(seats);
-    if (seats.isEmpty())
-        return;
-    for (TSeatRemovalListener* l : QList<TSeatRemovalListener*>(seatRemovalListeners()))
-        l->SeatsRemoving(seats);
-}
 
 // ---------------------------------------------------------------------------
 // TZoomCanvas
@@ -275,9 +234,54 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TZoomCanvas(parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     setGeometry(0, 0, 400, 400);
+    // The one place of the canvas's pointers into the room: the room's
+    // removal notices clear them (also those a window showing the same
+    // room, or the room itself, frees).
+    FRefs.Track(FObjTree);
+    FRefs.Track(FSelection);
+    FRefs.Track(FContextObject);
+    FRefs.Track(FEditObject);
+    FRefs.Track(FHighlightObj);
+    FRefs.Track(FBlinkObj);
+    FRefs.Track(FDraggedObject);
+    FRefs.Track(FLastClickedObj);
+    FRefs.OnForgotten = [this](TOV_Object* removed) { objectsForgotten(removed); };
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+            if (FDraggedGuest == guest) {
+                FDraggedGuest = nullptr;
+                if (FCurrentOp == opStartDrag)
+                    FCurrentOp = opNone;
+            }
+        });
 }
 
 TRoomCanvas::~TRoomCanvas() = default;
+
+void TRoomCanvas::objectsForgotten(TOV_Object*)
+{
+    switch (FCurrentOp) {
+    case opDrawing:
+    case opRotating:
+    case opSizing:
+    case opLineSizing:
+        if (!FEditObject)
+            FCurrentOp = opNone;
+        break;
+    case opStartDrag:
+    case opDragging:
+        if (!FDraggedObject && !FDraggedGuest)
+            FCurrentOp = opNone;
+        break;
+    default: break;
+    }
+    if (!FObjTree) {
+        FContextPrintArea = nullptr;
+        FDraggedArea = nullptr;
+        FCurrentOp = opNone;
+    }
+    update();
+}
 
 TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() : vmGuestMode; }
 
@@ -300,12 +304,14 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree)
     ClearSelection();
     forgetObjects();
     FObjTree = tree;
+    FRefs.Follow(tree);
     FitSize();
     update();
 }
 
 void TRoomCanvas::DropObjTree()
 {
+    FRefs.StopFollowing();
     FSelection.clear();
     forgetObjects();
     FObjTree = nullptr;
@@ -739,7 +745,7 @@ void TRoomCanvas::finishDrawing()
         modified();
     } else {
         // A click without a drag draws nothing.
-        freeRoomObject(obj);
+        FObjTree->RemoveObject(obj);
     }
     repaintViews();
 }
@@ -946,37 +952,13 @@ void TRoomCanvas::RemoveSelection()
 {
     if (!FObjTree)
         return;
-    // The selection is forgotten before anything is freed: a selected seat
-    // of a selected table must not be touched once its table is gone.
-    QList<TOV_Object*> victims;
-    for (TOV_Object* o : FSelection)
-        if (o != FObjTree && o->EObjType() != ovChair)
-            victims << o;
+    // The selection's marks go while the objects are whole; the room frees
+    // them, telling every holder first.
+    FEditObject = nullptr;
+    const QList<TOV_Object*> objs = FSelection;
     ClearSelection();
-    // An object whose ancestor goes too is freed with it.
-    QList<TOV_Object*> roots;
-    for (TOV_Object* o : victims) {
-        bool inside = false;
-        for (TOV_Object* p = o->EParent(); p && !inside; p = p->EParent())
-            inside = victims.contains(p);
-        if (!inside)
-            roots << o;
-    }
-    for (TOV_Object* o : roots) {
-        if (o->EObjType() == ovLabel) {
-            if (auto* label = dynamic_cast<TInfoLabelBase*>(o))
-                if (TOV_Object* owner = label->ELinkedObject()) {
-                    owner->RemoveLabel(label);
-                    delete label;
-                    continue;
-                }
-        }
-        freeRoomObject(o);
-    }
-    if (!roots.isEmpty()) {
+    if (FObjTree->RemoveObjects(objs)) {
         modified();
-        if (TOVMainForm* mf = MainForm())
-            mf->NotifySeatListChange();
         FitSize();
         repaintViews();
     }
@@ -1606,6 +1588,21 @@ void TRoomCanvas::keyReleaseEvent(QKeyEvent* event)
 // ---------------------------------------------------------------------------
 // Drag and drop
 
+bool TRoomCanvas::CanTake(const QMimeData* data) const
+{
+    if (!FObjTree)
+        return false;
+    TDragObjectEx* drag = DragObjectOf(data);
+    if (dynamic_cast<TGuestDragObject*>(drag))
+        return ViewMode() == vmGuestMode;
+    if (dynamic_cast<TRoleDragObject*>(drag))
+        return true;
+    if (auto* group = dynamic_cast<TGroupDragObject*>(drag))
+        return ViewMode() == vmRoomDesigner &&
+            (group->SourceType() == dsTableLibrary || group->SourceType() == dsRoomEditor);
+    return false;
+}
+
 bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
 {
     if (!FObjTree)
@@ -1653,19 +1650,17 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
         return true;
     }
     // From the library or another room: a copy enters this room. A table of
-    // another room takes its seated guests along; the original goes.
-    const int tables = FObjTree->TableCount();
-    TOV_Group* source = obj->GetParentGroup();
-    const bool fromRoom = obj->EParent() != nullptr && source && source->Room() != nullptr;
-    TOV_Object* copy = obj->CreateCopy(FObjTree, fromRoom);
+    // another room takes its seated guests along; that room frees the
+    // original, and its windows let go of their selection.
+    TOV_Group* source = obj->EParent() ? obj->GetParentGroup() : nullptr;
+    if (source && source != FObjTree)
+        for (int i = 0; i < source->ViewCount(); ++i)
+            if (TTableView* v = source->GetView(i))
+                if (TOV_ViewControl* vc = v->ViewControl())
+                    vc->ClearSelection();
+    TOV_Object* copy = FObjTree->TakeObject(obj);
     if (!copy)
         return false;
-    if (copy->IsTable())
-        copy->SetTableIdx(tables);
-    if (fromRoom) {
-        freeRoomObject(obj);
-        source->InvalidateViews();
-    }
     const TPoint room = GetPoint(pt);
     copy->MoveAbsolute(room.x, room.y);
     SnapObject(copy);
@@ -1786,18 +1781,17 @@ static void UpdateGuestDragEscort(const QDropEvent* event)
 
 void TRoomCanvas::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DragObjectOf(event->mimeData())) {
+    // Every drag the room can take is accepted where it enters, over the
+    // floor too: after a refused enter Qt would send no move and no drop.
+    // The moves decide where it may fall.
+    if (!CanTake(event->mimeData())) {
         event->ignore();
         return;
     }
     UpdateGuestDragEscort(event);
     FLastDragPos = event->position().toPoint();
-    if (auto* g = dynamic_cast<TGroupDragObject*>(DragObjectOf(event->mimeData()))) {
-        // The grab point stays under the mouse.
-        FLastDragPos = event->position().toPoint();
-        Q_UNUSED(g);
-    }
-    event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
+    DragOverAt(event->mimeData(), event->position().toPoint());
+    event->acceptProposedAction();
 }
 
 void TRoomCanvas::dragMoveEvent(QDragMoveEvent* event)
@@ -1876,10 +1870,8 @@ bool TRoomCanvas::PasteFromClipboard()
     if (!read.root || read.root->ChildCount() == 0)
         return false;
     ClearSelection();
-    for (int i = 0; i < read.root->ChildCount(); ++i)
-        if (TOV_Object* copy = read.root->ChildAt(i)->CreateCopy(FObjTree, false))
-            SelectObject(copy, false);
-    FObjTree->TreeChange();
+    for (TOV_Object* copy : FObjTree->AddCopiesOf(read.root.get()))
+        SelectObject(copy, false);
     modified();
     FitSize();
     repaintViews();
@@ -1891,34 +1883,16 @@ TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
     FContextObject = nullptr;
     if (selobjs.isEmpty() || !FObjTree)
         return nullptr;
-    TOV_Object* parent = selobjs.front()->EParent() ? selobjs.front()->EParent() : FObjTree;
-    // Only objects that stand beside each other are grouped: a seat stays
-    // with its table, and an object whose ancestor is grouped goes with it.
-    QList<TOV_Object*> members;
-    for (TOV_Object* o : selobjs)
-        if (o != FObjTree && o->EParent() == parent && o->EObjType() != ovChair && !members.contains(o))
-            members << o;
-    if (members.isEmpty())
-        return nullptr;
-    // The selection goes before the objects do.
+    // The selection's marks go while the objects are whole; the room makes
+    // the group and frees the grouped objects.
+    const QList<TOV_Object*> objs = selobjs;
     ClearSelection();
-    TOV_ObjectGroup* group = TOV_ObjectGroup::CreateFromList(members, parent, true);
     // Several tables grouped together are seated as one table when the
-    // main window agrees (the setting, or the user asked).
-    const auto tables = std::count_if(members.begin(), members.end(),
-                                      [](TOV_Object* o) { return o->EObjType() == ovTable; });
-    if (tables > 1)
-        if (TOVMainForm* mf = MainForm(); mf && mf->AutoGroupTables())
-            group->SetETableGroup(true);
-    for (qsizetype i = members.size() - 1; i >= 0; --i) {
-        NotifySeatsRemoving(members[i]);
-        delete members[i];
-    }
-    int sc = 0;
-    FObjTree->RenumSeats(sc);
-    parent->TreeChange();
-    FObjTree->CalcCenterPoints();
-    modified();
+    // main window agrees.
+    TOVMainForm* mf = MainForm();
+    TOV_ObjectGroup* group = FObjTree->GroupObjects(objs, mf && mf->AutoGroupTables());
+    if (group)
+        modified();
     return group;
 }
 
@@ -1930,13 +1904,8 @@ bool TRoomCanvas::UngroupSelection()
     if (!group)
         return false;
     ClearSelection();
-    TOV_Object* parent = group->EParent();
-    group->Ungroup();
-    delete group;
-    int sc = 0;
-    FObjTree->RenumSeats(sc);
-    if (parent)
-        parent->TreeChange();
+    if (!FObjTree->UngroupObject(group))
+        return false;
     modified();
     repaintViews();
     return true;

@@ -11,6 +11,7 @@
 
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
+#include "rooms/roomobjectrefs.h"
 #include "rooms/viewservices.h"
 
 #include <QImage>
@@ -79,18 +80,6 @@ public:
     // Before a paint: the host makes sure the canvas shows a live room.
     virtual void BeforePaint() {}
 };
-
-// Tells the windows that list seats (the seat list) that seats are about to
-// be freed, so they drop every reference to them first.
-class TSeatRemovalListener {
-public:
-    virtual ~TSeatRemovalListener() = default;
-    virtual void SeatsRemoving(const QList<TOV_Seat*>& seats) = 0;
-};
-void AddSeatRemovalListener(TSeatRemovalListener* listener);
-void RemoveSeatRemovalListener(TSeatRemovalListener* listener);
-// Called before the seats go (every seat below `obj`).
-void NotifySeatsRemoving(TOV_Object* obj);
 
 // A click on a seated guest in guest placement selects the guest in the guest
 // list window; the main window installs what does it (toggle: Ctrl held,
@@ -246,7 +235,7 @@ public:
     void SelectNextObject(bool add);
     void SelectPreviousObject(bool add);
     void MoveSelection(int dx, int dy);
-    // Frees the selected objects (tables tell the seat lists first).
+    // Deletes the selected objects through the room (TOV_Group::RemoveObjects).
     void RemoveSelection();
 
     // ---- Snapping ---------------------------------------------------------------------
@@ -271,10 +260,11 @@ public:
     // document puts them; false when there were none or they did not read.
     bool PasteFromClipboard();
     // The objects in a new object group, which is returned (nullptr for an
-    // empty list); the objects themselves are freed.
+    // empty list); the room frees the objects themselves
+    // (TOV_Group::GroupObjects).
     TOV_Object* Group(const QList<TOV_Object*>& selobjs);
     // The selected object group's members return to its parent and the
-    // group is freed; false when the selection is no single group.
+    // room frees the group; false when the selection is no single group.
     bool UngroupSelection();
 
     // ---- Zoom commands (window pixels at the new zoom) ------------------------------
@@ -298,8 +288,11 @@ public:
     using TDragStarter = std::function<void(TRoomCanvas*, std::unique_ptr<TDragObjectEx>)>;
     void SetDragStarter(TDragStarter starter) { FDragStarter = std::move(starter); }
 
-    // The drop rules (also reached from built drop events): whether a drag
-    // carrying `data` is accepted at a window point, and the drop itself.
+    // The drop rules (also reached from built drop events): whether the
+    // room can take a drag carrying `data` at all (in its view mode, at any
+    // point: the drag's enter is accepted then), whether it is accepted at
+    // a window point, and the drop itself.
+    bool CanTake(const QMimeData* data) const;
     bool DragOverAt(const QMimeData* data, const QPoint& pt);
     bool DropAt(const QMimeData* data, const QPoint& pt);
 
@@ -321,6 +314,9 @@ private:
     // Lets go of every object the canvas points at (context, edited,
     // highlighted, dragged, ...) and ends the current operation.
     void forgetObjects();
+    // The room announced that `removed` goes: the pointers into it are
+    // cleared already (FRefs); an operation on it ends.
+    void objectsForgotten(TOV_Object* removed);
     void zoomChanged() override;
     void paintRoom(QPainter& p, const QRect& exposed);
     void paintOverlays(QPainter& p);
@@ -379,6 +375,9 @@ private:
     TPrintAreaItem* FContextPrintArea = nullptr;
     TPrintAreaItem* FDraggedArea = nullptr;
     std::uint8_t FAreaHandle = 0;
+    // Every pointer above into the room's objects (and FContextObject),
+    // cleared when the room announces that an object goes.
+    TRoomObjectRefs FRefs;
 };
 
 // The program's clipboard format of room objects.

@@ -206,7 +206,9 @@ void TRoomWindow::UpdateActions()
 
 TOV_Object* TRoomWindow::commandTable() const
 {
-    TOV_Object* obj = FOVView->ContextMenuObject();
+    // From the context menu the commands act on the object it was opened
+    // on; from the tool bar (or the keyboard) on the one selected object.
+    TOV_Object* obj = FContextMenuOpen ? FOVView->ContextMenuObject() : nullptr;
     if (!obj && FOVView->Selection().size() == 1)
         obj = FOVView->Selection().front();
     if (auto* seat = dynamic_cast<TOV_Seat*>(obj))
@@ -461,11 +463,17 @@ void TRoomWindow::fillBars()
     fillMenu(FDesignMenu, "ROOM_DESIGNERCONTEXTMENU", kDesignMenu);
     FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        FContextMenuOpen = true;
         UpdateActions();
         TOV_Object* o = FOVView->ContextMenuObject();
         FSeatRoleMenu->setEnabled(dynamic_cast<TOV_Seat*>(o) || dynamic_cast<TOV_Table*>(o));
         (FViewMode == vmRoomDesigner ? FDesignMenu : FGuestMenu)->popup(FOVView->mapToGlobal(pos));
     });
+    // The menu hides before its command runs: the context object counts
+    // until the events of that click are handled.
+    for (QMenu* menu : {FGuestMenu, FDesignMenu})
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { FContextMenuOpen = false; }); });
 }
 
 void TRoomWindow::createDrawingCommands()
@@ -861,7 +869,7 @@ bool TRoomWindow::AddObjectLabel()
         added = true;
     } else {
         FOVView->DeselectObject(l);
-        delete l;
+        FRoom->RemoveObject(l);
     }
     ContentModified();
     FRoom->InvalidateViews();
@@ -1035,9 +1043,8 @@ bool RemoveRoomCommand(TOV_Group* room)
     ask.defaultButton = 1; // No
     if (ov::Prompts().message(ask).result != ov::mrYes)
         return false;
-    // Windows showing the room let go of it first; the seat lists hear of
-    // its seats before they are freed.
-    NotifySeatsRemoving(room);
+    // Windows showing the room let go of it first; holders of its objects
+    // (the seat list) hear of them from the room as it goes.
     QList<TTableView*> views;
     for (int i = 0; i < room->ViewCount(); ++i)
         views << room->GetView(i);

@@ -10,6 +10,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/settingsfiles.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -508,6 +509,15 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     }
     FOVView->SetObjTree(room);
     FRoom = room;
+    disconnect(FRoomGone);
+    if (room)
+        FRoomGone = connect(room->Notifier(), &TRoomNotifier::aboutToRemove, this, [this](TOV_Object* obj) {
+            if (obj != FRoom)
+                return;
+            // The room goes: never touch it again.
+            FRoom = nullptr;
+            FOVView->DropObjTree();
+        });
     FEvent = openEvent();
     FObjTreeChanged = true;
     UpdateCaption();

@@ -156,8 +156,8 @@ private:
     void fillSeatRoleMenu();
     void setContextSeatRole(int role);
     void fillBars();
-    // The table the table commands act on: the context object's outermost
-    // table, else the one selected table.
+    // The table the table commands act on: from the context menu the
+    // context object's table, else the one selected table.
     TOV_Object* commandTable() const;
     void applyModeColours();
     static TEventDataset* openEvent();
@@ -189,6 +189,10 @@ private:
     QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
+    // Drops FRoom when the room itself goes (its removal notice).
+    QMetaObject::Connection FRoomGone;
+    // A context menu of the canvas is open (or its command runs).
+    bool FContextMenuOpen = false;
     TEventDataset* FEvent = nullptr;
     TViewmode FViewMode = vmGuestMode;
     bool FObjTreeChanged = true;

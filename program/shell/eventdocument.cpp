@@ -199,6 +199,8 @@ bool TEventDocument::askSaveChanges()
 
 bool TEventDocument::NewEvent()
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     auto fresh = std::make_unique<TEventDataset>();
@@ -225,6 +227,8 @@ bool TEventDocument::NewEvent()
 
 bool TEventDocument::LoadEventWithDialog()
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Open;
     request.folder = EOVEBrowseDir();
@@ -242,6 +246,8 @@ bool TEventDocument::LoadEventWithDialog()
 
 bool TEventDocument::OpenEventWithPrompt(const QString& fileName)
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     if (!LoadEventFile(fileName, false))
@@ -388,6 +394,8 @@ void TEventDocument::AddToRecentFiles(const QString& fileName)
 
 bool TEventDocument::OpenRecentFile(const QString& fileName)
 {
+    if (OnReleaseEditors && !OnReleaseEditors())
+        return false;
     if (!askSaveChanges())
         return false;
     const bool loaded = LoadEventFile(fileName, false);

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TCustomIniFile;
@@ -90,6 +91,11 @@ public:
     QString NextAutoSaveFileName() const;
     bool DoAutoSave();
     void AutoLoadLastEvent();
+
+    // Asked first by new, open (dialog, recent file, dropped file): the
+    // windows let go of what they edit of the open event; false stops the
+    // command before anything else is asked or changed.
+    std::function<bool()> OnReleaseEditors;
 
     // Looks like an event file: "<orvanel-event " in its first 255 bytes.
     static bool IsEventFile(const QString& fileName);

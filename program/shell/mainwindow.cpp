@@ -3,6 +3,7 @@
 #include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/fields.h"
+#include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
@@ -135,6 +136,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     InstallMainForm(this);
     InstallEventServices();
     InstallGuestScores();
+    notices_ = new TEventNotices(this);
     systemData_ = std::make_unique<TGenericDataSet>();
     importData_ = std::make_unique<TGenericDataSet>();
     localData_ = std::make_unique<TGenericDataSet>();
@@ -240,6 +242,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     EventServices().tableLibrary = tableLibrary_.get();
     SetSplashStatus(QStringLiteral("STARTUP_STAGE7"));
     roleConfig_ = std::make_unique<TRoleConfig>();
+    notices_->FollowRoles(roleConfig_.get());
     exportData_ = std::make_unique<TGenericDataSet>();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
     // The layout library asks for pictures and fonts through the resolvers
@@ -248,6 +251,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     SetResolverFontMap([this] { return FontMap(); });
 
     document_ = new TEventDocument(systemData_.get(), UserSettingsFile(), this);
+    notices_->FollowEvent(document_->Event());
+    // Before a new or opened event replaces this one, the windows let go of
+    // what they edit (the guest window may ask about unapplied edits).
+    document_->OnReleaseEditors = [this] { return releaseEditors(); };
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
 
@@ -969,8 +976,22 @@ void TOVMainWindow::UpdateCaption()
     setWindowTitle(caption);
 }
 
+TEventNotifier* TOVMainWindow::EventNotices() { return notices_; }
+
+bool TOVMainWindow::releaseEditors()
+{
+    for (const TWindowFactory& factory : WindowFactories())
+        if (factory.releaseEvent)
+            if (QWidget* window = ToolWindow(factory.name); window && !factory.releaseEvent(window))
+                return false;
+    return true;
+}
+
 void TOVMainWindow::eventReplaced()
 {
+    // The previous event is freed (its notices went out as it went): the
+    // windows hear of the new one from now on.
+    notices_->FollowEvent(document_->Event());
     // Listeners catch up once on the new event.
     GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
     GroupListChangeListeners().Send(OV_MSG_GROUPLIST_CHANGED);
@@ -1011,13 +1032,6 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         actions_->Update(editor);
     updateStatusBar();
     return true;
-}
-
-void TOVMainWindow::DestroyRole(TOV_Role* role)
-{
-    if (!role || FLoading() || !roleConfig_)
-        return;
-    roleConfig_->RoleList()->RemoveRole(role);
 }
 
 void TOVMainWindow::UpdateGuestScores()

@@ -30,6 +30,7 @@ class TGroupStateImageList;
 class TConfigForm;
 class TFormAbout;
 class TEventDocument;
+class TEventNotices;
 class TOV_FilterSet;
 class TOV_Report;
 class TPgxViewer;
@@ -184,7 +185,7 @@ public:
     bool FLoading() const override;
     void SetEModified(bool value) override;
     TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
-    void DestroyRole(TOV_Role* role) override;
+    TEventNotifier* EventNotices() override;
     TOV_Filter* FCurrentRoomFilter() override { return nullptr; }
     TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
     int OV_ColorMapColor() const override { return colorMapColor_; }
@@ -288,6 +289,9 @@ private:
     // The floating window a point is over (not `except`), or nullptr.
     QWidget* floatingWindowAt(QPoint globalPos, QWidget* except) const;
     void eventReplaced();
+    // Asks every window that edits something of the open event to let go of
+    // it (factories' releaseEvent); false when one keeps it.
+    bool releaseEditors();
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
     void showWorkflow(const QString& name);
@@ -321,6 +325,9 @@ private:
     std::unique_ptr<TGPImageList2> relMatrixImages_, dbExplorerImages_;
     std::unique_ptr<TGroupStateImageList> groupStateImages_;
     TActionRegistry* actions_ = nullptr;
+    // The open event's and the roles' notices for the windows; follows each
+    // new event once the previous one is freed.
+    TEventNotices* notices_ = nullptr;
     TEventDocument* document_ = nullptr;
     bool tearingDown_ = false;
     bool ownsSettingsFiles_ = false;

@@ -28,6 +28,10 @@ struct TWindowFactory {
     // chosen while its tab is current: false keeps the tab (the window
     // could not let go of what it edits). None: the tab may always go.
     std::function<bool(QWidget* window)> canLeave = {};
+    // Asked before a new or opened event replaces the open one: the window
+    // lets go of what it edits of the event (it may ask the user); false
+    // stops the new or open command. None: nothing to let go of.
+    std::function<bool(QWidget* window)> releaseEvent = {};
 };
 
 // Registers a factory; the same name twice keeps the first.

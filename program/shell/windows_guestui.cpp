@@ -268,6 +268,10 @@ void RegisterGuestUIWindows()
          [](TOVMainForm&, QWidget* p) -> QWidget* { return new TRelationMatrixWindow(GuestUiFilters(), p); }});
     // The guest form is the guest editing step's own window: it comes to the
     // front when the step is chosen, so it registers last.
-    RegisterWindowFactory({ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }});
+    TWindowFactory guestForm{ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
+                             [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }};
+    // Before another event is opened the window lets go of its guest,
+    // asking about unapplied edits (Cancel keeps the event open).
+    guestForm.releaseEvent = [](QWidget* w) { return static_cast<TGuestFormWindow*>(w)->SetGuest(nullptr, false); };
+    RegisterWindowFactory(std::move(guestForm));
 }

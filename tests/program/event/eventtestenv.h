@@ -5,6 +5,7 @@
 #include "event/eventdata.h"
 #include "event/eventdata_ticks.h"
 #include "event/eventfile.h"
+#include "event/eventnotifier.h"
 #include "event/eventparser.h"
 #include "event/fields.h"
 #include "event/nameanalysis.h"
@@ -94,6 +95,7 @@ protected:
         mainForm.largeRoleImages = &largeRoleImages;
         mainForm.tinyRoleImages = &tinyRoleImages;
         mainForm.gpRoleImages = &gpRoleImages;
+        mainForm.notices = &notices;
     }
 
     void SetUp() override
@@ -144,6 +146,7 @@ protected:
         if (!roles) {
             roles = std::make_unique<TRoleConfig>();
             mainForm.roleConfig = roles.get();
+            notices.FollowRoles(roles.get());
         }
         return roles.get();
     }
@@ -158,8 +161,11 @@ protected:
         return event.get();
     }
 
+    // The open event: what the fake main window gives, and what the
+    // notices follow (as the shell does once the previous event is freed).
     void install()
     {
+        notices.FollowEvent(event.get());
         mainForm.event = event.get();
         mainForm.eventDataSet = event.get();
         mainForm.eventPlan = event ? event->EventPlanData() : nullptr;
@@ -198,6 +204,7 @@ protected:
     TNamedImageList tinyRoleImages{12, 12};
     TGPImageList gpRoleImages;
     TFakeMainForm mainForm;
+    TEventNotices notices;
     ov::ScriptedPromptService prompts;
     std::unique_ptr<TRoleConfig> roles;
     std::unique_ptr<TEventDataset> event;

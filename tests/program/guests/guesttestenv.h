@@ -135,14 +135,23 @@ public:
     float ValueFar(int p) override { return p > 0 ? -1.f : 1.f; }
 };
 
+// The person list of the fake event: a guest that leaves it leaves the
+// event's guests (as the event's own list does).
 class FakePersonList : public TGuestOwner {
 public:
     bool IsPersonList() const override { return true; }
+    void RemoveGuest(TOV_Guest* guest) override
+    {
+        if (event)
+            event->RemoveGuest(guest);
+    }
+    IEventData* event = nullptr;
 };
 
 // The open event: owns its guests and groups as the person and group lists do.
 class FakeEvent : public IEventData {
 public:
+    FakeEvent() { personList.event = this; }
     ~FakeEvent() override
     {
         guests.clear();

@@ -9,9 +9,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -475,4 +477,90 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     EXPECT_EQ(edit("SURNAME")->text(), before);
     EXPECT_EQ(surname(b), before);
     EXPECT_EQ(prompts.totalAsked(), 0);
+}
+
+namespace {
+
+// Typing into a field as the keyboard does, after selecting what it holds.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
+TEST_F(GuestFormTest, ApplyWritesOnlyTheUsersFieldsAndChangesMadeElsewhereShow)
+{
+    TEventDataset* ev = openSample();
+    TGuestFormWindow& w = makeForm();
+    w.show();
+    TGuestTreeviewFrame& f = makeFrame();
+    TOV_Guest* g = ev->GuestList()->GuestAt(4);
+    g->SetInvited(true);
+    g->SetGuestState(csUnconfirmed);
+    auto field = [g](const char* name) { return g->GuestData()->GetField(QString::fromLatin1(name)); };
+
+    // Read-only, the window shows a change made elsewhere at once.
+    ASSERT_TRUE(w.SetGuest(g, false));
+    g->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Bonn"));
+    EXPECT_EQ(edit("CITY")->text(), "Bonn");
+
+    // Editing: the user types a surname; meanwhile the quick entry grid
+    // stores a city and the guest is cancelled. Both show where the user
+    // changed nothing, and Apply leaves them as they are.
+    w.ModifyGuest();
+    typeInto(edit("SURNAME"), QStringLiteral("Neumann"));
+    EXPECT_TRUE(w.IsModified());
+    g->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Köln"));
+    g->SetGuestState(csCancelled);
+    EXPECT_EQ(edit("CITY")->text(), "Köln");
+    EXPECT_EQ(edit("SURNAME")->text(), "Neumann");
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(field("SURNAME"), "Neumann");
+    EXPECT_EQ(field("CITY"), "Köln");
+    EXPECT_EQ(g->GuestState(), csCancelled);
+    EXPECT_TRUE(g->Invited());
+    EXPECT_EQ(changes, QList<TOV_Guest*>{g});
+
+    // A field the user changed keeps the user's value over one changed
+    // elsewhere meanwhile.
+    typeInto(edit("CITY"), QStringLiteral("Mainz"));
+    g->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Trier"));
+    EXPECT_EQ(edit("CITY")->text(), "Mainz");
+    w.ApplyAction()->trigger();
+    EXPECT_EQ(field("CITY"), "Mainz");
+
+    // The guest list's state commands release the window and show the guest
+    // again, read-only, in its new state.
+    ASSERT_TRUE(w.SetGuest(g, false));
+    f.SelectGuest(g, false, true);
+    f.SetSelectedGuestsState(csConfirmed);
+    EXPECT_EQ(w.FGuest(), g);
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_EQ(g->GuestState(), csConfirmed);
+    EXPECT_EQ(w.LocalData()->GetField(QStringLiteral("CONFIRMED")), "1");
+    // With unapplied edits they ask first; Cancel changes nothing.
+    w.ModifyGuest();
+    typeInto(edit("SURNAME"), QStringLiteral("Pending"));
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrCancel);
+    f.UninviteSelectedGuests();
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(g->Invited());
+    EXPECT_TRUE(w.FormEnabled());
+    EXPECT_EQ(edit("SURNAME")->text(), "Pending");
+    // Yes stores the edits, then the state changes.
+    prompts.queueMessage(ov::mrYes);
+    f.UninviteSelectedGuests();
+    EXPECT_FALSE(g->Invited());
+    EXPECT_EQ(field("SURNAME"), "Pending");
+    EXPECT_EQ(w.FGuest(), g);
+    EXPECT_FALSE(w.FormEnabled());
 }

@@ -130,7 +130,7 @@ TEST_F(SeatListTest, ARemovedTableLeavesTheListBeforeItsSeatsAreFreed)
     auto* table = static_cast<TOV_Object*>(first->data);
     const int seatsOfTable = static_cast<int>(first->children.size());
     const int seatCount = f.SeatCount();
-    delete table;
+    table->GetParentGroup()->RemoveObject(table);
     EXPECT_EQ(f.TableCount(), tables - 1);
     EXPECT_EQ(f.SeatCount(), seatCount - seatsOfTable);
     for (TTreeNode* n : f.Model()->AllNodes())

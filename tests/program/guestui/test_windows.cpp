@@ -1,3 +1,4 @@
+#include "event/eventnotifier.h"
 #include "event/grouplist.h"
 #include "foundation/controls/ovstringgrid.h"
 #include "guestui/guestform.h"
@@ -25,7 +26,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTreeView>
+#include <QUrl>
 
 namespace {
 
@@ -276,4 +279,96 @@ TEST_F(GuestWindowsTest, ShowSeatBringsTheRoomForwardAndMakesTheSeatBlink)
         EXPECT_FALSE(found->Seat()->Blinking());
     }
     w.StopBlinking();
+}
+
+TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventReplacesTheGuest)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    const QString sample = SampleCopy();
+    const QString other = SampleCopy(QStringLiteral("other.ove"));
+    w.FormShow(sample);
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(QStringLiteral("GUESTDATA")));
+    ASSERT_NE(form, nullptr);
+    // The file the next open takes: the one not open now.
+    auto next = [&] { return Doc().ELoadedEventFileName() == other ? sample : other; };
+    // A main-window command as its menu item or button runs it.
+    auto run = [&w](const char* name) {
+        QAction* a = w.FindAction(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        w.Actions().Update(a);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    };
+    auto openRecent = [&](const QString& file) {
+        Doc().AddToRecentFiles(file);
+        w.Actions().Update(w.FindAction(QStringLiteral("RECENTFILES_SEL")));
+        for (QAction* item : w.findChildren<QAction*>())
+            if (item->data().toString() == file && item->isVisible()) {
+                item->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no recent-file entry";
+    };
+    auto dropFile = [&](const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+    };
+    const struct {
+        const char* what;
+        std::function<void(bool opens)> run;
+    } steps[] = {
+        {"open",
+         [&](bool opens) {
+             if (opens)
+                 prompts.queueFiles(QStringList{next()});
+             run("LOADEVENT");
+         }},
+        {"recent", [&](bool) { openRecent(next()); }},
+        {"dropped file", [&](bool) { dropFile(next()); }},
+        {"new", [&](bool) { run("NEWEVENT"); }},
+    };
+    for (const auto& step : steps) {
+        TEventDataset* before = w.FEventData();
+        ASSERT_NE(before, nullptr);
+        TOV_Guest* g = before->GuestList()->GuestAt(2);
+        ASSERT_NE(g, nullptr) << step.what;
+        ASSERT_TRUE(form->SetGuest(g, true));
+        auto* surname = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("SURNAME")));
+        ASSERT_NE(surname, nullptr);
+        surname->setText(QStringLiteral("Pending"));
+        ASSERT_TRUE(form->IsModified()) << step.what;
+
+        // The question is shown before anything else; Cancel keeps all.
+        prompts.clearRecord();
+        prompts.queueMessage(ov::mrCancel);
+        step.run(false);
+        EXPECT_EQ(prompts.messages().size(), 1) << step.what;
+        EXPECT_EQ(w.FEventData(), before) << step.what;
+        EXPECT_EQ(form->FGuest(), g) << step.what;
+        EXPECT_TRUE(form->IsModified()) << step.what;
+
+        // Yes stores the edit in the guest while it still exists; the
+        // changed event is not saved; the next event opens.
+        prompts.queueMessage(ov::mrYes);
+        prompts.queueMessage(ov::mrNo);
+        QString stored;
+        const QMetaObject::Connection watch = QObject::connect(
+            w.EventNotices(), &TEventNotifier::guestAboutToRemove, form, [&stored, g](TOV_Guest* gone) {
+                if (gone == g)
+                    stored = g->GuestData()->GetField(QStringLiteral("SURNAME"));
+            });
+        step.run(true);
+        QObject::disconnect(watch);
+        EXPECT_EQ(stored, "Pending") << step.what;
+        EXPECT_NE(w.FEventData(), before) << step.what;
+        EXPECT_EQ(form->FGuest(), nullptr) << step.what;
+        EXPECT_FALSE(form->IsModified()) << step.what;
+        EXPECT_EQ(prompts.unanswered(), 0) << step.what;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "roomcanvastest.h"
 
+#include "event/eventnotifier.h"
 #include "foundation/ovutils.h"
 #include "rooms/helplines.h"
 
@@ -188,37 +189,30 @@ TEST_F(RoomCanvasTest, KeyboardWalksMovesAndRemoves)
     EXPECT_EQ(obj->ETopLeft(), (TPoint{tl.x + 10, tl.y + 1}));
 }
 
-namespace {
-
-struct RecordingSeatList : TSeatRemovalListener {
-    QList<TOV_Seat*> removing;
-    QList<TOV_Guest*> guestsThen;
-    void SeatsRemoving(const QList<TOV_Seat*>& seats) override
-    {
-        removing += seats;
-        for (TOV_Seat* s : seats) // the seats still stand
-            guestsThen << s->EGuest();
-    }
-};
-
-} // namespace
-
-TEST_F(RoomCanvasTest, RemovingATableTellsTheSeatListFirstAndFreesNothingTwice)
+TEST_F(RoomCanvasTest, RemovingATableAnnouncesItFirstAndFreesNothingTwice)
 {
     window->SetViewmode(vmRoomDesigner);
     TOV_Seat* seat = seatWhere(true);
     TOV_Table* table = seat->ETable();
     TOV_Guest* guest = seat->EGuest();
-    RecordingSeatList list;
-    AddSeatRemovalListener(&list);
+    QList<TOV_Object*> tablesGoing, objectsGoing;
+    int seatsStanding = 0;
+    QObject scope; // the test's connections end with it
+    QObject::connect(&notices, &TEventNotifier::tableRemoving, &scope, [&](TOV_Object* t) {
+        tablesGoing << t;
+        seatsStanding = t->SeatCount(); // still whole
+    });
+    QObject::connect(&notices, &TEventNotifier::roomObjectAboutToRemove, &scope,
+                     [&](TOV_Object* o) { objectsGoing << o; });
     // The table and one of its seats selected, as a rubber band can leave it.
     canvas->SelectObject(table, true);
     canvas->SelectObject(seat, false);
+    const int seats = table->SeatCount();
     const int tables = room()->TableCount();
     key(Qt::Key_Delete);
-    RemoveSeatRemovalListener(&list);
-    EXPECT_TRUE(list.removing.contains(seat));
-    EXPECT_TRUE(list.guestsThen.contains(guest));
+    EXPECT_EQ(tablesGoing, QList<TOV_Object*>{table});
+    EXPECT_EQ(objectsGoing, QList<TOV_Object*>{table}); // the seat went with it, not on its own
+    EXPECT_EQ(seatsStanding, seats);
     EXPECT_EQ(room()->TableCount(), tables - 1);
     EXPECT_FALSE(guest->IsSeated());
     EXPECT_TRUE(canvas->Selection().isEmpty());

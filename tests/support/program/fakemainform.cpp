@@ -19,13 +19,6 @@ void TFakeMainForm::SetEModified(bool value)
     modifiedWrites.append(value);
 }
 
-void TFakeMainForm::DestroyRole(TOV_Role* role)
-{
-    if (loading)
-        return;
-    destroyedRoles.append(role);
-}
-
 QAction* TFakeMainForm::FindAction(const QString& actname)
 {
     for (const auto& a : actions_)

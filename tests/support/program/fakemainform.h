@@ -33,6 +33,9 @@ public:
     TGenericDataSet* eventPlan = nullptr;
     TGenericDataSet* eventBudget = nullptr;
     TRoleConfig* roleConfig = nullptr;
+    // The notices windows connect to (a TEventNotices the test keeps
+    // following its event; nullptr: none).
+    TEventNotifier* notices = nullptr;
     TOV_Filter* currentRoomFilter = nullptr;
     TOV_Defaulter* defaulter = nullptr;
     TTableView* tableView = nullptr;
@@ -48,7 +51,6 @@ public:
 
     // What tests read.
     QList<bool> modifiedWrites;
-    QList<TOV_Role*> destroyedRoles;
     QStringList calls; // names of window operations called, in order
     QList<TUILAction*> languageExecuted;
 
@@ -65,7 +67,7 @@ public:
     void SetEModified(bool value) override;
 
     TRoleConfig* RoleConfig() override { return roleConfig; }
-    void DestroyRole(TOV_Role* role) override;
+    TEventNotifier* EventNotices() override { return notices; }
     TOV_Filter* FCurrentRoomFilter() override { return currentRoomFilter; }
     TOV_Defaulter* FDefaulter() override { return defaulter; }
     int OV_ColorMapColor() const override { return colorMapColor; }

@@ -1,0 +1,68 @@
+// The event's typed notices and the open event's relay for windows.
+
+#include "event/eventnotifier.h"
+
+#include "event/eventdata.h"
+#include "event/role.h"
+#include "rooms/roomnotifier.h"
+
+TEventNotifier::TEventNotifier(QObject* parent) : QObject(parent) {}
+
+void TEventNotifier::PassOnRoom(TRoomNotifier* room)
+{
+    if (!room)
+        return;
+    connect(room, &TRoomNotifier::aboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
+    connect(room, &TRoomNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
+    for (auto signal : {&TRoomNotifier::treeChanged, &TRoomNotifier::seatsChanged})
+        connect(room, signal, this, [this] {
+            if (!EventLoading())
+                emit seatsChanged();
+        });
+}
+
+TEventNotices::TEventNotices(QObject* parent) : TEventNotifier(parent) {}
+
+QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
+{
+    QList<QMetaObject::Connection> links;
+    if (!source)
+        return links;
+    links << connect(source, &TEventNotifier::guestAboutToRemove, this, &TEventNotifier::guestAboutToRemove);
+    links << connect(source, &TEventNotifier::groupAboutToRemove, this, &TEventNotifier::groupAboutToRemove);
+    links << connect(source, &TEventNotifier::roleAboutToRemove, this, &TEventNotifier::roleAboutToRemove);
+    links << connect(source, &TEventNotifier::roomObjectAboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
+    links << connect(source, &TEventNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
+    links << connect(source, &TEventNotifier::guestChanged, this, &TEventNotifier::guestChanged);
+    links << connect(source, &TEventNotifier::seatsChanged, this, &TEventNotifier::seatsChanged);
+    // A source that goes leaves nothing to follow.
+    links << connect(source, &QObject::destroyed, this, [this, source] {
+        if (FEventSource == source) {
+            FEvent = nullptr;
+            FEventSource = nullptr;
+        }
+        if (FRoleSource == source) {
+            FRoles = nullptr;
+            FRoleSource = nullptr;
+        }
+    });
+    return links;
+}
+
+void TEventNotices::FollowEvent(TEventDataset* event)
+{
+    for (const QMetaObject::Connection& c : FEventLinks)
+        disconnect(c);
+    FEvent = event;
+    FEventSource = event ? event->Notifier() : nullptr;
+    FEventLinks = passOn(FEventSource);
+}
+
+void TEventNotices::FollowRoles(TRoleConfig* roles)
+{
+    for (const QMetaObject::Connection& c : FRoleLinks)
+        disconnect(c);
+    FRoles = roles;
+    FRoleSource = roles ? roles->Notifier() : nullptr;
+    FRoleLinks = passOn(FRoleSource);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// How the holders of room objects learn that objects go. Every room root
+// and table-design root (TOV_Group, roomgroup.h) owns one TRoomNotifier.
+// Room objects are freed only through their root's operations (RemoveObject,
+// RemoveObjects, GroupObjects, UngroupObject, ... of roomgroup.h; the table
+// factory's rebuilds), and each of those announces every object before it is
+// freed. Windows never delete a room object themselves.
+//
+// A holder (a room canvas, the seat list, the table designer) keeps its
+// pointers in a TRoomObjectRefs (roomobjectrefs.h), or connects to the
+// signals itself:
+//
+//   connect(room->Notifier(), &TRoomNotifier::aboutToRemove, this, [this](TOV_Object* gone) {
+//       if (RemovedWith(FHeld, gone))
+//           FHeld = nullptr;
+//   });
+//
+// The event (event/eventnotifier.h) passes every room's notices on, so that
+// a holder of objects of several rooms connects once. Notices are sent
+// synchronously, before anything is freed, and never muted (not while a
+// file is read either).
+
+// TOV_Object is complete here: connecting to the signals needs it.
+#include "rooms/roomobject.h"
+
+#include <QObject>
+
+class TOV_Group;
+
+class TRoomNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit TRoomNotifier(TOV_Group* root);
+
+    // The room or design root the notices are about.
+    TOV_Group* Root() const { return FRoot; }
+
+    // Tells every holder that `obj` goes, with its children, seats and info
+    // labels: first tableRemoving for each table among them, then
+    // aboutToRemove(obj). The caller frees the objects right after.
+    void AnnounceRemoval(TOV_Object* obj);
+    // The object tree changed (objects added, removed, regrouped, tables
+    // renumbered): treeChanged.
+    void AnnounceTreeChange();
+    // A seat's role changed: seatsChanged.
+    void AnnounceSeatChange();
+
+signals:
+    // `obj` is about to be freed, and with it everything for which
+    // RemovedWith(object, obj) holds. The objects are still intact.
+    void aboutToRemove(TOV_Object* obj);
+    // A table (a TOV_Table or a table group) among the objects about to be
+    // freed; sent before aboutToRemove.
+    void tableRemoving(TOV_Object* table);
+    // After a change of the object tree.
+    void treeChanged();
+    // After a change of a seat's role.
+    void seatsChanged();
+
+private:
+    TOV_Group* FRoot;
+};
+
+// True when `held` goes when `removed` is freed: it is `removed`, lies below
+// it, or is an info label of one of these. Both must still be alive.
+bool RemovedWith(const TOV_Object* held, const TOV_Object* removed);
+
+// The object that owns `obj` in its tree: its parent, or for an info label
+// the object it is linked to; nullptr for a root.
+TOV_Object* TreeOwnerOf(const TOV_Object* obj);
+
+// The root of the room or table design `obj` stands in (through the owners
+// of info labels too); nullptr for an object outside one.
+TOV_Group* RoomRootOf(TOV_Object* obj);
+
+// The notifier of that root, nullptr outside a room or design.
+TRoomNotifier* RoomNotifierOf(TOV_Object* obj);
