@@ -283,7 +283,7 @@ void TFormCardDesigner::buildControls()
     row2->addWidget(FontSizeCombo);
     ColorPickCombo1 = new TColorPickCombo(this);
     ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
-    ColorPickCombo1->AssignGPColor(0xFF000000u);
+    ColorPickCombo1->SetActiveGPColor(0xFF000000u);
     // Wide enough for a colour's name such as "#202060" beside its swatch.
     ColorPickCombo1->setMinimumContentsLength(9);
     ColorPickCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -390,7 +390,7 @@ void TFormCardDesigner::buildControls()
         if (FUpdatingBoxes)
             return;
         if (TOV_CardTextObject* t = SingleText()) {
-            t->SetEFontColor(ColorPickCombo1->ReadGPColor());
+            t->SetEFontColor(ColorPickCombo1->ActiveGPColor());
             FOVView->CurrentFontColor = t->EFontColor();
             SetEModified(true);
             FOVView->update();
@@ -580,8 +580,8 @@ void TFormCardDesigner::showFontOfSelection()
         FontNameCombo->setCurrentIndex(FontNameCombo->findText(text->EFontName()));
     if (!FontSizeCombo->view()->isVisible() && !FontSizeCombo->lineEdit()->hasFocus())
         FontSizeCombo->setCurrentText(QString::number(text->EFontSize()));
-    if (ColorPickCombo1->ReadGPColor() != text->EFontColor() && !ColorPickCombo1->view()->isVisible())
-        ColorPickCombo1->AssignGPColor(text->EFontColor());
+    if (ColorPickCombo1->ActiveGPColor() != text->EFontColor() && !ColorPickCombo1->view()->isVisible())
+        ColorPickCombo1->SetActiveGPColor(text->EFontColor());
     FUpdatingBoxes = false;
 }
 

@@ -118,7 +118,7 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, std::fun
     makeAction("SEL_FONTCOLOR", false);
     ColorPickCombo1 = new TColorPickCombo(this);
     ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
-    ColorPickCombo1->AssignGPColor(0xFF000000u);
+    ColorPickCombo1->SetActiveGPColor(0xFF000000u);
     row->addWidget(ColorPickCombo1);
     row->addStretch(1);
 
@@ -158,7 +158,7 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, std::fun
         applyFontToEditor();
     });
     connect(ColorPickCombo1, &TColorPickCombo::colorChanged, this, [this] {
-        FFontColor = ColorPickCombo1->ReadGPColor();
+        FFontColor = ColorPickCombo1->ActiveGPColor();
         applyFontToEditor();
     });
 
@@ -231,7 +231,7 @@ void TFormCardTextInput::SetETextObj(TOV_CardTextObject* textobj)
     FAlignment = textobj->EAlignment();
     textobj->UpdateDispText();
     FText = textobj->EDispText();
-    ColorPickCombo1->AssignGPColor(FFontColor);
+    ColorPickCombo1->SetActiveGPColor(FFontColor);
 }
 
 void TFormCardTextInput::SetEAlignment(TAlignment alignment)
@@ -274,7 +274,7 @@ void TFormCardTextInput::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     RichEdit1->setFocus();
-    FFontColor = ColorPickCombo1->ReadGPColor() ? ColorPickCombo1->ReadGPColor() : FFontColor;
+    FFontColor = ColorPickCombo1->ActiveGPColor() ? ColorPickCombo1->ActiveGPColor() : FFontColor;
     RichEdit1->setPlainText(FText);
     applyFontToEditor();
     RichEdit1->selectAll();
