@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,31 @@ TEST(AtomicFileWriter, WritesNewFileAndReplacesOldOneKeepingBackup)
     ASSERT_TRUE(ov::WriteFileAtomically(path, "third", nullptr, bak));
     EXPECT_EQ(readAll(bak), "second");
     EXPECT_EQ(entries(dir.path()), (QStringList{"event.ove", "event.ove.bak"}));
+}
+
+// A saved file is for others too where the user's umask lets them read it
+// (a colleague, a print server): a new file follows the umask, a replaced
+// one keeps the mode it had.
+TEST(AtomicFileWriter, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
+{
+    QTemporaryDir dir;
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const mode_t saved = ::umask(022);
+    const QString open = dir.filePath("open.ove");
+    EXPECT_TRUE(ov::WriteFileAtomically(open, "a"));
+    ::umask(027);
+    const QString group = dir.filePath("group.ove");
+    EXPECT_TRUE(ov::WriteFileAtomically(group, "a"));
+    // Replaced under another umask, and with a backup beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0604), 0);
+    EXPECT_TRUE(ov::WriteFileAtomically(open, "b", nullptr, ov::ReplaceExtension(open, ".ove.bak")));
+    ::umask(saved);
+    EXPECT_EQ(mode(group), 0640u);
+    EXPECT_EQ(mode(open), 0604u);
+    EXPECT_EQ(readAll(open), "b");
 }
 
 TEST(AtomicFileWriter, FailureLeavesOldFileAndIsReported)
