@@ -1,7 +1,11 @@
 #!/bin/sh
 # Installs every Debian 12 package needed to build, run and test Orvanel.
 # Used by both set-up commands of the README; run as root. With --list it
-# only prints the list (scripts/check-sources.sh reads it).
+# only prints the list (scripts/check-sources.sh reads it). With --yardsticks
+# it also installs what the benchmarks' comparison scripts run beside the
+# library (Apache FOP and a JDK for benchmarks/report/fop/fop_yardstick.sh,
+# GNU time for benchmarks/svg/rsvg_yardstick.sh); neither the build nor the
+# tests need them.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
@@ -20,10 +24,12 @@ PACKAGES="
   poppler-data
   icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java default-jre-headless
 "
+YARDSTICKS="fop default-jdk-headless time"
 if [ "${1:-}" = "--list" ]; then
   for p in $PACKAGES; do echo "$p"; done
   exit 0
 fi
+[ "${1:-}" = "--yardsticks" ] && PACKAGES="$PACKAGES $YARDSTICKS"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -7,11 +7,15 @@
 # only; neither the build nor the tests run this script.
 #
 # Usage: benchmarks/svg/rsvg_yardstick.sh [BUILD_FOLDER [CORE]]
-# (defaults: build/release, core 5). Needs rsvg-convert and GNU time.
+# (defaults: build/release, core 5). Needs rsvg-convert (in the package list)
+# and GNU time (scripts/install-deps.sh --yardsticks).
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$src/build/release}
 core=${2:-5}
+command -v rsvg-convert >/dev/null 2>&1 && [ -x /usr/bin/time ] ||
+  { echo "rsvg_yardstick: rsvg-convert or GNU time missing (scripts/install-deps.sh --yardsticks)" >&2; exit 2; }
+[ -x "$build/benchmarks/bench_svg" ] || { echo "rsvg_yardstick: $build/benchmarks/bench_svg not built" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

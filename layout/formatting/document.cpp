@@ -115,10 +115,17 @@ namespace {
 // to hundreds of KB: grown anew for every document, it would be copied at
 // each step into fresh pages of the system (page faults are dear on a
 // virtual machine). Texts above the cap are not kept.
-std::string& spare_output_text()
+// Documents still open when the library is unloaded are deleted after the
+// spare went: from then on they neither take nor give memory.
+bool g_spareOutputTextGone = false;
+struct TSpareOutputText {
+    std::string text;
+    ~TSpareOutputText() { g_spareOutputTextGone = true; }
+};
+std::string* spare_output_text()
 {
-    static std::string spare;
-    return spare;
+    static TSpareOutputText spare;
+    return g_spareOutputTextGone ? nullptr : &spare.text;
 }
 constexpr size_t kMaxSpareOutputText = 16 * 1024 * 1024;
 
@@ -126,17 +133,19 @@ constexpr size_t kMaxSpareOutputText = 16 * 1024 * 1024;
 
 TPRTDocument::TPRTDocument() : m_handle(next_document_handle())
 {
-    m_outputText.swap(spare_output_text());
-    m_outputText.clear();
+    if (std::string* spare = spare_output_text()) {
+        m_outputText.swap(*spare);
+        m_outputText.clear();
+    }
 }
 
 TPRTDocument::~TPRTDocument()
 {
     m_fieldTable.Clear();
-    std::string& spare = spare_output_text();
-    if (m_outputText.capacity() > spare.capacity() && m_outputText.capacity() <= kMaxSpareOutputText) {
+    std::string* spare = spare_output_text();
+    if (spare && m_outputText.capacity() > spare->capacity() && m_outputText.capacity() <= kMaxSpareOutputText) {
         m_outputText.clear();
-        spare.swap(m_outputText);
+        spare->swap(m_outputText);
     }
 }
 

@@ -7,7 +7,8 @@
 #
 # Usage: benchmarks/report/fop/fop_yardstick.sh [BUILD_FOLDER [CORE]]
 # (defaults: build/release, core 5). Needs the release build with
-# benchmarks, a C compiler, a JDK and the fop package. Prints the machine,
+# benchmarks, a C compiler, a JDK and the fop package (the last two come with
+# scripts/install-deps.sh --yardsticks). Prints the machine,
 # its load and the medians of CPU and wall time: FOP of 21 runs after 20
 # warm-up runs in one Java process, the library of three repetitions of
 # bench_report. On a shared machine the wall time of a pinned process counts
@@ -19,6 +20,12 @@ build=${1:-$src/build/release}
 core=${2:-5}
 out=/tmp
 [ -w /dev/shm ] && out=/dev/shm
+for tool in javac java cc taskset; do
+  command -v $tool >/dev/null 2>&1 || { echo "fop_yardstick: $tool missing (scripts/install-deps.sh --yardsticks)" >&2; exit 2; }
+done
+command -v fop >/dev/null 2>&1 && [ -r /usr/lib/java-wrappers/java-wrappers.sh ] ||
+  { echo "fop_yardstick: Apache FOP missing (scripts/install-deps.sh --yardsticks)" >&2; exit 2; }
+[ -x "$build/benchmarks/bench_report" ] || { echo "fop_yardstick: $build/benchmarks/bench_report not built" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -203,6 +205,53 @@ TEST(PdfObjects, FlateStreamsRoundTrip)
     const std::string out = both.Serialize();
     EXPECT_NE(out.find("/Filter [ /ASCII85Decode /FlateDecode ]"), std::string::npos);
     EXPECT_EQ(both.Data().substr(both.Data().size() - 2), "~>");
+}
+
+// Streams are compressed for speed, but PDF files must not grow for it: a
+// report's page content and a font program stay within 1 % of what zlib's
+// best level makes of them, and read back whole.
+TEST(PdfObjects, FlateStreamsStayWithinOnePercentOfTheBestLevel)
+{
+    // The page content of a guest list of 1,000 rows on one long page, as
+    // the PDF writer draws it: each cell framed, its text in a block of its own.
+    static const char* const kFirst[] = {"Anna",  "Bernd", "Clara", "Dieter", "Eva",
+                                         "Frank", "Greta", "Hans",  "Ines",   "J\374rgen"};
+    static const char* const kLast[] = {"Weber", "Schulz", "Becker",  "Hoffmann", "Koch",       "Richter",
+                                        "Klein", "Wolf",   "Neumann", "Braun",    "Zimmermann", "Kr\374ger"};
+    static const char* const kMenus[] = {"Meat", "Fish", "Vegetarian", "Vegan", "Children"};
+    static const double kColumns[][2] = {{56.693, 42.52}, {99.213, 212.598}, {311.811, 85.039}, {396.85, 127.559}};
+    std::string content;
+    char line[160];
+    for (int row = 0; row < 1000; ++row) {
+        const double y = 742.677 - 18.43 * (row + 1);
+        const std::string cells[] = {std::to_string(row + 1),
+                                     std::string(kFirst[row % 10]) + " " + kLast[(row / 10 + row) % 12],
+                                     "Table " + std::to_string(row / 10 + 1), kMenus[row * 7 % 5]};
+        for (int c = 0; c < 4; ++c) {
+            std::snprintf(line, sizeof line,
+                          "q BT\n/Helvetica 13.000000 Tf\n0.000 g\n1 0 0 1 %.3f %.3f Tm (%s) Tj\nET Q\n0.500 w\n"
+                          "%.3f %.3f %.3f -18.430 re\nS\n",
+                          kColumns[c][0] + 2, y - 13.2, cells[c].c_str(), kColumns[c][0], y, kColumns[c][1]);
+            content += line;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> cases = {{"page content", content}};
+    const std::string font = read_file_bytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    if (!font.empty())
+        cases.emplace_back("font program", font);
+    for (const auto& [what, data] : cases) {
+        uLongf best = compressBound(data.size());
+        std::string zlibBest(best, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlibBest.data()), &best,
+                            reinterpret_cast<const Bytef*>(data.data()), data.size(), Z_BEST_COMPRESSION),
+                  Z_OK);
+        TPDFStream stream(TPDFStream::typeFlate);
+        stream.Append(data);
+        stream.Serialize();
+        EXPECT_LE(static_cast<double>(stream.Data().size()), 1.01 * static_cast<double>(best))
+            << what << ": " << stream.Data().size() << " bytes against " << best;
+        EXPECT_EQ(inflate_all(stream.Data()), data) << what;
+    }
 }
 
 class FailingFilter : public TPDFFilter {
