@@ -14,6 +14,7 @@
 #include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
+#include "support/peakmemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +22,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -214,9 +213,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
         EXPECT_EQ(lib.ObjectCount(), 1);
         EXPECT_FALSE(lib.UserObjectsModified());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
 
     // The user's refused file is kept beside when the user objects are first
     // saved over it.
@@ -242,8 +239,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     ASSERT_EQ(lib.ObjectCount(), 3);
     EXPECT_EQ(lib.ObjectAt(2)->SeatCount(), 2400);
     EXPECT_EQ(lib.GetLargeThumbnails("B")->Count(), 2);
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
 }
 
 TEST(ObjectLibrary, NamesAreUniqueAndValid)

@@ -9,6 +9,7 @@
 #include "foundation/dataset.h"
 #include "shell/eventlock.h"
 #include "support/golden.h"
+#include "support/peakmemory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -373,9 +373,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         EXPECT_FALSE(HasLock(hostile));
         Doc().Close();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
 }
 
 TEST_F(ShellTest, RecentFilesMoveToTheFront)
