@@ -14,7 +14,7 @@
 #include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
-#include "support/peakmemory.h"
+#include "support/hostileinput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -208,12 +208,12 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
             EXPECT_TRUE(e.message().contains(h.reason)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QRegularExpression("line [3-9]"))) << e.message().toStdString();
         }
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         // Nothing of a refused file stays.
         EXPECT_EQ(lib.ObjectCount(), 1);
         EXPECT_FALSE(lib.UserObjectsModified());
     }
-    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 
     // The user's refused file is kept beside when the user objects are first
     // saved over it.
@@ -239,7 +239,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     ASSERT_EQ(lib.ObjectCount(), 3);
     EXPECT_EQ(lib.ObjectAt(2)->SeatCount(), 2400);
     EXPECT_EQ(lib.GetLargeThumbnails("B")->Count(), 2);
-    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
 TEST(ObjectLibrary, NamesAreUniqueAndValid)

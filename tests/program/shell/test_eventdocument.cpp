@@ -9,7 +9,7 @@
 #include "foundation/dataset.h"
 #include "shell/eventlock.h"
 #include "support/golden.h"
-#include "support/peakmemory.h"
+#include "support/hostileinput.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -358,7 +358,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(Doc().OpenEventWithPrompt(hostile));
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         ASSERT_EQ(ErrorBoxes(prompts), 1);
         const QString text = prompts.messages().last().text;
         EXPECT_TRUE(text.contains(hostile)) << text.toStdString();
@@ -373,7 +373,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         EXPECT_FALSE(HasLock(hostile));
         Doc().Close();
     }
-    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
 TEST_F(ShellTest, RecentFilesMoveToTheFront)

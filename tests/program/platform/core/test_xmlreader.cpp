@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/peakmemory.h"
+#include "support/hostileinput.h"
 
 namespace {
 
@@ -143,14 +143,14 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(reader.parse(c.xml, r)) << c.name;
-        EXPECT_LT(timer.elapsed(), 10000) << c.name;
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << c.name;
         const ov::XmlError e = reader.firstError();
         EXPECT_EQ(e.kind, ov::XmlErrorKind::ExpansionTooLarge) << c.name << " " << e.toString().toStdString();
         EXPECT_GE(e.line, c.line) << c.name;
         // Nothing of the document reached the handler.
         EXPECT_EQ(r.log, (QStringList{"begin", "end"})) << c.name;
     }
-    EXPECT_LT(ovtest::PeakMemoryMegabytes(), 200);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 
     // An attribute default without entities, repeated on many elements: the
     // handler would receive far more than the text holds.
