@@ -191,6 +191,7 @@ public:
             length -= to - from;
             const qint64 n = std::min(referenceLength(ref, depth + 1), cap_ + 1);
             length += n < 0 ? to - from : n;
+            return length <= cap_;
         });
         length += value.size();
         // A character reference to "&" or "%" in a value makes a reference
@@ -207,7 +208,8 @@ public:
     }
 
     // Calls f(start, end, key) for every entity reference of `text` (not for
-    // character references and the five predefined entities).
+    // character references and the five predefined entities) until f
+    // answers false.
     template <class F>
     static void forEachReference(const QString& text, F&& f)
     {
@@ -217,7 +219,8 @@ public:
             if (m.captured(1) == u"&" && isPredefinedEntity(m.capturedView(2)))
                 continue;
             const QString key = m.captured(1) == u"%" ? u'%' + m.captured(2) : m.captured(2);
-            f(m.capturedStart(0), m.capturedEnd(0), key);
+            if (!f(m.capturedStart(0), m.capturedEnd(0), key))
+                return;
         }
     }
 
@@ -295,14 +298,14 @@ bool XmlReader::expansionFits(qint64 budget)
     qint64 total = 0;
     bool fits = true;
     EntityTable::forEachReference(text, [&](qsizetype from, qsizetype, const QString& key) {
-        if (!fits || entities.inDeclaration(from))
-            return;
+        if (entities.inDeclaration(from))
+            return true;
         const qint64 n = entities.referenceLength(key);
         if (n < 0)
-            return;
+            return true;
         total += n;
         if (n <= limits_.maxEntityExpansion && total <= budget)
-            return;
+            return true;
         fits = false;
         const auto [line, column] = positionOf(text, from);
         const bool one = n > limits_.maxEntityExpansion;
@@ -311,6 +314,7 @@ bool XmlReader::expansionFits(qint64 budget)
         errorArgument_ = QString::number(bound);
         errors_.append(XmlError{QStringLiteral("Entities expand to more than %1 characters").arg(bound), line, column,
                                 errorKind_, errorArgument_});
+        return false;
     });
     return fits;
 }

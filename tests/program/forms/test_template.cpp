@@ -4,6 +4,7 @@
 #include "formstestenv.h"
 
 #include "dynforms/formprogram.h"
+#include "support/hostileinput.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -91,7 +92,8 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
     TOV_Form form("NESTED");
     Recorder r;
     form.Execute(&r);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
     EXPECT_LE(r.texts().size(), TOV_Form::kMaxLoopPasses);
     // The elements the run opened are closed.
     EXPECT_EQ(r.events.count("<form>"), r.events.count("</form>"));
@@ -123,7 +125,11 @@ TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
     for (int i = 0; i < 2000; ++i)
         bomb += "<STATIC value=\"&x;\"/>\n";
     writeForm("BOMB", bomb + "</form>");
+    QElapsedTimer timer;
+    timer.start();
     TOV_Form form("BOMB");
+    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
     EXPECT_EQ(form.Root(), nullptr);
     EXPECT_TRUE(form.Refusal().contains("BOMB_EN.xml")) << form.Refusal().toStdString();
     EXPECT_TRUE(form.Refusal().contains("line ")) << form.Refusal().toStdString();

@@ -14,6 +14,7 @@
 #include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
+#include "support/hostileinput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +22,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -209,14 +208,12 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
             EXPECT_TRUE(e.message().contains(h.reason)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QRegularExpression("line [3-9]"))) << e.message().toStdString();
         }
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         // Nothing of a refused file stays.
         EXPECT_EQ(lib.ObjectCount(), 1);
         EXPECT_FALSE(lib.UserObjectsModified());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 
     // The user's refused file is kept beside when the user objects are first
     // saved over it.
@@ -242,8 +239,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     ASSERT_EQ(lib.ObjectCount(), 3);
     EXPECT_EQ(lib.ObjectAt(2)->SeatCount(), 2400);
     EXPECT_EQ(lib.GetLargeThumbnails("B")->Count(), 2);
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
 TEST(ObjectLibrary, NamesAreUniqueAndValid)

@@ -9,6 +9,7 @@
 #include "foundation/dataset.h"
 #include "shell/eventlock.h"
 #include "support/golden.h"
+#include "support/hostileinput.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,26 +297,25 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
     const QString file = SampleCopy();
     const QString lock = file + QStringLiteral(".lock");
     ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    // An open that blocks on the pipe is released after a few seconds (by
-    // opening its other end), so a fault fails the test instead of hanging it.
+    // An open that waits on a pipe is interrupted once the time a refusal
+    // may take is over (and every second after), so that a fault fails the
+    // test instead of hanging it.
     const QString dropped = docsDir.filePath(QStringLiteral("pipe.ove"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dropped).constData(), 0600), 0);
     static volatile sig_atomic_t interrupted = 0;
-    static char pipePaths[2][4096];
-    qstrncpy(pipePaths[0], QFile::encodeName(lock).constData(), sizeof pipePaths[0]);
-    qstrncpy(pipePaths[1], QFile::encodeName(dropped).constData(), sizeof pipePaths[1]);
+    interrupted = 0;
     struct sigaction action {};
     action.sa_handler = [](int) {
         interrupted = 1;
-        for (const char* path : pipePaths) {
-            const int fd = ::open(path, O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
         alarm(1);
     };
-    sigaction(SIGALRM, &action, nullptr);
-    alarm(5);
+    struct sigaction before {};
+    sigaction(SIGALRM, &action, &before);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        alarm(0);
+        sigaction(SIGALRM, &before, nullptr);
+    });
+    alarm(static_cast<unsigned>(ovtest::kRefusalMilliseconds / 1000));
     // A pipe dropped on the window is no event file.
     EXPECT_FALSE(Doc().DropFiles(QStringList{dropped}));
     TEventLockInfo info;
@@ -329,8 +329,7 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
         << prompts.messages()[0].text.toStdString();
     prompts.queueMessage(ov::mrYes); // take it over: the pipe goes
     EXPECT_TRUE(Doc().OpenEventWithPrompt(file));
-    alarm(0);
-    EXPECT_EQ(interrupted, 0) << "reading the lock blocked";
+    EXPECT_EQ(interrupted, 0) << "reading the lock waited on the pipe";
     EXPECT_TRUE(QFileInfo(lock).isFile());
     EXPECT_EQ(Doc().Event()->PersonCount(), 115);
 }
@@ -358,7 +357,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(Doc().OpenEventWithPrompt(hostile));
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         ASSERT_EQ(ErrorBoxes(prompts), 1);
         const QString text = prompts.messages().last().text;
         EXPECT_TRUE(text.contains(hostile)) << text.toStdString();
@@ -373,9 +372,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         EXPECT_FALSE(HasLock(hostile));
         Doc().Close();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 200) << "megabytes";
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
 TEST_F(ShellTest, RecentFilesMoveToTheFront)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include "support/hostileinput.h"
 
 namespace {
 
@@ -98,14 +98,6 @@ TEST(XmlReader, NeverLoadsOutsideEntitiesAndBoundsExpansion)
 
 namespace {
 
-// The peak memory of this process so far, in megabytes.
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 // A text of `refs` references to one entity of `size` characters, each
 // reference in an element of its own as an event file would hold names.
 QByteArray manyReferences(int refs, int size, const QByteArray& use)
@@ -151,14 +143,14 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(reader.parse(c.xml, r)) << c.name;
-        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << c.name;
         const ov::XmlError e = reader.firstError();
         EXPECT_EQ(e.kind, ov::XmlErrorKind::ExpansionTooLarge) << c.name << " " << e.toString().toStdString();
         EXPECT_GE(e.line, c.line) << c.name;
         // Nothing of the document reached the handler.
         EXPECT_EQ(r.log, (QStringList{"begin", "end"})) << c.name;
     }
-    EXPECT_LT(peakMegabytes(), 200);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 
     // An attribute default without entities, repeated on many elements: the
     // handler would receive far more than the text holds.
