@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
 {
-    mainForm.FImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,,CITY");
+    mainForm.FImportData()->SetField("IMP_COLMAPPING", "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
     mainForm.FImportData()->SetField("IMP_IGNOREFIRST", "1");
     const QList<SampleGuest> sample = SampleGuests(12);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
