@@ -1,12 +1,15 @@
 // The import dialog and the database explorer built offscreen over real
-// data, their pictures in pictures/, and database rows dropped on the
-// guest list.
+// data, their pictures in pictures/, and database rows dropped on a guest
+// list open beside the explorer.
 
 #include "dynforms/gridfields.h"
+#include "event/filterset.h"
 #include "exchange/dbexplorer.h"
 #include "exchangeenv.h"
+#include "guestui/guesttreeframe.h"
 #include "rooms/dragobjects.h"
 
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -116,6 +119,36 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     ASSERT_NE(drag, nullptr);
     ASSERT_EQ(drag->Entries().size(), 1);
     EXPECT_EQ(drag->Entries()[0]->GetField("SURNAME"), "Zoller");
+
+    // Dropped on a guest list open on the same event, as Qt delivers the
+    // drag to the list, the row becomes a guest; its name is taken, so
+    // the user is asked first and a "no" adds nothing.
+    WriteFile(program("config/filters.xml"), ReadAll(SourceFile("config/filters.xml")));
+    TOV_FilterSet filters(program("config/filters.xml"));
+    TGuestTreeviewFrame list(&filters);
+    list.resize(500, 400);
+    list.show();
+    auto dropOnList = [&] {
+        QWidget* target = list.Tree()->viewport();
+        const QPoint pt(10, target->height() - 5);
+        QDragEnterEvent enter(pt, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(pt, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(pt), Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return move.isAccepted();
+    };
+    const qsizetype asked = prompts.messages().size();
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_TRUE(dropOnList());
+    EXPECT_EQ(guests()->count(), 3);
+    EXPECT_EQ(prompts.messages().size(), asked + 1);
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(dropOnList());
+    ASSERT_EQ(guests()->count(), 4);
+    EXPECT_EQ(guests()->GuestAt(3)->GuestData()->GetField("CITY"), "Bonn");
+    EXPECT_NE(list.NodeOfGuest(guests()->GuestAt(3)), nullptr) << "the list shows the new guest";
 }
 
 TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
