@@ -203,3 +203,38 @@ TEST_F(ExchangeWindowTest, ASourceWhoseTablesCannotBeListedSaysWhy)
     EXPECT_EQ(folder->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_FALSE(explorer.SelectedTable());
 }
+
+TEST_F(ExchangeWindowTest, TheExplorersQueryCommandsOpenAndRemoveTheChosenQuery)
+{
+    TOVDatabase* s = sampleSource();
+    TFormDBExplorer explorer(mainForm);
+    explorer.UpdateDatabaseTree(s);
+    explorer.SelectNode(s, "Bonn");
+    ASSERT_NE(explorer.SelectedQuery(), nullptr);
+
+    // Changing a query opens that query in the mapping dialog.
+    QString shownName, shownSql;
+    answerDialogs([&](QDialog& d) {
+        TGenericDataSet* values = static_cast<TFieldMapForm&>(d).fdynform->LocalFormData();
+        shownName = values->GetField("DB_DATASET_NAME");
+        shownSql = values->GetField("DB_DATASET_SQL");
+        return int(QDialog::Rejected);
+    });
+    explorer.Action("DB_MODIFY_QUERY")->trigger();
+    EXPECT_EQ(shownName, "Bonn");
+    EXPECT_TRUE(shownSql.contains("town = 'Bonn'")) << shownSql;
+    EXPECT_EQ(explorer.SelectedQuery(), s->GetQueryByName("Bonn"));
+
+    // Removing it asks first; "no" keeps it, "yes" removes it from the
+    // explorer and from the user's file.
+    ASSERT_TRUE(ReadAll(userDir.filePath("dbconfig.ini")).contains("Query.Bonn"));
+    prompts.queueMessage(ov::mrNo);
+    explorer.Action("DB_REMOVE_QUERY")->trigger();
+    EXPECT_NE(s->GetQueryByName("Bonn"), nullptr);
+    explorer.SelectNode(s, "Bonn");
+    prompts.queueMessage(ov::mrYes);
+    explorer.Action("DB_REMOVE_QUERY")->trigger();
+    EXPECT_EQ(s->GetQueryByName("Bonn"), nullptr);
+    EXPECT_EQ(s->QueryCount(), 0);
+    EXPECT_FALSE(ReadAll(userDir.filePath("dbconfig.ini")).contains("Query.Bonn"));
+}
