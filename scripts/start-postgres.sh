@@ -1,36 +1,66 @@
 #!/bin/sh
-# Starts a throw-away PostgreSQL 15 cluster on 127.0.0.1 for the tests of
-# the external data sources, without systemd. The cluster lives in the
-# folder given (default: a new temporary folder); a cluster already running
-# there is stopped and made anew. As root the cluster runs as the user
-# "postgres". Prints the settings the tests read:
+# Starts a throw-away PostgreSQL 15 cluster of the test run's own on
+# 127.0.0.1, for the tests of the external data sources; no systemd needed.
+# Everything it uses lives in FOLDER: the cluster, its socket and its log. A
+# server of the machine's own keeps running and is never used. As root the
+# cluster runs as the user "postgres".
+#
+# Prints the settings the tests read:
 #   OV_PG_PORT=<port>  OV_PG_USER=orvanel  OV_PG_PASSWORD=<password>
-#   OV_PG_DATABASE=orvanel  OV_PG_DIR=<folder>
-# Usage: eval "$(./scripts/start-postgres.sh build/pgcluster)"
+#   OV_PG_DATABASE=orvanel  OV_PG_DIR=FOLDER
+# and leaves FOLDER/stop, which stops the server.
+#
+# Usage: ./scripts/start-postgres.sh FOLDER
 set -eu
+[ $# = 1 ] || {
+  echo "usage: $0 FOLDER" >&2
+  exit 2
+}
 bin=/usr/lib/postgresql/15/bin
 if [ ! -x "$bin/initdb" ]; then
   echo "start-postgres: PostgreSQL 15 is not installed" >&2
   exit 1
 fi
-dir=${1:-$(mktemp -d /tmp/orvanel-pg.XXXXXX)}
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+if [ "$(id -u)" = 0 ] && ! id postgres >/dev/null 2>&1; then
+  echo "start-postgres: the user postgres is missing (the postgresql package creates it)" >&2
+  exit 1
+fi
+
+# A server left in the folder by an earlier run goes first.
+[ -x "$1/stop" ] && "$1/stop"
+rm -rf "$1"
+mkdir -p "$1"
+dir=$(cd "$1" && pwd)
 run() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
-if [ -f "$dir/data/postmaster.pid" ]; then
-  run "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
-fi
-rm -rf "$dir/data"
 [ "$(id -u)" = 0 ] && chown postgres "$dir"
+
 # A password of this run only: the cluster is thrown away with it.
 password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-printf '%s\n' "$password" >"$dir/pwfile"
+(umask 077 && printf '%s\n' "$password" >"$dir/pwfile")
 [ "$(id -u)" = 0 ] && chown postgres "$dir/pwfile"
-run "$bin/initdb" -D "$dir/data" -U orvanel --pwfile="$dir/pwfile" -A scram-sha-256 -E UTF8 --locale=C.UTF-8 \
-  >"$dir/initdb.log" 2>&1
+if ! run "$bin/initdb" -D "$dir/data" -U orvanel --pwfile="$dir/pwfile" -A scram-sha-256 -E UTF8 \
+  --locale=C.UTF-8 >"$dir/initdb.log" 2>&1; then
+  rm -f "$dir/pwfile"
+  echo "start-postgres: initdb failed (see $dir/initdb.log)" >&2
+  exit 1
+fi
 rm -f "$dir/pwfile"
+
+cat >"$dir/stop" <<EOF
+#!/bin/sh
+# Stops the server that scripts/start-postgres.sh started in this folder.
+[ -f "$dir/data/postmaster.pid" ] || exit 0
+if [ "\$(id -u)" = 0 ]; then
+  runuser -u postgres -- "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 10 stop >/dev/null 2>&1
+else
+  "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 10 stop >/dev/null 2>&1
+fi
+exit 0
+EOF
+chmod +x "$dir/stop"
+
 port=54330
 until run "$bin/pg_ctl" -D "$dir/data" -w -t 30 -l "$dir/server.log" \
   -o "-c listen_addresses=127.0.0.1 -p $port -k $dir" start >/dev/null 2>&1; do
@@ -40,7 +70,11 @@ until run "$bin/pg_ctl" -D "$dir/data" -w -t 30 -l "$dir/server.log" \
     exit 1
   fi
 done
-PGPASSWORD=$password "$bin/createdb" -h 127.0.0.1 -p "$port" -U orvanel orvanel
+if ! PGPASSWORD=$password "$bin/createdb" -h 127.0.0.1 -p "$port" -U orvanel orvanel; then
+  "$dir/stop"
+  echo "start-postgres: the database could not be made" >&2
+  exit 1
+fi
 echo "OV_PG_PORT=$port"
 echo "OV_PG_USER=orvanel"
 echo "OV_PG_PASSWORD=$password"

@@ -62,11 +62,12 @@ rm -rf "$services"
 mkdir -p "$services"
 # The printing tests' scheduler with a PDF queue.
 start_service cups ./scripts/start-cups.sh
-# A throw-away PostgreSQL cluster for the data source tests (OV_PG_*).
+# As root the printing tests must find the queue; elsewhere they may skip.
+[ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1
+# The data source tests' throw-away PostgreSQL cluster (OV_PG_*).
 start_service postgres ./scripts/start-postgres.sh
-# As root the printing and data source tests must find their services;
-# elsewhere they may skip.
-[ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1 OV_REQUIRE_PG=1
+# As root the data source tests must reach it; elsewhere they may skip.
+[ "$(id -u)" = 0 ] && export OV_REQUIRE_PG=1
 step "checks and services"
 
 # The release build also checks that no class or enum of the program is

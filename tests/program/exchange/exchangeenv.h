@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         EventTest::SetUp();
-        for (const char* f : {"config/menus.xml", "config/listmenus.xml", "config/ovdefaults.ini", "config/xmlimport.map",
-                              "config/ovimport.map", "config/templates/process_export.xml"})
+        for (const char* f : {"config/menus.xml", "config/listmenus.xml", "config/ovdefaults.ini",
+                              "config/xmlimport.map", "config/ovimport.map", "config/templates/process_export.xml"})
             WriteFile(program(QString::fromLatin1(f)), ReadAll(SourceFile(QString::fromLatin1(f))));
         for (const QString& f : QDir(SourceFile("config/forms")).entryList({"*.xml"}))
             WriteFile(program("config/forms/" + f), ReadAll(SourceFile("config/forms/" + f)));

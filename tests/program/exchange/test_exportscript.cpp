@@ -1,9 +1,15 @@
 // The export script: value expansion, control flow, guest selections,
-// sorting, quoting, the invited-only list and formulas made plain text.
+// sorting, quoting, the invited-only list, formulas made plain text, and a
+// report's guests sent to the clipboard and to a file.
 
 #include "exchange/exportscript.h"
 #include "exchangeenv.h"
 #include "rooms/guest.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
 using ExportScriptTest = ExchangeTest;
 
@@ -107,4 +113,35 @@ TEST_F(ExportScriptTest, ValuesWithLineEndsAreQuotedSoTheyReadBack)
     const QStringList out = RunScript("<GUESTLIST><COLUMNFIELD field-name='NOTES'/></GUESTLIST>");
     ASSERT_GE(out.size(), 2);
     EXPECT_EQ(out[1], "\"line one\nline two\"");
+}
+
+TEST_F(ExportScriptTest, AReportsSettingsSendItsGuestsToTheClipboardAndToAFile)
+{
+    AddGuest(event.get(), "Bert", "Zoller, Jr.");
+    AddGuest(event.get(), "Anna", "Meyer");
+    TGenericDataSet report;
+    report.SetField("RPT_TYPE", "GUESTLIST_ALPHA");
+    report.SetField("EXP_COLUMNS", "FIRSTNAME,SURNAME");
+
+    // The clipboard takes tab-separated values without quotes, sorted as
+    // the report sorts; the report's own settings stay as they were.
+    ovexchange::ExportReportToClipboard(&report);
+    const QStringList clip = QGuiApplication::clipboard()->text().split(QRegularExpression("\r?\n"));
+    ASSERT_GE(clip.size(), 3) << clip.join('|').toStdString();
+    EXPECT_EQ(clip.mid(0, 3), (QStringList{"First name\tLast name", "Anna\tMeyer", "Bert\tZoller, Jr."}));
+    EXPECT_EQ(report.GetField("EXP_FIELDSEP"), "");
+
+    // A file takes comma-separated quoted values as UTF-8 with a byte-order
+    // mark; a cancelled file chooser writes nothing.
+    const QString file = docsDir.filePath("report.csv");
+    prompts.queueFiles(QStringList{file});
+    ovexchange::ExportReportToFile(mainForm, &report);
+    const QByteArray bytes = ReadAll(file);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.left(8).toHex().toStdString();
+    EXPECT_TRUE(bytes.contains("Bert,\"Zoller, Jr.\"")) << bytes.toStdString();
+    QFile::remove(file);
+    prompts.queueFiles(std::nullopt);
+    ovexchange::ExportReportToFile(mainForm, &report);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(prompts.fileChoosers().size(), 2);
 }

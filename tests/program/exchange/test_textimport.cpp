@@ -184,6 +184,11 @@ TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousa
     ASSERT_TRUE(ImportGuestText(mainForm, big.lines, "big.csv"));
     const qint64 ms = timer.elapsed();
     EXPECT_EQ(guests()->count(), 5000);
-    // Generous for a loaded machine; bench_import measures it.
+    // Generous for a loaded machine (and far more so for the sanitizers'
+    // build, ten times slower); bench_import measures it.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(ms, 60000);
+#else
     EXPECT_LT(ms, 4000);
+#endif
 }

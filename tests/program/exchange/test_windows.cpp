@@ -1,12 +1,15 @@
 // The import dialog and the database explorer built offscreen over real
-// data, their pictures in pictures/, and database rows dropped on the
-// guest list.
+// data, their pictures in pictures/, and database rows dropped on a guest
+// list open beside the explorer.
 
 #include "dynforms/gridfields.h"
+#include "event/filterset.h"
 #include "exchange/dbexplorer.h"
 #include "exchangeenv.h"
+#include "guestui/guesttreeframe.h"
 #include "rooms/dragobjects.h"
 
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -52,7 +55,7 @@ protected:
 
 TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
 {
-    mainForm.FImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,,CITY");
+    mainForm.FImportData()->SetField("IMP_COLMAPPING", "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
     mainForm.FImportData()->SetField("IMP_IGNOREFIRST", "1");
     const QList<SampleGuest> sample = SampleGuests(12);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
@@ -116,6 +119,36 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     ASSERT_NE(drag, nullptr);
     ASSERT_EQ(drag->Entries().size(), 1);
     EXPECT_EQ(drag->Entries()[0]->GetField("SURNAME"), "Zoller");
+
+    // Dropped on a guest list open on the same event, as Qt delivers the
+    // drag to the list, the row becomes a guest; its name is taken, so
+    // the user is asked first and a "no" adds nothing.
+    WriteFile(program("config/filters.xml"), ReadAll(SourceFile("config/filters.xml")));
+    TOV_FilterSet filters(program("config/filters.xml"));
+    TGuestTreeviewFrame list(&filters);
+    list.resize(500, 400);
+    list.show();
+    auto dropOnList = [&] {
+        QWidget* target = list.Tree()->viewport();
+        const QPoint pt(10, target->height() - 5);
+        QDragEnterEvent enter(pt, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(pt, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(pt), Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return move.isAccepted();
+    };
+    const qsizetype asked = prompts.messages().size();
+    prompts.queueMessage(ov::mrNo);
+    EXPECT_TRUE(dropOnList());
+    EXPECT_EQ(guests()->count(), 3);
+    EXPECT_EQ(prompts.messages().size(), asked + 1);
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(dropOnList());
+    ASSERT_EQ(guests()->count(), 4);
+    EXPECT_EQ(guests()->GuestAt(3)->GuestData()->GetField("CITY"), "Bonn");
+    EXPECT_NE(list.NodeOfGuest(guests()->GuestAt(3)), nullptr) << "the list shows the new guest";
 }
 
 TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
@@ -169,4 +202,39 @@ TEST_F(ExchangeWindowTest, ASourceWhoseTablesCannotBeListedSaysWhy)
     ASSERT_EQ(folder->childCount(), 1) << "the reason stands in the folder";
     EXPECT_EQ(folder->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_FALSE(explorer.SelectedTable());
+}
+
+TEST_F(ExchangeWindowTest, TheExplorersQueryCommandsOpenAndRemoveTheChosenQuery)
+{
+    TOVDatabase* s = sampleSource();
+    TFormDBExplorer explorer(mainForm);
+    explorer.UpdateDatabaseTree(s);
+    explorer.SelectNode(s, "Bonn");
+    ASSERT_NE(explorer.SelectedQuery(), nullptr);
+
+    // Changing a query opens that query in the mapping dialog.
+    QString shownName, shownSql;
+    answerDialogs([&](QDialog& d) {
+        TGenericDataSet* values = static_cast<TFieldMapForm&>(d).fdynform->LocalFormData();
+        shownName = values->GetField("DB_DATASET_NAME");
+        shownSql = values->GetField("DB_DATASET_SQL");
+        return int(QDialog::Rejected);
+    });
+    explorer.Action("DB_MODIFY_QUERY")->trigger();
+    EXPECT_EQ(shownName, "Bonn");
+    EXPECT_TRUE(shownSql.contains("town = 'Bonn'")) << shownSql;
+    EXPECT_EQ(explorer.SelectedQuery(), s->GetQueryByName("Bonn"));
+
+    // Removing it asks first; "no" keeps it, "yes" removes it from the
+    // explorer and from the user's file.
+    ASSERT_TRUE(ReadAll(userDir.filePath("dbconfig.ini")).contains("Query.Bonn"));
+    prompts.queueMessage(ov::mrNo);
+    explorer.Action("DB_REMOVE_QUERY")->trigger();
+    EXPECT_NE(s->GetQueryByName("Bonn"), nullptr);
+    explorer.SelectNode(s, "Bonn");
+    prompts.queueMessage(ov::mrYes);
+    explorer.Action("DB_REMOVE_QUERY")->trigger();
+    EXPECT_EQ(s->GetQueryByName("Bonn"), nullptr);
+    EXPECT_EQ(s->QueryCount(), 0);
+    EXPECT_FALSE(ReadAll(userDir.filePath("dbconfig.ini")).contains("Query.Bonn"));
 }
