@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -262,5 +263,10 @@ TEST_F(ShellTest, SkinColourColoursTheWindowToolBarAndMenuBar)
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Window), QColor(Qt::white)) << skin;
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Highlight), color) << skin;
         EXPECT_EQ(w.AboutForm()->palette().color(QPalette::Window), color) << skin;
+        // Every menu of the program, context menus too, in the menu bar's colours.
+        QMenu popup;
+        popup.ensurePolished(); // as when it opens
+        EXPECT_EQ(popup.palette().color(QPalette::Window), QColor(Qt::white)) << skin;
+        EXPECT_EQ(popup.palette().color(QPalette::Highlight), color) << skin;
     }
 }
