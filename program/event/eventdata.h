@@ -43,10 +43,7 @@ class TRoom;
 // A room's context action: carries the room (or its group) it acts on.
 class TRoomContextAction : public TOVContextAction {
 public:
-    TRoomContextAction(const QString& name, void* context) : TOVContextAction(nullptr, context)
-    {
-        setObjectName(name);
-    }
+    TRoomContextAction(const QString& name, void* context) : TOVContextAction(nullptr, context) { setObjectName(name); }
     void* Context() const { return FContext; }
 };
 class TOVRemoveRoomAction : public TRoomContextAction {
