@@ -19,6 +19,7 @@
 #include "event/personlist.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
+#include "foundation/ovsetup.h"
 #include "rooms/eventservices.h"
 
 #include <QAction>
@@ -42,13 +43,10 @@ class TEventPlanDataset : public TGenericDataSet {};
 class TRoom;
 
 // A room's context action: carries the room (or its group) it acts on.
-class TRoomContextAction : public QAction {
+class TRoomContextAction : public TOVContextAction {
 public:
-    TRoomContextAction(const QString& name, void* context) : FContext(context) { setObjectName(name); }
+    TRoomContextAction(const QString& name, void* context) : TOVContextAction(nullptr, context) { setObjectName(name); }
     void* Context() const { return FContext; }
-
-private:
-    void* FContext;
 };
 class TOVRemoveRoomAction : public TRoomContextAction {
     using TRoomContextAction::TRoomContextAction;

@@ -387,9 +387,11 @@ namespace {
         text = ov::FormatChecked(def, def, {fileName, reason});
     } else {
         making = true;
+        struct Done {
+            ~Done() { making = false; }
+        } done;
         text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_WRITE_ERROR"), def,
                                 {fileName, reason});
-        making = false;
     }
     throw EIniFileException(text);
 }

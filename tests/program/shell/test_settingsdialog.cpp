@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
@@ -326,5 +327,10 @@ TEST_F(ShellTest, SkinColourColoursTheWindowToolBarAndMenuBar)
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Window), QColor(Qt::white)) << skin;
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Highlight), color) << skin;
         EXPECT_EQ(w.AboutForm()->palette().color(QPalette::Window), color) << skin;
+        // Every menu of the program, context menus too, in the menu bar's colours.
+        QMenu popup;
+        popup.ensurePolished(); // as when it opens
+        EXPECT_EQ(popup.palette().color(QPalette::Window), QColor(Qt::white)) << skin;
+        EXPECT_EQ(popup.palette().color(QPalette::Highlight), color) << skin;
     }
 }
