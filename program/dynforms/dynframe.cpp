@@ -7,6 +7,7 @@
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
@@ -470,12 +471,17 @@ void TdynamicFrame::BuildForm()
     clear();
     FBuildErrors.clear();
     FCurrentPage = nullptr;
+    FBuildEnded = false;
     if (FXmlForm) {
         FXmlForm->FErrors.clear();
         FXmlForm->Execute(this);
         FBuildErrors += FXmlForm->Errors();
+        FBuildEnded = !FXmlForm->MissingTemplate().isEmpty();
     }
     InstantiateForm();
+    // A missing template ended the form's program: the form is not whole.
+    if (FBuildEnded)
+        ShowErrorMessage(QStringLiteral("FORM_TEMPLATE_MISSING"), {FXmlForm->MissingTemplate()});
 }
 
 // ---- Form events --------------------------------------------------------------------

@@ -173,6 +173,9 @@ public:
     QTabWidget* PageControl() const { return PageControl1; }
     // Problems met while building (templates not found, bad colours, limits).
     const QStringList& BuildErrors() const { return FBuildErrors; }
+    // True when a missing template ended the last build early (the user was
+    // told); a dialog around the frame then does not open.
+    bool BuildEnded() const { return FBuildEnded; }
     void AddBuildError(const QString& e) { FBuildErrors.append(e); }
     // The font the frame measures and draws with.
     QFont BaseFont() const { return FBaseFont; }
@@ -238,6 +241,7 @@ private:
     bool FEnabled = true;
     QString FCurrentEventField;
     QStringList FBuildErrors;
+    bool FBuildEnded = false;
     QAction* FApplyData;
     QAction* FRevertData;
     QAction* FApplyDataDisableInput;

@@ -10,8 +10,8 @@
 //
 // Safety limits: includes nest at most kMaxIncludeDepth deep (a template that
 // includes itself stops there), a "for" runs at most kMaxLoopPasses passes,
-// and an include of a missing file is recorded in Errors() instead of ending
-// the run.
+// and an include of a missing template file ends the run: the elements after
+// it are not reported, and MissingTemplate() names the file.
 
 #include <QString>
 #include <QStringList>
@@ -83,6 +83,11 @@ private:
     void markUpTo(unsigned flag, const QString& stop1, const QString& stop2);
 };
 
+// Thrown by an include whose template file is missing; ends the run.
+struct TFormRunEnded {
+    QString file;
+};
+
 class TOV_IncludeCommand : public TOV_FormCommand {
 public:
     using TOV_FormCommand::TOV_FormCommand;
@@ -110,6 +115,9 @@ public:
 
     ovforms::TOV_FormCommand* Root() const { return FFormRoot.get(); }
     const QStringList& Errors() const { return FErrors; }
+    // The template file whose absence ended the last run; empty when the
+    // run went to its end.
+    const QString& MissingTemplate() const { return FMissingTemplate; }
 
     void SetRoot(std::unique_ptr<ovforms::TOV_FormCommand> root);
 
@@ -118,6 +126,7 @@ public:
     TFormEventSink* FDynamicFrame = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;
+    QString FMissingTemplate;
 
 private:
     TOV_Form() = default;

@@ -140,6 +140,8 @@ bool RunFormPrompt(ov::FormPromptRequest& request)
     TDynamicPromptForm dialog(QApplication::activeWindow());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
+    if (dialog.fdynform->BuildEnded())
+        return false;
     TDynamicPromptForm* previous = g_current;
     g_current = &dialog;
     const int result = dialog.exec();
@@ -186,6 +188,8 @@ bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& for
     if (!dataset)
         dataset = new TGenericDataSet;
     dialog->Prepare(formId, dataset, dialog->FvalidateAction, {}, std::move(renderProc));
+    if (dialog->fdynform->BuildEnded())
+        return false;
     const int result = runDialog(*dialog);
     if (dialog->FvalidateAction)
         dialog->FvalidateAction->setData(QVariant());

@@ -166,3 +166,31 @@ TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
 }
 
 } // namespace
+
+TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMissing)
+{
+    writeConfig("ovlang_EN.ini", "[PROMPT_TEXTS]\nFORM_TEMPLATE_MISSING=Missing: %s\n");
+    SwitchLanguage("EN");
+    writeForm("HALF", R"(<form caption="Half"><PAGE id="P">
+        <field id="QUERYRESULT" description="Name" width="150"/><br/>
+        <include template="GONE"/>
+        <field id="OK_BUTTON" type="BUTTON" description="OK" width="70"/></PAGE></form>)");
+    ov::FormPromptRequest request;
+    request.formId = "HALF";
+    request.values = {{"QUERYRESULT", "kept"}};
+    EXPECT_FALSE(RunFormPrompt(request));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().first().kind, ov::MessageKind::Error);
+    EXPECT_TRUE(prompts.messages().first().text.startsWith("Missing: ")) << prompts.messages().first().text.toStdString();
+    EXPECT_TRUE(prompts.messages().first().text.contains("GONE_EN.xml"));
+    EXPECT_EQ(request.values, (QList<QPair<QString, QString>>{{"QUERYRESULT", "kept"}}));
+
+    // Once the template is there the same form opens whole.
+    writeForm("GONE", "<form-pages>here</form-pages>");
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    EXPECT_FALSE(dialog.fdynform->BuildEnded());
+    EXPECT_NE(dialog.fdynform->GetField("OK_BUTTON"), nullptr);
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
