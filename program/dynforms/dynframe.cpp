@@ -16,6 +16,7 @@
 #include "platform/colour.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
@@ -292,8 +293,54 @@ void TFormPage::EnablePage(bool enable)
         f->UpdateControlState();
 }
 
+namespace {
+
+// A page anchored on two opposite sides fills its sheet in that direction
+// (never below its laid-out size); its anchored fields then follow.
+class PageStretcher : public QObject {
+public:
+    PageStretcher(TFormPage* page, QWidget* viewport) : QObject(page), page_(page), viewport_(viewport)
+    {
+        setObjectName(QStringLiteral("PageStretcher"));
+        viewport->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == viewport_ && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const bool wide = (page_->FAnchors & (akLeft | akRight)) == (akLeft | akRight);
+        const bool high = (page_->FAnchors & (akTop | akBottom)) == (akTop | akBottom);
+        page_->resize(wide ? std::max(page_->FPageSize.width(), viewport_->width()) : page_->width(),
+                      high ? std::max(page_->FPageSize.height(), viewport_->height()) : page_->height());
+    }
+    TFormPage* page_;
+    QWidget* viewport_;
+};
+
+} // namespace
+
 void TFormPage::ApplyAnchors()
 {
+    // The fields take the page's present size as their starting point.
+    if (auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        delete findChild<QObject*>(QStringLiteral("PageStretcher"), Qt::FindDirectChildrenOnly);
+        resize(FPageSize);
+        for (TFormField* f : FFields)
+            f->ApplyAnchors();
+        if ((FAnchors & (akLeft | akRight)) == (akLeft | akRight) ||
+            (FAnchors & (akTop | akBottom)) == (akTop | akBottom))
+            new PageStretcher(this, scroll->viewport());
+        return;
+    }
     for (TFormField* f : FFields)
         f->ApplyAnchors();
 }

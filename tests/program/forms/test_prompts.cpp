@@ -8,6 +8,7 @@
 #include "foundation/ovprompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -193,4 +194,41 @@ TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMiss
     EXPECT_FALSE(dialog.fdynform->BuildEnded());
     EXPECT_NE(dialog.fdynform->GetField("OK_BUTTON"), nullptr);
     EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(PromptsTest, AnchoredFieldsFollowTheDialogWhenItIsResized)
+{
+    writeForm("ANCHORS", R"(<form caption="Anchors">
+        <PAGE id="P" description="P" anchors="left,top,right,bottom">
+        <field id="WIDE" description="Wide" label-width="60" width="100" anchors="left,top,right"/><br/>
+        <field id="MOVED" description="Moved" label-width="60" width="100" anchors="top,right"/><br/>
+        <field id="KEPT" description="Kept" label-width="60" width="100"/></PAGE>
+        <PAGE id="Q" description="Q"><field id="FIXED" description="Fixed" width="100" anchors="left,right"/></PAGE>
+        </form>)");
+    ov::FormPromptRequest request;
+    request.formId = "ANCHORS";
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto control = [&](const char* id) { return dialog.fdynform->GetField(id)->GetWinControl(); };
+    const QRect wide = control("WIDE")->geometry(), moved = control("MOVED")->geometry(),
+                kept = control("KEPT")->geometry(), fixed = control("FIXED")->geometry();
+    dialog.resize(dialog.width() + 120, dialog.height() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("WIDE")->geometry(), wide.adjusted(0, 0, 120, 0));
+    EXPECT_EQ(control("MOVED")->geometry(), moved.translated(120, 0));
+    EXPECT_EQ(control("KEPT")->geometry(), kept);
+    SaveFormPicture(dialog, "prompt_anchors");
+    // A page anchored left and top keeps its size, so its fields stay too.
+    dialog.fdynform->ShowPage("Q");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("FIXED")->geometry(), fixed);
+    // Back to the first size, back to the first places.
+    dialog.fdynform->ShowPage("P");
+    dialog.resize(dialog.width() - 120, dialog.height() - 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("WIDE")->geometry(), wide);
+    EXPECT_EQ(control("MOVED")->geometry(), moved);
 }
