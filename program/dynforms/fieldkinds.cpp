@@ -19,12 +19,16 @@
 #include "foundation/pathutils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,6 +37,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,13 +206,23 @@ void TFormField_Folder::Instantiate()
     placeMain(fControl, h);
     fBrowser = makeControl(new QToolButton(fOwner));
     fBrowser->setText(QStringLiteral("..."));
+    // Clicking the button is no exit from the edit (see the exit check),
+    // and Tab goes past it.
+    fBrowser->setFocusPolicy(Qt::ClickFocus);
     fBrowser->setGeometry(fControl->geometry().right() + 1, fpos.y(), 22, h);
     fBrowser->show();
     QObject::connect(fControl, &QLineEdit::textChanged, fControl, [this] { DataChanged(); });
     QObject::connect(fBrowser, &QToolButton::clicked, fBrowser, [this] { Browse(); });
     new EventHook(fControl, [this](QEvent* e) {
-        if (e->type() == QEvent::FocusOut)
-            ExitCheck();
+        // Only the user leaving the edit counts, not the window losing the
+        // focus (another window, a menu, the question itself) nor a click on
+        // the field's own browse button.
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+                QApplication::focusWidget() != fBrowser)
+                ExitCheck();
+        }
         return false;
     });
     makeLabel();
@@ -221,6 +236,7 @@ void TFormField_Folder::Browse()
         fControl->setText(folder);
         fLastValue = folder;
     }
+    fControl->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormField_Folder::ExitCheck()
@@ -556,8 +572,46 @@ void TFormField_Date::Instantiate()
         }
         return false;
     });
+    // A click into an empty field drops the calendar down.
+    auto clickWhileEmpty = [this](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonPress || !FDTMDateEmpty || fDropping || !fControl->isEnabled())
+            return false;
+        DropDown();
+        return true;
+    };
+    new EventHook(fControl, clickWhileEmpty);
+    if (auto* text = fControl->findChild<QLineEdit*>())
+        new EventHook(text, clickWhileEmpty);
+    // The calendar of an empty field opens at today, not at the placeholder
+    // date that stands for "no date"; only choosing a day fills the field.
+    QCalendarWidget* calendar = fControl->calendarWidget();
+    new EventHook(calendar, [this, calendar](QEvent* e) {
+        if (e->type() == QEvent::Show && FDTMDateEmpty) {
+            const QDate today = QDate::currentDate();
+            const QSignalBlocker block(calendar);
+            calendar->setSelectedDate(today);
+            calendar->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    });
     makeLabel();
     UpdateControlState();
+}
+
+void TFormField_Date::DropDown()
+{
+    QCalendarWidget* calendar = fControl->calendarWidget();
+    fDropping = true;
+    // The picker's drop-down key, else a click on its arrow.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QCoreApplication::sendEvent(fControl, &press);
+    if (!calendar->isVisible()) {
+        const QPointF arrow(fControl->width() - 6, fControl->height() / 2.0);
+        const QPointF global = fControl->mapToGlobal(arrow);
+        QMouseEvent down(QEvent::MouseButtonPress, arrow, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(fControl, &down);
+    }
+    fDropping = false;
 }
 
 void TFormField_Date::ClearDate()

@@ -138,8 +138,11 @@ public:
     QWidget* GetWinControl() override;
     // Delete or Backspace in the picker.
     void ClearDate();
+    // Opens the calendar (a click into the empty field).
+    void DropDown();
     QDateEdit* fControl = nullptr;
     bool FDTMDateEmpty = true;
+    bool fDropping = false;
 };
 
 class TFormField_Time : public TFormField {
