@@ -17,6 +17,7 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/formprogram.h"
+#include "platform/prompts.h"
 
 #include <QFont>
 #include <QImage>
@@ -112,8 +113,10 @@ private:
 class TdynamicFrame : public QWidget, public TFormEventSink {
     Q_OBJECT
 public:
-    using TGetRenderProc = std::function<void(QPainter&, const QRect&, TdynamicFrame*)>;
-    using TGetRenderProcEvent = std::function<TGetRenderProc(const QString& renderId)>;
+    // A render area's paint routine gets the area (a TRenderArea, whose
+    // GetFormDataset holds the values being edited).
+    using TGetRenderProc = ov::RenderAreaPaint;
+    using TGetRenderProcEvent = ov::RenderProcSupplier;
 
     explicit TdynamicFrame(QWidget* parent = nullptr);
     ~TdynamicFrame() override;

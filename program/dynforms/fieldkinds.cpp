@@ -949,47 +949,50 @@ void TFormField_Button::UpdateControlState()
 
 // ---- Render area ---------------------------------------------------------------------------------
 
-namespace {
+TRenderArea::TRenderArea(QWidget* parent, TFormField* ownerfield) : QWidget(parent), FField(ownerfield) {}
 
-class RenderWidget : public QWidget {
-public:
-    RenderWidget(QWidget* parent, TdynamicFrame* frame, TdynamicFrame::TGetRenderProc proc)
-        : QWidget(parent), frame_(frame), proc_(std::move(proc))
-    {
+TGenericDataSet* TRenderArea::GetFormDataset() const
+{
+    TdynamicFrame* frame = FField ? FField->GetParentForm() : nullptr;
+    return frame ? frame->LocalFormData() : nullptr;
+}
+
+void TRenderArea::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), FColor);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (onPaint) {
+        p.save();
+        onPaint(p, rect(), this);
+        p.restore();
     }
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        if (proc_)
-            proc_(p, rect(), frame_);
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    TdynamicFrame* frame_;
-    TdynamicFrame::TGetRenderProc proc_;
-};
-
-} // namespace
+TFormField_RenderArea::TFormField_RenderArea(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos,
+                                             int width, int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    const QString color = AttrValue(attrs, QStringLiteral("@background-color"));
+    if (!color.isEmpty())
+        fBackgroundColor = FormColorFromText(color).value_or(QColor(Qt::white));
+}
 
 void TFormField_RenderArea::Instantiate()
 {
     TdynamicFrame* frame = GetParentForm();
-    fControl = makeControl(
-        new RenderWidget(fOwner, frame, frame ? frame->GetRenderProc(fid) : TdynamicFrame::TGetRenderProc()));
-    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth > 0 ? fwidth : 100, fheight > 0 ? fheight : 100);
+    fControl = makeControl(new TRenderArea(fOwner, this));
+    fControl->FColor = fBackgroundColor;
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth, std::max(fheight, 20));
+    fControl->onPaint = frame ? frame->GetRenderProc(fid) : TdynamicFrame::TGetRenderProc();
     fControl->show();
-    makeLabel();
 }
 
-void TFormField_RenderArea::SetData(const QString&)
+bool TFormField_RenderArea::GetControlSize(QSize& size)
 {
-    if (fControl)
-        fControl->update();
+    size = QSize(flwidth + fwidth, fheight);
+    return true;
 }
 
 void TFormField_RenderArea::UpdateVisibility()

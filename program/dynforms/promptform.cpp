@@ -119,8 +119,7 @@ void PrepareFormPrompt(TDynamicPromptForm& dialog, TGenericDataSet& values, cons
 {
     for (const auto& v : request.values)
         values.SetField(v.first, v.second);
-    TdynamicFrame::TGetRenderProcEvent render;
-    dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, render);
+    dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, request.renderProc);
 }
 
 void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request)

@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -231,4 +233,76 @@ TEST_F(PromptsTest, AnchoredFieldsFollowTheDialogWhenItIsResized)
     QCoreApplication::processEvents();
     EXPECT_EQ(control("WIDE")->geometry(), wide);
     EXPECT_EQ(control("MOVED")->geometry(), moved);
+}
+
+namespace {
+
+// Builds the real dialog for a form prompt, lets the test act in it, then
+// answers OK.
+class BuildingPrompts : public ov::ScriptedPromptService {
+public:
+    std::function<void(TDynamicPromptForm&)> act;
+    bool promptForm(ov::FormPromptRequest& request) override
+    {
+        TDynamicPromptForm dialog;
+        TGenericDataSet values;
+        PrepareFormPrompt(dialog, values, request);
+        dialog.show();
+        QCoreApplication::processEvents();
+        if (act)
+            act(dialog);
+        dialog.done(QDialog::Accepted);
+        FinishFormPrompt(dialog, request);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PromptsTest, ShowDynamicPromptHandsItsPaintRoutinesToTheRenderAreas)
+{
+    writeForm("PREVIEW", R"(<form caption="Preview"><PAGE id="P">
+        <field id="COLOUR" description="Colour" label-width="60" width="100" update-field="SWATCH"/><br/>
+        <field id="SWATCH" type="RENDERAREA" description="" width="80" height="60"/>
+        <field id="PLAIN" type="RENDERAREA" description="" width="40" height="5" background-color="clYellow"/>
+        <field id="ODD" type="RENDERAREA" description="" width="40" background-color="nocolour"/>
+        <field id="DARK" type="RENDERAREA" description="" width="40" height="30"/></PAGE></form>)");
+    BuildingPrompts building;
+    QStringList asked;
+    // The routine draws the colour the user is typing, read from the form.
+    ov::RenderProcSupplier supplier = [&](const QString& id) -> ov::RenderAreaPaint {
+        asked << id;
+        if (id.compare("swatch", Qt::CaseInsensitive) != 0)
+            return {};
+        return [](QPainter& p, const QRect& r, QWidget* area) {
+            TGenericDataSet* values = static_cast<TRenderArea*>(area)->GetFormDataset();
+            p.fillRect(r.adjusted(2, 2, -2, -2), QColor(values->GetField("COLOUR")));
+        };
+    };
+    building.act = [&](TDynamicPromptForm& dialog) {
+        auto area = [&](const char* id) {
+            return static_cast<TRenderArea*>(dialog.fdynform->GetField(id)->GetWinControl());
+        };
+        auto centre = [&](const char* id) {
+            return area(id)->grab().toImage().pixelColor(area(id)->width() / 2, area(id)->height() / 2);
+        };
+        EXPECT_EQ(centre("SWATCH"), QColor("red"));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.fdynform->GetField("COLOUR")->GetWinControl());
+        edit->selectAll();
+        QTest::keyClicks(edit, "blue");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(centre("SWATCH"), QColor("blue"));
+        SaveFormPicture(dialog, "prompt_renderarea");
+        EXPECT_EQ(centre("PLAIN"), QColor(Qt::yellow));
+        EXPECT_EQ(area("PLAIN")->height(), 20); // never below 20 pixels
+        EXPECT_EQ(centre("ODD"), QColor(Qt::white));
+        EXPECT_EQ(centre("DARK"), QColor(Qt::black));
+        EXPECT_FALSE(dialog.fdynform->GetField("SWATCH")->SetFocus());
+    };
+    TGenericDataSet given;
+    given.SetField("COLOUR", "red");
+    TGenericDataSet* values = &given;
+    ASSERT_TRUE(ShowDynamicPrompt("PREVIEW", values, nullptr, {}, supplier));
+    EXPECT_EQ(given.GetField("COLOUR"), "blue");
+    EXPECT_EQ(asked, (QStringList{"SWATCH", "PLAIN", "ODD", "DARK"}));
 }
