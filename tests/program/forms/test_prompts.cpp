@@ -184,7 +184,8 @@ TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMiss
     EXPECT_FALSE(RunFormPrompt(request));
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages().first().kind, ov::MessageKind::Error);
-    EXPECT_TRUE(prompts.messages().first().text.startsWith("Missing: ")) << prompts.messages().first().text.toStdString();
+    EXPECT_TRUE(prompts.messages().first().text.startsWith("Missing: "))
+        << prompts.messages().first().text.toStdString();
     EXPECT_TRUE(prompts.messages().first().text.contains("GONE_EN.xml"));
     EXPECT_EQ(request.values, (QList<QPair<QString, QString>>{{"QUERYRESULT", "kept"}}));
 
