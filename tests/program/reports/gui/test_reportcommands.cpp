@@ -521,3 +521,38 @@ TEST_F(ReportCommands, RoomPlanPdfHasTheRoomPictures)
     EXPECT_GT(inkRatio, 0.8);
     EXPECT_LT(inkRatio, 1.25);
 }
+
+TEST_F(ReportCommands, ANewReportTakesItsSettingsFromTheDefaultsFile)
+{
+    // This program folder makes new reports landscape without page numbers.
+    QTemporaryDir folder;
+    LinkProgramFolderWithout(folder.path(), "config/ovdefaults.ini");
+    QFile defaults(folder.filePath("config/ovdefaults.ini"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[SYSTEMDATA]\nLANGUAGE=EN\n\n[REPORTDATA]\nRPT_ORIENTATION=LANDSCAPE\nRPT_PAGENUMBERS=0\n");
+    defaults.close();
+    CloseProgramSettingsFiles();
+    ov::SetProgramFolder(folder.path());
+    OpenProgramSettingsFiles();
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TEventDataset* event = w.FEventData();
+
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    ClickMenuEntry(w, w.Actions().Find("ADDREPORT"));
+    ASSERT_EQ(event->ReportList()->Count(), 2);
+    const auto& shown = prompts.formPrompts().last().values;
+    EXPECT_TRUE(shown.contains({"RPT_ORIENTATION", "LANDSCAPE"}));
+    EXPECT_TRUE(shown.contains({"RPT_PAGENUMBERS", "0"}));
+    TOV_Report* added = event->ReportList()->ReportAt(1);
+    EXPECT_EQ(added->FReportData()->GetField("RPT_ORIENTATION"), "LANDSCAPE");
+    // Its preview shows landscape pages.
+    TPgxViewer* view = Commands()->Views().last();
+    ASSERT_EQ(view->EReport(), added);
+    for (int i = 0; i < 50 && view->Painter()->PgxView().PageCount() == 0; ++i)
+        QApplication::processEvents();
+    ASSERT_GE(view->Painter()->PgxView().PageCount(), 1);
+    EXPECT_EQ(view->Painter()->PgxView().PageOrientation(0), 1);
+}
