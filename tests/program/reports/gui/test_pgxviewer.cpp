@@ -28,14 +28,35 @@
 
 namespace {
 
-int PdfPages(const QString& pdf)
+QString PdfInfo(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf)
+{
     const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m = re.match(PdfInfo(pdf));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The size in points of the first page of the view printed into a PDF file
+// with the orientation its pages ask for; empty when that fails.
+QSizeF PrintedPageSize(TPgxView& view)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    QString why;
+    EXPECT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                       .match(PdfInfo(dir.filePath("printed.pdf")));
+    EXPECT_TRUE(m.hasMatch());
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 class ReportPreview : public SampleEventReportTest {
@@ -366,19 +387,37 @@ TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
     ASSERT_TRUE(view.SetPgxData(QStringLiteral("V 1.0\nP \"printer-orientation\" \"portrait\"\nNP\nPF 841890 595276\n"
                                                "FCg 0\nFR 0 0 841890 595276\nEP")
                                     .split(u'\n')));
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("wide.pdf"));
-    QString why;
-    ASSERT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
-    QProcess p;
-    p.start("pdfinfo", {dir.filePath("wide.pdf")});
-    p.waitForFinished(30000);
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
-    const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const QSizeF size = PrintedPageSize(view);
+    EXPECT_GT(size.width(), size.height());
+}
+
+TEST(PgxPrinting, TheOrientationOverrideAnswersForAPageSize)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo missing";
+    // An A4 page, high and without an orientation of its own.
+    TPgxView view;
+    ASSERT_TRUE(
+        view.SetPgxData(QStringLiteral("V 1.0\nNP\nPF 595276 841890\nFCg 0\nFR 0 0 100000 100000\nEP").split(u'\n')));
+    EXPECT_EQ(view.PageOrientation(0), 0);
+    QStringList keys;
+    QString answer = "1";
+    view.SetOnGetPageOrientation([&](const QString& key, QString& value) {
+        keys << key;
+        value = answer;
+    });
+    EXPECT_EQ(view.PageOrientation(0), 1);
+    EXPECT_EQ(keys.first(), "595x841");
+    for (const char* other : {" 0 ", "maybe", ""}) {
+        answer = other;
+        EXPECT_EQ(view.PageOrientation(0), 0) << other;
+    }
+    answer = " 1";
+    EXPECT_EQ(view.PageOrientation(0), 1);
+
+    // Printed, the sheet is landscape.
+    const QSizeF size = PrintedPageSize(view);
+    EXPECT_GT(size.width(), size.height());
 }
 
 namespace {
