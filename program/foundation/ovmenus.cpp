@@ -2,10 +2,12 @@
 
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
 #include "platform/xmlreader.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -248,4 +250,21 @@ QStringList TOV_MenuList::Ids() const
     for (const auto& [id, item] : FMenuList)
         ids << id;
     return ids;
+}
+
+bool ConfigurePopupMenuFromDefinitions(QMenu* menu, const QString& id, const TActionLookup& lookup)
+{
+    const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        const TOV_MenuList menus(path);
+        if (TOV_MenuItem* item = menus.GetItemById(id)) {
+            item->ConfigurePopupMenu(menu, lookup);
+            return true;
+        }
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    return false;
 }

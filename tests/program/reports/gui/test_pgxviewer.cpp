@@ -12,18 +12,23 @@
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -250,6 +255,89 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     EXPECT_EQ(viewer.windowTitle(), "Report: Budget");
     EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
     EXPECT_EQ(viewer.ECurrentPage(), 0);
+}
+
+TEST_F(ReportPreview, TheContextMenuComesFromTheMenuDefinitions)
+{
+    ov::ScriptedPromptService prompts;
+    WriteFile(program("config/menus.xml"), R"(<menus><ContextMenu id="REPORT_CONTEXTMENU">
+        <Item action="SHOW_RULER"/><Item type="Separator"/><Item action="XmlActionZoom50"/>
+        <Item action="NO_SUCH_ACTION"/></ContextMenu></menus>)");
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    ASSERT_TRUE(viewer.ExecuteReport());
+    viewer.resize(800, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QMenu* menu = viewer.DocZoomPopupMenu();
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << (a->isSeparator() ? "|" : a->objectName().isEmpty() ? a->text() : a->objectName());
+    EXPECT_EQ(entries, (QStringList{"SHOW_RULER", "|", "XmlActionZoom50", "NO_SUCH_ACTION"}));
+    // A right click into the page area opens it; its entry acts on the window.
+    QWidget* pageArea = viewer.findChild<QScrollArea*>("ScrollBox1")->viewport();
+    QTest::mouseClick(pageArea, Qt::RightButton, {}, QPoint(50, 50));
+    if (!menu->isVisible()) { // the platform sends the menu event on release
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50), pageArea->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(pageArea, &e);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(viewer.Action("XmlActionZoom50")).center());
+    EXPECT_EQ(viewer.Painter()->Zoomfactor(), 50);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ReportPreview, TheZoomSettingChoosesTheZoomBoxEntryAndBoundsTheSteps)
+{
+    ov::ScriptedPromptService prompts;
+    TGenericDataSet* sys = mainForm.FSystemData();
+    const struct {
+        const char* setting;
+        const char* shown;
+        bool plus, minus;
+    } cases[] = {{"125", "125%", true, true},
+                 {"200", "200%", false, true},
+                 {"25", " 25%", true, false},
+                 {"80", "80", true, true},
+                 {"none", "100%", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        sys->SetField("SYS_REPORTVIEW_ZOOMFACTOR", c.setting);
+        TPgxViewer viewer;
+        viewer.SetEReport(SampleReport());
+        EXPECT_EQ(viewer.ZoomCombo()->currentText(), c.shown);
+        EXPECT_EQ(viewer.Painter()->Zoomfactor(), 100); // the page itself starts at 100 %
+        EXPECT_EQ(Enabled(viewer, "ZOOM_PLUS"), c.plus);
+        EXPECT_EQ(Enabled(viewer, "ZOOM_MINUS"), c.minus);
+    }
+}
+
+TEST_F(ReportPreview, TheReportSelectorDrawsItsEntries)
+{
+    ov::ScriptedPromptService prompts;
+    mainForm.event->ReportList()->AddReportInternal(QString(), "Budget")->FReportData()->SetField("RPT_TYPE", "BUDGET");
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    viewer.SetEMultiReportView(true);
+    viewer.resize(800, 500);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QComboBox* selector = viewer.ReportSelector();
+    ASSERT_NE(dynamic_cast<TReportEntryDelegate*>(selector->itemDelegate()), nullptr);
+    EXPECT_EQ(TReportEntryDelegate::EntryText(selector->model()->index(0, 0)), "Budget");
+    // An entry without a report says so.
+    selector->addItem("stray");
+    EXPECT_EQ(TReportEntryDelegate::EntryText(selector->model()->index(2, 0)), "no idea");
+    selector->removeItem(2);
+    // Opened, every entry has the same height; choosing one runs it.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QAbstractItemView* list = selector->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_EQ(list->visualRect(selector->model()->index(0, 0)).height(),
+              list->visualRect(selector->model()->index(1, 0)).height());
+    EXPECT_TRUE(list->window()->grab().save(PicturesFolder() + "/report_selector.png"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(selector->model()->index(0, 0)).center());
+    EXPECT_EQ(viewer.EReport()->Description(), "Budget");
 }
 
 TEST_F(ReportPreview, WhatARunLeftOutIsTold)
