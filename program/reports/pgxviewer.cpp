@@ -825,6 +825,8 @@ bool TPgxViewer::PrintReport()
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
+    // The print job carries the report's name (the queue and its list show it).
+    printer.setDocName(FReport->Description());
     printer.setPageOrientation(view.PageOrientation(ECurrentPage()) == 1 ? QPageLayout::Landscape
                                                                          : QPageLayout::Portrait);
     ov::PrintDialogRequest request;

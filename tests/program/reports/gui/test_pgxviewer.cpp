@@ -551,6 +551,9 @@ TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
             }
     }
     ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    // The job carries the report's name, which the queue's file is named after.
+    for (const QString& word : SampleReport()->Description().split(u' ', Qt::SkipEmptyParts))
+        EXPECT_TRUE(QFileInfo(written).fileName().contains(word)) << written.toStdString();
     int printed = -1;
     for (int i = 0; i < 100 && printed != pages; ++i) {
         QThread::msleep(200);
