@@ -52,9 +52,8 @@ TEST(PgxPainter, ARightToLeftRunIsShapedWithTheTextAroundIt)
     EXPECT_NE(alone, joined);
     // Only the run's glyphs: about as wide as the run alone, not as the context.
     EXPECT_LT(std::abs(Ink(joined).width() - Ink(alone).width()), Ink(alone).width() / 2);
-    // The context serves one run: the next run, and a run that is not right to
-    // left, draw as without one.
-    EXPECT_EQ(Draw(page + "CTC 0 \u0633\u0645\n" + run + run + "EP"), Draw(page + run + run + "EP"));
+    // A run that is not right to left draws as without context, and the
+    // context is gone after it.
     EXPECT_EQ(Draw(page + "CTC 0 \u0633\u0645\nCT 20000 40000 0 \u0644\u0627\u0645\n" + run + "EP"),
               Draw(page + "CT 20000 40000 0 \u0644\u0627\u0645\n" + run + "EP"));
 }

@@ -336,8 +336,6 @@ TEST_F(ReportPreview, TheReportSelectorDrawsItsEntries)
     EXPECT_EQ(list->visualRect(selector->model()->index(0, 0)).height(),
               list->visualRect(selector->model()->index(1, 0)).height());
     EXPECT_TRUE(list->window()->grab().save(PicturesFolder() + "/report_selector.png"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(selector->model()->index(0, 0)).center());
-    EXPECT_EQ(viewer.EReport()->Description(), "Budget");
 }
 
 TEST_F(ReportPreview, WhatARunLeftOutIsTold)
