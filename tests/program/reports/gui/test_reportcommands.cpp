@@ -214,7 +214,8 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
     // Cancel after editing: settings and the event's modified state stay.
     prompts.queueForm(false, {{"RPT_ORIENTATION", "LANDSCAPE"}});
     EXPECT_FALSE(TReportWindows::ShowReportConfig(report));
-    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "");
+    // (The sample's file has no orientation: the report holds the default.)
+    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "PORTRAIT");
     EXPECT_FALSE(Doc().Modified());
 
     // The dialog shows the report's settings and the defaults of those it
