@@ -17,6 +17,7 @@
 #include "foundation/pathutils.h"
 #include "foundation/startup.h"
 #include "platform/messageform.h"
+#include "reports/pgxviewer.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/tablelibrary.h"
@@ -246,11 +247,15 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
           ovwin::SeatList, ovwin::QuickEntry, ovwin::RelationMatrix, ovwin::GuestForm})
         UnregisterWindowFactory(name);
     ASSERT_NE(w.Menus(), nullptr);
+    TPgxViewer previewer;
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
+        // The preview's context menu holds the preview window's own actions.
+        const bool preview = id == QStringLiteral("REPORT_CONTEXTMENU");
         for (const QString& name : names)
-            EXPECT_NE(w.FindAction(name), nullptr) << qPrintable(id) << " " << qPrintable(name);
+            EXPECT_TRUE(preview ? previewer.Action(name) != nullptr : w.FindAction(name) != nullptr)
+                << qPrintable(id) << " " << qPrintable(name);
     }
 }
 
