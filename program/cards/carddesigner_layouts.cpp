@@ -5,6 +5,7 @@
 #include "cards/carddesigner.h"
 #include "cards/cardformatdialog.h"
 #include "cards/cardpreview.h"
+#include "dynforms/fieldkinds.h"
 #include "dynforms/promptform.h"
 #include "foundation/dataset.h"
 #include "foundation/ovprompts.h"
@@ -126,8 +127,9 @@ TdynamicFrame::TGetRenderProc TFormCardDesigner::CardPropRenderResolver(const QS
 {
     if (renderId.compare(QLatin1String("CARD_FORMAT_PREVIEW"), Qt::CaseInsensitive) != 0)
         return {};
-    return [](QPainter& g, const QRect& area, TdynamicFrame* frame) {
-        PaintCardFormatPreview(g, area, frame ? frame->LocalFormData() : nullptr);
+    return [](QPainter& g, const QRect& rect, QWidget* area) {
+        const auto* renderArea = dynamic_cast<TRenderArea*>(area);
+        PaintCardFormatPreview(g, rect, renderArea ? renderArea->GetFormDataset() : nullptr);
     };
 }
 

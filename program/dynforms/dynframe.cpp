@@ -7,6 +7,7 @@
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
@@ -292,8 +294,54 @@ void TFormPage::EnablePage(bool enable)
         f->UpdateControlState();
 }
 
+namespace {
+
+// A page anchored on two opposite sides fills its sheet in that direction
+// (never below its laid-out size); its anchored fields then follow.
+class PageStretcher : public QObject {
+public:
+    PageStretcher(TFormPage* page, QWidget* viewport) : QObject(page), page_(page), viewport_(viewport)
+    {
+        setObjectName(QStringLiteral("PageStretcher"));
+        viewport->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == viewport_ && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const bool wide = (page_->FAnchors & (akLeft | akRight)) == (akLeft | akRight);
+        const bool high = (page_->FAnchors & (akTop | akBottom)) == (akTop | akBottom);
+        page_->resize(wide ? std::max(page_->FPageSize.width(), viewport_->width()) : page_->width(),
+                      high ? std::max(page_->FPageSize.height(), viewport_->height()) : page_->height());
+    }
+    TFormPage* page_;
+    QWidget* viewport_;
+};
+
+} // namespace
+
 void TFormPage::ApplyAnchors()
 {
+    // The fields take the page's present size as their starting point.
+    if (auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        delete findChild<QObject*>(QStringLiteral("PageStretcher"), Qt::FindDirectChildrenOnly);
+        resize(FPageSize);
+        for (TFormField* f : FFields)
+            f->ApplyAnchors();
+        if ((FAnchors & (akLeft | akRight)) == (akLeft | akRight) ||
+            (FAnchors & (akTop | akBottom)) == (akTop | akBottom))
+            new PageStretcher(this, scroll->viewport());
+        return;
+    }
     for (TFormField* f : FFields)
         f->ApplyAnchors();
 }
@@ -471,6 +519,7 @@ void TdynamicFrame::BuildForm()
     clear();
     FBuildErrors.clear();
     FCurrentPage = nullptr;
+    FBuildEnded = false;
     if (FXmlForm) {
         FXmlForm->FErrors.clear();
         FXmlForm->Execute(this);
@@ -480,8 +529,12 @@ void TdynamicFrame::BuildForm()
         if (!FXmlForm->Refusal().isEmpty())
             ShowMessageDialog(FXmlForm->Refusal(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2,
                               ov::mbOK);
+        FBuildEnded = !FXmlForm->MissingTemplate().isEmpty();
     }
     InstantiateForm();
+    // A missing template ended the form's program: the form is not whole.
+    if (FBuildEnded)
+        ShowErrorMessage(QStringLiteral("FORM_TEMPLATE_MISSING"), {FXmlForm->MissingTemplate()});
 }
 
 // ---- Form events --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/formprogram.h"
+#include "platform/prompts.h"
 
 #include <QFont>
 #include <QImage>
@@ -112,8 +113,10 @@ private:
 class TdynamicFrame : public QWidget, public TFormEventSink {
     Q_OBJECT
 public:
-    using TGetRenderProc = std::function<void(QPainter&, const QRect&, TdynamicFrame*)>;
-    using TGetRenderProcEvent = std::function<TGetRenderProc(const QString& renderId)>;
+    // A render area's paint routine gets the area (a TRenderArea, whose
+    // GetFormDataset holds the values being edited).
+    using TGetRenderProc = ov::RenderAreaPaint;
+    using TGetRenderProcEvent = ov::RenderProcSupplier;
 
     explicit TdynamicFrame(QWidget* parent = nullptr);
     ~TdynamicFrame() override;
@@ -173,6 +176,9 @@ public:
     QTabWidget* PageControl() const { return PageControl1; }
     // Problems met while building (templates not found, bad colours, limits).
     const QStringList& BuildErrors() const { return FBuildErrors; }
+    // True when a missing template ended the last build early (the user was
+    // told); a dialog around the frame then does not open.
+    bool BuildEnded() const { return FBuildEnded; }
     void AddBuildError(const QString& e) { FBuildErrors.append(e); }
     // The font the frame measures and draws with.
     QFont BaseFont() const { return FBaseFont; }
@@ -238,6 +244,7 @@ private:
     bool FEnabled = true;
     QString FCurrentEventField;
     QStringList FBuildErrors;
+    bool FBuildEnded = false;
     QAction* FApplyData;
     QAction* FRevertData;
     QAction* FApplyDataDisableInput;

@@ -19,12 +19,16 @@
 #include "foundation/pathutils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,6 +37,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,13 +206,23 @@ void TFormField_Folder::Instantiate()
     placeMain(fControl, h);
     fBrowser = makeControl(new QToolButton(fOwner));
     fBrowser->setText(QStringLiteral("..."));
+    // Clicking the button is no exit from the edit (see the exit check),
+    // and Tab goes past it.
+    fBrowser->setFocusPolicy(Qt::ClickFocus);
     fBrowser->setGeometry(fControl->geometry().right() + 1, fpos.y(), 22, h);
     fBrowser->show();
     QObject::connect(fControl, &QLineEdit::textChanged, fControl, [this] { DataChanged(); });
     QObject::connect(fBrowser, &QToolButton::clicked, fBrowser, [this] { Browse(); });
     new EventHook(fControl, [this](QEvent* e) {
-        if (e->type() == QEvent::FocusOut)
-            ExitCheck();
+        // Only the user leaving the edit counts, not the window losing the
+        // focus (another window, a menu, the question itself) nor a click on
+        // the field's own browse button.
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+                QApplication::focusWidget() != fBrowser)
+                ExitCheck();
+        }
         return false;
     });
     makeLabel();
@@ -221,6 +236,7 @@ void TFormField_Folder::Browse()
         fControl->setText(folder);
         fLastValue = folder;
     }
+    fControl->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormField_Folder::ExitCheck()
@@ -562,8 +578,46 @@ void TFormField_Date::Instantiate()
         }
         return false;
     });
+    // A click into an empty field drops the calendar down.
+    auto clickWhileEmpty = [this](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonPress || !FDTMDateEmpty || fDropping || !fControl->isEnabled())
+            return false;
+        DropDown();
+        return true;
+    };
+    new EventHook(fControl, clickWhileEmpty);
+    if (auto* text = fControl->findChild<QLineEdit*>())
+        new EventHook(text, clickWhileEmpty);
+    // The calendar of an empty field opens at today, not at the placeholder
+    // date that stands for "no date"; only choosing a day fills the field.
+    QCalendarWidget* calendar = fControl->calendarWidget();
+    new EventHook(calendar, [this, calendar](QEvent* e) {
+        if (e->type() == QEvent::Show && FDTMDateEmpty) {
+            const QDate today = QDate::currentDate();
+            const QSignalBlocker block(calendar);
+            calendar->setSelectedDate(today);
+            calendar->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    });
     makeLabel();
     UpdateControlState();
+}
+
+void TFormField_Date::DropDown()
+{
+    QCalendarWidget* calendar = fControl->calendarWidget();
+    fDropping = true;
+    // The picker's drop-down key, else a click on its arrow.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QCoreApplication::sendEvent(fControl, &press);
+    if (!calendar->isVisible()) {
+        const QPointF arrow(fControl->width() - 6, fControl->height() / 2.0);
+        const QPointF global = fControl->mapToGlobal(arrow);
+        QMouseEvent down(QEvent::MouseButtonPress, arrow, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(fControl, &down);
+    }
+    fDropping = false;
 }
 
 void TFormField_Date::ClearDate()
@@ -901,47 +955,50 @@ void TFormField_Button::UpdateControlState()
 
 // ---- Render area ---------------------------------------------------------------------------------
 
-namespace {
+TRenderArea::TRenderArea(QWidget* parent, TFormField* ownerfield) : QWidget(parent), FField(ownerfield) {}
 
-class RenderWidget : public QWidget {
-public:
-    RenderWidget(QWidget* parent, TdynamicFrame* frame, TdynamicFrame::TGetRenderProc proc)
-        : QWidget(parent), frame_(frame), proc_(std::move(proc))
-    {
+TGenericDataSet* TRenderArea::GetFormDataset() const
+{
+    TdynamicFrame* frame = FField ? FField->GetParentForm() : nullptr;
+    return frame ? frame->LocalFormData() : nullptr;
+}
+
+void TRenderArea::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), FColor);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (onPaint) {
+        p.save();
+        onPaint(p, rect(), this);
+        p.restore();
     }
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        if (proc_)
-            proc_(p, rect(), frame_);
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    TdynamicFrame* frame_;
-    TdynamicFrame::TGetRenderProc proc_;
-};
-
-} // namespace
+TFormField_RenderArea::TFormField_RenderArea(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos,
+                                             int width, int labelWidth, const QString& desc, const QStringList& attrs)
+    : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
+{
+    const QString color = AttrValue(attrs, QStringLiteral("@background-color"));
+    if (!color.isEmpty())
+        fBackgroundColor = FormColorFromText(color).value_or(QColor(Qt::white));
+}
 
 void TFormField_RenderArea::Instantiate()
 {
     TdynamicFrame* frame = GetParentForm();
-    fControl = makeControl(
-        new RenderWidget(fOwner, frame, frame ? frame->GetRenderProc(fid) : TdynamicFrame::TGetRenderProc()));
-    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth > 0 ? fwidth : 100, fheight > 0 ? fheight : 100);
+    fControl = makeControl(new TRenderArea(fOwner, this));
+    fControl->FColor = fBackgroundColor;
+    fControl->setGeometry(fpos.x() + flwidth, fpos.y(), fwidth, std::max(fheight, 20));
+    fControl->onPaint = frame ? frame->GetRenderProc(fid) : TdynamicFrame::TGetRenderProc();
     fControl->show();
-    makeLabel();
 }
 
-void TFormField_RenderArea::SetData(const QString&)
+bool TFormField_RenderArea::GetControlSize(QSize& size)
 {
-    if (fControl)
-        fControl->update();
+    size = QSize(flwidth + fwidth, fheight);
+    return true;
 }
 
 void TFormField_RenderArea::UpdateVisibility()

@@ -4,9 +4,12 @@
 // makes the field of a kind (nullptr for kinds that make no field).
 
 #include "dynforms/formfield.h"
+#include "platform/prompts.h"
 
+#include <QColor>
 #include <QDate>
 #include <QPointer>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +23,7 @@ class QAction;
 class QListWidget;
 class QSlider;
 class TColorPickCombo;
+class TGenericDataSet;
 class QPushButton;
 class QRadioButton;
 class TFormFieldDragObject;
@@ -141,8 +145,11 @@ public:
     QWidget* GetWinControl() override;
     // Delete or Backspace in the picker.
     void ClearDate();
+    // Opens the calendar (a click into the empty field).
+    void DropDown();
     QDateEdit* fControl = nullptr;
     bool FDTMDateEmpty = true;
+    bool fDropping = false;
 };
 
 class TFormField_Time : public TFormField {
@@ -237,17 +244,41 @@ public:
     QAction* fAction = nullptr;
 };
 
+// The panel of a RENDERAREA field: its colour and a thin frame, and over
+// them what the host's paint routine draws.
+class TRenderArea : public QWidget {
+public:
+    TRenderArea(QWidget* parent, TFormField* ownerfield);
+    // The values the user is editing: the local data set of the frame that
+    // owns the area's field (nullptr without a field).
+    TGenericDataSet* GetFormDataset() const;
+
+    ov::RenderAreaPaint onPaint;
+    TFormField* FField;
+    QColor FColor = Qt::white;
+    bool BlackAndWhite = false; // kept for the paint routines
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
 // A preview drawn by the host's paint routine for the field id
 // (TdynamicFrame::OnGetRenderProc), asked for once when the area is built.
+// @background-color gives the area's colour (black without it, white for a
+// text that is no colour); the area is at least 20 pixels high.
 class TFormField_RenderArea : public TFormField {
 public:
-    using TFormField::TFormField;
+    TFormField_RenderArea(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
+                          const QString& desc, const QStringList& attrs);
     void Instantiate() override;
-    void SetData(const QString&) override;
+    void SetData(const QString&) override {}
     QString GetData() override { return QString(); }
+    bool GetControlSize(QSize& size) override;
     QWidget* GetWinControl() override { return fControl; }
+    bool SetFocus() override { return false; }
     void UpdateVisibility() override;
-    QWidget* fControl = nullptr;
+    TRenderArea* fControl = nullptr;
+    QColor fBackgroundColor = Qt::black;
 };
 
 // An integer slider.

@@ -8,10 +8,12 @@
 #include "foundation/ovutils.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,6 +84,66 @@ QString trimRight(QString s)
 }
 
 } // namespace
+
+namespace {
+
+// Keeps a control's distances to the anchored sides of its parent while the
+// parent is resized: anchored on both sides it stretches, on the far side
+// only it moves, on neither it stays centred in the space it had.
+class AnchorKeeper : public QObject {
+public:
+    AnchorKeeper(QWidget* control, unsigned anchors)
+        : QObject(control), control_(control), anchors_(anchors), geometry_(control->geometry()),
+          parentSize_(control->parentWidget()->size())
+    {
+        setObjectName(QStringLiteral("AnchorKeeper"));
+        control->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == control_->parentWidget())
+            apply();
+        return false;
+    }
+
+private:
+    static void span(bool nearSide, bool farSide, int delta, int& pos, int& length)
+    {
+        if (nearSide && farSide)
+            length = std::max(0, length + delta);
+        else if (farSide)
+            pos += delta;
+        else if (!nearSide)
+            pos += delta / 2;
+    }
+    void apply()
+    {
+        const QSize now = control_->parentWidget()->size();
+        int x = geometry_.x(), y = geometry_.y(), w = geometry_.width(), h = geometry_.height();
+        span(anchors_ & akLeft, anchors_ & akRight, now.width() - parentSize_.width(), x, w);
+        span(anchors_ & akTop, anchors_ & akBottom, now.height() - parentSize_.height(), y, h);
+        control_->setGeometry(x, y, w, h);
+    }
+
+    QWidget* control_;
+    unsigned anchors_;
+    QRect geometry_;
+    QSize parentSize_;
+};
+
+} // namespace
+
+void KeepAnchored(QWidget* control, unsigned anchors)
+{
+    if (!control || !control->parentWidget())
+        return;
+    // Applied again, the control's present place becomes the starting point.
+    delete control->findChild<QObject*>(QStringLiteral("AnchorKeeper"), Qt::FindDirectChildrenOnly);
+    if (anchors != (akLeft | akTop))
+        new AnchorKeeper(control, anchors);
+}
 
 TFormFieldType ParseFieldType(const QString& word)
 {
@@ -392,6 +454,12 @@ bool TFormField::GetControlSize(QSize& size)
         h = std::max(h, fLabel->height() + 3);
     size = QSize(main->width() + flwidth, h);
     return true;
+}
+
+void TFormField::ApplyAnchors()
+{
+    if (QWidget* control = GetWinControl())
+        KeepAnchored(control, fanchors);
 }
 
 bool TFormField::SetFocus()

@@ -68,6 +68,10 @@ TFormFieldType ParseFieldType(const QString& word);
 // Anchor sides.
 enum TAnchorSide : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
+// From now on `control` keeps its distances to the `anchors` sides of its
+// parent when the parent is resized (left and top alone: it stays put).
+void KeepAnchored(QWidget* control, unsigned anchors);
+
 // The list of a choice set: key `set` of section "Value Sets" of the
 // program configuration (empty when missing).
 QString FormValueSetText(const QString& set);
@@ -162,7 +166,8 @@ public:
     virtual QString GetData() = 0;
     virtual bool GetControlSize(QSize& size);
     virtual QWidget* GetWinControl() { return nullptr; }
-    virtual void ApplyAnchors() {}
+    // Keeps the main control anchored to the sides in fanchors.
+    virtual void ApplyAnchors();
     virtual bool SetFocus();
     virtual void SetVisible(bool visible);
     virtual void UpdateControlState();

@@ -302,10 +302,13 @@ void TOV_IncludeCommand::Execute()
         if (isTemplate) {
             const QString path = InputFormPath(name);
             QFile f(path);
-            if (!name.isEmpty() && QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-                FForm->Parse(QString::fromUtf8(f.readAll()), this, path);
-            else
-                FForm->FErrors.append(QStringLiteral("template %1 not found").arg(name));
+            if (name.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+                // The form cannot be whole without its template: the run ends
+                // here (TOV_Form::Execute catches this).
+                FCachedFormName.clear();
+                throw TFormRunEnded{path.isEmpty() ? name : path};
+            }
+            FForm->Parse(QString::fromUtf8(f.readAll()), this, path);
         }
         // Plan forms come from the plan form generator, which the event
         // model does not offer yet: a plan include stays empty.
@@ -373,8 +376,15 @@ void TOV_Form::Execute(TFormEventSink* frame)
     FIncludeDepth = 0;
     FPasses = 0;
     FStopped = false;
-    if (FFormRoot)
+    FMissingTemplate.clear();
+    if (!FFormRoot)
+        return;
+    try {
         FFormRoot->Execute();
+    } catch (const TFormRunEnded& e) {
+        FMissingTemplate = e.file;
+        FErrors.append(QStringLiteral("template %1 not found").arg(e.file));
+    }
 }
 
 // ---- Value expansion ------------------------------------------------------------

@@ -11,9 +11,10 @@
 // Safety limits: includes nest at most kMaxIncludeDepth deep (a template that
 // includes itself stops there), the "for" loops of one run make at most
 // kMaxLoopPasses passes together (nested loops too; the run stops there), and
-// an include of a missing file is recorded in Errors() instead of ending the
-// run. A definition the XML reader refuses (beyond its bounds) and a run
-// stopped at the pass limit leave Refusal(): what to tell the user.
+// an include of a missing template file ends the run: the elements after it
+// are not reported, and MissingTemplate() names the file. A definition the
+// XML reader refuses (beyond its bounds) and a run stopped at the pass limit
+// leave Refusal(): what to tell the user.
 
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,11 @@ private:
     void markUpTo(unsigned flag, const QString& stop1, const QString& stop2);
 };
 
+// Thrown by an include whose template file is missing; ends the run.
+struct TFormRunEnded {
+    QString file;
+};
+
 class TOV_IncludeCommand : public TOV_FormCommand {
 public:
     using TOV_FormCommand::TOV_FormCommand;
@@ -123,6 +129,9 @@ public:
     // closed). The first message stays.
     void Stop(const QString& message);
     bool Stopped() const { return FStopped; }
+    // The template file whose absence ended the last run; empty when the
+    // run went to its end.
+    const QString& MissingTemplate() const { return FMissingTemplate; }
 
     void SetRoot(std::unique_ptr<ovforms::TOV_FormCommand> root);
 
@@ -134,6 +143,7 @@ public:
     qint64 FPasses = 0; // loop passes of the current run
     bool FStopped = false;
     QString FRefusal;
+    QString FMissingTemplate;
 
 private:
     TOV_Form() = default;

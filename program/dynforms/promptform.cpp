@@ -128,10 +128,7 @@ void PrepareFormPrompt(TDynamicPromptForm& dialog, TGenericDataSet& values, cons
 {
     for (const auto& v : request.values)
         values.SetField(v.first, v.second);
-    TdynamicFrame::TGetRenderProcEvent render;
-    if (auto* provider = dynamic_cast<TRenderAreaProvider*>(request.renderProvider))
-        render = [provider](const QString& id) { return provider->RenderProc(id); };
-    dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, render);
+    dialog.Prepare(request.formId, &values, request.validateAction, request.extraActions, request.renderProc);
 }
 
 void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request)
@@ -151,6 +148,8 @@ bool RunFormPrompt(ov::FormPromptRequest& request)
     TDynamicPromptForm dialog(QApplication::activeWindow());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
+    if (dialog.fdynform->BuildEnded())
+        return false;
     TDynamicPromptForm* previous = g_current;
     g_current = &dialog;
     const int result = dialog.exec();
@@ -197,6 +196,8 @@ bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& for
     if (!dataset)
         dataset = new TGenericDataSet;
     dialog->Prepare(formId, dataset, dialog->FvalidateAction, {}, std::move(renderProc));
+    if (dialog->fdynform->BuildEnded())
+        return false;
     const int result = runDialog(*dialog);
     if (dialog->FvalidateAction)
         dialog->FvalidateAction->setData(QVariant());

@@ -13,6 +13,9 @@
 TOV_Report::TOV_Report(const QString& templatename, const QString& description)
     : FTemplate(templatename), FDescription(description)
 {
+    // A new report starts from the program's defaults; a report read from a
+    // file then takes its stored settings over them.
+    FData.LoadDefaults(QStringLiteral("REPORTDATA"));
 }
 
 std::function<void(TOV_Report*)>& TOV_Report::ViewHook()

@@ -3,11 +3,13 @@
 #include "foundation/controls/ovcontrols.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
 #include "foundation/xmlerrortext.h"
 #include "platform/xmlreader.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -261,4 +263,21 @@ QStringList TOV_MenuList::Ids() const
     for (const auto& [id, item] : FMenuList)
         ids << id;
     return ids;
+}
+
+bool ConfigurePopupMenuFromDefinitions(QMenu* menu, const QString& id, const TActionLookup& lookup)
+{
+    const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        const TOV_MenuList menus(path);
+        if (TOV_MenuItem* item = menus.GetItemById(id)) {
+            item->ConfigurePopupMenu(menu, lookup);
+            return true;
+        }
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    return false;
 }

@@ -59,6 +59,11 @@ private:
     void fillMenu(QMenu* menu, const TActionLookup& lookup, TFillMode mode) const;
 };
 
+// Rebuilds `menu` from the entry `id` of the program's menus.xml. False,
+// the menu left as it was, when the file or the entry is missing or the
+// file cannot be read.
+bool ConfigurePopupMenuFromDefinitions(QMenu* menu, const QString& id, const TActionLookup& lookup);
+
 class TOV_MenuList {
 public:
     // Reads and parses the file; throws EOvError when it cannot be read or

@@ -108,7 +108,7 @@ bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, Q
 }
 
 bool ShowDynamicPrompt(const QString& formId, TGenericDataSet*& dataset, QAction* validateAction,
-                       const QList<QAction*>& extraActions, QObject* renderProvider)
+                       const QList<QAction*>& extraActions, const ov::RenderProcSupplier& renderProc)
 {
     if (!dataset)
         dataset = new TGenericDataSet;
@@ -116,7 +116,7 @@ bool ShowDynamicPrompt(const QString& formId, TGenericDataSet*& dataset, QAction
     r.formId = formId;
     r.validateAction = validateAction;
     r.extraActions = extraActions;
-    r.renderProvider = renderProvider;
+    r.renderProc = renderProc;
     for (int i = 0; i < dataset->Count(); ++i)
         r.values.append({dataset->NameAt(i), dataset->ValueAt(i)});
     if (!runForm(r))

@@ -8,6 +8,7 @@
 // (ov::QtPromptService::SetFormRunner).
 
 #include "platform/checkedformat.h"
+#include "platform/prompts.h"
 
 #include <QList>
 #include <QString>
@@ -45,5 +46,6 @@ bool ShowQueryDialog3(const QString& formId, QString& value1, QString& value2, Q
 // A prompt over a working copy of `dataset` (a new data set, handed to the
 // caller, when it is nullptr); OK assigns the edited values to it (change
 // events fire) and gives true; anything else leaves it unchanged.
+// `renderProc` supplies the paint routines of the form's render areas.
 bool ShowDynamicPrompt(const QString& formId, TGenericDataSet*& dataset, QAction* validateAction = nullptr,
-                       const QList<QAction*>& extraActions = {}, QObject* renderProvider = nullptr);
+                       const QList<QAction*>& extraActions = {}, const ov::RenderProcSupplier& renderProc = {});

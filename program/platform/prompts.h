@@ -30,7 +30,10 @@
 class QAction;
 class QDialog;
 class QObject;
+class QPainter;
 class QPrinter;
+class QRect;
+class QWidget;
 
 namespace ov {
 
@@ -103,13 +106,21 @@ struct TextPromptRequest {
     QString value;
 };
 
+// The paint routine of a render area of a form: draws into `rect` with
+// `painter`; `area` is the render area, through which the routine reaches
+// the values being edited.
+using RenderAreaPaint = std::function<void(QPainter& painter, const QRect& rect, QWidget* area)>;
+// Supplies the paint routine of the render area with the given field id;
+// an empty routine when the host draws nothing there.
+using RenderProcSupplier = std::function<RenderAreaPaint(const QString& renderId)>;
+
 // A dialog built from a form definition over named values (a dynamic prompt).
 struct FormPromptRequest {
     QString formId;
     QList<QPair<QString, QString>> values; // in: the values shown; out: the edited values
     QAction* validateAction = nullptr;     // must accept the values before OK closes
     QList<QAction*> extraActions;          // further actions the form may bind
-    QObject* renderProvider = nullptr;     // supplies paint routines to the form
+    RenderProcSupplier renderProc;         // supplies the paint routines of render areas
 };
 
 struct FileChooserRequest {

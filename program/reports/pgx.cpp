@@ -245,6 +245,17 @@ bool TPgxRenderer::PageLandscape(int pageidx) const
         landscape = false;
     else if (orient.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
         landscape = true;
+    if (OnGetPageOrientation) {
+        const QString key =
+            QStringLiteral("%1x%2").arg(GetPageWidth(pageidx) / 1000).arg(GetPageHeight(pageidx) / 1000);
+        QString value;
+        OnGetPageOrientation(key, value);
+        value = value.trimmed();
+        if (value == QLatin1String("0"))
+            landscape = false;
+        else if (value == QLatin1String("1"))
+            landscape = true;
+    }
     return landscape;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -232,8 +233,14 @@ public:
     int TwipsPageWidth() const { return fpagesize.width() / 50; }
     int TwipsPageHeight() const { return fpagesize.height() / 50; }
     // Landscape when the page is wider than high, unless the document's
-    // "printer-orientation" at that page says otherwise.
+    // "printer-orientation" at that page says otherwise, and unless the
+    // orientation override answers for the page's size.
     bool PageLandscape(int pageidx) const;
+    // Asked with the page's size in whole points as "WIDTHxHEIGHT" (A4 is
+    // "595x841") and the value to fill: "0" makes the page portrait, "1"
+    // landscape, anything else leaves the orientation as it is.
+    using TPageOrientationOverrideEvent = std::function<void(const QString& key, QString& value)>;
+    TPageOrientationOverrideEvent OnGetPageOrientation;
 
     void setDocProperty(const QString& propname, const QString& propval);
     QString docProperty(const QString& propname) const { return fProperties.value(propname.toUpper()); }

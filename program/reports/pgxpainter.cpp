@@ -11,9 +11,14 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QTextLayout>
+
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -222,6 +227,25 @@ int TPgxTextRegion::TextHitTest(const QPointF& pos) const
 
 void TPgxPainterDriver::Text(int x, int y, int angle, const QString& txt)
 {
+    startText(x, y, angle, txt);
+    g.drawText(QPointF(0, 0), txt);
+    g.restore();
+}
+
+void TPgxPainterDriver::startText(int x, int y, int angle, const QString& txt)
+{
+    recordTextRegion(x, y, angle, txt);
+    g.save();
+    g.translate(P(x), P(y));
+    if (angle)
+        g.rotate(-angle);
+    g.scale(1 / kTextScale, 1 / kTextScale);
+    g.setFont(fcurrentfont);
+    g.setPen(fusevarcolor ? QColor(0, 0, 128) : textcolor);
+}
+
+void TPgxPainterDriver::recordTextRegion(int x, int y, int angle, const QString& txt)
+{
     if (fTextRegions) {
         const QFontMetricsF fm(fcurrentfont);
         TPgxTextRegion r;
@@ -237,22 +261,60 @@ void TPgxPainterDriver::Text(int x, int y, int angle, const QString& txt)
             r.FRect = fcurrenttransform.mapRect(r.FRect);
         fTextRegions->push_back(std::move(r));
     }
-    g.save();
-    g.translate(P(x), P(y));
-    if (angle)
-        g.rotate(-angle);
-    g.scale(1 / kTextScale, 1 / kTextScale);
-    g.setFont(fcurrentfont);
-    g.setPen(fusevarcolor ? QColor(0, 0, 128) : textcolor);
-    g.drawText(QPointF(0, 0), txt);
-    g.restore();
 }
 
 void TPgxPainterDriver::drawtext(int x, int y, const QString& txt) { Text(x, y, 0, txt); }
 void TPgxPainterDriver::drawrtext(int x, int y, int angle, const QString& txt) { Text(x, y, angle, txt); }
-// Complex-script runs arrive as the library shaped and ordered them.
-void TPgxPainterDriver::drawcomplextext(int x, int y, int, const QString& txt) { Text(x, y, 0, txt); }
-void TPgxPainterDriver::drawrcomplextext(int x, int y, int, int angle, const QString& txt) { Text(x, y, angle, txt); }
+
+void TPgxPainterDriver::ComplexText(int x, int y, int flags, int angle, const QString& txt)
+{
+    const QString prefix = std::exchange(fComplexTextPrefix, QString());
+    const QString suffix = std::exchange(fComplexTextSuffix, QString());
+    const bool rightToLeft = flags & 1;
+    if (!rightToLeft || (prefix.isEmpty() && suffix.isEmpty()) || txt.isEmpty()) {
+        Text(x, y, angle, txt);
+        return;
+    }
+    // The letters at the run's ends join with their neighbours in the text
+    // around it: the whole context is shaped, the run's glyphs drawn.
+    QTextLayout layout(prefix + txt + suffix, fcurrentfont);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        Text(x, y, angle, txt);
+        return;
+    }
+    line.setNumColumns(static_cast<int>(layout.text().size()));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns(static_cast<int>(prefix.size()), static_cast<int>(txt.size()));
+    double left = std::numeric_limits<double>::max();
+    for (const QGlyphRun& run : runs)
+        for (const QPointF& p : run.positions())
+            left = std::min(left, p.x());
+    if (runs.isEmpty() || left == std::numeric_limits<double>::max()) {
+        Text(x, y, angle, txt);
+        return;
+    }
+    startText(x, y, angle, txt);
+    // Glyph positions stand on the line's baseline, one ascent down.
+    for (const QGlyphRun& run : runs)
+        g.drawGlyphRun(QPointF(-left, -line.ascent()), run);
+    g.restore();
+}
+
+void TPgxPainterDriver::drawcomplextext(int x, int y, int flags, const QString& txt)
+{
+    ComplexText(x, y, flags, 0, txt);
+}
+void TPgxPainterDriver::drawrcomplextext(int x, int y, int flags, int angle, const QString& txt)
+{
+    ComplexText(x, y, flags, angle, txt);
+}
 
 void TPgxPainterDriver::drawrect(int x, int y, int w, int h, int lw)
 {

@@ -95,6 +95,15 @@ public:
 
 private:
     void Text(int x, int y, int angle, const QString& txt);
+    // The run's text region, when regions are collected.
+    void recordTextRegion(int x, int y, int angle, const QString& txt);
+    // Records the run and sets the painter up for text at the run's origin
+    // (saved; the caller restores it).
+    void startText(int x, int y, int angle, const QString& txt);
+    // A run of text shaped by itself or, right to left with context texts,
+    // shaped within them; only the run's own glyphs are drawn. The context
+    // serves this one run.
+    void ComplexText(int x, int y, int flags, int angle, const QString& txt);
     QImage Image(const QString& partition, const QString& filename);
 
     QPainter& g;

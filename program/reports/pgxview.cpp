@@ -1,5 +1,6 @@
 #include "reports/pgxview.h"
 
+#include "event/reportlist.h"
 #include "foundation/ovuil.h"
 #include "reports/pgxpainter.h"
 #include "reports/reportdocument.h"
@@ -392,5 +393,7 @@ bool OutputReportToPrinter(TOV_Document& document, QPrinter& printer, int orient
             *errorText = view.ErrorText();
         return false;
     }
+    if (printer.docName().isEmpty() && document.OwnerReport())
+        printer.setDocName(document.OwnerReport()->Description());
     return PrintPgxPages(view, printer, 1, view.PageCount(), orientation, errorText);
 }

@@ -36,8 +36,18 @@ public:
     // Page sizes in twips; each page has its own.
     int TwipsPageWidth(int pageno = 0) const { return frenderer.GetPageWidth(pageno) / 50; }
     int TwipsPageHeight(int pageno = 0) const { return frenderer.GetPageHeight(pageno) / 50; }
-    // 0 portrait, 1 landscape.
+    // 0 portrait, 1 landscape (see TPgxRenderer::PageLandscape).
     int PageOrientation(int pageno = 0) const { return frenderer.PageLandscape(pageno) ? 1 : 0; }
+    // The renderer's orientation override; printing and the print dialog
+    // take the orientation it gives.
+    const TPgxRenderer::TPageOrientationOverrideEvent& OnGetPageOrientation() const
+    {
+        return frenderer.OnGetPageOrientation;
+    }
+    void SetOnGetPageOrientation(TPgxRenderer::TPageOrientationOverrideEvent handler)
+    {
+        frenderer.OnGetPageOrientation = std::move(handler);
+    }
     // "paperbin0" outside 1..PageCount, else the page's paper bin.
     QString getPagePaperBin(int wPage) const;
     void SetBackgroundForm(const QString& form) { frenderer.setDocProperty(QStringLiteral("BACKGROUNDFORM"), form); }

@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
@@ -70,6 +72,42 @@ namespace {
 QString ZoomText(int zoom) { return QString::asprintf("%3d%%", zoom); }
 
 TGenericDataSet* SystemData() { return MainForm() ? MainForm()->FSystemData() : nullptr; }
+
+} // namespace
+
+// ---- Report selector entries ------------------------------------------------------------------
+
+QString TReportEntryDelegate::EntryText(const QModelIndex& index)
+{
+    if (!index.data(Qt::UserRole).value<void*>())
+        return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("REPORT_SELECTOR_NOREPORT"),
+                             QStringLiteral("no idea"));
+    return index.data(Qt::DisplayRole).toString();
+}
+
+void TReportEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    o.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+    painter->save();
+    painter->setPen(
+        option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(option.rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      EntryText(index));
+    painter->restore();
+}
+
+QSize TReportEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Every entry is one line high, whatever it holds.
+    return QSize(option.fontMetrics.horizontalAdvance(EntryText(index)) + 8, option.fontMetrics.height() + 6);
+}
+
+namespace {
 
 QString SystemSetting(const char* key, const QString& def)
 {
@@ -217,7 +255,7 @@ TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
     FScrollBox->setWidgetResizable(false);
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setBackgroundRole(QPalette::Window);
-    FScrollBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
     FPgxPainter = new TPgxPainter;
     FPgxPainter->setObjectName(QStringLiteral("PgxPainter"));
     FPgxPainter->resize(600, 600);
@@ -230,7 +268,8 @@ TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
     connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
     connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
 
-    FOutputZoomFactor = SystemSetting("SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100")).toInt();
+    const QString zoomSetting = SystemSetting("SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100"));
+    FOutputZoomFactor = zoomSetting.trimmed().toInt();
     if (FOutputZoomFactor <= 0)
         FOutputZoomFactor = 100;
     FRulerUnit = UnitFromName(SystemSetting("SYS_REPORTVIEW_RULERUNIT", QStringLiteral("cm")), ovUnitCentimeter);
@@ -238,7 +277,14 @@ TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
     buildActions();
     buildToolbars();
     translateActions();
-    showZoomInBox();
+    // The page starts at 100 %; the setting chooses the zoom box's entry
+    // (its own text when no entry carries it) and bounds the zoom steps.
+    if (const int index = FZoomCombo->findData(FOutputZoomFactor); index >= 0) {
+        FZoomCombo->setCurrentIndex(index);
+        FZoomCombo->setEditText(FZoomCombo->itemText(index));
+    } else {
+        FZoomCombo->setEditText(zoomSetting.trimmed().toInt() > 0 ? zoomSetting.trimmed() : ZoomText(100));
+    }
     const QString rulers = SystemSetting("SYS_REPORTVIEW_SHOWRULER", QStringLiteral("0")).trimmed().toLower();
     if (rulers == QLatin1String("1") || rulers == QLatin1String("true"))
         Action(QStringLiteral("SHOW_RULER"))->trigger();
@@ -364,19 +410,30 @@ void TPgxViewer::buildActions()
     for (const auto& i : icons)
         Action(QString::fromLatin1(i.name))->setIcon(style()->standardIcon(i.pixmap));
 
-    // The context menu of the page area.
+    // The context menu of the page area: its built-in entries, replaced by
+    // REPORT_CONTEXTMENU of the menu definitions when they have one (over
+    // the window's actions, then the main window's).
+    FDocZoomPopupMenu = new QMenu(this);
+    FDocZoomPopupMenu->setObjectName(QStringLiteral("DocZoomPopupMenu"));
     const char* const context[] = {
         "XmlActionFitWidth", "XmlActionFitHeight", nullptr, "XmlActionZoom200", "XmlActionZoom125", "XmlActionZoom100",
         "XmlActionZoom75",   "XmlActionZoom50",    nullptr, "ActionPrint"};
     for (const char* name : context) {
-        if (name) {
-            FScrollBox->addAction(Action(QString::fromLatin1(name)));
-        } else {
-            auto* separator = new QAction(this);
-            separator->setSeparator(true);
-            FScrollBox->addAction(separator);
-        }
+        if (name)
+            FDocZoomPopupMenu->addAction(Action(QString::fromLatin1(name)));
+        else
+            FDocZoomPopupMenu->addSeparator();
     }
+    ConfigurePopupMenuFromDefinitions(FDocZoomPopupMenu, QStringLiteral("REPORT_CONTEXTMENU"),
+                                      [this](const QString& name) -> QAction* {
+                                          if (QAction* a = Action(name))
+                                              return a;
+                                          return MainForm() ? MainForm()->FindAction(name) : nullptr;
+                                      });
+    connect(FScrollBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        FDocZoomPopupMenu->popup(FScrollBox->mapToGlobal(pos));
+    });
 }
 
 void TPgxViewer::buildToolbars()
@@ -384,6 +441,7 @@ void TPgxViewer::buildToolbars()
     FReportSelCombo = new QComboBox(FToolBar);
     FReportSelCombo->setObjectName(QStringLiteral("ReportSelCombo"));
     FReportSelCombo->setMinimumWidth(180);
+    FReportSelCombo->setItemDelegate(new TReportEntryDelegate(FReportSelCombo));
     FReportSelBar = FToolBar->addWidget(FReportSelCombo);
     FReportSelBar->setVisible(false);
     connect(FReportSelCombo, &QComboBox::activated, this, &TPgxViewer::reportSelected);
@@ -768,6 +826,8 @@ bool TPgxViewer::PrintReport()
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
+    // The print job carries the report's name (the queue and its list show it).
+    printer.setDocName(FReport->Description());
     printer.setPageOrientation(view.PageOrientation(ECurrentPage()) == 1 ? QPageLayout::Landscape
                                                                          : QPageLayout::Portrait);
     ov::PrintDialogRequest request;

@@ -11,12 +11,14 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -35,6 +37,17 @@ int NextZoomStep(int zoom);
 int PreviousZoomStep(int zoom);
 // The digits of a zoom text as a number; 0 when it has none.
 int ParseZoomText(const QString& text);
+
+// Draws the entries of the report selector: the report's name one pixel
+// from the left, every entry of one fixed height.
+class TReportEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The text an entry shows; an entry that carries no report has one too.
+    static QString EntryText(const QModelIndex& index);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 class TPgxViewer : public TDockableForm {
     Q_OBJECT
@@ -90,6 +103,8 @@ public:
     QLineEdit* PageNumberEdit() const { return FPageEdit; }
     QLabel* PageCountLabel() const { return FPageCountLabel; }
     QComboBox* ReportSelector() const { return FReportSelCombo; }
+    // The page area's context menu.
+    QMenu* DocZoomPopupMenu() const { return FDocZoomPopupMenu; }
     bool RulersShown() const;
     TOVUnit RulerUnit() const { return FRulerUnit; }
     // Switches the ruler unit between centimetres and inches (a click on the
@@ -140,6 +155,7 @@ private:
     QWidget* FRulerStrip = nullptr;
     QToolBar* FToolBar = nullptr;
     QAction* FReportSelBar = nullptr;
+    QMenu* FDocZoomPopupMenu = nullptr;
     QComboBox* FReportSelCombo = nullptr;
     QComboBox* FZoomCombo = nullptr;
     QLineEdit* FPageEdit = nullptr;

@@ -4,6 +4,7 @@
 #include "cards/cardlayouts.h"
 #include "cards/cardpreview.h"
 #include "cards/cardtext.h"
+#include "dynforms/fieldkinds.h"
 #include "dynforms/formfield.h"
 #include "dynforms/promptform.h"
 #include "foundation/dataset.h"
@@ -40,12 +41,13 @@ public:
     {
         if (renderId.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) != 0)
             return {};
-        return [store = FStore](QPainter& g, const QRect& area, TdynamicFrame* frame) {
-            TGenericDataSet* values = frame ? frame->LocalFormData() : nullptr;
+        return [store = FStore](QPainter& g, const QRect& rect, QWidget* area) {
+            const auto* renderArea = dynamic_cast<TRenderArea*>(area);
+            TGenericDataSet* values = renderArea ? renderArea->GetFormDataset() : nullptr;
             if (!values)
                 return;
             PaintCardLayoutPreview(
-                g, area, store->Layouts().FindItemByName(values->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL"))));
+                g, rect, store->Layouts().FindItemByName(values->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL"))));
         };
     }
 

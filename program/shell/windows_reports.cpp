@@ -523,7 +523,8 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     });
     request.extraActions = ReportConfigActions();
     request.extraActions << &exportClip << &exportFile;
-    request.renderProvider = ReportConfigRenderProvider();
+    if (auto* provider = dynamic_cast<TRenderAreaProvider*>(ReportConfigRenderProvider()))
+        request.renderProc = [provider](const QString& id) { return provider->RenderProc(id); };
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))

@@ -6,6 +6,9 @@
 #include "dynforms/fieldkinds.h"
 #include "foundation/controls/numericedit.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -445,6 +448,79 @@ TEST_F(KindsTest, FolderPathOffersToCreateAMissingFolder)
     EXPECT_TRUE(QDir(missing).exists());
     EXPECT_EQ(stored("F"), missing);
     ASSERT_EQ(prompts.messages().size(), 2);
+}
+
+TEST_F(KindsTest, AnEmptyDateStaysEmptyAndItsCalendarOpensAtToday)
+{
+    auto* d = static_cast<TFormField_Date*>(one(R"(<field id="D" type="DATE" description="d" width="120"/>)"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    EXPECT_EQ(d->fControl->text(), "Choose a date");
+    EXPECT_EQ(d->GetData(), "");
+    // A click into the empty field drops the calendar down, at today.
+    QTest::mouseClick(d->fControl, Qt::LeftButton, {}, QPoint(10, d->fControl->height() / 2));
+    QCalendarWidget* calendar = d->fControl->calendarWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(calendar->yearShown(), today.year());
+    EXPECT_EQ(calendar->monthShown(), today.month());
+    EXPECT_EQ(calendar->selectedDate(), today);
+    // Closed without a choice, the field is still empty.
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isVisible(); }, 2000));
+    EXPECT_EQ(d->GetData(), "");
+    EXPECT_EQ(stored("D"), "");
+    EXPECT_EQ(d->fControl->text(), "Choose a date");
+    // Opened again and a day chosen with the keys, the field holds that day.
+    QTest::mouseClick(d->fControl, Qt::LeftButton, {}, QPoint(10, d->fControl->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
+    QWidget* days = calendar->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(stored("D"), today.toString("yyyy-MM-dd"));
+    EXPECT_NE(d->fControl->text(), "Choose a date");
+    EXPECT_FALSE(d->fControl->text().contains("1752"));
+}
+
+TEST_F(KindsTest, TheFolderCheckRunsWhenTheUserLeavesTheFieldNotWhenTheWindowLosesTheFocus)
+{
+    writeConfig("ovlang_EN.ini", "[PROMPT_TEXTS]\nCONFIRM_DIR_CREATE=Create %s?\n");
+    SwitchLanguage("EN");
+    const QString existing = programDir.path();
+    data.SetField("F", existing);
+    frame = build(R"(<form><PAGE id="P" description="P"><field id="F" type="FILEPATH" description="f" width="200"/>
+        <br/><field id="NEXT" description="n" width="100"/></PAGE></form>)");
+    frame->SetDataSet(&data);
+    auto* f = static_cast<TFormField_Folder*>(frame->GetField("F"));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    f->fControl->setFocus();
+    f->fControl->selectAll();
+    const QString missing = existing + "/typed";
+    QTest::keyClicks(f->fControl, missing);
+    // Another window comes forward: no question.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().first().text.toStdString();
+    // Back in the form, clicking the browse button does not leave the field.
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    prompts.queueFolder(std::nullopt);
+    QTest::mouseClick(f->fBrowser, Qt::LeftButton);
+    EXPECT_EQ(prompts.folderChoosers().size(), 1);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().first().text.toStdString();
+    EXPECT_TRUE(f->fControl->hasFocus());
+    // Tab to the next field: now the user is asked.
+    prompts.queueMessage(ov::mrCancel);
+    QTest::keyClick(f->fControl, Qt::Key_Tab);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().text.contains(missing));
+    EXPECT_EQ(f->fControl->text(), existing);
+    EXPECT_FALSE(QDir(missing).exists());
 }
 
 } // namespace

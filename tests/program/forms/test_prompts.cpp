@@ -8,8 +8,11 @@
 #include "foundation/ovprompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -184,3 +187,141 @@ TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
 }
 
 } // namespace
+
+TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMissing)
+{
+    writeConfig("ovlang_EN.ini", "[PROMPT_TEXTS]\nFORM_TEMPLATE_MISSING=Missing: %s\n");
+    SwitchLanguage("EN");
+    writeForm("HALF", R"(<form caption="Half"><PAGE id="P">
+        <field id="QUERYRESULT" description="Name" width="150"/><br/>
+        <include template="GONE"/>
+        <field id="OK_BUTTON" type="BUTTON" description="OK" width="70"/></PAGE></form>)");
+    ov::FormPromptRequest request;
+    request.formId = "HALF";
+    request.values = {{"QUERYRESULT", "kept"}};
+    EXPECT_FALSE(RunFormPrompt(request));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().first().kind, ov::MessageKind::Error);
+    EXPECT_TRUE(prompts.messages().first().text.startsWith("Missing: "))
+        << prompts.messages().first().text.toStdString();
+    EXPECT_TRUE(prompts.messages().first().text.contains("GONE_EN.xml"));
+    EXPECT_EQ(request.values, (QList<QPair<QString, QString>>{{"QUERYRESULT", "kept"}}));
+
+    // Once the template is there the same form opens whole.
+    writeForm("GONE", "<form-pages>here</form-pages>");
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    EXPECT_FALSE(dialog.fdynform->BuildEnded());
+    EXPECT_NE(dialog.fdynform->GetField("OK_BUTTON"), nullptr);
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(PromptsTest, AnchoredFieldsFollowTheDialogWhenItIsResized)
+{
+    writeForm("ANCHORS", R"(<form caption="Anchors">
+        <PAGE id="P" description="P" anchors="left,top,right,bottom">
+        <field id="WIDE" description="Wide" label-width="60" width="100" anchors="left,top,right"/><br/>
+        <field id="MOVED" description="Moved" label-width="60" width="100" anchors="top,right"/><br/>
+        <field id="KEPT" description="Kept" label-width="60" width="100"/></PAGE>
+        <PAGE id="Q" description="Q"><field id="FIXED" description="Fixed" width="100" anchors="left,right"/></PAGE>
+        </form>)");
+    ov::FormPromptRequest request;
+    request.formId = "ANCHORS";
+    TDynamicPromptForm dialog;
+    TGenericDataSet values;
+    PrepareFormPrompt(dialog, values, request);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto control = [&](const char* id) { return dialog.fdynform->GetField(id)->GetWinControl(); };
+    const QRect wide = control("WIDE")->geometry(), moved = control("MOVED")->geometry(),
+                kept = control("KEPT")->geometry(), fixed = control("FIXED")->geometry();
+    dialog.resize(dialog.width() + 120, dialog.height() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("WIDE")->geometry(), wide.adjusted(0, 0, 120, 0));
+    EXPECT_EQ(control("MOVED")->geometry(), moved.translated(120, 0));
+    EXPECT_EQ(control("KEPT")->geometry(), kept);
+    SaveFormPicture(dialog, "prompt_anchors");
+    // A page anchored left and top keeps its size, so its fields stay too.
+    dialog.fdynform->ShowPage("Q");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("FIXED")->geometry(), fixed);
+    // Back to the first size, back to the first places.
+    dialog.fdynform->ShowPage("P");
+    dialog.resize(dialog.width() - 120, dialog.height() - 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("WIDE")->geometry(), wide);
+    EXPECT_EQ(control("MOVED")->geometry(), moved);
+}
+
+namespace {
+
+// Builds the real dialog for a form prompt, lets the test act in it, then
+// answers OK.
+class BuildingPrompts : public ov::ScriptedPromptService {
+public:
+    std::function<void(TDynamicPromptForm&)> act;
+    bool promptForm(ov::FormPromptRequest& request) override
+    {
+        TDynamicPromptForm dialog;
+        TGenericDataSet values;
+        PrepareFormPrompt(dialog, values, request);
+        dialog.show();
+        QCoreApplication::processEvents();
+        if (act)
+            act(dialog);
+        dialog.done(QDialog::Accepted);
+        FinishFormPrompt(dialog, request);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PromptsTest, ShowDynamicPromptHandsItsPaintRoutinesToTheRenderAreas)
+{
+    writeForm("PREVIEW", R"(<form caption="Preview"><PAGE id="P">
+        <field id="COLOUR" description="Colour" label-width="60" width="100" update-field="SWATCH"/><br/>
+        <field id="SWATCH" type="RENDERAREA" description="" width="80" height="60"/>
+        <field id="PLAIN" type="RENDERAREA" description="" width="40" height="5" background-color="clYellow"/>
+        <field id="ODD" type="RENDERAREA" description="" width="40" background-color="nocolour"/>
+        <field id="DARK" type="RENDERAREA" description="" width="40" height="30"/></PAGE></form>)");
+    BuildingPrompts building;
+    QStringList asked;
+    // The routine draws the colour the user is typing, read from the form.
+    ov::RenderProcSupplier supplier = [&](const QString& id) -> ov::RenderAreaPaint {
+        asked << id;
+        if (id.compare("swatch", Qt::CaseInsensitive) != 0)
+            return {};
+        return [](QPainter& p, const QRect& r, QWidget* area) {
+            TGenericDataSet* values = static_cast<TRenderArea*>(area)->GetFormDataset();
+            p.fillRect(r.adjusted(2, 2, -2, -2), QColor(values->GetField("COLOUR")));
+        };
+    };
+    building.act = [&](TDynamicPromptForm& dialog) {
+        auto area = [&](const char* id) {
+            return static_cast<TRenderArea*>(dialog.fdynform->GetField(id)->GetWinControl());
+        };
+        auto centre = [&](const char* id) {
+            return area(id)->grab().toImage().pixelColor(area(id)->width() / 2, area(id)->height() / 2);
+        };
+        EXPECT_EQ(centre("SWATCH"), QColor("red"));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.fdynform->GetField("COLOUR")->GetWinControl());
+        edit->selectAll();
+        QTest::keyClicks(edit, "blue");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(centre("SWATCH"), QColor("blue"));
+        SaveFormPicture(dialog, "prompt_renderarea");
+        EXPECT_EQ(centre("PLAIN"), QColor(Qt::yellow));
+        EXPECT_EQ(area("PLAIN")->height(), 20); // never below 20 pixels
+        EXPECT_EQ(centre("ODD"), QColor(Qt::white));
+        EXPECT_EQ(centre("DARK"), QColor(Qt::black));
+        EXPECT_FALSE(dialog.fdynform->GetField("SWATCH")->SetFocus());
+    };
+    TGenericDataSet given;
+    given.SetField("COLOUR", "red");
+    TGenericDataSet* values = &given;
+    ASSERT_TRUE(ShowDynamicPrompt("PREVIEW", values, nullptr, {}, supplier));
+    EXPECT_EQ(given.GetField("COLOUR"), "blue");
+    EXPECT_EQ(asked, (QStringList{"SWATCH", "PLAIN", "ODD", "DARK"}));
+}

@@ -80,7 +80,7 @@ TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
             data.SetField("ROOMPRT_MARGIN_LEFT", "10mm");
             data.SetField("ROOMPRT_PRINTER", "PDF");
             dialog.Prepare(id, &data, nullptr, {}, [](const QString&) {
-                return [](QPainter& p, const QRect& r, TdynamicFrame*) {
+                return [](QPainter& p, const QRect& r, QWidget*) {
                     p.drawText(r, Qt::AlignCenter, QStringLiteral("Preview"));
                 };
             });

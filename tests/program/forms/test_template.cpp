@@ -221,12 +221,19 @@ TEST_F(TemplateTest, IncludesLoadOncePerNameAndReplaceOnChange)
     EXPECT_TRUE(form->Errors().isEmpty());
 }
 
-TEST_F(TemplateTest, MissingAndSelfIncludingTemplatesAreReportedNotFatal)
+TEST_F(TemplateTest, AMissingTemplateEndsTheRunAndASelfIncludingOneStops)
 {
-    auto missing = TOV_Form::FromText(R"(<form>before<include template="NOPE"/>after</form>)");
-    EXPECT_EQ(run(*missing), (QStringList{"before", "after"}));
+    // Even from inside a loop and a select the run ends at the include.
+    auto missing = TOV_Form::FromText(R"(<form>before<for var="I" start="1" end="3"><select value="1">
+        <case value="1">in<include template="NOPE"/>not</case></select></for>after</form>)");
+    EXPECT_EQ(run(*missing), (QStringList{"before", "in"}));
     ASSERT_EQ(missing->Errors().size(), 1);
-    EXPECT_TRUE(missing->Errors().first().contains("NOPE"));
+    EXPECT_TRUE(missing->MissingTemplate().endsWith("NOPE_EN.xml"));
+    // The next run tries the template again and goes to the end once it is there.
+    writeForm("NOPE", "<form-pages>found</form-pages>");
+    EXPECT_EQ(run(*missing),
+              (QStringList{"before", "in", "found", "not", "in", "found", "not", "in", "found", "not", "after"}));
+    EXPECT_TRUE(missing->MissingTemplate().isEmpty());
 
     writeForm("LOOP", R"(<form-pages>x<include template="LOOP"/></form-pages>)");
     auto loop = TOV_Form::FromText(R"(<form><include template="LOOP"/></form>)");

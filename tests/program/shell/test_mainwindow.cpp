@@ -22,6 +22,7 @@
 #include "foundation/pathutils.h"
 #include "foundation/startup.h"
 #include "platform/messageform.h"
+#include "reports/pgxviewer.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/tablelibrary.h"
@@ -292,12 +293,16 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TFormCardDesigner* designer = cards->Designer();
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(w.Menus(), nullptr);
+    TPgxViewer previewer;
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
         const bool ofDesigner = id.startsWith(QLatin1String("CARD_DESIGNER"));
+        // The preview's context menu holds the preview window's own actions.
+        const bool preview = id == QStringLiteral("REPORT_CONTEXTMENU");
         for (const QString& name : names)
-            EXPECT_TRUE(w.FindAction(name) || (ofDesigner && designer->Action(name)))
+            EXPECT_TRUE(preview ? previewer.Action(name) != nullptr
+                                : (w.FindAction(name) || (ofDesigner && designer->Action(name))))
                 << qPrintable(id) << " " << qPrintable(name);
     }
 }

@@ -25,6 +25,39 @@ QImage Draw(const QString& pgx, int page = 0)
 
 } // namespace
 
+namespace {
+
+// The box of the dark pixels of a picture.
+QRect Ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(PgxPainter, ARightToLeftRunIsShapedWithTheTextAroundIt)
+{
+    // Arabic letters join: the run's first letter takes another form when a
+    // letter stands before it in the text, though only the run is drawn.
+    const QString page = QStringLiteral("PF 200000 60000\nNP\nF \"DejaVu Sans\" 0 400 24 UTF-8\n");
+    const QString run = QStringLiteral("CT 20000 40000 1 \u0644\u0627\u0645\n");
+    const QImage alone = Draw(page + run + "EP");
+    const QImage joined = Draw(page + "CTC 0 \u0633\u0645\nCTC 1 \u0633\n" + run + "EP");
+    ASSERT_FALSE(Ink(alone).isEmpty());
+    EXPECT_NE(alone, joined);
+    // Only the run's glyphs: about as wide as the run alone, not as the context.
+    EXPECT_LT(std::abs(Ink(joined).width() - Ink(alone).width()), Ink(alone).width() / 2);
+    // A run that is not right to left draws as without context, and the
+    // context is gone after it.
+    EXPECT_EQ(Draw(page + "CTC 0 \u0633\u0645\nCT 20000 40000 0 \u0644\u0627\u0645\n" + run + "EP"),
+              Draw(page + "CT 20000 40000 0 \u0644\u0627\u0645\n" + run + "EP"));
+}
+
 TEST(PgxPainter, ClipsGradientsAndImages)
 {
     const QString page = QStringLiteral("PF 100000 100000\nNP\n");

@@ -12,30 +12,56 @@
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 namespace {
 
-int PdfPages(const QString& pdf)
+QString PdfInfo(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf)
+{
     const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m = re.match(PdfInfo(pdf));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The size in points of the first page of the view printed into a PDF file
+// with the orientation its pages ask for; empty when that fails.
+QSizeF PrintedPageSize(TPgxView& view)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    QString why;
+    EXPECT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                       .match(PdfInfo(dir.filePath("printed.pdf")));
+    EXPECT_TRUE(m.hasMatch());
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 class ReportPreview : public SampleEventReportTest {
@@ -231,6 +257,87 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     EXPECT_EQ(viewer.ECurrentPage(), 0);
 }
 
+TEST_F(ReportPreview, TheContextMenuComesFromTheMenuDefinitions)
+{
+    ov::ScriptedPromptService prompts;
+    WriteFile(program("config/menus.xml"), R"(<menus><ContextMenu id="REPORT_CONTEXTMENU">
+        <Item action="SHOW_RULER"/><Item type="Separator"/><Item action="XmlActionZoom50"/>
+        <Item action="NO_SUCH_ACTION"/></ContextMenu></menus>)");
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    ASSERT_TRUE(viewer.ExecuteReport());
+    viewer.resize(800, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QMenu* menu = viewer.DocZoomPopupMenu();
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << (a->isSeparator() ? "|" : a->objectName().isEmpty() ? a->text() : a->objectName());
+    EXPECT_EQ(entries, (QStringList{"SHOW_RULER", "|", "XmlActionZoom50", "NO_SUCH_ACTION"}));
+    // A right click into the page area opens it; its entry acts on the window.
+    QWidget* pageArea = viewer.findChild<QScrollArea*>("ScrollBox1")->viewport();
+    QTest::mouseClick(pageArea, Qt::RightButton, {}, QPoint(50, 50));
+    if (!menu->isVisible()) { // the platform sends the menu event on release
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50), pageArea->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(pageArea, &e);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(viewer.Action("XmlActionZoom50")).center());
+    EXPECT_EQ(viewer.Painter()->Zoomfactor(), 50);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ReportPreview, TheZoomSettingChoosesTheZoomBoxEntryAndBoundsTheSteps)
+{
+    ov::ScriptedPromptService prompts;
+    TGenericDataSet* sys = mainForm.FSystemData();
+    const struct {
+        const char* setting;
+        const char* shown;
+        bool plus, minus;
+    } cases[] = {{"125", "125%", true, true},
+                 {"200", "200%", false, true},
+                 {"25", " 25%", true, false},
+                 {"80", "80", true, true},
+                 {"none", "100%", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        sys->SetField("SYS_REPORTVIEW_ZOOMFACTOR", c.setting);
+        TPgxViewer viewer;
+        viewer.SetEReport(SampleReport());
+        EXPECT_EQ(viewer.ZoomCombo()->currentText(), c.shown);
+        EXPECT_EQ(viewer.Painter()->Zoomfactor(), 100); // the page itself starts at 100 %
+        EXPECT_EQ(Enabled(viewer, "ZOOM_PLUS"), c.plus);
+        EXPECT_EQ(Enabled(viewer, "ZOOM_MINUS"), c.minus);
+    }
+}
+
+TEST_F(ReportPreview, TheReportSelectorDrawsItsEntries)
+{
+    ov::ScriptedPromptService prompts;
+    mainForm.event->ReportList()->AddReportInternal(QString(), "Budget")->FReportData()->SetField("RPT_TYPE", "BUDGET");
+    TPgxViewer viewer;
+    viewer.SetEReport(SampleReport());
+    viewer.SetEMultiReportView(true);
+    viewer.resize(800, 500);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QComboBox* selector = viewer.ReportSelector();
+    ASSERT_NE(dynamic_cast<TReportEntryDelegate*>(selector->itemDelegate()), nullptr);
+    EXPECT_EQ(TReportEntryDelegate::EntryText(selector->model()->index(0, 0)), "Budget");
+    // An entry without a report says so.
+    selector->addItem("stray");
+    EXPECT_EQ(TReportEntryDelegate::EntryText(selector->model()->index(2, 0)), "no idea");
+    selector->removeItem(2);
+    // Opened, every entry has the same height; choosing one runs it.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QAbstractItemView* list = selector->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_EQ(list->visualRect(selector->model()->index(0, 0)).height(),
+              list->visualRect(selector->model()->index(1, 0)).height());
+    EXPECT_TRUE(list->window()->grab().save(PicturesFolder() + "/report_selector.png"));
+}
+
 TEST_F(ReportPreview, WhatARunLeftOutIsTold)
 {
     ov::ScriptedPromptService prompts;
@@ -366,19 +473,37 @@ TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
     ASSERT_TRUE(view.SetPgxData(QStringLiteral("V 1.0\nP \"printer-orientation\" \"portrait\"\nNP\nPF 841890 595276\n"
                                                "FCg 0\nFR 0 0 841890 595276\nEP")
                                     .split(u'\n')));
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("wide.pdf"));
-    QString why;
-    ASSERT_TRUE(PrintPgxPages(view, printer, 1, 1, 2, &why)) << why.toStdString();
-    QProcess p;
-    p.start("pdfinfo", {dir.filePath("wide.pdf")});
-    p.waitForFinished(30000);
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
-    const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const QSizeF size = PrintedPageSize(view);
+    EXPECT_GT(size.width(), size.height());
+}
+
+TEST(PgxPrinting, TheOrientationOverrideAnswersForAPageSize)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo missing";
+    // An A4 page, high and without an orientation of its own.
+    TPgxView view;
+    ASSERT_TRUE(
+        view.SetPgxData(QStringLiteral("V 1.0\nNP\nPF 595276 841890\nFCg 0\nFR 0 0 100000 100000\nEP").split(u'\n')));
+    EXPECT_EQ(view.PageOrientation(0), 0);
+    QStringList keys;
+    QString answer = "1";
+    view.SetOnGetPageOrientation([&](const QString& key, QString& value) {
+        keys << key;
+        value = answer;
+    });
+    EXPECT_EQ(view.PageOrientation(0), 1);
+    EXPECT_EQ(keys.first(), "595x841");
+    for (const char* other : {" 0 ", "maybe", ""}) {
+        answer = other;
+        EXPECT_EQ(view.PageOrientation(0), 0) << other;
+    }
+    answer = " 1";
+    EXPECT_EQ(view.PageOrientation(0), 1);
+
+    // Printed, the sheet is landscape.
+    const QSizeF size = PrintedPageSize(view);
+    EXPECT_GT(size.width(), size.height());
 }
 
 namespace {
@@ -424,6 +549,9 @@ TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
             }
     }
     ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    // The job carries the report's name, which the queue's file is named after.
+    for (const QString& word : SampleReport()->Description().split(u' ', Qt::SkipEmptyParts))
+        EXPECT_TRUE(QFileInfo(written).fileName().contains(word)) << written.toStdString();
     int printed = -1;
     for (int i = 0; i < 100 && printed != pages; ++i) {
         QThread::msleep(200);

@@ -214,7 +214,8 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
     // Cancel after editing: settings and the event's modified state stay.
     prompts.queueForm(false, {{"RPT_ORIENTATION", "LANDSCAPE"}});
     EXPECT_FALSE(TReportWindows::ShowReportConfig(report));
-    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "");
+    // (The sample's file has no orientation: the report holds the default.)
+    EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "PORTRAIT");
     EXPECT_FALSE(Doc().Modified());
 
     // The dialog shows the report's settings and the defaults of those it
@@ -520,4 +521,33 @@ TEST_F(ReportCommands, RoomPlanPdfHasTheRoomPictures)
     EXPECT_LT(difference, 3.5);
     EXPECT_GT(inkRatio, 0.8);
     EXPECT_LT(inkRatio, 1.25);
+}
+
+TEST_F(ReportCommands, ANewReportTakesItsSettingsFromTheDefaultsFile)
+{
+    // This program folder makes new reports landscape without page numbers.
+    QTemporaryDir folder;
+    LinkProgramFolderWithout(folder.path(), "config/ovdefaults.ini");
+    QFile defaults(folder.filePath("config/ovdefaults.ini"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[SYSTEMDATA]\nLANGUAGE=EN\n\n[REPORTDATA]\nRPT_ORIENTATION=LANDSCAPE\nRPT_PAGENUMBERS=0\n");
+    defaults.close();
+    CloseProgramSettingsFiles();
+    ov::SetProgramFolder(folder.path());
+    OpenProgramSettingsFiles();
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TEventDataset* event = w.FEventData();
+
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    ClickMenuEntry(w, w.Actions().Find("ADDREPORT"));
+    ASSERT_EQ(event->ReportList()->Count(), 2);
+    const auto& shown = prompts.formPrompts().last().values;
+    EXPECT_TRUE(shown.contains({"RPT_ORIENTATION", "LANDSCAPE"}));
+    EXPECT_TRUE(shown.contains({"RPT_PAGENUMBERS", "0"}));
+    TOV_Report* added = event->ReportList()->ReportAt(1);
+    EXPECT_EQ(added->FReportData()->GetField("RPT_ORIENTATION"), "LANDSCAPE");
+    EXPECT_EQ(added->FReportData()->GetField("RPT_PAGENUMBERS"), "0");
 }
