@@ -207,7 +207,7 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
     : QDialog(parent), FCaptionKey(captionKey)
 {
     setSizeGripEnabled(true);
-    resize(640, 260);
+    resize(820, 260);
     auto* layout = new QVBoxLayout(this);
     FTopRow = new QHBoxLayout;
     layout->addLayout(FTopRow);
