@@ -191,6 +191,9 @@ public:
     // blinking and scrolled into view, the guest's related guests marked.
     // Nothing for a guest without a seat.
     virtual void DoFindGuestSeat(TOV_Guest* guest) { (void)guest; }
+    // Set while a room is printed or saved as PDF (no second one starts).
+    bool IsPrinting() const { return printing_; }
+    void SetPrinting(bool on) { printing_ = on; }
 
     // ---- Listeners ---------------------------------------------------------
     void AddGuestListChangeListener(QObject* o) { guestListeners_.Add(o); }
@@ -212,6 +215,7 @@ public:
     void NotifySeatListChange();
 
 private:
+    bool printing_ = false;
     TListenerList guestListeners_;
     TListenerList groupListeners_;
     TListenerList roleListeners_;

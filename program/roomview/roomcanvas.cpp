@@ -1,4 +1,5 @@
 #include "roomview/roomcanvas.h"
+#include "roomview/textdialogs.h"
 
 #include "event/eventnotifier.h"
 #include "event/role.h"
@@ -755,15 +756,13 @@ void TRoomCanvas::placeText(const QPoint& pt, bool snap)
     TPoint p = GetPoint(pt);
     if (snap)
         SnapIntPoint(p);
-    ov::TextPromptRequest req;
-    req.caption = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("TOOL_TEXTOBJECT"),
-                                QStringLiteral("TOOL_TEXTOBJECT"))
-                      .remove(u'&');
-    const std::optional<QString> text = ov::Prompts().promptText(req);
-    if (!text || text->isEmpty())
+    // A new text: the dialog starts with "Text" and the font of its last use.
+    TFormTextInput& dialog = TextInputDialog();
+    dialog.SetETextObj(nullptr);
+    if (!RunRoomTextDialog(dialog) || dialog.EText().isEmpty())
         return;
-    TOV_TextObject* obj = TOV_TextObject::Create(p.x, p.y, *text, QStringLiteral("Arial"), 12, TFontStyles{},
-                                                 0xFF000000, taLeftJustify);
+    TOV_TextObject* obj = TOV_TextObject::Create(p.x, p.y, dialog.EText(), dialog.EFontName(), dialog.EFontSize(),
+                                                 dialog.EFontStyle(), dialog.EFontColor(), dialog.EAlignment());
     addPlacedObject(obj);
 }
 

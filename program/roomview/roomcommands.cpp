@@ -30,6 +30,8 @@
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
 #include "roomview/librarywindow.h"
+#include "roomview/roomprint.h"
+#include "roomview/textdialogs.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,7 +58,8 @@ namespace {
 // Default contents of the tool bars and menus when menus.xml has no entry.
 const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT", "ZOOM_FIT",
                                 "ZOOM_SELECTION",       "ZOOM_OBJECT", "|",        "ROOMVIEW_MODE_EVENT",
-                                "ROOMVIEW_MODE_DESIGN", "SHOW_RULER"};
+                                "ROOMVIEW_MODE_DESIGN", "SHOW_RULER",  "|",        "PRINT_ROOM",
+                                "SAVEPDF_ROOM"};
 const char* const kGuestBar[] = {
     "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
     "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
@@ -97,6 +100,9 @@ const char* const kGuestMenu[] = {"REMOVEGUESTS",
                                   "SHOW_TABLENAME",
                                   "SHOW_PRINTAREAS",
                                   "|",
+                                  "PRINT_ROOM",
+                                  "SAVEPDF_ROOM",
+                                  "|",
                                   "ADDROOM",
                                   "RENAMEROOM",
                                   "EXPORTROOM",
@@ -128,7 +134,10 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DELETE_PRINTAREA",
                                    "|",
                                    "SAVE_SELECTION",
-                                   "SAVE_AS_FAVORITE"};
+                                   "SAVE_AS_FAVORITE",
+                                   "|",
+                                   "PRINT_ROOM",
+                                   "SAVEPDF_ROOM"};
 
 std::unique_ptr<TOV_MenuList> loadMenus()
 {
@@ -566,14 +575,12 @@ void TRoomWindow::createPropertyCommands()
             auto* t = dynamic_cast<TOV_TextObject*>(one());
             if (!t)
                 return;
-            ov::TextPromptRequest req;
-            req.caption = actionCaption(QStringLiteral("TEXT_PROPERTIES"));
-            req.value = t->EText();
-            const std::optional<QString> text = ov::Prompts().promptText(req);
-            if (!text || text->isEmpty() || *text == t->EText())
+            TFormTextInput& dialog = TextInputDialog();
+            dialog.SetETextObj(t);
+            const bool ok = RunRoomTextDialog(dialog);
+            dialog.SetETextObj(nullptr);
+            if (!ok)
                 return;
-            t->SetEText(*text);
-            t->UpdateObject();
             c->FitSize();
             if (FRoom)
                 FRoom->InvalidateViews();
@@ -599,14 +606,12 @@ void TRoomWindow::createPropertyCommands()
             auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
             if (!label)
                 return;
-            ov::TextPromptRequest req;
-            req.caption = actionCaption(QStringLiteral("LABEL_PROPERTIES"));
-            req.value = label->EText();
-            const std::optional<QString> text = ov::Prompts().promptText(req);
-            if (!text)
+            TFormLabelInput& dialog = LabelInputDialog();
+            dialog.SetELabelObj(label);
+            const bool ok = RunRoomTextDialog(dialog);
+            dialog.SetELabelObj(nullptr);
+            if (!ok)
                 return;
-            label->SetEText(*text);
-            label->UpdateObject();
             ContentModified();
             c->FitSize();
             if (FRoom)
@@ -617,6 +622,14 @@ void TRoomWindow::createPropertyCommands()
             a->setVisible(on);
             a->setEnabled(on);
         });
+    // Printing and PDF: never while another room print runs.
+    addCommand(
+        QStringLiteral("PRINT_ROOM"), [c] { PrintRoomOfCanvas(c); },
+        [this](QAction* a) {
+            const bool busy = MainForm() && MainForm()->IsPrinting();
+            a->setEnabled(!busy && FRoom && FRoom->EWidth() > 0 && FRoom->EHeight() > 0);
+        });
+    addCommand(QStringLiteral("SAVEPDF_ROOM"), [c] { SaveRoomPDFOfCanvas(c); });
 }
 
 namespace {
@@ -857,16 +870,12 @@ bool TRoomWindow::AddObjectLabel()
     auto* l = dynamic_cast<TOV_LabelObject*>(label);
     if (!l)
         return false;
-    ov::TextPromptRequest req;
-    req.caption = actionCaption(QStringLiteral("ADD_OBJECTLABEL"));
-    req.value = l->EText();
-    const std::optional<QString> text = ov::Prompts().promptText(req);
-    bool added = false;
-    if (text) {
-        l->SetEText(*text);
-        l->UpdateObject();
+    TFormLabelInput& dialog = LabelInputDialog();
+    dialog.SetELabelObj(l);
+    const bool added = RunRoomTextDialog(dialog);
+    dialog.SetELabelObj(nullptr);
+    if (added) {
         FOVView->FitSize();
-        added = true;
     } else {
         FOVView->DeselectObject(l);
         FRoom->RemoveObject(l);

@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "foundation/ovfonts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
@@ -16,6 +17,7 @@
 #include "roomview/librarywindow.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "roomview/textdialogs.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTabBar>
 
 #include <memory>
@@ -215,4 +218,10 @@ void RegisterRoomViewWindows()
         {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
     RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
+    // The text and label dialogs list the program's fonts.
+    SetRoomTextFontFamilies([] {
+        auto* main = dynamic_cast<TOVMainWindow*>(MainForm());
+        const TTruetypeFontMap* fonts = main ? main->FontMap() : nullptr;
+        return fonts && !fonts->EFontFamilies().isEmpty() ? fonts->EFontFamilies() : QFontDatabase::families();
+    });
 }

@@ -8,10 +8,15 @@
 #include "roomview/roomwindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
 
 inline QList<TOV_Object*> tablesOf(TOV_Group* r)
 {
@@ -84,6 +89,37 @@ protected:
         QDropEvent d(QPointF(pt), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &d);
         return d.isAccepted();
+    }
+
+    // Types text into a widget key by key, as a user does.
+    static void typeInto(QWidget* w, const QString& text)
+    {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+    // Answers the next text or label dialog as a user: `text` typed over
+    // the selected text and OK (after `more` acted in the dialog); nothing:
+    // Cancel.
+    void answerTextDialog(std::optional<QString> text, std::function<void(QDialog&)> more = {})
+    {
+        prompts.queueDialog([text, more](QDialog& d) {
+            auto* edit = d.findChild<QPlainTextEdit*>();
+            if (!text || !edit) {
+                d.findChild<QPushButton*>("CancelButton")->click();
+                return d.result();
+            }
+            edit->selectAll();
+            typeInto(edit, *text);
+            if (more)
+                more(d);
+            d.findChild<QPushButton*>("OKButton")->click();
+            return d.result();
+        });
     }
 
     QImage grab()

@@ -114,8 +114,8 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     // Texts ask for their text; cancelled or empty adds nothing.
     window->Execute("TOOL_TEXTOBJECT");
     const int before = room()->ChildCount();
-    prompts.queueText(std::nullopt);
-    prompts.queueText(QString("Buffet"));
+    answerTextDialog(std::nullopt);
+    answerTextDialog(QString("Buffet"));
     mouse(QEvent::MouseButtonPress, at);
     mouse(QEvent::MouseButtonRelease, at);
     EXPECT_EQ(room()->ChildCount(), before);
@@ -513,7 +513,7 @@ TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
     TOV_TextObject* text = TOV_TextObject::Create(300, 20, "Bar", "Arial", 12, {}, 0xFF000000, taLeftJustify);
     room()->AddChild(text);
     canvas->SelectObject(text, true);
-    prompts.queueText(QString("Cocktail bar"));
+    answerTextDialog(QString("Cocktail bar"));
     window->Execute("TEXT_PROPERTIES");
     EXPECT_EQ(text->EText(), "Cocktail bar");
     EXPECT_GT(text->EWidth(), 40);
@@ -522,10 +522,10 @@ TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
     canvas->ClearSelection();
     rightClick(canvas, centre(seat));
     const int labels = seat->LabelCount();
-    prompts.queueText(std::nullopt);
+    answerTextDialog(std::nullopt);
     EXPECT_FALSE(window->AddObjectLabel());
     EXPECT_EQ(seat->LabelCount(), labels);
-    prompts.queueText(QString("Wheelchair"));
+    answerTextDialog(QString("Wheelchair"));
     ASSERT_TRUE(window->AddObjectLabel());
     ASSERT_EQ(seat->LabelCount(), labels + 1);
     auto* label = dynamic_cast<TOV_LabelObject*>(seat->LabelAt(labels));
