@@ -970,6 +970,9 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         return false;
     }
     check.close();
+    // Every guest goes: the windows let go of what they edit first.
+    if (!releaseEditors())
+        return false;
     try {
         event->GuestList()->Clear();
         event->GuestList()->LoadData(file);

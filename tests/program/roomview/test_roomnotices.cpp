@@ -101,27 +101,32 @@ protected:
 TEST_F(TwoRoomWindowsTest, DeletingATableWithItsSelectedInfoLabel)
 {
     TRoomCanvas* c = designer->Canvas();
-    TOV_Table* table = seatedTables().value(0);
-    ASSERT_NE(table, nullptr);
-    // The table with an info label, both selected: a click on the table, a
-    // shift-click on the label where it is drawn.
-    auto* label = dynamic_cast<TOV_LabelObject*>(table->AddObjectLabel());
-    ASSERT_NE(label, nullptr);
-    label->SetEText(QStringLiteral("Table info"));
-    settle();
-    click(c, centreIn(c, table));
-    const TRectF drawn = label->DrawRect();
-    const QPoint onLabel = c->ViewToScreen(
-        QPoint(static_cast<int>(drawn.X + drawn.Width / 2), static_cast<int>(drawn.Y + drawn.Height / 2)));
-    click(c, onLabel, Qt::ShiftModifier);
-    ASSERT_TRUE(c->Selection().contains(table));
-    ASSERT_TRUE(c->Selection().contains(label)) << "the label is selected beside its table";
-    const int tables = room()->TableCount();
+    QList<TOV_Table*> tables = seatedTables();
+    ASSERT_GE(tables.size(), 2);
+    // Each table with an info label, both selected by clicks (the label
+    // where it is drawn): the table first, then the label, and the other
+    // way round.
+    for (const bool tableFirst : {true, false}) {
+        TOV_Table* table = tables[tableFirst ? 0 : 1];
+        auto* label = dynamic_cast<TOV_LabelObject*>(table->AddObjectLabel());
+        ASSERT_NE(label, nullptr);
+        label->SetEText(QStringLiteral("Table info"));
+        settle();
+        const TRectF drawn = label->DrawRect();
+        const QPoint onLabel = c->ViewToScreen(
+            QPoint(static_cast<int>(drawn.X + drawn.Width / 2), static_cast<int>(drawn.Y + drawn.Height / 2)));
+        const QPoint onTable = centreIn(c, table);
+        click(c, tableFirst ? onTable : onLabel);
+        click(c, tableFirst ? onLabel : onTable, Qt::ShiftModifier);
+        ASSERT_TRUE(c->Selection().contains(table));
+        ASSERT_TRUE(c->Selection().contains(label)) << "the label is selected beside its table";
+        const int count = room()->TableCount();
 
-    press(c, Qt::Key_Delete);
-    EXPECT_EQ(room()->TableCount(), tables - 1);
-    EXPECT_TRUE(c->Selection().isEmpty());
-    settle();
+        press(c, Qt::Key_Delete);
+        EXPECT_EQ(room()->TableCount(), count - 1);
+        EXPECT_TRUE(c->Selection().isEmpty());
+        settle();
+    }
 }
 
 TEST_F(TwoRoomWindowsTest, GroupingInOneWindowFreesWhatTheOtherHasSelected)
