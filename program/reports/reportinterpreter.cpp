@@ -5,6 +5,7 @@
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "event/reportlist.h"
+#include "event/sortvalues.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -18,7 +19,6 @@
 #include "rooms/roomobject.h"
 #include "rooms/userobjects.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QImage>
 #include <QLocale>
@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace ovreports;
 
 namespace {
 
@@ -147,8 +149,7 @@ void TOV_DocCommand::RunForEach()
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
         if (Expanded(QStringLiteral("sorted")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const TSortValueCollator collator;
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 return collator.compare(tables[a]->ETableSortID(), tables[b]->ETableSortID()) < 0;
             });
@@ -196,6 +197,8 @@ void TOV_DocCommand::RunFor()
     if (increment == 0)
         return;
     for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
+        if (!FDocument->TakeLoopPass())
+            break;
         if (TGenericDataSet* ds = FDocument->ReportData())
             ds->SetField(var, QString::number(counter));
         FControlFlags = cfNone;
@@ -401,6 +404,8 @@ QByteArray TOV_Document::RunToPgx()
 {
     auto& dll = OVLayoutDLL();
     ResetRunState();
+    FErrors.clear();
+    FLoopPasses = 0;
     const lyt_dochandle handle = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
     if (!handle)
         return {};
