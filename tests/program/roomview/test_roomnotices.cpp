@@ -203,35 +203,49 @@ TEST_F(TwoRoomWindowsTest, TheToolBarsRotateAndMirrorActOnTheSelectedTable)
     TOV_Table* a = tables[0];
     TOV_Table* b = tables[1];
     TRoomCanvas* c = designer->Canvas();
-    auto turns = [](TOV_Table* t) { return t->CreationParams().rotate; };
-    const int aTurns = turns(a);
-    const int bTurns = turns(b);
+    // How a table is turned and where its seats stand: every command
+    // changes one of them.
+    auto places = [](TOV_Table* t) {
+        QList<QPair<int, int>> found{qMakePair(t->CreationParams().rotate, 0)};
+        for (int i = 0; i < t->SeatCount(); ++i)
+            found << qMakePair(t->GetNthSeat(i)->ERect().left, t->GetNthSeat(i)->ERect().top);
+        return found;
+    };
 
-    // A right click on a opens the context menu, which is closed again; a
-    // left click selects b; the tool bar's button turns b.
-    click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
-    QApplication::processEvents();
-    ASSERT_EQ(c->ContextMenuObject(), a);
-    for (QMenu* menu : designer->findChildren<QMenu*>())
+    for (const char* name : {"ROTATE_RIGHT", "MIRROR_H", "MIRROR_V"}) {
+        SCOPED_TRACE(name);
+        const QString command = QString::fromLatin1(name);
+        const auto aBefore = places(a);
+        const auto bBefore = places(b);
+
+        // A right click on a opens the context menu, which is closed again;
+        // a left click selects b; the tool bar's button acts on b.
+        click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
+        QApplication::processEvents();
+        ASSERT_EQ(c->ContextMenuObject(), a);
+        for (QMenu* menu : designer->findChildren<QMenu*>())
+            menu->close();
+        QApplication::processEvents();
+        click(c, centreIn(c, b));
+        ASSERT_EQ(c->Selection(), QList<TOV_Object*>{b});
+        clickToolButton(designer.get(), command);
+        const auto bAfter = places(b);
+        EXPECT_NE(bAfter, bBefore);
+        EXPECT_EQ(places(a), aBefore);
+
+        // From the context menu the command acts on the table it was opened
+        // on.
+        click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
+        QApplication::processEvents();
+        QMenu* menu = nullptr;
+        for (QMenu* m : designer->findChildren<QMenu*>())
+            if (m->isVisible() && m->actions().contains(designer->Command(command)))
+                menu = m;
+        ASSERT_NE(menu, nullptr) << "the designer's context menu holds the command";
+        designer->Command(command)->trigger();
         menu->close();
-    QApplication::processEvents();
-    click(c, centreIn(c, b));
-    ASSERT_EQ(c->Selection(), QList<TOV_Object*>{b});
-    clickToolButton(designer.get(), QStringLiteral("ROTATE_RIGHT"));
-    EXPECT_EQ(turns(b), (bTurns + 1) % 4);
-    EXPECT_EQ(turns(a), aTurns);
-
-    // From the context menu the command acts on the table it was opened on.
-    click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
-    QApplication::processEvents();
-    QMenu* menu = nullptr;
-    for (QMenu* m : designer->findChildren<QMenu*>())
-        if (m->isVisible() && m->actions().contains(designer->Command(QStringLiteral("ROTATE_RIGHT"))))
-            menu = m;
-    ASSERT_NE(menu, nullptr) << "the designer's context menu holds ROTATE_RIGHT";
-    designer->Command(QStringLiteral("ROTATE_RIGHT"))->trigger();
-    menu->close();
-    QApplication::processEvents();
-    EXPECT_EQ(turns(a), (aTurns + 1) % 4);
-    EXPECT_EQ(turns(b), (bTurns + 1) % 4);
+        QApplication::processEvents();
+        EXPECT_NE(places(a), aBefore);
+        EXPECT_EQ(places(b), bAfter);
+    }
 }
