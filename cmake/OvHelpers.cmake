@@ -33,19 +33,6 @@ function(ov_static_library name)
   target_include_directories(${name} PUBLIC ${A_INCLUDES})
 endfunction()
 
-# ov_link_cycle(<libs>...): every library of the list may call every other.
-# The linker sees the cycle often enough to resolve it.
-function(ov_link_cycle)
-  foreach(a IN LISTS ARGN)
-    set_target_properties(${a} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
-    foreach(b IN LISTS ARGN)
-      if(NOT a STREQUAL b)
-        target_link_libraries(${a} PUBLIC ${b})
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-
 # ov_add_gtest(<name> SOURCES_DIR <dir> LIBS <libs>... [GUI] [QT_MAIN] [LABELS <l>...] [RESOURCE_LOCK <name>])
 # One GoogleTest executable of every source in a test folder. GUI tests get
 # the label "gui" and run on Qt's offscreen platform; all others get "nongui"
@@ -84,11 +71,10 @@ function(ov_add_gtest name)
   endif()
   if(A_GUI)
     set(labels gui ${A_LABELS})
-    set(env "QT_QPA_PLATFORM=offscreen")
   else()
     set(labels nongui ${A_LABELS})
-    set(env "QT_QPA_PLATFORM=offscreen")
   endif()
+  set(env "QT_QPA_PLATFORM=offscreen")
   # RESOURCE_LOCK: tests that share something outside (a printer queue and
   # its output folder) never run at the same time.
   set(lock)

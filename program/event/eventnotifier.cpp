@@ -49,20 +49,22 @@ QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
     return links;
 }
 
+void TEventNotices::follow(QList<QMetaObject::Connection>& links, TEventNotifier*& followed, TEventNotifier* source)
+{
+    for (const QMetaObject::Connection& c : links)
+        disconnect(c);
+    followed = source;
+    links = passOn(source);
+}
+
 void TEventNotices::FollowEvent(TEventDataset* event)
 {
-    for (const QMetaObject::Connection& c : FEventLinks)
-        disconnect(c);
     FEvent = event;
-    FEventSource = event ? event->Notifier() : nullptr;
-    FEventLinks = passOn(FEventSource);
+    follow(FEventLinks, FEventSource, event ? event->Notifier() : nullptr);
 }
 
 void TEventNotices::FollowRoles(TRoleConfig* roles)
 {
-    for (const QMetaObject::Connection& c : FRoleLinks)
-        disconnect(c);
     FRoles = roles;
-    FRoleSource = roles ? roles->Notifier() : nullptr;
-    FRoleLinks = passOn(FRoleSource);
+    follow(FRoleLinks, FRoleSource, roles ? roles->Notifier() : nullptr);
 }

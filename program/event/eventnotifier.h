@@ -92,6 +92,8 @@ public:
 
 private:
     QList<QMetaObject::Connection> passOn(TEventNotifier* source);
+    // Passes on `source`'s notices instead of `followed`'s.
+    void follow(QList<QMetaObject::Connection>& links, TEventNotifier*& followed, TEventNotifier* source);
 
     TEventDataset* FEvent = nullptr;
     TRoleConfig* FRoles = nullptr;

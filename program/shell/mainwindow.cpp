@@ -2,8 +2,8 @@
 
 #include "event/defaulter.h"
 #include "event/eventdata.h"
-#include "event/fields.h"
 #include "event/eventnotifier.h"
+#include "event/fields.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
@@ -1016,6 +1016,9 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         return false;
     }
     check.close();
+    // Every guest goes: the windows let go of what they edit first.
+    if (!releaseEditors())
+        return false;
     try {
         event->GuestList()->Clear();
         event->GuestList()->LoadData(file);

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     QList<TOV_Table*> tables = tablesWithGuests(room());
     ASSERT_GE(tables.size(), 2);
     TOV_Table* table = tables[0];
@@ -115,7 +115,7 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
 
 TEST_F(NoticeTest, GroupingAndUngroupingAnnounceOnlyWhatGoes)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     QList<TOV_Table*> tables = tablesWithGuests(room());
     ASSERT_GE(tables.size(), 2);
     TOV_Object* a = tables[0];
@@ -161,7 +161,7 @@ TEST_F(NoticeTest, GroupingAndUngroupingAnnounceOnlyWhatGoes)
 
 TEST_F(NoticeTest, RebuildingATableAnnouncesTheSeatsItDrops)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     TOV_Table* table = nullptr;
     for (TOV_Table* t : tablesWithGuests(room()))
         if (!table && t->TableShape() == tsRECT)
@@ -180,7 +180,7 @@ TEST_F(NoticeTest, RebuildingATableAnnouncesTheSeatsItDrops)
 
 TEST_F(NoticeTest, ARoomThatGoesAnnouncesItselfAndItsTables)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     TOV_Group* r = room();
     QList<TOV_Object*> tables;
     r->GetTables(tables);
@@ -196,7 +196,7 @@ TEST_F(NoticeTest, ARoomThatGoesAnnouncesItselfAndItsTables)
 
 TEST_F(NoticeTest, GuestsAreAnnouncedWhileWholeAlsoWhileAFileIsRead)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     QList<TOV_Guest*> going;
     QStringList keysThen;
     QList<TOV_Guest*> changed;
@@ -233,7 +233,7 @@ TEST_F(NoticeTest, GuestsAreAnnouncedWhileWholeAlsoWhileAFileIsRead)
 
 TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     TGroupList* groups = event->GroupList();
     TOV_GuestGroup* group = groups->GroupAt(0);
     ASSERT_NE(group, nullptr);
@@ -294,7 +294,7 @@ TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
 
 TEST_F(NoticeTest, TheNoticesFollowTheOpenEventAndItsRooms)
 {
-    QObject scope; // the test\'s connections end with it
+    QObject scope; // the test's connections end with it
     TEventDataset* first = event.get();
     EXPECT_EQ(notices.FollowedEvent(), first);
     // A new event: the old one's guests are announced as it goes, then the

@@ -101,27 +101,32 @@ protected:
 TEST_F(TwoRoomWindowsTest, DeletingATableWithItsSelectedInfoLabel)
 {
     TRoomCanvas* c = designer->Canvas();
-    TOV_Table* table = seatedTables().value(0);
-    ASSERT_NE(table, nullptr);
-    // The table with an info label, both selected: a click on the table, a
-    // shift-click on the label where it is drawn.
-    auto* label = dynamic_cast<TOV_LabelObject*>(table->AddObjectLabel());
-    ASSERT_NE(label, nullptr);
-    label->SetEText(QStringLiteral("Table info"));
-    settle();
-    click(c, centreIn(c, table));
-    const TRectF drawn = label->DrawRect();
-    const QPoint onLabel = c->ViewToScreen(
-        QPoint(static_cast<int>(drawn.X + drawn.Width / 2), static_cast<int>(drawn.Y + drawn.Height / 2)));
-    click(c, onLabel, Qt::ShiftModifier);
-    ASSERT_TRUE(c->Selection().contains(table));
-    ASSERT_TRUE(c->Selection().contains(label)) << "the label is selected beside its table";
-    const int tables = room()->TableCount();
+    QList<TOV_Table*> tables = seatedTables();
+    ASSERT_GE(tables.size(), 2);
+    // Each table with an info label, both selected by clicks (the label
+    // where it is drawn): the table first, then the label, and the other
+    // way round.
+    for (const bool tableFirst : {true, false}) {
+        TOV_Table* table = tables[tableFirst ? 0 : 1];
+        auto* label = dynamic_cast<TOV_LabelObject*>(table->AddObjectLabel());
+        ASSERT_NE(label, nullptr);
+        label->SetEText(QStringLiteral("Table info"));
+        settle();
+        const TRectF drawn = label->DrawRect();
+        const QPoint onLabel = c->ViewToScreen(
+            QPoint(static_cast<int>(drawn.X + drawn.Width / 2), static_cast<int>(drawn.Y + drawn.Height / 2)));
+        const QPoint onTable = centreIn(c, table);
+        click(c, tableFirst ? onTable : onLabel);
+        click(c, tableFirst ? onLabel : onTable, Qt::ShiftModifier);
+        ASSERT_TRUE(c->Selection().contains(table));
+        ASSERT_TRUE(c->Selection().contains(label)) << "the label is selected beside its table";
+        const int count = room()->TableCount();
 
-    press(c, Qt::Key_Delete);
-    EXPECT_EQ(room()->TableCount(), tables - 1);
-    EXPECT_TRUE(c->Selection().isEmpty());
-    settle();
+        press(c, Qt::Key_Delete);
+        EXPECT_EQ(room()->TableCount(), count - 1);
+        EXPECT_TRUE(c->Selection().isEmpty());
+        settle();
+    }
 }
 
 TEST_F(TwoRoomWindowsTest, GroupingInOneWindowFreesWhatTheOtherHasSelected)
@@ -198,35 +203,49 @@ TEST_F(TwoRoomWindowsTest, TheToolBarsRotateAndMirrorActOnTheSelectedTable)
     TOV_Table* a = tables[0];
     TOV_Table* b = tables[1];
     TRoomCanvas* c = designer->Canvas();
-    auto turns = [](TOV_Table* t) { return t->CreationParams().rotate; };
-    const int aTurns = turns(a);
-    const int bTurns = turns(b);
+    // How a table is turned and where its seats stand: every command
+    // changes one of them.
+    auto places = [](TOV_Table* t) {
+        QList<QPair<int, int>> found{qMakePair(t->CreationParams().rotate, 0)};
+        for (int i = 0; i < t->SeatCount(); ++i)
+            found << qMakePair(t->GetNthSeat(i)->ERect().left, t->GetNthSeat(i)->ERect().top);
+        return found;
+    };
 
-    // A right click on a opens the context menu, which is closed again; a
-    // left click selects b; the tool bar's button turns b.
-    click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
-    QApplication::processEvents();
-    ASSERT_EQ(c->ContextMenuObject(), a);
-    for (QMenu* menu : designer->findChildren<QMenu*>())
+    for (const char* name : {"ROTATE_RIGHT", "MIRROR_H", "MIRROR_V"}) {
+        SCOPED_TRACE(name);
+        const QString command = QString::fromLatin1(name);
+        const auto aBefore = places(a);
+        const auto bBefore = places(b);
+
+        // A right click on a opens the context menu, which is closed again;
+        // a left click selects b; the tool bar's button acts on b.
+        click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
+        QApplication::processEvents();
+        ASSERT_EQ(c->ContextMenuObject(), a);
+        for (QMenu* menu : designer->findChildren<QMenu*>())
+            menu->close();
+        QApplication::processEvents();
+        click(c, centreIn(c, b));
+        ASSERT_EQ(c->Selection(), QList<TOV_Object*>{b});
+        clickToolButton(designer.get(), command);
+        const auto bAfter = places(b);
+        EXPECT_NE(bAfter, bBefore);
+        EXPECT_EQ(places(a), aBefore);
+
+        // From the context menu the command acts on the table it was opened
+        // on.
+        click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
+        QApplication::processEvents();
+        QMenu* menu = nullptr;
+        for (QMenu* m : designer->findChildren<QMenu*>())
+            if (m->isVisible() && m->actions().contains(designer->Command(command)))
+                menu = m;
+        ASSERT_NE(menu, nullptr) << "the designer's context menu holds the command";
+        designer->Command(command)->trigger();
         menu->close();
-    QApplication::processEvents();
-    click(c, centreIn(c, b));
-    ASSERT_EQ(c->Selection(), QList<TOV_Object*>{b});
-    clickToolButton(designer.get(), QStringLiteral("ROTATE_RIGHT"));
-    EXPECT_EQ(turns(b), (bTurns + 1) % 4);
-    EXPECT_EQ(turns(a), aTurns);
-
-    // From the context menu the command acts on the table it was opened on.
-    click(c, centreIn(c, a), Qt::NoModifier, Qt::RightButton);
-    QApplication::processEvents();
-    QMenu* menu = nullptr;
-    for (QMenu* m : designer->findChildren<QMenu*>())
-        if (m->isVisible() && m->actions().contains(designer->Command(QStringLiteral("ROTATE_RIGHT"))))
-            menu = m;
-    ASSERT_NE(menu, nullptr) << "the designer's context menu holds ROTATE_RIGHT";
-    designer->Command(QStringLiteral("ROTATE_RIGHT"))->trigger();
-    menu->close();
-    QApplication::processEvents();
-    EXPECT_EQ(turns(a), (aTurns + 1) % 4);
-    EXPECT_EQ(turns(b), (bTurns + 1) % 4);
+        QApplication::processEvents();
+        EXPECT_NE(places(a), aBefore);
+        EXPECT_EQ(places(b), bAfter);
+    }
 }
