@@ -2,6 +2,7 @@
 
 #include "roomview/roomprint.h"
 
+#include "dynforms/fieldkinds.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "foundation/dataset.h"
@@ -465,7 +466,9 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     for (int i = 0; i < set.Count(); ++i)
         req.values.append({set.NameAt(i), set.ValueAt(i)});
     req.extraActions = {FPrintConfig, FPrintWidthChange};
-    req.renderProvider = this;
+    req.renderProc = [self = QPointer<TRoomPrinter>(this)](const QString& id) {
+        return self ? self->RenderProc(id) : TdynamicFrame::TGetRenderProc();
+    };
     if (!ov::Prompts().promptForm(req))
         return false;
     for (const auto& [name, value] : req.values)
@@ -755,9 +758,11 @@ TdynamicFrame::TGetRenderProc TRoomPrinter::RenderProc(const QString& renderId)
 {
     if (renderId.compare(QLatin1String("ROOMPRT_PREVIEW"), Qt::CaseInsensitive) != 0)
         return {};
-    return [self = QPointer<TRoomPrinter>(this)](QPainter& g, const QRect& area, TdynamicFrame* frame) {
-        if (self && frame && frame->LocalFormData())
-            self->RenderPrintPreview(g, area, *frame->LocalFormData());
+    return [self = QPointer<TRoomPrinter>(this)](QPainter& g, const QRect& rect, QWidget* area) {
+        const auto* renderArea = dynamic_cast<TRenderArea*>(area);
+        TGenericDataSet* values = renderArea ? renderArea->GetFormDataset() : nullptr;
+        if (self && values)
+            self->RenderPrintPreview(g, rect, *values);
     };
 }
 
