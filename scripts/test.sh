@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what Orvanel needs, builds everything and runs every test: the
-# release build with all tests, then the sanitizer build with the tests that
-# need no widgets. Run as root on Debian 12.
+# release build with all tests, then the same tests once more in random order
+# with twice the jobs (tests that share a folder or file race there), then the
+# sanitizer build with all tests, the windows' included. Run as root on
+# Debian 12; prints how long each step took.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,6 +13,13 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
+started=$(date +%s)
+step_started=$started
+step() { # step NAME: how long the step before took
+  now=$(date +%s)
+  echo "time: $1 $((now - step_started)) s"
+  step_started=$now
+}
 
 # The sources' format (.clang-format; scripts/format.sh applies it).
 # OV_CHECK_FORMAT=0 skips the check.
@@ -22,18 +31,56 @@ fi
 # sanitizer misjudges.
 ./scripts/check-sources.sh || status=1
 
-# A CUPS scheduler with a PDF queue for the printing test (no systemd needed).
-cups_env=$(./scripts/start-cups.sh) || { echo "warning: CUPS could not be started; the printing test fails"; cups_env=""; }
-for kv in $cups_env; do export "$kv"; done
-# As root the printing test must find the queue; elsewhere it may skip.
+# The services the tests need, each one the test run's own, never the
+# machine's. A start script gets a folder below build/services, starts its
+# service there, prints the settings the tests read (NAME=value lines) and
+# leaves FOLDER/stop, which runs when this script ends. A service is one
+# start_service line.
+services="$PWD/build/services"
+stop_services() {
+  for stop in "$services"/*/stop; do
+    [ -x "$stop" ] && "$stop"
+  done
+  return 0
+}
+trap stop_services EXIT
+trap 'exit 130' INT TERM
+start_service() { # start_service NAME SCRIPT
+  if settings=$("$2" "$services/$1"); then
+    old_ifs=$IFS
+    IFS='
+'
+    for kv in $settings; do export "$kv"; done
+    IFS=$old_ifs
+  else
+    echo "warning: $1 could not be started; the tests that need it fail"
+  fi
+}
+# Services an interrupted run left go first.
+stop_services
+rm -rf "$services"
+mkdir -p "$services"
+# The printing tests' scheduler with a PDF queue.
+start_service cups ./scripts/start-cups.sh
+# As root the printing tests must find the queue; elsewhere they may skip.
 [ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1
+step "checks and services"
 
-cmake --preset release >/dev/null
+# The release build also checks that no class or enum of the program is
+# defined twice (OV_ODR_CHECK).
+cmake --preset release -DOV_ODR_CHECK=ON >/dev/null
 cmake --build --preset release -j "$jobs"
+step "release build"
 ctest --preset release -j "$jobs" || status=1
+step "release tests"
+ctest --preset release -j $((2 * jobs)) --schedule-random || status=1
+step "release tests in random order"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
+step "sanitizer build"
 ctest --preset asan -j "$jobs" || status=1
+step "sanitizer tests"
 
+echo "time: all $(($(date +%s) - started)) s"
 exit $status

@@ -20,7 +20,6 @@
 #include <vector>
 
 class TOV_Form;
-class TOV_FormCommand;
 
 // Receives the form elements of a running program (the dynamic frame).
 class TFormEventSink {
@@ -30,6 +29,13 @@ public:
     virtual void OVFormsCharData(const QString& text) = 0;
     virtual void OVFormsEndElement(const QString& name) = 0;
 };
+
+// The command tree of a form program. Its names are the forms' own: the
+// report templates have a command tree of the same shape and names
+// (reports/reportdocument.h), and one program holds both.
+namespace ovforms {
+
+class TOV_FormCommand;
 
 enum TControlFlag : unsigned { cfNone = 0, cfBreak = 1, cfContinue = 2 };
 
@@ -84,6 +90,8 @@ public:
     QString FCachedFormName;
 };
 
+} // namespace ovforms
+
 class TOV_Form {
 public:
     static constexpr int kMaxIncludeDepth = 16;
@@ -98,15 +106,15 @@ public:
     void Execute(TFormEventSink* frame);
 
     // Parses `text` with `parent` as the current command (nullptr: top).
-    void Parse(const QString& text, TOV_FormCommand* parent);
+    void Parse(const QString& text, ovforms::TOV_FormCommand* parent);
 
-    TOV_FormCommand* Root() const { return FFormRoot.get(); }
+    ovforms::TOV_FormCommand* Root() const { return FFormRoot.get(); }
     const QStringList& Errors() const { return FErrors; }
 
-    void SetRoot(std::unique_ptr<TOV_FormCommand> root);
+    void SetRoot(std::unique_ptr<ovforms::TOV_FormCommand> root);
 
-    std::unique_ptr<TOV_FormCommand> FFormRoot;
-    std::vector<std::unique_ptr<TOV_FormCommand>> FOldRoots;
+    std::unique_ptr<ovforms::TOV_FormCommand> FFormRoot;
+    std::vector<std::unique_ptr<ovforms::TOV_FormCommand>> FOldRoots;
     TFormEventSink* FDynamicFrame = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;

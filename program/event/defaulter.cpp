@@ -70,7 +70,7 @@ void TOV_DefCommand::ExecuteOther()
 {
     if (!FCommandList.empty()) {
         FControlFlags = {};
-        ExecuteChildren({cfBreak, cfContinue});
+        ExecuteChildren({ovscripts::cfBreak, ovscripts::cfContinue});
         return;
     }
     TGenericDataSet* ds = FDefaulting->DataSet();

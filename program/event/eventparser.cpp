@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -1025,22 +1026,103 @@ std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
     return std::unique_ptr<TOV_Object>(first);
 }
 
-void ParseReportXml(const QByteArray& text)
+namespace {
+
+// What a report file brings into the open event: its reports with their
+// settings, nothing else. Every other element of the event vocabulary
+// (guests, groups, roles, rooms, event data) is skipped with its content, so
+// that such a file cannot change the event.
+class TReportFileFilter : public ov::XmlHandler {
+public:
+    explicit TReportFileFilter(TEventParser& parser) : FParser(parser) {}
+
+    void attribute(const QString& name, const QString& value) override { FAttributes.append({name, value}); }
+    void startElement(const QString& name) override
+    {
+        const QList<QPair<QString, QString>> attributes = std::exchange(FAttributes, {});
+        if (FSkipDepth > 0 || !Taken(name.toLower())) {
+            ++FSkipDepth;
+            return;
+        }
+        FPath.append(name.toLower());
+        for (const auto& a : attributes)
+            FParser.attribute(a.first, a.second);
+        FParser.startElement(name);
+    }
+    void characters(const QString& text) override
+    {
+        if (FSkipDepth == 0)
+            FParser.characters(text);
+    }
+    void endElement(const QString& name) override
+    {
+        if (FSkipDepth > 0) {
+            --FSkipDepth;
+            return;
+        }
+        FPath.removeLast();
+        FParser.endElement(name);
+    }
+
+private:
+    // orvanel-report > [reports >] report > report-data > the settings.
+    bool Taken(const QString& key) const
+    {
+        const QString parent = FPath.isEmpty() ? QString() : FPath.last();
+        if (FPath.contains(QLatin1String("report-data")))
+            return true;
+        if (parent.isEmpty())
+            return key == QLatin1String("orvanel-report");
+        if (parent == QLatin1String("orvanel-report"))
+            return key == QLatin1String("report") || key == QLatin1String("reports");
+        if (parent == QLatin1String("reports"))
+            return key == QLatin1String("report");
+        return parent == QLatin1String("report") && key == QLatin1String("report-data");
+    }
+
+    TEventParser& FParser;
+    QList<QPair<QString, QString>> FAttributes;
+    QStringList FPath;
+    int FSkipDepth = 0;
+};
+
+} // namespace
+
+int ParseReportXml(const QByteArray& text)
 {
     QString error;
     if (!WellFormed(text, &error))
         throw EEventFileError(error);
     TOVMainForm* mf = MainForm();
     TEventDataset* ev = mf ? mf->FEventData() : nullptr;
-    const int before = ev ? ev->ReportList()->Count() : 0;
+    if (!ev)
+        return 0;
+    TReportList* reports = ev->ReportList();
+    const int before = reports->Count();
     TEventParser parser(ev);
-    parser.Parse(text);
-    if (ev) {
-        for (int i = before; i < ev->ReportList()->Count(); ++i)
-            ev->ReportList()->ReportAt(i)->AddView();
-        if (ev->ReportList()->Count() > before)
-            mf->SetEModified(true);
+    TReportFileFilter filter(parser);
+    ov::XmlReader reader;
+    try {
+        if (!reader.parse(text, filter)) {
+            const ov::XmlError e = reader.firstError();
+            throw EEventFileError(QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message));
+        }
+    } catch (const EOvError& e) {
+        // Nothing of a refused file stays.
+        while (reports->Count() > before)
+            reports->RemoveReport(reports->ReportAt(reports->Count() - 1));
+        if (dynamic_cast<const EEventFileError*>(&e))
+            throw;
+        throw EEventFileError(QStringLiteral("line %1, column %2: %3")
+                                  .arg(reader.lineNumber())
+                                  .arg(reader.columnNumber())
+                                  .arg(e.message()));
     }
+    for (int i = before; i < reports->Count(); ++i)
+        reports->ReportAt(i)->AddView();
+    if (reports->Count() > before)
+        mf->SetEModified(true);
+    return reports->Count() - before;
 }
 
 void ParseXmlIntoGroup(TOV_Group* group, const QByteArray& text)

@@ -259,9 +259,11 @@ std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text);
 // The first object of object XML (nullptr when none), detached and owned by
 // the caller. Throws EEventFileError.
 std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text);
-// A report file: its report is added to the main window's open event.
-// Throws EEventFileError; nothing is added then.
-void ParseReportXml(const QByteArray& text);
+// A report file: its reports are added to the main window's open event;
+// the number added. Only report definitions are taken: anything else the
+// text holds (guests, groups, roles, rooms) is ignored. Throws
+// EEventFileError; nothing is added then.
+int ParseReportXml(const QByteArray& text);
 // Object XML (the clipboard's) read into the group. Throws EEventFileError;
 // the group is unchanged then.
 void ParseXmlIntoGroup(TOV_Group* group, const QByteArray& text);

@@ -25,8 +25,12 @@ namespace ov {
 class XmlHandler;
 }
 
+// The script files' own names: forms and report templates have control flags
+// of the same names, and one program holds all three.
+namespace ovscripts {
 enum TControlFlag : std::uint8_t { cfNone, cfBreak, cfContinue };
 using TControlFlags = TEnumSet<TControlFlag, std::uint8_t>;
+} // namespace ovscripts
 
 // A script file that could not be opened or read completely.
 class EScriptFileError : public EOvError {
@@ -109,7 +113,7 @@ public:
     QString Attribute(const QString& name) const { return ScriptAttribute(FAttribs, name); }
     int ChildCount() const { return static_cast<int>(FCommandList.size()); }
     NodeT* ChildAt(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
-    TControlFlags ControlFlags() const { return FControlFlags; }
+    ovscripts::TControlFlags ControlFlags() const { return FControlFlags; }
 
 protected:
     // attribs: the element's attributes as name=value lines.
@@ -121,12 +125,12 @@ protected:
 
     // Runs the children in order, stopping after a child once the own
     // flags hold one of `stopOn`.
-    void ExecuteChildren(TControlFlags stopOn);
+    void ExecuteChildren(ovscripts::TControlFlags stopOn);
 
     QString FCommand;
     QStringList FAttribs;
     std::vector<std::unique_ptr<NodeT>> FCommandList;
-    TControlFlags FControlFlags;
+    ovscripts::TControlFlags FControlFlags;
 
 private:
     friend NodeT;
@@ -143,7 +147,7 @@ private:
 void SetScriptField(const QString& var, TGenericDataSet* dataset, const QString& value);
 
 template <class NodeT, class CommandT>
-void TScriptCommand<NodeT, CommandT>::ExecuteChildren(TControlFlags stopOn)
+void TScriptCommand<NodeT, CommandT>::ExecuteChildren(ovscripts::TControlFlags stopOn)
 {
     for (const auto& child : FCommandList) {
         child->Execute();
@@ -155,7 +159,7 @@ void TScriptCommand<NodeT, CommandT>::ExecuteChildren(TControlFlags stopOn)
 template <class NodeT, class CommandT>
 void TScriptCommand<NodeT, CommandT>::Execute()
 {
-    const TControlFlags breakOrContinue{cfBreak, cfContinue};
+    const ovscripts::TControlFlags breakOrContinue{ovscripts::cfBreak, ovscripts::cfContinue};
     const auto* context = Self().ScriptContext();
     switch (ScriptCommandKind(FCommand)) {
     case TScriptCommandKind::Root:
@@ -166,8 +170,8 @@ void TScriptCommand<NodeT, CommandT>::Execute()
         FControlFlags = {};
         for (const auto& child : FCommandList) {
             child->Execute();
-            if (FControlFlags.contains(cfBreak)) {
-                FControlFlags.exclude(cfBreak);
+            if (FControlFlags.contains(ovscripts::cfBreak)) {
+                FControlFlags.exclude(ovscripts::cfBreak);
                 break;
             }
         }
@@ -203,7 +207,7 @@ template <class NodeT, class CommandT>
 void TScriptCommand<NodeT, CommandT>::SetBreak()
 {
     for (CommandT* node = &Self(); node; node = node->Owner()) {
-        node->FControlFlags.include(cfBreak);
+        node->FControlFlags.include(ovscripts::cfBreak);
         if (ScriptNameIs(node->FCommand, "select") || ScriptNameIs(node->FCommand, "for") ||
             ScriptNameIs(node->FCommand, "OV_Export"))
             break;
@@ -214,7 +218,7 @@ template <class NodeT, class CommandT>
 void TScriptCommand<NodeT, CommandT>::SetContinue()
 {
     for (CommandT* node = &Self(); node; node = node->Owner()) {
-        node->FControlFlags.include(cfContinue);
+        node->FControlFlags.include(ovscripts::cfContinue);
         if (node != &Self() && (ScriptNameIs(node->FCommand, "case") || ScriptNameIs(node->FCommand, "for")))
             break;
     }

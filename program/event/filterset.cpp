@@ -1,6 +1,7 @@
 #include "event/filterset.h"
 
 #include "event/defaulter.h"
+#include "event/sortvalues.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
@@ -8,10 +9,11 @@
 #include "rooms/guest.h"
 #include "rooms/seat.h"
 
-#include <QCollator>
 #include <QFileInfo>
 
 #include <algorithm>
+
+using namespace ovscripts;
 
 namespace {
 
@@ -288,8 +290,7 @@ TOV_Sorter::TOV_Sorter(const QString& sorterid, const QString& sortertype, const
 
 void TOV_Sorter::DoSort(QList<TOV_Guest*>& guestlist) const
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const TSortValueCollator collator;
     struct Item {
         TOV_Guest* guest;
         QString field;

@@ -37,6 +37,9 @@ class TOV_Seat;
 class TOV_Filter;
 class TOV_FilterCommand;
 
+// The filters' own operators: form fields and report lists have operators of
+// the same names.
+namespace ovscripts {
 enum TConditionOp : std::uint8_t {
     coAny,
     coEqual,
@@ -50,6 +53,7 @@ enum TConditionOp : std::uint8_t {
     coNotConfirmed,
     coCancelled,
 };
+} // namespace ovscripts
 
 // ---------------------------------------------------------------------------
 // Script nodes
@@ -93,12 +97,12 @@ public:
     // Parses a selection condition: a keyword or field, operator, value.
     void SetCondition(const QString& condition);
     const QString& FieldName() const { return FFieldName; }
-    TConditionOp Operator() const { return FOperator; }
+    ovscripts::TConditionOp Operator() const { return FOperator; }
     const QString& FieldValue() const { return FFieldValue; }
 
 private:
     QString FFieldName;
-    TConditionOp FOperator = coAny;
+    ovscripts::TConditionOp FOperator = ovscripts::coAny;
     QString FFieldValue;
 };
 
@@ -214,8 +218,8 @@ public:
     TGuestSortAction* Action() const { return FAction; }
     void SetAction(TGuestSortAction* action) { FAction = action; }
 
-    // Sorts by the field (locale-aware, without regard to case) in the
-    // sorter's order; equal fields by ascending guest key.
+    // Sorts by the field (TSortValueCollator) in the sorter's order; equal
+    // fields by ascending guest key.
     void DoSort(QList<TOV_Guest*>& guestlist) const;
 
 private:

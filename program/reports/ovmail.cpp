@@ -24,6 +24,12 @@ QString TrimBlanks(const QString& s)
     return s.mid(a, b - a);
 }
 
+QString InvalidAddressText(const QString& entry)
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_INVALID_ADDRESS"),
+                            QStringLiteral("%s is no e-mail address."), {entry});
+}
+
 // A name that is safe as a file name in the private folder.
 QString SafeFileName(const QString& name)
 {
@@ -32,6 +38,25 @@ QString SafeFileName(const QString& name)
     if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
         n = QStringLiteral("attachment");
     return n;
+}
+
+// The address of a recipient entry as xdg-email may take it: a "mailto:"
+// address gives only its address part, so that fields of its own
+// ("?attach=...&bcc=...") never reach the mail client; empty when nothing
+// is left or it would read as an option.
+QString AddressPart(const QString& entry)
+{
+    QString name, address;
+    SplitMailAddress(entry, name, address);
+    static const QString scheme = QStringLiteral("mailto:");
+    if (address.startsWith(scheme, Qt::CaseInsensitive)) {
+        address = address.mid(scheme.size());
+        address = QUrl::fromPercentEncoding(address.left(address.indexOf(u'?')).toUtf8());
+    }
+    address = TrimBlanks(address);
+    if (address.startsWith(u'-') || address.startsWith(scheme, Qt::CaseInsensitive))
+        return {};
+    return address;
 }
 
 } // namespace
@@ -136,10 +161,9 @@ int TMailSender::Send(const QString& rcptTo, const QString& rcptCc, const QStrin
     QStringList cc;
     CountMailAddresses(rcptCc, &cc);
     for (const QString& c : cc) {
-        QString name, address;
-        SplitMailAddress(c, name, address);
-        if (address.startsWith(u'-'))
-            return fail(QStringLiteral("Invalid address %1").arg(address), QString());
+        const QString address = AddressPart(c);
+        if (address.isEmpty())
+            return fail(InvalidAddressText(c), QString());
         args << QStringLiteral("--cc") << address;
     }
     if (!subject.isEmpty())
@@ -168,12 +192,9 @@ int TMailSender::Send(const QString& rcptTo, const QString& rcptCc, const QStrin
     QStringList to;
     CountMailAddresses(rcptTo, &to);
     for (const QString& t : to) {
-        QString name, address;
-        SplitMailAddress(t, name, address);
-        // xdg-email reads a leading "-" as an option: such an address is no
-        // address.
-        if (address.startsWith(u'-'))
-            return fail(QStringLiteral("Invalid address %1").arg(address), QString());
+        const QString address = AddressPart(t);
+        if (address.isEmpty())
+            return fail(InvalidAddressText(t), QString());
         args << address;
     }
     QProcess p;

@@ -395,11 +395,12 @@ QBrush FillBrush(const TSVGGradientFill& gf, const QColor& fill, const QRectF& b
                                                           : QGradient::PadSpread);
     QBrush brush(gradient);
     if (gf.units == gu_boundingbox) {
-        // Bounding-box coordinates are thousandths of the path's box.
+        // Bounding-box coordinates are thousandths of the path's box: read
+        // as fractions above, they span the box once scaled by its size.
         QTransform t;
         t.translate(bounds.x(), bounds.y());
-        t.scale(bounds.width() * kUnit, bounds.height() * kUnit);
-        brush.setTransform(QTransform::fromScale(1, 1) * t);
+        t.scale(bounds.width(), bounds.height());
+        brush.setTransform(t);
     }
     return brush;
 }

@@ -83,6 +83,52 @@ void ShowError(const QString& captionKey, const QString& text)
                       ov::MessageKind::Error, 0, 2, ov::mbOK);
 }
 
+// The wait cursor while a report runs, taken back however the run ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The user's text of an error a report road raised.
+QString ErrorMessage(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const EOvError*>(&e))
+        return own->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Tells the user what the run of the document left out.
+void ShowRunErrors(const TOV_Document& document)
+{
+    if (document.Errors().isEmpty())
+        return;
+    ShowMessageDialog(
+        LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_RUN_ERRORS"),
+                         QStringLiteral("The report is not complete:\n%s"), {document.Errors().join(u'\n')}),
+        LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("REPORT_RUN_ERRORS"), QStringLiteral("Report")),
+        ov::MessageKind::Warning, 0, 2, ov::mbOK);
+}
+
+// Runs one road of the report (preview, PDF) under the wait cursor. An
+// error it raises is shown and gives false; what the run left out is shown
+// afterwards.
+bool RunRoad(TOV_Document& document, const std::function<bool()>& road)
+{
+    bool ok = false;
+    try {
+        TWaitCursor wait;
+        ok = road();
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("REPORT_RUN_FAILED"), ErrorMessage(e));
+        return false;
+    }
+    ShowRunErrors(document);
+    return ok;
+}
+
 // A name that is safe as a file name: no folder separators, no control
 // characters, not empty.
 QString FileNameOf(const QString& name)
@@ -286,11 +332,19 @@ void TPgxViewer::buildActions()
     addAction(
         QStringLiteral("DOC_LAST_PAGE"), QStringLiteral("DOC_LAST_PAGE"), 2, [this] { gotoPage(2); },
         pageUpdateForward);
-    addAction(QStringLiteral("ActionPrint"), QStringLiteral("ActionPrint"), 0, [this] { PrintReport(); });
-    addAction(QStringLiteral("SAVE_PDF"), QStringLiteral("SAVE_PDF"), 0, [this] { SaveAsPdf(); });
-    addAction(QStringLiteral("SEND_PDF"), QStringLiteral("SEND_PDF"), 0, [this] { SendAsPdf(); });
-    addAction(QStringLiteral("CONFIG_REPORT"), QStringLiteral("CONFIG_REPORT"), 0, [this] { ConfigureReport(); });
-    addAction(QStringLiteral("EXECUTE_REPORT"), QStringLiteral("EXECUTE_REPORT"), 0, [this] { ExecuteReport(); });
+    // A window without a report (a shared window whose report was removed)
+    // has nothing to print, save, send or set up.
+    auto withReport = [this](QAction* a) { a->setEnabled(FReport != nullptr); };
+    addAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("ActionPrint"), 0, [this] { PrintReport(); }, withReport);
+    addAction(
+        QStringLiteral("SAVE_PDF"), QStringLiteral("SAVE_PDF"), 0, [this] { SaveAsPdf(); }, withReport);
+    addAction(
+        QStringLiteral("SEND_PDF"), QStringLiteral("SEND_PDF"), 0, [this] { SendAsPdf(); }, withReport);
+    addAction(
+        QStringLiteral("CONFIG_REPORT"), QStringLiteral("CONFIG_REPORT"), 0, [this] { ConfigureReport(); }, withReport);
+    addAction(
+        QStringLiteral("EXECUTE_REPORT"), QStringLiteral("EXECUTE_REPORT"), 0, [this] { ExecuteReport(); }, withReport);
     QAction* rulers = addAction(QStringLiteral("SHOW_RULER"), QStringLiteral("SHOW_RULER"), 0, {});
     rulers->setCheckable(true);
     connect(rulers, &QAction::toggled, this, [this](bool on) {
@@ -414,6 +468,10 @@ void TPgxViewer::SetEReport(TOV_Report* report)
     FReport = report;
     FDocument.reset();
     FRan = false;
+    // The pages shown belong to the report that was shown: printing or
+    // saving must never give them out as another report's.
+    FPgxPainter->SetPgxData({});
+    SetECurrentPage(0);
     UpdateCaption();
     if (FMultiReportView)
         UpdateReportList();
@@ -480,32 +538,44 @@ TOV_Document* TPgxViewer::Document()
     if (!FDocument && FReport) {
         try {
             FDocument = CreateReportDocument(FReport);
-        } catch (const EOvError& e) {
-            ShowError(QStringLiteral("REPORT_PDF_FAILED"), e.message());
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("REPORT_RUN_FAILED"), ErrorMessage(e));
         }
     }
     return FDocument.get();
 }
 
+TOV_Document* TPgxViewer::ReportDocument()
+{
+    if (!FReport) {
+        ShowError(QStringLiteral("REPORT_NONE"),
+                  LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_NONE"),
+                                QStringLiteral("The window shows no report.")));
+        return nullptr;
+    }
+    return Document();
+}
+
 bool TPgxViewer::ExecuteReport()
 {
-    TOV_Document* document = Document();
+    TOV_Document* document = ReportDocument();
     if (!document)
         return false;
     FRan = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = FPgxPainter->SetPgxData(document->Execute());
-    QApplication::restoreOverrideCursor();
+    bool parsed = true;
+    const bool ran = RunRoad(*document, [&] {
+        parsed = FPgxPainter->SetPgxData(document->Execute());
+        return true;
+    });
+    // A failed run shows no pages: none of them would be the report's.
+    if (!ran)
+        FPgxPainter->SetPgxData({});
     resizePainter();
     SetECurrentPage(FCurrentPage);
     UpdateActions();
-    // What the template asked for and the run could not make is said (it
-    // also tells why a report came out without pages).
-    if (!document->RunErrors().isEmpty())
-        ShowWarningMessage(QStringLiteral("REPORT_RUN_ERRORS"), {document->RunErrors().join(u'\n')});
-    else if (!ok)
+    if (ran && !parsed)
         ShowError(QStringLiteral("REPORT_PDF_FAILED"), FPgxPainter->PgxView().ErrorText());
-    return ok;
+    return ran && parsed;
 }
 
 // ---- Pages ------------------------------------------------------------------------------
@@ -688,6 +758,8 @@ void TPgxViewer::updateRulers()
 
 bool TPgxViewer::PrintReport()
 {
+    if (!ReportDocument())
+        return false;
     TPgxView& view = FPgxPainter->PgxView();
     if (view.PageCount() == 0) {
         ShowError(QStringLiteral("REPORT_PRINT_NOPAGES"),
@@ -720,7 +792,7 @@ bool TPgxViewer::PrintReport()
 
 bool TPgxViewer::SaveAsPdf()
 {
-    TOV_Document* document = Document();
+    TOV_Document* document = ReportDocument();
     if (!document)
         return false;
     TGenericDataSet* sys = SystemData();
@@ -737,41 +809,42 @@ bool TPgxViewer::SaveAsPdf()
     const QString file = chosen->first();
     if (sys)
         sys->SetField(QStringLiteral("PDF_DATADIR"), QFileInfo(file).absolutePath());
+    return WritePdf(*document, file);
+}
+
+bool TPgxViewer::WritePdf(TOV_Document& document, const QString& file)
+{
     QString error;
-    if (!document->OutputToPDF(file, &error)) {
-        if (!error.isEmpty())
-            ShowError(QStringLiteral("REPORT_PDF_FAILED"), error);
-        return false;
-    }
-    return true;
+    const bool written = RunRoad(document, [&] { return document.OutputToPDF(file, &error); });
+    if (!written && !error.isEmpty())
+        ShowError(QStringLiteral("REPORT_PDF_FAILED"), error);
+    return written;
 }
 
 bool TPgxViewer::SendAsPdf()
 {
-    std::vector<TMailAttachment> attachments;
+    // Without a report there is nothing to attach: no mail goes out empty.
+    TOV_Document* document = ReportDocument();
+    if (!document)
+        return false;
     if (!FMailSender)
         FMailSender = std::make_unique<TMailSender>();
-    QString error;
-    if (TOV_Document* document = Document()) {
-        // The PDF goes into the sender's private folder under the report's
-        // name; the folder goes with the window.
-        const QString folder = FMailSender->PrivateFolder();
-        if (folder.isEmpty()) {
-            ShowError(QStringLiteral("MAIL_SEND_FAILED"),
-                      LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
-                                       QStringLiteral("The mail could not be handed to the mail program.\\n%s"),
-                                       {QStringLiteral("No private folder for the attachments.")}));
-            return false;
-        }
-        const QString name = FileNameOf(FReport->Description()) + QStringLiteral(".pdf");
-        const QString file = QDir(folder).filePath(name);
-        if (!document->OutputToPDF(file, &error)) {
-            if (!error.isEmpty())
-                ShowError(QStringLiteral("REPORT_PDF_FAILED"), error);
-            return false;
-        }
-        attachments.push_back({file, name});
+    // The PDF goes into the sender's private folder under the report's
+    // name; the folder goes with the window.
+    const QString folder = FMailSender->PrivateFolder();
+    if (folder.isEmpty()) {
+        ShowError(QStringLiteral("MAIL_SEND_FAILED"),
+                  LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
+                                   QStringLiteral("The mail could not be handed to the mail program.\\n%s"),
+                                   {QStringLiteral("No private folder for the attachments.")}));
+        return false;
     }
+    const QString name = FileNameOf(FReport->Description()) + QStringLiteral(".pdf");
+    const QString file = QDir(folder).filePath(name);
+    if (!WritePdf(*document, file))
+        return false;
+    const std::vector<TMailAttachment> attachments{{file, name}};
+    QString error;
     if (FMailSender->Send(QString(), QString(), QString(), QString(), attachments, &error) != 1) {
         ShowError(QStringLiteral("MAIL_SEND_FAILED"), error);
         return false;

@@ -60,7 +60,7 @@ public:
     // user, when the report's template cannot be used.
     bool ExecuteReport();
     // The report's document (made on first use); nullptr without a report or
-    // when its template cannot be read.
+    // when its template cannot be read (the user is told).
     TOV_Document* Document();
 
     // ---- Zoom ----------------------------------------------------------------
@@ -127,6 +127,10 @@ private:
     void reportSelected(int index);
     void updateRulers();
     void scheduleFirstRun();
+    // Document(), and a message when the window shows no report.
+    TOV_Document* ReportDocument();
+    // The PDF road into file; failures are shown.
+    bool WritePdf(TOV_Document& document, const QString& file);
 
     TPgxPainter* FPgxPainter = nullptr;
     QScrollArea* FScrollBox = nullptr;

@@ -130,7 +130,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));
     const int cardsPerGuest = StrToIntDefault(perGuest, 1);
     if (cardsPerGuest < 1 && !guests.empty())
-        doc->AddRunError(RunErrorText("REPORT_NO_CARDS_PER_GUEST",
+        doc->AddError(RunErrorText("REPORT_NO_CARDS_PER_GUEST",
                                       "The number of cards per guest is %s: no cards were printed.", perGuest));
     const bool drawFrame = StrToBoolDefault(command->Expanded(QStringLiteral("drawframe")), false);
     const QString tableField = command->Expanded(QStringLiteral("table-cardlayout"));
@@ -144,7 +144,7 @@ void RunPlaceCards(TOV_DocCommand* command)
             try {
                 layout = TPlaceCardLayout::CreateDefault(doc);
             } catch (const EOvError& e) {
-                doc->AddRunError(e.message());
+                doc->AddError(e.message());
                 return TPlaceCardLayout::FromMarkup(doc, QByteArray(), name);
             }
             return layout;
@@ -154,9 +154,9 @@ void RunPlaceCards(TOV_DocCommand* command)
         if (layout->CellCount() == 0 && !guests.empty()) {
             TCardStore* store = CardStore();
             if (!store || !store->Layouts().FindItemByName(name))
-                doc->AddRunError(RunErrorText("REPORT_CARDLAYOUT_MISSING", "There is no card layout %s.", name));
+                doc->AddError(RunErrorText("REPORT_CARDLAYOUT_MISSING", "There is no card layout %s.", name));
             else
-                doc->AddRunError(
+                doc->AddError(
                     RunErrorText("REPORT_CARDLAYOUT_EMPTY", "The card layout %s has no card format.", name));
         }
         return layout;
@@ -210,7 +210,7 @@ void RunCardPageFormat(TOV_DocCommand* command)
         doc->FPageHeight = 297;
         const QString name = layoutName.isEmpty() ? formatName : layoutName;
         if (!name.isEmpty())
-            doc->AddRunError(RunErrorText("REPORT_PAGEFORMAT_MISSING", "No page format for %s: the page is A4.", name));
+            doc->AddError(RunErrorText("REPORT_PAGEFORMAT_MISSING", "No page format for %s: the page is A4.", name));
         return;
     }
     doc->FPageWidth = format->PageWidth();

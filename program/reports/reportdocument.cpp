@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+using namespace ovreports;
+
 // ---------------------------------------------------------------------------
 // Opcodes
 
@@ -117,40 +119,75 @@ void TOV_DocCommand::MarkUpTo(TControlFlag flag, const QStringList& stops)
 void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    Load();
     // A plan this program cannot turn into a template yet: said, not left
     // out quietly.
+    const bool loaded = Load();
     const QString plan = Expanded(QStringLiteral("plan"));
-    if (ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
+    if (loaded && ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
         plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
-        FDocument->AddRunError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PLAN_MISSING"),
-                                                QStringLiteral("The plan %s cannot be printed."), {plan}));
+        FDocument->AddError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PLAN_MISSING"),
+                                             QStringLiteral("The plan %s cannot be printed."), {plan}));
     // The included content stands in the include's place; the include
     // itself is no element of the library.
-    RunGuarded();
+    if (loaded)
+        RunGuarded();
 }
 
-void TOV_IncludeCommand::Load()
+bool TOV_IncludeCommand::Load()
 {
     const QString templ = Expanded(QStringLiteral("template"));
     const QString plan = Expanded(QStringLiteral("plan"));
     const QString name = templ.isEmpty() ? plan : templ;
+    // A template named by its own content, directly or through others,
+    // would include itself without end; so would includes nested without
+    // bound.
+    int depth = 0;
+    for (TOV_DocCommand* c = FOwner; c; c = c->Owner()) {
+        auto* outer = dynamic_cast<TOV_IncludeCommand*>(c);
+        if (!outer)
+            continue;
+        ++depth;
+        if (!name.isEmpty() && outer->FCachedReportName.compare(name, Qt::CaseInsensitive) == 0) {
+            FDocument->AddError(
+                LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_INCLUDE_ITSELF"),
+                                 QStringLiteral("The template %s includes itself; it was left out there."), {name}));
+            return false;
+        }
+    }
+    if (depth >= TOV_Document::kMaxIncludeDepth) {
+        FDocument->AddError(
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_INCLUDE_DEPTH"),
+                             QStringLiteral("Templates are included more than %d levels deep; %s was left out."),
+                             {TOV_Document::kMaxIncludeDepth, name}));
+        return false;
+    }
     if (FLoaded && name == FCachedReportName)
-        return;
+        return true;
     ClearChildren();
     FLoaded = true;
     FCachedReportName = name;
     if (!templ.isEmpty()) {
-        if (templ.contains(u'/') || templ.contains(u'\\') || templ.contains(QLatin1String("..")))
-            throw EOvError(QStringLiteral("Invalid template name %1").arg(templ));
-        const QString file = InputFormPath(templ);
+        const QString file = (templ.contains(u'/') || templ.contains(u'\\') || templ.contains(QLatin1String("..")))
+            ? QString()
+            : InputFormPath(templ);
         QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EInOutError(QStringLiteral("Cannot open the template %1").arg(file));
-        ParseTemplate(FDocument, this, f.readAll(), file);
+        if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            // Read again at the next run: the file may be there by then.
+            FLoaded = false;
+            throw EInOutError(TemplateUnreadableText(file.isEmpty() ? templ : file));
+        }
+        try {
+            ParseTemplate(FDocument, this, f.readAll(), file);
+        } catch (...) {
+            // Nothing of a template that does not parse stays for the next run.
+            ClearChildren();
+            FLoaded = false;
+            throw;
+        }
     }
     // Plans are turned into template text by the event plan's report
     // generator; an event without one gives no content.
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,7 +348,9 @@ void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteA
     parser.FStart = current;
     ov::XmlReader reader;
     if (!reader.parse(text, parser))
-        throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
+        throw EOvError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_TEMPLATE_ERROR"),
+                                        QStringLiteral("Error in the report template %s:\n%s"),
+                                        {name, reader.firstError().toString()}));
 }
 
 void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
@@ -437,7 +476,7 @@ TOV_Document::TOV_Document(TOV_Report* owner, const QString& templatename) : FOw
 {
     QFile f(templatename);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open the template %1").arg(templatename));
+        throw EInOutError(TemplateUnreadableText(templatename));
     Parse(f.readAll(), templatename);
 }
 
@@ -452,10 +491,29 @@ TOV_Document::~TOV_Document() = default;
 
 void TOV_Document::Parse(const QByteArray& text, const QString& name) { ParseTemplate(this, nullptr, text, name); }
 
-void TOV_Document::AddRunError(const QString& text)
+TGenericDataSet* TOV_Document::ReportData() const { return FOwnerReport ? FOwnerReport->FReportData() : nullptr; }
+
+void TOV_Document::AddError(const QString& text)
 {
-    if (!FRunErrors.contains(text))
-        FRunErrors << text;
+    if (!FErrors.contains(text))
+        FErrors << text;
 }
 
-TGenericDataSet* TOV_Document::ReportData() const { return FOwnerReport ? FOwnerReport->FReportData() : nullptr; }
+bool TOV_Document::TakeLoopPass()
+{
+    if (FLoopPasses >= kMaxLoopPasses) {
+        AddError(
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_LOOP_PASSES"),
+                             QStringLiteral("The loops of the report made more than %d passes; the rest was left out."),
+                             {kMaxLoopPasses}));
+        return false;
+    }
+    ++FLoopPasses;
+    return true;
+}
+
+QString TemplateUnreadableText(const QString& file)
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_TEMPLATE_UNREADABLE"),
+                            QStringLiteral("The report template %s cannot be read."), {file});
+}

@@ -25,8 +25,13 @@ class TGenericDataSet;
 class TGuestReport;
 class TSeatReport;
 
+// The interpreter's own names: the form programs have a command tree of the
+// same shape and names (dynforms/formprogram.h), and one program holds both.
+namespace ovreports {
 enum TControlFlag : unsigned { cfNone = 0, cfBreak = 1, cfContinue = 2 };
 using TControlFlags = unsigned;
+class TOV_IncludeCommand;
+} // namespace ovreports
 
 class TOV_DocOpcode {
 public:
@@ -84,7 +89,7 @@ public:
     TOV_DocOpcode* Child(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
     void AddChild(std::unique_ptr<TOV_DocOpcode> child) { FCommandList.push_back(std::move(child)); }
     void ClearChildren() { FCommandList.clear(); }
-    TControlFlags& ControlFlags() { return FControlFlags; }
+    ovreports::TControlFlags& ControlFlags() { return FControlFlags; }
     lyt_dochandle DocHandle() const { return FDocHandle; }
 
     // Every child in order.
@@ -99,7 +104,7 @@ protected:
     QString FCommand;
     QStringList FAttribs;
     std::vector<std::unique_ptr<TOV_DocOpcode>> FCommandList;
-    TControlFlags FControlFlags = cfNone;
+    ovreports::TControlFlags FControlFlags = ovreports::cfNone;
 
 private:
     void RunSelect();
@@ -114,17 +119,21 @@ private:
     void RunPageStyle();
     void RunPageFormat();
     void RunPicture();
-    void MarkUpTo(TControlFlag flag, const QStringList& stops);
+    void MarkUpTo(ovreports::TControlFlag flag, const QStringList& stops);
 };
 
 // Content loaded at run time from a template file or the event plan.
-class TOV_IncludeCommand : public TOV_DocCommand {
+// Includes nest at most TOV_Document::kMaxIncludeDepth deep, and a template
+// is not included again inside its own content: such an include stays
+// empty and the run's error list says why.
+class ovreports::TOV_IncludeCommand : public TOV_DocCommand {
 public:
     using TOV_DocCommand::TOV_DocCommand;
     void Execute(lyt_dochandle dochandle) override;
 
 private:
-    void Load();
+    // False when the include may not load (too deep, or a cycle).
+    bool Load();
     QString FCachedReportName;
     bool FLoaded = false;
 };
@@ -149,13 +158,23 @@ public:
     TOV_DocCommand* DocRoot() const { return FDocRoot.get(); }
     void SetDocRoot(std::unique_ptr<TOV_DocCommand> root) { FDocRoot = std::move(root); }
     TOV_Report* OwnerReport() const { return FOwnerReport; }
-    // What the last run could not do: elements of the template the
-    // interpreter or the layout library did not serve, cards without a
-    // layout. Emptied when a run starts.
-    const QStringList& RunErrors() const { return FRunErrors; }
-    void AddRunError(const QString& text);
     // The report's settings, the default data set of every field access.
     TGenericDataSet* ReportData() const;
+
+    // What the last run left out and why (an include too deep or of itself,
+    // loops cut short, elements of the template the interpreter or the
+    // layout library did not serve, cards without a layout), in the user's
+    // language; emptied when a run starts.
+    const QStringList& Errors() const { return FErrors; }
+    void AddError(const QString& text);
+
+    // Bounds of a run that its template cannot raise: how deep includes
+    // nest, and how many passes all "for" loops of one run make together.
+    static constexpr int kMaxIncludeDepth = 16;
+    static constexpr qint64 kMaxLoopPasses = 100000;
+    // Counts one pass of a loop; false (after noting it once in the error
+    // list) when the run has made all the passes it may.
+    bool TakeLoopPass();
 
     // ---- Run state -------------------------------------------------------
     TOV_Object* FCurrentContextObject = nullptr;
@@ -178,7 +197,8 @@ private:
 
     TOV_Report* FOwnerReport;
     std::unique_ptr<TOV_DocCommand> FDocRoot;
-    QStringList FRunErrors;
+    QStringList FErrors;
+    qint64 FLoopPasses = 0;
 };
 
 // The value of an attribute text: "$key" translated, "'text'" unquoted,
@@ -196,6 +216,9 @@ void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteA
 // `cells`. Throws EOvError like ParseTemplate.
 void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
                           std::vector<std::unique_ptr<TOV_DocCommand>>& cells);
+
+// "The report template FILE cannot be read." in the user's language.
+QString TemplateUnreadableText(const QString& file);
 
 // Reads a length with an optional unit (CM, MM, IN, PT, TW; "," accepted as
 // the decimal point) in millimetres; 0 when it is no number.

@@ -3,6 +3,7 @@
 #include "event/eventparser.h"
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "platform/atomicfile.h"
 #include "reports/reportdocument.h"
@@ -28,8 +29,7 @@ std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report)
     if (!path.isEmpty() && !QFileInfo(path).exists())
         path = ReportTemplatePath(QString());
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw EInOutError(QStringLiteral("The report template %1 does not exist.")
-                              .arg(path.isEmpty() ? report->TemplateName() : path));
+        throw EInOutError(TemplateUnreadableText(path.isEmpty() ? report->TemplateName() : path));
     return std::make_unique<TOV_Document>(report, path);
 }
 
@@ -51,7 +51,20 @@ void ImportReport(const QString& reportfile)
     QFile f(reportfile);
     if (!f.exists())
         return;
+    auto refuse = [&](const QString& reason) {
+        throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_IMPORT_FAILED"),
+                                           QStringLiteral("The report file %s cannot be imported:\n%s"),
+                                           {reportfile, reason}));
+    };
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open %1").arg(reportfile));
-    ParseReportXml(f.readAll());
+        refuse(f.errorString());
+    int added = 0;
+    try {
+        added = ParseReportXml(f.readAll());
+    } catch (const EEventFileError& e) {
+        refuse(e.message());
+    }
+    if (added == 0)
+        refuse(LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_IMPORT_NONE"),
+                             QStringLiteral("It holds no report.")));
 }

@@ -24,7 +24,8 @@ std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report);
 // existing file is then left as it was).
 void SaveReport(TOV_Report* report, const QString& fname);
 
-// Reads a report file into the open event (a missing file is ignored); the
-// event is marked modified only when a report was added. Throws
-// EEventFileError for a file that does not parse.
+// Adds the reports of a report file to the open event and marks it
+// modified (a missing file is ignored). Only report definitions are taken.
+// Throws EInOutError, the event left as it was, for a file that cannot be
+// read, does not parse or holds no report.
 void ImportReport(const QString& reportfile);

@@ -5,6 +5,7 @@
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "event/reportlist.h"
+#include "event/sortvalues.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -19,7 +20,6 @@
 #include "rooms/roomobject.h"
 #include "rooms/userobjects.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QImage>
 #include <QLocale>
@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace ovreports;
 
 namespace {
 
@@ -148,8 +150,7 @@ void TOV_DocCommand::RunForEach()
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
         if (Expanded(QStringLiteral("sorted")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const TSortValueCollator collator;
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 return collator.compare(tables[a]->ETableSortID(), tables[b]->ETableSortID()) < 0;
             });
@@ -197,6 +198,8 @@ void TOV_DocCommand::RunFor()
     if (increment == 0)
         return;
     for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
+        if (!FDocument->TakeLoopPass())
+            break;
         if (TGenericDataSet* ds = FDocument->ReportData())
             ds->SetField(var, QString::number(counter));
         FControlFlags = cfNone;
@@ -382,7 +385,6 @@ void TOV_DocCommand::RunPicture()
 
 void TOV_Document::ResetRunState()
 {
-    FRunErrors.clear();
     FCurrentContextObject = nullptr;
     FCurrentContextGuest = nullptr;
     FcurrentRoomContext = nullptr;
@@ -397,6 +399,8 @@ QByteArray TOV_Document::RunToPgx()
 {
     auto& dll = OVLayoutDLL();
     ResetRunState();
+    FErrors.clear();
+    FLoopPasses = 0;
     const lyt_dochandle handle = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
     if (!handle)
         return {};
@@ -415,7 +419,7 @@ QByteArray TOV_Document::RunToPgx()
         // What the library could not take joins the run's errors.
         for (const QString& line : QString::fromUtf8(dll.getproperty(handle, "ERRORLIST")).split(u'\n'))
             if (!line.trimmed().isEmpty())
-                AddRunError(line.trimmed());
+                AddError(line.trimmed());
     } catch (...) {
         // The library document of a failed run goes too.
         dll.doc_destroy(handle);

@@ -4,6 +4,7 @@
 #include "event/fields.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "event/sortvalues.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -15,7 +16,6 @@
 #include "rooms/roomobject.h"
 #include "rooms/seat.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -90,35 +90,64 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
     }
 }
 
+TEventDataset* ReportEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+TOV_Object* SeatOf(TOV_Guest* guest) { return guest->Seat(); }
+TOV_Object* SeatOf(TOV_Seat* seat) { return seat; }
+
+// The position of the room a seat stands in among the event's rooms; -1
+// for no seat.
+int RoomIndexOf(TOV_Object* seat)
+{
+    TEventDataset* event = ReportEvent();
+    if (!seat || !event)
+        return -1;
+    TOV_Object* room = seat;
+    while (room->EParent())
+        room = room->EParent();
+    return event->RoomList()->IndexOfGroup(dynamic_cast<TOV_Group*>(room));
+}
+
+// Tables are named within their room: two rooms may both have a "Tisch 1".
+// Sorted by a table, rows go by room first, in the event's room order.
+bool IsTableKey(const QString& key) { return Is(key, "TABLEID") || Is(key, "TABLESORTID") || Is(key, "TABLESORTNAME"); }
+
 template <typename Row>
 void SortRows(std::vector<Row*>& rows, const QString& sortedBy)
 {
     const QStringList keys = sortedBy.split(u'|');
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const TSortValueCollator collator;
+    struct Keyed {
+        int room;
+        QString value;
+        Row* row;
+    };
     for (qsizetype k = keys.size() - 1; k >= 0; --k) {
         const QString key = keys.at(k).trimmed();
         if (key.isEmpty())
             continue;
         const TOVDatatype type = FieldType(key);
-        std::vector<std::pair<QString, Row*>> keyed;
+        const bool byRoom = IsTableKey(key);
+        std::vector<Keyed> keyed;
         keyed.reserve(rows.size());
         for (Row* r : rows) {
             QString v = r->GetFieldValue(key);
             if (type == ovStringTranslate)
                 v = DataText(v, v);
-            keyed.emplace_back(v, r);
+            keyed.push_back({byRoom ? RoomIndexOf(SeatOf(r)) : 0, v, r});
         }
-        auto less = [&](const std::pair<QString, Row*>& a, const std::pair<QString, Row*>& b) {
+        auto less = [&](const Keyed& a, const Keyed& b) {
+            if (a.room != b.room)
+                return a.room < b.room;
             if (type == ovInteger)
-                return StrToIntDefault(a.first, 0) < StrToIntDefault(b.first, 0);
+                return StrToIntDefault(a.value, 0) < StrToIntDefault(b.value, 0);
             if (type == ovStringTranslate)
-                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-            return collator.compare(a.first, b.first) < 0;
+                return a.value.compare(b.value, Qt::CaseInsensitive) < 0;
+            return collator.compare(a.value, b.value) < 0;
         };
         std::stable_sort(keyed.begin(), keyed.end(), less);
         for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = keyed[i].second;
+            rows[i] = keyed[i].row;
     }
 }
 
@@ -368,7 +397,7 @@ void RunSeatList(TOV_DocCommand* command)
     QList<TOV_Seat*> seats;
     if (auto* room = dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext)) {
         room->GetSeats(seats);
-    } else if (TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr) {
+    } else if (TEventDataset* event = ReportEvent()) {
         for (int i = 0; i < event->RoomList()->Count(); ++i)
             if (TOV_Object* r = event->RoomList()->RoomGroupAt(i))
                 r->GetSeats(seats);

@@ -1,16 +1,44 @@
 #include "shell/actionregistry.h"
 
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QThread>
+
+void RunCommand(const std::function<void()>& command)
+{
+    QString detail;
+    try {
+        command();
+        return;
+    } catch (const EOvError& e) {
+        detail = e.message();
+    } catch (const std::exception& e) {
+        detail = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    try {
+        ShowMessageDialog(
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("COMMAND_FAILED"),
+                             QStringLiteral("The command could not be carried out.\n%s"), {detail}),
+            LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("COMMAND_FAILED"), QStringLiteral("Error")),
+            ov::MessageKind::Error, 0, 2, ov::mbOK);
+    } catch (...) {
+        // Not even the message could be shown: the program still goes on.
+    }
+}
 
 TActionRegistry::TActionRegistry(QObject* parent) : QObject(parent) {}
 
@@ -22,7 +50,7 @@ QAction* TActionRegistry::Add(const QString& name, Handler execute, Handler upda
     action->setObjectName(name.toUpper());
     action->setCheckable(checkable);
     if (execute)
-        connect(action, &QAction::triggered, this, [action, execute] { execute(action); });
+        connect(action, &QAction::triggered, this, [action, execute] { RunCommand([&] { execute(action); }); });
     Adopt(action, std::move(update));
     return action;
 }
@@ -70,7 +98,7 @@ QAction* TActionRegistry::AddListSubMenu(const QString& name, std::function<QLis
         for (const TListItem& item : list) {
             QString caption = item.caption;
             QAction* entry = m->addAction(caption.replace(u'&', QStringLiteral("&&")));
-            connect(entry, &QAction::triggered, m, item.run);
+            connect(entry, &QAction::triggered, m, [run = item.run] { RunCommand(run); });
         }
     });
     action->setMenu(menu);

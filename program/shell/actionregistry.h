@@ -63,6 +63,12 @@ private:
     bool updating_ = false;
 };
 
+// Runs one command of the program (an action's execute handler, an entry
+// of a list sub-menu). No exception leaves it: an error is shown in the
+// user's language, a wait cursor left up is taken back, and the program
+// goes on. An exception must never cross Qt's event loop.
+void RunCommand(const std::function<void()>& command);
+
 // Translates one action: caption from ACTION_CAPTIONS (default its name),
 // hint from ACTION_HINTS (default the hint it has), a shortcut from
 // ACTION_SHORTCUTS when the entry is not empty, and the picture named in

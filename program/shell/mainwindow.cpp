@@ -2,6 +2,7 @@
 
 #include "event/defaulter.h"
 #include "event/eventdata.h"
+#include "event/fields.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
@@ -201,6 +202,9 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     } catch (const EOvError& e) {
         qWarning("%s", qPrintable(e.message()));
     }
+    // The guest and group field lists: which fields are numbers, dates or
+    // translated codes, for lists, reports and the import.
+    CreateFieldCatalogues();
     // The object library: the program's objects, then the user's own.
     tableLibrary_ = std::make_unique<TTableLibrary>();
     for (const auto& [file, user] :
@@ -349,6 +353,7 @@ TOVMainWindow::~TOVMainWindow()
     filters_.reset();
     defaulter_.reset();
     menus_.reset();
+    FreeFieldCatalogues();
     if (MainForm() == this)
         InstallMainForm(nullptr);
     if (ownsSettingsFiles_)

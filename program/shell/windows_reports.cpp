@@ -35,6 +35,18 @@ QString Folder(TGenericDataSet* sys, const char* key)
     return sys ? sys->GetField(QString::fromLatin1(key), ov::DocumentsFolder()) : ov::DocumentsFolder();
 }
 
+// The type a report without one is made as: reports of older files choose
+// their guest list by SORTING, as the template of every new report does.
+QString DefaultReportType(TGenericDataSet* data)
+{
+    const QString sorting = data->GetField(QStringLiteral("SORTING"));
+    if (sorting == QLatin1String("TABLE"))
+        return QStringLiteral("GUESTLIST_TABLE");
+    if (sorting == QLatin1String("GROUP"))
+        return QStringLiteral("GUESTLIST_GROUP");
+    return QStringLiteral("GUESTLIST_ALPHA");
+}
+
 // The print dialog of the real program, over the printer the caller set up.
 bool RunPrintDialog(ov::PrintDialogRequest& request)
 {
@@ -350,7 +362,10 @@ bool TReportWindows::ExportReport(TOV_Report* report)
     try {
         SaveReport(report, chosen->first());
     } catch (const EOvError& e) {
-        ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        ShowMessageDialog(e.message(),
+                          LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("REPORT_EXPORT_FAILED"),
+                                        QStringLiteral("Export report")),
+                          ov::MessageKind::Error, 0, 2, ov::mbOK);
         return false;
     }
     return true;
@@ -370,7 +385,10 @@ bool TReportWindows::ImportReportFile()
     try {
         ImportReport(chosen->first());
     } catch (const EOvError& e) {
-        ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        ShowMessageDialog(e.message(),
+                          LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("REPORT_IMPORT_FAILED"),
+                                        QStringLiteral("Import report")),
+                          ov::MessageKind::Error, 0, 2, ov::mbOK);
         return false;
     }
     UpdateReportLists();
@@ -409,17 +427,29 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
         ask.defaultButton = 1; // No
         if (ov::Prompts().message(ask).result == ov::mrYes) {
             // The report's own windows close and a shared window lets go of
-            // it before the report is freed.
+            // it before the report is freed; the shared window then shows
+            // the first report left, and closes when there is none.
+            QList<QPointer<TPgxViewer>> shared;
             const auto views = FViews;
             for (const QPointer<TPgxViewer>& v : views) {
                 if (!v || v->EReport() != report)
                     continue;
-                if (v->EMultiReportView())
+                if (v->EMultiReportView()) {
                     v->SetEReport(nullptr);
+                    shared << v;
+                } else {
+                    closeView(v);
+                }
+            }
+            event->ReportList()->RemoveReport(report);
+            for (const QPointer<TPgxViewer>& v : shared) {
+                if (!v)
+                    continue;
+                if (event->ReportList()->Count() > 0)
+                    v->SetEReport(event->ReportList()->ReportAt(0));
                 else
                     closeView(v);
             }
-            event->ReportList()->RemoveReport(report);
             UpdateReportLists();
             FMainWindow.SetEModified(true);
             removed = true;
@@ -464,7 +494,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
         const char* key;
         QString value;
     } defaults[] = {{"RPT_NAME", report->Description()},
-                    {"RPT_TYPE", QStringLiteral("GUESTLIST_ALPHA")},
+                    {"RPT_TYPE", DefaultReportType(data)},
                     {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
                     {"RPT_PAGENUMBERS", QStringLiteral("1")},
                     {"RPT_CARDS_PER_GUEST", QStringLiteral("1")}};
@@ -484,7 +514,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
         data->SetField(v.first, v.second);
     QString name = data->GetField(QStringLiteral("RPT_NAME")).trimmed();
     if (name.isEmpty()) {
-        const QString type = data->GetField(QStringLiteral("RPT_TYPE"), QStringLiteral("GUESTLIST_ALPHA"));
+        const QString type = data->GetField(QStringLiteral("RPT_TYPE"), DefaultReportType(data));
         name = LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), type, type);
         data->SetField(QStringLiteral("RPT_NAME"), name);
     }

@@ -93,6 +93,17 @@ protected:
             p.drawLine(r.topRight(), r.bottomLeft());
         }
     }
+    // A press on the close button is the button's own. Passed on, it would
+    // make the dock window start a drag whose end (the release) the button
+    // takes, and the window would keep that drag's state for ever.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && canClose() && closeRect().contains(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        QWidget::mousePressEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton && canClose() && closeRect().contains(e->position().toPoint())) {

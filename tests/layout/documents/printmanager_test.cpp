@@ -8,6 +8,7 @@
 #include "api/printmanager.h"
 #include "fonts/fontregistry.h"
 #include "formatting/imagemanager.h"
+#include "support/testfolder.h"
 #include "testdocument.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +186,7 @@ TEST_F(PrintManagerTest, GlobalPropertiesAndFontConfiguration)
 
 TEST_F(PrintManagerTest, PrinterDescriptionsAreFoundAlongTheirFoldersAndCached)
 {
-    const fs::path root = fs::path(OV_BINARY_DIR) / "tests" / "documents-ppd";
+    const fs::path root = ovtest::OwnFolder("documents-ppd");
     fs::create_directories(root / "one");
     fs::create_directories(root / "two" / "sub");
     std::ofstream(root / "two" / "laser.ppd") << "*PPD-Adobe: \"4.3\"\n";

@@ -10,6 +10,7 @@
 #include "formatting/reportdoc.h"
 #include "layout_test_support.h"
 #include "support/pdfsupport.h"
+#include "support/testfolder.h"
 #include "support/textsearch.h"
 #include "support/tools.h"
 
@@ -299,7 +300,7 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     EXPECT_EQ(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Page \n"), pages);
     EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \.{20,}\n"), 4);  // leaders
 
-    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "layout-output", "document");
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, ovtest::OwnFolder("layout-output"), "document");
     ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))
@@ -401,7 +402,7 @@ TEST(ReportDocument, MarkupLaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     EXPECT_EQ(count_matches(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
     EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \\.{20,}\n"), 4);
 
-    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "layout-output", "report");
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, ovtest::OwnFolder("layout-output"), "report");
     ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))

@@ -6,11 +6,13 @@
 
 #include <zlib.h>
 
+#include "support/testfolder.h"
+
 namespace fs = std::filesystem;
 
 std::string test_output_dir()
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "pdf_out";
+    const fs::path dir = ovtest::OwnFolder("pdf_out");
     fs::create_directories(dir);
     return dir.string();
 }

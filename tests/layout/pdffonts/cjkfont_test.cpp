@@ -11,6 +11,7 @@
 #include "drivers/pdf/pdfdriver.h"
 #include "fonts/cjkfont.h"
 #include "fonts/fontconfigxml.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace cjkfonts {
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 const fs::path& data_folder()
 {
     static const fs::path folder = [] {
-        const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "cjk";
+        const fs::path dir = ovtest::OwnFolder("cjk");
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const auto& entry : fs::directory_iterator(fs::path(OV_SOURCE_DIR) / "fonts" / "cjk"))

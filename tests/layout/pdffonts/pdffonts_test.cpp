@@ -17,6 +17,7 @@
 #include "fonts/basefont.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -31,7 +32,7 @@ const std::string kLiberationSans = "/usr/share/fonts/truetype/liberation2/Liber
 
 std::string output_dir()
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "pdffonts";
+    const fs::path dir = ovtest::OwnFolder("pdffonts");
     fs::create_directories(dir);
     return dir.string();
 }

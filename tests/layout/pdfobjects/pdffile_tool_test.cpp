@@ -10,6 +10,7 @@
 #include "drivers/pdf/pdffile.h"
 #include "drivers/pdf/pdfobjects.h"
 #include "fonts/builtinfont.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -90,7 +91,7 @@ private:
 
 std::string write_file(const std::string& name, const std::string& bytes)
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "pdfobjects_out";
+    const fs::path dir = ovtest::OwnFolder("pdfobjects_out");
     fs::create_directories(dir);
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << bytes;

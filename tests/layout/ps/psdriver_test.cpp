@@ -15,6 +15,7 @@
 #include "drivers/ps/psdriver.h"
 #include "fonts/fontregistry.h"
 #include "imagefixtures.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -49,7 +50,7 @@ struct OwnedPath {
 
 fs::path out_dir()
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "ps_out";
+    const fs::path dir = ovtest::OwnFolder("ps_out");
     fs::create_directories(dir);
     return dir;
 }

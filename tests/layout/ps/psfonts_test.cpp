@@ -12,6 +12,7 @@
 #include "drivers/ps/psdriver.h"
 #include "drivers/ps/psfontwriter.h"
 #include "fonts/fontconfigxml.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace psfonts {
@@ -27,7 +28,7 @@ const std::string kNimbusSansOtf = "/usr/share/fonts/opentype/urw-base35/NimbusS
 
 fs::path fonts_dir()
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "psfonts";
+    const fs::path dir = ovtest::OwnFolder("psfonts");
     fs::create_directories(dir);
     return dir;
 }

@@ -8,6 +8,7 @@
 
 #include "drivers/ps/psobjects.h"
 #include "fonts/builtinfont.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(PsFile, MinimalDocumentRendersWithGhostscript)
 {
     if (!have_tool("gs"))
         GTEST_SKIP() << "ghostscript is not installed";
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "psobjects_out";
+    const fs::path dir = ovtest::OwnFolder("psobjects_out");
     fs::create_directories(dir);
     const std::string path = (dir / "minimal.ps").string();
     std::ofstream(path, std::ios::binary) << make_ps();

@@ -9,6 +9,7 @@
 
 #include "report_support.h"
 #include "support/pdfsupport.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(GuestListReport, ThousandRowsPaginateIntoPgxThatReplaysIntoAPdf)
     EXPECT_EQ(count_matches(finalPass, "(^|\n)T -?[0-9]+ -?[0-9]+ " + std::to_string(pages) + "\n"), 2 * pages);
     EXPECT_EQ(count_matches(finalPass, "(^|\n)T "), 2 * pages);
 
-    const fs::path pdfPath = save_pgx_and_pdf(pgx, fs::path(OV_BINARY_DIR) / "tests" / "report-output", "guestlist");
+    const fs::path pdfPath = save_pgx_and_pdf(pgx, ovtest::OwnFolder("report-output"), "guestlist");
     ASSERT_FALSE(pdfPath.empty());
 
     if (!have_tool("qpdf") || !have_tool("pdftoppm") || !have_tool("pdftotext"))

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "report_road.h"
+#include "support/testfolder.h"
 #include "support/tools.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string read_file(const std::string& path)
 
 std::string out_dir()
 {
-    const fs::path dir = fs::path(OV_BINARY_DIR) / "tests" / "reportfonts";
+    const fs::path dir = ovtest::OwnFolder("reportfonts");
     fs::create_directories(dir);
     return dir.string();
 }

@@ -21,6 +21,7 @@
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "support/program/fakemainform.h"
+#include "support/testfolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,6 +53,13 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+}
+
+// A file in the running test's own folder of the build tree (what a test
+// keeps for people to look at; support/testfolder.h).
+inline QString OwnFile(const QString& name)
+{
+    return QString::fromStdString(ovtest::OwnFolder().string()) + u'/' + name;
 }
 
 // xmllint's verdict on a file ("" when it accepts it, or when xmllint is

@@ -98,11 +98,11 @@ protected:
         open(first);
         EXPECT_EQ(Summary(event.get()), summary);
         const QByteArray second = text(event.get());
-        EXPECT_TRUE(second == first) << "the second write differs; both are in the build's tests folder";
+        EXPECT_TRUE(second == first) << "the second write differs; both are in the test's own folder";
         if (second != first || first != normalised) {
-            WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/" + name + ".file", file);
-            WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/" + name + ".first", first);
-            WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/" + name + ".second", second);
+            WriteFile(OwnFile(name + ".file"), file);
+            WriteFile(OwnFile(name + ".first"), first);
+            WriteFile(OwnFile(name + ".second"), second);
         }
     }
 
@@ -685,10 +685,10 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
     open(file);
     EXPECT_TRUE(event->LoadWarnings().isEmpty()) << event->LoadWarnings().join('\n').toStdString();
     const QByteArray back = text(event.get());
-    EXPECT_TRUE(back == file) << "the write differs; both are in the build's tests folder";
+    EXPECT_TRUE(back == file) << "the write differs; both are in the test's own folder";
     if (back != file) {
-        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.read", file);
-        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/kept.ove.written", back);
+        WriteFile(OwnFile("kept.ove.read"), file);
+        WriteFile(OwnFile("kept.ove.written"), back);
     }
     for (const QByteArray& kept : {floor, shapes, texts, tableLabel, afterMeta, seatLabel})
         EXPECT_TRUE(back.contains(kept)) << kept.toStdString();

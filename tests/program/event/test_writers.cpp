@@ -184,10 +184,10 @@ TEST_F(WriterTest, EventFileCarriesEveryText)
     // opaque).
     const QByteArray second = text(back.get());
     const QByteArray third = text(ParseEventBuffer(second).get());
-    EXPECT_TRUE(third == second) << "the third write differs; both are in the build's tests folder";
+    EXPECT_TRUE(third == second) << "the third write differs; both are in the test's own folder";
     if (third != second) {
-        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/random.ove.second", second);
-        WriteFile(QStringLiteral(OV_BINARY_DIR) + "/tests/random.ove.third", third);
+        WriteFile(OwnFile("random.ove.second"), second);
+        WriteFile(OwnFile("random.ove.third"), third);
     }
 }
 

@@ -16,8 +16,16 @@ class ShippedFormsTest : public FormsTest {
 protected:
     void SetUp() override
     {
-        // The repository's program folder: config/forms and the language files.
-        ov::SetProgramFolder(OV_SOURCE_DIR);
+        // A copy of the repository's config/ (the forms and the language
+        // files) in the test's program folder.
+        QDirIterator it(OV_SOURCE_DIR "/config", QDir::Files, QDirIterator::Subdirectories);
+        const QDir shipped(OV_SOURCE_DIR);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = programDir.filePath(shipped.relativeFilePath(file));
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+        }
         CloseProgramSettingsFiles();
         OpenProgramSettingsFiles();
     }

@@ -37,6 +37,7 @@ protected:
 
 TEST_F(FilterTest, SelectionConditionsParseIntoFieldOperatorAndValue)
 {
+    using namespace ovscripts;
     struct Case {
         const char* text;
         TConditionOp op;

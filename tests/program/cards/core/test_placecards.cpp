@@ -85,7 +85,7 @@ TEST_F(PlaceCards, EverySeatedGuestGetsACardAndFullSheetsBreak)
     ASSERT_GT(guests.size(), 16u);
     const QStringList pgx = run(QByteArray("<PLACECARDS layout=\"Eight\" sorted-by=\"SURNAME\">") + kSeated +
                                 "</PLACECARDS>");
-    EXPECT_TRUE(doc->RunErrors().isEmpty()) << doc->RunErrors().join('\n').toStdString();
+    EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
     EXPECT_EQ(Pages(pgx), int((guests.size() + 7) / 8));
     const QString texts = PgxTexts(pgx).join(u' ');
     for (TOV_Guest* g : guests) {
@@ -103,8 +103,8 @@ TEST_F(PlaceCards, CardsPerGuestFillTheCellsInTurn)
     // No card at all: no page, and the report says why.
     EXPECT_EQ(Pages(run(QByteArray("<PLACECARDS layout=\"Eight\" cards-per-guest=\"0\">") + kSeated + "</PLACECARDS>")),
               0);
-    ASSERT_EQ(doc->RunErrors().size(), 1);
-    EXPECT_TRUE(doc->RunErrors().front().contains("cards per guest is 0")) << doc->RunErrors().front().toStdString();
+    ASSERT_EQ(doc->Errors().size(), 1);
+    EXPECT_TRUE(doc->Errors().front().contains("cards per guest is 0")) << doc->Errors().front().toStdString();
 }
 
 TEST_F(PlaceCards, ATableOwnLayoutStartsItsOwnSheet)
@@ -122,7 +122,7 @@ TEST_F(PlaceCards, ATableOwnLayoutStartsItsOwnSheet)
                                            "sorted-by=\"TABLESORTID|SEATNUMBER\">") +
                                 kSeated + "</PLACECARDS>");
     EXPECT_EQ(int(PgxTexts(pgx).filter("OTHER").size()), atTable);
-    EXPECT_TRUE(doc->RunErrors().isEmpty()) << doc->RunErrors().join('\n').toStdString();
+    EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
 }
 
 TEST_F(PlaceCards, GuestsAtATableWithinATableAreItsGuests)
@@ -173,16 +173,16 @@ TEST_F(PlaceCards, PageFormatGivesTheLibraryTheFormatsPage)
 TEST_F(PlaceCards, WhatCannotBePrintedIsSaid)
 {
     EXPECT_EQ(Pages(run(QByteArray("<PLACECARDS layout=\"Nope\">") + kSeated + "</PLACECARDS>")), 0);
-    ASSERT_EQ(doc->RunErrors().size(), 1);
-    EXPECT_TRUE(doc->RunErrors().at(0).contains("Nope"));
+    ASSERT_EQ(doc->Errors().size(), 1);
+    EXPECT_TRUE(doc->Errors().at(0).contains("Nope"));
     run("<PAGEFORMAT layout=\"Nope\"/>");
     EXPECT_FLOAT_EQ(doc->FPageWidth, 210);
-    ASSERT_EQ(doc->RunErrors().size(), 1);
-    EXPECT_TRUE(doc->RunErrors().at(0).contains("A4"));
+    ASSERT_EQ(doc->Errors().size(), 1);
+    EXPECT_TRUE(doc->Errors().at(0).contains("A4"));
     // An element the library does not know.
     run("<NO_SUCH_ELEMENT/>");
-    ASSERT_FALSE(doc->RunErrors().isEmpty());
-    EXPECT_TRUE(doc->RunErrors().join(u' ').contains("NO_SUCH_ELEMENT"));
+    ASSERT_FALSE(doc->Errors().isEmpty());
+    EXPECT_TRUE(doc->Errors().join(u' ').contains("NO_SUCH_ELEMENT"));
 }
 
 TEST_F(PlaceCards, WithoutALayoutTheDefaultSheetPrints)
@@ -220,7 +220,7 @@ TEST_F(PlaceCards, TheShippedPlaceCardReportPrintsAtTheEdgesOfItsSheet)
     report.FReportData()->SetField("RPT_CARD_DRAWFRAME", "1");
     TOV_Document document(&report, TemplatesFolderPath("process_report.xml"));
     const QStringList pgx = document.Execute();
-    EXPECT_TRUE(document.RunErrors().isEmpty()) << document.RunErrors().join('\n').toStdString();
+    EXPECT_TRUE(document.Errors().isEmpty()) << document.Errors().join('\n').toStdString();
     EXPECT_EQ(Pages(pgx), int((seated().size() + 3) / 4));
     const QString texts = PgxTexts(pgx).join(u' ');
     // No header with the event's name, no title: only the cards.
@@ -238,7 +238,7 @@ TEST_F(PlaceCards, TheShippedReportsRunWithoutComplaint)
         report.FReportData()->SetField("RPT_TYPE", QLatin1String(type));
         TOV_Document document(&report, TemplatesFolderPath("process_report.xml"));
         EXPECT_GT(document.Execute().size(), 1) << type;
-        EXPECT_TRUE(document.RunErrors().isEmpty()) << type << ": " << document.RunErrors().join('\n').toStdString();
+        EXPECT_TRUE(document.Errors().isEmpty()) << type << ": " << document.Errors().join('\n').toStdString();
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(PlaceCards, TurnedTextsPrintAsTheDesignerShowsThem)
     const QStringList pgx = run(
         QByteArray("<PLACECARDS layout=\"Turned\"><GUESTSELECTION><sel-condition value=\"GUESTID==") + key.toUtf8() +
         "\"/></GUESTSELECTION></PLACECARDS>");
-    ASSERT_TRUE(doc->RunErrors().isEmpty()) << doc->RunErrors().join('\n').toStdString();
+    ASSERT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
     TPgxView view;
     ASSERT_TRUE(view.SetPgxData(pgx));
     const double dpi = 150;

@@ -3,10 +3,14 @@
 
 #include "program/reports/reporttestenv.h"
 
+#include "event/eventdata.h"
 #include "event/personlist.h"
+#include "event/sortvalues.h"
 #include "reports/reportlists.h"
+#include "rooms/seat.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <set>
 
@@ -115,4 +119,90 @@ TEST_F(ReportLists, TableFilterOutsideATableLoopHasNoRows)
     const QStringList texts = Run("<GUESTLIST filter-by=\"@TABLE_ID\"><COLUMNFIELD field-name=\"NAME\" "
                                   "column-header=\"\"/></GUESTLIST><BLOCK>end</BLOCK>");
     EXPECT_EQ(texts, QStringList({"end"}));
+}
+
+TEST(ReportSorting, NumbersInTextsSortAsNumbers)
+{
+    const TSortValueCollator collator;
+    QStringList values{"Tisch 10", "tisch 2", "Tisch 1", "10", "2", "1", "Head table"};
+    std::stable_sort(values.begin(), values.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    EXPECT_EQ(values, QStringList({"1", "2", "10", "Head table", "Tisch 1", "tisch 2", "Tisch 10"}));
+}
+
+TEST_F(ReportLists, ByTableTheRoomsStayApartAndNumbersSortAsNumbers)
+{
+    SwitchLanguage("DE");
+    // The seated guests of the sample by room, by table (the number in a
+    // table's name as a number) and by seat number.
+    struct Row {
+        int room;
+        QString table;
+        int tableNumber;
+        int seat;
+        QString key;
+    };
+    static const QRegularExpression numbered(QStringLiteral("^(.*?)(\\d+)$"));
+    std::vector<Row> rows;
+    TPersonList* guests = event->GuestList();
+    std::set<QString> tableNames[2];
+    for (int i = 0; i < guests->count(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        if (!g->IsSeated())
+            continue;
+        TOV_Object* top = g->Seat();
+        while (top->EParent())
+            top = top->EParent();
+        const int room = event->RoomList()->IndexOfGroup(dynamic_cast<TOV_Group*>(top));
+        const QString table = g->GetFieldValue("TABLESORTID");
+        const auto m = numbered.match(table);
+        rows.push_back({room, m.hasMatch() ? m.captured(1) : table, m.hasMatch() ? m.captured(2).toInt() : -1,
+                        g->GetFieldValue("SEATNUMBER").toInt(), g->GetFieldValue("GUESTID")});
+        if (room >= 0 && room < 2)
+            tableNames[room].insert(table);
+    }
+    // Both rooms have a "Tisch 1" and the first has tables beyond "Tisch 9".
+    ASSERT_EQ(event->RoomList()->Count(), 2);
+    EXPECT_TRUE(tableNames[0].count("Tisch 1") && tableNames[1].count("Tisch 1"));
+    EXPECT_TRUE(tableNames[0].count("Tisch 10") || tableNames[1].count("Tisch 10"));
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.room != b.room)
+            return a.room < b.room;
+        if (const int c = a.table.compare(b.table, Qt::CaseInsensitive))
+            return c < 0;
+        if (a.tableNumber != b.tableNumber)
+            return a.tableNumber < b.tableNumber;
+        return a.seat < b.seat;
+    });
+    QStringList want;
+    for (const Row& r : rows)
+        want << r.key;
+
+    QStringList texts = Run("<GUESTLIST sorted-by=\"TABLESORTID|SEATNUMBER\">"
+                            "<COLUMNFIELD field-name=\"GUESTID\" column-header=\"Nr.\"/>"
+                            "<GUESTSELECTION><sel-condition value=\"SEATED\"/></GUESTSELECTION></GUESTLIST>");
+    texts.removeAll("Nr."); // the header on every page
+    EXPECT_EQ(texts, want);
+
+    // A table loop sorted by name counts the same way, room by room.
+    const QStringList tables = Run("<for-each select=\"ROOM\"><BLOCK>|</BLOCK><for-each select=\"TABLE\" "
+                                   "sorted=\"true\"><BLOCK><table-desc/></BLOCK></for-each></for-each>");
+    ASSERT_EQ(tables.count("|"), 2);
+    int last = 0;
+    for (const QString& t : tables) {
+        const auto m = numbered.match(t);
+        if (t == "|" || !m.hasMatch()) {
+            last = 0;
+            continue;
+        }
+        EXPECT_GT(m.captured(2).toInt(), last) << tables.join(',').toStdString();
+        last = m.captured(2).toInt();
+    }
+
+    // Menu codes show as the language says them.
+    const QStringList menus = Run("<GUESTLIST sorted-by=\"MENUE\"><COLUMNFIELD field-name=\"MENUE\" "
+                                  "column-header=\"Men\xc3\xbc\"/></GUESTLIST>");
+    EXPECT_TRUE(menus.contains("Fisch"));
+    EXPECT_TRUE(menus.contains("Fleisch"));
+    EXPECT_FALSE(menus.contains("FISH"));
 }

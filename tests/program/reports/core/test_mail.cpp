@@ -73,6 +73,22 @@ TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
         EXPECT_TRUE(why.contains("no mail client")) << why.toStdString();
         qunsetenv("OV_MAIL_FAIL");
         EXPECT_EQ(sender.Send("--attach=/etc/passwd", "", "s", "b", {}, &why), 0);
+
+        // A mailto: address brings no fields of its own: only its address
+        // part reaches the mail client.
+        QFile::remove(log);
+        EXPECT_EQ(sender.Send("mailto:anna@x.org?attach=/etc/passwd&bcc=eve@x.org", "MAILTO:cc%40z.org?body=x", "s", "",
+                              {}, &why),
+                  1)
+            << why.toStdString();
+        QFile f2(log);
+        ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f2.readAll()).split(u'\n', Qt::SkipEmptyParts),
+                  QStringList({"--cc", "cc@z.org", "--subject", "s", "anna@x.org"}));
+        for (const char* bad : {"mailto:?attach=/etc/passwd", "mailto:-x@y.org", "mailto:mailto:x@y.org?bcc=e@x.org"}) {
+            EXPECT_EQ(sender.Send(bad, "", "s", "b", {}, &why), 0) << bad;
+            EXPECT_TRUE(why.contains(QString::fromLatin1(bad))) << why.toStdString();
+        }
     }
     // The private copies go with the sender.
     EXPECT_FALSE(QFileInfo::exists(folder));

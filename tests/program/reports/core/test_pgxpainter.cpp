@@ -42,6 +42,19 @@ TEST(PgxPainter, ClipsGradientsAndImages)
     EXPECT_EQ(img.pixelColor(45, 50), QColor(Qt::red));
     EXPECT_GT(img.pixelColor(90, 50).blue(), 200);
 
+    // In bounding-box units (SVG's default) 0 to 1000 spans the path's box,
+    // here 20 to 80 points: red at its left edge, blue at its right, and the
+    // radial gradient's edge at the box's edge.
+    const QString box = QStringLiteral("DPb\nDPm 20000 20000\nDPl 80000 20000\nDPl 80000 80000\nDPl 20000 80000\nDPz\n"
+                                       "DPf 1 0 0 0 0 0 400\nEP");
+    img = Draw(page + "FGl 0 0 0 0 1000 0 2 0 FFFF0000 100 FF0000FF\n" + box);
+    EXPECT_GT(img.pixelColor(22, 50).red(), 220);
+    EXPECT_GT(img.pixelColor(78, 50).blue(), 220);
+    EXPECT_NEAR(img.pixelColor(50, 50).red(), 128, 20);
+    img = Draw(page + "FGr 0 0 500 500 500 500 500 2 0 FFFFFFFF 100 FF000000\n" + box);
+    EXPECT_GT(img.pixelColor(50, 50).red(), 220);
+    EXPECT_LT(img.pixelColor(22, 22).red(), 40);
+
     // A missing image is looked up once per page.
     int lookups = 0;
     auto saved = TPgxPainterDriver::ImageLookupHook();

@@ -4,6 +4,8 @@
 #include "program/reports/reporttestenv.h"
 
 #include "event/eventdata.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
 #include "event/reportlist.h"
 #include "reports/reportfiles.h"
 
@@ -94,11 +96,8 @@ TEST_F(ShippedReports, ReportFileRoundTripAndImport)
     EXPECT_EQ(read->FReportData()->GetField("_PRIVATE"), "");
     EXPECT_EQ(mainForm.modifiedWrites, QList<bool>({true, true}));
 
-    // A report file that adds nothing leaves the event unmodified; a missing
-    // file is ignored.
+    // A missing file is ignored.
     mainForm.modifiedWrites.clear();
-    WriteFile(docsDir.filePath("empty.ovx"), "<?xml version=\"1.0\"?>\n<orvanel-report>\n</orvanel-report>\n");
-    ImportReport(docsDir.filePath("empty.ovx"));
     ImportReport(docsDir.filePath("missing.ovx"));
     EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
     EXPECT_EQ(event->ReportList()->Count(), before + 2);
@@ -137,5 +136,109 @@ TEST_F(ShippedReports, TheEventNameStaysAboveTheBodyOnEveryPage)
             }
         }
         EXPECT_EQ(eventNames, page);
+    }
+}
+
+TEST_F(ShippedReports, IncludesEndAtThemselvesAndAtTheDepthLimit)
+{
+    auto form = [this](const QString& name, const QString& body) {
+        WriteFile(program("config/forms/" + name + "_EN.xml"),
+                  ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" + body + "</root>\n").toUtf8());
+    };
+    form("SELF", "<BLOCK>self</BLOCK><include template=\"SELF\"/>");
+    form("PING", "<BLOCK>ping</BLOCK><include template=\"PONG\"/>");
+    form("PONG", "<BLOCK>pong</BLOCK><include template=\"ping\"/>");
+    for (int i = 0; i < 30; ++i)
+        form(QStringLiteral("DEEP%1").arg(i),
+             QStringLiteral("<BLOCK>%1</BLOCK><include template=\"DEEP%2\"/>").arg(i).arg(i + 1));
+    TOV_Report report(QString(), QStringLiteral("Includes"));
+    const struct {
+        const char* body;
+        QStringList texts;
+        const char* error;
+    } cases[] = {
+        {"<include template=\"SELF\"/><BLOCK>after</BLOCK>", {"self", "after"}, "SELF includes itself"},
+        {"<include template=\"PING\"/>", {"ping", "pong"}, "ping includes itself"},
+        {"<include template=\"DEEP0\"/>", {}, "more than 16 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body));
+        // A second run meets the same bounds with the content read before.
+        for (int run = 0; run < 2; ++run) {
+            const QStringList texts = PgxTexts(doc->Execute());
+            if (c.texts.isEmpty()) {
+                QStringList levels;
+                for (int i = 0; i < TOV_Document::kMaxIncludeDepth; ++i)
+                    levels << QString::number(i);
+                EXPECT_EQ(texts, levels);
+            } else {
+                EXPECT_EQ(texts, c.texts);
+            }
+            ASSERT_EQ(doc->Errors().size(), 1);
+            EXPECT_TRUE(doc->Errors().first().contains(QString::fromLatin1(c.error)))
+                << doc->Errors().first().toStdString();
+            EXPECT_EQ(TakeLibraryErrors(), QString());
+        }
+    }
+}
+
+TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
+{
+    TPersonList* guests = event->GuestList();
+    const int guestCount = guests->count();
+    const int groupCount = event->GroupList()->count();
+    const int roleCount = programRoles()->RoleList()->count();
+    const int reportCount = event->ReportList()->Count();
+    ASSERT_GT(guestCount, 100);
+    ASSERT_GT(groupCount, 10);
+
+    // Everything an event file may hold beside the report: none of it
+    // reaches the event, the report does.
+    const QString mixed = docsDir.filePath("mixed.ovx");
+    WriteFile(mixed,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvanel-report>\n"
+              "<guests/>\n<guest-groups/>\n<role-config/>\n<event-data><EVT_NAME>Taken over</EVT_NAME></event-data>\n"
+              "<report description=\"Imported\"><guests/><report-data><RPT_TYPE>EMPTY_SEATS</RPT_TYPE>"
+              "</report-data></report>\n</orvanel-report>\n");
+    mainForm.modifiedWrites.clear();
+    ImportReport(mixed);
+    EXPECT_EQ(guests->count(), guestCount);
+    EXPECT_EQ(event->GroupList()->count(), groupCount);
+    EXPECT_EQ(programRoles()->RoleList()->count(), roleCount);
+    EXPECT_NE(event->GetField("EVT_NAME"), "Taken over");
+    ASSERT_EQ(event->ReportList()->Count(), reportCount + 1);
+    EXPECT_EQ(event->ReportList()->ReportAt(reportCount)->Description(), "Imported");
+    EXPECT_EQ(event->ReportList()->ReportAt(reportCount)->FReportData()->GetField("RPT_TYPE"), "EMPTY_SEATS");
+    EXPECT_EQ(mainForm.modifiedWrites, QList<bool>({true}));
+
+    // A file without a report, an event file among them, is refused with a
+    // message and changes nothing; so is one that breaks off after a report.
+    const struct {
+        const char* name;
+        const char* text;
+    } refused[] = {
+        {"emptied.ovx",
+         "<?xml version=\"1.0\"?>\n<orvanel-report><guests/><guest-groups/><role-config/></orvanel-report>"},
+        {"event.ovx",
+         "<?xml version=\"1.0\"?>\n<orvanel-event><reports><report description=\"x\"/></reports>"
+         "<guests/></orvanel-event>"},
+        {"broken.ovx", "<?xml version=\"1.0\"?>\n<orvanel-report><report description=\"x\"/><report>"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const QString file = docsDir.filePath(r.name);
+        WriteFile(file, r.text);
+        mainForm.modifiedWrites.clear();
+        try {
+            ImportReport(file);
+            ADD_FAILURE() << "not refused";
+        } catch (const EOvError& e) {
+            EXPECT_TRUE(e.message().contains(r.name)) << e.message().toStdString();
+        }
+        EXPECT_EQ(event->ReportList()->Count(), reportCount + 1);
+        EXPECT_EQ(guests->count(), guestCount);
+        EXPECT_EQ(event->GroupList()->count(), groupCount);
+        EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
     }
 }

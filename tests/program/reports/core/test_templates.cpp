@@ -6,6 +6,7 @@
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -159,4 +160,37 @@ TEST_F(Templates, PdfRoadWritesPagesAndRefusesAReportWithout)
 
     EXPECT_FALSE(doc->OutputToPDF(dir.filePath("no/such/folder/x.pdf"), &why));
     EXPECT_TRUE(why.contains("x.pdf"));
+}
+
+TEST_F(Templates, LoopPassesOfARunAreBounded)
+{
+    // Three nested loops of 10,000 would make a million million passes: the
+    // run stops at its bound, says so, and the next run starts afresh.
+    auto doc = TOV_Document::FromText(
+        &report,
+        ReportTemplate("<set var=\"N\" value=\"0\"/>"
+                       "<for var=\"I\" start=\"1\" end=\"10000\"><for var=\"J\" start=\"1\" end=\"10000\">"
+                       "<for var=\"K\" start=\"1\" end=\"10000\"><add var=\"N\" value=\"1\"/></for></for></for>"
+                       "<BLOCK><OV_FIELD field-name=\"N\"/></BLOCK>"));
+    for (int run = 0; run < 2; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList texts = PgxTexts(doc->Execute());
+        EXPECT_LT(timer.elapsed(), 60000); // about 0.5 s in a release build
+        ASSERT_EQ(texts.size(), 1);
+        // Every pass counts, the outer loops' too.
+        const qint64 inner = texts.first().toLongLong();
+        EXPECT_LT(inner, TOV_Document::kMaxLoopPasses);
+        EXPECT_GT(inner, TOV_Document::kMaxLoopPasses - 20);
+        ASSERT_EQ(doc->Errors().size(), 1);
+        EXPECT_TRUE(doc->Errors().first().contains(QString::number(TOV_Document::kMaxLoopPasses)))
+            << doc->Errors().first().toStdString();
+    }
+    // Loops within the bound leave no error.
+    auto small = TOV_Document::FromText(
+        &report,
+        ReportTemplate("<for var=\"I\" start=\"1\" end=\"300\"><for var=\"J\" start=\"1\" end=\"300\">"
+                       "<add var=\"M\" value=\"1\"/></for></for><BLOCK><OV_FIELD field-name=\"M\"/></BLOCK>"));
+    EXPECT_EQ(PgxTexts(small->Execute()), QStringList({"90000"}));
+    EXPECT_TRUE(small->Errors().isEmpty());
 }

@@ -3,6 +3,7 @@
 // saving as PDF, sending by mail through a stand-in mail client, the shared
 // window's report selector, and its picture.
 
+#include "program/reports/gui/previewenv.h"
 #include "program/reports/reporttestenv.h"
 
 #include "event/eventdata.h"
@@ -26,43 +27,6 @@
 #include <QThread>
 
 namespace {
-
-// The print dialog's answer: prints into a PDF file.
-class PrintToFile : public ov::ScriptedPromptService {
-public:
-    QString file;
-    bool choosePrinter(ov::PrintDialogRequest& request) override
-    {
-        request.printer->setOutputFormat(QPrinter::PdfFormat);
-        request.printer->setOutputFileName(file);
-        return ov::ScriptedPromptService::choosePrinter(request);
-    }
-};
-
-// A stand-in xdg-email on the PATH that records its arguments and fails
-// while OV_MAIL_FAIL is set.
-class StandInMailClient {
-public:
-    StandInMailClient()
-    {
-        QFile script(bin.filePath("xdg-email"));
-        script.open(QIODevice::WriteOnly);
-        script.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log() +
-                             "'; [ -f \"$a\" ] && cp \"$a\" '" + bin.filePath("attached") +
-                             "'; done\n[ -n \"$OV_MAIL_FAIL\" ] && { echo 'no mail client' >&2; exit 3; }\nexit 0\n")
-                         .toUtf8());
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
-    }
-    ~StandInMailClient() { qputenv("PATH", oldPath); }
-    QString log() const { return bin.filePath("args.txt"); }
-    QString attached() const { return bin.filePath("attached"); }
-
-private:
-    QTemporaryDir bin;
-    QByteArray oldPath;
-};
 
 int PdfPages(const QString& pdf)
 {
@@ -265,6 +229,25 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     EXPECT_EQ(viewer.windowTitle(), "Report: Budget");
     EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
     EXPECT_EQ(viewer.ECurrentPage(), 0);
+}
+
+TEST_F(ReportPreview, WhatARunLeftOutIsTold)
+{
+    ov::ScriptedPromptService prompts;
+    WriteFile(program("config/forms/RPT_BUDGET_EN.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><BLOCK>Budget again</BLOCK>"
+              "<include template=\"RPT_BUDGET\"/></root>\n");
+    TOV_Report* budget = mainForm.event->ReportList()->AddReportInternal(QString(), "Budget");
+    budget->FReportData()->SetField("RPT_TYPE", "BUDGET");
+    TPgxViewer viewer;
+    viewer.SetEReport(budget);
+    EXPECT_TRUE(viewer.ExecuteReport());
+    EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().last().kind, ov::MessageKind::Warning);
+    EXPECT_TRUE(prompts.messages().last().text.contains("RPT_BUDGET includes itself"))
+        << prompts.messages().last().text.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)

@@ -1,8 +1,10 @@
 // The report commands of the main window with the sample event: the event's
 // report gets its preview tab, the report menu previews, saves and renames
-// it, a cancelled new report adds nothing, and the main window's picture
-// with the preview.
+// it, a cancelled new report adds nothing, a shared preview acts on the
+// report asked for, a failing run is told and the program goes on, and the
+// main window's picture with the preview.
 
+#include "program/reports/gui/previewenv.h"
 #include "program/reports/reporttestenv.h"
 #include "program/shell/shellenv.h"
 
@@ -15,12 +17,90 @@
 #include "shell/windows_reports.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
+
+// Clicks an entry of a menu that the main window's menu bar or a sub-menu
+// holds, as the user does, with the menu open. The actions are up to date
+// (the update refills list sub-menus: their entries are made anew).
+void ClickMenuEntry(TOVMainWindow& w, QAction* entry)
+{
+    ASSERT_NE(entry, nullptr);
+    QMenu* menu = nullptr;
+    for (QObject* o : entry->associatedObjects())
+        if ((menu = qobject_cast<QMenu*>(o)))
+            break;
+    ASSERT_NE(menu, nullptr) << entry->objectName().toStdString();
+    menu->popup(w.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect at = menu->actionGeometry(entry);
+    ASSERT_TRUE(at.isValid());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
+    QApplication::processEvents();
+}
+
+// Chooses the entry `caption` of a list sub-menu (the reports of the event).
+void ChooseFromListMenu(TOVMainWindow& w, const char* list, const QString& caption)
+{
+    QAction* action = w.Actions().Find(QString::fromLatin1(list));
+    ASSERT_TRUE(action && action->menu());
+    w.Actions().UpdateAll();
+    for (QAction* entry : action->menu()->actions())
+        if (entry->text() == caption) {
+            ClickMenuEntry(w, entry);
+            return;
+        }
+    ADD_FAILURE() << "no entry " << caption.toStdString() << " in " << list;
+}
+
+void ClickToolButton(TPgxViewer& view, const char* action)
+{
+    auto* bar = view.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    view.UpdateActions();
+    QWidget* button = bar->widgetForAction(view.Action(QString::fromLatin1(action)));
+    ASSERT_NE(button, nullptr) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+// The text pdftotext reads from a PDF file.
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// `folder` becomes a program folder like the built one, made of links to
+// its files, without the file `missing` (a path inside it).
+void LinkProgramFolderWithout(const QString& folder, const QString& missing)
+{
+    const QString from = QStringLiteral(OV_BIN_DIR);
+    const QStringList parts = missing.split(u'/');
+    QString rel;
+    for (int depth = 0; depth < parts.size(); ++depth) {
+        const QDir source(from + u'/' + rel);
+        QDir(folder).mkpath(rel.isEmpty() ? QStringLiteral(".") : rel);
+        for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name == parts.at(depth))
+                continue;
+            QFile::link(source.filePath(name), folder + u'/' + rel + u'/' + name);
+        }
+        rel += (rel.isEmpty() ? QString() : QStringLiteral("/")) + parts.at(depth);
+    }
+}
 
 class ReportCommands : public ShellTest {
 protected:
@@ -224,28 +304,171 @@ TEST_F(ReportCommands, RemoveReportAndPreviewWindows)
     EXPECT_EQ(w.PageControl()->indexOf(commands->Views().first()) >= 0, true);
 }
 
-TEST_F(ReportCommands, ASharedPreviewLetsGoOfARemovedReport)
+TEST_F(ReportCommands, ASharedPreviewActsOnTheReportAskedFor)
 {
-    ov::ScriptedPromptService prompts;
+    PrintToFile prompts;
     TOVMainWindow& w = Window();
     w.FSystemData()->SetField("SYS_MULTIREPORTVIEW", "1");
+    w.resize(1000, 800);
     w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
     TEventDataset* event = w.FEventData();
     prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
-    TOV_Report* budget = commands->AddReport();
+    w.Actions().UpdateAll();
+    ClickMenuEntry(w, w.Actions().Find("ADDREPORT"));
+    ASSERT_EQ(event->ReportList()->Count(), 2);
+    TOV_Report* budget = event->ReportList()->ReportAt(1);
     ASSERT_EQ(commands->Views().size(), 1);
-    TPgxViewer* shared = commands->Views().first();
+    QPointer<TPgxViewer> shared = commands->Views().first();
+    EXPECT_EQ(shared->EReport(), budget);
     EXPECT_EQ(shared->ReportSelector()->count(), 2);
 
-    shared->SetEReport(budget);
+    // The menu prints the guest list, not the budget the window shows.
+    prompts.file = docsDir.filePath("printed.pdf");
+    prompts.queuePrint(true);
+    ChooseFromListMenu(w, "PRINTREPORT_SEL", "Guest list by table");
+    QString text = PdfText(prompts.file);
+    EXPECT_TRUE(text.contains("Guest list by table")) << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains("Total budget"));
+
+    // Removing the report the window shows hands the window to the report
+    // left: its toolbar saves and sends that one.
     prompts.queueMessage(ov::mrYes);
-    EXPECT_TRUE(commands->RemoveReport(budget));
+    ChooseFromListMenu(w, "REMOVEREPORT_SEL", "Guest list by table");
+    ASSERT_EQ(event->ReportList()->Count(), 1);
+    ASSERT_FALSE(shared.isNull());
+    EXPECT_EQ(shared->EReport(), budget);
+    EXPECT_EQ(shared->ReportSelector()->count(), 1);
+    const QString pdf = docsDir.filePath("saved.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    ClickToolButton(*shared, "SAVE_PDF");
+    text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Total budget")) << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains("Guest list by table"));
+    {
+        StandInMailClient client;
+        ClickToolButton(*shared, "SEND_PDF");
+        QFile log(client.log());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("/Budget.pdf"));
+        EXPECT_TRUE(PdfText(client.attached()).contains("Total budget"));
+    }
+
+    // With the last report gone the shared window goes too.
+    prompts.queueMessage(ov::mrYes);
+    ChooseFromListMenu(w, "REMOVEREPORT_SEL", "Budget");
+    EXPECT_EQ(event->ReportList()->Count(), 0);
+    EXPECT_TRUE(shared.isNull());
+    EXPECT_TRUE(commands->Views().isEmpty());
+    // A new preview window without any report has nothing to save or send.
+    w.Actions().UpdateAll();
+    ClickMenuEntry(w, w.Actions().Find("ADDREPORTVIEW"));
     ASSERT_EQ(commands->Views().size(), 1);
-    EXPECT_EQ(shared->EReport(), nullptr);
-    ASSERT_EQ(shared->ReportSelector()->count(), 1);
-    EXPECT_EQ(shared->ReportSelector()->itemText(0), event->ReportList()->ReportAt(0)->Description());
+    TPgxViewer* empty = commands->Views().first();
+    empty->UpdateActions();
+    for (const char* name : {"SAVE_PDF", "SEND_PDF", "ActionPrint"})
+        EXPECT_FALSE(empty->Action(name)->isEnabled()) << name;
+    const int asked = prompts.totalAsked();
+    EXPECT_FALSE(empty->SendAsPdf());
+    EXPECT_EQ(prompts.totalAsked(), asked + 1);
+    EXPECT_EQ(prompts.messages().last().text, "The window shows no report.");
+}
+
+TEST_F(ReportCommands, TheSampleGuestListGoesByRoomTableAndSeatInTheUsersLanguage)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1000, 800);
+    w.show();
+    w.Actions().UpdateAll();
+    ClickMenuEntry(w, w.FindAction(QStringLiteral("LANGUAGE_DE")));
+    w.FormShow(SampleCopy());
+    ASSERT_EQ(Commands()->Views().size(), 1);
+    TPgxView& pages = Commands()->Views().first()->Painter()->PgxView();
+    for (int i = 0; i < 50 && pages.PageCount() == 0; ++i)
+        QApplication::processEvents();
+    ASSERT_GE(pages.PageCount(), 2);
+    QStringList texts;
+    for (int page = 0; page < pages.PageCount(); ++page)
+        for (const auto& r : pages.TextRegions(page))
+            texts << r.FText;
+
+    // The report's SORTING chose the list by table; menus read in German.
+    EXPECT_TRUE(texts.contains("Platz"));
+    for (const char* menu : {"Fisch", "Fleisch", "Vegetarisch", "Kindermen\xc3\xbc"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(menu))) << menu;
+    for (const char* code : {"FISH", "MEAT", "VEGGIE", "KIDS"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(code))) << code;
+    // Room by room the tables count up as numbers: the numbers go back to
+    // the first table once, where the second room starts.
+    static const QRegularExpression table(QStringLiteral("^Tisch (\\d+)$"));
+    int previous = 0, restarts = 0, rows = 0;
+    for (const QString& t : texts) {
+        const auto m = table.match(t);
+        if (!m.hasMatch())
+            continue;
+        ++rows;
+        restarts += m.captured(1).toInt() < previous;
+        previous = m.captured(1).toInt();
+    }
+    EXPECT_GT(rows, 50);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(ReportCommands, AFailingRunIsShownAndTheProgramGoesOn)
+{
+    // The guest list by table of the sample includes a body that is
+    // missing from this program folder.
+    QTemporaryDir folder;
+    LinkProgramFolderWithout(folder.path(), "config/forms/RPT_GUESTLIST_TABLE_EN.xml");
+    ov::SetProgramFolder(folder.path());
+    TOVMainWindow& w = Window();
+    w.resize(1000, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    ASSERT_EQ(Commands()->Views().size(), 1);
+    TPgxViewer* view = Commands()->Views().first();
+
+    // The preview on the screen runs the report by itself: the failure is
+    // told, the wait cursor goes, the event is as it was.
+    for (int i = 0; i < 50 && prompts.messages().isEmpty(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    auto lastError = [&] {
+        EXPECT_EQ(prompts.messages().last().kind, ov::MessageKind::Error);
+        return prompts.messages().last().text;
+    };
+    EXPECT_TRUE(lastError().contains("RPT_GUESTLIST_TABLE_EN.xml")) << lastError().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(view->Painter()->PgxView().PageCount(), 0);
+    EXPECT_FALSE(Doc().Modified());
+
+    // The same from the menus: preview, and Save as PDF, which writes no file.
+    ChooseFromListMenu(w, "SHOWREPORT_SEL", "Guest list by table");
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(lastError().contains("RPT_GUESTLIST_TABLE_EN.xml"));
+    const QString pdf = docsDir.filePath("never.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    ChooseFromListMenu(w, "SAVEREPORTPDF_SEL", "Guest list by table");
+    ASSERT_EQ(prompts.messages().size(), 3);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Any command that fails is told and leaves the program running, its
+    // wait cursor taken back.
+    QAction* failing = w.Actions().Add(QStringLiteral("FAILING_COMMAND"), [](QAction*) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        throw std::runtime_error("broken on purpose");
+    });
+    failing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    w.addAction(failing);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F12, Qt::ControlModifier);
+    ASSERT_EQ(prompts.messages().size(), 4);
+    EXPECT_TRUE(lastError().contains("broken on purpose"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Doc().Modified());
 }
 
 TEST_F(ReportCommands, RoomPlanPdfHasTheRoomPictures)

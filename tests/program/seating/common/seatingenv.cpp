@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -96,7 +97,11 @@ void TSeatingEnv::NewEvent()
 
 void TSeatingEnv::OpenEvent(const QString& path)
 {
-    std::unique_ptr<TEventDataset> opened = LoadEventFile(path);
+    // A copy, so that a shipped event is never opened itself.
+    const QString copy = docsDir_.filePath(QFileInfo(path).fileName());
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    std::unique_ptr<TEventDataset> opened = LoadEventFile(copy);
     std::unique_ptr<TEventDataset> old = std::move(event_);
     event_ = std::move(opened);
     mainForm_.event = event_.get();

@@ -57,8 +57,8 @@ public:
 
     // Frees the event and makes a fresh one (rooms, guests, groups).
     void NewEvent();
-    // Opens an event file as the shell does (the file's roles become the
-    // program's); throws what the reader throws.
+    // Opens a copy of an event file as the shell does (the file's roles
+    // become the program's); throws what the reader throws.
     void OpenEvent(const QString& path);
 
 private:
