@@ -131,7 +131,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     const int cardsPerGuest = StrToIntDefault(perGuest, 1);
     if (cardsPerGuest < 1 && !guests.empty())
         doc->AddError(RunErrorText("REPORT_NO_CARDS_PER_GUEST",
-                                      "The number of cards per guest is %s: no cards were printed.", perGuest));
+                                   "The number of cards per guest is %s: no cards were printed.", perGuest));
     const bool drawFrame = StrToBoolDefault(command->Expanded(QStringLiteral("drawframe")), false);
     const QString tableField = command->Expanded(QStringLiteral("table-cardlayout"));
     const QString layoutName = command->Expanded(QStringLiteral("layout"));
@@ -156,8 +156,7 @@ void RunPlaceCards(TOV_DocCommand* command)
             if (!store || !store->Layouts().FindItemByName(name))
                 doc->AddError(RunErrorText("REPORT_CARDLAYOUT_MISSING", "There is no card layout %s.", name));
             else
-                doc->AddError(
-                    RunErrorText("REPORT_CARDLAYOUT_EMPTY", "The card layout %s has no card format.", name));
+                doc->AddError(RunErrorText("REPORT_CARDLAYOUT_EMPTY", "The card layout %s has no card format.", name));
         }
         return layout;
     };

@@ -119,18 +119,18 @@ void TOV_DocCommand::MarkUpTo(TControlFlag flag, const QStringList& stops)
 void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    if (!Load())
-        return;
     // A plan this program cannot turn into a template yet: said, not left
     // out quietly.
+    const bool loaded = Load();
     const QString plan = Expanded(QStringLiteral("plan"));
-    if (ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
+    if (loaded && ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
         plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
         FDocument->AddError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PLAN_MISSING"),
                                              QStringLiteral("The plan %s cannot be printed."), {plan}));
     // The included content stands in the include's place; the include
     // itself is no element of the library.
-    RunGuarded();
+    if (loaded)
+        RunGuarded();
 }
 
 bool TOV_IncludeCommand::Load()

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -301,6 +302,59 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     ASSERT_EQ(prompts.formPrompts().size(), 1);
     const auto& offered = prompts.formPrompts().front().values;
     EXPECT_TRUE(offered.contains(qMakePair(QStringLiteral("RPT_CARDS_PER_GUEST"), QStringLiteral("1"))));
+}
+
+// The settings dialog as the program runs it (modal): another layout chosen
+// with the keys redraws the preview, and the button opens that layout in a
+// designer that takes input while the dialog waits.
+TEST_F(CardsInProgram, TheModalSettingsDialogPreviewsAndOpensTheChosenLayout)
+{
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TCardWindows* cards = Cards();
+    ASSERT_TRUE(cards);
+    ov::FormPromptRequest request;
+    request.formId = QStringLiteral("RPT_CONFIG");
+    request.values = {{"RPT_TYPE", "PLACECARDS"}, {"RPT_CARDLAYOUT_SEL", "Folded place card"}};
+    request.extraActions = TReportWindows::ReportConfigActions();
+    request.renderProvider = TReportWindows::ReportConfigRenderProvider();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog && dialog->fdynform);
+        TdynamicFrame* form = dialog->fdynform;
+        auto grabPreview = [form] {
+            QApplication::processEvents();
+            return form->GetField(QStringLiteral("CARD_LAYOUT_PREVIEW"))->GetWinControl()->grab().toImage();
+        };
+        const QImage folded = grabPreview();
+        auto* combo = qobject_cast<QComboBox*>(form->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL"))->GetWinControl());
+        ASSERT_TRUE(combo);
+        const int at = combo->currentIndex();
+        combo->setFocus();
+        Key(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(combo->currentIndex(), at);
+        const QString chosen = form->LocalFormData()->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        EXPECT_EQ(chosen, combo->currentText());
+        EXPECT_NE(grabPreview(), folded) << "the preview shows " << chosen.toStdString();
+        QWidget* edit = form->GetField(QStringLiteral("EDIT_CARDLAYOUT"))->GetWinControl();
+        ASSERT_TRUE(edit && edit->isEnabled());
+        Click(edit, edit->rect().center());
+        TFormCardDesigner* d = cards->ExistingDesigner();
+        ASSERT_TRUE(d && d->isVisible() && d->isEnabled());
+        EXPECT_EQ(d->SelCardLayout()->Name(), chosen);
+        // A window of the modal dialog: not blocked by it.
+        EXPECT_EQ(d->parentWidget(), dialog);
+        d->close();
+        checked = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(RunFormPrompt(request));
+    EXPECT_TRUE(checked);
+    // Once the dialog is gone the designer belongs to the main window again.
+    ASSERT_TRUE(cards->ExistingDesigner());
+    EXPECT_EQ(cards->ExistingDesigner()->parentWidget(), &w);
 }
 
 TEST_F(CardsInProgram, ThePreviewFollowsTheDesignerAndSaysWhatItCannotPrint)
