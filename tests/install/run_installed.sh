@@ -4,8 +4,9 @@
 # Installs the build into the prefix (emptied first) and checks the tree: the
 # program, the layout library with its links, the public header and the
 # program folder. Then starts the installed ov with a private user data
-# folder: it must still run after a second (it is then terminated), and it
-# must have found its program folder in ../share/orvanel: the text of its
+# folder: it must make its user data folder and still run (it is then
+# terminated; a loaded machine may take a while to get there), and it must
+# have found its program folder in ../share/orvanel: the text of its
 # menus then come from the installed language file, so the program records
 # none of their texts as missing.
 set -u
@@ -41,17 +42,29 @@ mkdir -m 700 "$home/run"
 XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" HOME="$home" \
     QT_QPA_PLATFORM=offscreen "$ov" >"$home/ov.log" 2>&1 &
 pid=$!
+userdata="$home/data/Orvanel"
+waited=0
+until [ -d "$userdata/config" ] || [ $waited -ge 600 ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        status=$?
+        cat "$home/ov.log" >&2
+        fail "ov ended at start-up (exit status $status)"
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+done
+# Still running once it has started.
 sleep 1
 if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     status=$?
     cat "$home/ov.log" >&2
-    fail "ov ended within a second (exit status $status)"
+    fail "ov ended after its start (exit status $status)"
 fi
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 
-userdata="$home/data/Orvanel"
 [ -d "$userdata/config" ] || fail "ov made no user data folder in $userdata"
 if grep -qs 'MENU_FILE\|NEWEVENT' "$userdata"/config/ovlang_*.ini; then
     fail "ov did not find its program folder in $datadir/orvanel (its texts are missing)"
