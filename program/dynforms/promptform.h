@@ -45,8 +45,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// What a form prompt's render provider (FormPromptRequest::renderProvider)
-// is: it answers the paint routine of a render area by the area's id.
+// An object that supplies a form prompt's paint routines
+// (FormPromptRequest::renderProc): it answers the paint routine of a
+// render area by the area's id.
 class TRenderAreaProvider : public QObject {
 public:
     using QObject::QObject;

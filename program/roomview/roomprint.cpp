@@ -2,8 +2,8 @@
 
 #include "roomview/roomprint.h"
 
-#include "dynforms/fieldkinds.h"
 #include "dynforms/dynframe.h"
+#include "dynforms/fieldkinds.h"
 #include "dynforms/formfield.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"

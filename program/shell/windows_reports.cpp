@@ -483,6 +483,16 @@ QObject*& TReportWindows::ReportConfigRenderProvider()
     return provider;
 }
 
+ov::RenderProcSupplier TReportWindows::ReportConfigRenderProc()
+{
+    auto* provider = dynamic_cast<TRenderAreaProvider*>(ReportConfigRenderProvider());
+    if (!provider)
+        return {};
+    return [provider = QPointer<TRenderAreaProvider>(provider)](const QString& id) {
+        return provider ? provider->RenderProc(id) : ov::RenderAreaPaint();
+    };
+}
+
 bool TReportWindows::ShowReportConfig(TOV_Report* report)
 {
     if (!report)
@@ -523,8 +533,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     });
     request.extraActions = ReportConfigActions();
     request.extraActions << &exportClip << &exportFile;
-    if (auto* provider = dynamic_cast<TRenderAreaProvider*>(ReportConfigRenderProvider()))
-        request.renderProc = [provider](const QString& id) { return provider->RenderProc(id); };
+    request.renderProc = ReportConfigRenderProc();
     for (int i = 0; i < shown.Count(); ++i)
         request.values.append({shown.NameAt(i), shown.ValueAt(i)});
     if (!ov::Prompts().promptForm(request))

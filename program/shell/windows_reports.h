@@ -3,6 +3,8 @@
 // reports and the report commands (preview, print, save as PDF, send by
 // mail, add, edit, rename, remove, import, export).
 
+#include "platform/prompts.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -69,6 +71,8 @@ public:
     // (a TRenderAreaProvider).
     static QList<QAction*>& ReportConfigActions();
     static QObject*& ReportConfigRenderProvider();
+    // The paint routines of the installed render provider, for the form.
+    static ov::RenderProcSupplier ReportConfigRenderProc();
 
 private:
     void addSubMenu(const QString& name, std::function<void(TOV_Report*)> command);

@@ -401,7 +401,7 @@ TEST_F(RoomPrintOutputTest, SettingsDialogWithItsPreview)
     for (int i = 0; i < values.Count(); ++i)
         req.values.append({values.NameAt(i), values.ValueAt(i)});
     req.extraActions = {printer.PrintConfigAction(), printer.PrintWidthChangeAction()};
-    req.renderProvider = &printer;
+    req.renderProc = [&printer](const QString& id) { return printer.RenderProc(id); };
     TGenericDataSet local;
     PrepareFormPrompt(dialog, local, req);
     dialog.show();

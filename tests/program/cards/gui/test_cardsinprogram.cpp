@@ -261,7 +261,7 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     request.formId = QStringLiteral("RPT_CONFIG");
     request.values = {{"RPT_TYPE", "PLACECARDS"}, {"RPT_CARDLAYOUT_SEL", "Folded place card"}};
     request.extraActions = TReportWindows::ReportConfigActions();
-    request.renderProvider = TReportWindows::ReportConfigRenderProvider();
+    request.renderProc = TReportWindows::ReportConfigRenderProc();
     PrepareFormPrompt(dialog, values, request);
     dialog.show();
     QApplication::processEvents();
@@ -318,7 +318,7 @@ TEST_F(CardsInProgram, TheModalSettingsDialogPreviewsAndOpensTheChosenLayout)
     request.formId = QStringLiteral("RPT_CONFIG");
     request.values = {{"RPT_TYPE", "PLACECARDS"}, {"RPT_CARDLAYOUT_SEL", "Folded place card"}};
     request.extraActions = TReportWindows::ReportConfigActions();
-    request.renderProvider = TReportWindows::ReportConfigRenderProvider();
+    request.renderProc = TReportWindows::ReportConfigRenderProc();
     bool checked = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
