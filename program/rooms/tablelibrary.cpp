@@ -535,18 +535,19 @@ void TTableLibrary::SaveUserObjects(const QString& filename)
     // A user file that was refused when read holds objects the library does
     // not have: the first save over it keeps it beside as a backup.
     const bool overRefused = !FRefusedUserFile.isEmpty() && QFileInfo(filename).absoluteFilePath() == FRefusedUserFile;
-    ov::AtomicFileWriter w(filename,
-                           overRefused ? ov::ReplaceExtension(filename, QStringLiteral(".xml.bak")) : QString());
-    if (!w.open())
-        throw EInOutError(WriteErrorText(filename, w.errorString()));
-    QIODevice& f = *w.device();
-    WriteXmlLine(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    WriteXmlLine(f, "<OV_OBJECTS>");
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    WriteXmlLine(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    WriteXmlLine(text, "<OV_OBJECTS>");
     for (const Entry& e : FObjectList)
         if (e.obj->IsUserObject())
-            e.obj->WriteXML(f);
-    WriteXmlLine(f, "</OV_OBJECTS>");
-    if (!w.commit())
+            e.obj->WriteXML(text);
+    WriteXmlLine(text, "</OV_OBJECTS>");
+    // The old file stays when the new one cannot be written (a full disk);
+    // the message names the file and the reason.
+    ov::AtomicFileWriter w(filename,
+                           overRefused ? ov::ReplaceExtension(filename, QStringLiteral(".xml.bak")) : QString());
+    if (!w.open() || !w.write(text.data()) || !w.commit())
         throw EInOutError(WriteErrorText(filename, w.errorString()));
     if (overRefused)
         FRefusedUserFile.clear();

@@ -1,5 +1,6 @@
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
+#include "foundation/ovsetup.h"
 #include "foundation/controls/ovstringgrid.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
@@ -304,8 +305,8 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
     auto openRecent = [&](const QString& file) {
         Doc().AddToRecentFiles(file);
         w.Actions().Update(w.FindAction(QStringLiteral("RECENTFILES_SEL")));
-        for (QAction* item : w.findChildren<QAction*>())
-            if (item->data().toString() == file && item->isVisible()) {
+        for (TOVFilenameAction* item : w.findChildren<TOVFilenameAction*>())
+            if (item->FFileName == file && item->isVisible()) {
                 item->trigger();
                 return;
             }
