@@ -1,7 +1,7 @@
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
-#include "foundation/ovsetup.h"
 #include "foundation/controls/ovstringgrid.h"
+#include "foundation/ovsetup.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
