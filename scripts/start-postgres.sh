@@ -1,9 +1,11 @@
 #!/bin/sh
 # Starts a throw-away PostgreSQL 15 cluster of the test run's own on
 # 127.0.0.1, for the tests of the external data sources; no systemd needed.
-# Everything it uses lives in FOLDER: the cluster, its socket and its log. A
-# server of the machine's own keeps running and is never used. As root the
-# cluster runs as the user "postgres".
+# What it uses lives in FOLDER: the cluster, its socket and its log. As root
+# the cluster runs as the user "postgres", who may not reach FOLDER (a clone
+# below /root): the cluster then lives in a private folder under /tmp that
+# FOLDER/cluster names and FOLDER/stop removes. A server of the machine's own
+# keeps running and is never used.
 #
 # Prints the settings the tests read:
 #   OV_PG_PORT=<port>  OV_PG_USER=orvanel  OV_PG_PASSWORD=<password>
@@ -34,39 +36,46 @@ dir=$(cd "$1" && pwd)
 run() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
-[ "$(id -u)" = 0 ] && chown postgres "$dir"
+cluster=$dir
+if [ "$(id -u)" = 0 ]; then
+  cluster=$(mktemp -d /tmp/orvanel-pg.XXXXXX)
+  chown postgres "$cluster"
+  ln -s "$cluster" "$dir/cluster"
+fi
 
 # A password of this run only: the cluster is thrown away with it.
 password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-(umask 077 && printf '%s\n' "$password" >"$dir/pwfile")
-[ "$(id -u)" = 0 ] && chown postgres "$dir/pwfile"
-if ! run "$bin/initdb" -D "$dir/data" -U orvanel --pwfile="$dir/pwfile" -A scram-sha-256 -E UTF8 \
+(umask 077 && printf '%s\n' "$password" >"$cluster/pwfile")
+[ "$(id -u)" = 0 ] && chown postgres "$cluster/pwfile"
+if ! run "$bin/initdb" -D "$cluster/data" -U orvanel --pwfile="$cluster/pwfile" -A scram-sha-256 -E UTF8 \
   --locale=C.UTF-8 >"$dir/initdb.log" 2>&1; then
-  rm -f "$dir/pwfile"
+  rm -f "$cluster/pwfile"
   echo "start-postgres: initdb failed (see $dir/initdb.log)" >&2
   exit 1
 fi
-rm -f "$dir/pwfile"
+rm -f "$cluster/pwfile"
 
 cat >"$dir/stop" <<EOF
 #!/bin/sh
-# Stops the server that scripts/start-postgres.sh started in this folder.
-[ -f "$dir/data/postmaster.pid" ] || exit 0
-if [ "\$(id -u)" = 0 ]; then
-  runuser -u postgres -- "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 10 stop >/dev/null 2>&1
-else
-  "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 10 stop >/dev/null 2>&1
+# Stops the server that scripts/start-postgres.sh started for this folder.
+if [ -f "$cluster/data/postmaster.pid" ]; then
+  if [ "\$(id -u)" = 0 ]; then
+    runuser -u postgres -- "$bin/pg_ctl" -D "$cluster/data" -m fast -w -t 10 stop >/dev/null 2>&1
+  else
+    "$bin/pg_ctl" -D "$cluster/data" -m fast -w -t 10 stop >/dev/null 2>&1
+  fi
 fi
+[ "$cluster" = "$dir" ] || rm -rf "$cluster"
 exit 0
 EOF
 chmod +x "$dir/stop"
 
 port=54330
-until run "$bin/pg_ctl" -D "$dir/data" -w -t 30 -l "$dir/server.log" \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $dir" start >/dev/null 2>&1; do
+until run "$bin/pg_ctl" -D "$cluster/data" -w -t 30 -l "$cluster/server.log" \
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $cluster" start >/dev/null 2>&1; do
   port=$((port + 1))
   if [ $port -gt 54360 ]; then
-    echo "start-postgres: the server did not start (see $dir/server.log)" >&2
+    echo "start-postgres: the server did not start (see $cluster/server.log)" >&2
     exit 1
   fi
 done
