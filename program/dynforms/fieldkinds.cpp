@@ -213,7 +213,7 @@ void TFormField_Folder::Instantiate()
     fBrowser->show();
     QObject::connect(fControl, &QLineEdit::textChanged, fControl, [this] { DataChanged(); });
     QObject::connect(fBrowser, &QToolButton::clicked, fBrowser, [this] { Browse(); });
-    new EventHook(fControl, [this](QEvent* e) {
+    fExitHook = new EventHook(fControl, [this](QEvent* e) {
         // Only the user leaving the edit counts, not the window losing the
         // focus (another window, a menu, the question itself) nor a click on
         // the field's own browse button.

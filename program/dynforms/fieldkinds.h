@@ -57,6 +57,9 @@ class TFormField_Folder : public TFormField {
 public:
     TFormField_Folder(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
                       const QString& desc, const QStringList& attrs);
+    // The edit may outlive the field (it loses the focus while it goes):
+    // its exit check goes first.
+    ~TFormField_Folder() override { delete fExitHook; }
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
@@ -68,6 +71,7 @@ public:
     void ExitCheck();
     QLineEdit* fControl = nullptr;
     QToolButton* fBrowser = nullptr;
+    QPointer<QObject> fExitHook;
     QString fBrowserTitle;
     QString fLastValue;
 };

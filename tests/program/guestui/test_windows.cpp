@@ -305,8 +305,11 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
     auto openRecent = [&](const QString& file) {
         Doc().AddToRecentFiles(file);
         w.Actions().Update(w.FindAction(QStringLiteral("RECENTFILES_SEL")));
-        for (TOVFilenameAction* item : w.findChildren<TOVFilenameAction*>())
-            if (item->FFileName == file && item->isVisible()) {
+        // The file actions are QActions without a meta-object of their own:
+        // only a dynamic cast tells them apart.
+        for (QAction* a : w.findChildren<QAction*>())
+            if (auto* item = dynamic_cast<TOVFilenameAction*>(a);
+                item && item->FFileName == file && item->isVisible()) {
                 item->trigger();
                 return;
             }
