@@ -450,7 +450,7 @@ bool TOVDatabase::Connect(QString* error)
     if (!db.open()) {
         if (error) {
             QString text = db.lastError().text();
-            if (!FPassword.isEmpty() || text.isEmpty())
+            if (!FPassword.isEmpty())
                 text.replace(FPassword, QStringLiteral("***"));
             *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {FName, text});
         }
