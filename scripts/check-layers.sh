@@ -1,6 +1,8 @@
 #!/bin/sh
-# Checks that the layout library's folders stay layered: a folder may include
-# the headers of its own layer and of the layers below it, never of one above.
+# Checks that a tree of folders stays layered: a folder may include the
+# headers of its own layer and of the layers below it, never of one above.
+#
+# The layout library (the default):
 #
 #   core < fonts < drivers < svg < formatting < api
 #
@@ -9,23 +11,43 @@
 # state); svg the SVG pictures drawn onto a driver; the public
 # header (include/) and the shared library's own source belong to api.
 #
-# Usage: check-layers.sh <layout folder> [<archive of each layer, in order>...]
+# The program (--program): its folders in the order of the
+# ov_program_library lines of program/CMakeLists.txt, lowest first; main.cpp
+# sits above them all, and headers named without a folder (the layout
+# library's public header, the generated version header) below them all.
 #
-# With the static libraries of the six layers given (core first), it also
+# Usage: check-layers.sh [--program] <folder> [<archive of each layer, in order>...]
+#
+# With the static libraries of the layers given (lowest first), it also
 # checks that no layer's code refers to a symbol that only a layer above it
 # defines, so the libraries link in one direction without repeating any.
 # Prints each offence and exits with 1; exits with 0 when there is none.
 set -eu
 
-LAYERS="core fonts drivers svg formatting api"
-
+program=0
+if [ "${1:-}" = "--program" ]; then
+  program=1
+  shift
+fi
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 <layout folder> [<libovl_core.a> ... <libovl_api.a>]" >&2
+  echo "usage: $0 [--program] <folder> [<archive of the lowest layer> ... <archive of the highest>]" >&2
   exit 2
 fi
 root=$1
 shift
 status=0
+
+if [ $program = 1 ]; then
+  LAYERS=$(sed -n 's/^ov_program_library(\([a-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt" | tr '\n' ' ')
+  if [ -z "$LAYERS" ]; then
+    echo "$0: no ov_program_library lines in $root/CMakeLists.txt" >&2
+    exit 2
+  fi
+  PREFIX=program
+else
+  LAYERS="core fonts drivers svg formatting api"
+  PREFIX=layout
+fi
 
 # --- Includes ---
 # Every '#include "..."' line of every source and header under the folder,
@@ -33,11 +55,18 @@ status=0
 includes=$(cd "$root" && find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort |
   xargs grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null || true)
 
-printf '%s\n' "$includes" | awk -v layers="$LAYERS" '
+printf '%s\n' "$includes" | awk -v layers="$LAYERS" -v program=$program -v prefix=$PREFIX '
   BEGIN {
     n = split(layers, order, " ")
     for (i = 1; i <= n; i++) rank[order[i]] = i
-    rank["include"] = rank["api"]
+    if (program) {
+      rank["(top)"] = n + 1      # main.cpp
+      rank["(bottom)"] = 0       # ovlayout_api.h, ovversion_data.h
+    } else {
+      rank["include"] = rank["api"]    # the public header
+      rank["(top)"] = rank["api"]      # ovlayout_so.c
+      rank["(bottom)"] = rank["api"]   # ovlayout_api.h
+    }
     bad = 0
   }
   NF == 0 { next }
@@ -54,25 +83,26 @@ printf '%s\n' "$includes" | awk -v layers="$LAYERS" '
     sub(/".*/, "", name)
 
     from = file
-    if (index(from, "/") == 0) from = "api"   # ovlayout_so.c
+    if (index(from, "/") == 0) from = "(top)"
     else sub(/\/.*/, "", from)
     to = name
-    if (index(to, "/") == 0) to = "include"   # ovlayout_api.h
+    if (index(to, "/") == 0) to = "(bottom)"
     else sub(/\/.*/, "", to)
 
     if (!(from in rank)) {
-      printf "layout/%s: the folder %s is in no layer (add it to scripts/check-layers.sh)\n", file, from
+      printf "%s/%s: the folder %s is in no layer\n", prefix, file, from
       bad = 1
       next
     }
     if (!(to in rank)) {
-      printf "layout/%s:%s: includes \"%s\", which is in no layer\n", file, number, name
+      printf "%s/%s:%s: includes \"%s\", which is in no layer\n", prefix, file, number, name
       bad = 1
       next
     }
     if (rank[to] > rank[from]) {
-      above = to == "include" ? "the public header" : to
-      printf "layout/%s:%s: includes \"%s\": %s may not include %s, a layer above it\n", file, number, name, from, above
+      above = to
+      if (to == "include" || to == "(bottom)") above = "the public header"
+      printf "%s/%s:%s: includes \"%s\": %s may not include %s, a layer above it\n", prefix, file, number, name, from, above
       bad = 1
     }
   }

@@ -1,7 +1,7 @@
 #include "cards/cardtextdialog.h"
 
 #include "cards/cardicons.h"
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "foundation/ovuil.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "dynforms/relfields.h"
 #include "dynforms/ticketselfield.h"
 
-#include "foundation/controls/colorpickcombo.h"
-#include "foundation/controls/numericedit.h"
+#include "controls/colorpickcombo.h"
+#include "controls/numericedit.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"

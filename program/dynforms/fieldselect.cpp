@@ -2,8 +2,8 @@
 
 #include "dynforms/dynframe.h"
 
+#include "controls/numericedit.h"
 #include "event/fields.h"
-#include "foundation/controls/numericedit.h"
 #include "foundation/ovuil.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "dynforms/dynframe.h"
 
-#include "foundation/controls/ovstringgrid.h"
+#include "controls/ovstringgrid.h"
 #include "foundation/dataset.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -3,7 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 
-#include "foundation/controls/ovtrees.h"
+#include "controls/ovtrees.h"
 #include "foundation/dataset.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -1,5 +1,6 @@
 #include "exchange/dbexplorer.h"
 
+#include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/fields.h"
 #include "event/personlist.h"
@@ -9,7 +10,6 @@
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
-#include "foundation/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

@@ -2,9 +2,9 @@
 
 #include "guestui/fieldselection.h"
 
+#include "controls/ovtrees.h"
 #include "event/fields.h"
 #include "event/reportlist.h"
-#include "foundation/controls/ovtrees.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"

@@ -1,8 +1,8 @@
 #include "guestui/guestuimenus.h"
 
+#include "controls/ovmenus.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
-#include "foundation/ovmenus.h"
 #include "foundation/pathutils.h"
 #include "guestui/basetreeframe.h"
 

@@ -1,12 +1,12 @@
 #include "guestui/quickentry.h"
 
+#include "controls/ovstringgrid.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
-#include "foundation/controls/ovstringgrid.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
 #include "foundation/listchangeevent.h"

@@ -1,11 +1,11 @@
 #include "reports/pgxviewer.h"
 
+#include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
-#include "foundation/ovmenus.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

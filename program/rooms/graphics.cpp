@@ -9,6 +9,7 @@
 #include "foundation/pathutils.h"
 #include "platform/folders.h"
 #include "rooms/roomxmlreader.h"
+#include "rooms/textstyle.h"
 #include "rooms/userobjects.h"
 
 #include <QDir>
@@ -176,39 +177,9 @@ bool TOV_ImageObject::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&, T
     QTransform t;
     GetTransform(t);
     const QPointF p(testpt.X, testpt.Y);
-    auto inSquare = [&](const QPointF& c) {
-        QPainterPath sq;
-        sq.addRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
-        return t.map(sq).contains(p);
-    };
+    if (HitTestHandles(t, testpt, true, true, true, objpt, hitrgn))
+        return true;
     const double w = FRect.right, h = FRect.bottom;
-    // Turning handles just outside the corners and edge middles.
-    const std::array<QPointF, 8> rot = {QPointF(-6, -6),    QPointF(w + 6, -6),   QPointF(w + 6, h + 6),
-                                        QPointF(-6, h + 6), QPointF(-6, h / 2),   QPointF(w + 6, h / 2),
-                                        QPointF(w / 2, -6), QPointF(w / 2, h + 6)};
-    for (int i = 0; i < 8; ++i) {
-        if (inSquare(rot[static_cast<size_t>(i)])) {
-            const QPointF m = t.map(rot[static_cast<size_t>(i)]);
-            objpt = TPointF{static_cast<float>(m.x()), static_cast<float>(m.y())};
-            hitrgn = static_cast<THitTestRegion>(htLTRotHandle + i);
-            return true;
-        }
-    }
-    const std::array<std::pair<QPointF, THitTestRegion>, 8> size = {{{QPointF(0, 0), htLTHandle},
-                                                                     {QPointF(w, 0), htRTHandle},
-                                                                     {QPointF(w, h), htRBHandle},
-                                                                     {QPointF(0, h), htLBHandle},
-                                                                     {QPointF(0, h / 2), htLHandle},
-                                                                     {QPointF(w / 2, h), htBHandle},
-                                                                     {QPointF(w, h / 2), htRHandle},
-                                                                     {QPointF(w / 2, 0), htTHandle}}};
-    for (const auto& [c, region] : size) {
-        if (inSquare(c)) {
-            objpt = TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
-            hitrgn = region;
-            return true;
-        }
-    }
     QPainterPath body;
     body.addRect(QRectF(0, 0, w, h));
     if (t.map(body).contains(p)) {
@@ -358,19 +329,12 @@ TOV_TextObject* TOV_TextObject::CreateFromXML(TOV_Object* aParent, const TXmlAtt
     t->FRotCenter = TPointF{static_cast<float>(t->FRect.right / 2.0), static_cast<float>(t->FRect.bottom / 2.0)};
     t->ReadCommonAttributes(a);
     t->SetAngle(a.IntValue(QStringLiteral("angle")));
-    t->FFontName = a.Value(QStringLiteral("font-family"));
-    t->FFontSize = a.IntValue(QStringLiteral("font-size"));
-    t->FFontColor = static_cast<QRgb>(StrToIntHashHex(a.Value(QStringLiteral("font-color")), int(0xFF000000)));
-    if (a.Value(QStringLiteral("font-weight")) == QLatin1String("bold"))
-        t->FFontStyle.include(fsBold);
-    if (a.Value(QStringLiteral("font-style")) == QLatin1String("italic"))
-        t->FFontStyle.include(fsItalic);
-    if (a.Value(QStringLiteral("text-decoration")) == QLatin1String("underline"))
-        t->FFontStyle.include(fsUnderline);
-    const QString align = a.Value(QStringLiteral("align"));
-    t->Falignment = align == QLatin1String("right") ? taRightJustify
-        : align == QLatin1String("center")          ? taCenter
-                                                    : taLeftJustify;
+    const TTextStyle style = TTextStyle::Read(a);
+    t->FFontName = style.fontName;
+    t->FFontSize = style.fontSize;
+    t->FFontColor = style.fontColor;
+    t->FFontStyle = style.fontStyle;
+    t->Falignment = style.alignment;
     t->UpdateObject();
     return t;
 }
@@ -423,18 +387,7 @@ void TOV_TextObject::WriteXMLAttributes(QIODevice& textfile)
     QByteArray a;
     if (angle() != 0)
         a += XmlAttrInt("angle", angle());
-    a += XmlAttr("font-family", FFontName);
-    a += XmlAttrInt("font-size", FFontSize);
-    if (FFontStyle.contains(fsBold))
-        a += "font-weight=\"bold\" ";
-    if (FFontStyle.contains(fsItalic))
-        a += "font-style=\"italic\" ";
-    if (FFontStyle.contains(fsUnderline))
-        a += "text-decoration=\"underline\" ";
-    a += Falignment == taRightJustify ? "align=\"right\" "
-        : Falignment == taCenter      ? "align=\"center\" "
-                                      : "align=\"left\" ";
-    a += XmlAttr("font-color", ColorToHexARGB(FFontColor));
+    a += TTextStyle{FFontName, FFontSize, FFontColor, FFontStyle, Falignment}.XmlAttributes();
     WriteXmlBytes(textfile, a);
 }
 

@@ -368,51 +368,104 @@ void TOV_Object::CornerResize(int which, int dx, int dy)
     }
 }
 
+bool TOV_Object::HitTestHandles(const QTransform& t, const TPointF& testpt, bool turning, bool sizing, bool corners,
+                                TPointF& objpt, THitTestRegion& hitrgn) const
+{
+    const QPointF p(testpt.X, testpt.Y);
+    auto inSquare = [&](const QPointF& c) {
+        QPainterPath sq;
+        sq.addRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+        return t.map(sq).contains(p);
+    };
+    const double w = FRect.right, h = FRect.bottom;
+    if (turning) {
+        const std::array<QPointF, 8> rot = {QPointF(-6, -6),    QPointF(w + 6, -6),   QPointF(w + 6, h + 6),
+                                            QPointF(-6, h + 6), QPointF(-6, h / 2),   QPointF(w + 6, h / 2),
+                                            QPointF(w / 2, -6), QPointF(w / 2, h + 6)};
+        for (int i = 0; i < 8; ++i) {
+            if (inSquare(rot[static_cast<size_t>(i)])) {
+                const QPointF m = t.map(rot[static_cast<size_t>(i)]);
+                objpt = TPointF{static_cast<float>(m.x()), static_cast<float>(m.y())};
+                hitrgn = static_cast<THitTestRegion>(htLTRotHandle + i);
+                return true;
+            }
+        }
+    }
+    if (sizing) {
+        const std::array<std::pair<QPointF, THitTestRegion>, 8> size = {{{QPointF(0, 0), htLTHandle},
+                                                                         {QPointF(w, 0), htRTHandle},
+                                                                         {QPointF(w, h), htRBHandle},
+                                                                         {QPointF(0, h), htLBHandle},
+                                                                         {QPointF(0, h / 2), htLHandle},
+                                                                         {QPointF(w / 2, h), htBHandle},
+                                                                         {QPointF(w, h / 2), htRHandle},
+                                                                         {QPointF(w / 2, 0), htTHandle}}};
+        for (const auto& [c, region] : size) {
+            if (region <= htLBHandle && !corners)
+                continue;
+            if (inSquare(c)) {
+                objpt = TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
+                hitrgn = region;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool TOV_Object::LeftResize(int dx, int dy)
 {
     SideResize(sideLeft, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::TopResize(int dx, int dy)
 {
     SideResize(sideTop, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::RightResize(int dx, int dy)
 {
     SideResize(sideRight, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::BottomResize(int dx, int dy)
 {
     SideResize(sideBottom, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::BottomRightResize(int dx, int dy)
 {
     CornerResize(cornerBR, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::TopRightResize(int dx, int dy)
 {
     CornerResize(cornerTR, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::BottomLeftResize(int dx, int dy)
 {
     CornerResize(cornerBL, dx, dy);
+    Resized();
     return false;
 }
 
 bool TOV_Object::TopLeftResize(int dx, int dy)
 {
     CornerResize(cornerTL, dx, dy);
+    Resized();
     return false;
 }
 

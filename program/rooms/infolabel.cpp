@@ -10,6 +10,7 @@
 #include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
+#include "rooms/textstyle.h"
 
 #include "foundation/dataset.h"
 
@@ -315,19 +316,12 @@ TOV_LabelObject* TOV_LabelObject::CreateFromXML(TOV_Object* aParent, const TXmlA
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
     l->ReadCommonAttributes(a);
     l->SetAngle(a.IntValue(QStringLiteral("angle")));
-    l->FFontName = a.Value(QStringLiteral("font-family"));
-    l->FFontSize = a.IntValue(QStringLiteral("font-size"));
-    l->FFontColor = static_cast<QRgb>(StrToIntHashHex(a.Value(QStringLiteral("font-color")), int(0xFF000000)));
-    if (a.Value(QStringLiteral("font-weight")) == QLatin1String("bold"))
-        l->FFontStyle.include(fsBold);
-    if (a.Value(QStringLiteral("font-style")) == QLatin1String("italic"))
-        l->FFontStyle.include(fsItalic);
-    if (a.Value(QStringLiteral("text-decoration")) == QLatin1String("underline"))
-        l->FFontStyle.include(fsUnderline);
-    const QString align = a.Value(QStringLiteral("align"));
-    l->Falignment = align == QLatin1String("right") ? taRightJustify
-        : align == QLatin1String("center")          ? taCenter
-                                                    : taLeftJustify;
+    const TTextStyle style = TTextStyle::Read(a);
+    l->FFontName = style.fontName;
+    l->FFontSize = style.fontSize;
+    l->FFontColor = style.fontColor;
+    l->FFontStyle = style.fontStyle;
+    l->Falignment = style.alignment;
     l->UpdateObject();
     return l;
 }
@@ -438,18 +432,7 @@ void TOV_LabelObject::WriteXMLAttributes(QIODevice& textfile)
     QByteArray a;
     if (FRotationAngle != 0)
         a += XmlAttrInt("angle", angle());
-    a += XmlAttr("font-family", FFontName);
-    a += XmlAttrInt("font-size", FFontSize);
-    if (FFontStyle.contains(fsBold))
-        a += "font-weight=\"bold\" ";
-    if (FFontStyle.contains(fsItalic))
-        a += "font-style=\"italic\" ";
-    if (FFontStyle.contains(fsUnderline))
-        a += "text-decoration=\"underline\" ";
-    a += Falignment == taRightJustify ? "align=\"right\" "
-        : Falignment == taCenter      ? "align=\"center\" "
-                                      : "align=\"left\" ";
-    a += XmlAttr("font-color", ColorToHexARGB(FFontColor));
+    a += TTextStyle{FFontName, FFontSize, FFontColor, FFontStyle, Falignment}.XmlAttributes();
     WriteXmlBytes(textfile, a);
 }
 

@@ -345,6 +345,8 @@ public:
     virtual bool TopRightResize(int dx, int dy);
     virtual bool BottomLeftResize(int dx, int dy);
     virtual bool TopLeftResize(int dx, int dy);
+    // Called by the eight resizes above after they changed the rectangle.
+    virtual void Resized() {}
     virtual bool HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, THitTestRegion& hitrgn);
     virtual TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests);
     virtual TOV_Object* CreateTableEditorCopy(TOV_Object* aParent);
@@ -438,6 +440,13 @@ protected:
     void RestoreEditRect();
     // The base resize arithmetic; see hittest.cpp.
     void SideResize(int which, int dx, int dy);
+    // The handles of an object drawn with the transform `t` under `testpt`:
+    // the turning handles just outside the corners and edge middles (when
+    // `turning`), then the sizing handles on them (`sizing`; the corner ones
+    // only with `corners`). Sets the handle's point and region; false when
+    // the point is on none.
+    bool HitTestHandles(const QTransform& t, const TPointF& testpt, bool turning, bool sizing, bool corners,
+                        TPointF& objpt, THitTestRegion& hitrgn) const;
     void CornerResize(int which, int dx, int dy);
     // Flips a negative width or height (moving the edge).
     void NormalizeOwnRect();

@@ -445,21 +445,7 @@ TTableSegment* TTableSegment::CreateFromXML(TOV_Table* table, const TXmlAttribs&
     if (!table)
         return nullptr;
     TTableSegment* seg = ReadCommon(xmlattribs);
-    if (seg->FDrawType == sdtCustomImage) {
-        seg->FCustomImageIndex = -1;
-        const QString filename = xmlattribs.Value(QStringLiteral("filename"));
-        if (!filename.isEmpty())
-            seg->FCustomImageName = ResolveCustomImagePath(filename, xmlattribs.Value(QStringLiteral("path")));
-    } else {
-        const QString style = xmlattribs.Value(QStringLiteral("style"));
-        if (!style.isEmpty())
-            seg->FSegmentImages = TableStyleManager().GetSegmentImages(style);
-        const QString image = xmlattribs.Value(QStringLiteral("image"));
-        if (!image.isEmpty()) {
-            seg->FCustomImageName = image;
-            seg->FCustomImageIndex = TableStyleManager().GetCustomImage(image);
-        }
-    }
+    ReadSegmentPicture(*seg, xmlattribs);
     switch (seg->FDrawType) {
     case sdtFillRect:
     case sdtFillEllipse:

@@ -283,3 +283,28 @@ void SplitCustomImagePath(const QString& fullpath, QString& filename, QString& f
 // reduced to its file name and looked up in the folder. Empty when the name
 // is not confined.
 QString ResolveCustomImagePath(const QString& filename, const QString& folder);
+
+// Reads the picture attributes of a segment (of a table, or an object of the
+// table designer) whose draw type is read: a custom picture from "filename"
+// and "path" (inside the image folders), else the pictures of "style" and a
+// named picture "image". The picture index is reset first, so a segment never
+// keeps one it had before.
+template <class Segment>
+void ReadSegmentPicture(Segment& seg, const TXmlAttribs& a)
+{
+    seg.FCustomImageIndex = -1;
+    if (seg.FDrawType == sdtCustomImage) {
+        const QString filename = a.Value(QStringLiteral("filename"));
+        if (!filename.isEmpty())
+            seg.FCustomImageName = ResolveCustomImagePath(filename, a.Value(QStringLiteral("path")));
+        return;
+    }
+    const QString style = a.Value(QStringLiteral("style"));
+    if (!style.isEmpty())
+        seg.FSegmentImages = TableStyleManager().GetSegmentImages(style);
+    const QString image = a.Value(QStringLiteral("image"));
+    if (!image.isEmpty()) {
+        seg.FCustomImageName = image;
+        seg.FCustomImageIndex = TableStyleManager().GetCustomImage(image);
+    }
+}

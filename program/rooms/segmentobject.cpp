@@ -144,24 +144,7 @@ TOV_SegmentObject* TOV_SegmentObject::CreateFromXML(TOV_Object* aParent, const T
     const int drawtype = ParseSegmentDrawType(a.Value(QStringLiteral("drawtype")));
     s->FDrawType = drawtype <= sdtCustomImage ? static_cast<TSegmentDrawType>(drawtype) : sdtImage;
     s->ReadCommonAttributes(a);
-    if (s->FDrawType == sdtCustomImage) {
-        s->FCustomImageIndex = -1;
-        const QString filename = a.Value(QStringLiteral("filename"));
-        // Picture files stay inside the image folders.
-        if (!filename.isEmpty())
-            s->FCustomImageName = ResolveCustomImagePath(filename, a.Value(QStringLiteral("path")));
-    } else {
-        const QString style = a.Value(QStringLiteral("style"));
-        if (!style.isEmpty())
-            s->FSegmentImages = TableStyleManager().GetSegmentImages(style);
-        const QString image = a.Value(QStringLiteral("image"));
-        if (!image.isEmpty()) {
-            s->FCustomImageName = image;
-            s->FCustomImageIndex = TableStyleManager().GetCustomImage(image);
-        } else {
-            s->FCustomImageIndex = -1;
-        }
-    }
+    ReadSegmentPicture(*s, a);
     if (hasColours(s->FDrawType) || s->FDrawType == sdtRoundTable) {
         s->FFillColor = ReadSegmentColor(a.Value(QStringLiteral("fillcolor")), 0);
         s->FLineColor = ReadSegmentColor(a.Value(QStringLiteral("linecolor")), 0);
@@ -594,106 +577,14 @@ bool TOV_SegmentObject::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&,
     QTransform t;
     GetTransform(t);
     const QPointF p(testpt.X, testpt.Y);
-    auto inSquare = [&](const QPointF& c) {
-        QPainterPath sq;
-        sq.addRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
-        return t.map(sq).contains(p);
-    };
-    const double w = FRect.right, h = FRect.bottom;
-    if (CanRotate()) {
-        const std::array<QPointF, 8> rot = {QPointF(-6, -6),    QPointF(w + 6, -6),   QPointF(w + 6, h + 6),
-                                            QPointF(-6, h + 6), QPointF(-6, h / 2),   QPointF(w + 6, h / 2),
-                                            QPointF(w / 2, -6), QPointF(w / 2, h + 6)};
-        for (int i = 0; i < 8; ++i) {
-            if (inSquare(rot[static_cast<size_t>(i)])) {
-                const QPointF m = t.map(rot[static_cast<size_t>(i)]);
-                objpt = TPointF{static_cast<float>(m.x()), static_cast<float>(m.y())};
-                hitrgn = static_cast<THitTestRegion>(htLTRotHandle + i);
-                return true;
-            }
-        }
-    }
-    if (CanResize()) {
-        const std::array<std::pair<QPointF, THitTestRegion>, 8> size = {{{QPointF(0, 0), htLTHandle},
-                                                                         {QPointF(w, 0), htRTHandle},
-                                                                         {QPointF(w, h), htRBHandle},
-                                                                         {QPointF(0, h), htLBHandle},
-                                                                         {QPointF(0, h / 2), htLHandle},
-                                                                         {QPointF(w / 2, h), htBHandle},
-                                                                         {QPointF(w, h / 2), htRHandle},
-                                                                         {QPointF(w / 2, 0), htTHandle}}};
-        for (const auto& [c, region] : size) {
-            if (region <= htLBHandle && !CanCornerResize())
-                continue;
-            if (inSquare(c)) {
-                objpt = TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
-                hitrgn = region;
-                return true;
-            }
-        }
-    }
+    if (HitTestHandles(t, testpt, CanRotate(), CanResize(), CanCornerResize(), objpt, hitrgn))
+        return true;
     if (t.map(TestShape()).contains(p)) {
         objpt = testpt;
         hitrgn = htObjArea;
         return true;
     }
     return false;
-}
-
-bool TOV_SegmentObject::LeftResize(int dx, int dy)
-{
-    const bool r = TOV_Object::LeftResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::TopResize(int dx, int dy)
-{
-    const bool r = TOV_Object::TopResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::RightResize(int dx, int dy)
-{
-    const bool r = TOV_Object::RightResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::BottomResize(int dx, int dy)
-{
-    const bool r = TOV_Object::BottomResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::BottomRightResize(int dx, int dy)
-{
-    const bool r = TOV_Object::BottomRightResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::TopRightResize(int dx, int dy)
-{
-    const bool r = TOV_Object::TopRightResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::BottomLeftResize(int dx, int dy)
-{
-    const bool r = TOV_Object::BottomLeftResize(dx, dy);
-    UpdatePath();
-    return r;
-}
-
-bool TOV_SegmentObject::TopLeftResize(int dx, int dy)
-{
-    const bool r = TOV_Object::TopLeftResize(dx, dy);
-    UpdatePath();
-    return r;
 }
 
 // ---------------------------------------------------------------------------

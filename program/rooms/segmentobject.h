@@ -97,14 +97,7 @@ public:
     void UpdateObject() override;
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;
-    bool LeftResize(int dx, int dy) override;
-    bool TopResize(int dx, int dy) override;
-    bool RightResize(int dx, int dy) override;
-    bool BottomResize(int dx, int dy) override;
-    bool BottomRightResize(int dx, int dy) override;
-    bool TopRightResize(int dx, int dy) override;
-    bool BottomLeftResize(int dx, int dy) override;
-    bool TopLeftResize(int dx, int dy) override;
+    void Resized() override { UpdatePath(); }
     bool HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, THitTestRegion& hitrgn) override;
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     bool CanResize() override { return FDrawType != sdtImage; }
@@ -114,6 +107,8 @@ public:
     int GetSortWeight() override;
 
 private:
+    template <class Segment>
+    friend void ReadSegmentPicture(Segment& seg, const TXmlAttribs& a);
     TOV_SegmentObject(TOV_Object* aParent, const TRect& ARect);
     // The area that finds the object: the chair of a seat (its ellipse for
     // a round seat), else the whole rectangle; object coordinates.

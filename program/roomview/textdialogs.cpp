@@ -2,7 +2,7 @@
 
 #include "roomview/textdialogs.h"
 
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

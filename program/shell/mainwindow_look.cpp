@@ -3,7 +3,7 @@
 // window and menu, the colour picker's texts, the help, the log console,
 // the picture choosers, the table-group question and the tip of the day.
 
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "foundation/dataset.h"
 #include "foundation/dockform.h"
 #include "foundation/ovlogger.h"

@@ -1,10 +1,10 @@
 // The grids' in-place cell editors (which keys end editing, what reaches
 // the cell, where the current cell goes) and the cross grid's repaints.
 
-#include "foundation/controls/celleditors.h"
-#include "foundation/controls/numericedit.h"
-#include "foundation/controls/ovcrossgrid.h"
-#include "foundation/controls/ovstringgrid.h"
+#include "controls/celleditors.h"
+#include "controls/numericedit.h"
+#include "controls/ovcrossgrid.h"
+#include "controls/ovstringgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

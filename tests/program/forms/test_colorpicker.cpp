@@ -5,7 +5,7 @@
 
 #include "formstestenv.h"
 
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "foundation/inifile.h"
 
 #include <QTest>

@@ -2,10 +2,10 @@
 // and spin button, amounts in the user's locale, the header sort and the
 // grid frame's columns.
 
-#include "foundation/controls/amhelper.h"
-#include "foundation/controls/numericedit.h"
-#include "foundation/controls/ovstringgrid.h"
-#include "foundation/controls/ovtrees.h"
+#include "controls/amhelper.h"
+#include "controls/numericedit.h"
+#include "controls/ovstringgrid.h"
+#include "controls/ovtrees.h"
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 

@@ -3,8 +3,8 @@
 
 #include "formstestenv.h"
 
-#include "foundation/controls/ovcontrols.h"
-#include "foundation/controls/ovdialogs.h"
+#include "controls/ovcontrols.h"
+#include "controls/ovdialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "formstestenv.h"
 
+#include "controls/numericedit.h"
 #include "dynforms/fieldselect.h"
 #include "event/fields.h"
-#include "foundation/controls/numericedit.h"
 
 #include <QAction>
 #include <QListWidget>

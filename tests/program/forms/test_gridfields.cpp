@@ -3,8 +3,8 @@
 
 #include "formstestenv.h"
 
+#include "controls/ovstringgrid.h"
 #include "dynforms/gridfields.h"
-#include "foundation/controls/ovstringgrid.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "formstestenv.h"
 
+#include "controls/numericedit.h"
 #include "dynforms/fieldkinds.h"
-#include "foundation/controls/numericedit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

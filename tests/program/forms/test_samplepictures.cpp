@@ -3,13 +3,13 @@
 
 #include "program/event/eventtestenv.h"
 
+#include "controls/celleditors.h"
+#include "controls/numericedit.h"
+#include "controls/ovcrossgrid.h"
+#include "controls/ovstringgrid.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "dynforms/gridfields.h"
-#include "foundation/controls/celleditors.h"
-#include "foundation/controls/numericedit.h"
-#include "foundation/controls/ovcrossgrid.h"
-#include "foundation/controls/ovstringgrid.h"
 #include "foundation/mainform.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "guestuienv.h"
 
-#include "foundation/controls/ovstringgrid.h"
+#include "controls/ovstringgrid.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/quickentry.h"

@@ -1,7 +1,7 @@
 #include "guestuienv.h"
 
+#include "controls/ovstringgrid.h"
 #include "event/defaulter.h"
-#include "foundation/controls/ovstringgrid.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"

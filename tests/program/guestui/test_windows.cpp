@@ -1,6 +1,6 @@
+#include "controls/ovstringgrid.h"
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
-#include "foundation/controls/ovstringgrid.h"
 #include "foundation/ovsetup.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"

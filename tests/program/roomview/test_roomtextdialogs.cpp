@@ -4,7 +4,7 @@
 
 #include "roomcanvastest.h"
 
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "rooms/graphics.h"
 #include "rooms/infolabel.h"
 #include "roomview/textdialogs.h"

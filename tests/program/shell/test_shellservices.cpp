@@ -6,8 +6,8 @@
 
 #include "shellenv.h"
 
+#include "controls/colorpickcombo.h"
 #include "dynforms/dynframe.h"
-#include "foundation/controls/colorpickcombo.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"

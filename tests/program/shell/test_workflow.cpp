@@ -3,8 +3,8 @@
 
 #include "shellenv.h"
 
+#include "controls/ovmenus.h"
 #include "event/eventdata.h"
-#include "foundation/ovmenus.h"
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"

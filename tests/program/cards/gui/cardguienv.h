@@ -9,8 +9,8 @@
 #include "cards/cardformatdialog.h"
 #include "cards/cardtextdialog.h"
 #include "cards/cardview.h"
+#include "controls/ovmenus.h"
 #include "dynforms/promptform.h"
-#include "foundation/ovmenus.h"
 
 #include <QApplication>
 #include <QComboBox>

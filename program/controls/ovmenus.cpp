@@ -1,6 +1,6 @@
-#include "foundation/ovmenus.h"
+#include "controls/ovmenus.h"
 
-#include "foundation/controls/ovcontrols.h"
+#include "controls/ovcontrols.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

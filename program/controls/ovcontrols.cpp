@@ -1,4 +1,4 @@
-#include "foundation/controls/ovcontrols.h"
+#include "controls/ovcontrols.h"
 
 #include "foundation/imagelist.h"
 

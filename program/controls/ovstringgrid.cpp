@@ -1,4 +1,4 @@
-#include "foundation/controls/ovstringgrid.h"
+#include "controls/ovstringgrid.h"
 
 #include <QCollator>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "foundation/controls/ovtrees.h"
+#include "controls/ovtrees.h"
 
 #include "foundation/ovprompts.h"
 

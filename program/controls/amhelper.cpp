@@ -1,4 +1,4 @@
-#include "foundation/controls/amhelper.h"
+#include "controls/amhelper.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "foundation/controls/numericedit.h"
+#include "controls/numericedit.h"
 
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"

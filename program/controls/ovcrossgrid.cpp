@@ -1,4 +1,4 @@
-#include "foundation/controls/ovcrossgrid.h"
+#include "controls/ovcrossgrid.h"
 
 #include <QHeaderView>
 

@@ -1,6 +1,6 @@
-#include "foundation/controls/ovprintdialogs.h"
+#include "controls/ovprintdialogs.h"
 
-#include "foundation/controls/ovdialogs.h"
+#include "controls/ovdialogs.h"
 
 TOVPrintDialog::TOVPrintDialog(QPrinter* printer, QWidget* parent)
     : QPrintDialog(printer, parent), FBackgroundColor(clBtnFaceColor)

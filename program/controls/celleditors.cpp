@@ -1,6 +1,6 @@
-#include "foundation/controls/celleditors.h"
+#include "controls/celleditors.h"
 
-#include "foundation/controls/numericedit.h"
+#include "controls/numericedit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 
 #include "foundation/inifile.h"
 #include "foundation/settingsfiles.h"

@@ -1,4 +1,4 @@
-#include "foundation/controls/ovdialogs.h"
+#include "controls/ovdialogs.h"
 
 #include "foundation/ovuil.h"
 
