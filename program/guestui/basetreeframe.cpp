@@ -597,6 +597,14 @@ void TBaseTreeviewFrame::FormCreate()
         UpdateFindState();
     });
     UpdateActions();
+    // The tool bar's buttons follow the state while the list is shown (a
+    // chosen filter names itself, finding needs guests).
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            UpdateActions();
+    });
+    idle->start(250);
 }
 
 void TBaseTreeviewFrame::StyleToolbar()

@@ -372,6 +372,7 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
     w.PageControl()->setCurrentWidget(form);
     Frame()->SelectGuest(w.FEventData()->GuestList()->GuestAt(1), false, true);
     QApplication::processEvents();
+    w.Actions().UpdateAll();
     const QPoint at(5, 5);
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->mapToGlobal(at));
     QApplication::sendEvent(form, &e);
@@ -381,7 +382,7 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             names << a->objectName();
-    EXPECT_EQ(names, (QStringList{"MODIFYBUTTON", "CANCELBUTTON", "FINDGUESTSEAT"}));
+    EXPECT_EQ(names, (QStringList{"MODIFYGUESTDATA", "FINDGUESTSEAT"}));
     QAction* modify = menu->actions().value(0);
     ASSERT_TRUE(modify && modify->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(modify).center());
@@ -389,4 +390,24 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
     EXPECT_TRUE(form->FormEnabled()) << "Modify makes the shown guest editable";
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
+}
+
+TEST_F(GuestListCommandsTest, TheSeatListsFilterButtonNamesTheChosenFilter)
+{
+    Shown();
+    auto* seats = dynamic_cast<TSeatTreeWindow*>(FormSeatTree);
+    ASSERT_NE(seats, nullptr);
+    TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
+    QAction* shown = f->Action(QStringLiteral("SEATLIST_SHOWFILTER"));
+    QAction* occupied = f->Action(QStringLiteral("SEATLIST_FILTER_OCCUPIED"));
+    ASSERT_TRUE(shown && occupied);
+    QTest::qWait(300);
+    const QString none = shown->text();
+    occupied->trigger();
+    QTest::qWait(300);
+    EXPECT_NE(shown->text(), none);
+    EXPECT_EQ(shown->text().remove(u'&'), occupied->text().remove(u'&'));
+    QAction* find = f->Action(QStringLiteral("FINDGUEST"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isEnabled()) << "finding needs only guests in the event";
 }
