@@ -7,12 +7,14 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,12 +64,20 @@ TOVFindDialog::TOVFindDialog(QWidget* parent) : QDialog(parent)
     FFindButton->setDefault(true);
     FFindButton->setEnabled(false);
     auto* cancel = new QPushButton(uiText("FIND_CANCEL", "Cancel"), this);
+    auto* direction = new QGroupBox(uiText("FIND_DIRECTION", "Direction"), this);
+    FUp = new QRadioButton(uiText("FIND_UP", "&Up"), direction);
+    FDown = new QRadioButton(uiText("FIND_DOWN", "&Down"), direction);
+    FDown->setChecked(true);
+    auto* directions = new QHBoxLayout(direction);
+    directions->addWidget(FUp);
+    directions->addWidget(FDown);
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);
     grid->addWidget(FEdit, 0, 1);
     grid->addWidget(FFindButton, 0, 2);
-    grid->addWidget(FMatchCase, 1, 0, 1, 2);
-    grid->addWidget(cancel, 1, 2);
+    grid->addWidget(FMatchCase, 1, 0);
+    grid->addWidget(direction, 1, 1);
+    grid->addWidget(cancel, 1, 2, Qt::AlignTop);
     FEdit->setMinimumWidth(200);
     connect(FEdit, &QLineEdit::textChanged, this, [this](const QString& t) { FFindButton->setEnabled(!t.isEmpty()); });
     connect(FFindButton, &QPushButton::clicked, this, &TOVFindDialog::findNext);
@@ -83,6 +93,8 @@ void TOVFindDialog::SetBackgroundColor(ov::TColor color)
 QString TOVFindDialog::FindText() const { return FEdit->text(); }
 void TOVFindDialog::SetFindText(const QString& text) { FEdit->setText(text); }
 bool TOVFindDialog::MatchCase() const { return FMatchCase->isChecked(); }
+bool TOVFindDialog::Down() const { return FDown->isChecked(); }
+void TOVFindDialog::SetDown(bool down) { (down ? FDown : FUp)->setChecked(true); }
 
 // ---- TGDIPImage ---------------------------------------------------------------------------------
 

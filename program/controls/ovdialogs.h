@@ -16,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 
 // clBtnFace as the platform colour value.
@@ -45,6 +46,9 @@ public:
     QString FindText() const;
     void SetFindText(const QString& text);
     bool MatchCase() const;
+    // The search direction: down (the default) or up.
+    bool Down() const;
+    void SetDown(bool down);
 
 signals:
     void findNext();
@@ -54,6 +58,8 @@ private:
     QLineEdit* FEdit;
     QCheckBox* FMatchCase;
     QPushButton* FFindButton;
+    QRadioButton* FUp;
+    QRadioButton* FDown;
 };
 
 // A picture drawn at its own size, made smaller (never larger) to fit.

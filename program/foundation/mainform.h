@@ -191,6 +191,12 @@ public:
     // blinking and scrolled into view, the guest's related guests marked.
     // Nothing for a guest without a seat.
     virtual void DoFindGuestSeat(TOV_Guest* guest) { (void)guest; }
+    // The blink timer of marked seats (blinking relations, the seat search).
+    virtual void StartBlinking() {}
+    virtual void StopBlinking() {}
+    // Forgets the room window, report and preview that the last tab or room
+    // menu chose, so that shared commands act on the guest lists.
+    virtual void ClearContextTargets() {}
     // Set while a room is printed or saved as PDF (no second one starts).
     bool IsPrinting() const { return printing_; }
     void SetPrinting(bool on) { printing_ = on; }

@@ -1,5 +1,7 @@
 #include "guestui/basetreeframe.h"
 
+#include "roomview/dragpicture.h"
+
 #include "guestui/fieldselection.h"
 
 #include "controls/ovtrees.h"
@@ -366,6 +368,37 @@ void MoveConfiguredField(TFieldItems& fields, const QString& id, int to)
 
 } // namespace
 
+namespace {
+
+// The frame's tree: its drags carry the frame's drag object, shown by the
+// drag object's picture and cursors.
+class TFrameTree : public TOVVirtualStringTree {
+public:
+    using TOVVirtualStringTree::TOVVirtualStringTree;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        QModelIndexList rows;
+        for (const QModelIndex& i : selectedIndexes())
+            if (i.column() == 0)
+                rows << i;
+        if (rows.isEmpty() || !model())
+            return;
+        QMimeData* data = model()->mimeData(rows);
+        if (!data)
+            return;
+        if (!DragObjectOf(data)) {
+            delete data;
+            QTreeView::startDrag(supportedActions);
+            return;
+        }
+        ovdrag::Exec(this, data, supportedActions, Qt::MoveAction);
+    }
+};
+
+} // namespace
+
 TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     : QWidget(parent), columnFields_(std::make_unique<TFieldItems>())
 {
@@ -378,7 +411,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(ToolBar1);
 
-    tree_ = new TOVVirtualStringTree(this);
+    tree_ = new TFrameTree(this);
     tree_->setObjectName(QStringLiteral("GuestListTreeView"));
     model_ = new TTreeNodeModel(this);
     tree_->setModel(model_);
@@ -442,8 +475,13 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     connect(tree_->header(), &QHeaderView::sectionMoved, this, &TBaseTreeviewFrame::columnMoved);
     connect(tree_->header(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu2->popup(tree_->header()->mapToGlobal(p)); });
-    connect(tree_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(tree_->viewport()->mapToGlobal(p)); });
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        // The shared commands of the menu act on this list, not on the room
+        // or report whose tab was used last.
+        if (TOVMainForm* mf = MainForm())
+            mf->ClearContextTargets();
+        PopupMenu1->popup(tree_->viewport()->mapToGlobal(p));
+    });
     connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
 }
 
@@ -528,8 +566,12 @@ void TBaseTreeviewFrame::FormCreate()
     AddFrameAction(
         QStringLiteral("SELECTCOLUMNS"), [this](QAction*) { SelectColumns(); },
         [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); });
-    AddFrameAction(QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { tree_->collapseAll(); });
-    AddFrameAction(QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { tree_->expandAll(); });
+    AddFrameAction(
+        QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { tree_->collapseAll(); },
+        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
+    AddFrameAction(
+        QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { tree_->expandAll(); },
+        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
     QAction* prev = AddFrameAction(
         QStringLiteral("FINDGUEST_PREVIOUS"),
         [this](QAction*) { SelectGuestByName(FindEdit->text(), sdAbove, SpeedButton1->isChecked(), true); },
@@ -555,6 +597,14 @@ void TBaseTreeviewFrame::FormCreate()
         UpdateFindState();
     });
     UpdateActions();
+    // The tool bar's buttons follow the state while the list is shown (a
+    // chosen filter names itself, finding needs guests).
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            UpdateActions();
+    });
+    idle->start(250);
 }
 
 void TBaseTreeviewFrame::StyleToolbar()

@@ -184,6 +184,8 @@ public:
     virtual void SetColumnVisible(const QString& fieldname, bool visible);
     virtual void SelectionChanged() {}
     virtual void OpenSelected() {}
+    // Whether the list has nodes below nodes (collapse all, expand all).
+    virtual bool HasTreeLevels() const { return true; }
     virtual void WriteColumnConfig();
     // SELECTCOLUMNS: the columns chosen in the column chooser.
     void SelectColumns();

@@ -7,6 +7,7 @@
 #include "event/personlist.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "platform/prompts.h"
@@ -14,8 +15,10 @@
 #include "rooms/guest.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QLocale>
+#include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -78,6 +81,14 @@ QStringList fieldNamesOf(const TGenericDataSet* a, const TGenericDataSet* b)
 
 TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
 {
+    init();
+    GuestForm1 = this;
+}
+
+TGuestFormWindow::TGuestFormWindow(TOwnForm, QWidget* parent) : TDockableForm(parent), own_(true) { init(); }
+
+void TGuestFormWindow::init()
+{
     FCaptionID = QStringLiteral("GUESTDATA");
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(226, 226, 240));
@@ -97,7 +108,6 @@ TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     SetGuest(nullptr, false);
-    GuestForm1 = this;
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
             if (g == fguest_)
@@ -112,6 +122,32 @@ TGuestFormWindow::~TGuestFormWindow()
     if (GuestForm1 == this)
         GuestForm1 = nullptr;
     fdynform->SetDataSet(nullptr);
+}
+
+void TGuestFormWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (own_) {
+        TDockableForm::contextMenuEvent(event);
+        return;
+    }
+    // Filled when it is asked for: the main window's commands exist by then.
+    if (!GuestFormPopupMenu)
+        GuestFormPopupMenu = new QMenu(this);
+    GuestFormPopupMenu->clear();
+    ConfigurePopupMenuFromDefinitions(GuestFormPopupMenu, QStringLiteral("GUESTFORM_CONTEXTMENU"),
+                                      [this](const QString& name) -> QAction* {
+                                          if (QAction* a = FindAction(name))
+                                              return a;
+                                          TOVMainForm* mf = MainForm();
+                                          return mf ? mf->FindAction(name) : nullptr;
+                                      });
+
+    if (GuestFormPopupMenu->isEmpty()) {
+        TDockableForm::contextMenuEvent(event);
+        return;
+    }
+    GuestFormPopupMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TGuestFormWindow::loadForm()
@@ -274,6 +310,7 @@ void TGuestFormWindow::applied()
     change->setData(QVariant::fromValue<void*>(guest));
     change->trigger();
     change->setData(QVariant::fromValue<void*>(nullptr));
+    emit guestApplied();
 }
 
 void TGuestFormWindow::guestChanged(TOV_Guest* guest)

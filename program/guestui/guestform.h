@@ -22,6 +22,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class TGenericDataSet;
 class TdynamicFrame;
 class TOV_Guest;
@@ -31,6 +32,10 @@ class TGuestFormWindow : public TDockableForm, public TGuestForm1 {
 public:
     explicit TGuestFormWindow(QWidget* parent = nullptr);
     ~TGuestFormWindow() override;
+    // A form of its own (the modal guest form's): not the program's guest
+    // window, without the context menu.
+    enum TOwnForm { ofModal };
+    TGuestFormWindow(TOwnForm, QWidget* parent);
 
     // Shows `guest` (or none), editable only when a guest is given and
     // `enableForm`. False only when the user cancels at the question about
@@ -59,7 +64,15 @@ public:
     // The form's own actions (field events, MODIFYBUTTON and CANCELBUTTON).
     QAction* FindAction(const QString& name) const;
 
+signals:
+    // The user's edits went into the guest.
+    void guestApplied();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void init();
     void createActions();
     void updateEditActions();
     void loadForm();
@@ -90,4 +103,6 @@ private:
     std::unique_ptr<TGenericDataSet> fbaseline_;
     std::unique_ptr<TGenericDataSet> fshown_;
     bool fapplying_ = false;
+    bool own_ = false;
+    QMenu* GuestFormPopupMenu = nullptr;
 };

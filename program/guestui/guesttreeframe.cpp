@@ -527,6 +527,7 @@ void TGuestTreeviewFrame::UpdateSelectionData()
     if (!ev)
         return;
     ev->GuestList()->ResetGuestObjectStates();
+    bool marked = false;
     for (TOV_Guest* g : SelectedGuests()) {
         if (!g->IsSeated())
             continue;
@@ -534,7 +535,14 @@ void TGuestTreeviewFrame::UpdateSelectionData()
         s.include(osSelected);
         g->SetObjStates(s);
         InvalidateRoomOf(g);
-        g->MarkLinkedGuests();
+        marked = g->MarkLinkedGuests() || marked;
+    }
+    // The unsatisfied relations of the selection blink.
+    if (TOVMainForm* mf = MainForm()) {
+        if (marked)
+            mf->StartBlinking();
+        else
+            mf->StopBlinking();
     }
 }
 
@@ -582,9 +590,16 @@ void TGuestTreeviewFrame::OpenSelected()
             }
         Model()->NodeChanged(n);
     } else if (TOV_Guest* guest = GuestOf(n)) {
-        // The guest window shows the guest, editable.
-        if (GuestForm1)
-            GuestForm1->SetGuest(guest, true);
+        // The guest window shows the guest, editable, and comes to the
+        // front with its workflow step.
+        if (GuestForm1 && GuestForm1->SetGuest(guest, true)) {
+            if (auto* form = dynamic_cast<QWidget*>(GuestForm1)) {
+                if (TOVMainForm* mf = MainForm())
+                    mf->ShowDockPanel(nullptr, true, form);
+                form->activateWindow();
+                form->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
 }
 

@@ -71,6 +71,7 @@ public:
     void SetColumnVisible(const QString& fieldname, bool visible) override;
     void SelectionChanged() override;
     void OpenSelected() override;
+    bool HasTreeLevels() const override { return FTreeViewMode == tvmShowGroups; }
     void WriteColumnConfig() override;
     void ReadColumnConfig() override;
     void LoadColumnSettings() override;

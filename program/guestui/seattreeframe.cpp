@@ -4,6 +4,7 @@
 #include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/seating.h"
+#include "foundation/controls/ovdialogs.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
@@ -491,6 +492,32 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
         }
     }
     return false;
+}
+
+void TSeatTreeviewFrame::FINDSEATBYGUESTExecute()
+{
+    if (!FindDialog1) {
+        FindDialog1 = new TOVFindDialog(this);
+        FindDialog1->setWindowFlag(Qt::Window);
+        FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+        FindDialog1->setModal(false);
+        connect(FindDialog1, &TOVFindDialog::findNext, this, [this] {
+            const QString text = FindDialog1->FindText();
+            if (!text.trimmed().isEmpty())
+                SelectSeatByGuestName(text, FindDialog1->Down());
+        });
+    }
+    if (TOVMainForm* mf = MainForm())
+        FindDialog1->SetBackgroundColor(mf->OV_ColorMapColor());
+    FindDialog1->show();
+    FindDialog1->raise();
+    FindDialog1->activateWindow();
+}
+
+void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)
+{
+    TOVMainForm* mf = MainForm();
+    action->setEnabled(mf && mf->FEventData() && mf->FEventData()->PersonCount() > 0);
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats()

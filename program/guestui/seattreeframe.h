@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+class TOVFindDialog;
 class TOV_Group;
 class TOV_Object;
 class TOV_Seat;
@@ -43,6 +44,11 @@ public:
     // Selects the next visible seat below (or above) whose guest's names
     // contain the text; no wrap-around.
     bool SelectSeatByGuestName(const QString& text, bool below);
+    // FINDSEATBYGUEST: the find dialog (not modal) whose Find Next selects
+    // the next seat in its direction whose guest's names hold its text.
+    void FINDSEATBYGUESTExecute();
+    void FINDSEATBYGUESTUpdate(QAction* action);
+    TOVFindDialog* FindDialog() const { return FindDialog1; }
     void UnseatSelectedSeats();
     TTreeNode* NodeOfSeat(TOV_Seat* seat) const;
     // The drop of guests on a node (the seat list's drop rules).
@@ -85,6 +91,7 @@ private:
     int FSeatCount = 0;
     int FTableCount = 0;
     QImage seatImage_;
+    TOVFindDialog* FindDialog1 = nullptr;
 };
 
 // The dockable window of the seat list.

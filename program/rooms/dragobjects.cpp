@@ -15,8 +15,9 @@
 
 namespace {
 
-// Olive, the background of the old drag bitmaps, shown transparent.
-constexpr QRgb DragImageBackground = qRgb(128, 128, 0);
+// The picture's background is transparent: only the role pictures and the
+// names show over what lies below the drag.
+constexpr QRgb DragImageBackground = qRgba(0, 0, 0, 0);
 
 QFont DragFont()
 {

@@ -1,4 +1,6 @@
 #include "roomview/roomcanvas.h"
+
+#include "roomview/dragpicture.h"
 #include "roomview/textdialogs.h"
 
 #include "event/eventnotifier.h"
@@ -9,6 +11,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
@@ -475,6 +478,13 @@ void TRoomCanvas::paintOverlays(QPainter& p)
                 p.setPen(QPen(QColor(0, 0, 128, 128), 0, Qt::DashDotLine));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(r);
+                const QImage& icon = printAreaIcon();
+                if (!icon.isNull()) {
+                    p.save();
+                    p.setOpacity(0.4);
+                    p.drawImage(QRectF(r.left(), r.top(), 16, 16), icon);
+                    p.restore();
+                }
                 QFont f(QStringLiteral("Arial"));
                 f.setPixelSize(11);
                 p.setFont(f);
@@ -491,10 +501,26 @@ void TRoomCanvas::paintOverlays(QPainter& p)
     }
 }
 
+const QImage& TRoomCanvas::printAreaIcon()
+{
+    // The print areas' picture of the program's system images, read once.
+    static const QImage icon = [] {
+        QImage image(DataFolderPath(QStringLiteral("printarea.png"), QStringLiteral("system")));
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }();
+    return icon;
+}
+
+int HintDisplayTime(const QString& text)
+{
+    // As long as a hint of that length stays by default.
+    return 10000 + 40 * static_cast<int>(text.size());
+}
+
 // ---------------------------------------------------------------------------
 // Hints
 
-QString TRoomCanvas::hintText(TOV_Object* obj)
+QString TRoomCanvas::hintText(TOV_Object* obj, int* extraHintTime)
 {
     if (!obj)
         return {};
@@ -506,11 +532,20 @@ QString TRoomCanvas::hintText(TOV_Object* obj)
             u'\n' + seat->EDisplayName();
         if (seat->ESeatRole() > 0)
             if (IRoleConfig* roles = RoleConfigService())
-                if (IRole* role = roles->FindRoleByID(seat->ESeatRole()))
+                if (IRole* role = roles->FindRoleByID(seat->ESeatRole())) {
                     text += u'\n' +
                         LocalizedTextLF(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SEAT_ROLE"),
                                         QStringLiteral("Compatible Role(s):")) +
                         u'\n' + role->DisplayName();
+                    // A role group names each role it admits, and its hint
+                    // stays a second longer for each.
+                    if (auto* group = dynamic_cast<TOV_Role*>(role); group && group->IsGroup())
+                        for (TOV_Role* member : group->GetCompatRoleList()) {
+                            text += u'\n' + member->DisplayName();
+                            if (extraHintTime)
+                                *extraHintTime += 1000;
+                        }
+                }
         return text;
     }
     if (obj->EObjType() == ovTable)
@@ -522,11 +557,27 @@ bool TRoomCanvas::event(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
-        const QString text = FObjTree ? hintText(getObjectAt(he->pos())) : QString();
-        if (text.isEmpty())
+        int extra = 0;
+        TOV_Object* obj = FObjTree ? getObjectAt(he->pos()) : nullptr;
+        const QString text = hintText(obj, &extra);
+        if (text.isEmpty()) {
             QToolTip::hideText();
-        else
-            QToolTip::showText(he->globalPos(), text, this);
+            return true;
+        }
+        // Over a seat the hint belongs to the seat's rectangle and stands at
+        // the seat's hint position.
+        QRect area;
+        QPoint at = he->globalPos();
+        if (auto* seat = dynamic_cast<TOV_Seat*>(obj)) {
+            TRect r;
+            seat->GetObjectWorldRect(r);
+            area = ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+            TPoint hp{};
+            seat->GetHintPos(hp);
+            at = mapToGlobal(ViewToScreen(QPoint(hp.x, hp.y)));
+        }
+        FLastHintTime = extra > 0 ? HintDisplayTime(text) + extra : -1;
+        QToolTip::showText(at, text, this, area, FLastHintTime);
         return true;
     }
     return TZoomCanvas::event(e);
@@ -1087,12 +1138,7 @@ void TRoomCanvas::startDrag(std::unique_ptr<TDragObjectEx> obj)
         FDragStarter(this, std::move(obj));
         return;
     }
-    const QImage image = obj->GetDragImage();
-    auto* drag = new QDrag(this);
-    drag->setMimeData(new TOVDragMimeData(std::move(obj)));
-    if (!image.isNull())
-        drag->setPixmap(QPixmap::fromImage(image));
-    drag->exec(Qt::MoveAction);
+    ovdrag::Exec(this, new TOVDragMimeData(std::move(obj)), Qt::MoveAction, Qt::MoveAction);
 }
 
 // ---------------------------------------------------------------------------
@@ -1791,12 +1837,29 @@ void TRoomCanvas::dragEnterEvent(QDragEnterEvent* event)
     FLastDragPos = event->position().toPoint();
     DragOverAt(event->mimeData(), event->position().toPoint());
     event->acceptProposedAction();
+    proposeDragCursor(event, true);
 }
 
 void TRoomCanvas::dragMoveEvent(QDragMoveEvent* event)
 {
     UpdateGuestDragEscort(event);
-    event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
+    const bool accepted = DragOverAt(event->mimeData(), event->position().toPoint());
+    event->setAccepted(accepted);
+    proposeDragCursor(event, accepted);
+}
+
+void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
+{
+    // A guest drag's cursor says whether a drop here seats the guest (on a
+    // seat or a table) or takes it off its seat; the drag shows the cursor
+    // of the action proposed here.
+    auto* guests = dynamic_cast<TGuestDragObject*>(DragObjectOf(event->mimeData()));
+    if (!guests || !accepted)
+        return;
+    const QPoint at = event->position().toPoint();
+    const int cursor = guests->GetDragCursor(true, this, TPoint{at.x(), at.y()});
+    event->setDropAction(cursor == crSeat ? ovdrag::SeatAction : ovdrag::UnseatAction);
+    event->accept();
 }
 
 void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*) { setHighlight(nullptr); }

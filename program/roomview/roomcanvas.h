@@ -23,6 +23,7 @@
 #include <memory>
 
 class QAction;
+class QDropEvent;
 class QMimeData;
 class TDragObjectEx;
 class TOV_Group;
@@ -86,6 +87,8 @@ public:
 // exclusive: Ctrl not held). Without one the click selects nothing.
 using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
 void SetGuestListSelector(TGuestListSelector selector);
+// The time (ms) a hint of that text stays by default.
+int HintDisplayTime(const QString& text);
 
 // ---------------------------------------------------------------------------
 
@@ -172,6 +175,8 @@ public:
     TOV_Group* ObjTree() const { return FObjTree; }
     TViewmode ViewMode() const;
     TViewOptions viewoptions() const { return FViewOptions; }
+    // How long the last hint stays (ms; -1: the default time).
+    int LastHintTime() const { return FLastHintTime; }
     void SetViewOptions(TViewOptions v) { FViewOptions = v; }
     // Sets or clears one option; setting it clears the others of its
     // group (guest names; seat colouring).
@@ -325,7 +330,10 @@ private:
     void repaintViews();
     void startDrag(std::unique_ptr<TDragObjectEx> obj);
     void setHighlight(TOV_Object* obj);
-    QString hintText(TOV_Object* obj);
+    // The hint of an object; role groups add to *extraHintTime (ms).
+    QString hintText(TOV_Object* obj, int* extraHintTime = nullptr);
+    static const QImage& printAreaIcon();
+    void proposeDragCursor(QDropEvent* event, bool accepted);
     // Drops of room objects; a table that stood in another room moves here
     // with its seated guests.
     bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
@@ -343,7 +351,10 @@ private:
     bool liveArea(const TPrintAreaItem* area) const;
 
     TOV_Group* FObjTree = nullptr;
-    TViewOptions FViewOptions;
+    // Seat numbers, full guest names, the first role picture, info labels
+    // and print areas.
+    TViewOptions FViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
+    int FLastHintTime = -1;
     TRoomEditMode FCurrentEditMode = remSelect;
     TOperationType FCurrentOp = opNone;
     TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};

@@ -21,6 +21,7 @@
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
 #include "rooms/graphics.h"
+#include "rooms/guest.h"
 #include "rooms/infolabel.h"
 #include "rooms/objectgroup.h"
 #include "rooms/printarea.h"
@@ -63,8 +64,9 @@ const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT
 const char* const kGuestBar[] = {
     "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
     "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
-const char* const kGuestLeftBar[] = {"SHOW_GUESTSTATE",    "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS", "|",
-                                     "SHOW_POSGUESTGROUP", "SHOW_NEGGUESTGROUP"};
+const char* const kGuestLeftBar[] = {
+    "SHOW_GUESTNAME2",    "|", "SHOW_GUESTSTATE", "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS", "|", "SHOW_POSGUESTGROUP",
+    "SHOW_NEGGUESTGROUP", "|", "SHOW_INFOLABELS", "SHOW_PRINTAREAS"};
 const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "TOOL_LINEDRAW",
                                   "TOOL_RECTOBJECT",
@@ -86,26 +88,17 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "MIRROR_V",
                                   "|",
                                   "SHOW_GRID",
-                                  "SNAP_TO_GRID"};
-const char* const kGuestMenu[] = {"REMOVEGUESTS",
-                                  "SEATROLESUBMENU",
-                                  "TABLE_PROPERTIES",
-                                  "ADD_OBJECTLABEL",
-                                  "LABEL_PROPERTIES",
-                                  "RENAME_PRINTAREA",
-                                  "DELETE_PRINTAREA",
+                                  "SNAP_TO_GRID",
                                   "|",
-                                  "SHOW_GUESTNAME_FULL",
-                                  "SHOW_SEATNUMBER",
-                                  "SHOW_TABLENAME",
-                                  "SHOW_PRINTAREAS",
-                                  "|",
-                                  "PRINT_ROOM",
-                                  "SAVEPDF_ROOM",
-                                  "|",
-                                  "ADDROOM",
-                                  "RENAMEROOM",
-                                  "EXPORTROOM",
+                                  "SHOW_INFOLABELS",
+                                  "SHOW_PRINTAREAS"};
+const char* const kGuestMenu[] = {"UNSEATGUEST",      "REMOVEGUESTS",     "SEATROLESUBMENU",
+                                  "TABLE_PROPERTIES", "ADD_OBJECTLABEL",  "LABEL_PROPERTIES",
+                                  "RENAME_PRINTAREA", "DELETE_PRINTAREA", "|",
+                                  "SHOW_GUESTNAME",   "SHOW_SEATNUMBER",  "SHOW_TABLENAME",
+                                  "SHOW_INFOLABELS",  "SHOW_PRINTAREAS",  "|",
+                                  "PRINT_ROOM",       "SAVEPDF_ROOM",     "|",
+                                  "ADDROOM",          "RENAMEROOM",       "EXPORTROOM",
                                   "REMOVEROOM"};
 const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DUPLICATE_SELECTION",
@@ -122,6 +115,7 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "ROTATE_RIGHT",
                                    "MIRROR_H",
                                    "MIRROR_V",
+                                   "UNSEATGUEST",
                                    "REMOVEGUESTS",
                                    "SEATROLESUBMENU",
                                    "TABLE_PROPERTIES",
@@ -135,6 +129,9 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "|",
                                    "SAVE_SELECTION",
                                    "SAVE_AS_FAVORITE",
+                                   "|",
+                                   "SHOW_INFOLABELS",
+                                   "SHOW_PRINTAREAS",
                                    "|",
                                    "PRINT_ROOM",
                                    "SAVEPDF_ROOM"};
@@ -233,12 +230,12 @@ void TRoomWindow::createCommands()
     auto designer = [this] { return FViewMode == vmRoomDesigner; };
 
     // Zoom.
+    // Zooming out stops at 10 %, zooming in at 100 % (larger factors only
+    // by typing or fitting).
     addCommand(
-        QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); },
-        [this](QAction* a) { a->setEnabled(PrevZoomFactor(FZoomSteps, ZoomFactor()) < ZoomFactor()); });
+        QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); });
     addCommand(
-        QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); },
-        [this](QAction* a) { a->setEnabled(NextZoomFactor(FZoomSteps, ZoomFactor()) > ZoomFactor()); });
+        QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); });
     addCommand(
         QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
         [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
@@ -288,6 +285,47 @@ void TRoomWindow::createCommands()
     option("SHOW_INFOLABELS", voInfoLabels);
     option("SHOW_PRINTAREAS", voPrintAreas);
     option("SHOW_MENU", voMenus);
+    // Guest names on or off (full names when switched on), and the button
+    // that steps through full, first, last and no names with the picture of
+    // the choice it leaves.
+    addCommand(
+        QStringLiteral("SHOW_GUESTNAME"),
+        [this, c] { c->SetViewOption(voGuestLabelsFull, Command(QStringLiteral("SHOW_GUESTNAME"))->isChecked()); },
+        [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) != 0); }, true);
+    addCommand(
+        QStringLiteral("SHOW_GUESTNAME2"),
+        [c] {
+            TViewOptions o = c->viewoptions();
+            const bool full = o.contains(voGuestLabelsFull), first = o.contains(voGuestLabelsFirst),
+                       last = o.contains(voGuestLabelsLast);
+            o.exclude(voGuestLabelsFull);
+            o.exclude(voGuestLabelsFirst);
+            o.exclude(voGuestLabelsLast);
+            if (full)
+                o.include(voGuestLabelsFirst);
+            else if (first)
+                o.include(voGuestLabelsLast);
+            else if (!last)
+                o.include(voGuestLabelsFull);
+            c->SetViewOptions(o);
+            c->update();
+        },
+        [this, c](QAction* a) {
+            a->setChecked(false);
+            const TViewOptions o = c->viewoptions();
+            const char* shown = o.contains(voGuestLabelsFull) ? "SHOW_GUESTNAME_FULL"
+                : o.contains(voGuestLabelsFirst)              ? "SHOW_GUESTNAME_FIRST"
+                : o.contains(voGuestLabelsLast)               ? "SHOW_GUESTNAME_LAST"
+                                                              : "SHOW_GUESTNAME_OFF";
+            if (QAction* choice = Command(QLatin1String(shown)); choice && a->property("shownChoice") != shown) {
+                a->setProperty("shownChoice", QLatin1String(shown));
+                a->setIcon(choice->icon());
+                // Without pictures the button names the choice.
+                if (choice->icon().isNull())
+                    a->setText(choice->text());
+            }
+        },
+        false);
     addCommand(
         QStringLiteral("SHOW_GUESTNAME_OFF"),
         [c] {
@@ -386,6 +424,27 @@ void TRoomWindow::createCommands()
         t->rotate();
         t->RotateCreationParams();
     });
+    // The guest of the seat the context menu was opened on leaves it.
+    addCommand(
+        QStringLiteral("UNSEATGUEST"),
+        [this] {
+            auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
+            TOV_Guest* guest = seat ? seat->GetGuest() : nullptr;
+            if (!guest)
+                return;
+            guest->Unseat();
+            if (TOVMainForm* mf = MainForm()) {
+                mf->NotifySeatListChange();
+                mf->UpdateGuestScores();
+            }
+            if (FRoom)
+                FRoom->InvalidateViews();
+            ContentModified();
+        },
+        [this](QAction* a) {
+            auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
+            a->setEnabled(seat && seat->GetGuest());
+        });
     addCommand(
         QStringLiteral("REMOVEGUESTS"),
         [this] {

@@ -8,6 +8,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
@@ -231,8 +232,10 @@ protected:
         while (t * z * every < 2 && every < 1000000)
             every *= 10, labelEvery *= 10, major *= 10;
         const int base = horz ? 8 : 5;
-        // The rulers stand flush with the canvas (the unit box fills the corner).
-        const int offset = -scroll;
+        // The origin lies 0.3 mm in from the ruler's start, less the scrolled
+        // part.
+        const double dpi = horz ? logicalDpiX() : logicalDpiY();
+        const double offset = dpi * 0.3 / 25.4 - scroll;
         const long long n = std::llround((scroll + length) / t / z);
         for (long long i = 0; i <= n; i += every) {
             const double pos = i * t * z + offset;
@@ -247,14 +250,33 @@ protected:
                 p.drawLine(QPointF(pos, 0), QPointF(pos, len));
             else
                 p.drawLine(QPointF(0, pos), QPointF(len, pos));
-            if (i % labelEvery == 0) {
-                const QString label = QString::number(i / 10);
-                if (horz)
-                    p.drawText(QRectF(pos + 1, 12, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
-                else
-                    p.drawText(QRectF(12, pos + 1, 24, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
-            }
+            if (i % labelEvery == 0)
+                drawLabel(p, i, pos);
         }
+    }
+
+    // The number of whole units at a tick: on the horizontal ruler the last
+    // digit stands right of the tick and the digits before it left of it
+    // ("0" wholly left of it), centred on y = 18; on the vertical ruler the
+    // number starts at x = 12, centred 8 pixels below the tick.
+    void drawLabel(QPainter& p, long long i, double pos)
+    {
+        const QFontMetricsF fm(p.font());
+        const double h = fm.height();
+        if (o_ == Qt::Vertical) {
+            p.drawText(QRectF(12, pos + 8 - h / 2, width() - 12, h), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::number(i / 10));
+            return;
+        }
+        const QRectF row(0, 18 - h / 2, 0, h);
+        if (i == 0) {
+            p.drawText(QRectF(pos + 9 - 40, row.top(), 40, h), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
+            return;
+        }
+        if (const long long tens = i / 100; tens != 0)
+            p.drawText(QRectF(pos + 1 - 60, row.top(), 60, h), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(tens));
+        p.drawText(QRectF(pos + 1, row.top(), 20, h), Qt::AlignLeft | Qt::AlignVCenter, QString::number((i / 10) % 10));
     }
 
     // Guide lines are dragged out of the ruler onto the canvas.
@@ -280,6 +302,37 @@ private:
 };
 
 namespace {
+
+// A status panel: its picture at the top-left corner, its text right-aligned
+// (the seat count) or from 20 pixels in.
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(const QString& picture, bool rightAligned, QWidget* parent)
+        : QLabel(parent), picture_(picture), right_(rightAligned)
+    {
+        setMinimumHeight(18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (!picture_.isNull())
+            p.drawImage(QRect(0, 0, 16, 16), picture_);
+        const QRect r = rect().adjusted(right_ ? 18 : 20, 0, -1, 0);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, (right_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text());
+    }
+    QSize sizeHint() const override
+    {
+        const QSize text = QLabel::sizeHint();
+        return {text.width() + 22, std::max(text.height(), 18)};
+    }
+
+private:
+    QImage picture_;
+    bool right_;
+};
 
 // The unit box in the rulers' corner: shows the unit; a click switches it.
 class TUnitBox : public QWidget {
@@ -314,8 +367,10 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
     buildControls();
     createCommands();
     fillBars();
-    // Role pictures on the seats, the guests' names and the table names.
-    FOVView->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
+    // The canvas's own options, and the table names.
+    TViewOptions options = FOVView->viewoptions();
+    options.include(voTableLabels);
+    FOVView->SetViewOptions(options);
     for (const TZoomItem& item : LoadZoomFactors()) {
         FZoomCombo->addItem(item.text, item.value);
         FZoomSteps.append(item.value);
@@ -391,6 +446,12 @@ void TRoomWindow::buildControls()
     FZoomCombo->setMinimumWidth(70);
     FZoomCombo->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
+    // Leaving the box commits what was typed (its own list taking the focus
+    // does not).
+    connect(FZoomCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!FZoomCombo->lineEdit()->hasFocus())
+            CommitZoomText(FZoomCombo->currentText());
+    });
     connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { CommitZoomText(FZoomCombo->currentText()); });
     connect(FZoomCombo, &QComboBox::activated, this,
@@ -438,13 +499,21 @@ void TRoomWindow::buildControls()
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(4, 2, 4, 2);
     const int widths[4] = {0, 50, 100, 100};
+    // Panels 1 to 3 show their picture at the left: the seat count, the
+    // selection's top-left and its bottom-right corner.
+    static const char* const pictures[4] = {nullptr, "tv_stat_seats.png", "tv_stat_pos.png", "tv_stat_size.png"};
+    static const char* const hints[4] = {nullptr, "ROOMSTATUS_SEATS", "ROOMSTATUS_TOPLEFT", "ROOMSTATUS_BOTTOMRIGHT"};
     for (int i = 0; i < 4; ++i) {
-        FStatus[i] = new QLabel(status);
-        if (i > 0)
+        FStatus[i] = i == 0
+            ? new QLabel(status)
+            : new TStatusPanel(DataFolderPath(QLatin1String(pictures[i]), QStringLiteral("system")), i == 1, status);
+        FStatus[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i > 0) {
             FStatus[i]->setMinimumWidth(widths[i]);
+            FStatus[i]->setToolTip(LocalizedText(QStringLiteral("UI_HINTS"), QLatin1String(hints[i]), QString()));
+        }
         row->addWidget(FStatus[i], i == 0 ? 1 : 0);
     }
-    FStatus[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(status);
 }
 
@@ -613,6 +682,12 @@ void TRoomWindow::applyModeColours()
                                    : QStringLiteral("SYS_COLOR_GRID_PLACEMENT");
     FOVView->SetGridColor(static_cast<QRgb>(StrToIntHashHex(systemSetting(gridKey, QStringLiteral("67109119")), 0)));
     FOVView->SetShowGrid(FShowGrid);
+}
+
+void TRoomWindow::UpdateFormColors()
+{
+    applyModeColours();
+    FOVView->update();
 }
 
 void TRoomWindow::SetViewmode(TViewmode mode)
@@ -844,14 +919,27 @@ void TRoomWindow::DragOverCanvas(const QPoint& canvasPos)
 {
     FDragging = true;
     FDragViewPos = canvasPos - ScrollPosition();
-    FScrollTimerKind = scrollEdgeAt(FDragViewPos);
-    if (FScrollTimerKind == ebNone)
-        FScrollTimer->stop();
-    else if (!FScrollTimer->isActive())
-        FScrollTimer->start();
+    const TScrollEdge edge = scrollEdgeAt(FDragViewPos);
+    if (edge == ebNone) {
+        // Out of the zone: coming back waits five ticks first.
+        if (FScrollTimer->isActive()) {
+            FScrollTimer->stop();
+            FScrollDelay = 5;
+        }
+    } else {
+        FScrollTimerKind = edge;
+        if (!FScrollTimer->isActive())
+            FScrollTimer->start();
+    }
 }
 
-void TRoomWindow::DragEnded() { FDragging = false; }
+void TRoomWindow::DragEnded()
+{
+    // The next drag waits ten ticks before it scrolls.
+    FDragging = false;
+    FScrollTimer->stop();
+    FScrollDelay = 10;
+}
 
 bool TRoomWindow::ScrollTimerActive() const { return FScrollTimer->isActive(); }
 

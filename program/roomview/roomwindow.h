@@ -62,7 +62,8 @@ public:
     void SetRoom(TOV_Group* room) override;
     void TreeChanged() override;
     void UpdateFormUIL() override;
-    void UpdateFormColors() override {}
+    // The mode's colours again from the settings (after the settings changed).
+    void UpdateFormColors() override;
     void UpdateCaption() override;
     void SetCaption(const QString& caption) override;
     void InvalidateRulers() override;

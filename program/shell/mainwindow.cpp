@@ -1294,11 +1294,16 @@ void TOVMainWindow::runAction(const QString& name)
 
 TPgxViewer* TOVMainWindow::ContextReportView() const { return qobject_cast<TPgxViewer*>(contextReportView_.data()); }
 
-QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
+void TOVMainWindow::ClearContextTargets()
 {
     contextReportView_ = nullptr;
     contextReport_ = nullptr;
     SetContextRoomWindow(nullptr);
+}
+
+QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
+{
+    ClearContextTargets();
     QTabBar* tabs = pageControl_->tabBar();
     int index = tabs->tabAt(pos);
     if (index < 0)

@@ -86,8 +86,8 @@ public:
     // The blink timer of the seat search: every 500 ms the blink counter
     // grows by one, the room windows with a blinking object repaint (unless
     // something is dragged over them) and blinkTick is sent.
-    void StartBlinking();
-    void StopBlinking();
+    void StartBlinking() override;
+    void StopBlinking() override;
     bool Blinking() const;
     void BlinkTimerTimer();
 
@@ -101,6 +101,7 @@ public:
     QMenu* PageControlContextPopup(const QPoint& pos);
     TPgxViewer* ContextReportView() const;
     TOV_Report* ContextReport() const { return contextReport_; }
+    void ClearContextTargets() override;
     // Whether the window of the current tab lets the tab go (its
     // factory's leave check).
     bool CanLeaveCurrentPage();

@@ -1,10 +1,13 @@
 // The guest and seat list windows of the main window, and the main window's
 // guest, group and seating commands, which act on the first guest list.
 
+#include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
 #include "event/grouplist.h"
+#include "event/personlist.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "guestui/groupcommands.h"
@@ -117,6 +120,58 @@ void FillRoomMenu(QMenu* menu, TOVMainWindow* window)
     }
 }
 
+// A new person asked for in the prompt "NEW_GUEST" (the relation editor's
+// and the guest pickers' "new person" entry), and the left site's windows
+// shown and hidden from the menus and their caption's close button.
+void InstallQuickGuestAndWindowCommands(TOVMainWindow& window)
+{
+    TActionRegistry& actions = window.Actions();
+    TOVMainWindow* w = &window;
+    actions.Add(
+        QStringLiteral("ADDPERSON_QUICK"),
+        [w](QAction* a) {
+            // The new guest (or nothing, when cancelled) is left in the data.
+            a->setData(QVariant::fromValue<void*>(nullptr));
+            TEventDataset* ev = w->FEventData();
+            if (!ev)
+                return;
+            std::unique_ptr<TOV_Guest> guest(TOV_Guest::CreateEmpty());
+            TGenericDataSet* data = guest->GuestData();
+            if (!ShowDynamicPrompt(QStringLiteral("NEW_GUEST"), data))
+                return;
+            if (TOV_Defaulter* d = w->FDefaulter())
+                d->DefaultGuestData(guest->GuestData(), QStringLiteral("NEW_GUEST_QUICK"));
+            guest->UpdateGuestName();
+            try {
+                ev->GuestList()->AddGuestInGroup(guest.get(), nullptr);
+            } catch (const EOvError& e) {
+                ShowErrorMessage(e.message());
+                return;
+            }
+            TOV_Guest* added = guest.release();
+            added->SetInvited(true);
+            w->SetEModified(true);
+            if (QAction* change = w->FindAction(QStringLiteral("GUESTLISTCHANGE")))
+                change->trigger();
+            a->setData(QVariant::fromValue<void*>(added));
+        },
+        [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); });
+    // A toggle: checked exactly while its window is shown.
+    auto toggle = [&actions, w](const QString& name, const QString& window, void (TOVMainWindow::*show)(bool)) {
+        actions.Add(
+            name, [w, show](QAction* a) { (w->*show)(a->isChecked()); },
+            [w, window](QAction* a) {
+                QWidget* tool = w->ToolWindow(window);
+                a->setEnabled(tool != nullptr);
+                a->setChecked(tool && tool->isVisibleTo(w));
+            },
+            true);
+    };
+    toggle(QStringLiteral("WINDOW_GUESTLIST"), ovwin::GuestList, &TOVMainWindow::ShowGuestTree);
+    toggle(QStringLiteral("WINDOW_GUESTGROUPTREE"), ovwin::GuestList, &TOVMainWindow::ShowGuestTree);
+    toggle(QStringLiteral("WINDOW_LIBRARY"), ovwin::ObjectLibrary, &TOVMainWindow::ShowTableLibrary);
+}
+
 void InstallGuestCommands(TOVMainWindow& window)
 {
     TActionRegistry& actions = window.Actions();
@@ -128,16 +183,18 @@ void InstallGuestCommands(TOVMainWindow& window)
         AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
     AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);
     AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
-    // Finding a seat by its guest's name: the seat list's find bar.
+    // Finding a seat by its guest's name: the seat list's find dialog.
     actions.Add(
         QStringLiteral("FINDSEATBYGUEST"),
         [](QAction*) {
             if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
-                w->SeatTreeviewFrame()->ShowFindBar();
+                w->SeatTreeviewFrame()->FINDSEATBYGUESTExecute();
         },
-        [w = &window](QAction* act) {
-            act->setEnabled(dynamic_cast<TSeatTreeWindow*>(FormSeatTree) && w->FEventData() &&
-                            w->FEventData()->PersonCount() > 0);
+        [](QAction* act) {
+            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
+                w->SeatTreeviewFrame()->FINDSEATBYGUESTUpdate(act);
+            else
+                act->setEnabled(false);
         });
 
     TOVMainWindow* w = &window;
@@ -209,6 +266,7 @@ void InstallGuestCommands(TOVMainWindow& window)
         QObject::connect(own, &QAction::triggered, own, [w, own] { ValidateNewGroupName(own, w->FEventData()); });
         actions.Adopt(own, &UpdateNewGroupNameValidate);
     }
+    InstallQuickGuestAndWindowCommands(window);
     // Menus and captions again, now that the commands exist.
     window.ApplyLanguage();
 }

@@ -68,6 +68,22 @@ void addRoomCommands(TOVMainForm& services)
     TActionRegistry& a = main->Actions();
     auto needsEvent = [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); };
     auto needsRoom = [](QAction* act) { act->setEnabled(contextRoom() != nullptr); };
+    // The room canvas's context menu command, reached by name too: it acts on
+    // the context room window's seat.
+    a.Add(
+        QStringLiteral("UNSEATGUEST"),
+        [](QAction*) {
+            if (TRoomWindow* w = ContextRoomWindow())
+                if (QAction* own = w->Command(QStringLiteral("UNSEATGUEST")))
+                    own->trigger();
+        },
+        [](QAction* act) {
+            TRoomWindow* w = ContextRoomWindow();
+            QAction* own = w ? w->Command(QStringLiteral("UNSEATGUEST")) : nullptr;
+            if (own)
+                w->UpdateActions();
+            act->setEnabled(own && own->isEnabled());
+        });
     a.Add(
         QStringLiteral("ADDROOM"), [](QAction*) { AddRoomCommand(); }, needsEvent);
     a.Add(

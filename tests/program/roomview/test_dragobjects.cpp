@@ -145,12 +145,14 @@ TEST_F(DragObjectTest, DragImageFollowsGuestsAndEscortMode)
     const QImage list = many->GetDragImage();
     EXPECT_EQ(list.height(), 30 * 5); // at most five rows
     EXPECT_LE(list.width(), 230);
-    // Text was written onto the olive background.
+    // Black text on a transparent background.
     bool dark = false;
     for (int y = 0; y < list.height() && !dark; ++y)
         for (int x = 32; x < list.width() && !dark; ++x)
-            dark = qGray(list.pixel(x, y)) < 40;
+            dark = qAlpha(list.pixel(x, y)) > 200 && qGray(list.pixel(x, y)) < 40;
     EXPECT_TRUE(dark);
+    EXPECT_EQ(qAlpha(list.pixel(list.width() - 1, list.height() - 1)), 0);
+    EXPECT_EQ(qAlpha(single.pixel(0, single.height() - 1)), 0) << "no coloured background";
 }
 
 TEST_F(DragObjectTest, DropOnTreeNodeMovesGuestsBetweenGroups)

@@ -322,6 +322,9 @@ TEST_F(RoomPrintOutputTest, PdfLooksLikeTheRoomWindow)
     const QImage pdf = RenderPdfPage(file, room()->EWidth());
     ASSERT_FALSE(pdf.isNull());
     window->SetEZoomFactor(100);
+    // The window with what the print shows (no seat numbers, print areas or
+    // info labels).
+    canvas->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
     window->resize(room()->EWidth() + 200, room()->EHeight() + 200);
     QApplication::processEvents();
     const QImage shown = canvas->grab(QRect(0, 0, room()->EWidth(), room()->EHeight())).toImage();

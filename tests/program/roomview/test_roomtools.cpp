@@ -161,7 +161,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
 TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
 {
     canvas->SetZoomFactor(50);
-    window->Execute("SHOW_PRINTAREAS");
+    // Shown from the start.
     ASSERT_TRUE(canvas->viewoptions().contains(voPrintAreas));
     TPrintAreas* areas = room()->PrintAreas();
     const int count = areas ? areas->Count() : 0;
@@ -302,6 +302,7 @@ TEST_F(RoomToolsTest, GuideLinesAreDraggedOutOfTheRulers)
     const QPoint inside = canvas->mapToGlobal(QPoint(200, 120));
 
     // A horizontal line from the horizontal ruler, at the pointer's room y.
+    const QImage before = canvas->grab().toImage();
     window->RulerPress(Qt::Horizontal);
     window->RulerMove(Qt::Horizontal, inside + QPoint(0, -10));
     window->RulerMove(Qt::Horizontal, inside);
@@ -311,7 +312,7 @@ TEST_F(RoomToolsTest, GuideLinesAreDraggedOutOfTheRulers)
     auto inked = [&](int y) {
         int n = 0;
         for (int x = 0; x < 100; ++x)
-            n += preview.pixelColor(x, y) != preview.pixelColor(0, 118);
+            n += preview.pixelColor(x, y) != before.pixelColor(x, y);
         return n;
     };
     EXPECT_GT(inked(120), 20);

@@ -1,0 +1,41 @@
+#pragma once
+// The modal guest form: one guest's data in the form "GUESTDATA", editable,
+// in a dialog of its own. Apply stores the edits and closes the dialog with
+// OK, revert closes it with Cancel; either way it shows no guest afterwards.
+// Made on first use and kept (ShowModalGuestForm).
+
+#include <QDialog>
+
+class TGuestFormWindow;
+class TOV_Guest;
+
+class TModalGuestForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TModalGuestForm1(QWidget* parent = nullptr);
+    ~TModalGuestForm1() override;
+
+    // Shows `guest` editable. False when there is no guest.
+    bool SetGuest(TOV_Guest* guest);
+    TGuestFormWindow* Form() const { return form_; }
+    // Caption and form again in the current language.
+    void UpdateFormUIL();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fit();
+    void finish(int result);
+
+    TGuestFormWindow* form_ = nullptr;
+    bool finishing_ = false;
+};
+
+// The program's modal guest form (made on first use, kept until the program
+// ends), or nullptr before the first use.
+TModalGuestForm1* ModalGuestForm();
+// Edits `guest` in the modal guest form through the prompt service; true when
+// the user applied.
+bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent = nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+// Runs the program's drags: the picture of the drag object (the guests'
+// picture on a transparent background), and the cursors that say what a
+// drop would do. A guest drag shows the seat cursor where a drop seats the
+// guest (a room canvas's seat or table: the canvas proposes the copy
+// action there) and the unseat cursor elsewhere on a canvas (the link
+// action); pressing or releasing Ctrl while dragging one guest switches to
+// dragging the guest with the escort and back, and the picture follows.
+
+#include <QObject>
+
+class QDrag;
+class QMimeData;
+
+namespace ovdrag {
+
+// The drop actions of a guest drag that stand for its cursors.
+inline constexpr Qt::DropAction SeatAction = Qt::CopyAction;
+inline constexpr Qt::DropAction UnseatAction = Qt::LinkAction;
+
+// The drag that runs (nullptr between drags).
+QDrag* CurrentDrag();
+
+// Starts a drag of `data` (taken over) from `source` and waits until it
+// ends; the drop action.
+Qt::DropAction Exec(QObject* source, QMimeData* data, Qt::DropActions actions, Qt::DropAction defaultAction);
+
+// Ctrl pressed or released during the drag: the guest drag's escort mode
+// and picture follow. True when the picture changed.
+bool UpdateEscort(bool ctrlHeld);
+
+} // namespace ovdrag

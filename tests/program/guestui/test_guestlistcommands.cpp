@@ -1,0 +1,413 @@
+// The guest lists in the main window with the sample event: the tree
+// commands, the node menu, blinking relations, opening a guest, finding a
+// seat by its guest, the quick new person and the left site's windows.
+
+#include "event/eventdata.h"
+#include "event/personlist.h"
+#include "foundation/controls/ovdialogs.h"
+#include "guestui/guestform.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "guestui/modalguestform.h"
+#include "guestui/seattreeframe.h"
+#include "program/shell/shellenv.h"
+#include "rooms/guest.h"
+#include "rooms/guestlink.h"
+#include "rooms/seat.h"
+#include "roomview/roomwindow.h"
+#include "shell/actionregistry.h"
+#include "shell/windows_guestui.h"
+#include "shell/windows_roomview.h"
+#include "shell/workflow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+class GuestListCommandsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterGuestUIWindows();
+        RegisterRoomViewWindows();
+    }
+    TOVMainWindow& Shown()
+    {
+        TOVMainWindow& w = Window();
+        w.setGeometry(100, 80, 1200, 800);
+        w.FormShow(SampleCopy());
+        w.show();
+        w.Actions().UpdateAll();
+        QApplication::processEvents();
+        return w;
+    }
+    TGuestTreeviewFrame* Frame()
+    {
+        auto* list = dynamic_cast<TGuestTreeWindow*>(Window().ToolWindow(ovwin::GuestList));
+        return list ? list->GuestTreeviewFrame() : nullptr;
+    }
+    // The row of a guest in the list, in the tree's viewport.
+    QPoint RowOf(TGuestTreeviewFrame* f, TOV_Guest* g)
+    {
+        const QModelIndex i = f->Model()->IndexOf(f->NodeOfGuest(g));
+        f->Tree()->scrollTo(i);
+        QApplication::processEvents();
+        return f->Tree()->visualRect(i).center();
+    }
+    void Click(TGuestTreeviewFrame* f, TOV_Guest* g)
+    {
+        QTest::mouseClick(f->Tree()->viewport(), Qt::LeftButton, {}, RowOf(f, g));
+        QApplication::processEvents();
+    }
+    // A seated guest with a seated related guest, and a guest without a seat.
+    std::pair<TOV_Guest*, TOV_Guest*> SeatedWithRelationAndUnseated()
+    {
+        TPersonList* guests = Window().FEventData()->GuestList();
+        TOV_Guest* related = nullptr;
+        TOV_Guest* unseated = nullptr;
+        for (int i = 0; i < guests->count(); ++i) {
+            TOV_Guest* g = guests->GuestAt(i);
+            if (!g->IsSeated()) {
+                unseated = unseated ? unseated : g;
+                continue;
+            }
+            for (int l = 0; l < g->GuestlinkCount() && !related; ++l)
+                if (TOV_Guest* other = g->GetLink(l)->LinkedGuest(); other && other->IsSeated())
+                    related = g;
+        }
+        return {related, unseated};
+    }
+    void SavePicture(QWidget* w, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        EXPECT_TRUE(w->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/") + name));
+    }
+};
+
+} // namespace
+
+TEST_F(GuestListCommandsTest, CollapseAndExpandAllWorkOnlyWhileGroupsAreShown)
+{
+    Shown();
+    TGuestTreeviewFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    QAction* collapse = f->Action(QStringLiteral("TREE_COLLAPSEALL"));
+    QAction* expand = f->Action(QStringLiteral("TREE_EXPANDALL"));
+    ASSERT_TRUE(collapse && expand);
+    f->UpdateActions();
+    EXPECT_TRUE(collapse->isEnabled());
+    EXPECT_TRUE(expand->isEnabled());
+    QModelIndex group;
+    for (TTreeNode* n : f->Model()->AllNodes())
+        if (n->kind == TGuestTreeviewFrame::nkGroup) {
+            group = f->Model()->IndexOf(n);
+            break;
+        }
+    ASSERT_TRUE(group.isValid());
+    collapse->trigger();
+    EXPECT_FALSE(f->Tree()->isExpanded(group));
+    expand->trigger();
+    EXPECT_TRUE(f->Tree()->isExpanded(group));
+
+    // The flat list has nothing to collapse.
+    f->SetViewMode(tvmHideGroups);
+    f->UpdateActions();
+    EXPECT_FALSE(collapse->isEnabled());
+    EXPECT_FALSE(expand->isEnabled());
+    f->SetViewMode(tvmShowGroups);
+    f->UpdateActions();
+    EXPECT_TRUE(collapse->isEnabled());
+}
+
+TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusChose)
+{
+    TOVMainWindow& w = Shown();
+    auto* room = dynamic_cast<TRoomWindow*>(w.ToolWindow(ovwin::RoomView));
+    ASSERT_NE(room, nullptr);
+    // The room tab's menu makes its window the context room window.
+    const int tab = w.PageControl()->indexOf(room);
+    ASSERT_GE(tab, 0);
+    QMenu* tabMenu = w.PageControlContextPopup(w.PageControl()->tabBar()->tabRect(tab).center());
+    ASSERT_NE(tabMenu, nullptr);
+    EXPECT_EQ(ContextRoomWindow(), room);
+
+    TGuestTreeviewFrame* f = Frame();
+    TOV_Guest* g = w.FEventData()->GuestList()->GuestAt(0);
+    const QPoint at = RowOf(f, g);
+    QTest::mouseClick(f->Tree()->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, f->Tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f->Tree()->viewport(), &menu);
+    QApplication::processEvents();
+    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(w.ContextReport(), nullptr);
+    EXPECT_EQ(w.ContextReportView(), nullptr);
+    for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnotherSelectionStopsIt)
+{
+    TOVMainWindow& w = Shown();
+    auto [related, unseated] = SeatedWithRelationAndUnseated();
+    ASSERT_TRUE(related && unseated);
+    TGuestTreeviewFrame* f = Frame();
+    w.StopBlinking();
+    Click(f, related);
+    EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
+    const int before = w.BlinkCounter();
+    QTest::qWait(1100);
+    EXPECT_GT(w.BlinkCounter(), before);
+    Click(f, unseated);
+    EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
+}
+
+TEST_F(GuestListCommandsTest, DoubleClickingAGuestBringsTheGuestWindowAndItsStepForward)
+{
+    TOVMainWindow& w = Shown();
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
+    ASSERT_NE(form, nullptr);
+    w.PageControl()->setCurrentWidget(w.ToolWindow(ovwin::RoomView));
+    QApplication::processEvents();
+    TGuestTreeviewFrame* f = Frame();
+    const int roomStep = w.WorkflowTabs()->currentIndex();
+    TOV_Guest* g = SeatedWithRelationAndUnseated().second;
+    ASSERT_NE(g, nullptr);
+    const QPoint at = RowOf(f, g);
+    ASSERT_TRUE(f->Tree()->isVisible());
+    QTest::mouseClick(f->Tree()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(f->SelectedGuest(), g);
+    QTest::mouseDClick(f->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(w.PageControl()->currentWidget(), form);
+    EXPECT_NE(w.WorkflowTabs()->currentIndex(), roomStep);
+    EXPECT_EQ(form->FGuest(), g);
+    EXPECT_TRUE(form->FormEnabled());
+
+    // The list's "modify guest" command does the same from another page.
+    w.PageControl()->setCurrentWidget(w.ToolWindow(ovwin::RoomView));
+    QApplication::processEvents();
+    form->DiscardEdits();
+    QAction* modify = f->Action(QStringLiteral("MODIFYGUEST"));
+    ASSERT_NE(modify, nullptr);
+    f->UpdateActions();
+    ASSERT_TRUE(modify->isEnabled());
+    modify->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.PageControl()->currentWidget(), form);
+    EXPECT_TRUE(form->FormEnabled());
+}
+
+TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
+{
+    TOVMainWindow& w = Shown();
+    auto* seats = dynamic_cast<TSeatTreeWindow*>(FormSeatTree);
+    ASSERT_NE(seats, nullptr);
+    TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
+    // Two seated guests whose names share the text searched.
+    TPersonList* guests = w.FEventData()->GuestList();
+    QString text;
+    for (int i = 0; i < guests->count() && text.isEmpty(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        if (!g->IsSeated())
+            continue;
+        const QString last = g->GuestName().section(u' ', -1);
+        int seated = 0;
+        for (int j = 0; j < guests->count(); ++j)
+            seated += guests->GuestAt(j)->IsSeated() && guests->GuestAt(j)->GuestName().contains(last) ? 1 : 0;
+        if (seated >= 2)
+            text = last;
+    }
+    ASSERT_FALSE(text.isEmpty());
+
+    QAction* find = w.FindAction(QStringLiteral("FINDSEATBYGUEST"));
+    ASSERT_NE(find, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(find->isEnabled());
+    find->trigger();
+    TOVFindDialog* dlg = f->FindDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isModal());
+    auto* edit = dlg->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, text.toLower());
+    QPushButton* next = nullptr;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->isDefault())
+            next = b;
+    ASSERT_NE(next, nullptr);
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    TOV_Seat* first = f->SelectedSeat();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->GetGuest()->GuestName().contains(text));
+    QTest::mouseClick(next, Qt::LeftButton);
+    TOV_Seat* second = f->SelectedSeat();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->GetGuest()->GuestName().contains(text));
+    // Up goes back to the first one.
+    dlg->SetDown(false);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(f->SelectedSeat(), first);
+    // Down from the last seat finds nothing and keeps the selection.
+    dlg->SetDown(true);
+    f->Tree()->clearSelection();
+    TTreeNode* last = f->Model()->AllNodes().back();
+    f->SelectNode(last, true);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(f->FirstSelectedNode(), last);
+    SavePicture(dlg, QStringLiteral("findseatbyguest_dialog.png"));
+    dlg->close();
+}
+
+TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsData)
+{
+    TOVMainWindow& w = Shown();
+    QAction* quick = w.FindAction(QStringLiteral("ADDPERSON_QUICK"));
+    ASSERT_NE(quick, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(quick->isEnabled());
+    const int before = w.FEventData()->PersonCount();
+
+    // Cancelled: nothing is added.
+    prompts.queueForm(false);
+    quick->trigger();
+    EXPECT_EQ(quick->data().value<void*>(), nullptr);
+    EXPECT_EQ(w.FEventData()->PersonCount(), before);
+
+    prompts.queueForm(true,
+                      {{QStringLiteral("FIRSTNAME"), QStringLiteral("Quirin")},
+                       {QStringLiteral("SURNAME"), QStringLiteral("Quast")}});
+    quick->trigger();
+    auto* g = static_cast<TOV_Guest*>(quick->data().value<void*>());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(w.FEventData()->PersonCount(), before + 1);
+    EXPECT_TRUE(g->Invited());
+    EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Quirin")));
+    EXPECT_NE(Frame()->NodeOfGuest(g), nullptr) << "the list shows the new guest";
+    EXPECT_TRUE(Doc().Modified());
+}
+
+TEST_F(GuestListCommandsTest, WindowCommandsShowAndHideTheLeftSitesWindows)
+{
+    TOVMainWindow& w = Shown();
+    QAction* list = w.FindAction(QStringLiteral("WINDOW_GUESTLIST"));
+    QAction* tree = w.FindAction(QStringLiteral("WINDOW_GUESTGROUPTREE"));
+    QAction* library = w.FindAction(QStringLiteral("WINDOW_LIBRARY"));
+    ASSERT_TRUE(list && tree && library);
+    w.Actions().UpdateAll();
+    QWidget* guests = w.ToolWindow(ovwin::GuestList);
+    ASSERT_TRUE(guests->isVisibleTo(&w));
+    EXPECT_TRUE(list->isChecked());
+    EXPECT_TRUE(tree->isChecked());
+    list->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(guests->isVisibleTo(&w));
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(list->isChecked());
+    EXPECT_FALSE(tree->isChecked()) << "both commands show the same window's state";
+    tree->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(guests->isVisibleTo(&w));
+}
+
+TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
+{
+    TOVMainWindow& w = Shown();
+    TOV_Guest* g = w.FEventData()->GuestList()->GuestAt(2);
+    const QString name = g->GuestName();
+    auto typeFirstName = [](QDialog& d, const QString& text) {
+        auto* form = static_cast<TModalGuestForm1&>(d).Form();
+        auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+        if (!first || !first->isEnabled())
+            return false;
+        first->selectAll();
+        QTest::keyClicks(first, text);
+        QTest::keyClick(first, Qt::Key_Tab);
+        return true;
+    };
+    prompts.queueDialog([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "ModalGuestForm1");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(typeFirstName(d, QStringLiteral("Modesta")));
+        QApplication::processEvents();
+        SavePicture(&d, QStringLiteral("modalguestform.png"));
+        static_cast<TModalGuestForm1&>(d).Form()->ApplyAction()->trigger();
+        return d.result();
+    });
+    EXPECT_TRUE(ShowModalGuestForm(g));
+    EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Modesta"))) << g->GuestName().toStdString();
+    EXPECT_TRUE(Doc().Modified());
+    ASSERT_NE(ModalGuestForm(), nullptr);
+    EXPECT_EQ(ModalGuestForm()->Form()->FGuest(), nullptr) << "the form lets go of its guest";
+    EXPECT_EQ(GuestForm1 ? dynamic_cast<QWidget*>(GuestForm1) : nullptr, w.ToolWindow(ovwin::GuestForm))
+        << "the program's guest window stays the one of the main window";
+
+    const QString applied = g->GuestName();
+    prompts.queueDialog([&](QDialog& d) {
+        EXPECT_TRUE(typeFirstName(d, QStringLiteral("Vergessen")));
+        static_cast<TModalGuestForm1&>(d).Form()->RevertAction()->trigger();
+        return d.result();
+    });
+    EXPECT_FALSE(ShowModalGuestForm(g));
+    EXPECT_EQ(g->GuestName(), applied);
+    (void)name;
+}
+
+TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
+{
+    TOVMainWindow& w = Shown();
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
+    ASSERT_NE(form, nullptr);
+    w.PageControl()->setCurrentWidget(form);
+    Frame()->SelectGuest(w.FEventData()->GuestList()->GuestAt(1), false, true);
+    QApplication::processEvents();
+    w.Actions().UpdateAll();
+    const QPoint at(5, 5);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->mapToGlobal(at));
+    QApplication::sendEvent(form, &e);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"MODIFYGUESTDATA", "FINDGUESTSEAT"}));
+    QAction* modify = menu->actions().value(0);
+    ASSERT_TRUE(modify && modify->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(modify).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->FormEnabled()) << "Modify makes the shown guest editable";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+TEST_F(GuestListCommandsTest, TheSeatListsFilterButtonNamesTheChosenFilter)
+{
+    Shown();
+    auto* seats = dynamic_cast<TSeatTreeWindow*>(FormSeatTree);
+    ASSERT_NE(seats, nullptr);
+    TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
+    QAction* shown = f->Action(QStringLiteral("SEATLIST_SHOWFILTER"));
+    QAction* occupied = f->Action(QStringLiteral("SEATLIST_FILTER_OCCUPIED"));
+    ASSERT_TRUE(shown && occupied);
+    QTest::qWait(300);
+    const QString none = shown->text();
+    occupied->trigger();
+    QTest::qWait(300);
+    EXPECT_NE(shown->text(), none);
+    EXPECT_EQ(shown->text().remove(u'&'), occupied->text().remove(u'&'));
+    QAction* find = f->Action(QStringLiteral("FINDGUEST"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isEnabled()) << "finding needs only guests in the event";
+}
