@@ -15,6 +15,7 @@
 #include "rooms/roomgroup.h"
 #include "rooms/segmentobject.h"
 #include "rooms/tablefactory.h"
+#include "rooms/tablelibrary.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -115,6 +116,12 @@ QPointer<QWidget>& designerParent()
     return parent;
 }
 
+std::function<QWidget*(TFormTableEditor*)>& segmentLibraryFactory()
+{
+    static std::function<QWidget*(TFormTableEditor*)> factory;
+    return factory;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,10 +143,10 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
     FOVView->SetShowGrid(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
     FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QStringLiteral("m")),
                               ovUnitMeter);
-    SetEZoomFactor(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
-                       ? ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")),
-                                      100)
-                       : 100);
+    SetEZoomFactor(
+        systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
+            ? ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100)
+            : 100);
     FModified = false;
     UpdateActions();
 }
@@ -318,9 +325,9 @@ void TTableDesignerView::createActions()
         [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
 
     auto option = [&](const char* name, TViewOption o) {
-        QAction* a = addAction(QString::fromLatin1(name), {}, [c, o](QAction* act) {
-            act->setChecked(c->viewoptions().contains(o));
-        }, true);
+        QAction* a = addAction(
+            QString::fromLatin1(name), {}, [c, o](QAction* act) { act->setChecked(c->viewoptions().contains(o)); },
+            true);
         connect(a, &QAction::toggled, this, [c, o](bool on) { c->SetViewOption(o, on); });
     };
     option("SHOW_SEATNUMBER", voSeatNumbers);
@@ -387,9 +394,9 @@ void TTableDesignerView::createActions()
     addAction(
         QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
         [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); });
-    static const char* const labelPositions[] = {"TE_LABELPOS_TOP",    "TE_LABELPOS_TOPRIGHT",   "TE_LABELPOS_RIGHT",
-                                                 "TE_LABELPOS_BOTTOMRIGHT", "TE_LABELPOS_BOTTOM", "TE_LABELPOS_BOTTOMLEFT",
-                                                 "TE_LABELPOS_LEFT",   "TE_LABELPOS_TOPLEFT"};
+    static const char* const labelPositions[] = {
+        "TE_LABELPOS_TOP",    "TE_LABELPOS_TOPRIGHT",   "TE_LABELPOS_RIGHT", "TE_LABELPOS_BOTTOMRIGHT",
+        "TE_LABELPOS_BOTTOM", "TE_LABELPOS_BOTTOMLEFT", "TE_LABELPOS_LEFT",  "TE_LABELPOS_TOPLEFT"};
     for (int tag = 0; tag < 8; ++tag) {
         const auto pos = static_cast<TSeatLabelPosition>(tag + 7);
         addAction(
@@ -668,16 +675,26 @@ void TTableDesignerView::convertToSegments()
     FOVView->update();
 }
 
-TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded)
+TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded, bool* written)
 {
+    if (written)
+        *written = false;
     std::unique_ptr<TOV_Table> table(TableFactory().CreateCustomTable(FRoot.get()));
     if (!table)
         return nullptr;
+    const QString loadedName = loaded ? loaded->EName() : QString();
     try {
-        return table->AddCopyToCategory(QStringLiteral("OWN_TABLES"), loaded);
+        TOV_Object* stored = table->AddCopyToCategory(QStringLiteral("OWN_TABLES"), loaded);
+        if (written)
+            *written = stored != nullptr;
+        return stored;
     } catch (const EOvError& e) {
+        // The library holds the table, only its file could not be written:
+        // a replaced object is gone already, so the designer names the new
+        // one (found by the name it took over).
         showError(e.message());
-        return nullptr;
+        auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
+        return loaded && library ? library->FindObject(loadedName) : nullptr;
     }
 }
 
@@ -724,6 +741,8 @@ TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Wi
     UpdateCaption();
     UpdateActions();
     FormTableEditor = this;
+    if (segmentLibraryFactory())
+        DockSegmentLibrary(segmentLibraryFactory()(this));
 }
 
 TFormTableEditor::~TFormTableEditor()
@@ -759,7 +778,8 @@ void TFormTableEditor::buildMenus()
     if (TOV_MenuItem* item = menus ? menus->GetItemById(QStringLiteral("TABLEEDITOR_MENUBAR")) : nullptr) {
         item->CreateActionClients(menuBar(), lookup);
     } else {
-        QMenu* file = menuBar()->addMenu(uiText("MENU_CAPTIONS", QStringLiteral("MENU_TABLE"), QStringLiteral("MENU_TABLE")));
+        QMenu* file = menuBar()->addMenu(
+            uiText("MENU_CAPTIONS", QStringLiteral("MENU_TABLE"), QStringLiteral("MENU_TABLE")));
         for (const char* n : {"NEW_TABLE", "SAVE_TABLE", "SAVE_TABLE_AS", "TE_CLOSE"})
             file->addAction(FindAction(QString::fromLatin1(n)));
     }
@@ -886,25 +906,27 @@ bool TFormTableEditor::LoadTable(TOV_Object* table)
 
 bool TFormTableEditor::SaveTable()
 {
-    TOV_Object* stored = FView->StoreInLibrary(FLoadedTableObject);
+    bool written = false;
+    TOV_Object* stored = FView->StoreInLibrary(FLoadedTableObject, &written);
     if (FLoadedTableObject && !stored)
         return false; // the factory refused: nothing else changes
     // A new table that was not stored (cancelled, refused) names nothing.
     FLoadedTableObject = stored;
-    if (stored)
+    // A design whose file could not be written stays marked as changed.
+    if (written)
         FView->SetModified(false);
     UpdateCaption();
-    return stored != nullptr;
+    return written;
 }
 
 bool TFormTableEditor::SaveTableAs()
 {
-    TOV_Object* stored = FView->StoreInLibrary(nullptr);
-    FLoadedTableObject = stored;
-    if (stored)
+    bool written = false;
+    FLoadedTableObject = FView->StoreInLibrary(nullptr, &written);
+    if (written)
         FView->SetModified(false);
     UpdateCaption();
-    return stored != nullptr;
+    return written;
 }
 
 void TFormTableEditor::closeEvent(QCloseEvent* event)
@@ -923,6 +945,11 @@ void TFormTableEditor::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------
 
 void SetTableDesignerParent(QWidget* parent) { designerParent() = parent; }
+
+void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor*)> factory)
+{
+    segmentLibraryFactory() = std::move(factory);
+}
 
 TFormTableEditor* TableDesignerWindow()
 {

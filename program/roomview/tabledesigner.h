@@ -63,8 +63,9 @@ public:
     void LoadTable(TOV_Object* table);
     // The design stored as a new library table (asking for its name), or
     // in place of `loaded` (no question). The stored table, nullptr when the
-    // design holds whole tables, the name was not given or saving failed.
-    TOV_Object* StoreInLibrary(TOV_Object* loaded);
+    // design holds whole tables or the name was not given; `written` tells
+    // whether the user objects file took it too (a failure is shown).
+    TOV_Object* StoreInLibrary(TOV_Object* loaded, bool* written = nullptr);
 
     bool Modified() const { return FModified; }
     void SetModified(bool m);
@@ -181,6 +182,10 @@ private:
     QToolBar* FToolBar = nullptr;
     class QDockWidget* FLeftDock = nullptr;
 };
+
+// The segment library window the designer docks at its left when it is
+// made (nullptr: none), made by whoever builds that window.
+void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor* designer)> factory);
 
 // The program's one table designer window, made on first use as a window
 // of its own that goes with `parent` (the main window; set once by the

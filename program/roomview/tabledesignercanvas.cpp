@@ -627,8 +627,8 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
             const int dy = ScreenToView(d.y());
             if (dx == 0 && dy == 0)
                 return;
-            const QList<TOV_Object*> moving =
-                FSelection.contains(FDraggedObject) ? FSelection : QList<TOV_Object*>{FDraggedObject};
+            const QList<TOV_Object*> moving = FSelection.contains(FDraggedObject) ? FSelection
+                                                                                  : QList<TOV_Object*>{FDraggedObject};
             const TPoint before = FDraggedObject->ETopLeft();
             FDraggedObject->MoveRelative(dx, dy);
             if (snap)
@@ -943,8 +943,7 @@ bool TTableDesignerCanvas::PasteFromClipboard()
 {
     if (!FObjTree || !CanPaste())
         return false;
-    const QByteArray data =
-        QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(TableSegmentsMimeType));
+    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(TableSegmentsMimeType));
     TRoomReadResult read = ReadRoomObjects(data);
     if (!read.root || read.root->ChildCount() == 0)
         return false;

@@ -8,7 +8,28 @@
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 
+#include "foundation/dockform.h"
+
 #include <QAction>
+
+namespace {
+
+// Stands for the designer among the main window's windows: it is hidden,
+// and passes a change of language on to the designer when there is one.
+class TTableDesignerStand : public TDockableForm {
+public:
+    explicit TTableDesignerStand(QWidget* parent) : TDockableForm(parent)
+    {
+        setObjectName(QStringLiteral("TABLEDESIGNER"));
+    }
+    void UpdateFormUIL() override
+    {
+        if (auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor))
+            designer->UpdateFormUIL();
+    }
+};
+
+} // namespace
 
 void RegisterTableDesignerWindow()
 {
@@ -28,11 +49,8 @@ void RegisterTableDesignerWindow()
                     a->setCheckable(true);
                     a->setChecked(FormTableEditor && FormTableEditor->IsVisible());
                 });
-        // The window list wants a window: an empty one stands for the
-        // designer, which is made when first shown.
-        auto* stand = new QWidget(parent);
-        stand->setObjectName(QStringLiteral("TABLEDESIGNER"));
-        return stand;
+        // The designer itself is made when first shown.
+        return new TTableDesignerStand(parent);
     };
     RegisterWindowFactory(std::move(f));
 }

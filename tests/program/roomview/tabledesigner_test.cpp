@@ -304,6 +304,7 @@ TEST_F(TableDesignerTest, ATableDesignedWithMouseAndKeysIsSavedPlacedInARoomAndS
     ASSERT_TRUE(drop(std::make_unique<TGuestDragObject>(guest), centre(placedSeats.at(1))));
     EXPECT_EQ(guest->Seat(), placedSeats.at(1));
     EXPECT_EQ(TOV_Object::FindOutermostTable(guest->Seat()), placed);
+    canvas->ScrollIntoView(placed);
     savePicture("table_designer_table_seated.png");
 }
 
@@ -521,4 +522,53 @@ TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
     ASSERT_TRUE(again);
     EXPECT_EQ(shared->ELoadedTableObject(), again);
     EXPECT_EQ(again->SeatCount(), 3);
+}
+
+TEST_F(TableDesignerTest, ZoomStepsFollowTheZoomListAndStopAtOneHundred)
+{
+    struct Case {
+        int from;
+        const char* command;
+        int to;
+    };
+    // The list 25, 40, 50, 60, 75, 80, 100; the zoom box takes up to 200.
+    const Case cases[] = {{90, "ZOOM_MINUS", 75}, {90, "ZOOM_PLUS", 90}, {30, "ZOOM_PLUS", 50}, {60, "ZOOM_OPT", 100}};
+    for (const Case& c : cases) {
+        view->SetEZoomFactor(c.from);
+        view->UpdateActions();
+        view->FindAction(c.command)->trigger();
+        EXPECT_EQ(view->ZoomFactor(), c.to) << c.command << " from " << c.from;
+    }
+    view->SetEZoomFactor(100);
+    view->UpdateActions();
+    EXPECT_FALSE(view->FindAction("ZOOM_PLUS")->isEnabled());
+    view->SetEZoomFactor(150);
+    EXPECT_EQ(view->ZoomFactor(), 150);
+    EXPECT_EQ(tcanvas->zoomfactor(), 150);
+}
+
+TEST_F(TableDesignerTest, AUserObjectsFileThatCannotBeWrittenKeepsTheDesignMarkedAsChanged)
+{
+    designFourSeatTable();
+    prompts.queueForm(true, {{"QUERYRESULT1", "First"}});
+    ASSERT_TRUE(designer->SaveTableAs());
+    TOV_Object* first = designer->ELoadedTableObject();
+    ASSERT_TRUE(first);
+
+    // A folder where the file should be: the library keeps the new table,
+    // the designer names it, the failure is shown and the change stays.
+    const QString file = UserObjectsFilePath();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    tcanvas->SelectObject(view->Design()->GetFirstChild(), true);
+    tkey(Qt::Key_Right);
+    const int messages = static_cast<int>(prompts.messages().size());
+    EXPECT_FALSE(designer->SaveTable());
+    ASSERT_EQ(prompts.messages().size(), messages + 1);
+    EXPECT_EQ(prompts.messages().last().kind, ov::MessageKind::Error);
+    EXPECT_TRUE(designer->EModified());
+    TOV_Object* now = designer->ELoadedTableObject();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now, library->FindObject("First"));
+    EXPECT_EQ(now->SeatCount(), 4);
 }
