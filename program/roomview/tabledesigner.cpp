@@ -9,6 +9,7 @@
 #include "foundation/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/prompts.h"
 #include "rooms/objectgroup.h"
@@ -141,6 +142,13 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
         updateShapeControls();
     };
     FOVView->SetShowGrid(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
+    // The grid takes the room designer's grid colour.
+    FOVView->SetGridColor(static_cast<QRgb>(
+        StrToIntHashHex(systemSetting(QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER"), QStringLiteral("67109119")), 0)));
+    // The shape controls start with what new shapes take.
+    FFillColorBox->SetActiveGPColor(FOVView->CurrentFillColor());
+    FLineColorBox->SetActiveGPColor(FOVView->CurrentLineColor());
+    FLineWidthCombo->setCurrentIndex(FLineWidthCombo->findData(static_cast<int>(FOVView->CurrentLineWidth())));
     FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QStringLiteral("m")),
                               ovUnitMeter);
     SetEZoomFactor(
@@ -477,6 +485,18 @@ void TTableDesignerView::UpdateFormUIL()
     for (QLabel* l : FShapeBar->findChildren<QLabel*>())
         l->setText(actionCaption(l->objectName()));
     FOVView->update();
+}
+
+void TTableDesignerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FOVView->FitSize();
+}
+
+void TTableDesignerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FOVView->FitSize();
 }
 
 void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)

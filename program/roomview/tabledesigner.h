@@ -91,6 +91,9 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The canvas fills at least the visible area.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},

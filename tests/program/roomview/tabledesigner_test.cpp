@@ -200,6 +200,12 @@ TEST_F(TableDesignerTest, ATableDesignedWithMouseAndKeysIsSavedPlacedInARoomAndS
 {
     EXPECT_EQ(designer->windowTitle(), "Table designer - New table");
     EXPECT_FALSE(designer->menuBar()->actions().isEmpty());
+    // The canvas takes presses everywhere in the visible area, also after
+    // the window grew.
+    designer->resize(1100, 800);
+    QApplication::processEvents();
+    EXPECT_GE(tcanvas->width(), view->ViewportSize().width());
+    EXPECT_GE(tcanvas->height(), view->ViewportSize().height());
 
     // A top drawn with the rectangle tool; a click without a drag draws
     // nothing.
