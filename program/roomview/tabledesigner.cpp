@@ -36,6 +36,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -140,6 +141,8 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
     FOVView->OnSelectionChanged = [this] {
         updateStatus();
         updateShapeControls();
+        if (OnStateChanged)
+            OnStateChanged();
     };
     FOVView->SetShowGrid(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
     // The grid takes the room designer's grid colour.
@@ -190,6 +193,8 @@ void TTableDesignerView::SetScrollPosition(const QPoint& pos)
 
 void TTableDesignerView::SetModified(bool m)
 {
+    if (OnStateChanged)
+        OnStateChanged();
     if (FModified == m)
         return;
     FModified = m;
@@ -728,6 +733,7 @@ TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Wi
     FView = new TTableDesignerView(this);
     setCentralWidget(FView);
     FView->OnModifiedChanged = [this] { UpdateCaption(); };
+    FView->OnStateChanged = [this] { scheduleUpdate(); };
 
     addAction(QStringLiteral("NEW_TABLE"), [this] { NewTable(); });
     addAction(QStringLiteral("LOAD_TABLE"), {}, [](QAction* a) { a->setEnabled(false); });
@@ -821,6 +827,17 @@ QAction* TFormTableEditor::FindAction(const QString& name) const
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return a;
     return FView->FindAction(name);
+}
+
+void TFormTableEditor::scheduleUpdate()
+{
+    if (FUpdatePending)
+        return;
+    FUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FUpdatePending = false;
+        UpdateActions();
+    });
 }
 
 void TFormTableEditor::UpdateActions()

@@ -70,6 +70,9 @@ public:
     bool Modified() const { return FModified; }
     void SetModified(bool m);
     std::function<void()> OnModifiedChanged;
+    // The design or the selection changed: the window brings its commands
+    // up to date once the events are handled.
+    std::function<void()> OnStateChanged;
 
     int ZoomFactor() const;
     void SetEZoomFactor(int z);
@@ -175,6 +178,9 @@ private:
     // The question before the design is replaced: true when the caller
     // may go on (saved, or the user gave it up).
     bool savePrompt();
+    // Runs UpdateActions once the pending events are handled.
+    void scheduleUpdate();
+    bool FUpdatePending = false;
     QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {});
     void buildMenus();
 

@@ -159,6 +159,10 @@ protected:
     {
         clickCommand("TE_TOOL_RECTSEGMENT");
         tdrag({90, 90}, {210, 150});
+        // The commands follow the change as soon as the events are handled.
+        QApplication::processEvents();
+        EXPECT_TRUE(designer->FindAction("SAVE_TABLE")->isEnabled());
+        EXPECT_TRUE(designer->FindAction("EDIT_COPY")->isEnabled());
         clickCommand("TE_TOOL_SELECT");
         ASSERT_TRUE(dropSegment("SEG_SEAT_TOP", {100, 40}));
         ASSERT_TRUE(dropSegment("SEG_SEAT_TOP", {160, 40}));
