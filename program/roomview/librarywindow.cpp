@@ -1,4 +1,5 @@
 #include "roomview/librarywindow.h"
+#include "roomview/tabledesigner.h"
 
 #include "foundation/cursors.h"
 #include "foundation/imagelist_named.h"
@@ -370,9 +371,8 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
     FContextMenu->addAction(addAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
     FContextMenu->addAction(addAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
     FContextMenu->addAction(addAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
-    // Opening a table in the table designer waits for the designer window.
-    QAction* edit = addAction(QStringLiteral("EDIT_CUSTOMTABLE"), {});
-    edit->setVisible(false);
+    // A user's own table opens in the table designer.
+    QAction* edit = addAction(QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); });
     FContextMenu->addAction(edit);
 
     connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
@@ -540,6 +540,9 @@ QMenu* TFormTableLibrary::ContextMenuFor(const QModelIndex& index)
     if (!obj || !obj->IsUserObject())
         return nullptr;
     SelectObject(obj);
+    QAction* edit = FindAction(QStringLiteral("EDIT_CUSTOMTABLE"));
+    edit->setVisible(obj->IsTable());
+    edit->setEnabled(obj->IsTable());
     return FContextMenu;
 }
 
@@ -642,6 +645,15 @@ bool TFormTableLibrary::ModifyFavorite()
     UpdateListView();
     saveUserObjects();
     return true;
+}
+
+bool TFormTableLibrary::EditCustomTable()
+{
+    TOV_Object* obj = SelectedObject();
+    if (!obj || !obj->IsUserObject() || !obj->IsTable())
+        return false;
+    TFormTableEditor* designer = ShowTableDesigner(true);
+    return designer && designer->LoadTable(obj);
 }
 
 bool TFormTableLibrary::DeleteFavorite()

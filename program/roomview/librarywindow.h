@@ -110,6 +110,10 @@ public:
     bool RenameFavorite();
     bool ModifyFavorite();
     bool DeleteFavorite();
+    // EDIT_CUSTOMTABLE: the selected user table opens in the table designer
+    // (which first asks to save its own changed design); false when nothing
+    // was loaded.
+    bool EditCustomTable();
 
     // The preview as painted (selected object's thumbnail and hint).
     QImage PreviewImage(const QSize& size) const;

@@ -21,6 +21,7 @@
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_tabledesigner.h"
 #include "shell/workflow.h"
 
 #include <QAction>
@@ -234,6 +235,7 @@ void RegisterRoomViewWindows()
         {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
          [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
     RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
+    RegisterTableDesignerWindow();
     // The text and label dialogs list the program's fonts.
     SetRoomTextFontFamilies([] {
         auto* main = dynamic_cast<TOVMainWindow*>(MainForm());

@@ -287,7 +287,7 @@ TEST_F(LibraryWindowTest, FavouritesAreStoredRenamedAndDeleted)
     for (QAction* a : menu->actions())
         if (a->isVisible())
             visible << a->objectName();
-    EXPECT_EQ(visible, (QStringList{"RENAME_FAVORITE", "MODIFY_FAVORITE", "DELETE_FAVORITE"}));
+    EXPECT_EQ(visible, (QStringList{"RENAME_FAVORITE", "MODIFY_FAVORITE", "DELETE_FAVORITE", "EDIT_CUSTOMTABLE"}));
     EXPECT_EQ(libwin->SelectedObject(), fav);
     saveLibraryPicture("library_window_favourite.png");
 

@@ -27,6 +27,7 @@
 #include "rooms/guest.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
+#include "roomview/tabledesigner.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
 #include "shell/startwindows.h"
@@ -294,9 +295,16 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(w.Menus(), nullptr);
     TPgxViewer previewer;
+    // The table designer's menus hold the table designer's own commands.
+    TFormTableEditor tableDesigner;
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
+        if (id.startsWith(QLatin1String("TABLEEDITOR")) || id.startsWith(QLatin1String("TABLE_DESIGN"))) {
+            for (const QString& name : names)
+                EXPECT_TRUE(tableDesigner.FindAction(name) != nullptr) << qPrintable(id) << " " << qPrintable(name);
+            continue;
+        }
         const bool ofDesigner = id.startsWith(QLatin1String("CARD_DESIGNER"));
         // The preview's context menu holds the preview window's own actions.
         const bool preview = id == QStringLiteral("REPORT_CONTEXTMENU");

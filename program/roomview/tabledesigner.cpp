@@ -1,0 +1,1012 @@
+#include "roomview/tabledesigner.h"
+#include "roomview/roomwindow.h"
+#include "roomview/tabledesignercanvas.h"
+
+#include "foundation/controls/colorpickcombo.h"
+#include "foundation/dataset.h"
+#include "foundation/drawing.h"
+#include "foundation/mainform.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "foundation/pathutils.h"
+#include "platform/prompts.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/segmentobject.h"
+#include "rooms/tablefactory.h"
+#include "rooms/tablelibrary.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString uiText(const char* section, const QString& key, const QString& def)
+{
+    return LocalizedText(QString::fromLatin1(section), key, def);
+}
+
+QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", name, name).remove(QLatin1Char('&')); }
+
+QString systemSetting(const QString& key, const QString& def)
+{
+    TOVMainForm* mf = MainForm();
+    TGenericDataSet* sys = mf ? mf->FSystemData() : nullptr;
+    return sys ? sys->GetField(key, def) : def;
+}
+
+bool systemFlag(const QString& key, bool def)
+{
+    const QString v = systemSetting(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+void showError(const QString& text)
+{
+    ov::MessageRequest msg;
+    msg.kind = ov::MessageKind::Error;
+    msg.text = text;
+    ov::Prompts().message(msg);
+}
+
+std::unique_ptr<TOV_MenuList> loadMenus()
+{
+    try {
+        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+        if (QFileInfo::exists(path))
+            return std::make_unique<TOV_MenuList>(path);
+    } catch (...) {
+        // Without a readable menu file the built-in defaults serve.
+    }
+    return nullptr;
+}
+
+// Fills a tool bar or menu from its menus.xml entry, else from the names
+// given ("|" a separator).
+template <class Bar>
+void fillFromMenus(Bar* bar, TOV_MenuList* menus, const char* id, std::initializer_list<const char*> defaults,
+                   const TActionLookup& lookup)
+{
+    if (menus)
+        if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
+            if constexpr (std::is_same_v<Bar, QToolBar>)
+                item->ConfigureToolbar(bar, lookup);
+            else
+                item->ConfigurePopupMenu(bar, lookup);
+            return;
+        }
+    for (const char* name : defaults) {
+        if (QLatin1String(name) == QLatin1String("|"))
+            bar->addSeparator();
+        else if (QAction* a = lookup(QString::fromLatin1(name)))
+            bar->addAction(a);
+    }
+}
+
+TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TRect{0, 0, 60, 60}); }
+
+QPointer<TFormTableEditor>& designerWindow()
+{
+    static QPointer<TFormTableEditor> window;
+    return window;
+}
+
+QPointer<QWidget>& designerParent()
+{
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+std::function<QWidget*(TFormTableEditor*)>& segmentLibraryFactory()
+{
+    static std::function<QWidget*(TFormTableEditor*)> factory;
+    return factory;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The designer view
+
+TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot(newDesignRoot())
+{
+    setObjectName(QStringLiteral("TableEditorView"));
+    buildControls();
+    createActions();
+    fillBars();
+    FRoot->SetEditorView(this);
+    FOVView->SetObjTree(FRoot.get());
+    FOVView->OnModified = [this] { SetModified(true); };
+    FOVView->OnSelectionChanged = [this] {
+        updateStatus();
+        updateShapeControls();
+        if (OnStateChanged)
+            OnStateChanged();
+    };
+    FOVView->SetShowGrid(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
+    // The grid takes the room designer's grid colour.
+    FOVView->SetGridColor(static_cast<QRgb>(
+        StrToIntHashHex(systemSetting(QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER"), QStringLiteral("67109119")), 0)));
+    // The shape controls start with what new shapes take.
+    FFillColorBox->SetActiveGPColor(FOVView->CurrentFillColor());
+    FLineColorBox->SetActiveGPColor(FOVView->CurrentLineColor());
+    FLineWidthCombo->setCurrentIndex(FLineWidthCombo->findData(static_cast<int>(FOVView->CurrentLineWidth())));
+    FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QStringLiteral("m")),
+                              ovUnitMeter);
+    SetEZoomFactor(
+        systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
+            ? ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100)
+            : 100);
+    FModified = false;
+    UpdateActions();
+}
+
+TTableDesignerView::~TTableDesignerView()
+{
+    FOVView->SetObjTree(nullptr);
+    FRoot->RemoveEditorView(this);
+}
+
+TOV_TableViewControl* TTableDesignerView::FTPView() { return FOVView; }
+
+void TTableDesignerView::TreeChanged()
+{
+    FObjTreeChanged = true;
+    if (FOVView)
+        FOVView->FContextObject = nullptr;
+    SetModified(true);
+}
+
+QSize TTableDesignerView::ViewportSize() const { return FScrollBox->viewport()->size(); }
+
+QPoint TTableDesignerView::ScrollPosition() const
+{
+    return {FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value()};
+}
+
+void TTableDesignerView::SetScrollPosition(const QPoint& pos)
+{
+    FScrollBox->horizontalScrollBar()->setValue(pos.x());
+    FScrollBox->verticalScrollBar()->setValue(pos.y());
+}
+
+void TTableDesignerView::SetModified(bool m)
+{
+    if (OnStateChanged)
+        OnStateChanged();
+    if (FModified == m)
+        return;
+    FModified = m;
+    if (OnModifiedChanged)
+        OnModifiedChanged();
+}
+
+void TTableDesignerView::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FTopBar = new QToolBar(this);
+    FTopBar->setObjectName(QStringLiteral("ToolBar2"));
+    layout->addWidget(FTopBar);
+    FShapeBar = new QToolBar(this);
+    FShapeBar->setObjectName(QStringLiteral("RoomDesignerToolbarTop"));
+    layout->addWidget(FShapeBar);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    FLeftBar = new QToolBar(this);
+    FLeftBar->setObjectName(QStringLiteral("RoomDesignerToolbar"));
+    FLeftBar->setOrientation(Qt::Vertical);
+    middle->addWidget(FLeftBar);
+    FScrollBox = new QScrollArea(this);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    FScrollBox->setWidgetResizable(false);
+    QPalette pal = FScrollBox->palette();
+    pal.setColor(QPalette::Window, QColor(255, 212, 204));
+    FScrollBox->setPalette(pal);
+    FScrollBox->viewport()->setAutoFillBackground(true);
+    FScrollBox->viewport()->setPalette(pal);
+    FOVView = new TTableDesignerCanvas;
+    FOVView->setObjectName(QStringLiteral("TableViewControl"));
+    FOVView->SetHost(this);
+    FScrollBox->setWidget(FOVView);
+    middle->addWidget(FScrollBox, 1);
+    layout->addLayout(middle, 1);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        FStatus[i] = new QLabel(status);
+        FStatus[i]->setMinimumWidth(i == 0 ? 50 : 110);
+        status->addWidget(FStatus[i]);
+    }
+    layout->addWidget(status);
+
+    FZoomCombo = new QComboBox(this);
+    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    FZoomCombo->setEditable(true);
+    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    FZoomCombo->setMinimumWidth(70);
+    for (const TZoomItem& z : LoadZoomFactors()) {
+        FZoomCombo->addItem(z.text.trimmed(), z.value);
+        FZoomSteps << z.value;
+    }
+    std::sort(FZoomSteps.begin(), FZoomSteps.end());
+    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { SetEZoomFactor(ZoomFromText(FZoomCombo->currentText(), ZoomFactor())); });
+    connect(FZoomCombo, &QComboBox::activated, this,
+            [this](int i) { SetEZoomFactor(FZoomCombo->itemData(i).toInt()); });
+
+    // The shape controls: fill and line colour, line width, angle.
+    FFillColorBox = new TColorPickCombo(this);
+    FFillColorBox->setObjectName(QStringLiteral("OVColorBox2"));
+    FLineColorBox = new TColorPickCombo(this);
+    FLineColorBox->setObjectName(QStringLiteral("OVColorBox1"));
+    FLineWidthCombo = new QComboBox(this);
+    FLineWidthCombo->setObjectName(QStringLiteral("LineWidthCombo"));
+    FLineWidthCombo->addItem(uiText("UI_LABELS", QStringLiteral("LINEWIDTH_NONE"), QStringLiteral("none")), 0);
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16})
+        FLineWidthCombo->addItem(QStringLiteral("%1px").arg(w), w);
+    FAngleEdit = new QSpinBox(this);
+    FAngleEdit->setObjectName(QStringLiteral("AngleEdit"));
+    FAngleEdit->setRange(-360, 360);
+    connect(FFillColorBox, &TColorPickCombo::colorChanged, this,
+            [this] { ApplyFillColor(FFillColorBox->ActiveGPColor()); });
+    connect(FLineColorBox, &TColorPickCombo::colorChanged, this,
+            [this] { ApplyLineColor(FLineColorBox->ActiveGPColor()); });
+    connect(FLineWidthCombo, &QComboBox::activated, this,
+            [this](int i) { ApplyLineWidth(FLineWidthCombo->itemData(i).toInt()); });
+    connect(FAngleEdit, &QSpinBox::editingFinished, this, [this] { ApplyAngle(FAngleEdit->value()); });
+    connect(FAngleEdit, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (!FAngleEdit->hasFocus())
+            ApplyAngle(v);
+    });
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("DesignMode_PopupMenu"));
+}
+
+QAction* TTableDesignerView::addAction(const QString& name, std::function<void()> run,
+                                       std::function<void(QAction*)> update, bool checkable)
+{
+    auto* a = new QAction(actionCaption(name), this);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    const QString hint = uiText("ACTION_HINTS", name, QString());
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+        run();
+        UpdateActions();
+        updateStatus();
+    });
+    if (update)
+        FUpdates.append([a, update = std::move(update)] { update(a); });
+    FActions << a;
+    return a;
+}
+
+void TTableDesignerView::createActions()
+{
+    TTableDesignerCanvas* c = FOVView;
+    auto* tools = new QActionGroup(this);
+    auto tool = [&](const char* name, TRoomEditMode mode) {
+        QAction* a = addAction(
+            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
+            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
+        tools->addAction(a);
+    };
+    tool("TE_TOOL_SELECT", remSelect);
+    tool("TE_TOOL_RECTSEGMENT", remRect);
+    tool("TE_TOOL_RRECTSEGMENT", remRoundRect);
+    tool("TE_TOOL_OVALSEGMENT", remOval);
+    tool("TE_TOOL_LABELSEGMENT", remText);
+    tool("TE_TOOL_IMAGESEGMENT", remImage);
+    tool("ZOOM_SELECTION", remZoomRect);
+    tool("ZOOM_OBJECT", remZoomObj);
+
+    addAction(
+        QStringLiteral("ZOOM_MINUS"), [this] { zoomStep(-1); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); });
+    addAction(
+        QStringLiteral("ZOOM_PLUS"), [this] { zoomStep(1); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); });
+    addAction(
+        QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
+
+    auto option = [&](const char* name, TViewOption o) {
+        QAction* a = addAction(
+            QString::fromLatin1(name), {}, [c, o](QAction* act) { act->setChecked(c->viewoptions().contains(o)); },
+            true);
+        connect(a, &QAction::toggled, this, [c, o](bool on) { c->SetViewOption(o, on); });
+    };
+    option("SHOW_SEATNUMBER", voSeatNumbers);
+    option("SHOW_GUESTNAME", voGuestLabelsFull);
+    option("SHOW_TABLENAME", voTableLabels);
+    option("SHOW_SEGMENT_FRAMES", voTableEditorSegmentFrames);
+    QAction* grid = addAction(
+        QStringLiteral("SHOW_GRID"), {}, [c](QAction* a) { a->setChecked(c->ShowGrid()); }, true);
+    connect(grid, &QAction::toggled, this, [c](bool on) {
+        c->SetShowGrid(on);
+        c->update();
+    });
+    QAction* snap = addAction(
+        QStringLiteral("SNAP_TO_GRID"), {},
+        [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true);
+    connect(snap, &QAction::toggled, this, [c](bool on) {
+        c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
+    });
+
+    auto selected = [c] { return c->SelectionCount(); };
+    auto single = [c]() -> TOV_Object* { return c->SelectionCount() == 1 ? c->Selection().front() : nullptr; };
+    addAction(
+        QStringLiteral("TE_REMOVESEGMENT"), [c] { c->RemoveSelection(); },
+        [selected](QAction* a) { a->setEnabled(selected() > 0); });
+    addAction(
+        QStringLiteral("GROUP_SEGMENTS"), [c] { c->Group(c->Selection()); },
+        [selected](QAction* a) { a->setEnabled(selected() > 1); });
+    addAction(
+        QStringLiteral("UNGROUP_SEGMENTS"), [c] { c->UngroupSelection(); },
+        [single](QAction* a) {
+            TOV_Object* o = single();
+            a->setEnabled(o && o->EObjType() == ovObjGroup && !o->IsTable());
+        });
+    addAction(
+        QStringLiteral("CONVERT_TO_SEGMENTS"), [this] { convertToSegments(); },
+        [single](QAction* a) { a->setEnabled(single() && single()->IsTable()); });
+    auto order = [&](const char* name, void (TOV_Object::*step)(), bool forward) {
+        addAction(
+            QString::fromLatin1(name),
+            [this, single, step] {
+                if (TOV_Object* o = single()) {
+                    (o->*step)();
+                    FRoot->TreeChange();
+                    SetModified(true);
+                    FOVView->update();
+                }
+            },
+            [single, forward](QAction* a) {
+                TOV_Object* o = single();
+                TOV_Object* p = o ? o->EParent() : nullptr;
+                a->setEnabled(p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
+            });
+    };
+    order("ONE_TO_FRONT", &TOV_Object::BringOneFront, true);
+    order("TO_FRONT", &TOV_Object::BringToFront, true);
+    order("ONE_TO_BACK", &TOV_Object::SendOneBack, false);
+    order("TO_BACK", &TOV_Object::SendToBack, false);
+    addAction(
+        QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
+        [c](QAction* a) { a->setEnabled(c->CanDuplicate()); });
+    addAction(
+        QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
+        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
+    addAction(
+        QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
+        [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); });
+    static const char* const labelPositions[] = {
+        "TE_LABELPOS_TOP",    "TE_LABELPOS_TOPRIGHT",   "TE_LABELPOS_RIGHT", "TE_LABELPOS_BOTTOMRIGHT",
+        "TE_LABELPOS_BOTTOM", "TE_LABELPOS_BOTTOMLEFT", "TE_LABELPOS_LEFT",  "TE_LABELPOS_TOPLEFT"};
+    for (int tag = 0; tag < 8; ++tag) {
+        const auto pos = static_cast<TSeatLabelPosition>(tag + 7);
+        addAction(
+            QString::fromLatin1(labelPositions[tag]),
+            [this, single, pos] {
+                if (auto* s = dynamic_cast<TOV_SegmentObject*>(single()); s && s->IsSeat()) {
+                    s->SetELabelPos(pos);
+                    SetModified(true);
+                    FRoot->InvalidateViews();
+                }
+            },
+            [single, pos](QAction* a) {
+                auto* s = dynamic_cast<TOV_SegmentObject*>(single());
+                a->setEnabled(s && s->IsSeat());
+                a->setChecked(s && s->IsSeat() && s->ELabelPos() == pos);
+            },
+            true);
+    }
+}
+
+void TTableDesignerView::fillBars()
+{
+    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
+    FTopBar->addAction(FindAction(QStringLiteral("ZOOM_MINUS")));
+    FTopBar->addWidget(FZoomCombo);
+    FTopBar->addAction(FindAction(QStringLiteral("ZOOM_PLUS")));
+    FTopBar->addSeparator();
+    fillFromMenus(FTopBar, menus.get(), "TABLE_DESIGNTOOLBAR",
+                  {"SHOW_GRID", "SNAP_TO_GRID", "SHOW_SEATNUMBER", "SHOW_SEGMENT_FRAMES", "|", "COPY_SELECTION",
+                   "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "|", "GROUP_SEGMENTS", "UNGROUP_SEGMENTS",
+                   "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "TO_BACK", "|", "TE_REMOVESEGMENT"},
+                  lookup);
+    fillFromMenus(FLeftBar, menus.get(), "TABLE_DESIGNTOOLBAR_LEFT",
+                  {"TE_TOOL_SELECT", "TE_TOOL_RECTSEGMENT", "TE_TOOL_RRECTSEGMENT", "TE_TOOL_OVALSEGMENT",
+                   "TE_TOOL_LABELSEGMENT", "TE_TOOL_IMAGESEGMENT", "|", "ZOOM_SELECTION", "ZOOM_OBJECT"},
+                  lookup);
+    fillFromMenus(FContextMenu, menus.get(), "TABLE_DESIGNCONTEXTMENU",
+                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
+                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
+                   "ONE_TO_BACK", "TO_BACK"},
+                  lookup);
+    auto label = [this](const char* key) {
+        auto* l = new QLabel(actionCaption(QString::fromLatin1(key)), FShapeBar);
+        l->setObjectName(QString::fromLatin1(key));
+        FShapeBar->addWidget(l);
+    };
+    label("SEL_FILLCOLOR");
+    FShapeBar->addWidget(FFillColorBox);
+    label("SEL_LINECOLOR");
+    FShapeBar->addWidget(FLineColorBox);
+    label("SEL_LINEWIDTH");
+    FShapeBar->addWidget(FLineWidthCombo);
+    label("SEL_ROTATE");
+    FShapeBar->addWidget(FAngleEdit);
+}
+
+QAction* TTableDesignerView::FindAction(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TTableDesignerView::UpdateActions()
+{
+    for (const auto& u : FUpdates)
+        u();
+    updateStatus();
+    updateShapeControls();
+}
+
+void TTableDesignerView::UpdateFormUIL()
+{
+    for (QAction* a : FActions)
+        a->setText(actionCaption(a->objectName()));
+    for (QLabel* l : FShapeBar->findChildren<QLabel*>())
+        l->setText(actionCaption(l->objectName()));
+    FOVView->update();
+}
+
+void TTableDesignerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FOVView->FitSize();
+}
+
+void TTableDesignerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FOVView->FitSize();
+}
+
+void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    UpdateActions();
+    FContextMenu->popup(event->globalPos());
+}
+
+// ---- Zoom and status -------------------------------------------------------
+
+int TTableDesignerView::ZoomFactor() const { return FOVView->zoomfactor(); }
+
+void TTableDesignerView::SetEZoomFactor(int z)
+{
+    z = std::clamp(z, 10, 200);
+    FOVView->SetZoomFactor(z);
+    const int i = FZoomCombo->findData(z);
+    QSignalBlocker block(FZoomCombo);
+    if (i >= 0)
+        FZoomCombo->setCurrentIndex(i);
+    else
+        FZoomCombo->setEditText(QString::asprintf("%3d%%", z));
+}
+
+void TTableDesignerView::zoomStep(int direction)
+{
+    const int z = ZoomFactor();
+    SetEZoomFactor(direction < 0 ? PrevZoomFactor(FZoomSteps, z) : NextZoomFactor(FZoomSteps, z));
+}
+
+int TTableDesignerView::SeatCount()
+{
+    if (FObjTreeChanged) {
+        FSeatCount = FRoot->SeatCount();
+        FObjTreeChanged = false;
+    }
+    return FSeatCount;
+}
+
+QStringList TTableDesignerView::StatusTexts()
+{
+    const QString seats = QString::number(SeatCount());
+    if (FOVView->SelectionCount() == 0)
+        return {seats, QString(), QString()};
+    const TRect r = FOVView->GetSelectionRect();
+    const double s = SeatScaleFactor();
+    auto pair = [&](int a, int b) {
+        switch (FRulerUnit) {
+        case ovUnitFoot: return QString::asprintf("(%.1f; %.1f) [ft]", a / (s * 30.48), b / (s * 30.48));
+        case ovUnitYard: return QString::asprintf("(%.1f; %.1f) [yd]", a / (s * 91.44), b / (s * 91.44));
+        case ovUnitMeter: return QString::asprintf("(%.1f; %.1f) [m]", a / (s * 100), b / (s * 100));
+        case ovUnitSeat: return QString::asprintf("(%d; %d) [px]", a, b);
+        default: return QString::asprintf("(%d; %d)", a, b);
+        }
+    };
+    return {seats, pair(r.left, r.top), pair(r.right, r.bottom)};
+}
+
+void TTableDesignerView::updateStatus()
+{
+    const QStringList texts = StatusTexts();
+    for (int i = 0; i < 3; ++i)
+        FStatus[i]->setText(texts.value(i));
+}
+
+// ---- Shape controls -----------------------------------------------------------
+
+TOV_SegmentObject* TTableDesignerView::selectedShape() const
+{
+    if (FOVView->SelectionCount() != 1)
+        return nullptr;
+    auto* s = dynamic_cast<TOV_SegmentObject*>(FOVView->Selection().front());
+    return s && s->IsShapeObject() ? s : nullptr;
+}
+
+void TTableDesignerView::updateShapeControls()
+{
+    TOV_SegmentObject* shape = selectedShape();
+    const bool nothing = FOVView->SelectionCount() == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{FFillColorBox, FLineColorBox, FLineWidthCombo})
+        w->setEnabled(shape || nothing);
+    if (shape) {
+        QSignalBlocker b1(FFillColorBox), b2(FLineColorBox);
+        FFillColorBox->SetActiveGPColor(shape->FillColor());
+        FLineColorBox->SetActiveGPColor(shape->LineColor());
+        const int i = FLineWidthCombo->findData(shape->LineWidth());
+        if (i >= 0)
+            FLineWidthCombo->setCurrentIndex(i);
+    }
+    TOV_Object* one = FOVView->SelectionCount() == 1 ? FOVView->Selection().front() : nullptr;
+    const bool rotates = one && one->CanRotate();
+    FAngleEdit->setEnabled(rotates);
+    if (!FAngleEdit->hasFocus()) {
+        QSignalBlocker b(FAngleEdit);
+        FAngleEdit->setValue(rotates ? one->angle() : 0);
+    }
+}
+
+void TTableDesignerView::ApplyFillColor(QRgb color)
+{
+    if (TOV_SegmentObject* s = selectedShape()) {
+        s->SetFillColor(color);
+        s->UpdateObject();
+        SetModified(true);
+        FOVView->update();
+    }
+    FOVView->SetCurrentFillColor(color);
+}
+
+void TTableDesignerView::ApplyLineColor(QRgb color)
+{
+    if (TOV_SegmentObject* s = selectedShape()) {
+        s->SetLineColor(color);
+        s->UpdateObject();
+        SetModified(true);
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineColor(color);
+}
+
+void TTableDesignerView::ApplyLineWidth(int width)
+{
+    if (TOV_SegmentObject* s = selectedShape()) {
+        s->SetLineWidth(width);
+        s->UpdateObject();
+        SetModified(true);
+        FOVView->update();
+    }
+    FOVView->SetCurrentLineWidth(static_cast<float>(width));
+}
+
+void TTableDesignerView::ApplyAngle(int angle)
+{
+    if (FOVView->SelectionCount() != 1)
+        return;
+    TOV_Object* o = FOVView->Selection().front();
+    if (!o->CanRotate() || o->angle() == angle)
+        return;
+    o->SetAngle(angle);
+    FOVView->FitSize();
+    FRoot->InvalidateViews();
+    SetModified(true);
+}
+
+// ---- The design --------------------------------------------------------------
+
+void TTableDesignerView::NewTable()
+{
+    FOVView->SetObjTree(nullptr);
+    FRoot->RemoveEditorView(this);
+    FRoot.reset(newDesignRoot());
+    FRoot->SetEditorView(this);
+    FOVView->SetObjTree(FRoot.get());
+    FObjTreeChanged = true;
+    SetModified(false);
+    UpdateActions();
+}
+
+void TTableDesignerView::LoadTable(TOV_Object* table)
+{
+    if (!table)
+        return;
+    // A copy without guests, then its segments; the intermediate copy goes.
+    TOV_Object* copy = table->CreateCopy(FRoot.get(), false);
+    if (!copy)
+        return;
+    TOV_Object* segments = copy->CreateTableEditorCopy(FRoot.get());
+    FRoot->RemoveObject(copy);
+    if (auto* group = dynamic_cast<TOV_ObjectGroup*>(segments))
+        FRoot->UngroupObject(group);
+    FRoot->TreeChange();
+    int counter = 0;
+    FRoot->RenumSeats(counter);
+    FOVView->FitSize();
+    FOVView->update();
+    FObjTreeChanged = true;
+    SetModified(false);
+    UpdateActions();
+}
+
+void TTableDesignerView::convertToSegments()
+{
+    if (FOVView->SelectionCount() != 1 || !FOVView->Selection().front()->IsTable())
+        return;
+    TOV_Object* table = FOVView->Selection().front();
+    FOVView->ClearSelection();
+    TOV_Object* segments = table->CreateTableEditorCopy(FRoot.get());
+    FRoot->RemoveObject(table);
+    if (auto* group = dynamic_cast<TOV_ObjectGroup*>(segments))
+        FRoot->UngroupObject(group);
+    FRoot->TreeChange();
+    int counter = 0;
+    FRoot->RenumSeats(counter);
+    SetModified(true);
+    FOVView->FitSize();
+    FOVView->update();
+}
+
+TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded, bool* written)
+{
+    if (written)
+        *written = false;
+    std::unique_ptr<TOV_Table> table(TableFactory().CreateCustomTable(FRoot.get()));
+    if (!table)
+        return nullptr;
+    const QString loadedName = loaded ? loaded->EName() : QString();
+    try {
+        TOV_Object* stored = table->AddCopyToCategory(QStringLiteral("OWN_TABLES"), loaded);
+        if (written)
+            *written = stored != nullptr;
+        return stored;
+    } catch (const EOvError& e) {
+        // The library holds the table, only its file could not be written:
+        // a replaced object is gone already, so the designer names the new
+        // one (found by the name it took over).
+        showError(e.message());
+        auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
+        return loaded && library ? library->FindObject(loadedName) : nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The designer window
+
+TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormTableEditor"));
+    resize(900, 640);
+    FView = new TTableDesignerView(this);
+    setCentralWidget(FView);
+    FView->OnModifiedChanged = [this] { UpdateCaption(); };
+    FView->OnStateChanged = [this] { scheduleUpdate(); };
+
+    addAction(QStringLiteral("NEW_TABLE"), [this] { NewTable(); });
+    addAction(QStringLiteral("LOAD_TABLE"), {}, [](QAction* a) { a->setEnabled(false); });
+    addAction(
+        QStringLiteral("SAVE_TABLE"), [this] { SaveTable(); }, [this](QAction* a) { a->setEnabled(EModified()); });
+    addAction(
+        QStringLiteral("SAVE_TABLE_AS"), [this] { SaveTableAs(); },
+        [this](QAction* a) { a->setEnabled(FView->Design()->ChildCount() > 0); });
+    auto forward = [this](const char* own, const char* viewName) {
+        QAction* target = FView->FindAction(QString::fromLatin1(viewName));
+        addAction(
+            QString::fromLatin1(own), [target] { target->trigger(); },
+            [this, target](QAction* a) {
+                FView->UpdateActions();
+                a->setEnabled(target->isEnabled());
+            });
+    };
+    forward("EDIT_COPY", "COPY_SELECTION");
+    forward("EDIT_PASTE", "INSERT_FROM_CLIPBOARD");
+    forward("EDIT_DUPLICATE", "DUPLICATE_SELECTION");
+    addAction(QStringLiteral("TE_CLOSE"), [this] { close(); });
+
+    FLeftDock = new QDockWidget(this);
+    FLeftDock->setObjectName(QStringLiteral("LeftDockSite"));
+    FLeftDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    FLeftDock->setTitleBarWidget(new QWidget(FLeftDock));
+    addDockWidget(Qt::LeftDockWidgetArea, FLeftDock);
+    FLeftDock->hide();
+
+    buildMenus();
+    UpdateCaption();
+    UpdateActions();
+    FormTableEditor = this;
+    if (segmentLibraryFactory())
+        DockSegmentLibrary(segmentLibraryFactory()(this));
+}
+
+TFormTableEditor::~TFormTableEditor()
+{
+    if (FormTableEditor == this)
+        FormTableEditor = nullptr;
+}
+
+QAction* TFormTableEditor::addAction(const QString& name, std::function<void()> run,
+                                     std::function<void(QAction*)> update)
+{
+    auto* a = new QAction(actionCaption(name), this);
+    a->setObjectName(name);
+    const QString hint = uiText("ACTION_HINTS", name, QString());
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    if (run)
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+            run();
+            UpdateActions();
+        });
+    if (update)
+        FUpdates.append([a, update = std::move(update)] { update(a); });
+    FActions << a;
+    return a;
+}
+
+void TFormTableEditor::buildMenus()
+{
+    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
+    menuBar()->clear();
+    if (TOV_MenuItem* item = menus ? menus->GetItemById(QStringLiteral("TABLEEDITOR_MENUBAR")) : nullptr) {
+        item->CreateActionClients(menuBar(), lookup);
+    } else {
+        QMenu* file = menuBar()->addMenu(
+            uiText("MENU_CAPTIONS", QStringLiteral("MENU_TABLE"), QStringLiteral("MENU_TABLE")));
+        for (const char* n : {"NEW_TABLE", "SAVE_TABLE", "SAVE_TABLE_AS", "TE_CLOSE"})
+            file->addAction(FindAction(QString::fromLatin1(n)));
+    }
+    if (!FToolBar) {
+        FToolBar = addToolBar(QStringLiteral("OVToolBar1"));
+        FToolBar->setObjectName(QStringLiteral("OVToolBar1"));
+        FToolBar->setMovable(false);
+        FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    FToolBar->clear();
+    fillFromMenus(FToolBar, menus.get(), "TABLEEDITOR_TOOLBAR",
+                  {"NEW_TABLE", "SAVE_TABLE", "SAVE_TABLE_AS", "|", "EDIT_COPY", "EDIT_PASTE", "EDIT_DUPLICATE"},
+                  lookup);
+}
+
+QAction* TFormTableEditor::FindAction(const QString& name) const
+{
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return FView->FindAction(name);
+}
+
+void TFormTableEditor::scheduleUpdate()
+{
+    if (FUpdatePending)
+        return;
+    FUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FUpdatePending = false;
+        UpdateActions();
+    });
+}
+
+void TFormTableEditor::UpdateActions()
+{
+    FView->UpdateActions();
+    for (const auto& u : FUpdates)
+        u();
+}
+
+bool TFormTableEditor::EModified() const { return FView->Modified(); }
+
+void TFormTableEditor::SetEModified(bool m)
+{
+    FView->SetModified(m);
+    UpdateCaption();
+}
+
+void TFormTableEditor::SetELoadedTableObject(TOV_Object* obj)
+{
+    if (FLoadedTableObject == obj)
+        return;
+    FLoadedTableObject = obj;
+    UpdateCaption();
+}
+
+QString TFormTableEditor::ELoadedTableName() const
+{
+    if (FLoadedTableObject)
+        return FLoadedTableObject->EName();
+    return uiText("UI_LABELS", QStringLiteral("UNNAMED_TABLE"), QStringLiteral("UNNAMED_TABLE"))
+        .replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
+void TFormTableEditor::UpdateCaption()
+{
+    QString title = uiText("FORM_CAPTIONS", QStringLiteral("TABLE_EDITOR"), QStringLiteral("TABLE_EDITOR")) +
+        QStringLiteral(" - ") + ELoadedTableName();
+    if (EModified())
+        title += u'*';
+    setWindowTitle(title);
+}
+
+void TFormTableEditor::UpdateFormUIL()
+{
+    for (QAction* a : FActions)
+        a->setText(actionCaption(a->objectName()));
+    FView->UpdateFormUIL();
+    buildMenus();
+    UpdateCaption();
+}
+
+void TFormTableEditor::DockSegmentLibrary(QWidget* library)
+{
+    if (!library)
+        return;
+    FLeftDock->setWidget(library);
+    FLeftDock->show();
+    resizeDocks({FLeftDock}, {width() / 3}, Qt::Horizontal);
+}
+
+void TFormTableEditor::ObjectDeleted(TOV_Object* obj)
+{
+    if (obj && obj == FLoadedTableObject)
+        SetELoadedTableObject(nullptr);
+}
+
+bool TFormTableEditor::savePrompt()
+{
+    if (!EModified())
+        return true;
+    const int answer = AskYesNoCancel(QStringLiteral("TE_SAVE_CHANGES"), {ELoadedTableName()});
+    if (answer == ov::mrCancel)
+        return false;
+    if (answer != ov::mrYes)
+        return true;
+    // A save that did not happen (whole tables in the design, the name not
+    // given) keeps the design: nothing is given up without being stored.
+    return SaveTable();
+}
+
+bool TFormTableEditor::NewTable()
+{
+    if (!savePrompt())
+        return false;
+    FView->NewTable();
+    SetELoadedTableObject(nullptr);
+    UpdateCaption();
+    return true;
+}
+
+bool TFormTableEditor::LoadTable(TOV_Object* table)
+{
+    if (!table || !savePrompt())
+        return false;
+    FView->NewTable();
+    FView->LoadTable(table);
+    FLoadedTableObject = table;
+    FView->SetModified(false);
+    UpdateCaption();
+    UpdateActions();
+    return true;
+}
+
+bool TFormTableEditor::SaveTable()
+{
+    bool written = false;
+    TOV_Object* stored = FView->StoreInLibrary(FLoadedTableObject, &written);
+    if (FLoadedTableObject && !stored)
+        return false; // the factory refused: nothing else changes
+    // A new table that was not stored (cancelled, refused) names nothing.
+    FLoadedTableObject = stored;
+    // A design whose file could not be written stays marked as changed.
+    if (written)
+        FView->SetModified(false);
+    UpdateCaption();
+    return written;
+}
+
+bool TFormTableEditor::SaveTableAs()
+{
+    bool written = false;
+    FLoadedTableObject = FView->StoreInLibrary(nullptr, &written);
+    if (written)
+        FView->SetModified(false);
+    UpdateCaption();
+    return written;
+}
+
+void TFormTableEditor::closeEvent(QCloseEvent* event)
+{
+    if (!savePrompt()) {
+        event->ignore();
+        return;
+    }
+    // Closing hides the window; a reopened designer starts empty.
+    event->accept();
+    FView->NewTable();
+    SetELoadedTableObject(nullptr);
+    UpdateCaption();
+}
+
+// ---------------------------------------------------------------------------
+
+void SetTableDesignerParent(QWidget* parent) { designerParent() = parent; }
+
+void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor*)> factory)
+{
+    segmentLibraryFactory() = std::move(factory);
+}
+
+TFormTableEditor* TableDesignerWindow()
+{
+    QPointer<TFormTableEditor>& w = designerWindow();
+    if (!w)
+        w = new TFormTableEditor(designerParent());
+    return w;
+}
+
+TFormTableEditor* ShowTableDesigner(bool show)
+{
+    TFormTableEditor* w = TableDesignerWindow();
+    if (!w)
+        return nullptr;
+    if (show) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    } else {
+        w->close();
+    }
+    return w;
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The table designer: a window of its own in which the user composes a
+// custom table from segments (table tops, chairs, name boxes, shapes,
+// pictures) and stores it in the object library under "OWN_TABLES", from
+// where it is placed into rooms like any library table.
+//
+// TTableDesignerView is the working area: it owns the design (a
+// TOV_TEGroup root), shows it in the designer canvas with the tool bars,
+// zoom box, shape controls and status line, and stores the design in the
+// library. TFormTableEditor is the window around it with its menu bar and
+// tool bar, the title that names the table and the question whether to
+// save a changed design.
+//
+// The library object a design was loaded from is held by the window; the
+// library tells it when that object goes (ObjectDeleted). Objects of the
+// design are held only by the canvas, whose pointers follow the design's
+// removal notices.
+
+#include "foundation/drawing.h"
+#include "rooms/viewservices.h"
+#include "roomview/roomcanvas.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+class TColorPickCombo;
+class TOV_TEGroup;
+class TTableDesignerCanvas;
+
+class TTableDesignerView : public QWidget, public TTableEditorView, public TCanvasHost {
+public:
+    explicit TTableDesignerView(QWidget* parent = nullptr);
+    ~TTableDesignerView() override;
+
+    TTableDesignerCanvas* Canvas() const { return FOVView; }
+    TOV_TEGroup* Design() const { return FRoot.get(); }
+
+    // ---- TTableEditorView --------------------------------------------------
+    TOV_TableViewControl* FTPView() override;
+    void TreeChanged() override;
+
+    // ---- TCanvasHost ---------------------------------------------------------
+    TViewmode HostViewMode() const override { return vmTableDesigner; }
+    QSize ViewportSize() const override;
+    QPoint ScrollPosition() const override;
+    void SetScrollPosition(const QPoint& pos) override;
+    void ContentModified() override { SetModified(true); }
+
+    // An empty design; nothing loaded, not modified.
+    void NewTable();
+    // A copy of the library table as loose segments; the table itself is
+    // not changed. Not modified afterwards.
+    void LoadTable(TOV_Object* table);
+    // The design stored as a new library table (asking for its name), or
+    // in place of `loaded` (no question). The stored table, nullptr when the
+    // design holds whole tables or the name was not given; `written` tells
+    // whether the user objects file took it too (a failure is shown).
+    TOV_Object* StoreInLibrary(TOV_Object* loaded, bool* written = nullptr);
+
+    bool Modified() const { return FModified; }
+    void SetModified(bool m);
+    std::function<void()> OnModifiedChanged;
+    // The design or the selection changed: the window brings its commands
+    // up to date once the events are handled.
+    std::function<void()> OnStateChanged;
+
+    int ZoomFactor() const;
+    void SetEZoomFactor(int z);
+    int SeatCount();
+    QStringList StatusTexts();
+    void SetRulerUnit(TOVUnit unit) { FRulerUnit = unit; }
+
+    // The view's commands by name (letter case ignored), nullptr when none.
+    QAction* FindAction(const QString& name) const;
+    const QList<QAction*>& Actions() const { return FActions; }
+    void UpdateActions();
+    void UpdateFormUIL();
+    QMenu* ContextMenu() const { return FContextMenu; }
+    // The shape controls as the user sets them.
+    void ApplyFillColor(QRgb color);
+    void ApplyLineColor(QRgb color);
+    void ApplyLineWidth(int width);
+    void ApplyAngle(int angle);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The canvas fills at least the visible area.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
+                       bool checkable = false);
+    void createActions();
+    void buildControls();
+    void fillBars();
+    void updateStatus();
+    void updateShapeControls();
+    void convertToSegments();
+    void zoomStep(int direction);
+    class TOV_SegmentObject* selectedShape() const;
+
+    std::unique_ptr<TOV_TEGroup> FRoot;
+    TTableDesignerCanvas* FOVView = nullptr;
+    QScrollArea* FScrollBox = nullptr;
+    QComboBox* FZoomCombo = nullptr;
+    QToolBar* FTopBar = nullptr;
+    QToolBar* FLeftBar = nullptr;
+    QToolBar* FShapeBar = nullptr;
+    TColorPickCombo* FFillColorBox = nullptr;
+    TColorPickCombo* FLineColorBox = nullptr;
+    QComboBox* FLineWidthCombo = nullptr;
+    QSpinBox* FAngleEdit = nullptr;
+    QLabel* FStatus[3] = {};
+    QMenu* FContextMenu = nullptr;
+    QList<QAction*> FActions;
+    QList<std::function<void()>> FUpdates;
+    QList<int> FZoomSteps;
+    bool FModified = false;
+    bool FObjTreeChanged = true;
+    int FSeatCount = 0;
+    TOVUnit FRulerUnit = ovUnitMeter;
+};
+
+class TFormTableEditor : public QMainWindow, public TLibraryWindow {
+public:
+    explicit TFormTableEditor(QWidget* parent = nullptr);
+    ~TFormTableEditor() override;
+
+    TTableDesignerView* View() const { return FView; }
+
+    // ---- TLibraryWindow ----------------------------------------------------
+    bool IsVisible() const override { return isVisible(); }
+    void ShowProgressBar(int, const QString&) override {}
+    void StepProgressBar() override {}
+    void HideProgressBar() override {}
+    void UpdateListView() override {}
+    // The library frees `obj`: the designer no longer names it, and the next
+    // save asks for a new name; the design stays.
+    void ObjectDeleted(TOV_Object* obj) override;
+
+    bool EModified() const;
+    void SetEModified(bool m);
+    TOV_Object* ELoadedTableObject() const { return FLoadedTableObject; }
+    void SetELoadedTableObject(TOV_Object* obj);
+    QString ELoadedTableName() const;
+
+    // Asks to save a changed design, then edits a copy of the library table.
+    // False when the user kept the design (nothing loaded).
+    bool LoadTable(TOV_Object* table);
+    // The commands of the menus: NEW_TABLE, SAVE_TABLE, SAVE_TABLE_AS ...
+    bool NewTable();
+    bool SaveTable();
+    bool SaveTableAs();
+    // The window's action of that name, then the view's (letter case
+    // ignored); nullptr when none.
+    QAction* FindAction(const QString& name) const;
+    void UpdateActions();
+    void UpdateCaption();
+    void UpdateFormUIL();
+    // Places the segment library window in the dock site at the left.
+    void DockSegmentLibrary(QWidget* library);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The question before the design is replaced: true when the caller
+    // may go on (saved, or the user gave it up).
+    bool savePrompt();
+    // Runs UpdateActions once the pending events are handled.
+    void scheduleUpdate();
+    bool FUpdatePending = false;
+    QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {});
+    void buildMenus();
+
+    TTableDesignerView* FView = nullptr;
+    TOV_Object* FLoadedTableObject = nullptr;
+    QList<QAction*> FActions;
+    QList<std::function<void()>> FUpdates;
+    QToolBar* FToolBar = nullptr;
+    class QDockWidget* FLeftDock = nullptr;
+};
+
+// The segment library window the designer docks at its left when it is
+// made (nullptr: none), made by whoever builds that window.
+void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor* designer)> factory);
+
+// The program's one table designer window, made on first use as a window
+// of its own that goes with `parent` (the main window; set once by the
+// shell). ShowTableDesigner shows or hides it; both give the window
+// (nullptr when it could not be made).
+void SetTableDesignerParent(QWidget* parent);
+TFormTableEditor* TableDesignerWindow();
+TFormTableEditor* ShowTableDesigner(bool show);

@@ -1,0 +1,1008 @@
+#include "roomview/tabledesignercanvas.h"
+
+#include "event/roomreader.h"
+#include "foundation/dataset.h"
+#include "foundation/drawing.h"
+#include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
+#include "rooms/dragobjects.h"
+#include "rooms/helplines.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/segmentobject.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What the designer selects and drags: segments, tables and groups.
+bool isSelectableKind(const TOV_Object* obj)
+{
+    if (!obj)
+        return false;
+    const TObjectType t = obj->EObjType();
+    return t == ovSegment || t == ovTable || t == ovObjGroup;
+}
+
+bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
+bool isSizeRegion(int r) { return r >= htLTHandle && r <= htBHandle; }
+
+Qt::CursorShape cursorShape(int n)
+{
+    switch (n) {
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9: return Qt::CrossCursor;
+    case 22: return Qt::SizeHorCursor;
+    case 23: return Qt::SizeVerCursor;
+    case 24: return Qt::SizeFDiagCursor;
+    case 25: return Qt::SizeBDiagCursor;
+    case 11:
+    case 12:
+    case 13: return Qt::PointingHandCursor;
+    case -22: return Qt::SizeAllCursor;
+    case -1: return Qt::IBeamCursor;
+    default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
+    }
+}
+
+// The system setting as a flag; `def` when it is not set.
+bool systemFlag(const QString& key, bool def)
+{
+    TOVMainForm* mf = MainForm();
+    TGenericDataSet* sys = mf ? mf->FSystemData() : nullptr;
+    if (!sys)
+        return def;
+    const QString v = sys->GetField(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+} // namespace
+
+TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TZoomCanvas(parent)
+{
+    InitSharedGraphics();
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setGeometry(0, 0, 400, 400);
+    FShowGrid = true;
+    FGridMod = 6;
+    FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voTableLabels, voGuestRole1};
+    FRefs.Track(FObjTree);
+    FRefs.Track(FSelection);
+    FRefs.Track(FContextObject);
+    FRefs.Track(FEditObject);
+    FRefs.Track(FDraggedObject);
+    FRefs.Track(FLastClickedObj);
+    FRefs.OnForgotten = [this](TOV_Object*) { objectsForgotten(); };
+}
+
+TTableDesignerCanvas::~TTableDesignerCanvas() = default;
+
+void TTableDesignerCanvas::objectsForgotten()
+{
+    if ((FCurrentOp == opDrawing || FCurrentOp == opRotating || FCurrentOp == opSizing) && !FEditObject)
+        FCurrentOp = opNone;
+    if ((FCurrentOp == opStartDrag || FCurrentOp == opDragging) && !FDraggedObject)
+        FCurrentOp = opNone;
+    if (!FObjTree)
+        FCurrentOp = opNone;
+    if (OnSelectionChanged)
+        OnSelectionChanged();
+    update();
+}
+
+void TTableDesignerCanvas::forgetObjects()
+{
+    FContextObject = nullptr;
+    FEditObject = nullptr;
+    FDraggedObject = nullptr;
+    FLastClickedObj = nullptr;
+    FCurrentOp = opNone;
+}
+
+void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree)
+{
+    ClearSelection();
+    forgetObjects();
+    FObjTree = tree;
+    FRefs.Follow(tree);
+    FitSize();
+    update();
+}
+
+void TTableDesignerCanvas::SetCurrentEditMode(TRoomEditMode m)
+{
+    FCurrentEditMode = m;
+    static const int cursors[] = {0, 4, 5, 5, 6, -1, -1, 9, 11, 13, 0};
+    setCursorNumber(cursors[m]);
+}
+
+void TTableDesignerCanvas::SetViewOption(TViewOption vopt, bool on)
+{
+    if (on)
+        FViewOptions.include(vopt);
+    else
+        FViewOptions.exclude(vopt);
+    update();
+}
+
+void TTableDesignerCanvas::setCursorNumber(int n)
+{
+    setCursor(cursorShape(n));
+    setProperty("cursorNumber", n);
+}
+
+void TTableDesignerCanvas::FitSize()
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    FObjTree->FitSize();
+    FitContent(FObjTree->EWidth(), FObjTree->EHeight());
+}
+
+void TTableDesignerCanvas::modified()
+{
+    if (OnModified)
+        OnModified();
+}
+
+void TTableDesignerCanvas::repaintViews()
+{
+    if (FObjTree)
+        FObjTree->InvalidateViews();
+    update();
+    if (OnSelectionChanged)
+        OnSelectionChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    PaintViewMode = vmTableDesigner;
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    const int z = FZoomFactor;
+    if (FShowGrid)
+        paintGrid(p);
+    p.setPen(QPen(QColor(128, 128, 128), 0, Qt::DotLine));
+    if (THelpLines* lines = FObjTree->HelpLines())
+        for (int i = 0; i < lines->Count(); ++i) {
+            const THelpLineItem* l = lines->Items(i);
+            const double pos = z * l->Position / 100.0;
+            if (l->HelpLineType == hlHorz)
+                p.drawLine(QPointF(0, pos), QPointF(width(), pos));
+            else
+                p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
+        }
+    p.save();
+    if (z < 100) {
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+    p.scale(z / 100.0, z / 100.0);
+    const QRect exposed = event->rect();
+    const QRect r = ScreenToView(exposed);
+    const TRect clip{r.x() - 5, r.y() - 5, r.width() + 15, r.height() + 15};
+    FObjTree->DrawGPObject(p, 0, 0, FViewOptions, dsScreenRender, &clip);
+    FObjTree->DrawSelAndInfoOverlay(p, 0, 0, FViewOptions, dsScreenRender, &clip, static_cast<float>(z / 100.0));
+    p.restore();
+    if (FCurrentOp == opSelecting || FCurrentOp == opZooming) {
+        p.setPen(QPen(QColor(0, 0, 0), 0, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(FSelectionRect.normalized());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing and selection
+
+TOV_Object* TTableDesignerCanvas::getObjectAt(const QPoint& pt)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return nullptr;
+    QTransform g;
+    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
+    QTransform gt;
+    int hit = 0;
+    TOV_Object* obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, true, hit);
+    return obj == FObjTree ? nullptr : obj;
+}
+
+TOV_Object* TTableDesignerCanvas::selectableAt(const QPoint& pt, bool preferSelected)
+{
+    if (!FObjTree || FZoomFactor <= 0)
+        return nullptr;
+    QTransform g;
+    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
+    QTransform gt;
+    int hit = 0;
+    TOV_Object* obj = nullptr;
+    if (preferSelected)
+        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, true, false, hit);
+    if (!obj || obj == FObjTree)
+        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, false, hit);
+    return obj == FObjTree ? nullptr : obj;
+}
+
+THitTestRegion TTableDesignerCanvas::hitTestSelection(const QPoint& pt, TOV_Object*& item)
+{
+    item = nullptr;
+    const QPointF p = RoomPointF(pt);
+    THitTestRegion region = htNone;
+    for (TOV_Object* obj : FSelection) {
+        TPointF objpt, offs;
+        THitTestRegion r = htNone;
+        if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, objpt, offs, r) && r != htNone) {
+            region = r;
+            item = obj;
+        }
+    }
+    return region;
+}
+
+void TTableDesignerCanvas::SelectObject(TOV_Object* obj, bool exclusive)
+{
+    if (exclusive) {
+        if (FObjTree)
+            FObjTree->ClearSelection();
+        FSelection.clear();
+    }
+    if (obj && !FSelection.contains(obj)) {
+        FSelection.append(obj);
+        obj->SetSelected(true);
+    }
+    repaintViews();
+}
+
+void TTableDesignerCanvas::DeselectObject(TOV_Object* obj)
+{
+    if (!obj)
+        return;
+    FSelection.removeAll(obj);
+    obj->SetSelected(false);
+    repaintViews();
+}
+
+void TTableDesignerCanvas::ClearSelection()
+{
+    if (FObjTree)
+        for (TOV_Object* o : FSelection)
+            o->SetSelected(false);
+    FSelection.clear();
+    FEditObject = nullptr;
+    FDraggedObject = nullptr;
+    FLastClickedObj = nullptr;
+    FContextObject = nullptr;
+    update();
+    if (OnSelectionChanged)
+        OnSelectionChanged();
+}
+
+void TTableDesignerCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive)
+{
+    if (exclusive) {
+        if (FObjTree)
+            FObjTree->ClearSelection();
+        FSelection.clear();
+    }
+    if (!FObjTree || FZoomFactor <= 0)
+        return;
+    const QRectF r = QRectF(RoomPointF(selrect.topLeft()),
+                            RoomPointF(selrect.topLeft() + QPoint(selrect.width(), selrect.height())))
+                         .normalized();
+    QList<TOV_Object*> found;
+    FObjTree->SelectObjectsInRect({static_cast<int>(std::floor(r.x())), static_cast<int>(std::floor(r.y())),
+                                   static_cast<int>(std::ceil(r.width())), static_cast<int>(std::ceil(r.height()))},
+                                  found);
+    for (TOV_Object* obj : found)
+        if (obj->EParent() == FObjTree)
+            SelectObject(obj, false);
+    repaintViews();
+}
+
+TRect TTableDesignerCanvas::GetSelectionRect() const
+{
+    bool any = false;
+    int l = 0, t = 0, r = 0, b = 0;
+    for (TOV_Object* o : FSelection) {
+        const int ol = o->ELeft(), ot = o->ETop(), orr = ol + o->EWidth(), ob = ot + o->EHeight();
+        l = any ? std::min(l, ol) : ol;
+        t = any ? std::min(t, ot) : ot;
+        r = any ? std::max(r, orr) : orr;
+        b = any ? std::max(b, ob) : ob;
+        any = true;
+    }
+    if (!any)
+        return {0, 0, 0, 0};
+    return {l, t, r - l, b - t};
+}
+
+void TTableDesignerCanvas::SelectNextObject(bool add)
+{
+    if (!FObjTree)
+        return;
+    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
+    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
+    TOV_Object* next = ref ? parent->GetNextChild(ref) : nullptr;
+    if (!next)
+        next = parent->GetFirstChild();
+    if (next)
+        SelectObject(next, !add);
+}
+
+void TTableDesignerCanvas::SelectPreviousObject(bool add)
+{
+    if (!FObjTree)
+        return;
+    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
+    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
+    TOV_Object* prev = ref ? parent->GetPreviousChild(ref) : nullptr;
+    if (!prev)
+        prev = parent->GetLastChild();
+    if (prev)
+        SelectObject(prev, !add);
+}
+
+void TTableDesignerCanvas::MoveSelection(int dx, int dy)
+{
+    if (FSelection.isEmpty())
+        return;
+    for (TOV_Object* o : FSelection)
+        o->MoveRelative(dx, dy);
+    modified();
+    repaintViews();
+}
+
+void TTableDesignerCanvas::RemoveSelection()
+{
+    if (!FObjTree || FSelection.isEmpty())
+        return;
+    FEditObject = nullptr;
+    const QList<TOV_Object*> objs = FSelection;
+    ClearSelection();
+    if (FObjTree->RemoveObjects(objs)) {
+        FObjTree->TreeChange();
+        modified();
+        FitSize();
+    }
+    repaintViews();
+}
+
+// ---------------------------------------------------------------------------
+// Snapping: the grid (only while shown) and the help lines; Shift held
+// snaps nothing.
+
+bool TTableDesignerCanvas::SnapIntPoint(TPoint& p) const
+{
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        return false;
+    bool snapped = false;
+    if (FMagnetModes.contains(mmGridMagnetic) && FShowGrid && FGridMod > 0) {
+        const int s = FGridMod * 5;
+        const int h = s / 2;
+        auto snap = [&](int v) {
+            const int c = (((v % s) + s) % s >= h) ? (v - ((v % s) + s) % s) + s : v - ((v % s) + s) % s;
+            if (std::abs(c - v) <= h && c != v) {
+                snapped = true;
+                return c;
+            }
+            return v;
+        };
+        p.x = snap(p.x);
+        p.y = snap(p.y);
+    }
+    if (FMagnetModes.contains(mmHelpLineMagnetic) && FObjTree && FZoomFactor > 0)
+        if (THelpLines* lines = FObjTree->HelpLines()) {
+            const double reach = 5.0 * 100 / FZoomFactor;
+            bool doneX = false, doneY = false;
+            for (int i = 0; i < lines->Count(); ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                if (l->HelpLineType == hlVert && !doneX && std::abs(p.x - l->Position) <= reach) {
+                    p.x = RoundToInt(l->Position);
+                    doneX = snapped = true;
+                } else if (l->HelpLineType == hlHorz && !doneY && std::abs(p.y - l->Position) <= reach) {
+                    p.y = RoundToInt(l->Position);
+                    doneY = snapped = true;
+                }
+            }
+        }
+    return snapped;
+}
+
+bool TTableDesignerCanvas::SnapObject(TOV_Object* obj) const
+{
+    if (!obj || FMagnetModes.isEmpty())
+        return false;
+    TPoint tl = obj->ETopLeft();
+    const TPoint before = tl;
+    if (!SnapIntPoint(tl) || tl == before)
+        return false;
+    obj->MoveAbsolute(tl.x, tl.y);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing tools
+
+void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOV_SegmentObject* obj = nullptr;
+    switch (FCurrentEditMode) {
+    case remRect:
+    case remRoundRect:
+    case remOval: {
+        const TSegmentDrawType kind = FCurrentEditMode == remRect ? sdtFillRect
+            : FCurrentEditMode == remRoundRect                    ? sdtFillRoundRect
+                                                                  : sdtFillEllipse;
+        obj = TOV_SegmentObject::CreateShape(FObjTree, kind, p.x, p.y, 0, 0, FCurrentLineColor, FCurrentFillColor,
+                                             FCurrentLineWidth);
+        break;
+    }
+    case remText: obj = TOV_SegmentObject::CreateLabel(FObjTree, TRect{p.x, p.y, 0, 0}); break;
+    default: return;
+    }
+    FEditObject = obj;
+    FCurrentOp = opDrawing;
+}
+
+void TTableDesignerCanvas::finishDrawing()
+{
+    TOV_Object* obj = FEditObject;
+    FEditObject = nullptr;
+    FCurrentOp = opNone;
+    if (!obj || !FObjTree)
+        return;
+    if (obj->EWidth() != 0 && obj->EHeight() != 0) {
+        obj->ApplyEditTransform();
+        FObjTree->TreeChange();
+        SelectObject(obj, true);
+        modified();
+    } else {
+        // A click without a drag draws nothing.
+        FObjTree->RemoveObject(obj);
+    }
+    FitSize();
+    repaintViews();
+}
+
+void TTableDesignerCanvas::placeImage(const QPoint& pt, bool snap)
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    TOVMainForm* mf = MainForm();
+    QString path;
+    if (!mf || !mf->SelectImagePath(path) || path.isEmpty())
+        return;
+    TOV_SegmentObject* obj = TOV_SegmentObject::CreateCustomImage(FObjTree, p.x, p.y, path);
+    FObjTree->TreeChange();
+    SelectObject(obj, true);
+    modified();
+    FitSize();
+    repaintViews();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    if (!FObjTree || event->button() != Qt::LeftButton)
+        return;
+    const QPoint pt = event->position().toPoint();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (FCurrentOp == opDragging)
+        FCurrentOp = opNone;
+    FLastClickedObj = selectableAt(pt, !shift);
+
+    switch (FCurrentEditMode) {
+    case remRect:
+    case remRoundRect:
+    case remOval:
+    case remText: startDrawing(pt, !shift); return;
+    case remImage: placeImage(pt, !shift); return;
+    case remZoomObj: FCurrentOp = opZoomObject; return;
+    case remZoomRect:
+        FSelectionStartPt = pt;
+        FSelectionRect = QRect(pt, QSize(0, 0));
+        FCurrentOp = opZooming;
+        FZoomIn = !ctrl;
+        setCursorNumber(ctrl ? 12 : 13);
+        return;
+    default: break;
+    }
+    if (FCurrentEditMode != remSelect)
+        return;
+
+    TOV_Object* item = nullptr;
+    const THitTestRegion region = hitTestSelection(pt, item);
+    if (item && isRotateRegion(region) && item->CanRotate()) {
+        FEditObject = item;
+        const TPointF c = item->GetCenterPt();
+        FRotationCenter = QPointF(c.X, c.Y);
+        FAngleOffset = item->RotationAngle();
+        FStartAngle = DirectionAngle(FRotationCenter, RoomPointF(pt));
+        item->PrepareEditTransform();
+        FCurrentOp = opRotating;
+        return;
+    }
+    if (item && isSizeRegion(region) && item->CanResize()) {
+        FSizingStartPt = GetPoint(pt);
+        FEditObject = item;
+        FSizingHandle = region;
+        item->PrepareEditTransform();
+        FCurrentOp = opSizing;
+        return;
+    }
+    if (item && region == htSelArea) {
+        FDraggedObject = item;
+        FCurrentOp = opStartDrag;
+        FDragStartPos = FLastDragPos = pt;
+        return;
+    }
+    if (isSelectableKind(FLastClickedObj)) {
+        if (ctrl)
+            DeselectObject(FLastClickedObj);
+        else if (!FSelection.contains(FLastClickedObj))
+            SelectObject(FLastClickedObj, !shift);
+        if (FSelection.contains(FLastClickedObj)) {
+            FDraggedObject = FLastClickedObj;
+            FCurrentOp = opStartDrag;
+            FDragStartPos = FLastDragPos = pt;
+        }
+        return;
+    }
+    if (!shift)
+        ClearSelection();
+    FSelectionStartPt = pt;
+    FSelectionRect = QRect(pt, QSize(0, 0));
+    FCurrentOp = opSelecting;
+    update();
+}
+
+void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FObjTree)
+        return;
+    const QPoint pt = event->position().toPoint();
+    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        if (FCurrentEditMode == remSelect) {
+            TOV_Object* item = nullptr;
+            THitTestRegion r = hitTestSelection(pt, item);
+            if (item)
+                r = RotateHitRegion(r, item->RotationAngle());
+            static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23,
+                                          23, 14, 15, 16, 17, 18,  19,  20, 21, 7,  3,  3,  23, 22};
+            setCursorNumber(r < static_cast<int>(std::size(cursors)) ? cursors[r] : 0);
+        }
+        return;
+    }
+    switch (FCurrentOp) {
+    case opStartDrag:
+        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
+            return;
+        FLastClickedObj = nullptr;
+        FCurrentOp = opDragging;
+        // Ctrl drags a copy and leaves the segment where it was.
+        if (FDraggedObject && (event->modifiers() & Qt::ControlModifier)) {
+            TOV_Object* copy = FDraggedObject->CreateCopy(FObjTree, false);
+            if (copy) {
+                FObjTree->TreeChange();
+                FDraggedObject = copy;
+                SelectObject(copy, true);
+            }
+        }
+        [[fallthrough]];
+    case opDragging:
+        if (FDraggedObject) {
+            // The selection moves with the pointer in whole design units.
+            const QPoint d = pt - FLastDragPos;
+            const int dx = ScreenToView(d.x());
+            const int dy = ScreenToView(d.y());
+            if (dx == 0 && dy == 0)
+                return;
+            const QList<TOV_Object*> moving = FSelection.contains(FDraggedObject) ? FSelection
+                                                                                  : QList<TOV_Object*>{FDraggedObject};
+            const TPoint before = FDraggedObject->ETopLeft();
+            FDraggedObject->MoveRelative(dx, dy);
+            if (snap)
+                SnapObject(FDraggedObject);
+            const TPoint after = FDraggedObject->ETopLeft();
+            for (TOV_Object* o : moving)
+                if (o != FDraggedObject)
+                    o->MoveRelative(after.x - before.x, after.y - before.y);
+            FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
+            modified();
+            repaintViews();
+        }
+        return;
+    case opDrawing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (snap)
+                SnapIntPoint(p);
+            const TPoint tl = FEditObject->ETopLeft();
+            FEditObject->SetEWidth(p.x - tl.x);
+            FEditObject->SetEHeight(p.y - tl.y);
+            FEditObject->UpdateObject();
+            update();
+        }
+        return;
+    case opRotating:
+        if (FEditObject) {
+            double angle = DirectionAngle(FRotationCenter, RoomPointF(pt)) - FStartAngle + FAngleOffset;
+            angle = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+            const int a = static_cast<int>(std::nearbyint(angle)) % 360;
+            if (a != FEditObject->angle()) {
+                FEditObject->SetAngle(a);
+                update();
+            }
+        }
+        return;
+    case opSizing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (snap)
+                SnapIntPoint(p);
+            int dx = p.x - FSizingStartPt.x;
+            int dy = p.y - FSizingStartPt.y;
+            const double a = FEditObject->RotationAngle();
+            if (FEditObject->CanResizeRotated() && a != 0) {
+                const double rad = -a * M_PI / 180.0;
+                const double rx = dx * std::cos(rad) - dy * std::sin(rad);
+                const double ry = dx * std::sin(rad) + dy * std::cos(rad);
+                dx = static_cast<int>(std::nearbyint(rx));
+                dy = static_cast<int>(std::nearbyint(ry));
+            }
+            TTransformFlags flags;
+            if (event->modifiers() & Qt::ShiftModifier)
+                flags.include(tfSizeAspect);
+            if (event->modifiers() & Qt::AltModifier)
+                flags.include(tfSizeSymmetric);
+            FEditObject->SetTransformFlags(flags);
+            bool resized = false;
+            switch (RotateHitRegion(FSizingHandle, -a)) {
+            case htLTHandle: resized = FEditObject->TopLeftResize(dx, dy); break;
+            case htRTHandle: resized = FEditObject->TopRightResize(dx, dy); break;
+            case htRBHandle: resized = FEditObject->BottomRightResize(dx, dy); break;
+            case htLBHandle: resized = FEditObject->BottomLeftResize(dx, dy); break;
+            case htLHandle: resized = FEditObject->LeftResize(dx, 0); break;
+            case htRHandle: resized = FEditObject->RightResize(dx, 0); break;
+            case htTHandle: resized = FEditObject->TopResize(0, dy); break;
+            case htBHandle: resized = FEditObject->BottomResize(0, dy); break;
+            default: break;
+            }
+            if (resized)
+                FSizingStartPt = p;
+            update();
+        }
+        return;
+    case opSelecting:
+    case opZooming:
+        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                               pt.y() - FSelectionStartPt.y());
+        update();
+        return;
+    default: return;
+    }
+}
+
+void TTableDesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (!FObjTree) {
+        FCurrentOp = opNone;
+        return;
+    }
+    switch (FCurrentOp) {
+    case opDrawing: finishDrawing(); break;
+    case opRotating:
+    case opSizing:
+        if (FEditObject)
+            FEditObject->ApplyEditTransform();
+        FitSize();
+        modified();
+        FCurrentOp = opNone;
+        repaintViews();
+        break;
+    case opSelecting:
+        SelectObjectsInRect(QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                                  pt.y() - FSelectionStartPt.y()),
+                            !(event->modifiers() & Qt::ShiftModifier));
+        FCurrentOp = opNone;
+        repaintViews();
+        break;
+    case opZooming: {
+        // The band's part of the design fills the visible area (zoomed in),
+        // or the visible area shrinks into the band (zoomed out).
+        const QRect band = QRect(FSelectionStartPt, pt).normalized();
+        FCurrentOp = opNone;
+        const QSize vp = viewportSize();
+        if (band.width() > 4 && band.height() > 4 && vp.width() > 0 && vp.height() > 0) {
+            const double f = std::min(static_cast<double>(vp.width()) / band.width(),
+                                      static_cast<double>(vp.height()) / band.height());
+            const int z = std::clamp(static_cast<int>(FZoomIn ? FZoomFactor * f : FZoomFactor / f), 10, 200);
+            SetZoomFactor(z);
+        }
+        update();
+        break;
+    }
+    case opDragging:
+        FitSize();
+        FCurrentOp = opNone;
+        break;
+    default: FCurrentOp = opNone; break;
+    }
+    FDraggedObject = nullptr;
+    FEditObject = nullptr;
+    setCursorNumber(0);
+    SetCurrentEditMode(FCurrentEditMode);
+}
+
+void TTableDesignerCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    FContextObject = getObjectAt(event->pos());
+    event->ignore(); // the designer view opens the menu
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void TTableDesignerCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (FCurrentOp == opZooming) {
+            FCurrentOp = opNone;
+            update();
+        }
+        return;
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int step = shift ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Tab: SelectNextObject(ctrl); break;
+    case Qt::Key_Backtab: SelectPreviousObject(ctrl); break;
+    case Qt::Key_Left: MoveSelection(-step, 0); break;
+    case Qt::Key_Right: MoveSelection(step, 0); break;
+    case Qt::Key_Up: MoveSelection(0, -step); break;
+    case Qt::Key_Down: MoveSelection(0, step); break;
+    case Qt::Key_Delete: RemoveSelection(); break;
+    default: TZoomCanvas::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TTableDesignerCanvas::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: FitSize(); break;
+        default: break;
+        }
+    TZoomCanvas::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Drops from the segment library
+
+bool TTableDesignerCanvas::CanTake(const QMimeData* data) const
+{
+    auto* drag = dynamic_cast<TGroupDragObject*>(DragObjectOf(data));
+    return FObjTree && drag && drag->Group() &&
+        (drag->SourceType() == dsSegmentLibrary || drag->SourceType() == dsTableEditor);
+}
+
+bool TTableDesignerCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
+{
+    if (!CanTake(data))
+        return false;
+    return dragObjectOver(dynamic_cast<TGroupDragObject*>(DragObjectOf(data)), pt);
+}
+
+bool TTableDesignerCanvas::dragObjectOver(TGroupDragObject* drag, const QPoint& pt)
+{
+    TOV_Object* obj = drag->Group();
+    if (obj->EParent() == FObjTree) {
+        const QPoint d = pt - FLastDragPos;
+        const int dx = ScreenToView(d.x()), dy = ScreenToView(d.y());
+        if (dx != 0 || dy != 0) {
+            obj->MoveRelative(dx, dy);
+            FLastDragPos += ViewToScreen(QPoint(dx, dy));
+            update();
+        }
+        return true;
+    }
+    // From the library: a copy enters the design at the pointer. The
+    // library keeps its object.
+    TOV_Object* copy = obj->EObjType() == ovGraphics ? obj->CreateTableEditorCopy(FObjTree)
+                                                     : obj->CreateCopy(FObjTree, false);
+    if (!copy)
+        return false;
+    if (copy->IsTable()) {
+        QList<TOV_Object*> tables;
+        FObjTree->GetTables(tables);
+        copy->SetTableIdx(static_cast<int>(tables.size()) - 1);
+    }
+    copy->SetUserObject(false);
+    const TPoint p = GetPoint(pt);
+    copy->MoveAbsolute(p.x, p.y);
+    SnapObject(copy);
+    FObjTree->TreeChange();
+    drag->SetGroup(copy);
+    SelectObject(copy, true);
+    FLastDragPos = pt;
+    FitSize();
+    update();
+    return true;
+}
+
+bool TTableDesignerCanvas::DropAt(const QMimeData* data, const QPoint& pt)
+{
+    auto* drag = dynamic_cast<TGroupDragObject*>(DragObjectOf(data));
+    if (!DragOverAt(data, pt))
+        return false;
+    TOV_Object* obj = drag->Group();
+    SnapObject(obj);
+    SelectObject(obj, true);
+    modified();
+    FitSize();
+    // A whole table from the library stays a table until it is turned into
+    // segments: the user is told once (unless switched off).
+    if (obj->IsTable() && drag->SourceType() < dsTableEditor &&
+        systemFlag(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), true)) {
+        if (ShowInfoOnce(QStringLiteral("TE_TABLE_DROPPED")) == 11)
+            if (TOVMainForm* mf = MainForm(); mf && mf->FSystemData())
+                mf->FSystemData()->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), QStringLiteral("0"));
+    }
+    return true;
+}
+
+void TTableDesignerCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!CanTake(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    FLastDragPos = event->position().toPoint();
+    DragOverAt(event->mimeData(), event->position().toPoint());
+    event->acceptProposedAction();
+}
+
+void TTableDesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setAccepted(DragOverAt(event->mimeData(), event->position().toPoint()));
+}
+
+void TTableDesignerCanvas::dropEvent(QDropEvent* event)
+{
+    if (DropAt(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard, duplicating, grouping
+
+void TTableDesignerCanvas::CopySelectionToClipboard()
+{
+    const QList<TOV_Object*> objs = FSelection;
+    ClearSelection();
+    QBuffer doc;
+    doc.open(QIODevice::WriteOnly);
+    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tb-segments>\n");
+    for (TOV_Object* o : objs) {
+        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
+        if (copy)
+            copy->WriteXML(doc);
+    }
+    doc.write("</tb-segments>\n");
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromUtf8(doc.data()));
+    mime->setData(QString::fromLatin1(TableSegmentsMimeType), doc.data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+bool TTableDesignerCanvas::CanPaste()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(QString::fromLatin1(TableSegmentsMimeType));
+}
+
+bool TTableDesignerCanvas::PasteFromClipboard()
+{
+    if (!FObjTree || !CanPaste())
+        return false;
+    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(TableSegmentsMimeType));
+    TRoomReadResult read = ReadRoomObjects(data);
+    if (!read.root || read.root->ChildCount() == 0)
+        return false;
+    // The pasted segments stand where the copied ones stood, unselected.
+    FObjTree->AddCopiesOf(read.root.get());
+    int counter = 0;
+    FObjTree->RenumSeats(counter);
+    modified();
+    FitSize();
+    repaintViews();
+    return true;
+}
+
+void TTableDesignerCanvas::DuplicateSelection()
+{
+    if (!FObjTree)
+        return;
+    const QList<TOV_Object*> objs = FSelection;
+    ClearSelection();
+    for (TOV_Object* o : objs) {
+        TOV_Object* copy = o->CreateCopy(FObjTree, false);
+        if (!copy)
+            continue;
+        copy->MoveRelative(30, 30);
+        SelectObject(copy, false);
+    }
+    FObjTree->TreeChange();
+    modified();
+    FitSize();
+    repaintViews();
+}
+
+TOV_Object* TTableDesignerCanvas::Group(const QList<TOV_Object*>& selobjs)
+{
+    FContextObject = nullptr;
+    if (selobjs.isEmpty() || !FObjTree)
+        return nullptr;
+    const QList<TOV_Object*> objs = selobjs;
+    ClearSelection();
+    TOV_ObjectGroup* group = FObjTree->GroupObjects(objs);
+    if (group) {
+        SelectObject(group, true);
+        modified();
+    }
+    repaintViews();
+    return group;
+}
+
+bool TTableDesignerCanvas::UngroupSelection()
+{
+    if (!FObjTree || FSelection.size() != 1)
+        return false;
+    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
+    if (!group || group->IsTable())
+        return false;
+    ClearSelection();
+    if (!FObjTree->UngroupObject(group))
+        return false;
+    modified();
+    repaintViews();
+    return true;
+}

@@ -1,0 +1,56 @@
+// The main window's side of the table designer: the command that shows or
+// hides the designer window, which goes with the main window.
+
+#include "shell/windows_tabledesigner.h"
+
+#include "roomview/tabledesigner.h"
+#include "shell/actionregistry.h"
+#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+
+#include "foundation/dockform.h"
+
+#include <QAction>
+
+namespace {
+
+// Stands for the designer among the main window's windows: it is hidden,
+// and passes a change of language on to the designer when there is one.
+class TTableDesignerStand : public TDockableForm {
+public:
+    explicit TTableDesignerStand(QWidget* parent) : TDockableForm(parent)
+    {
+        setObjectName(QStringLiteral("TABLEDESIGNER"));
+    }
+    void UpdateFormUIL() override
+    {
+        if (auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor))
+            designer->UpdateFormUIL();
+    }
+};
+
+} // namespace
+
+void RegisterTableDesignerWindow()
+{
+    TWindowFactory f;
+    f.name = QStringLiteral("TABLEDESIGNER");
+    f.site = TDockSite::Hidden;
+    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
+        auto* main = dynamic_cast<TOVMainWindow*>(&services);
+        if (!main)
+            return nullptr;
+        SetTableDesignerParent(main);
+        if (!main->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER")))
+            main->Actions().Add(
+                QStringLiteral("WINDOW_TABLEDESIGNER"),
+                [](QAction*) { ShowTableDesigner(!FormTableEditor || !FormTableEditor->IsVisible()); },
+                [](QAction* a) {
+                    a->setCheckable(true);
+                    a->setChecked(FormTableEditor && FormTableEditor->IsVisible());
+                });
+        // The designer itself is made when first shown.
+        return new TTableDesignerStand(parent);
+    };
+    RegisterWindowFactory(std::move(f));
+}

@@ -1,0 +1,584 @@
+// The table designer beside a room window of the sample event and the
+// table library window: a table designed with the mouse and the keys,
+// saved into the library, dragged into a room and seated; the question
+// before a changed design is replaced; objects of the design and of the
+// library that other windows remove while the designer holds them.
+
+#include "roomcanvastest.h"
+
+#include "foundation/ovuil.h"
+#include "rooms/eventservices.h"
+#include "rooms/segmentobject.h"
+#include "rooms/tablelibrary.h"
+#include "rooms/userobjects.h"
+#include "roomview/librarywindow.h"
+#include "roomview/tabledesigner.h"
+#include "roomview/tabledesignercanvas.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QToolBar>
+
+namespace designertest {
+
+void copyImages(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& f : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + f, to + u'/' + f);
+}
+
+QList<TOV_SegmentObject*> segmentsOf(TOV_Object* root)
+{
+    QList<TOV_SegmentObject*> list;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        if (auto* s = dynamic_cast<TOV_SegmentObject*>(root->ChildAt(i)))
+            list << s;
+    return list;
+}
+
+} // namespace designertest
+
+class TableDesignerTest : public RoomWindowTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"tables", "system", "objects"})
+            designertest::copyImages(QStringLiteral(OV_SOURCE_DIR "/images/") + sub,
+                                     program(QStringLiteral("images/") + sub));
+        ReleaseTableStyleManager();
+        RoomWindowTest::SetUp();
+        WriteFile(program("config/menus.xml"), ReadAll(SourceFile("config/menus.xml")));
+        library = std::make_unique<TTableLibrary>();
+        library->ReadTablesXML(SourceFile("config/objects.xml"), false);
+        EventServices().tableLibrary = library.get();
+        libwin = std::make_unique<TFormTableLibrary>(library.get());
+        libwin->resize(640, 480);
+        libwin->show();
+        designer = std::make_unique<TFormTableEditor>();
+        designer->resize(900, 640);
+        designer->show();
+        QApplication::processEvents();
+        view = designer->View();
+        tcanvas = view->Canvas();
+    }
+
+    void TearDown() override
+    {
+        designer.reset();
+        // The program's own designer window, when a command made one.
+        delete dynamic_cast<TFormTableEditor*>(FormTableEditor);
+        libwin.reset();
+        EventServices().tableLibrary = nullptr;
+        library.reset();
+        RoomWindowTest::TearDown();
+        ReleaseTableStyleManager();
+    }
+
+    void tmouse(QEvent::Type type, const QPoint& pt, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(pt), tcanvas->mapToGlobal(QPointF(pt)), button, buttons, mods);
+        QApplication::sendEvent(tcanvas, &e);
+    }
+
+    void tdrag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        tmouse(QEvent::MouseButtonPress, from, mods);
+        for (int i = 1; i <= 4; ++i)
+            tmouse(QEvent::MouseMove, from + (to - from) * i / 4, mods);
+        tmouse(QEvent::MouseButtonRelease, to, mods);
+    }
+
+    void tkey(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(tcanvas, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(tcanvas, &release);
+    }
+
+    // A left click in the middle of a widget.
+    static void clickWidget(QWidget* w)
+    {
+        const QPointF c = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    }
+
+    // A click on the tool button of a designer command, as a user does.
+    void clickCommand(const QString& name) { clickCommandOn(designer.get(), name); }
+    void clickCommandOn(TFormTableEditor* w, const QString& name)
+    {
+        w->UpdateActions();
+        QAction* a = w->FindAction(name);
+        ASSERT_TRUE(a) << name.toStdString();
+        for (QToolBar* bar : w->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+                clickWidget(button);
+                return;
+            }
+        ADD_FAILURE() << name.toStdString() << " has no visible button";
+    }
+
+    // A drag from the segment library (its objects, source dsSegmentLibrary)
+    // entering the designer's canvas at `pt` and dropped there.
+    bool dropSegment(const QString& name, const QPoint& pt, TDragSourceType source = dsSegmentLibrary)
+    {
+        TOV_Object* obj = library->FindObject(name);
+        EXPECT_TRUE(obj) << name.toStdString();
+        TOVDragMimeData mime(std::make_unique<TGroupDragObject>(obj, source));
+        QDragEnterEvent enter(pt - QPoint(40, 0), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tcanvas, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tcanvas, &move);
+        QDropEvent d(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tcanvas, &d);
+        return d.isAccepted();
+    }
+
+    QPoint screenOf(TOV_Object* obj) const
+    {
+        TRect r;
+        obj->GetObjectWorldRect(r);
+        return tcanvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).center();
+    }
+
+    // A table of seats and a top, drawn and dropped as a user does.
+    void designFourSeatTable()
+    {
+        clickCommand("TE_TOOL_RECTSEGMENT");
+        tdrag({90, 90}, {210, 150});
+        // The commands follow the change as soon as the events are handled.
+        QApplication::processEvents();
+        EXPECT_TRUE(designer->FindAction("SAVE_TABLE")->isEnabled());
+        EXPECT_TRUE(designer->FindAction("EDIT_COPY")->isEnabled());
+        clickCommand("TE_TOOL_SELECT");
+        ASSERT_TRUE(dropSegment("SEG_SEAT_TOP", {100, 40}));
+        ASSERT_TRUE(dropSegment("SEG_SEAT_TOP", {160, 40}));
+        ASSERT_TRUE(dropSegment("SEG_SEAT_BOTTOM", {100, 160}));
+        ASSERT_TRUE(dropSegment("SEG_SEAT_BOTTOM", {160, 160}));
+    }
+
+    void savePictureOf(QWidget* w, const QString& name)
+    {
+        QApplication::processEvents();
+        const QString dir = QStringLiteral(OV_BINARY_DIR "/pictures");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().toImage().save(dir + u'/' + name));
+    }
+
+    // A free point of the room's floor, in room-canvas pixels.
+    QPoint freeFloor()
+    {
+        for (int y = canvas->height() - 60; y > 60; y -= 20)
+            for (int x = 80; x < canvas->width() - 80; x += 20) {
+                bool free = true;
+                for (int dy = -80; dy <= 80 && free; dy += 20)
+                    for (int dx = -80; dx <= 80 && free; dx += 20)
+                        free = canvas->getObjectAt(QPoint(x + dx, y + dy)) == nullptr;
+                if (free)
+                    return {x, y};
+            }
+        return {};
+    }
+
+    std::unique_ptr<TTableLibrary> library;
+    std::unique_ptr<TFormTableLibrary> libwin;
+    std::unique_ptr<TFormTableEditor> designer;
+    TTableDesignerView* view = nullptr;
+    TTableDesignerCanvas* tcanvas = nullptr;
+};
+
+TEST_F(TableDesignerTest, ATableDesignedWithMouseAndKeysIsSavedPlacedInARoomAndSeated)
+{
+    EXPECT_EQ(designer->windowTitle(), "Table designer - New table");
+    EXPECT_FALSE(designer->menuBar()->actions().isEmpty());
+    // The canvas takes presses everywhere in the visible area, also after
+    // the window grew.
+    designer->resize(1100, 800);
+    QApplication::processEvents();
+    EXPECT_GE(tcanvas->width(), view->ViewportSize().width());
+    EXPECT_GE(tcanvas->height(), view->ViewportSize().height());
+
+    // A top drawn with the rectangle tool; a click without a drag draws
+    // nothing.
+    designFourSeatTable();
+    TOV_TEGroup* design = view->Design();
+    QList<TOV_SegmentObject*> segs = designertest::segmentsOf(design);
+    ASSERT_EQ(segs.size(), 5);
+    int seats = 0, shapes = 0;
+    for (TOV_SegmentObject* s : segs) {
+        seats += s->IsSeat();
+        shapes += s->IsShapeObject();
+    }
+    EXPECT_EQ(seats, 4);
+    EXPECT_EQ(shapes, 1);
+    EXPECT_EQ(view->SeatCount(), 4);
+    EXPECT_TRUE(designer->EModified());
+    EXPECT_TRUE(designer->windowTitle().endsWith(u'*'));
+    clickCommand("TE_TOOL_OVALSEGMENT");
+    tmouse(QEvent::MouseButtonPress, {300, 300});
+    tmouse(QEvent::MouseButtonRelease, {300, 300});
+    EXPECT_EQ(design->ChildCount(), 5);
+    clickCommand("TE_TOOL_SELECT");
+
+    // A fifth seat dropped, selected, moved by the keys and deleted again.
+    ASSERT_TRUE(dropSegment("SEG_SEAT_RIGHT", {260, 100}));
+    ASSERT_EQ(tcanvas->SelectionCount(), 1);
+    TOV_Object* extra = tcanvas->Selection().front();
+    const TPoint before = extra->ETopLeft();
+    tkey(Qt::Key_Right);
+    tkey(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(extra->ETopLeft().x, before.x + 1);
+    EXPECT_EQ(extra->ETopLeft().y, before.y + 10);
+    tkey(Qt::Key_Delete);
+    EXPECT_EQ(design->ChildCount(), 5);
+    EXPECT_EQ(tcanvas->SelectionCount(), 0);
+
+    // The top is moved by the mouse and coloured from the shape bar.
+    TOV_SegmentObject* top = nullptr;
+    for (TOV_SegmentObject* s : designertest::segmentsOf(design))
+        if (s->IsShapeObject())
+            top = s;
+    ASSERT_TRUE(top);
+    const QPoint topAt = screenOf(top);
+    tmouse(QEvent::MouseButtonPress, topAt);
+    tmouse(QEvent::MouseButtonRelease, topAt);
+    ASSERT_EQ(tcanvas->Selection(), QList<TOV_Object*>{top});
+    const TPoint topBefore = top->ETopLeft();
+    tdrag(topAt, topAt + QPoint(30, 0), Qt::ShiftModifier);
+    EXPECT_EQ(top->ETopLeft().x, topBefore.x + 30);
+    view->ApplyFillColor(0xFF3366CC);
+    EXPECT_EQ(top->FillColor(), 0xFF3366CCu);
+    savePictureOf(designer.get(), "table_designer.png");
+
+    // Saved into the library under a name the user types.
+    prompts.queueForm(true, {{"QUERYRESULT1", "Our own table"}, {"QUERYRESULT2", "Four seats"}});
+    clickCommand("SAVE_TABLE");
+    TOV_Object* stored = library->FindObject("Our own table");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(designer->ELoadedTableObject(), stored);
+    EXPECT_TRUE(stored->IsUserObject());
+    EXPECT_TRUE(stored->IsTable());
+    EXPECT_EQ(stored->ECategory(), "OWN_TABLES");
+    EXPECT_EQ(stored->SeatCount(), 4);
+    EXPECT_FALSE(designer->EModified());
+    EXPECT_EQ(designer->windowTitle(), "Table designer - Our own table");
+    EXPECT_TRUE(ReadAll(UserObjectsFilePath()).contains("Our own table"));
+
+    // Dragged from the table library window into the room and seated.
+    window->SetViewmode(vmRoomDesigner);
+    const qsizetype own = libwin->Categories().indexOf("OWN_TABLES");
+    ASSERT_GE(own, 0);
+    libwin->SetCurrentCategory(static_cast<int>(own));
+    const QModelIndex item = libwin->Model()->IndexOf(stored);
+    ASSERT_TRUE(item.isValid());
+    std::unique_ptr<QMimeData> mime(libwin->Model()->mimeData({item}));
+    const QPoint floor = freeFloor();
+    ASSERT_FALSE(floor.isNull());
+    const QList<TOV_Object*> tablesBefore = tablesOf(room());
+    QDragEnterEvent enter(floor - QPoint(50, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDragMoveEvent move(floor, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QDropEvent dropped(QPointF(floor), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &dropped);
+    ASSERT_TRUE(dropped.isAccepted());
+    TOV_Object* placed = nullptr;
+    for (TOV_Object* t : tablesOf(room()))
+        if (!tablesBefore.contains(t))
+            placed = t;
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->SeatCount(), 4);
+
+    window->SetViewmode(vmGuestMode);
+    QList<TOV_Seat*> placedSeats;
+    placed->GetSeats(placedSeats);
+    ASSERT_EQ(placedSeats.size(), 4);
+    TOV_Guest* guest = nullptr;
+    for (TOV_Guest* g : guests())
+        if (!g->IsSeated() && !guest)
+            guest = g;
+    ASSERT_TRUE(guest);
+    ASSERT_TRUE(drop(std::make_unique<TGuestDragObject>(guest), centre(placedSeats.at(1))));
+    EXPECT_EQ(guest->Seat(), placedSeats.at(1));
+    EXPECT_EQ(TOV_Object::FindOutermostTable(guest->Seat()), placed);
+    canvas->ScrollIntoView(placed);
+    savePicture("table_designer_table_seated.png");
+}
+
+TEST_F(TableDesignerTest, AChangedDesignIsNeverGivenUpUnsaved)
+{
+    // Nothing changed: a new table asks nothing.
+    clickCommand("NEW_TABLE");
+    EXPECT_EQ(prompts.totalAsked(), 0);
+    designFourSeatTable();
+    const int count = view->Design()->ChildCount();
+
+    // Yes, but the name dialog cancelled: the design stays, still changed.
+    prompts.queueMessage(ov::mrYes);
+    prompts.queueForm(false);
+    clickCommand("NEW_TABLE");
+    EXPECT_EQ(view->Design()->ChildCount(), count);
+    EXPECT_TRUE(designer->EModified());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().front().text.contains("New table"));
+
+    // Cancel keeps it too; closing with Cancel keeps the window open.
+    prompts.queueMessage(ov::mrCancel);
+    designer->close();
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(view->Design()->ChildCount(), count);
+
+    // Save as stores it and clears the changed mark.
+    prompts.queueForm(true, {{"QUERYRESULT1", "Saved as"}});
+    clickCommand("SAVE_TABLE_AS");
+    TOV_Object* saved = library->FindObject("Saved as");
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(designer->EModified());
+    EXPECT_EQ(designer->ELoadedTableObject(), saved);
+    EXPECT_FALSE(designer->FindAction("SAVE_TABLE")->isEnabled());
+
+    // A change enables SAVE_TABLE, which replaces the object without asking.
+    tcanvas->SelectObject(view->Design()->GetFirstChild(), true);
+    tkey(Qt::Key_Left);
+    designer->UpdateActions();
+    EXPECT_TRUE(designer->FindAction("SAVE_TABLE")->isEnabled());
+    const int forms = static_cast<int>(prompts.formPrompts().size());
+    clickCommand("SAVE_TABLE");
+    EXPECT_EQ(prompts.formPrompts().size(), forms);
+    TOV_Object* replaced = library->FindObject("Saved as");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(designer->ELoadedTableObject(), replaced);
+    EXPECT_FALSE(designer->EModified());
+
+    // No discards the change; the library object stays as stored.
+    tkey(Qt::Key_Left);
+    prompts.queueMessage(ov::mrNo);
+    clickCommand("NEW_TABLE");
+    EXPECT_EQ(view->Design()->ChildCount(), 0);
+    EXPECT_FALSE(designer->EModified());
+    EXPECT_EQ(designer->windowTitle(), "Table designer - New table");
+    EXPECT_EQ(library->FindObject("Saved as")->SeatCount(), 4);
+
+    // A whole table from the segment library is told once and stays a table;
+    // a design with a whole table is refused by the library, and the refusal
+    // from the question keeps the design.
+    prompts.queueMessage(ov::mrOk, true);
+    ASSERT_TRUE(dropSegment("ROUND_TABLE_8", {200, 200}));
+    TGenericDataSet* sys = mainForm.FSystemData();
+    EXPECT_EQ(sys->GetField("TE_SHOW_TABLE_DROPPED_MESSAGE"), "0");
+    const int messages = static_cast<int>(prompts.messages().size());
+    prompts.queueMessage(ov::mrYes);
+    clickCommand("NEW_TABLE");
+    EXPECT_EQ(view->Design()->ChildCount(), 1);
+    ASSERT_EQ(prompts.messages().size(), messages + 2);
+    EXPECT_TRUE(prompts.messages().last().text.contains("whole tables"));
+
+    // Turned into segments it saves; the seats are numbered from 0.
+    tcanvas->SelectObject(view->Design()->GetFirstChild(), true);
+    clickCommand("CONVERT_TO_SEGMENTS");
+    EXPECT_EQ(tcanvas->SelectionCount(), 0);
+    EXPECT_EQ(view->SeatCount(), 8);
+    EXPECT_GT(view->Design()->ChildCount(), 8);
+
+    // The table library's tables and guests are refused.
+    EXPECT_FALSE(dropSegment("ROUND_TABLE_6", {100, 100}, dsTableLibrary));
+}
+
+TEST_F(TableDesignerTest, CopiesPasteWhereTheyWereAndDuplicatesMoveAside)
+{
+    designFourSeatTable();
+    TOV_TEGroup* design = view->Design();
+    QList<TOV_Object*> two{design->ChildAt(0), design->ChildAt(1)};
+    const TPoint at = two.front()->ETopLeft();
+    tcanvas->SelectObject(two.front(), true);
+    tcanvas->SelectObject(two.back(), false);
+    clickCommand("EDIT_COPY");
+    EXPECT_EQ(tcanvas->SelectionCount(), 0);
+    ASSERT_TRUE(TTableDesignerCanvas::CanPaste());
+    clickCommand("EDIT_PASTE");
+    ASSERT_EQ(design->ChildCount(), 7);
+    int over = 0;
+    for (int i = 0; i < design->ChildCount(); ++i)
+        over += design->ChildAt(i)->ETopLeft() == at;
+    EXPECT_EQ(over, 2);
+    EXPECT_EQ(view->SeatCount(), 5);
+
+    tcanvas->SelectObject(design->GetLastChild(), true);
+    const TPoint last = design->GetLastChild()->ETopLeft();
+    clickCommand("EDIT_DUPLICATE");
+    ASSERT_EQ(tcanvas->SelectionCount(), 1);
+    EXPECT_EQ(tcanvas->Selection().front()->ETopLeft(), (TPoint{last.x + 30, last.y + 30}));
+
+    // Grouped and ungrouped again through the design.
+    for (int i = 0; i < 3; ++i)
+        tcanvas->SelectObject(design->ChildAt(i), i == 0);
+    clickCommand("GROUP_SEGMENTS");
+    ASSERT_EQ(tcanvas->SelectionCount(), 1);
+    EXPECT_EQ(tcanvas->Selection().front()->EObjType(), ovObjGroup);
+    EXPECT_EQ(design->ChildCount(), 6);
+    view->FindAction("UNGROUP_SEGMENTS")->trigger();
+    EXPECT_EQ(design->ChildCount(), 8);
+}
+
+TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
+{
+    // A user table in the library, placed into the room and seated.
+    designFourSeatTable();
+    prompts.queueForm(true, {{"QUERYRESULT1", "Shared table"}});
+    ASSERT_TRUE(designer->SaveTableAs());
+    TOV_Object* stored = library->FindObject("Shared table");
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(designer->NewTable()); // saved: nothing to ask
+
+    window->SetViewmode(vmRoomDesigner);
+    const QPoint floor = freeFloor();
+    ASSERT_FALSE(floor.isNull());
+    ASSERT_TRUE(drop(std::make_unique<TGroupDragObject>(stored, dsTableLibrary), floor));
+    TOV_Object* placed = canvas->Selection().value(0);
+    ASSERT_TRUE(placed && placed->IsTable());
+    QList<TOV_Seat*> placedSeats;
+    placed->GetSeats(placedSeats);
+    ASSERT_FALSE(placedSeats.isEmpty());
+    TOV_Guest* guest = nullptr;
+    for (TOV_Guest* g : guests())
+        if (!g->IsSeated() && !guest)
+            guest = g;
+    ASSERT_TRUE(guest);
+    window->SetViewmode(vmGuestMode);
+    ASSERT_TRUE(drop(std::make_unique<TGuestDragObject>(guest), centre(placedSeats.front())));
+    ASSERT_EQ(guest->Seat(), placedSeats.front());
+
+    // Opened from the table library window's context menu.
+    const qsizetype own = libwin->Categories().indexOf("OWN_TABLES");
+    libwin->SetCurrentCategory(static_cast<int>(own));
+    QMenu* menu = libwin->ContextMenuFor(libwin->Model()->IndexOf(stored));
+    ASSERT_TRUE(menu);
+    QAction* edit = libwin->FindAction("EDIT_CUSTOMTABLE");
+    ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+    edit->trigger();
+    auto* shared = dynamic_cast<TFormTableEditor*>(FormTableEditor);
+    ASSERT_TRUE(shared);
+    ASSERT_NE(shared, designer.get());
+    EXPECT_TRUE(shared->isVisible());
+    EXPECT_EQ(shared->ELoadedTableObject(), stored);
+    EXPECT_EQ(shared->windowTitle(), "Table designer - Shared table");
+    EXPECT_EQ(shared->View()->SeatCount(), 4);
+    EXPECT_FALSE(shared->EModified());
+    savePictureOf(shared, "table_designer_loaded.png");
+
+    // A drag of a segment is under way in the designer when a second view
+    // of the same design deletes that segment: the designer lets go.
+    TTableDesignerCanvas* c = shared->View()->Canvas();
+    TOV_TEGroup* design = shared->View()->Design();
+    TTableDesignerCanvas other;
+    other.SetZoomFactor(100);
+    other.SetObjTree(design);
+    TOV_Object* seg = nullptr;
+    for (TOV_SegmentObject* s : designertest::segmentsOf(design))
+        if (s->IsSeat() && !seg)
+            seg = s;
+    ASSERT_TRUE(seg);
+    const int count = design->ChildCount();
+    c->SelectObject(seg, true);
+    tcanvas = c;
+    const QPoint segAt = screenOf(seg);
+    tmouse(QEvent::MouseButtonPress, segAt);
+    tmouse(QEvent::MouseButtonRelease, segAt);
+    tmouse(QEvent::MouseButtonPress, segAt);
+    other.SelectObject(seg, true);
+    other.RemoveSelection();
+    EXPECT_TRUE(c->Selection().isEmpty());
+    tmouse(QEvent::MouseMove, segAt + QPoint(20, 20));
+    tmouse(QEvent::MouseButtonRelease, segAt + QPoint(20, 20));
+    EXPECT_EQ(c->CurrentOp(), opNone);
+    EXPECT_TRUE(shared->EModified());
+    other.SetObjTree(nullptr);
+
+    // The library object goes (deleted in the table library window) while
+    // the designer shows it and the room holds a copy with a guest.
+    libwin->SelectObject(stored);
+    ASSERT_TRUE(libwin->DeleteFavorite());
+    EXPECT_EQ(shared->ELoadedTableObject(), nullptr);
+    EXPECT_EQ(shared->windowTitle(), "Table designer - New table*");
+    EXPECT_EQ(placedSeats.front()->EGuest(), guest);
+
+    // The room's table is deleted in the room window; the designer's design
+    // is its own and stays.
+    window->SetViewmode(vmRoomDesigner);
+    canvas->SelectObject(placed, true);
+    canvas->setFocus();
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(tablesOf(room()).contains(placed));
+    EXPECT_FALSE(guest->IsSeated());
+    EXPECT_EQ(design->ChildCount(), count - 1);
+
+    // Saved again, the design asks for a new name and is a new table.
+    prompts.queueForm(true, {{"QUERYRESULT1", "Shared table again"}});
+    clickCommandOn(shared, "SAVE_TABLE");
+    TOV_Object* again = library->FindObject("Shared table again");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(shared->ELoadedTableObject(), again);
+    EXPECT_EQ(again->SeatCount(), 3);
+}
+
+TEST_F(TableDesignerTest, ZoomStepsFollowTheZoomListAndStopAtOneHundred)
+{
+    struct Case {
+        int from;
+        const char* command;
+        int to;
+    };
+    // The list 25, 40, 50, 60, 75, 80, 100; the zoom box takes up to 200.
+    const Case cases[] = {{90, "ZOOM_MINUS", 75}, {90, "ZOOM_PLUS", 90}, {30, "ZOOM_PLUS", 50}, {60, "ZOOM_OPT", 100}};
+    for (const Case& c : cases) {
+        view->SetEZoomFactor(c.from);
+        view->UpdateActions();
+        view->FindAction(c.command)->trigger();
+        EXPECT_EQ(view->ZoomFactor(), c.to) << c.command << " from " << c.from;
+    }
+    view->SetEZoomFactor(100);
+    view->UpdateActions();
+    EXPECT_FALSE(view->FindAction("ZOOM_PLUS")->isEnabled());
+    view->SetEZoomFactor(150);
+    EXPECT_EQ(view->ZoomFactor(), 150);
+    EXPECT_EQ(tcanvas->zoomfactor(), 150);
+}
+
+TEST_F(TableDesignerTest, AUserObjectsFileThatCannotBeWrittenKeepsTheDesignMarkedAsChanged)
+{
+    designFourSeatTable();
+    prompts.queueForm(true, {{"QUERYRESULT1", "First"}});
+    ASSERT_TRUE(designer->SaveTableAs());
+    TOV_Object* first = designer->ELoadedTableObject();
+    ASSERT_TRUE(first);
+
+    // A folder where the file should be: the library keeps the new table,
+    // the designer names it, the failure is shown and the change stays.
+    const QString file = UserObjectsFilePath();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    tcanvas->SelectObject(view->Design()->GetFirstChild(), true);
+    tkey(Qt::Key_Right);
+    const int messages = static_cast<int>(prompts.messages().size());
+    EXPECT_FALSE(designer->SaveTable());
+    ASSERT_EQ(prompts.messages().size(), messages + 1);
+    EXPECT_EQ(prompts.messages().last().kind, ov::MessageKind::Error);
+    EXPECT_TRUE(designer->EModified());
+    TOV_Object* now = designer->ELoadedTableObject();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now, library->FindObject("First"));
+    EXPECT_EQ(now->SeatCount(), 4);
+}
