@@ -135,6 +135,7 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "|",
                                    "SAVE_SELECTION",
                                    "SAVE_AS_FAVORITE",
+                                   "ADDTABLE",
                                    "|",
                                    "PRINT_ROOM",
                                    "SAVEPDF_ROOM"};
