@@ -439,8 +439,8 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 TFormLibraryBase::~TFormLibraryBase() = default;
 
 TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent)
-    : TFormLibraryBase(library, {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false},
-                       parent)
+    : TFormLibraryBase(
+          library, {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false, 4, true}, parent)
 {
     setObjectName(QStringLiteral("FormTableLibrary"));
     FormTableLibrary = this;
@@ -684,20 +684,31 @@ QImage TFormLibraryBase::PreviewImage(const QSize& size) const
     p.setRenderHint(QPainter::Antialiasing);
     int used = 0;
     QString text;
+    int textWidth = size.width() - 4;
     if (TOV_Object* obj = SelectedObject()) {
-        const int side = std::min(size.width(), size.height());
-        obj->DrawObjectThumbnail(p, side, side, used);
+        used = drawPreviewThumbnail(p, size, obj);
         obj->FreeImageCache();
         text = obj->GetHintText();
-        if (obj->CanResize() && !FSizingImg.isNull())
-            p.drawImage(QRect(2, used - 20, 20, 20), FSizingImg);
+        textWidth = size.width() - FKind.selectedTextMargin;
     } else {
         text = previewIdleText();
     }
-    const QRect r(2, used + 16, size.width() - 4, size.height() - used - 18);
+    const QRect r(2, used + 16, textWidth, size.height() - used - 18);
     if (!text.isEmpty() && r.height() > 0 && r.width() > 0)
-        DrawLibraryText(p, r, text, palette().color(QPalette::WindowText), true);
+        DrawLibraryText(p, r, text, palette().color(QPalette::WindowText), FKind.previewEllipsis);
     return img;
+}
+
+int TFormLibraryBase::drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const
+{
+    // A square box of the preview's smaller side at the top-left, with the
+    // sizing mark of a resizable object.
+    int used = 0;
+    const int side = std::min(size.width(), size.height());
+    obj->DrawObjectThumbnail(p, side, side, used);
+    if (obj->CanResize() && !FSizingImg.isNull())
+        p.drawImage(QRect(2, used - 20, 20, 20), FSizingImg);
+    return used;
 }
 
 void TFormLibraryBase::startPreviewDrag()

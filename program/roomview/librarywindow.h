@@ -138,7 +138,7 @@ public:
     bool DeleteFavorite();
 
     // The preview as painted (selected object's thumbnail and hint).
-    virtual QImage PreviewImage(const QSize& size) const;
+    QImage PreviewImage(const QSize& size) const;
 
 protected:
     struct TLibraryKind {
@@ -148,12 +148,16 @@ protected:
         Qt::Orientation previewSplit; // preview beside (horizontal) or below the list
         bool countSegmentSeats;       // SEATCOUNT also for segment objects
         bool smallIcons;              // offers LIB_VIEW_SMALLICONS
+        int selectedTextMargin;       // the hint of a selected object is this much narrower
+        bool previewEllipsis;         // a hint that does not fit ends with an ellipsis
     };
     TFormLibraryBase(TTableLibrary* library, const TLibraryKind& kind, QWidget* parent);
 
     // A hidden window is not refreshed when the library changes: it refills
     // when it shows again.
     void showEvent(QShowEvent* event) override;
+    // Draws the selected object's thumbnail into the preview; the height used.
+    virtual int drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const;
     // The selection changed or the list was clicked: the preview follows.
     virtual void previewChanged();
     QAction* addLibraryAction(const QString& name, std::function<void()> run);

@@ -18,7 +18,8 @@ constexpr int kTextGap = 16;
 } // namespace
 
 TFormSegmentLibrary::TFormSegmentLibrary(TTableLibrary* library, QWidget* parent)
-    : TFormLibraryBase(library, {"SEGMENT_LIBRARY", "Segment Categories", dsSegmentLibrary, Qt::Vertical, true, true},
+    : TFormLibraryBase(library,
+                       {"SEGMENT_LIBRARY", "Segment Categories", dsSegmentLibrary, Qt::Vertical, true, true, 20, false},
                        parent)
 {
     setObjectName(QStringLiteral("FormSegmentLibrary"));
@@ -34,32 +35,16 @@ TFormSegmentLibrary::~TFormSegmentLibrary()
         FormSegmentLibrary = nullptr;
 }
 
-QImage TFormSegmentLibrary::PreviewImage(const QSize& size) const
+int TFormSegmentLibrary::drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const
 {
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    img.fill(LibraryPreviewColour());
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     int used = 0;
-    QString text;
-    int textWidth = size.width() - 4;
-    if (TOV_Object* obj = SelectedObject()) {
-        const double scale = obj->GetObjectThumbnailSize(kThumbBox, kThumbBox, used);
-        const int drawn = static_cast<int>(std::lround(obj->EWidth() * scale));
-        p.save();
-        p.translate(std::max(0, (size.width() - drawn) / 2), kThumbTop);
-        obj->DrawObjectSegmentThumbnail(p, kThumbBox, kThumbBox, used);
-        p.restore();
-        obj->FreeImageCache();
-        text = obj->GetHintText();
-        textWidth = size.width() - 20;
-    } else {
-        text = previewIdleText();
-    }
-    const QRect r(2, used + kTextGap, textWidth, size.height() - used - kTextGap);
-    if (!text.isEmpty() && r.height() > 0 && r.width() > 0)
-        DrawLibraryText(p, r, text, palette().color(QPalette::WindowText), false);
-    return img;
+    const double scale = obj->GetObjectThumbnailSize(kThumbBox, kThumbBox, used);
+    const int drawn = static_cast<int>(std::lround(obj->EWidth() * scale));
+    p.save();
+    p.translate(std::max(0, (size.width() - drawn) / 2), kThumbTop);
+    obj->DrawObjectSegmentThumbnail(p, kThumbBox, kThumbBox, used);
+    p.restore();
+    return used;
 }
 
 int TFormSegmentLibrary::PreviewHeight(int width) const

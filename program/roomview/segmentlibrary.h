@@ -18,12 +18,11 @@ public:
     ~TFormSegmentLibrary() override;
 
     bool CanCloseForm() const override { return false; }
-    // The preview: the thumbnail in a box of at most 100 x 100 centred at
-    // the top, the hint below it.
-    QImage PreviewImage(const QSize& size) const override;
     // The height the preview needs for the selected object at `width`.
     int PreviewHeight(int width) const;
 
 protected:
+    // The thumbnail in a box of at most 100 x 100, centred at the top.
+    int drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const override;
     void previewChanged() override;
 };
