@@ -4,7 +4,7 @@
 #include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/seating.h"
-#include "foundation/controls/ovdialogs.h"
+#include "controls/ovdialogs.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"

@@ -506,8 +506,7 @@ void TTableLibrary::DeleteUserObject(TOV_Object* selobj)
     FUserObjectsModified = true;
     for (const QString& c : SplitCategories(selobj->ECategory()))
         RemoveThumbnails(c, name);
-    if (FormTableEditor)
-        FormTableEditor->ObjectDeleted(selobj);
+    AnnounceLibraryObjectRemoval(selobj);
     delete selobj;
 }
 

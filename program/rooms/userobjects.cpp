@@ -71,6 +71,8 @@ TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* s
 
     if (substobj && library->Contains(substobj)) {
         library->SubstObject(substobj, copy, name, desc, category, true);
+        // The windows that list the replaced object let go of it first.
+        AnnounceLibraryObjectRemoval(substobj);
         delete substobj;
     } else {
         library->AddObject(copy, name, desc, category, true);

@@ -117,6 +117,9 @@ extern TLibraryWindow* FormTableLibrary;
 extern TLibraryWindow* FormSegmentLibrary;
 // The table designer window (only ObjectDeleted is used here).
 extern TLibraryWindow* FormTableEditor;
+// The library is about to free one of its objects: every library window
+// and the designer let go of it (ObjectDeleted) first.
+void AnnounceLibraryObjectRemoval(TOV_Object* obj);
 
 // ---------------------------------------------------------------------------
 // Guest windows

@@ -13,6 +13,7 @@
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
 #include "rooms/roomobject.h"
+#include "rooms/segmentobject.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "roomview/roomcanvas.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -59,13 +61,6 @@ QStringList configValues(const QString& section)
     return values;
 }
 
-QColor schemeColour()
-{
-    if (TOVMainForm* mf = MainForm())
-        return ov::ColorToQColor(mf->OV_ColorMapColor());
-    return QColor(0xF0, 0xF0, 0xF0);
-}
-
 bool holdsCategory(TOV_Object* obj, const QString& category)
 {
     if (category.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
@@ -73,17 +68,15 @@ bool holdsCategory(TOV_Object* obj, const QString& category)
     return SplitCategories(obj->ECategory()).contains(category, Qt::CaseInsensitive);
 }
 
-// Word-wrapped and top-aligned in r; the last line that fits ends with an
-// ellipsis when text is left over. Ampersands are shown as they are.
-void drawWrappedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour)
+// The text's lines word-wrapped at `width`.
+QStringList wrappedLines(const QFontMetrics& fm, int width, const QString& text)
 {
-    const QFontMetrics fm(p.font());
     QStringList lines;
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         QString line;
         for (const QString& word : para.split(QLatin1Char(' '))) {
             const QString next = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && fm.horizontalAdvance(next) > r.width()) {
+            if (!line.isEmpty() && fm.horizontalAdvance(next) > width) {
                 lines << line;
                 line = word;
             } else {
@@ -92,15 +85,7 @@ void drawWrappedText(QPainter& p, const QRect& r, const QString& text, const QCo
         }
         lines << line;
     }
-    p.setPen(colour);
-    const int fitting = std::max(1, r.height() / std::max(1, fm.height()));
-    for (int i = 0; i < lines.size() && i < fitting; ++i) {
-        QString line = lines[i];
-        if (i + 1 == fitting && i + 1 < lines.size())
-            line = fm.elidedText(line + QStringLiteral(" \u2026"), Qt::ElideRight, r.width());
-        p.drawText(QRect(r.left(), r.top() + i * fm.height(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                   line);
-    }
+    return lines;
 }
 
 void showError(const QString& text)
@@ -112,6 +97,36 @@ void showError(const QString& text)
 }
 
 } // namespace
+
+QColor LibraryPreviewColour()
+{
+    if (TOVMainForm* mf = MainForm())
+        return ov::ColorToQColor(mf->OV_ColorMapColor());
+    return QColor(0xF0, 0xF0, 0xF0);
+}
+
+void DrawLibraryText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool ellipsis)
+{
+    const QFontMetrics fm(p.font());
+    const QStringList lines = wrappedLines(fm, r.width(), text);
+    p.setPen(colour);
+    const int fitting = std::max(1, r.height() / std::max(1, fm.height()));
+    for (int i = 0; i < lines.size() && i < fitting; ++i) {
+        QString line = lines[i];
+        if (ellipsis && i + 1 == fitting && i + 1 < lines.size())
+            line = fm.elidedText(line + QStringLiteral(" \u2026"), Qt::ElideRight, r.width());
+        p.drawText(QRect(r.left(), r.top() + i * fm.height(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                   line);
+    }
+}
+
+int LibraryTextHeight(const QFont& font, int width, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics fm(font);
+    return static_cast<int>(wrappedLines(fm, std::max(1, width), text).size()) * fm.height();
+}
 
 // ---------------------------------------------------------------------------
 // The list model
@@ -154,7 +169,17 @@ QModelIndex TLibraryListModel::IndexOf(const TOV_Object* obj) const
     return row < 0 ? QModelIndex() : index(static_cast<int>(row), 0);
 }
 
-QString TLibraryListModel::ColumnText(TOV_Object* obj, const QString& key)
+void TLibraryListModel::Forget(const TOV_Object* obj)
+{
+    for (qsizetype row = FObjects.size() - 1; row >= 0; --row)
+        if (obj && FObjects.at(row) == obj) {
+            beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+            FObjects.removeAt(row);
+            endRemoveRows();
+        }
+}
+
+QString TLibraryListModel::ColumnText(TOV_Object* obj, const QString& key, bool segmentSeats)
 {
     if (!obj)
         return {};
@@ -171,7 +196,8 @@ QString TLibraryListModel::ColumnText(TOV_Object* obj, const QString& key)
         return LocalizedTextCRLF(QStringLiteral("DATA_TEXT"), type, type);
     }
     if (k == QLatin1String("SEATCOUNT")) {
-        const bool counts = obj->EObjType() == ovTable || obj->EObjType() == ovObjGroup;
+        const bool counts = obj->EObjType() == ovTable || obj->EObjType() == ovObjGroup ||
+            (segmentSeats && dynamic_cast<TOV_SegmentObject*>(obj));
         return counts ? QString::number(obj->SeatCount()) : QString();
     }
     return {};
@@ -194,7 +220,8 @@ QVariant TLibraryListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() < FColumns.size() ? ColumnText(obj, FColumns.at(index.column())) : QVariant();
+        return index.column() < FColumns.size() ? ColumnText(obj, FColumns.at(index.column()), FCountSegmentSeats)
+                                                : QVariant();
     case Qt::ToolTipRole: return obj->GetHintText();
     case Qt::DecorationRole: {
         if (index.column() != 0 || !FLibrary)
@@ -231,16 +258,16 @@ QMimeData* TLibraryListModel::mimeData(const QModelIndexList& indexes) const
 {
     for (const QModelIndex& i : indexes)
         if (TOV_Object* obj = ObjectAt(i))
-            return new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary));
+            return new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, FSourceType));
     return nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // The preview
 
-class TFormTableLibrary::TPreview : public QWidget {
+class TFormLibraryBase::TPreview : public QWidget {
 public:
-    explicit TPreview(TFormTableLibrary* owner) : QWidget(owner), FOwner(owner)
+    explicit TPreview(TFormLibraryBase* owner) : QWidget(owner), FOwner(owner)
     {
         setObjectName(QStringLiteral("PreviewPanel"));
         setMinimumWidth(100);
@@ -265,17 +292,17 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override { e->accept(); }
 
 private:
-    TFormTableLibrary* FOwner;
+    TFormLibraryBase* FOwner;
     QPoint FPressPos;
 };
 
 // ---------------------------------------------------------------------------
 // The window
 
-TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : TDockableForm(parent), FLibrary(library)
+TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& kind, QWidget* parent)
+    : TDockableForm(parent), FKind(kind), FLibrary(library)
 {
-    setObjectName(QStringLiteral("FormTableLibrary"));
-    FCaptionID = QStringLiteral("TABLE_LIBRARY");
+    FCaptionID = QString::fromLatin1(kind.captionId);
     // The sizing mark of resizable objects; the larger mark of the
     // thumbnails stands in when the small one is not installed.
     FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_20.png"), QStringLiteral("system")));
@@ -299,7 +326,8 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
     layout->addWidget(FTabs);
 
     FProgressPanel = new QWidget(this);
-    FProgressPanel->setObjectName(QStringLiteral("Panel2"));
+    FProgressPanel->setObjectName(kind.previewSplit == Qt::Horizontal ? QStringLiteral("Panel2")
+                                                                      : QStringLiteral("Panel3"));
     auto* pl = new QVBoxLayout(FProgressPanel);
     pl->setContentsMargins(4, 4, 4, 4);
     FProgressLabel = new QLabel(FProgressPanel);
@@ -309,12 +337,15 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
     FProgressPanel->hide();
     layout->addWidget(FProgressPanel);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    FSplitter = new QSplitter(kind.previewSplit, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
     FPreview = new TPreview(this);
     FPreview->setEnabled(false);
     FModel = new TLibraryListModel(this);
+    FModel->SetSourceType(kind.sourceType);
+    FModel->SetCountSegmentSeats(kind.countSegmentSeats);
     FModel->SetSmallPictures(true); // the report view comes first
-    FViews = new QStackedWidget(split);
+    FViews = new QStackedWidget(FSplitter);
     FReportView = new QTreeView(FViews);
     FReportView->setObjectName(QStringLiteral("LibraryListView"));
     FReportView->setRootIsDecorated(false);
@@ -337,30 +368,51 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
         v->setDragDropMode(QAbstractItemView::DragOnly);
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { selectionChanged(); });
-        connect(v, &QAbstractItemView::clicked, this, [this] { FPreview->update(); });
+        connect(v, &QAbstractItemView::clicked, this, [this] { previewChanged(); });
         connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
             if (QMenu* menu = ContextMenuFor(v->indexAt(pos)))
                 menu->popup(v->viewport()->mapToGlobal(pos));
         });
         FViews->addWidget(v);
     }
-    split->insertWidget(0, FPreview);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    layout->addWidget(split, 1);
+    if (kind.previewSplit == Qt::Horizontal) {
+        // The preview left of the list, filling its side.
+        FSplitter->insertWidget(0, FPreview);
+        FSplitter->setStretchFactor(0, 1);
+        FSplitter->setStretchFactor(1, 3);
+        FSplitter->setSizes({160, 480});
+    } else {
+        // The list on top, the preview below it in a scroll box that keeps
+        // at least 30 pixels.
+        auto* scroll = new QScrollArea(FSplitter);
+        scroll->setObjectName(QStringLiteral("ScrollBox1"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(FPreview);
+        scroll->setMinimumHeight(30);
+        FSplitter->setChildrenCollapsible(false);
+        FSplitter->setStretchFactor(0, 3);
+        FSplitter->setStretchFactor(1, 1);
+    }
+    layout->addWidget(FSplitter, 1);
 
     // Actions, tool bar and context menu.
     auto* styles = new QActionGroup(this);
-    QAction* icons = addAction(QStringLiteral("LIB_VIEW_ICONS"), [this] { SetIconView(true); });
-    QAction* details = addAction(QStringLiteral("LIB_VIEW_DETAILS"), [this] { SetIconView(false); });
-    for (QAction* a : {icons, details}) {
+    QList<QAction*> styleActions{
+        addLibraryAction(QStringLiteral("LIB_VIEW_ICONS"), [this] { SetViewStyle(TLibraryViewStyle::Icons); })};
+    if (kind.smallIcons)
+        styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_SMALLICONS"),
+                                         [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); });
+    styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_DETAILS"),
+                                     [this] { SetViewStyle(TLibraryViewStyle::Details); });
+    for (QAction* a : styleActions) {
         a->setCheckable(true);
         styles->addAction(a);
     }
-    details->setChecked(true);
-    QAction* viewStyle = addAction(QStringLiteral("LIBRARY_VIEWSTYLE"), {});
+    styleActions.back()->setChecked(true);
+    QAction* viewStyle = addLibraryAction(QStringLiteral("LIBRARY_VIEWSTYLE"), {});
     auto* styleMenu = new QMenu(this);
-    styleMenu->addActions({icons, details});
+    styleMenu->addActions(styleActions);
     viewStyle->setMenu(styleMenu);
     FToolBar->addAction(viewStyle);
     if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(viewStyle)))
@@ -368,21 +420,29 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent) : 
 
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    FContextMenu->addAction(addAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
-    FContextMenu->addAction(addAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
-    FContextMenu->addAction(addAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
+    FContextMenu->addAction(addLibraryAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
+    FContextMenu->addAction(addLibraryAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
+    FContextMenu->addAction(addLibraryAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
     // A user's own table opens in the table designer.
-    QAction* edit = addAction(QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); });
+    QAction* edit = addLibraryAction(QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); });
     FContextMenu->addAction(edit);
 
     connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
 
-    split->setSizes({160, 480});
     UpdateFormColors();
 
-    FCategories = configValues(QStringLiteral("Table Categories"));
+    FCategories = configValues(QString::fromLatin1(kind.categorySection));
     translate();
     CreateColumns();
+}
+
+TFormLibraryBase::~TFormLibraryBase() = default;
+
+TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent)
+    : TFormLibraryBase(
+          library, {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false, 4, true}, parent)
+{
+    setObjectName(QStringLiteral("FormTableLibrary"));
     FormTableLibrary = this;
 }
 
@@ -392,13 +452,13 @@ TFormTableLibrary::~TFormTableLibrary()
         FormTableLibrary = nullptr;
 }
 
-void TFormTableLibrary::showEvent(QShowEvent* event)
+void TFormLibraryBase::showEvent(QShowEvent* event)
 {
     TDockableForm::showEvent(event);
     UpdateListView();
 }
 
-QAction* TFormTableLibrary::addAction(const QString& name, std::function<void()> run)
+QAction* TFormLibraryBase::addLibraryAction(const QString& name, std::function<void()> run)
 {
     auto* a = new QAction(this);
     a->setObjectName(name);
@@ -408,7 +468,7 @@ QAction* TFormTableLibrary::addAction(const QString& name, std::function<void()>
     return a;
 }
 
-QAction* TFormTableLibrary::FindAction(const QString& actname) const
+QAction* TFormLibraryBase::FindAction(const QString& actname) const
 {
     for (QAction* a : FActions)
         if (a->objectName().compare(actname, Qt::CaseInsensitive) == 0)
@@ -416,7 +476,7 @@ QAction* TFormTableLibrary::FindAction(const QString& actname) const
     return nullptr;
 }
 
-void TFormTableLibrary::translate()
+void TFormLibraryBase::translate()
 {
     for (QAction* a : FActions) {
         a->setText(actionCaption(a->objectName()));
@@ -439,23 +499,23 @@ void TFormTableLibrary::translate()
         FTabs->setCurrentIndex(current);
 }
 
-void TFormTableLibrary::UpdateFormUIL()
+void TFormLibraryBase::UpdateFormUIL()
 {
     translate();
     CreateColumns();
     HideProgressBar();
 }
 
-void TFormTableLibrary::UpdateFormColors()
+void TFormLibraryBase::UpdateFormColors()
 {
     QPalette pal = FPreview->palette();
-    pal.setColor(QPalette::Window, schemeColour());
+    pal.setColor(QPalette::Window, LibraryPreviewColour());
     FPreview->setPalette(pal);
     FPreview->setAutoFillBackground(true);
     FPreview->update();
 }
 
-void TFormTableLibrary::CreateColumns()
+void TFormLibraryBase::CreateColumns()
 {
     QStringList lines;
     if (TUTF8ConfigFile* cfg = ConfigFile())
@@ -474,15 +534,15 @@ void TFormTableLibrary::CreateColumns()
         FReportView->setColumnWidth(i, widths[i]);
 }
 
-QString TFormTableLibrary::CurrentCategory() const
+QString TFormLibraryBase::CurrentCategory() const
 {
     const int i = FTabs->currentIndex();
     return i >= 0 && i < FCategories.size() ? FCategories.at(i) : QString();
 }
 
-void TFormTableLibrary::SetCurrentCategory(int index) { FTabs->setCurrentIndex(index); }
+void TFormLibraryBase::SetCurrentCategory(int index) { FTabs->setCurrentIndex(index); }
 
-void TFormTableLibrary::UpdateListView()
+void TFormLibraryBase::UpdateListView()
 {
     TOV_Object* selected = SelectedObject();
     // The category's thumbnails are drawn now (with the progress panel) when
@@ -498,16 +558,28 @@ void TFormTableLibrary::UpdateListView()
     selectionChanged();
 }
 
-TOV_Object* TFormTableLibrary::SelectedObject() const
+void TFormLibraryBase::ObjectDeleted(TOV_Object* obj)
 {
-    auto* view = static_cast<QAbstractItemView*>(FViews->currentWidget());
-    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    if (!obj || !FModel->IndexOf(obj).isValid())
+        return;
+    FModel->Forget(obj);
+    selectionChanged();
+}
+
+QAbstractItemView* TFormLibraryBase::CurrentView() const
+{
+    return static_cast<QAbstractItemView*>(FViews->currentWidget());
+}
+
+TOV_Object* TFormLibraryBase::SelectedObject() const
+{
+    const QModelIndexList rows = CurrentView()->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? nullptr : FModel->ObjectAt(rows.front());
 }
 
-void TFormTableLibrary::SelectObject(const TOV_Object* obj)
+void TFormLibraryBase::SelectObject(const TOV_Object* obj)
 {
-    auto* view = static_cast<QAbstractItemView*>(FViews->currentWidget());
+    QAbstractItemView* view = CurrentView();
     const QModelIndex i = FModel->IndexOf(obj);
     if (i.isValid())
         view->setCurrentIndex(i);
@@ -516,25 +588,48 @@ void TFormTableLibrary::SelectObject(const TOV_Object* obj)
     selectionChanged();
 }
 
-bool TFormTableLibrary::IconView() const { return FViews->currentWidget() == FIconView; }
+bool TFormLibraryBase::IconView() const { return FViews->currentWidget() == FIconView; }
 
-void TFormTableLibrary::SetIconView(bool icons)
+void TFormLibraryBase::SetIconView(bool icons)
 {
+    SetViewStyle(icons ? TLibraryViewStyle::Icons : TLibraryViewStyle::Details);
+}
+
+void TFormLibraryBase::SetViewStyle(TLibraryViewStyle style)
+{
+    if (style == TLibraryViewStyle::SmallIcons && !FKind.smallIcons)
+        style = TLibraryViewStyle::Icons;
     TOV_Object* selected = SelectedObject();
-    FModel->SetSmallPictures(!icons);
-    FViews->setCurrentWidget(icons ? static_cast<QWidget*>(FIconView) : FReportView);
-    if (QAction* a = FindAction(icons ? QStringLiteral("LIB_VIEW_ICONS") : QStringLiteral("LIB_VIEW_DETAILS")))
+    FViewStyle = style;
+    // The report view and the small icons show the small thumbnails.
+    FModel->SetSmallPictures(style != TLibraryViewStyle::Icons);
+    FIconView->setIconSize(style == TLibraryViewStyle::SmallIcons ? QSize(30, 30) : QSize(80, 80));
+    FIconView->setGridSize(style == TLibraryViewStyle::SmallIcons ? QSize(90, 70) : QSize(110, 120));
+    FViews->setCurrentWidget(style == TLibraryViewStyle::Details ? static_cast<QWidget*>(FReportView) : FIconView);
+    const char* name = style == TLibraryViewStyle::Details ? "LIB_VIEW_DETAILS"
+        : style == TLibraryViewStyle::Icons                ? "LIB_VIEW_ICONS"
+                                                           : "LIB_VIEW_SMALLICONS";
+    if (QAction* a = FindAction(QString::fromLatin1(name)))
         a->setChecked(true);
     SelectObject(selected);
 }
 
-void TFormTableLibrary::selectionChanged()
+void TFormLibraryBase::selectionChanged()
 {
     FPreview->setEnabled(SelectedObject() != nullptr);
-    FPreview->update();
+    previewChanged();
 }
 
-QMenu* TFormTableLibrary::ContextMenuFor(const QModelIndex& index)
+void TFormLibraryBase::previewChanged() { FPreview->update(); }
+
+QWidget* TFormLibraryBase::previewWidget() const { return FPreview; }
+
+TLibraryWindow* TFormLibraryBase::twin() const
+{
+    return static_cast<const TLibraryWindow*>(this) == FormTableLibrary ? FormSegmentLibrary : FormTableLibrary;
+}
+
+QMenu* TFormLibraryBase::ContextMenuFor(const QModelIndex& index)
 {
     TOV_Object* obj = FModel->ObjectAt(index);
     if (!obj || !obj->IsUserObject())
@@ -548,7 +643,7 @@ QMenu* TFormTableLibrary::ContextMenuFor(const QModelIndex& index)
 
 // ---- Progress while the library draws a category's thumbnails ------------------
 
-void TFormTableLibrary::ShowProgressBar(int count, const QString& category)
+void TFormLibraryBase::ShowProgressBar(int count, const QString& category)
 {
     FProgressBar->setRange(0, std::max(0, 2 * count));
     FProgressBar->setValue(0);
@@ -560,14 +655,14 @@ void TFormTableLibrary::ShowProgressBar(int count, const QString& category)
     FPreview->update();
 }
 
-void TFormTableLibrary::StepProgressBar()
+void TFormLibraryBase::StepProgressBar()
 {
     FProgressBar->setValue(std::min(FProgressBar->maximum(), FProgressBar->value() + 1));
     if (FProgressPanel->isVisible())
         FProgressPanel->repaint();
 }
 
-void TFormTableLibrary::HideProgressBar()
+void TFormLibraryBase::HideProgressBar()
 {
     FProgressPanel->hide();
     FProgressShown = false;
@@ -576,40 +671,56 @@ void TFormTableLibrary::HideProgressBar()
 
 // ---- Preview ------------------------------------------------------------------
 
-QImage TFormTableLibrary::PreviewImage(const QSize& size) const
+QString TFormLibraryBase::previewIdleText() const
+{
+    if (FProgressShown)
+        return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("LIBRARY_PROGRESS_TEXT"), QString(),
+                                {uiText("CATEGORY_TEXT", FProgressForCategory, FProgressForCategory)});
+    return uiText("OBJECT_HINTS", QStringLiteral("GLOBAL"), QString());
+}
+
+QImage TFormLibraryBase::PreviewImage(const QSize& size) const
 {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    img.fill(schemeColour());
+    img.fill(LibraryPreviewColour());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     int used = 0;
     QString text;
+    int textWidth = size.width() - 4;
     if (TOV_Object* obj = SelectedObject()) {
-        const int side = std::min(size.width(), size.height());
-        obj->DrawObjectThumbnail(p, side, side, used);
+        used = drawPreviewThumbnail(p, size, obj);
         obj->FreeImageCache();
         text = obj->GetHintText();
-        if (obj->CanResize() && !FSizingImg.isNull())
-            p.drawImage(QRect(2, used - 20, 20, 20), FSizingImg);
-    } else if (FProgressShown) {
-        text = LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("LIBRARY_PROGRESS_TEXT"), QString(),
-                                {uiText("CATEGORY_TEXT", FProgressForCategory, FProgressForCategory)});
+        textWidth = size.width() - FKind.selectedTextMargin;
     } else {
-        text = uiText("OBJECT_HINTS", QStringLiteral("GLOBAL"), QString());
+        text = previewIdleText();
     }
-    const QRect r(2, used + 16, size.width() - 4, size.height() - used - 18);
+    const QRect r(2, used + 16, textWidth, size.height() - used - 18);
     if (!text.isEmpty() && r.height() > 0 && r.width() > 0)
-        drawWrappedText(p, r, text, palette().color(QPalette::WindowText));
+        DrawLibraryText(p, r, text, palette().color(QPalette::WindowText), FKind.previewEllipsis);
     return img;
 }
 
-void TFormTableLibrary::startPreviewDrag()
+int TFormLibraryBase::drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const
+{
+    // A square box of the preview's smaller side at the top-left, with the
+    // sizing mark of a resizable object.
+    int used = 0;
+    const int side = std::min(size.width(), size.height());
+    obj->DrawObjectThumbnail(p, side, side, used);
+    if (obj->CanResize() && !FSizingImg.isNull())
+        p.drawImage(QRect(2, used - 20, 20, 20), FSizingImg);
+    return used;
+}
+
+void TFormLibraryBase::startPreviewDrag()
 {
     TOV_Object* obj = SelectedObject();
     if (!obj)
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, dsTableLibrary)));
+    drag->setMimeData(new TOVDragMimeData(std::make_unique<TGroupDragObject>(obj, FKind.sourceType)));
     // A library object is always copied: the copy cursor shows it.
     drag->setDragCursor(ScreenCursor(-23).pixmap(), Qt::CopyAction);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
@@ -617,7 +728,7 @@ void TFormTableLibrary::startPreviewDrag()
 
 // ---- Favourites ---------------------------------------------------------------
 
-void TFormTableLibrary::saveUserObjects()
+void TFormLibraryBase::saveUserObjects()
 {
     try {
         FLibrary->SaveUserObjects(UserObjectsFilePath());
@@ -626,7 +737,7 @@ void TFormTableLibrary::saveUserObjects()
     }
 }
 
-bool TFormTableLibrary::RenameFavorite()
+bool TFormLibraryBase::RenameFavorite()
 {
     TOV_Object* obj = SelectedObject();
     if (!FLibrary || !obj || !obj->IsUserObject() || !FLibrary->RenameUserObject(obj))
@@ -636,7 +747,7 @@ bool TFormTableLibrary::RenameFavorite()
     return true;
 }
 
-bool TFormTableLibrary::ModifyFavorite()
+bool TFormLibraryBase::ModifyFavorite()
 {
     TOV_Object* obj = SelectedObject();
     if (!FLibrary || !obj || !obj->IsUserObject())
@@ -647,7 +758,7 @@ bool TFormTableLibrary::ModifyFavorite()
     return true;
 }
 
-bool TFormTableLibrary::EditCustomTable()
+bool TFormLibraryBase::EditCustomTable()
 {
     TOV_Object* obj = SelectedObject();
     if (!obj || !obj->IsUserObject() || !obj->IsTable())
@@ -656,7 +767,7 @@ bool TFormTableLibrary::EditCustomTable()
     return designer && designer->LoadTable(obj);
 }
 
-bool TFormTableLibrary::DeleteFavorite()
+bool TFormLibraryBase::DeleteFavorite()
 {
     TOV_Object* obj = SelectedObject();
     if (!FLibrary || !obj || !obj->IsUserObject())
@@ -665,8 +776,8 @@ bool TFormTableLibrary::DeleteFavorite()
     FReportView->clearSelection();
     FLibrary->DeleteUserObject(obj);
     UpdateListView();
-    if (FormSegmentLibrary)
-        FormSegmentLibrary->UpdateListView();
+    if (TLibraryWindow* other = twin())
+        other->UpdateListView();
     saveUserObjects();
     return true;
 }

@@ -1,16 +1,21 @@
 #pragma once
-// The table library window: the object library (tables, seat rows, dance
-// floors, room furniture, the user's own objects) by category, one tab per
-// category of "Table Categories", with thumbnails, a preview with the
-// object's hint, and drags of the objects into room canvases. The user's
-// own objects (favourites) can be renamed, changed and deleted from the
-// list's context menu; the room window stores them (SaveAsFavorite).
+// The object library windows: the table library window (tables, seat rows,
+// dance floors, room furniture, the user's own objects) and its twin, the
+// segment library window of the table designer (segmentlibrary.h). Both
+// show the object library by category, one tab per category of their
+// configuration section, with thumbnails, a preview with the object's hint,
+// and drags of the objects out of the list (into room canvases or the
+// designer canvas). The user's own objects (favourites) can be renamed,
+// changed and deleted from the list's context menu; the room window stores
+// them (SaveAsFavorite).
 //
 // The list is a model over the library (TLibraryListModel) shown by an icon
 // view and a report view; the model builds the drag data, so both views
-// drag alike.
+// drag alike. A window never keeps an object the library frees: the
+// library announces it first (TLibraryWindow::ObjectDeleted).
 
 #include "foundation/dockform.h"
+#include "rooms/dragobjects.h"
 #include "rooms/viewservices.h"
 
 #include <QAbstractTableModel>
@@ -19,11 +24,13 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QAction;
 class QLabel;
 class QListView;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -42,13 +49,21 @@ public:
     // object gives a blank row that carries no object.
     void Fill(TTableLibrary* library, const QString& category, const QStringList& columns);
     void SetSmallPictures(bool small);
+    // Where the drags come from (dsTableLibrary or dsSegmentLibrary), and
+    // whether segment objects show their seat count.
+    void SetSourceType(TDragSourceType type) { FSourceType = type; }
+    TDragSourceType SourceType() const { return FSourceType; }
+    void SetCountSegmentSeats(bool on) { FCountSegmentSeats = on; }
+    // Takes the rows of an object the library is about to free out.
+    void Forget(const TOV_Object* obj);
     TOV_Object* ObjectAt(const QModelIndex& index) const;
     QModelIndex IndexOf(const TOV_Object* obj) const;
     const QString& Category() const { return FCategory; }
     TTableLibrary* Library() const { return FLibrary; }
 
-    // The text a column key shows for an object.
-    static QString ColumnText(TOV_Object* obj, const QString& key);
+    // The text a column key shows for an object; `segmentSeats` counts the
+    // seats of segment objects too.
+    static QString ColumnText(TOV_Object* obj, const QString& key, bool segmentSeats = false);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,7 +71,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
-    // A drag object of the library (dsTableLibrary) for the first object.
+    // A drag object of the library (of the source type) for the first object.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     // Copies only: the library keeps its objects, the target takes a copy.
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
@@ -67,14 +82,18 @@ private:
     QStringList FColumns;
     QList<TOV_Object*> FObjects; // nullptr rows without column
     bool FSmallPictures = false;
+    bool FCountSegmentSeats = false;
+    TDragSourceType FSourceType = dsTableLibrary;
 };
 
-class TFormTableLibrary : public TDockableForm, public TLibraryWindow {
+// How a library window lists its objects.
+enum class TLibraryViewStyle { Details, Icons, SmallIcons };
+
+// What the two library windows share: tabs, list, preview, progress panel,
+// view styles and the favourite commands.
+class TFormLibraryBase : public TDockableForm, public TLibraryWindow {
 public:
-    // Shows `library` (the main window's); registers itself as the table
-    // library window (FormTableLibrary) while it lives.
-    explicit TFormTableLibrary(TTableLibrary* library, QWidget* parent = nullptr);
-    ~TFormTableLibrary() override;
+    ~TFormLibraryBase() override;
 
     // TLibraryWindow
     bool IsVisible() const override { return isVisible(); }
@@ -82,6 +101,8 @@ public:
     void StepProgressBar() override;
     void HideProgressBar() override;
     void UpdateListView() override;
+    // The library frees `obj`: the list and the selection let go of it.
+    void ObjectDeleted(TOV_Object* obj) override;
 
     // The window's action of that name (letter case ignored), or nullptr.
     QAction* FindAction(const QString& actname) const;
@@ -92,16 +113,21 @@ public:
     // The preview takes the main window's colour-scheme colour.
     void UpdateFormColors() override;
 
-    // The category ids of the tabs ("Table Categories"), the current one.
+    // The category ids of the tabs, the current one.
     const QStringList& Categories() const { return FCategories; }
     QString CurrentCategory() const;
     void SetCurrentCategory(int index);
     TLibraryListModel* Model() const { return FModel; }
+    TTableLibrary* Library() const { return FLibrary; }
     // The object of the selected item, nullptr without one.
     TOV_Object* SelectedObject() const;
     void SelectObject(const TOV_Object* obj);
     bool IconView() const;
     void SetIconView(bool icons);
+    TLibraryViewStyle ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TLibraryViewStyle style);
+    // The view that shows the list now (report or icon view).
+    QAbstractItemView* CurrentView() const;
     // The context menu over an item: only for the user's own objects.
     QMenu* ContextMenuFor(const QModelIndex& index);
 
@@ -119,13 +145,39 @@ public:
     QImage PreviewImage(const QSize& size) const;
 
 protected:
+    struct TLibraryKind {
+        const char* captionId;        // FORM_CAPTIONS key
+        const char* categorySection;  // of ovconfig.ini
+        TDragSourceType sourceType;   // of the drags out of the list
+        Qt::Orientation previewSplit; // preview beside (horizontal) or below the list
+        bool countSegmentSeats;       // SEATCOUNT also for segment objects
+        bool smallIcons;              // offers LIB_VIEW_SMALLICONS
+        int selectedTextMargin;       // the hint of a selected object is this much narrower
+        bool previewEllipsis;         // a hint that does not fit ends with an ellipsis
+    };
+    TFormLibraryBase(TTableLibrary* library, const TLibraryKind& kind, QWidget* parent);
+
     // A hidden window is not refreshed when the library changes: it refills
     // when it shows again.
     void showEvent(QShowEvent* event) override;
+    // Draws the selected object's thumbnail into the preview; the height used.
+    virtual int drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const;
+    // The selection changed or the list was clicked: the preview follows.
+    virtual void previewChanged();
+    QAction* addLibraryAction(const QString& name, std::function<void()> run);
+    // The text shown in the preview without a selected object.
+    QString previewIdleText() const;
+    // The other library window (table and segment library are twins).
+    TLibraryWindow* twin() const;
+    QWidget* previewWidget() const;
+    QSplitter* splitter() const { return FSplitter; }
+    QToolBar* toolBar() const { return FToolBar; }
+    const QImage& sizingImage() const { return FSizingImg; }
+
+    TLibraryKind FKind;
 
 private:
     class TPreview;
-    QAction* addAction(const QString& name, std::function<void()> run);
     void translate();
     void selectionChanged();
     void saveUserObjects();
@@ -138,10 +190,12 @@ private:
     QImage FSizingImg;
     bool FProgressShown = false;
     QString FProgressForCategory;
+    TLibraryViewStyle FViewStyle = TLibraryViewStyle::Details;
 
     QToolBar* FToolBar = nullptr;
     QTabBar* FTabs = nullptr;
     TPreview* FPreview = nullptr;
+    QSplitter* FSplitter = nullptr;
     QStackedWidget* FViews = nullptr;
     QListView* FIconView = nullptr;
     QTreeView* FReportView = nullptr;
@@ -151,6 +205,22 @@ private:
     QMenu* FContextMenu = nullptr;
     TLibraryListModel* FModel = nullptr;
 };
+
+class TFormTableLibrary : public TFormLibraryBase {
+public:
+    // Shows `library` (the main window's); registers itself as the table
+    // library window (FormTableLibrary) while it lives.
+    explicit TFormTableLibrary(TTableLibrary* library, QWidget* parent = nullptr);
+    ~TFormTableLibrary() override;
+};
+
+// Word-wrapped text in r, top-aligned; with `ellipsis` the last line that
+// fits ends with one when text is left over. Ampersands show as they are.
+void DrawLibraryText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool ellipsis);
+// The height the whole text needs, word-wrapped at `width`.
+int LibraryTextHeight(const QFont& font, int width, const QString& text);
+// The colour of the main window's colour scheme (the previews' background).
+QColor LibraryPreviewColour();
 
 // SAVE_AS_FAVORITE of the room window: a copy of the canvas's one selected
 // object is stored in the library category "FAVORITES" after the user named

@@ -2,7 +2,7 @@
 #include "roomview/roomwindow.h"
 #include "roomview/tabledesignercanvas.h"
 
-#include "foundation/controls/colorpickcombo.h"
+#include "controls/colorpickcombo.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"

@@ -622,6 +622,31 @@ void TOVMainWindow::createActions()
     QAction* banner = a.Add(
         QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); }, {}, true);
     banner->setChecked(true);
+    // PRINT prints what the active page shows: a room window's room or a
+    // preview's report, through that window's own print command, whose
+    // rule (run first) decides whether PRINT is enabled.
+    auto pagePrintCommand = [this]() -> QAction* {
+        QWidget* page = pageControl_ ? pageControl_->currentWidget() : nullptr;
+        if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
+            room->UpdateActions();
+            return room->Command(QStringLiteral("PRINT_ROOM"));
+        }
+        if (auto* preview = dynamic_cast<TPgxViewer*>(page)) {
+            preview->UpdateActions();
+            return preview->Action(QStringLiteral("ActionPrint"));
+        }
+        return nullptr;
+    };
+    a.Add(
+        QStringLiteral("PRINT"),
+        [pagePrintCommand](QAction*) {
+            if (QAction* print = pagePrintCommand(); print && print->isEnabled())
+                print->trigger();
+        },
+        [pagePrintCommand](QAction* act) {
+            QAction* print = pagePrintCommand();
+            act->setEnabled(print && print->isEnabled());
+        });
     if (filters_) {
         TMainFormFilterActionList list;
         filters_->CreateActions(list);

@@ -17,6 +17,7 @@
 #include "roomview/librarywindow.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "roomview/tablewizard.h"
 #include "roomview/textdialogs.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
@@ -95,6 +96,9 @@ void addRoomCommands(TOVMainForm& services)
         QStringLiteral("RENAMEROOM"), [](QAction*) { RenameRoomCommand(contextRoom()); }, needsRoom);
     a.Add(
         QStringLiteral("EXPORTROOM"), [](QAction*) { ExportRoomCommand(contextRoom()); }, needsRoom);
+    // The table wizard builds its table in a new room of the open event.
+    a.Add(
+        QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main); }, needsEvent);
     // One sub-menu per room command listing the event's rooms.
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {

@@ -4,7 +4,7 @@
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "foundation/controls/ovdialogs.h"
+#include "controls/ovdialogs.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"

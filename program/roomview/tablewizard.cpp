@@ -1,0 +1,228 @@
+#include "roomview/tablewizard.h"
+
+#include "dynforms/dynframe.h"
+#include "event/eventdata.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "platform/prompts.h"
+#include "rooms/roomgroup.h"
+#include "rooms/tablefactory.h"
+#include "roomview/roomwindow.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace {
+
+// The values every showing starts with.
+struct TWizardValue {
+    const char* key;
+    const char* value;
+};
+constexpr TWizardValue kInitialValues[] = {
+    {"TABLETYPE", "RECT_TABLE"}, {"HORZ_SEATCOUNT", "10"}, {"VERT_SEATCOUNT", "2"},
+    {"HORZ_TABLEWIDTH", "2"},    {"VERT_TABLEWIDTH", "2"},
+};
+
+const char kTableStyle[] = "RCTABLE2";
+// Where the new table's top-left corner stands in its room.
+constexpr int kTablePos = 30;
+
+QString tableTypeOf(TdynamicFrame* frame)
+{
+    TGenericDataSet* local = frame ? frame->LocalFormData() : nullptr;
+    return local ? local->GetField(QStringLiteral("TABLETYPE"), QString()).trimmed() : QString();
+}
+
+} // namespace
+
+TFormTableWizard::TFormTableWizard(QWidget* parent) : QDialog(parent), fdataset(std::make_unique<TGenericDataSet>())
+{
+    setObjectName(QStringLiteral("FormTableWizard"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TABLE_WIZARD"), QStringLiteral("Table Wizard")));
+
+    addAction("TABLEWIZARD_SHOWDETAILS", [this] {
+        const QString type = tableTypeOf(fdynform);
+        if (!type.isEmpty())
+            fdynform->ShowPage(type + QStringLiteral("_DATA"));
+    });
+    addAction("TABLEWIZARD_BACK", [this] { fdynform->ShowPage(QStringLiteral("SELECT_TABLETYPE")); });
+    addAction("TABLEWIZARD_MAKERECTTABLE", [this] {
+        if (MakeRectTable())
+            done(QDialog::Accepted);
+    });
+    addAction("TABLEWIZARD_MAKELTABLE", [this] {
+        if (MakeLTable())
+            done(QDialog::Accepted);
+    });
+    addAction("TABLEWIZARD_CANCEL", [this] { done(QDialog::Rejected); });
+
+    fdynform = new TdynamicFrame(this);
+    fdynform->CustomActions = TableWizardActions;
+    fdynform->LoadForm2(QStringLiteral("TABLEWIZ"));
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    fdynform->move(0, 0);
+
+    FRefs.Track(FCreatedRoom);
+    FRefs.Track(FCreatedTable);
+}
+
+TFormTableWizard::~TFormTableWizard() = default;
+
+QAction* TFormTableWizard::addAction(const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    TableWizardActions << a;
+    return a;
+}
+
+QAction* TFormTableWizard::FindAction(const QString& name) const
+{
+    for (QAction* a : TableWizardActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+void TFormTableWizard::UpdateActions()
+{
+    if (QAction* details = FindAction(QStringLiteral("TABLEWIZARD_SHOWDETAILS")))
+        details->setEnabled(!tableTypeOf(fdynform).isEmpty());
+}
+
+void TFormTableWizard::InitValues()
+{
+    fdataset = std::make_unique<TGenericDataSet>();
+    for (const TWizardValue& v : kInitialValues)
+        fdataset->SetField(QString::fromLatin1(v.key), QString::fromLatin1(v.value));
+    fdataset->SetField(QStringLiteral("TABLENAME"),
+                       LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_TABLE"),
+                                     QStringLiteral("New table")));
+    fdynform->SetDataSet(fdataset.get());
+    fdynform->ShowPage(QStringLiteral("SELECT_TABLETYPE"));
+    // The type decides whether there are details to show; the rule runs
+    // once the form took a change.
+    if (TGenericDataSet* local = fdynform->LocalFormData())
+        local->OnDataChange = [this](const QString&, const QString&, QString&) {
+            QTimer::singleShot(0, this, [this] { UpdateActions(); });
+        };
+    UpdateActions();
+    setFixedSize(fdynform->size());
+}
+
+int TFormTableWizard::ShowModal()
+{
+    InitValues();
+    if (QWidget* owner = parentWidget()) {
+        const QRect r = owner->frameGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    return ov::Prompts().runDialog(*this);
+}
+
+void TFormTableWizard::takeValues()
+{
+    if (TGenericDataSet* local = fdynform->LocalFormData())
+        fdataset->Assign(local);
+}
+
+int TFormTableWizard::fieldAsInt(const char* key) const
+{
+    return StrToIntZero(fdataset->GetField(QString::fromLatin1(key), QString()).trimmed());
+}
+
+bool TFormTableWizard::MakeRectTable()
+{
+    takeValues();
+    const int h = fieldAsInt("HORZ_SEATCOUNT");
+    const int v = fieldAsInt("VERT_SEATCOUNT");
+    // h cells along the top and bottom, v along the ends, a seat at each.
+    TOV_Table* table = TableFactory().CreateRectTable(v, h, v, h, v, h, QString::fromLatin1(kTableStyle), 0, 0, false);
+    return placeTable(table, false, QString());
+}
+
+bool TFormTableWizard::MakeLTable()
+{
+    takeValues();
+    TOV_Table* table = TableFactory().CreateLTable(fieldAsInt("HORZ_SEATCOUNT"), fieldAsInt("VERT_SEATCOUNT"),
+                                                   fieldAsInt("HORZ_TABLEWIDTH"), fieldAsInt("VERT_TABLEWIDTH"),
+                                                   QString::fromLatin1(kTableStyle), 0, 0, false);
+    return placeTable(table, true, fdataset->GetField(QStringLiteral("TABLENAME"), QString()));
+}
+
+bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QString& caption)
+{
+    std::unique_ptr<TOV_Object> owned(table);
+    if (!owned)
+        return false;
+    owned->MoveAbsolute(kTablePos, kTablePos);
+    TRoomWindow* window = newRoomWindow(ownWindow);
+    if (!window || !AddTableToRoomWindow(*window, owned.get()))
+        return false;
+    FCreatedTable = owned.release();
+    FCreatedRoom = window->Room();
+    FCreatedWindow = window;
+    FRefs.Follow(FCreatedRoom);
+    if (ownWindow && !caption.trimmed().isEmpty())
+        window->SetCaption(caption);
+    return true;
+}
+
+TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow)
+{
+    TOVMainForm* mf = MainForm();
+    TEventDataset* event = mf ? mf->FEventData() : nullptr;
+    if (!event)
+        return nullptr;
+    TOV_Group* room = nullptr;
+    try {
+        room = event->RoomList()->AddRoom(LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"),
+                                                        QStringLiteral("NEW_ROOM"), QStringLiteral("New Room")));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!room)
+        return nullptr;
+    mf->SetEModified(true);
+    TRoomWindow* window = ownWindow ? nullptr : ContextRoomWindow();
+    if (!window) {
+        const TViewmode mode = ContextRoomWindow() ? ContextRoomWindow()->Viewmode() : vmRoomDesigner;
+        window = new TRoomWindow(mode, false);
+        window->setObjectName(QStringLiteral("ROOMDESIGNER"));
+    }
+    room->SetView(window);
+    UpdateRoomLists();
+    mf->UpdateRoomLists();
+    mf->ShowDockPanel(nullptr, true, window);
+    return window;
+}
+
+bool AddTableToRoomWindow(TRoomWindow& window, TOV_Object* table)
+{
+    TOV_Group* room = window.Room();
+    if (!room || !table || table->EParent())
+        return false;
+    const int tables = room->TableCount();
+    room->AddChild(table);
+    if (table->IsTable())
+        table->SetTableIdx(tables);
+    room->AdjustSize();
+    room->TreeChange();
+    if (TRoomCanvas* canvas = window.Canvas())
+        canvas->FitSize();
+    room->InvalidateViews();
+    return true;
+}
+
+void ShowTableWizard(QWidget* parent)
+{
+    TFormTableWizard wizard(parent);
+    wizard.ShowModal();
+}

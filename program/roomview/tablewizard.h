@@ -1,0 +1,85 @@
+#pragma once
+// The table wizard: a small modal dialog that builds one table from a few
+// numbers and puts it into the open event. The first page picks the table
+// type, the type's page ("<TYPE>_DATA") takes the seat counts; confirming
+// builds the table through the table factory in a new room of its own and
+// shows that room in a room window. The dialog's body is the form
+// definition "TABLEWIZ", whose buttons name the wizard's actions.
+//
+// The new room is named like every new room (DEFAULT_DESCRIPTIONS,
+// NEW_ROOM). An L-shaped table gets a room window of its own, captioned
+// with the name typed for it; it is never handed to a window without a
+// room. The objects the wizard made are held through their room's removal
+// notices, so a window that removes them leaves the wizard nothing stale.
+
+#include "rooms/roomobjectrefs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class TGenericDataSet;
+class TOV_Group;
+class TOV_Object;
+class TRoomWindow;
+class TdynamicFrame;
+
+class TFormTableWizard : public QDialog {
+public:
+    explicit TFormTableWizard(QWidget* parent = nullptr);
+    ~TFormTableWizard() override;
+
+    // The wizard's values at their start, bound to the form, and the
+    // dialog's size taken from the form.
+    void InitValues();
+    // InitValues, then the dialog modally (through the prompt service),
+    // centred on its parent; the dialog's result.
+    int ShowModal();
+
+    TdynamicFrame* Frame() const { return fdynform; }
+    TGenericDataSet* DataSet() const { return fdataset.get(); }
+    // The wizard's action of that name (letter case ignored), or nullptr.
+    QAction* FindAction(const QString& name) const;
+    // Runs the actions' enabled rules.
+    void UpdateActions();
+
+    // TABLEWIZARD_MAKERECTTABLE and TABLEWIZARD_MAKELTABLE without closing
+    // the dialog; true when the table stands in its new room.
+    bool MakeRectTable();
+    bool MakeLTable();
+
+    // What the last build made: nullptr before, and once it went.
+    TOV_Group* CreatedRoom() const { return FCreatedRoom; }
+    TOV_Object* CreatedTable() const { return FCreatedTable; }
+    TRoomWindow* CreatedWindow() const { return FCreatedWindow.data(); }
+
+private:
+    QAction* addAction(const char* name, std::function<void()> run);
+    int fieldAsInt(const char* key) const;
+    // The local values of the form copied into the wizard's data set.
+    void takeValues();
+    // A new room of the open event for the table (nullptr without event);
+    // `ownWindow` opens it in a new room window, otherwise in the room
+    // window used last (a new one when there is none).
+    TRoomWindow* newRoomWindow(bool ownWindow);
+    bool placeTable(TOV_Object* table, bool ownWindow, const QString& caption);
+
+    TdynamicFrame* fdynform = nullptr;
+    std::unique_ptr<TGenericDataSet> fdataset;
+    QList<QAction*> TableWizardActions;
+    TOV_Group* FCreatedRoom = nullptr;
+    TOV_Object* FCreatedTable = nullptr;
+    QPointer<TRoomWindow> FCreatedWindow;
+    TRoomObjectRefs FRefs;
+};
+
+// Adds `table` (no parent yet) to the room the window shows: the room
+// takes it as its child, grows to hold it, and the canvas follows. False
+// (nothing done, the caller keeps the table) when the window shows no room.
+bool AddTableToRoomWindow(TRoomWindow& window, TOV_Object* table);
+
+// ADDTABLE: a new wizard over `parent`, shown modally.
+void ShowTableWizard(QWidget* parent);
