@@ -7,7 +7,7 @@
 #include "event/personlist.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
-#include "foundation/ovmenus.h"
+#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "platform/prompts.h"

@@ -6,7 +6,7 @@
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
-#include "foundation/ovmenus.h"
+#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
