@@ -28,6 +28,11 @@ bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests);
 // decides whether the dragged guests are accepted, `drop` takes them.
 void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
                       std::function<void(const QList<TOV_Guest*>&)> drop);
+// The same for any drag of the program's windows, and for role drags.
+void AcceptDrops(QWidget* target, std::function<bool(const QMimeData*)> over,
+                 std::function<void(const QMimeData*)> drop);
+void AcceptRoleDrops(QWidget* target, std::function<bool(const TRoleDragObject&)> over,
+                     std::function<void(const TRoleDragObject&)> drop);
 
 class TFormField_GuestList : public TFormField {
 public:
