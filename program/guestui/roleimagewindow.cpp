@@ -469,6 +469,7 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
             TGenericDataSet* values = renderArea ? renderArea->GetFormDataset() : nullptr;
             if (!values)
                 return;
+            g.fillRect(QRect(rect.topLeft() + QPoint(9, 9), QSize(FaceCellSize, FaceCellSize)), Qt::white);
             QVector<int> variants;
             for (int i = 1; i <= FaceLayerCount; ++i)
                 variants << values->GetField(TrackField(i)).trimmed().toInt();

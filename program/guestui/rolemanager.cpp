@@ -20,13 +20,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
@@ -492,8 +493,15 @@ void TFrameRoleTree::AddNewRole()
     RoleListTreeView->setCurrentItem(node);
     node->setSelected(true);
     MarkModified();
-    if (FManager->SetRole(role, true))
+    if (FManager->SetRole(role, true)) {
         FManager->RoleDataFrame()->Activate();
+        // The generated name is there to be typed over.
+        if (TFormField* name = FManager->RoleDataFrame()->GetField(QStringLiteral("ROLENAME")))
+            if (auto* edit = qobject_cast<QLineEdit*>(name->GetWinControl())) {
+                edit->setFocus();
+                edit->selectAll();
+            }
+    }
     updateStatus();
 }
 
@@ -597,8 +605,8 @@ void TFrameRoleTree::dropRoles(TRoleDragObject* drag, TRoleTreeItem* target, boo
     QList<TOV_Role*> oldParents;
     QList<QPersistentModelIndex> oldNodes;
     for (int i = 0; i < drag->Roles().size(); ++i) {
-        TRoleTreeItem* node =
-            i < drag->DraggedNodes().size() ? RoleListTreeView->nodeAt(drag->DraggedNodes()[i]) : nullptr;
+        TRoleTreeItem* node = i < drag->DraggedNodes().size() ? RoleListTreeView->nodeAt(drag->DraggedNodes()[i])
+                                                              : nullptr;
         oldParents << (node ? parentRoleOf(node) : nullptr);
         oldNodes << (node ? drag->DraggedNodes()[i] : QPersistentModelIndex());
     }

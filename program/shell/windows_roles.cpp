@@ -1,5 +1,7 @@
 #include "shell/windows_roles.h"
 
+#include "event/role.h"
+#include "foundation/listchangeevent.h"
 #include "guestui/facefactory.h"
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
@@ -60,10 +62,31 @@ TRoleWindows::TRoleWindows(TOVMainWindow& mainWindow, QWidget* parent) : TDockab
     // The menus are built before the tool windows: again, with these
     // commands in them.
     FMainWindow.ApplyLanguage();
+    // The program's own roles show their names in the user's language; an
+    // opened event brings its roles (the role list message follows).
+    TranslateRoles();
+    FMainWindow.AddRoleListChangeListener(this);
+}
+
+void TRoleWindows::TranslateRoles()
+{
+    if (TRoleConfig* roles = FMainWindow.RoleConfig())
+        roles->UpdateUIL();
+}
+
+bool TRoleWindows::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLELIST_CHANGED)
+            TranslateRoles();
+        return true;
+    }
+    return TDockableForm::event(e);
 }
 
 TRoleWindows::~TRoleWindows()
 {
+    FMainWindow.RemoveRoleListChangeListener(this);
     delete FRoleManager.data();
     delete FRoleImages.data();
     FreeFaceBuilder();
@@ -87,6 +110,7 @@ bool TRoleWindows::ReleaseEvent() { return !FRoleManager || FRoleManager->SetRol
 
 void TRoleWindows::UpdateFormUIL()
 {
+    TranslateRoles();
     if (FRoleManager)
         FRoleManager->UpdateFormUIL();
     if (FRoleImages)

@@ -33,7 +33,11 @@ public:
 
     void UpdateFormUIL() override;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void TranslateRoles();
     TOVMainWindow& FMainWindow;
     QPointer<TRoleManagerWindow> FRoleManager;
     QPointer<TFormImageSelection> FRoleImages;
