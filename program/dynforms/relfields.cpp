@@ -143,6 +143,15 @@ void AcceptRoleDrops(QWidget* target, std::function<bool(const TRoleDragObject&)
         });
 }
 
+QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role)
+{
+    if (!view || !role)
+        return nullptr;
+    auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), view);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
+    return item;
+}
+
 // ---- Guest list ---------------------------------------------------------------------------------
 
 void TFormField_GuestList::Instantiate()
@@ -281,12 +290,8 @@ void TFormField_RoleList::rebuild()
     if (!fControl)
         return;
     fControl->clear();
-    for (const auto& [id, role] : fContents) {
-        if (!role)
-            continue;
-        auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), fControl);
-        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
-    }
+    for (const auto& [id, role] : fContents)
+        AddRoleListViewItem(fControl, role);
 }
 
 QWidget* TFormField_RoleList::GetWinControl() { return fControl; }

@@ -202,8 +202,14 @@ QAction* TFrameImageSelection::Action(const QString& name) const
 bool TFrameImageSelection::event(QEvent* e)
 {
     if (e->type() == ListChangeEvent::type()) {
-        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLEIMAGES_CHANGED)
-            UpdateImageList();
+        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLEIMAGES_CHANGED) {
+            // Not under an item that is being renamed: the list is made
+            // anew once the rename is over.
+            if (FRenaming)
+                QMetaObject::invokeMethod(this, &TFrameImageSelection::UpdateImageList, Qt::QueuedConnection);
+            else
+                UpdateImageList();
+        }
         return true;
     }
     return QWidget::event(e);
@@ -318,7 +324,10 @@ void TFrameImageSelection::itemRenamed(QListWidgetItem* item)
         return;
     }
     const QString entered = name;
-    if (!image->SetNewName(name)) {
+    FRenaming = true;
+    const bool renamed = image->SetNewName(name);
+    FRenaming = false;
+    if (!renamed) {
         const QSignalBlocker block(ImageSelListView);
         item->setText(image->GetDisplayName());
         ShowInfoMessage(QStringLiteral("NAME_ALREADY_EXISTS"), {entered});

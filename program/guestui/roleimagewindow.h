@@ -70,6 +70,7 @@ private:
     QActionGroup* FViews = nullptr;
     QString FViewStyle = QStringLiteral("IMAGESEL_VIEW_ICONS");
     bool FFilling = false;
+    bool FRenaming = false;
 };
 
 class TFormImageSelection : public TDockableForm {

@@ -218,4 +218,61 @@ TEST_F(FaceTest, ImportingAFileTwiceKeepsBothUnderTheirOwnNames)
     EXPECT_EQ(roles->GetRoleImageByName("broken"), nullptr);
 }
 
+TEST_F(FaceTest, UserPicturesAreRenamedInPlaceAndDeleted)
+{
+    openSample();
+    TRoleConfig* roles = programRoles();
+    TOV_RoleImageList* images = roles->RoleImageList();
+    QImage blue(60, 60, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    TOV_RoleImage* mine = images->AddImage(images->GetNextImageId(), ritFile, blue, "blue.png", "Blue");
+    TOV_RoleImage* other = images->AddImage(images->GetNextImageId(), ritFile, blue, "sky.png", "Sky");
+    const int id = mine->ImageId();
+    TFormImageSelection pictures;
+    pictures.show();
+    TFrameImageSelection* frame = pictures.Frame();
+    auto itemOf = [&](int imageId) -> QListWidgetItem* {
+        for (int i = 0; i < frame->ListView()->count(); ++i)
+            if (frame->ListView()->item(i)->data(Qt::UserRole).toInt() == imageId)
+                return frame->ListView()->item(i);
+        return nullptr;
+    };
+    ASSERT_NE(itemOf(id), nullptr);
+    EXPECT_TRUE(itemOf(id)->flags() & Qt::ItemIsEditable);
+
+    // A name another picture has is refused: the caption comes back.
+    itemOf(id)->setText("Sky");
+    EXPECT_EQ(mine->ImageName(), "Blue");
+    ASSERT_NE(itemOf(id), nullptr);
+    EXPECT_EQ(itemOf(id)->text(), "Blue");
+    ASSERT_EQ(prompts.messages().size(), 1);
+    itemOf(id)->setText("Navy");
+    EXPECT_EQ(mine->ImageName(), "Navy");
+    QApplication::processEvents();
+    ASSERT_NE(itemOf(id), nullptr);
+    Q_UNUSED(other);
+
+    // Deleting asks (No keeps it).
+    frame->ListView()->setCurrentItem(itemOf(id));
+    ASSERT_TRUE(frame->Action("DELETE_IMAGE")->isEnabled());
+    prompts.queueMessage(ov::mrNo);
+    frame->Action("DELETE_IMAGE")->trigger();
+    EXPECT_NE(images->GetImageByID(id), nullptr);
+    prompts.queueMessage(ov::mrYes);
+    frame->Action("DELETE_IMAGE")->trigger();
+    EXPECT_EQ(images->GetImageByID(id), nullptr);
+    EXPECT_EQ(itemOf(id), nullptr);
+    // Shipped pictures can be neither renamed nor deleted.
+    QListWidgetItem* shipped = nullptr;
+    for (int i = 0; i < frame->ListView()->count() && !shipped; ++i) {
+        const TOV_RoleImage* img = images->GetImageByID(frame->ListView()->item(i)->data(Qt::UserRole).toInt());
+        if (img && img->ImageType() == ritSystem)
+            shipped = frame->ListView()->item(i);
+    }
+    ASSERT_NE(shipped, nullptr);
+    frame->ListView()->setCurrentItem(shipped);
+    EXPECT_FALSE(frame->Action("DELETE_IMAGE")->isEnabled());
+    EXPECT_FALSE(shipped->flags() & Qt::ItemIsEditable);
+}
+
 } // namespace

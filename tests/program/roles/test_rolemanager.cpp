@@ -301,6 +301,16 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
     prompts.queueFiles(std::nullopt);
     tree->Action("LOAD_ROLES")->trigger();
     EXPECT_NE(roles->FindRoleByName("B"), nullptr);
+
+    // Saved and loaded back, the roles stay as they are.
+    const QString saved = docsDir.filePath("mine.rol");
+    prompts.queueFiles(QStringList{saved});
+    tree->Action("SAVE_ROLES")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    prompts.queueFiles(QStringList{saved});
+    tree->Action("LOAD_ROLES")->trigger();
+    ASSERT_NE(roles->FindRoleByName("A"), nullptr);
+    EXPECT_EQ(roles->FindRoleByName("A")->MemberRoles(), "301");
 }
 
 TEST_F(RoleManagerTest, ARemovedRolesIdIsNotGivenAgainWhileAGuestOrSeatNamesIt)
