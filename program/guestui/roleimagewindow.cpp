@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,10 +177,10 @@ void TFrameImageSelection::createActions()
     add("IMPORT_IMAGE", [this] { ImportImages(); });
     add("DELETE_IMAGE", [this] { DeleteImage(); });
     add("EDIT_IMAGE", [this] { EditImage(); });
-    // The tool button's drop-down menu (from the menu definitions) offers
-    // building and importing.
-    add("ADD_IMAGE", {});
-    add("IMAGESEL_VIEWSTYLE", {});
+    // The tool buttons open their drop-down menus (from the menu
+    // definitions): building and importing, the views.
+    add("ADD_IMAGE", [this] { showButtonMenu(QStringLiteral("ADD_IMAGE")); });
+    add("IMAGESEL_VIEWSTYLE", [this] { showButtonMenu(QStringLiteral("IMAGESEL_VIEWSTYLE")); });
     FViews = new QActionGroup(this);
     for (const char* view :
          {"IMAGESEL_VIEW_ICONS", "IMAGESEL_VIEW_LARGEICONS", "IMAGESEL_VIEW_LIST", "IMAGESEL_VIEW_DETAILS"}) {
@@ -189,6 +190,14 @@ void TFrameImageSelection::createActions()
         FViews->addAction(a);
     }
     TranslateRoleWindowActions(ActionList1);
+}
+
+void TFrameImageSelection::showButtonMenu(const QString& name)
+{
+    QAction* action = Action(name);
+    for (QToolBar* bar : {ToolBar1, Toolbar2})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && button->menu())
+            button->showMenu();
 }
 
 QAction* TFrameImageSelection::Action(const QString& name) const
@@ -478,7 +487,7 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
             TGenericDataSet* values = renderArea ? renderArea->GetFormDataset() : nullptr;
             if (!values)
                 return;
-            g.fillRect(QRect(rect.topLeft() + QPoint(9, 9), QSize(FaceCellSize, FaceCellSize)), Qt::white);
+            g.fillRect(rect, Qt::white);
             QVector<int> variants;
             for (int i = 1; i <= FaceLayerCount; ++i)
                 variants << values->GetField(TrackField(i)).trimmed().toInt();

@@ -59,6 +59,7 @@ protected:
 
 private:
     void createActions();
+    void showButtonMenu(const QString& name);
     void itemRenamed(QListWidgetItem* item);
     void applyViewStyle();
 

@@ -161,6 +161,22 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
     EXPECT_TRUE(DragAlongPath(&host, *data, PathOf(from, onRole)));
     EXPECT_EQ(role->ImageID(), face->ImageId());
 
+    // Onto the picture field of the role being edited.
+    TOV_Role* withField = roles->FindRoleByID(12);
+    ASSERT_NE(withField, nullptr);
+    ASSERT_TRUE(mgr->SetRole(withField, true));
+    QWidget* imageField = mgr->RoleDataFrame()->GetField("IMAGE")->GetWinControl();
+    ASSERT_NE(imageField, nullptr);
+    QApplication::processEvents();
+    // Its part in view (the role form may be wider than its panel).
+    const QPoint onField = imageField->mapTo(&host, imageField->visibleRegion().boundingRect().center());
+    ASSERT_EQ(host.childAt(onField), imageField);
+    EXPECT_TRUE(DragAlongPath(&host, *data, PathOf(from, onField)));
+    EXPECT_EQ(mgr->RoleDataFrame()->LocalFormData()->GetField("IMAGE"), QString::number(face->ImageId()));
+    EXPECT_TRUE(mgr->RoleDataFrame()->IsModified());
+    mgr->RoleDataFrame()->ApplyData()->trigger();
+    EXPECT_EQ(withField->ImageID(), face->ImageId());
+
     // And onto a guest of the list: the guest's own picture.
     TOV_Guest* guest = ev->GuestList()->GuestAt(0);
     list->SelectGuest(guest, false, true);

@@ -72,6 +72,7 @@ protected:
 TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
 {
     openSample();
+    programRoles()->UpdateRoleTranslations();
     TRoleManagerWindow mgr;
     mgr.resize(620, 380);
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
