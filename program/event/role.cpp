@@ -126,6 +126,27 @@ void ForEachCycleEdge(const TOV_RoleList& list, F f)
     }
 }
 
+// The groups' roles stay when the other roles are read anew (reset, role
+// file): they belong below the new root as they did below the old one.
+void ReattachGroupRoles(TOV_RoleList& list)
+{
+    TOV_Role* root = list.FindRoleByID(0);
+    if (!root)
+        return;
+    bool added = false;
+    for (int i = 0; i < list.count(); ++i) {
+        TOV_Role* r = list.RoleAt(i);
+        if (r->RoleType() == rtGuestGroupRole && !HugeBitsetContains(root->SubRoles(), r->RoleID())) {
+            root->AddMemberRole(r->RoleID());
+            added = true;
+        }
+    }
+    if (added) {
+        list.UpdateParentRoles();
+        list.UpdateCompatRoles();
+    }
+}
+
 // Each role's index in `order`.
 QHash<const TOV_Role*, int> PositionsIn(const std::vector<TOV_Role*>& order)
 {
@@ -883,6 +904,7 @@ void TRoleConfig::ResetRoleConfig()
         if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)
             FRoleList->DeleteAt(i);
     ReadSystemRoleConfigXML();
+    ReattachGroupRoles(*FRoleList);
 }
 
 void TRoleConfig::ResetRoleAndImageConfig()
@@ -929,6 +951,7 @@ bool TRoleConfig::LoadRoleConfig(const QString& configfile, QString* error)
             FRoleList->DeleteAt(i);
     FRoleImageList->Clear();
     ReadSystemRoleConfigXML(configfile);
+    ReattachGroupRoles(*FRoleList);
     UpdateRoleTranslations();
     FRoleImageList->NotifyRoleImageListChange();
     return true;

@@ -727,6 +727,7 @@ void TFrameRoleTree::LoadRoles()
     // Whether or not a file was read, the pictures and the tree are shown anew.
     roles->RoleImageList()->NotifyRoleImageListChange();
     FillCategoryRoleTree(roles);
+    roles->RoleList()->NotifyRoleListChange();
 }
 
 void TFrameRoleTree::ResetRoles()
@@ -737,9 +738,11 @@ void TFrameRoleTree::ResetRoles()
     if (AskYesNo(QStringLiteral("CONFIRM_RESET_ROLES"), {}, 1) == ov::mrNo)
         return;
     roles->ResetRoleConfig();
+    roles->UpdateUIL();
     StampRoleChange();
     MarkModified();
     FillCategoryRoleTree(roles);
+    roles->RoleList()->NotifyRoleListChange();
 }
 
 // ---------------------------------------------------------------------------

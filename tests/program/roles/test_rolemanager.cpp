@@ -298,7 +298,13 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
     prompts.queueFiles(QStringList{program("good.rol")});
     tree->Action("LOAD_ROLES")->trigger();
     EXPECT_NE(roles->FindRoleByName("A"), nullptr);
-    EXPECT_EQ(tree->Tree()->topLevelItemCount(), 1);
+    // The file's one top role, and the groups' roles, which stay.
+    int groupRoles = 0;
+    for (int i = 0; i < roles->RoleList()->count(); ++i)
+        if (roles->RoleList()->RoleAt(i)->RoleType() == rtGuestGroupRole)
+            ++groupRoles;
+    EXPECT_GT(groupRoles, 0);
+    EXPECT_EQ(tree->Tree()->topLevelItemCount(), 1 + groupRoles);
     prompts.queueFiles(std::nullopt);
     tree->Action("LOAD_ROLES")->trigger();
     EXPECT_NE(roles->FindRoleByName("B"), nullptr);
@@ -392,6 +398,27 @@ TEST_F(RoleManagerTest, TheGuestWindowAndTheRoleManagerOnTheSameRoles)
     EXPECT_EQ(guest->ERole(), 0);
     EXPECT_EQ(roles->FindRoleByID(id), nullptr);
     savePicture(host, "role_manager_with_guest_window.png");
+}
+
+TEST_F(RoleManagerTest, ResettingAsksFirstAndBringsBackTheProgramsRoles)
+{
+    openSample();
+    TRoleConfig* roles = programRoles();
+    TRoleManagerWindow mgr;
+    TFrameRoleTree* tree = mgr.RoleTreeFrame();
+    const int id = roles->AddNewRole(nullptr)->RoleID();
+    tree->FillCategoryRoleTree(roles);
+    const int nodes = tree->Tree()->topLevelItemCount();
+    prompts.queueMessage(ov::mrNo);
+    tree->Action("RESET_ROLES")->trigger();
+    EXPECT_NE(roles->FindRoleByID(id), nullptr);
+    EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes);
+    prompts.queueMessage(ov::mrYes);
+    tree->Action("RESET_ROLES")->trigger();
+    EXPECT_EQ(roles->FindRoleByID(id), nullptr);
+    ASSERT_NE(roles->FindRoleByID(11), nullptr);
+    EXPECT_EQ(roles->FindRoleByID(11)->DisplayName(), "Bride");
+    EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes - 1);
 }
 
 } // namespace
