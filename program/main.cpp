@@ -19,6 +19,7 @@
 #include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
+#include "shell/windows_roles.h"
 #include "shell/windows_roomview.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     RegisterRoomViewWindows();
     RegisterCardWindows();
     RegisterExchangeWindows();
+    RegisterRoleWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -4,10 +4,12 @@
 #include "dynforms/relfields.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "event/roleimage.h"
+#include "event/roleimagedrag.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
@@ -368,8 +370,16 @@ void TFormField_RoleCombo::registerListener(QObject* l)
         MainForm()->AddRoleListChangeListener(l);
 }
 
+void TFormField_RoleCombo::checkStamp()
+{
+    // Roles added, renamed or given pictures since the items were made.
+    if (RoleChangeStamp() != fBuiltStamp)
+        FListChanged = true;
+}
+
 void TFormField_RoleCombo::rebuild()
 {
+    fBuiltStamp = RoleChangeStamp();
     fControl->clear();
     addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")), nullptr,
             QIcon());
@@ -393,6 +403,7 @@ void TFormField_RoleCombo::SetData(const QString& value)
 {
     if (!fControl)
         return;
+    checkStamp();
     RebuildIfNeeded();
     TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
     TOV_Role* r = config && !value.isEmpty() ? config->FindRoleByID(value.trimmed().toInt()) : nullptr;
@@ -412,6 +423,25 @@ void TFormField_RoleCombo::ListMessage(int message)
         FListChanged = true;
 }
 
+void TFormField_RoleCombo::Instantiate()
+{
+    TObjectComboField::Instantiate();
+    // A role that goes leaves the list at once: its item must not outlive it.
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
+            for (int i = fControl->count() - 1; i >= 0; --i)
+                if (fControl->itemData(i).value<void*>() == gone) {
+                    const bool current = fControl->currentIndex() == i;
+                    fControl->removeItem(i);
+                    if (current)
+                        fControl->setCurrentIndex(0);
+                }
+        });
+    AcceptRoleDrops(
+        fControl, [this](const TRoleDragObject& drag) { return IsEnabled() && DragOver(drag); },
+        [this](const TRoleDragObject& drag) { DragDrop(drag); });
+}
+
 bool TFormField_RoleCombo::DragOver(const TRoleDragObject& drag) const
 {
     return drag.Roles().size() == 1 && drag.GuestGroups().isEmpty() && drag.Roles().front() &&
@@ -422,6 +452,7 @@ void TFormField_RoleCombo::DragDrop(const TRoleDragObject& drag)
 {
     if (drag.Roles().size() != 1 || !fControl)
         return;
+    checkStamp();
     RebuildIfNeeded();
     SelectObject(drag.Roles().front());
     DataChanged();
@@ -490,7 +521,33 @@ void TFormField_ImageCombo::Instantiate()
     };
     if (MainForm())
         MainForm()->AddRoleImageListChangeListener(fListener);
+    AcceptDrops(
+        fControl,
+        [this](const QMimeData* data) {
+            auto* drag = DragObjectAs<TRoleImageDragObject>(data);
+            return drag && IsEnabled() && DragOver(*drag);
+        },
+        [this](const QMimeData* data) {
+            if (auto* drag = DragObjectAs<TRoleImageDragObject>(data))
+                DragDrop(*drag);
+        });
     UpdateControlState();
+}
+
+bool TFormField_ImageCombo::DragOver(const TRoleImageDragObject& drag) const { return drag.DraggedImage() != nullptr; }
+
+void TFormField_ImageCombo::DragDrop(const TRoleImageDragObject& drag)
+{
+    if (!fControl)
+        return;
+    if (fListChanged)
+        Fill();
+    if (const TOV_RoleImage* image = drag.DraggedImage()) {
+        const int at = fControl->findText(QString::number(image->ImageId()));
+        if (at >= 0)
+            fControl->setCurrentIndex(at);
+    }
+    DataChanged();
 }
 
 void TFormField_ImageCombo::Fill()

@@ -19,6 +19,7 @@ class TOV_Guest;
 class TOV_GuestGroup;
 class TOV_Role;
 class TRoleDragObject;
+class TRoleImageDragObject;
 class TPickerListener;
 
 class TObjectComboField : public TFormField {
@@ -96,6 +97,8 @@ protected:
 class TFormField_RoleCombo : public TObjectComboField {
 public:
     using TObjectComboField::TObjectComboField;
+    // Takes role drags (of the role manager) as a choice.
+    void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("WINDOW_ROLEMANAGER"); }
@@ -107,6 +110,10 @@ public:
 protected:
     void rebuild() override;
     void registerListener(QObject* l) override;
+
+private:
+    void checkStamp();
+    qint64 fBuiltStamp = -1;
 };
 
 // The role images of guests or of groups; the value is the image id.
@@ -127,6 +134,10 @@ public:
     void Fill();
     // Delete: no image.
     void ClearSelection();
+    // A dragged role picture (of the role pictures window) becomes the
+    // choice when the list offers it.
+    bool DragOver(const TRoleImageDragObject& drag) const;
+    void DragDrop(const TRoleImageDragObject& drag);
 
     QComboBox* fControl = nullptr;
     TImageComboMode fMode = icmGuests;

@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
@@ -53,11 +54,11 @@ private:
     std::function<bool(int)> fn_;
 };
 
-// Hands the drags over a widget to a guest drop target.
-class GuestDropHook : public QObject {
+// Hands the drags over a widget to a drop target: `over` decides whether the
+// dragged data is accepted, `drop` takes it.
+class DropHook : public QObject {
 public:
-    GuestDropHook(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
-                  std::function<void(const QList<TOV_Guest*>&)> drop)
+    DropHook(QWidget* target, std::function<bool(const QMimeData*)> over, std::function<void(const QMimeData*)> drop)
         : QObject(target), over_(std::move(over)), drop_(std::move(drop))
     {
         target->setAcceptDrops(true);
@@ -69,8 +70,7 @@ public:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* d = static_cast<QDragMoveEvent*>(e);
-            QList<TOV_Guest*> guests;
-            if (GuestsOfDrag(d->mimeData(), guests) && over_(guests))
+            if (over_(d->mimeData()))
                 d->acceptProposedAction();
             else
                 d->ignore();
@@ -78,10 +78,9 @@ public:
         }
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(e);
-            QList<TOV_Guest*> guests;
-            if (GuestsOfDrag(d->mimeData(), guests) && over_(guests)) {
+            if (over_(d->mimeData())) {
                 d->acceptProposedAction();
-                drop_(guests);
+                drop_(d->mimeData());
             } else {
                 d->ignore();
             }
@@ -92,8 +91,8 @@ public:
     }
 
 private:
-    std::function<bool(const QList<TOV_Guest*>&)> over_;
-    std::function<void(const QList<TOV_Guest*>&)> drop_;
+    std::function<bool(const QMimeData*)> over_;
+    std::function<void(const QMimeData*)> drop_;
 };
 
 } // namespace
@@ -105,12 +104,52 @@ bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests)
     return drag != nullptr;
 }
 
-void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
-                      std::function<void(const QList<TOV_Guest*>&)> drop)
+void AcceptDrops(QWidget* target, std::function<bool(const QMimeData*)> over,
+                 std::function<void(const QMimeData*)> drop)
 {
     if (auto* view = qobject_cast<QAbstractScrollArea*>(target))
         target = view->viewport();
-    new GuestDropHook(target, std::move(over), std::move(drop));
+    new DropHook(target, std::move(over), std::move(drop));
+}
+
+void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
+                      std::function<void(const QList<TOV_Guest*>&)> drop)
+{
+    AcceptDrops(
+        target,
+        [over = std::move(over)](const QMimeData* data) {
+            QList<TOV_Guest*> guests;
+            return GuestsOfDrag(data, guests) && over(guests);
+        },
+        [drop = std::move(drop)](const QMimeData* data) {
+            QList<TOV_Guest*> guests;
+            if (GuestsOfDrag(data, guests))
+                drop(guests);
+        });
+}
+
+void AcceptRoleDrops(QWidget* target, std::function<bool(const TRoleDragObject&)> over,
+                     std::function<void(const TRoleDragObject&)> drop)
+{
+    AcceptDrops(
+        target,
+        [over = std::move(over)](const QMimeData* data) {
+            auto* roles = DragObjectAs<TRoleDragObject>(data);
+            return roles && over(*roles);
+        },
+        [drop = std::move(drop)](const QMimeData* data) {
+            if (auto* roles = DragObjectAs<TRoleDragObject>(data))
+                drop(*roles);
+        });
+}
+
+QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role)
+{
+    if (!view || !role)
+        return nullptr;
+    auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), view);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
+    return item;
 }
 
 // ---- Guest list ---------------------------------------------------------------------------------
@@ -203,6 +242,21 @@ void TFormField_RoleList::Instantiate()
         RemoveSelected();
         return true;
     });
+    AcceptRoleDrops(
+        fControl, [this](const TRoleDragObject& drag) { return DragOver(drag); },
+        [this](const TRoleDragObject& drag) { DragDrop(drag); });
+    // A listed role that goes leaves the list (its id stays in the value).
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
+            bool listed = false;
+            for (auto& e : fContents)
+                if (e.second == gone) {
+                    e.second = nullptr;
+                    listed = true;
+                }
+            if (listed)
+                rebuild();
+        });
     makeLabel();
     UpdateControlState();
 }
@@ -236,12 +290,8 @@ void TFormField_RoleList::rebuild()
     if (!fControl)
         return;
     fControl->clear();
-    for (const auto& [id, role] : fContents) {
-        if (!role)
-            continue;
-        auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), fControl);
-        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
-    }
+    for (const auto& [id, role] : fContents)
+        AddRoleListViewItem(fControl, role);
 }
 
 QWidget* TFormField_RoleList::GetWinControl() { return fControl; }

@@ -17,6 +17,7 @@
 class QListWidget;
 class QMimeData;
 class QSpinBox;
+class QListWidgetItem;
 class QTableWidget;
 class TOV_Guest;
 class TOV_Role;
@@ -28,6 +29,14 @@ bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests);
 // decides whether the dragged guests are accepted, `drop` takes them.
 void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
                       std::function<void(const QList<TOV_Guest*>&)> drop);
+// One item of a role list: the role's name and small picture, the role as
+// its data (Qt::UserRole); none for a missing role.
+QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role);
+// The same for any drag of the program's windows, and for role drags.
+void AcceptDrops(QWidget* target, std::function<bool(const QMimeData*)> over,
+                 std::function<void(const QMimeData*)> drop);
+void AcceptRoleDrops(QWidget* target, std::function<bool(const TRoleDragObject&)> over,
+                     std::function<void(const TRoleDragObject&)> drop);
 
 class TFormField_GuestList : public TFormField {
 public:

@@ -86,6 +86,67 @@ std::vector<TOV_Role*> RolesInPostOrder(TOV_Role* root)
     return order;
 }
 
+// Walks the member lists of every role of the list depth-first and calls
+// f(role, member) for each member entry that would close a cycle: a member
+// still on the walk, or the root role 0 as a member. f returns false to end
+// the walk. Iterative, so a deep file cannot exhaust the stack.
+template <class F>
+void ForEachCycleEdge(const TOV_RoleList& list, F f)
+{
+    QHash<const TOV_Role*, int> state; // 1 on the walk, 2 done
+    struct Item {
+        TOV_Role* role;
+        QList<TOV_Role*> members;
+        int next;
+    };
+    for (int i = 0; i < list.count(); ++i) {
+        TOV_Role* start = list.RoleAt(i);
+        if (state.contains(start))
+            continue;
+        std::vector<Item> stack;
+        stack.push_back({start, start->GetSubRoleList(), 0});
+        state.insert(start, 1);
+        while (!stack.empty()) {
+            Item& top = stack.back();
+            if (top.next < top.members.size()) {
+                TOV_Role* m = top.members[top.next++];
+                const int s = state.value(m, 0);
+                if (s == 1 || m->RoleID() == 0) {
+                    if (!f(top.role, m))
+                        return;
+                } else if (s == 0) {
+                    state.insert(m, 1);
+                    stack.push_back({m, m->GetSubRoleList(), 0});
+                }
+            } else {
+                state[top.role] = 2;
+                stack.pop_back();
+            }
+        }
+    }
+}
+
+// The groups' roles stay when the other roles are read anew (reset, role
+// file): they belong below the new root as they did below the old one.
+void ReattachGroupRoles(TOV_RoleList& list)
+{
+    TOV_Role* root = list.FindRoleByID(0);
+    if (!root)
+        return;
+    bool added = false;
+    for (int i = 0; i < list.count(); ++i) {
+        TOV_Role* r = list.RoleAt(i);
+        if (r->RoleType() == rtGuestGroupRole && !HugeBitsetContains(root->SubRoles(), r->RoleID())) {
+            root->AddMemberRole(r->RoleID());
+            added = true;
+        }
+    }
+    if (added) {
+        list.UpdateParentRoles();
+        list.UpdateCompatRoles();
+    }
+}
+
 // Each role's index in `order`.
 QHash<const TOV_Role*, int> PositionsIn(const std::vector<TOV_Role*>& order)
 {
@@ -470,6 +531,15 @@ int TOV_RoleList::NextFreeRoleId() const
     return -1;
 }
 
+void TOV_RoleList::ForgetInOpenEvent(const TOV_Role* role)
+{
+    // A role removed from the program's roles leaves the open event's seats
+    // and guests, so that no later role with its id inherits them.
+    if (!FSilent && !EventLoading() && FRoleConfig && FRoleConfig->IsProgramConfig())
+        if (IEventData* ev = OpenEvent())
+            ev->ForgetRole(role->FRoleId);
+}
+
 TOV_Role* TOV_RoleList::AddGroupRole(TOV_GuestGroup* group)
 {
     if (!group)
@@ -497,11 +567,7 @@ void TOV_RoleList::RemoveRole(TOV_Role* role)
     const int index = IndexOf(role);
     if (index < 0)
         return;
-    // A role removed from the program's roles leaves the open event's seats
-    // and guests, so that no later role with its id inherits them.
-    if (!FSilent && !EventLoading() && FRoleConfig && FRoleConfig->IsProgramConfig())
-        if (IEventData* ev = OpenEvent())
-            ev->ForgetRole(role->FRoleId);
+    ForgetInOpenEvent(role);
     for (const auto& r : FRoleColl)
         if (r.get() != role && HugeBitsetContains(r->FSubRoles, role->FRoleId))
             r->RemoveMemberRole(role->FRoleId);
@@ -781,39 +847,12 @@ void TRoleConfig::ResolveRoleConfig()
     // below itself) are dropped: the hierarchy walks need a tree without
     // cycles, and a file may hold anything.
     {
-        QHash<const TOV_Role*, int> state; // 1 on the walk, 2 done
-        for (int i = 0; i < FRoleList->count(); ++i) {
-            TOV_Role* start = FRoleList->RoleAt(i);
-            if (state.contains(start))
-                continue;
-            struct Item {
-                TOV_Role* role;
-                QList<TOV_Role*> members;
-                int next;
-            };
-            std::vector<Item> stack;
-            stack.push_back({start, start->GetSubRoleList(), 0});
-            state.insert(start, 1);
-            while (!stack.empty()) {
-                Item& top = stack.back();
-                if (top.next < top.members.size()) {
-                    TOV_Role* m = top.members[top.next++];
-                    const int s = state.value(m, 0);
-                    if (s == 1 || m->FRoleId == 0) {
-                        HugeBitsetExclude(top.role->FSubRoles, m->FRoleId);
-                        const QString key = QStringLiteral("ROLE_CYCLE_DROPPED %d %d");
-                        LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key,
-                                                 {top.role->FRoleId, m->FRoleId}));
-                    } else if (s == 0) {
-                        state.insert(m, 1);
-                        stack.push_back({m, m->GetSubRoleList(), 0});
-                    }
-                } else {
-                    state[top.role] = 2;
-                    stack.pop_back();
-                }
-            }
-        }
+        ForEachCycleEdge(*FRoleList, [](TOV_Role* role, TOV_Role* member) {
+            HugeBitsetExclude(role->FSubRoles, member->FRoleId);
+            const QString key = QStringLiteral("ROLE_CYCLE_DROPPED %d %d");
+            LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key, {role->FRoleId, member->FRoleId}));
+            return true;
+        });
         for (int i = 0; i < FRoleList->count(); ++i)
             HugeBitsetExclude(FRoleList->RoleAt(i)->FSubRoles, 0);
     }
@@ -850,8 +889,11 @@ void TRoleConfig::Cleanup()
 {
     FRoleList->UpdateParentRoles();
     for (int i = FRoleList->count() - 1; i >= 0; --i)
-        if (FRoleList->RoleAt(i)->FRefCount == 0)
+        if (FRoleList->RoleAt(i)->FRefCount == 0) {
+            // Freed because no role lists it any more: the user removed it.
+            FRoleList->ForgetInOpenEvent(FRoleList->RoleAt(i));
             FRoleList->DeleteAt(i);
+        }
 }
 
 void TRoleConfig::Clear() { FRoleList->Clear(); }
@@ -862,6 +904,7 @@ void TRoleConfig::ResetRoleConfig()
         if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)
             FRoleList->DeleteAt(i);
     ReadSystemRoleConfigXML();
+    ReattachGroupRoles(*FRoleList);
 }
 
 void TRoleConfig::ResetRoleAndImageConfig()
@@ -873,15 +916,45 @@ void TRoleConfig::ResetRoleAndImageConfig()
     FRoleImageList->NotifyRoleImageListChange();
 }
 
-void TRoleConfig::LoadRoleConfig(const QString& configfile)
+bool TRoleConfig::HasMemberCycle() const
 {
+    bool cycle = false;
+    ForEachCycleEdge(*FRoleList, [&cycle](TOV_Role*, TOV_Role*) {
+        cycle = true;
+        return false;
+    });
+    return cycle;
+}
+
+bool TRoleConfig::LoadRoleConfig(const QString& configfile, QString* error)
+{
+    // The file is read into a scratch configuration first: a file that does
+    // not parse, or whose member lists form a cycle, changes nothing.
+    {
+        TRoleConfig scratch(false);
+        scratch.RoleList()->SetSilent(true);
+        QString why;
+        if (!scratch.ParseRoleFile(configfile, &why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        if (scratch.HasMemberCycle()) {
+            if (error)
+                *error = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("ROLE_FILE_CYCLE"),
+                                       QStringLiteral("ROLE_FILE_CYCLE"));
+            return false;
+        }
+    }
     for (int i = FRoleList->count() - 1; i >= 0; --i)
         if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)
             FRoleList->DeleteAt(i);
     FRoleImageList->Clear();
     ReadSystemRoleConfigXML(configfile);
+    ReattachGroupRoles(*FRoleList);
     UpdateRoleTranslations();
     FRoleImageList->NotifyRoleImageListChange();
+    return true;
 }
 
 void TRoleConfig::TakeOver(TRoleConfig& staged, const void* eventOwner)
@@ -928,6 +1001,17 @@ std::unique_ptr<TRoleDragObject> TRoleDragObject::CreateEmpty()
 void TRoleDragObject::AddRole(TOV_Role* role) { FDraggedRoles << role; }
 
 void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup) { FDraggedGuestGroups << guestgroup; }
+
+void TRoleDragObject::AddRoleTreeNode(const QPersistentModelIndex& node, TOV_Role* role, TOV_GuestGroup* group)
+{
+    if (role)
+        AddRole(role);
+    else if (group)
+        AddGuestGroup(group);
+    else
+        return;
+    FDraggedNodes << node;
+}
 
 TOV_Role* TRoleDragObject::Role() const { return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr; }
 

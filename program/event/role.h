@@ -21,6 +21,7 @@
 #include "rooms/eventservices.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <cstdint>
@@ -196,6 +197,9 @@ private:
     friend class TOV_Role;
     friend class TRoleConfig;
 
+    // Clears the role's id from the open event's seats and guests when the
+    // program's roles lose it (not while an event is read, not when silent).
+    void ForgetInOpenEvent(const TOV_Role* role);
     // Takes the role out of the three maps (only entries that map to it).
     void Unregister(TOV_Role* role);
     void DeleteAt(int index);
@@ -265,7 +269,16 @@ public:
     // completely changes nothing (warning logged); a missing file neither.
     // ResolveRoleConfig follows in every case. False when not read.
     bool ReadSystemRoleConfigXML(const QString& configfile);
-    void LoadRoleConfig(const QString& configfile);
+    // Reads a roles file into this configuration without resolving it;
+    // false with the reason (logged too) when it is missing or refused.
+    bool ParseRoleFile(const QString& configfile, QString* error);
+    // Replaces the roles (all but group roles) and images by those of a role
+    // file. A file that cannot be read or parsed, or whose member lists form
+    // a cycle, is refused and changes nothing: false with the reason.
+    bool LoadRoleConfig(const QString& configfile, QString* error = nullptr);
+    // True when some member list leads back to a role on its own path (or
+    // names the root role 0).
+    bool HasMemberCycle() const;
     // Writes a role file atomically; throws EInOutError.
     void SaveRoleConfig(const QString& configfile);
     // The role part of an event file: user images, then all roles.
@@ -312,6 +325,11 @@ public:
 
     void AddRole(TOV_Role* role);
     void AddGuestGroup(TOV_GuestGroup* guestgroup);
+    // A node of the role tree: its role (or, for a group's node, its group)
+    // and the node, so that a move knows where the role was dragged from.
+    void AddRoleTreeNode(const QPersistentModelIndex& node, TOV_Role* role, TOV_GuestGroup* group);
+    // The dragged nodes in the order they were added (one per role or group).
+    const QList<QPersistentModelIndex>& DraggedNodes() const { return FDraggedNodes; }
     // The one dragged role, else nullptr.
     TOV_Role* Role() const;
     const QList<TOV_Role*>& Roles() const { return FDraggedRoles; }
@@ -335,5 +353,6 @@ private:
     TRoleDragObject() = default;
     QList<TOV_Role*> FDraggedRoles;
     QList<TOV_GuestGroup*> FDraggedGuestGroups;
+    QList<QPersistentModelIndex> FDraggedNodes;
     int FDragCursor = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -91,20 +92,31 @@ bool TRoleConfig::ReadSystemRoleConfigXML()
     return ReadSystemRoleConfigXML(ConfigFilePath(QStringLiteral("roles_pro.xml")));
 }
 
+bool TRoleConfig::ParseRoleFile(const QString& configfile, QString* error)
+{
+    if (!ov::IsRegularFileWithin(configfile, MaxRolesFileSize)) {
+        if (error)
+            *error = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("ROLE_FILE_UNREADABLE"),
+                                      QStringLiteral("ROLE_FILE_UNREADABLE %s"), {configfile});
+        return false;
+    }
+    QFile f(configfile);
+    QString why;
+    const bool read = f.open(QIODevice::ReadOnly) && ParseRoleConfigXml(this, f.readAll(), &why);
+    if (!read) {
+        if (why.isEmpty())
+            why = f.errorString();
+        const QString key = QStringLiteral("ROLE_FILE_ERROR %s %s");
+        LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key, {configfile, why}));
+        if (error)
+            *error = why;
+    }
+    return read;
+}
+
 bool TRoleConfig::ReadSystemRoleConfigXML(const QString& configfile)
 {
-    bool read = false;
-    if (ov::IsRegularFileWithin(configfile, MaxRolesFileSize)) {
-        QFile f(configfile);
-        if (f.open(QIODevice::ReadOnly)) {
-            QString error;
-            read = ParseRoleConfigXml(this, f.readAll(), &error);
-            if (!read) {
-                const QString key = QStringLiteral("ROLE_FILE_ERROR %s %s");
-                LogText(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key, {configfile, error}));
-            }
-        }
-    }
+    const bool read = QFileInfo::exists(configfile) && ParseRoleFile(configfile, nullptr);
     ResolveRoleConfig();
     return read;
 }

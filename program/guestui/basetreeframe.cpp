@@ -1,5 +1,6 @@
 #include "guestui/basetreeframe.h"
 
+#include "event/roleimagedrag.h"
 #include "roomview/dragpicture.h"
 
 #include "guestui/fieldselection.h"
@@ -114,7 +115,8 @@ Qt::ItemFlags TTreeNodeModel::flags(const QModelIndex& index) const
 
 QStringList TTreeNodeModel::mimeTypes() const
 {
-    return {QString::fromLatin1(MimeGuests), QString::fromLatin1(MimeDBEntries), QString::fromLatin1(MimeRoles)};
+    return {QString::fromLatin1(MimeGuests), QString::fromLatin1(MimeDBEntries), QString::fromLatin1(MimeRoles),
+            QString::fromLatin1(MimeRoleImage)};
 }
 
 QMimeData* TTreeNodeModel::mimeData(const QModelIndexList& indexes) const

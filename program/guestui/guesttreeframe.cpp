@@ -6,6 +6,7 @@
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "event/roleimagedrag.h"
 #include "event/seating.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
@@ -727,6 +728,9 @@ TOV_Role* DroppableRole(const TRoleDragObject* drag)
 
 bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode* target) const
 {
+    // A role picture goes onto the guest or group it is dropped on.
+    if (DragObjectAs<TRoleImageDragObject>(data))
+        return GuestOf(target) || GroupOf(target);
     if (auto* roles = DragObjectAs<TRoleDragObject>(data))
         return DroppableRole(roles) && GuestOf(target);
     // Database rows become guests wherever they are dropped.
@@ -735,6 +739,22 @@ bool TGuestTreeviewFrame::CanDropData(const QMimeData* data, TTreeNode* target) 
 
 bool TGuestTreeviewFrame::DropData(const QMimeData* data, TTreeNode* target)
 {
+    if (auto* image = DragObjectAs<TRoleImageDragObject>(data)) {
+        if (TOV_GuestGroup* group = GroupOf(target)) {
+            if (!image->DropOnGroup(group))
+                return false;
+            repaintTree();
+            return true;
+        }
+        TOV_Guest* guest = GuestOf(target);
+        const QList<TOV_Guest*> selected = SelectedGuests();
+        if (!guest || !image->DropOnGuests(guest, selected))
+            return false;
+        for (TOV_Guest* g : selected.contains(guest) ? selected : QList<TOV_Guest*>{guest})
+            UpdateGuest(g);
+        repaintTree();
+        return true;
+    }
     if (auto* roles = DragObjectAs<TRoleDragObject>(data)) {
         TOV_Guest* guest = GuestOf(target);
         if (!DroppableRole(roles) || !guest)

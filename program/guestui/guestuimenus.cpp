@@ -12,9 +12,7 @@
 
 #include <memory>
 
-namespace {
-
-TOV_MenuItem* MenuDefinition(const QString& id)
+TOV_MenuItem* ListMenuDefinition(const QString& id)
 {
     static std::unique_ptr<TOV_MenuList> menus;
     static QString readFrom;
@@ -32,6 +30,8 @@ TOV_MenuItem* MenuDefinition(const QString& id)
     return menus ? menus->GetItemById(id) : nullptr;
 }
 
+namespace {
+
 TActionLookup Lookup(TBaseTreeviewFrame* frame)
 {
     return [frame](const QString& name) -> QAction* {
@@ -46,12 +46,12 @@ TActionLookup Lookup(TBaseTreeviewFrame* frame)
 
 void BuildGuestUiMenu(QMenu* menu, const QString& id, TBaseTreeviewFrame* frame)
 {
-    if (TOV_MenuItem* def = MenuDefinition(id))
+    if (TOV_MenuItem* def = ListMenuDefinition(id))
         def->ConfigurePopupMenu(menu, Lookup(frame));
 }
 
 void BuildGuestUiToolBar(QToolBar* toolbar, const QString& id, TBaseTreeviewFrame* frame)
 {
-    if (TOV_MenuItem* def = MenuDefinition(id))
+    if (TOV_MenuItem* def = ListMenuDefinition(id))
         def->ConfigureToolbar(toolbar, Lookup(frame));
 }

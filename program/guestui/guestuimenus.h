@@ -8,6 +8,10 @@
 class QMenu;
 class QToolBar;
 class TBaseTreeviewFrame;
+class TOV_MenuItem;
+
+// The entry `id` of the lists' menu definitions, nullptr when missing.
+TOV_MenuItem* ListMenuDefinition(const QString& id);
 
 void BuildGuestUiMenu(QMenu* menu, const QString& id, TBaseTreeviewFrame* frame);
 void BuildGuestUiToolBar(QToolBar* toolbar, const QString& id, TBaseTreeviewFrame* frame);

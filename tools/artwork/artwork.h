@@ -51,5 +51,6 @@ void DrawSystemPictures(Output& out);
 void DrawShellPictures(Output& out);
 void DrawRolePictures(Output& out);
 void DrawObjectPictures(Output& out);
+void DrawFaceLayers(Output& out);
 
 } // namespace artwork

@@ -18,6 +18,7 @@ int main(int argc, char* argv[])
     artwork::DrawShellPictures(out);
     artwork::DrawRolePictures(out);
     artwork::DrawObjectPictures(out);
+    artwork::DrawFaceLayers(out);
     std::printf("ov_artwork: %d pictures written, %d failed\n", out.Written(), out.Failed());
     return out.Failed() == 0 ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 
 #include "eventtestenv.h"
 
+#include "event/personlist.h"
+#include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
+#include "rooms/seat.h"
 
 namespace {
 
@@ -275,6 +278,54 @@ TEST_F(RoleTest, ShippedSystemRolesAreTranslatedAndResolved)
     EXPECT_TRUE(sys->FindRoleByID(0)->IsCompatible(guest(62)));
     EXPECT_EQ(sys->FindRoleByID(62)->RefCount(), 1);
     EXPECT_NE(sys->RoleImageList()->GetImageByID(205), nullptr);
+}
+
+TEST_F(RoleTest, LoadingARoleFileWhoseMembersFormACycleIsRefusedAndChangesNothing)
+{
+    chain();
+    const QByteArray head = "<orvanel-roles><role-config><role id=\"0\" name=\"All\"><member-role id=\"300\"/></role>";
+    WriteFile(program("cycle.rol"),
+              head +
+                  "<role id=\"300\" name=\"A\"><member-role id=\"301\"/></role>"
+                  "<role id=\"301\" name=\"B\"><member-role id=\"300\"/></role>"
+                  "</role-config></orvanel-roles>");
+    WriteFile(program("good.rol"),
+              head +
+                  "<role id=\"300\" name=\"A\"><member-role id=\"301\"/></role>"
+                  "<role id=\"301\" name=\"B\"/></role-config></orvanel-roles>");
+    for (const char* refused : {"cycle.rol", "missing.rol"}) {
+        QString error;
+        EXPECT_FALSE(rc.LoadRoleConfig(program(QString::fromLatin1(refused)), &error)) << refused;
+        EXPECT_FALSE(error.isEmpty()) << refused;
+        EXPECT_EQ(rc.RoleList()->count(), 4) << refused;
+        EXPECT_NE(rc.FindRoleByName("R12"), nullptr) << refused;
+    }
+    EXPECT_TRUE(rc.LoadRoleConfig(program("good.rol")));
+    EXPECT_EQ(rc.FindRoleByName("R12"), nullptr);
+    ASSERT_NE(rc.FindRoleByName("A"), nullptr);
+    EXPECT_EQ(rc.FindRoleByName("A")->MemberRoles(), "301");
+    EXPECT_FALSE(rc.HasMemberCycle());
+}
+
+TEST_F(RoleTest, ARoleFreedBecauseNoRoleListsItLeavesTheGuestsAndSeatsOfTheOpenEvent)
+{
+    shippedConfig();
+    TEventDataset* ev = open(ReadAll(SourceFile("examples/sample_wedding.ove")));
+    TRoleConfig* roles = programRoles();
+    TOV_Role* role = roles->AddNewRole(nullptr);
+    ASSERT_NE(role, nullptr);
+    const int id = role->RoleID();
+    TOV_Guest* g = ev->GuestList()->GuestAt(0);
+    g->SetERole(id);
+    QList<TOV_Seat*> seats;
+    ev->RoomList()->RoomGroupAt(0)->GetSeats(seats);
+    ASSERT_FALSE(seats.isEmpty());
+    seats.front()->SetESeatRole(id);
+    roles->FindRoleByID(0)->RemoveMemberRole(id);
+    roles->Cleanup();
+    EXPECT_EQ(roles->FindRoleByID(id), nullptr);
+    EXPECT_EQ(g->ERole(), 0);
+    EXPECT_LT(seats.front()->ESeatRole(), 1);
 }
 
 } // namespace

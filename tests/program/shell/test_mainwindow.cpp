@@ -34,6 +34,7 @@
 #include "shell/windowfactory.h"
 #include "shell/windows_cards.h"
 #include "shell/windows_exchange.h"
+#include "shell/windows_roles.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
@@ -282,6 +283,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     RegisterRoomViewWindows();
     RegisterCardWindows();
     RegisterExchangeWindows();
+    RegisterRoleWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :

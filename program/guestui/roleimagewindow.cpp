@@ -1,0 +1,601 @@
+#include "guestui/roleimagewindow.h"
+
+#include "dynforms/dynframe.h"
+#include "dynforms/fieldkinds.h"
+#include "event/eventdata.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "event/roleimagedrag.h"
+#include "foundation/dataset.h"
+#include "foundation/imagelist_named.h"
+#include "foundation/listchangeevent.h"
+#include "foundation/mainform.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "foundation/pathutils.h"
+#include "guestui/facefactory.h"
+#include "guestui/rolewindowparts.h"
+
+#include <QActionGroup>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Picture files larger than this, or of more pixels, are not imported.
+constexpr qint64 MaxImportFileSize = 32LL * 1024 * 1024;
+constexpr qint64 MaxImportPixels = 4096LL * 4096;
+
+TRoleConfig* Roles() { return ProgramRoleConfig(); }
+TOV_RoleImageList* Images() { return Roles() ? Roles()->RoleImageList() : nullptr; }
+
+void MarkModified()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->SetEModified(true);
+}
+
+TEventDataset* OpenEventData()
+{
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->FEventData() : nullptr;
+}
+
+// Guests, groups and roles show their pictures by index: brought up to date
+// after pictures went or were rebuilt.
+void UpdateImageUsers(bool groupsAndRoles)
+{
+    if (TEventDataset* ev = OpenEventData()) {
+        if (groupsAndRoles)
+            ev->GroupList()->UpdateGroupImages();
+        ev->GuestList()->UpdateGuestImages();
+    }
+    if (groupsAndRoles && Roles())
+        Roles()->RoleList()->UpdateRoleImages();
+}
+
+QImage LoadPicture(const QString& file)
+{
+    QFile f(file);
+    if (f.size() > MaxImportFileSize || !f.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&f);
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MaxImportPixels)
+        return {};
+    return reader.read();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The list view
+
+TRoleImageListView::TRoleImageListView(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+QStringList TRoleImageListView::mimeTypes() const { return {QString::fromLatin1(MimeRoleImage)}; }
+
+QMimeData* TRoleImageListView::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    TOV_RoleImageList* images = Images();
+    if (items.isEmpty() || !images)
+        return nullptr;
+    TOV_RoleImage* image = images->GetImageByID(items.front()->data(Qt::UserRole).toInt());
+    if (!image)
+        return nullptr;
+    return new TOVDragMimeData(std::make_unique<TRoleImageDragObject>(image));
+}
+
+void TRoleImageListView::startDrag(Qt::DropActions)
+{
+    QMimeData* data = mimeData(selectedItems());
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (TDragObjectEx* obj = DragObjectOf(data)) {
+        const QImage img = obj->GetDragImage();
+        if (!img.isNull())
+            drag->setPixmap(QPixmap::fromImage(img));
+    }
+    drag->exec(Qt::LinkAction | Qt::CopyAction, Qt::LinkAction);
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar2 = new QToolBar(this);
+    Toolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bars->addWidget(ToolBar1, 1);
+    bars->addWidget(Toolbar2);
+    layout->addLayout(bars);
+    ImageSelListView = new TRoleImageListView(this);
+    ImageSelListView->setObjectName(QStringLiteral("ImageSelListView"));
+    layout->addWidget(ImageSelListView, 1);
+    ImageSelPopupMenu = new QMenu(this);
+    createActions();
+    BuildRoleWindowToolBar(ToolBar1, QStringLiteral("IMAGESEL_TOOLBAR"), ActionList1);
+    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), ActionList1);
+    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), ActionList1);
+    connect(ImageSelListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        ImageSelPopupMenu->popup(ImageSelListView->viewport()->mapToGlobal(pos));
+    });
+    connect(ImageSelListView, &QListWidget::itemSelectionChanged, this, &TFrameImageSelection::UpdateActions);
+    connect(ImageSelListView, &QListWidget::itemChanged, this, &TFrameImageSelection::itemRenamed);
+    if (TOVMainForm* mf = MainForm())
+        mf->AddRoleImageListChangeListener(this);
+    applyViewStyle();
+    UpdateImageList();
+}
+
+TFrameImageSelection::~TFrameImageSelection()
+{
+    if (TOVMainForm* mf = MainForm())
+        mf->RemoveRoleImageListChangeListener(this);
+}
+
+void TFrameImageSelection::createActions()
+{
+    auto add = [this](const char* name, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        if (run)
+            connect(a, &QAction::triggered, this, [run] { RunRoleWindowCommand(run); });
+        ActionList1 << a;
+        return a;
+    };
+    add("BUILD_IMAGE", [this] { BuildImage(); });
+    add("IMPORT_IMAGE", [this] { ImportImages(); });
+    add("DELETE_IMAGE", [this] { DeleteImage(); });
+    add("EDIT_IMAGE", [this] { EditImage(); });
+    // The tool buttons open their drop-down menus (from the menu
+    // definitions): building and importing, the views.
+    add("ADD_IMAGE", [this] { showButtonMenu(QStringLiteral("ADD_IMAGE")); });
+    add("IMAGESEL_VIEWSTYLE", [this] { showButtonMenu(QStringLiteral("IMAGESEL_VIEWSTYLE")); });
+    FViews = new QActionGroup(this);
+    for (const char* view :
+         {"IMAGESEL_VIEW_ICONS", "IMAGESEL_VIEW_LARGEICONS", "IMAGESEL_VIEW_LIST", "IMAGESEL_VIEW_DETAILS"}) {
+        QAction* a = add(view, [this, v = QString::fromLatin1(view)] { SetViewStyle(v); });
+        a->setCheckable(true);
+        a->setChecked(FViewStyle == QLatin1String(view));
+        FViews->addAction(a);
+    }
+    TranslateRoleWindowActions(ActionList1);
+}
+
+void TFrameImageSelection::showButtonMenu(const QString& name)
+{
+    QAction* action = Action(name);
+    for (QToolBar* bar : {ToolBar1, Toolbar2})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && button->menu())
+            button->showMenu();
+}
+
+QAction* TFrameImageSelection::Action(const QString& name) const
+{
+    for (QAction* a : ActionList1)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
+bool TFrameImageSelection::event(QEvent* e)
+{
+    if (e->type() == ListChangeEvent::type()) {
+        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLEIMAGES_CHANGED) {
+            // Not under an item that is being renamed: the list is made
+            // anew once the rename is over.
+            if (FRenaming)
+                QMetaObject::invokeMethod(this, &TFrameImageSelection::UpdateImageList, Qt::QueuedConnection);
+            else
+                UpdateImageList();
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+TOV_RoleImage* TFrameImageSelection::SelectedImage() const
+{
+    const QList<QListWidgetItem*> sel = ImageSelListView->selectedItems();
+    TOV_RoleImageList* images = Images();
+    return sel.isEmpty() || !images ? nullptr : images->GetImageByID(sel.front()->data(Qt::UserRole).toInt());
+}
+
+void TFrameImageSelection::UpdateImageList()
+{
+    const QSignalBlocker block(ImageSelListView);
+    FFilling = true;
+    const TOV_RoleImage* selected = SelectedImage();
+    const int selectedId = selected ? selected->ImageId() : -1;
+    ImageSelListView->clear();
+    TOVMainForm* mf = MainForm();
+    const bool large = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LARGEICONS");
+    const bool small = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LIST") ||
+        FViewStyle == QStringLiteral("IMAGESEL_VIEW_DETAILS");
+    TNamedImageList* list = !mf ? nullptr
+        : large                 ? mf->LargeRoleImages()
+        : small                 ? mf->SmallRoleImages()
+                                : mf->RoleImages();
+    if (TOV_RoleImageList* images = Images()) {
+        for (int i = 0; i < images->count(); ++i) {
+            const TOV_RoleImage* image = images->ImageAt(i);
+            if (!image || image->ImageIndex() < 0 || image->NoSelection())
+                continue;
+            auto* item = new QListWidgetItem(image->GetDisplayName(), ImageSelListView);
+            item->setData(Qt::UserRole, image->ImageId());
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+            if (image->CanRename())
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            if (list && image->ImageIndex() < list->Count())
+                item->setIcon(QIcon(QPixmap::fromImage(list->GetImage(image->ImageIndex()))));
+            if (image->ImageId() == selectedId)
+                item->setSelected(true);
+        }
+    }
+    FFilling = false;
+    UpdateActions();
+}
+
+void TFrameImageSelection::applyViewStyle()
+{
+    TOVMainForm* mf = MainForm();
+    const bool large = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LARGEICONS");
+    const bool icons = large || FViewStyle == QStringLiteral("IMAGESEL_VIEW_ICONS");
+    TNamedImageList* list = !mf ? nullptr
+        : large                 ? mf->LargeRoleImages()
+        : icons                 ? mf->RoleImages()
+                                : mf->SmallRoleImages();
+    const QSize iconSize = list && list->Width() > 0 ? QSize(list->Width(), list->Height()) : QSize(32, 32);
+    ImageSelListView->setIconSize(iconSize);
+    if (icons) {
+        // Columns 90 pixels wide, rows the pictures' height and 30 more.
+        ImageSelListView->setViewMode(QListView::IconMode);
+        ImageSelListView->setGridSize(QSize(90, iconSize.height() + 30));
+        ImageSelListView->setResizeMode(QListView::Adjust);
+        ImageSelListView->setMovement(QListView::Static);
+        ImageSelListView->setWordWrap(true);
+    } else {
+        ImageSelListView->setViewMode(QListView::ListMode);
+        ImageSelListView->setGridSize(QSize());
+        ImageSelListView->setFlow(FViewStyle == QStringLiteral("IMAGESEL_VIEW_LIST") ? QListView::TopToBottom
+                                                                                     : QListView::TopToBottom);
+    }
+    ImageSelListView->setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+void TFrameImageSelection::SetViewStyle(const QString& view)
+{
+    FViewStyle = view;
+    if (QAction* a = Action(view))
+        a->setChecked(true);
+    applyViewStyle();
+    UpdateImageList();
+}
+
+void TFrameImageSelection::UpdateActions()
+{
+    const TOV_RoleImage* image = SelectedImage();
+    if (QAction* a = Action(QStringLiteral("DELETE_IMAGE")))
+        a->setEnabled(image && image->CanRename());
+    if (QAction* a = Action(QStringLiteral("EDIT_IMAGE")))
+        a->setEnabled(image && image->CanEdit());
+}
+
+void TFrameImageSelection::UpdateFormUIL()
+{
+    TranslateRoleWindowActions(ActionList1);
+    UpdateImageList();
+}
+
+void TFrameImageSelection::itemRenamed(QListWidgetItem* item)
+{
+    if (FFilling || !item)
+        return;
+    TOV_RoleImageList* images = Images();
+    TOV_RoleImage* image = images ? images->GetImageByID(item->data(Qt::UserRole).toInt()) : nullptr;
+    if (!image || !image->CanRename())
+        return;
+    QString name = item->text().trimmed();
+    if (name.isEmpty() || name == image->ImageName() || name == image->GetDisplayName()) {
+        const QSignalBlocker block(ImageSelListView);
+        item->setText(image->GetDisplayName());
+        return;
+    }
+    const QString entered = name;
+    FRenaming = true;
+    const bool renamed = image->SetNewName(name);
+    FRenaming = false;
+    if (!renamed) {
+        const QSignalBlocker block(ImageSelListView);
+        item->setText(image->GetDisplayName());
+        ShowInfoMessage(QStringLiteral("NAME_ALREADY_EXISTS"), {entered});
+        return;
+    }
+    MarkModified();
+}
+
+void TFrameImageSelection::BuildImage()
+{
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("FACETYPE_SEL"), QStringLiteral("FACE_M"));
+    if (ShowFaceBuilder(&data, nullptr)) {
+        UpdateImageList();
+        MarkModified();
+    }
+}
+
+void TFrameImageSelection::EditImage()
+{
+    TOV_RoleImage* image = SelectedImage();
+    if (!image || !image->CanEdit())
+        return;
+    TGenericDataSet data;
+    image->FillConstructData(&data);
+    if (ShowFaceBuilder(&data, image)) {
+        UpdateImageList();
+        UpdateImageUsers(false);
+        MarkModified();
+    }
+}
+
+void TFrameImageSelection::DeleteImage()
+{
+    TOV_RoleImage* image = SelectedImage();
+    TOV_RoleImageList* images = Images();
+    if (!image || !images || !image->CanRename())
+        return;
+    if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes)
+        return;
+    images->Remove(image);
+    UpdateImageList();
+    UpdateImageUsers(true);
+    MarkModified();
+}
+
+void TFrameImageSelection::ImportImages()
+{
+    TOVMainForm* mf = MainForm();
+    TOV_RoleImageList* images = Images();
+    if (!mf || !images)
+        return;
+    TGenericDataSet* sys = mf->FSystemData();
+    QStringList files;
+    if (!mf->SelectImagePathMulti(sys ? sys->GetField(QStringLiteral("IMG_IMPORTDIR")) : QString(), files) ||
+        files.isEmpty())
+        return;
+    if (sys)
+        sys->SetField(QStringLiteral("IMG_IMPORTDIR"), QFileInfo(files.front()).absolutePath());
+    for (const QString& file : files) {
+        const QFileInfo chosen(file);
+        const QString name = chosen.completeBaseName();
+        const QString suffix = chosen.suffix().isEmpty() ? QString() : QStringLiteral(".") + chosen.suffix();
+        // The next free name in the user's images folder: logo.png, logo(1).png ...
+        QString target = UserImagePath(chosen.fileName());
+        for (int n = 1; QFileInfo::exists(target); ++n)
+            target = UserImagePath(name + QStringLiteral("(") + QString::number(n) + QStringLiteral(")") + suffix);
+        if (QFileInfo(target).absoluteFilePath().compare(chosen.absoluteFilePath(), Qt::CaseInsensitive) != 0)
+            QFile::copy(file, target);
+        if (!QFileInfo::exists(target))
+            continue;
+        const QImage picture = LoadPicture(target);
+        if (picture.isNull())
+            continue;
+        images->AddImage(images->GetNextImageId(), ritFile, picture, QFileInfo(target).absoluteFilePath(), name);
+    }
+    UpdateImageList();
+    MarkModified();
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TFormImageSelection::TFormImageSelection(QWidget* parent) : TDockableForm(parent)
+{
+    FCaptionID = QStringLiteral("IMAGE_SELECTION");
+    setObjectName(QStringLiteral("IMAGE_SELECTION"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fimageselframe = new TFrameImageSelection(this);
+    layout->addWidget(fimageselframe);
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    resize(527, 341);
+}
+
+void TFormImageSelection::showEvent(QShowEvent* e)
+{
+    TDockableForm::showEvent(e);
+    fimageselframe->UpdateImageList();
+}
+
+void TFormImageSelection::UpdateFormUIL()
+{
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    fimageselframe->UpdateFormUIL();
+}
+
+// ---------------------------------------------------------------------------
+// The face builder
+
+namespace {
+
+QPointer<TFormFaces> g_faceBuilder;
+
+QString TrackField(int layer) { return QStringLiteral("TRACK") + QString::number(layer); }
+
+} // namespace
+
+TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FACE_BUILDER"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto add = [this](const char* name, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [run] { RunRoleWindowCommand(run); });
+        FaceFormActions << a;
+    };
+    add("CONFIGURE_TRACKBARS", [this] { ConfigureTrackbars(); });
+    add("OK_BUTTON", [this] { ok(); });
+    add("CANCEL_BUTTON", [this] { reject(); });
+    add("FACE_PREVIEW_UPDATE", [this] {
+        if (TFormField* f = fdynform->GetField(QStringLiteral("FACE_PREVIEW")))
+            if (QWidget* w = f->GetWinControl())
+                w->update();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fdynform = new TdynamicFrame(this);
+    layout->addWidget(fdynform);
+    fdynform->CustomActions = FaceFormActions;
+    fdynform->OnGetRenderProc = [](const QString& id) -> TdynamicFrame::TGetRenderProc {
+        if (id.compare(QStringLiteral("FACE_PREVIEW"), Qt::CaseInsensitive) != 0)
+            return {};
+        return [](QPainter& g, const QRect& rect, QWidget* area) {
+            const auto* renderArea = dynamic_cast<TRenderArea*>(area);
+            TGenericDataSet* values = renderArea ? renderArea->GetFormDataset() : nullptr;
+            if (!values)
+                return;
+            g.fillRect(rect, Qt::white);
+            QVector<int> variants;
+            for (int i = 1; i <= FaceLayerCount; ++i)
+                variants << values->GetField(TrackField(i)).trimmed().toInt();
+            ProgramFaceFactory().DrawFace(g, rect.topLeft() + QPoint(9, 9), variants);
+        };
+    };
+    UpdateFormUIL();
+}
+
+TFormFaces::~TFormFaces() { fdynform->SetDataSet(nullptr); }
+
+void TFormFaces::UpdateFormUIL()
+{
+    fdynform->LoadForm2(QStringLiteral("FACES"));
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    const QSize size = fdynform->MaxSize().expandedTo(fdynform->size()) + QSize(4, 4);
+    setFixedSize(size);
+    setWindowTitle(
+        LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("FACE_BUILDER"), QStringLiteral("FACE_BUILDER")));
+}
+
+void TFormFaces::Bind(TGenericDataSet* data, int modifyImageId)
+{
+    fdynform->SetDataSet(data);
+    ConfigureTrackbars();
+    fdynform->SetDataSet(data);
+    fdynform->SetFormEnabled(true);
+    FModifyImageId = modifyImageId;
+}
+
+void TFormFaces::ConfigureTrackbars()
+{
+    TGenericDataSet* values = fdynform->LocalFormData();
+    TFaceFactory& faces = ProgramFaceFactory();
+    const QString type = values ? values->GetField(QStringLiteral("FACETYPE_SEL")) : QString();
+    faces.SetFaceType(type);
+    for (int i = 1; i <= FaceLayerCount; ++i) {
+        const int variants = faces.LayerVariants(i);
+        if (variants > 0) {
+            const QString label = LocalizedText(QStringLiteral("UI_LABELS"),
+                                                type + QStringLiteral("_LAYER_") + QString::number(i),
+                                                QStringLiteral("LAYER_") + QString::number(i));
+            fdynform->SetFormFieldProperties(TrackField(i),
+                                             {QStringLiteral("@min-value=0"), QStringLiteral("@visible=true"),
+                                              QStringLiteral("@description=") + label,
+                                              QStringLiteral("@max-value=") + QString::number(variants - 1)});
+        } else {
+            fdynform->SetFormFieldProperties(TrackField(i), {QStringLiteral("@visible=false")});
+        }
+    }
+    if (TFormField* f = fdynform->GetField(QStringLiteral("FACE_PREVIEW")))
+        if (QWidget* w = f->GetWinControl())
+            w->update();
+}
+
+void TFormFaces::ok()
+{
+    TGenericDataSet* values = fdynform->LocalFormData();
+    const QString name = values ? values->GetField(QStringLiteral("FACE_NAME")).trimmed() : QString();
+    if (name.isEmpty()) {
+        ShowInfoMessage(QStringLiteral("NAME_NEEDED"));
+        return;
+    }
+    TRoleConfig* roles = Roles();
+    if (const TOV_RoleImage* other = roles ? roles->GetRoleImageByName(name) : nullptr;
+        other && other->ImageId() != FModifyImageId) {
+        ShowInfoMessage(QStringLiteral("NAME_ALREADY_EXISTS"), {name});
+        return;
+    }
+    values->SetField(QStringLiteral("FACE_NAME"), name);
+    QAction* apply = fdynform->ApplyData();
+    apply->setEnabled(true);
+    apply->trigger();
+    accept();
+}
+
+TFormFaces* FaceBuilder()
+{
+    if (!g_faceBuilder) {
+        TOVMainForm* mf = MainForm();
+        g_faceBuilder = new TFormFaces(mf ? dynamic_cast<QWidget*>(mf) : nullptr);
+    }
+    return g_faceBuilder;
+}
+
+void FreeFaceBuilder() { delete g_faceBuilder.data(); }
+
+TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image)
+{
+    TOV_RoleImageList* images = Images();
+    if (!data || !images)
+        return nullptr;
+    TFormFaces* builder = FaceBuilder();
+    const int modifyId = image ? image->ImageId() : -1;
+    builder->Bind(data, modifyId);
+    const int result = ov::Prompts().runDialog(*builder);
+    builder->Form()->SetDataSet(nullptr);
+    if (result != QDialog::Accepted)
+        return nullptr;
+    const QString code = TFaceFactory::BuildFaceName(data);
+    const QImage picture = ProgramFaceFactory().makeImage(code);
+    const QString name = data->GetField(QStringLiteral("FACE_NAME"));
+    // An edited face keeps its id; the picture list entry is made anew.
+    int id = modifyId;
+    if (TOV_RoleImage* old = modifyId >= 0 ? images->GetImageByID(modifyId) : nullptr)
+        images->Remove(old);
+    if (id < 0)
+        id = images->GetNextImageId();
+    return images->AddImage(id, ritConstruct, picture, code, name);
+}

@@ -1,0 +1,73 @@
+#include "guestui/rolewindowparts.h"
+
+#include "foundation/mainform.h"
+#include "foundation/ovexceptions.h"
+#include "foundation/ovmenus.h"
+#include "foundation/ovprompts.h"
+#include "foundation/ovuil.h"
+#include "guestui/guestuimenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
+
+namespace {
+
+TActionLookup Lookup(const QList<QAction*>& own)
+{
+    return [own](const QString& name) -> QAction* {
+        for (QAction* a : own)
+            if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return a;
+        TOVMainForm* mf = MainForm();
+        return mf ? mf->FindAction(name) : nullptr;
+    };
+}
+
+} // namespace
+
+void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own)
+{
+    toolbar->clear();
+    if (TOV_MenuItem* def = ListMenuDefinition(id))
+        def->ConfigureToolbar(toolbar, Lookup(own));
+}
+
+void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own)
+{
+    menu->clear();
+    if (TOV_MenuItem* def = ListMenuDefinition(id))
+        def->ConfigurePopupMenu(menu, Lookup(own));
+}
+
+void TranslateRoleWindowActions(const QList<QAction*>& actions)
+{
+    for (QAction* action : actions) {
+        const QString name = action->objectName();
+        if (name.isEmpty())
+            continue;
+        action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+        const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, QString());
+        action->setStatusTip(hint);
+        action->setToolTip(hint.isEmpty() ? QString(action->text()).remove(QLatin1Char('&')) : hint);
+    }
+}
+
+void RunRoleWindowCommand(const std::function<void()>& command)
+{
+    if (!command)
+        return;
+    QString detail;
+    try {
+        command();
+        return;
+    } catch (const EOvError& e) {
+        detail = e.message();
+    } catch (const std::exception& e) {
+        detail = QString::fromLocal8Bit(e.what());
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    ShowErrorMessage(QStringLiteral("COMMAND_FAILED"), {detail});
+}
