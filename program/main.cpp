@@ -20,6 +20,7 @@
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
 #include "shell/windows_roomview.h"
+#include "shell/windows_tickets.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     RegisterRoomViewWindows();
     RegisterCardWindows();
     RegisterExchangeWindows();
+    RegisterTicketWindows();
     int rc = 1;
     try {
         InitProgramIds();
