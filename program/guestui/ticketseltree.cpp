@@ -11,10 +11,10 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
+#include "platform/colour.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
-#include "platform/colour.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,7 +161,8 @@ void TTicketSelFrame::createFrameActions()
     AddFrameAction(
         QStringLiteral("UNCHECKSELECTED"), [this](QAction*) { CheckSelected(false); },
         [this](QAction* a) { a->setEnabled(SelCount() > 0); });
-    AddFrameAction(QStringLiteral("SELECT_ALL_UNPRINTED"), [this](QAction*) { SelectAllUnprinted(); }, always);
+    AddFrameAction(
+        QStringLiteral("SELECT_ALL_UNPRINTED"), [this](QAction*) { SelectAllUnprinted(); }, always);
     AddFrameAction(
         QStringLiteral("RESET_TICKETING_DATA"), [this](QAction*) { ResetTicketingData(); },
         [this](QAction* a) { a->setEnabled(SelCount() > 0); });
@@ -411,6 +412,9 @@ void TTicketSelFrame::applyVisibility()
             any = any || !hidden;
         }
         setNodeHidden(top.get(), !any);
+        // A group's caption runs across the columns.
+        if (!Tree()->isFirstColumnSpanned(top->row, {}))
+            Tree()->setFirstColumnSpanned(top->row, {}, true);
     }
 }
 
@@ -626,10 +630,7 @@ void TTicketSelFrame::SelectionChanged()
     UpdateFindState();
 }
 
-TOV_Guest* TTicketSelFrame::SearchCandidate(TTreeNode* node) const
-{
-    return NodeShown(node) ? GuestOf(node) : nullptr;
-}
+TOV_Guest* TTicketSelFrame::SearchCandidate(TTreeNode* node) const { return NodeShown(node) ? GuestOf(node) : nullptr; }
 
 // ---- What the view shows ------------------------------------------------------------------------
 
@@ -643,8 +644,7 @@ QVariant TTicketSelFrame::NodeData(TTreeNode* node, int column, int role) const
             return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
                                     QStringLiteral("Group '%s' (%d Members)"),
                                     {group->GroupName(), group->GuestCount()});
-        case Qt::CheckStateRole:
-            return column == 0 ? QVariant(NodeCheckState(node)) : QVariant();
+        case Qt::CheckStateRole: return column == 0 ? QVariant(NodeCheckState(node)) : QVariant();
         case Qt::FontRole: {
             QFont f = Tree()->font();
             f.setPointSize(11);
@@ -666,8 +666,8 @@ QVariant TTicketSelFrame::NodeData(TTreeNode* node, int column, int role) const
             return {};
         QString value = guest->GetFieldValue(f->FieldID());
         if (f->Datatype() == ovStringTranslate)
-            value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value).replace(QStringLiteral("\\n"),
-                                                                                      QStringLiteral("\n"));
+            value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value)
+                        .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         else if (f->Datatype() == ovBoolean)
             value = StrToBoolDefault(value, false) ? QStringLiteral("\u2714") : QString();
         return value;

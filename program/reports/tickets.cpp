@@ -5,13 +5,13 @@
 #include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
+#include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
-#include "foundation/inifile.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/ticketseltree.h"
 #include "reports/pgxview.h"
@@ -102,8 +102,7 @@ QPrinter*& TOVTicketForm::CurrentPrinterHook()
     return printer;
 }
 
-TOVTicketForm::TOVTicketForm(QWidget* parent)
-    : TDockableForm(parent), FSearchData(std::make_unique<TGenericDataSet>())
+TOVTicketForm::TOVTicketForm(QWidget* parent) : TDockableForm(parent), FSearchData(std::make_unique<TGenericDataSet>())
 {
     FCaptionID = QStringLiteral("TICKETING");
     setObjectName(QStringLiteral("TicketForm"));
@@ -158,8 +157,7 @@ void TOVTicketForm::createActions()
         {"FIND_GUEST", [this] { FIND_GUESTExecute(); }, {}},
         {"FIND_GROUP", [this] { FIND_GUESTExecute(); }, {}},
         {"PRINT_TICKETSEL", [this] { PRINT_TICKETSELExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
-        {"PROMPT_TICKETCOMMENT", [this] { PROMPT_TICKETCOMMENTExecute(); },
-         [this] { return PRINT_TICKETSELUpdate(); }},
+        {"PROMPT_TICKETCOMMENT", [this] { PROMPT_TICKETCOMMENTExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
         {"PROMPT_TICKETINFO", [this] { PROMPT_TICKETINFOExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
         {"CHECKSELECTED",
          [this] {
@@ -421,8 +419,8 @@ void TOVTicketForm::PRINT_TICKETSELExecute()
     const int count = static_cast<int>(guests.size());
     if (count > 0) {
         tree->ShowOnlyTicketGuests();
-        const QString question =
-            count == 1 ? QStringLiteral("TICKETS_PRINTING_SINGLE") : QStringLiteral("TICKETS_PRINTING_MULTI");
+        const QString question = count == 1 ? QStringLiteral("TICKETS_PRINTING_SINGLE")
+                                            : QStringLiteral("TICKETS_PRINTING_MULTI");
         if (AskOkCancel(question, {count}) != ov::mrOk) {
             tree->UpdateSelection();
             return;
@@ -450,8 +448,8 @@ void TOVTicketForm::PRINT_TICKETSELExecute()
                 const QString name = printerName();
                 for (TOV_Guest* g : guests)
                     ticketPrinted(g, name);
-                log(QStringLiteral("TICKET_PRINTING_FINISH"), "Ticket Print Job finished. %d tickets have been printed.",
-                    {count});
+                log(QStringLiteral("TICKET_PRINTING_FINISH"),
+                    "Ticket Print Job finished. %d tickets have been printed.", {count});
             } else {
                 log(QStringLiteral("TICKET_PRINTING_CANCELLED"),
                     "Ticket Print Job cancelled. %d tickets have been printed.", {0});
@@ -471,8 +469,8 @@ void TOVTicketForm::PRINT_TICKETSELExecute()
                 showDialog = false;
             }
             if (!stopped)
-                log(QStringLiteral("TICKET_PRINTING_FINISH"), "Ticket Print Job finished. %d tickets have been printed.",
-                    {count});
+                log(QStringLiteral("TICKET_PRINTING_FINISH"),
+                    "Ticket Print Job finished. %d tickets have been printed.", {count});
         }
     }
     tree->UncheckAllPrinted();

@@ -43,10 +43,12 @@ TTicketWindows::TTicketWindows(TOVMainWindow& mainWindow, QWidget* parent)
     // printer setup chose).
     TOVTicketForm::CurrentPrinterHook() = &CurrentRoomPrinter();
     TActionRegistry& a = FMainWindow.Actions();
-    a.Add(QStringLiteral("TICKETING"), [this](QAction*) { EnterTicketing(); },
-          [](QAction* act) { act->setVisible(true); });
-    a.Add(QStringLiteral("TICKETING_EXIT_ACTION"), [this](QAction*) { ExitTicketing(); },
-          [this](QAction* act) { act->setEnabled(FTicketing); });
+    a.Add(
+        QStringLiteral("TICKETING"), [this](QAction*) { EnterTicketing(); },
+        [](QAction* act) { act->setVisible(true); });
+    a.Add(
+        QStringLiteral("TICKETING_EXIT_ACTION"), [this](QAction*) { ExitTicketing(); },
+        [this](QAction* act) { act->setEnabled(FTicketing); });
     a.Add(
         QStringLiteral("TICKETING_CONFIG"),
         [this](QAction*) {
@@ -84,7 +86,8 @@ void TTicketWindows::rebuildMenuBar(const QString& id)
         return;
     }
     FMainWindow.menuBar()->clear();
-    bar->CreateActionClients(FMainWindow.menuBar(), [this](const QString& name) { return FMainWindow.FindAction(name); });
+    bar->CreateActionClients(FMainWindow.menuBar(),
+                             [this](const QString& name) { return FMainWindow.FindAction(name); });
     for (QMenu* m : FMainWindow.menuBar()->findChildren<QMenu*>())
         FMainWindow.Actions().WatchMenu(m);
 }

@@ -9,13 +9,15 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "event/personlist.h"
+#include "event/reportlist.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/ticketseltree.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/reportdocument.h"
 #include "reports/tickets.h"
-#include "roomview/roomprint.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "roomview/roomprint.h"
 #include "shell/windows_cards.h"
 #include "shell/windows_tickets.h"
 
@@ -40,6 +42,25 @@ QString Tool(const char* tool, const QStringList& args)
     p.start(QString::fromLatin1(tool), args);
     p.waitForFinished(120000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Mean absolute grey difference of two pictures of the same size.
+double Difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(int(x.constScanLine(r)[c]) - int(y.constScanLine(r)[c]));
+    return sum / (double(x.width()) * x.height());
+}
+
+QImage Blank(QSize size)
+{
+    QImage white(size, QImage::Format_Grayscale8);
+    white.fill(Qt::white);
+    return white;
 }
 
 QString ReadText(const QString& path)
@@ -288,9 +309,9 @@ TEST_F(TicketTest, TickedGuestsPrintAsCardsAndTheLogListsThem)
 
     // No card layout yet: the settings come first.
     prompts.queueForm(true, {{"RPT_CARDLAYOUT_SEL", "Name badge"}});
-    prompts.queueMessage(ov::mrOk);                                  // print 2 tickets?
-    prompts.queueForm(true, {{"QUERYRESULT", "late arrival"}});      // the comment
-    prompts.queueMessage(ov::mrOk);                                  // the note
+    prompts.queueMessage(ov::mrOk);                             // print 2 tickets?
+    prompts.queueForm(true, {{"QUERYRESULT", "late arrival"}}); // the comment
+    prompts.queueMessage(ov::mrOk);                             // the note
     const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_wedding.log"))) << log.toStdString();
     ClickButton("PRINT_TICKETSEL");
@@ -308,15 +329,17 @@ TEST_F(TicketTest, TickedGuestsPrintAsCardsAndTheLogListsThem)
     }
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("TICKET_COMMENT")), QStringLiteral("VIP\nlate arrival"));
     EXPECT_EQ(tree->TicketSelCount(), 0);
-    EXPECT_EQ(UserSettingsFile()->ReadString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketCardLayout"), {}),
-              QStringLiteral("Name badge"));
+    EXPECT_EQ(
+        UserSettingsFile()->ReadString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketCardLayout"), {}),
+        QStringLiteral("Name badge"));
 
     const QString text = Tool("pdftotext", {docsDir.filePath(QStringLiteral("tickets.pdf")), "-"});
     EXPECT_TRUE(text.contains(a->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
     EXPECT_TRUE(text.contains(escort->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
     EXPECT_FALSE(text.contains(member->GetFieldValue(QStringLiteral("FIRSTNAME")) + QLatin1Char('\n')) &&
                  member->GetFieldValue(QStringLiteral("FIRSTNAME")) != a->GetFieldValue(QStringLiteral("FIRSTNAME")) &&
-                 member->GetFieldValue(QStringLiteral("FIRSTNAME")) != escort->GetFieldValue(QStringLiteral("FIRSTNAME")));
+                 member->GetFieldValue(QStringLiteral("FIRSTNAME")) !=
+                     escort->GetFieldValue(QStringLiteral("FIRSTNAME")));
 
     const QString lines = ReadText(log);
     EXPECT_TRUE(lines.contains(QStringLiteral(" - Ticket Print Job started (2 Tickets)"))) << lines.toStdString();
@@ -463,13 +486,31 @@ TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
             }
     }
     ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
-    QString text;
-    for (int i = 0; i < 150 && !text.contains(escort->GetFieldValue(QStringLiteral("FIRSTNAME"))); ++i) {
+    // cups-pdf writes the file while it converts; wait until pdfinfo reads
+    // it. It distils the job again and its fonts lose their text mapping:
+    // the two tickets are checked by their lines of text on the one sheet.
+    QString info;
+    for (int i = 0; i < 150 && !info.contains(QStringLiteral("Pages:")); ++i) {
         QThread::msleep(200);
-        text = Tool("pdftotext", {written, "-"});
+        info = Tool("pdfinfo", {written});
     }
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    // So the sheet is read back as a picture: it is the sheet of the same
+    // tickets written straight to PDF, whose text names the two guests.
+    const QString direct = docsDir.filePath(QStringLiteral("direct.pdf"));
+    TOV_Document document(form->TicketReport(), form->TicketReport()->TemplateName());
+    ASSERT_TRUE(document.OutputToPDF(direct));
+    const QString text = Tool("pdftotext", {direct, "-"});
     EXPECT_TRUE(text.contains(a->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
     EXPECT_TRUE(text.contains(escort->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
+    Tool("pdftoppm", {"-r", "30", "-png", "-singlefile", written, docsDir.filePath(QStringLiteral("printed"))});
+    Tool("pdftoppm", {"-r", "30", "-png", "-singlefile", direct, docsDir.filePath(QStringLiteral("direct"))});
+    const QImage printed(docsDir.filePath(QStringLiteral("printed.png")));
+    const QImage wanted(docsDir.filePath(QStringLiteral("direct.png")));
+    ASSERT_FALSE(printed.isNull());
+    ASSERT_FALSE(wanted.isNull());
+    EXPECT_LT(Difference(printed.scaled(wanted.size()), wanted), 6.0);
+    EXPECT_GT(Difference(printed.scaled(wanted.size()), Blank(wanted.size())), 0.5); // not an empty sheet
     const QString lines = ReadText(TicketLogFileName(QStringLiteral("TICKETING")));
     EXPECT_TRUE(lines.contains(QStringLiteral("was sent to printer ") + queue)) << lines.toStdString();
     QFile::remove(written);
@@ -484,6 +525,25 @@ TEST_F(TicketTest, LeavingTicketingBringsTheMainAreaBack)
     Window().FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
     EXPECT_TRUE(pages->isVisible());
     EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
+{
+    Window().show();
+    Window().FormShow(QString());
+    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_NewEvent.log"))) << log.toStdString();
+    EXPECT_TRUE(TicketLogFileName(QString()).isEmpty());
+    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("first")));
+    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("second")));
+    const QStringList lines = ReadText(log).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - second")));
 }
 
 } // namespace
