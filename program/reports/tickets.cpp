@@ -288,6 +288,9 @@ bool TOVTicketForm::ShowTicketConfig()
     request.renderProc = ConfigRenderProc;
     for (int i = 0; i < data->Count(); ++i)
         request.values.append({data->NameAt(i), data->ValueAt(i)});
+    // No orientation chosen prints as the card format says: shown so.
+    if (data->GetField(QStringLiteral("CARD_PRINTERORIENT")).isEmpty())
+        request.values.append({QStringLiteral("CARD_PRINTERORIENT"), QStringLiteral("DOCUMENT")});
     FSettingsAccepted = ov::Prompts().promptForm(request);
     if (!FSettingsAccepted)
         return false;

@@ -35,6 +35,7 @@
 #include "shell/windows_exchange.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
+#include "shell/windows_tickets.h"
 #include "shell/workflow.h"
 
 #include <QAction>
@@ -281,6 +282,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     RegisterRoomViewWindows();
     RegisterCardWindows();
     RegisterExchangeWindows();
+    RegisterTicketWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :
