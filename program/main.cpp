@@ -21,6 +21,7 @@
 #include "shell/windows_reports.h"
 #include "shell/windows_roles.h"
 #include "shell/windows_roomview.h"
+#include "shell/windows_tickets.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     RegisterCardWindows();
     RegisterExchangeWindows();
     RegisterRoleWindows();
+    RegisterTicketWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -37,6 +37,7 @@
 #include "shell/windows_roles.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
+#include "shell/windows_tickets.h"
 #include "shell/workflow.h"
 
 #include <QAction>
@@ -284,6 +285,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     RegisterCardWindows();
     RegisterExchangeWindows();
     RegisterRoleWindows();
+    RegisterTicketWindows();
     TOVMainWindow& w = Window();
     w.FormShow(QString()); // the tool windows bring their commands
     for (const QString& name :

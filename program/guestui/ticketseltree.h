@@ -1,0 +1,103 @@
+#pragma once
+// The ticket selection tree of the ticket window: the event's guests under
+// their groups (or as a flat list), of which the guests matching the search
+// text are shown, with their escorts and the other members of their groups.
+// A tick selects a guest's ticket for printing; ticks always show the
+// guests' own selection, so the print run takes the ticked guests from here.
+
+#include "dynforms/ticketselfield.h"
+#include "guestui/basetreeframe.h"
+
+#include <QHash>
+#include <QList>
+
+class TOV_Guest;
+class TOV_GuestGroup;
+class TEventDataset;
+
+class TTicketSelFrame : public TBaseTreeviewFrame, public TTicketSelControl {
+    Q_OBJECT
+public:
+    // Node kinds of the model; how a guest matched is kept apart (MatchKind).
+    enum TNodeKind { nkGuest = 0, nkGroup = 5 };
+    // How a guest matched the search: not, directly, as escort of a
+    // match, as member of a match's group.
+    enum TMatchKind { mkNone = 0, mkDirect = 1, mkEscort = 2, mkGroupMember = 3 };
+    enum TTreeViewMode { tvmShowGroups, tvmHideGroups };
+
+    explicit TTicketSelFrame(QWidget* parent = nullptr);
+    ~TTicketSelFrame() override;
+
+    // ---- TTicketSelControl --------------------------------------------------------------------
+    QWidget* Widget() override { return this; }
+    QString ESelString() const override { return FSelString; }
+    void SetESelString(const QString& selection) override;
+
+    void UpdateSelection();
+    TTreeViewMode ViewMode() const { return FTreeViewMode; }
+    void SetViewMode(TTreeViewMode mode);
+    // Marks the guests and their escorts and group members.
+    void FillResultTree(const QList<TOV_Guest*>& guests);
+    int MatchKind(TOV_Guest* guest) const { return FMatchKinds.value(guest, mkNone); }
+
+    // The ticked guests among the matches, in tree order (hidden ones too).
+    QList<TOV_Guest*> GetTicketGuests() const;
+    void ShowOnlyTicketGuests();
+    void UncheckAllPrinted();
+    int TicketSelCount() const;
+    int SelCount() const;
+    TOV_Guest* SelectedGuest() const;
+    bool AutoSelectEscort() const { return FAutoSelectEscort; }
+    void SetAutoSelectEscort(bool on) { FAutoSelectEscort = on; }
+    bool AutoSelectGroup() const { return FAutoSelectGroup; }
+    void SetAutoSelectGroup(bool on) { FAutoSelectGroup = on; }
+
+    // A user's tick or untick of a node (a click on its box or the space key).
+    void UserCheck(TTreeNode* node, bool ticked);
+    Qt::CheckState NodeCheckState(TTreeNode* node) const;
+    TTreeNode* NodeOfGuest(TOV_Guest* guest) const;
+    bool NodeShown(const TTreeNode* node) const;
+    QString StatusText() const;
+
+    void CheckSelected(bool ticked);
+    void SelectAllUnprinted();
+    void ResetTicketingData();
+
+    // ---- Hooks -----------------------------------------------------------------------------------
+    void SelectionChanged() override;
+    void ReadColumnConfig() override;
+    void WriteColumnConfig() override;
+    void LoadColumnSettings() override;
+    void CreateColumnActions() override;
+    void CreateColumns() override;
+    void AfterCreateHook() override;
+    void StyleToolbar() override;
+    TOV_Guest* SearchCandidate(TTreeNode* node) const override;
+    QVariant NodeData(TTreeNode* node, int column, int role) const override;
+    TSortKey NodeSortKey(TTreeNode* node, int column) const override;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void createFrameActions();
+    void buildTree();
+    void markMatches(const QString& selection);
+    void applyVisibility();
+    void setNodeHidden(TTreeNode* node, bool hidden);
+    // A derived tick: the guest's selection follows, a printed and
+    // unselected guest stays unticked.
+    void derivedCheck(TOV_Guest* guest, bool ticked);
+    void sortByFirstColumn();
+    void updateStatusBar();
+    TEventDataset* eventData() const;
+
+    QString FSelString;
+    TTreeViewMode FTreeViewMode = tvmShowGroups;
+    bool FAutoSelectEscort = true;
+    bool FAutoSelectGroup = true;
+    QHash<TOV_Guest*, int> FMatchKinds;
+};
+
+// Makes the ticket selection field of forms show this tree.
+void RegisterTicketSelTree();

@@ -1,0 +1,41 @@
+#pragma once
+// Ticketing mode of the main window: TICKETING shows the ticket window in
+// place of the rooms and lists (and the menu bar TICKETING_MENUBAR),
+// TICKETING_EXIT_ACTION returns; TICKETING_CONFIG opens the ticketing
+// settings, TICKET_SELALL_UNPRINTED ticks every unprinted ticket.
+
+#include "foundation/dockform.h"
+#include "reports/tickets.h"
+
+#include <QPointer>
+
+class QDockWidget;
+class TOVMainWindow;
+
+// Registers the ticket windows with the window factories and the ticket
+// selection tree with the forms (called once at start-up).
+void RegisterTicketWindows();
+
+// Hidden tool window of the main window that owns ticketing mode.
+class TTicketWindows : public TDockableForm {
+    Q_OBJECT
+public:
+    explicit TTicketWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    ~TTicketWindows() override;
+
+    bool InTicketingMode() const { return FTicketing; }
+    // The ticket window (nullptr before ticketing mode was first entered).
+    TOVTicketForm* TicketForm() const { return FTicketForm; }
+    void EnterTicketing();
+    void ExitTicketing();
+    void UpdateFormUIL() override;
+
+private:
+    void rebuildMenuBar(const QString& id);
+
+    TOVMainWindow& FMainWindow;
+    QPointer<TOVTicketForm> FTicketForm;
+    QPointer<QWidget> FTicketArea;
+    QList<QPointer<QWidget>> FHidden;
+    bool FTicketing = false;
+};

@@ -1,0 +1,549 @@
+// Tickets at the entrance, in the real main window with the sample event: the
+// user enters ticketing mode, searches a guest by typing, ticks guests in the
+// ticket selection tree with the mouse and the space key, and prints their
+// tickets (to a PDF file, and through the CUPS PDF queue when there is one);
+// the ticket log lists every job.
+
+#include "program/shell/shellenv.h"
+
+#include "dynforms/dynframe.h"
+#include "dynforms/formfield.h"
+#include "event/personlist.h"
+#include "event/reportlist.h"
+#include "foundation/settingsfiles.h"
+#include "guestui/ticketseltree.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/reportdocument.h"
+#include "reports/tickets.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "roomview/roomprint.h"
+#include "shell/windows_cards.h"
+#include "shell/windows_tickets.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTest>
+#include <QThread>
+#include <QTreeView>
+
+namespace {
+
+QString Tool(const char* tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(QString::fromLatin1(tool), args);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Mean absolute grey difference of two pictures of the same size.
+double Difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(int(x.constScanLine(r)[c]) - int(y.constScanLine(r)[c]));
+    return sum / (double(x.width()) * x.height());
+}
+
+QImage Blank(QSize size)
+{
+    QImage white(size, QImage::Format_Grayscale8);
+    white.fill(Qt::white);
+    return white;
+}
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The view's own style options of an item (to find its check box).
+struct OptionProbe : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
+class TicketTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterCardWindows();
+        RegisterTicketWindows();
+        OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+        // Silent prints go to the program's current printer: a PDF file here.
+        QPrinter& printer = CurrentRoomPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(docsDir.filePath(QStringLiteral("tickets.pdf")));
+    }
+    void TearDown() override
+    {
+        CurrentRoomPrinter().setOutputFileName(QString());
+        CurrentRoomPrinter().setOutputFormat(QPrinter::NativeFormat);
+        ShellTest::TearDown();
+    }
+
+    // The sample event in ticketing mode.
+    void EnterTicketing()
+    {
+        TOVMainWindow& w = Window();
+        w.resize(1100, 760);
+        w.show();
+        w.FormShow(SampleCopy());
+        QAction* ticketing = w.FindAction(QStringLiteral("TICKETING"));
+        ASSERT_TRUE(ticketing);
+        ticketing->trigger();
+        auto* windows = dynamic_cast<TTicketWindows*>(w.ToolWindow(QStringLiteral("TICKETWINDOWS")));
+        ASSERT_TRUE(windows && windows->InTicketingMode());
+        form = windows->TicketForm();
+        ASSERT_TRUE(form && form->isVisible());
+        tree = form->TicketTree();
+        ASSERT_TRUE(tree);
+        QApplication::processEvents();
+    }
+
+    TOV_Guest* GuestNamed(const QString& name)
+    {
+        TPersonList* list = Window().FEventData()->GuestList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->GuestAt(i)->GetFieldValue(QStringLiteral("NAME")) == name)
+                return list->GuestAt(i);
+        return nullptr;
+    }
+    // A guest with an escort and a group of at least three, another member
+    // of that group, and the escort.
+    bool FamilyOfThree(TOV_Guest*& a, TOV_Guest*& escort, TOV_Guest*& member)
+    {
+        TPersonList* list = Window().FEventData()->GuestList();
+        for (int i = 0; i < list->count(); ++i) {
+            a = list->GuestAt(i);
+            escort = a->Escort();
+            TOV_GuestGroup* group = a->Group();
+            if (!escort || !group || group->GuestCount() < 3)
+                continue;
+            for (int k = 0; k < group->GuestCount(); ++k) {
+                member = group->MemberAt(k);
+                if (member != a && member != escort && member->Escort() != a)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QLineEdit* Edit(const char* field)
+    {
+        TFormField* f = form->DynForm()->GetField(QLatin1String(field));
+        QWidget* w = f ? f->GetWinControl() : nullptr;
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        return edit ? edit : (w ? w->findChild<QLineEdit*>() : nullptr);
+    }
+    void Search(const QString& name)
+    {
+        QLineEdit* edit = Edit("NAME");
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, name);
+        QApplication::processEvents();
+    }
+    QRect CheckBox(TTreeNode* node)
+    {
+        QTreeView* view = tree->Tree();
+        const QModelIndex index = tree->Model()->IndexOf(node);
+        view->scrollTo(index);
+        QStyleOptionViewItem opt;
+        opt.initFrom(view->viewport());
+        opt.rect = view->visualRect(index);
+        opt.widget = view;
+        OptionProbe probe;
+        probe.initStyleOption(&opt, index);
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    }
+    void ClickBox(TOV_Guest* guest) { ClickNodeBox(tree->NodeOfGuest(guest)); }
+    void ClickNodeBox(TTreeNode* node)
+    {
+        ASSERT_TRUE(node);
+        const QRect box = CheckBox(node);
+        ASSERT_TRUE(box.isValid());
+        QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    void ClickButton(const char* field)
+    {
+        QTest::qWait(250); // the buttons follow the ticks
+        TFormField* f = form->DynForm()->GetField(QLatin1String(field));
+        auto* button = f ? qobject_cast<QPushButton*>(f->GetWinControl()) : nullptr;
+        ASSERT_TRUE(button) << field;
+        ASSERT_TRUE(button->isEnabled()) << field;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    bool Asked(const QString& text) const
+    {
+        for (const ov::MessageRequest& m : prompts.messages())
+            if (m.text.contains(text))
+                return true;
+        return false;
+    }
+    void SavePicture(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        Window().grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/") + name + QStringLiteral(".png"), "PNG");
+    }
+
+    TOVTicketForm* form = nullptr;
+    TTicketSelFrame* tree = nullptr;
+};
+
+TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
+{
+    EnterTicketing();
+    // Before any search every guest shows.
+    TPersonList* list = Window().FEventData()->GuestList();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    const QString name = a->GetFieldValue(QStringLiteral("NAME"));
+    Search(name);
+    EXPECT_EQ(tree->ESelString(), QStringLiteral("|") + name);
+    EXPECT_EQ(tree->MatchKind(a), TTicketSelFrame::mkDirect);
+    EXPECT_EQ(tree->MatchKind(escort), TTicketSelFrame::mkEscort);
+    EXPECT_EQ(tree->MatchKind(member), TTicketSelFrame::mkGroupMember);
+    // Bold, italic, regular.
+    const QFont fa = tree->Model()->IndexOf(tree->NodeOfGuest(a)).data(Qt::FontRole).value<QFont>();
+    const QFont fe = tree->Model()->IndexOf(tree->NodeOfGuest(escort)).data(Qt::FontRole).value<QFont>();
+    EXPECT_TRUE(fa.bold());
+    EXPECT_TRUE(fe.italic());
+    // Everybody else is hidden, and groups without a shown member.
+    int shown = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        TOV_Guest* g = list->GuestAt(i);
+        const bool related = tree->MatchKind(g) != TTicketSelFrame::mkNone;
+        EXPECT_EQ(tree->NodeShown(tree->NodeOfGuest(g)), related) << g->GetFieldValue("NAME").toStdString();
+        shown += related ? 1 : 0;
+    }
+    EXPECT_LT(shown, list->count());
+    // The match comes first in its group.
+    TTreeNode* an = tree->NodeOfGuest(a);
+    EXPECT_LT(an->row, tree->NodeOfGuest(member)->row);
+    SavePicture(QStringLiteral("ticket_window_EN"));
+
+    // The same search again selects once; an empty search shows all again.
+    Search(QString());
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
+    SwitchLanguage(QStringLiteral("DE"));
+    Window().FSystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    Window().ApplyLanguage();
+    QApplication::processEvents();
+    SavePicture(QStringLiteral("ticket_window_DE"));
+}
+
+TEST_F(TicketTest, TicksByMouseAndSpaceSelectTicketsWithEscortsAndGroups)
+{
+    EnterTicketing();
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+
+    // Ticking the match ticks its escort along.
+    ClickBox(a);
+    EXPECT_TRUE(a->IsSelectedForPrinting());
+    EXPECT_TRUE(escort->IsSelectedForPrinting());
+    EXPECT_FALSE(member->IsSelectedForPrinting());
+    EXPECT_EQ(tree->TicketSelCount(), 2);
+    EXPECT_EQ(tree->StatusBar1->text(), QStringLiteral("2 tickets selected for printing."));
+    // The space key ticks the current row.
+    tree->SelectNode(tree->NodeOfGuest(member));
+    tree->Tree()->setFocus();
+    QTest::keyClick(tree->Tree(), Qt::Key_Space);
+    EXPECT_TRUE(member->IsSelectedForPrinting());
+
+    // The group's box: all its shown members ticked unticks them all, else
+    // ticks them all.
+    TTreeNode* group = tree->NodeOfGuest(member)->parent;
+    ASSERT_TRUE(group && group->kind == TTicketSelFrame::nkGroup);
+    const Qt::CheckState before = tree->NodeCheckState(group);
+    ClickNodeBox(group);
+    const bool allTicked = before == Qt::Checked;
+    for (const auto& child : group->children)
+        if (!child->hidden)
+            EXPECT_EQ(static_cast<TOV_Guest*>(child->data)->IsSelectedForPrinting(), !allTicked);
+    ClickNodeBox(group);
+    EXPECT_EQ(tree->NodeCheckState(group), allTicked ? Qt::Checked : Qt::Unchecked);
+
+    // A printed ticket is ticked again only when the user says yes.
+    for (const auto& child : group->children)
+        static_cast<TOV_Guest*>(child->data)->SelectForPrinting(false);
+    a->TicketPrinted();
+    prompts.queueMessage(ov::mrNo);
+    ClickBox(a);
+    EXPECT_FALSE(a->IsSelectedForPrinting());
+    EXPECT_TRUE(Asked(QStringLiteral("has been printed already")));
+    prompts.queueMessage(ov::mrYes);
+    ClickBox(a);
+    EXPECT_TRUE(a->IsSelectedForPrinting());
+}
+
+TEST_F(TicketTest, TickedGuestsPrintAsCardsAndTheLogListsThem)
+{
+    EnterTicketing();
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    escort->GuestData()->SetField(QStringLiteral("PERINF"), QStringLiteral("Wheelchair"));
+    a->GuestData()->SetField(QStringLiteral("TICKET_COMMENT"), QStringLiteral("VIP "));
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(a);
+    ASSERT_EQ(tree->TicketSelCount(), 2);
+
+    // No card layout yet: the settings come first.
+    prompts.queueForm(true, {{"RPT_CARDLAYOUT_SEL", "Name badge"}});
+    prompts.queueMessage(ov::mrOk);                             // print 2 tickets?
+    prompts.queueForm(true, {{"QUERYRESULT", "late arrival"}}); // the comment
+    prompts.queueMessage(ov::mrOk);                             // the note
+    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_wedding.log"))) << log.toStdString();
+    ClickButton("PRINT_TICKETSEL");
+
+    ASSERT_GE(prompts.formPrompts().size(), 2);
+    EXPECT_EQ(prompts.formPrompts()[0].formId, QStringLiteral("TCK_CONFIG"));
+    EXPECT_EQ(prompts.formPrompts()[1].formId, QStringLiteral("TICKET_COMMENT"));
+    EXPECT_TRUE(Asked(QStringLiteral("Print 2 tickets")));
+    EXPECT_TRUE(Asked(QStringLiteral("Wheelchair")));
+    for (TOV_Guest* g : {a, escort}) {
+        EXPECT_TRUE(g->TicketHasBeenPrinted());
+        EXPECT_FALSE(g->IsSelectedForPrinting());
+        EXPECT_EQ(g->TicketPrintCount(), 1);
+        EXPECT_GT(g->TicketNumber(), 0);
+    }
+    EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("TICKET_COMMENT")), QStringLiteral("VIP\nlate arrival"));
+    EXPECT_EQ(tree->TicketSelCount(), 0);
+    EXPECT_EQ(
+        UserSettingsFile()->ReadString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketCardLayout"), {}),
+        QStringLiteral("Name badge"));
+
+    const QString text = Tool("pdftotext", {docsDir.filePath(QStringLiteral("tickets.pdf")), "-"});
+    EXPECT_TRUE(text.contains(a->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(escort->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(member->GetFieldValue(QStringLiteral("FIRSTNAME")) + QLatin1Char('\n')) &&
+                 member->GetFieldValue(QStringLiteral("FIRSTNAME")) != a->GetFieldValue(QStringLiteral("FIRSTNAME")) &&
+                 member->GetFieldValue(QStringLiteral("FIRSTNAME")) !=
+                     escort->GetFieldValue(QStringLiteral("FIRSTNAME")));
+
+    const QString lines = ReadText(log);
+    EXPECT_TRUE(lines.contains(QStringLiteral(" - Ticket Print Job started (2 Tickets)"))) << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("was sent to printer")), 2) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(a->GetFieldValue(QStringLiteral("TICKET_ID"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ticket Print Job finished. 2 tickets have been printed.")));
+    EXPECT_TRUE(Doc().Modified());
+
+    // Printed again: the number stays, the count grows.
+    const int number = a->TicketNumber();
+    prompts.queueMessage(ov::mrYes); // print it again?
+    ClickBox(a);
+    EXPECT_FALSE(escort->IsSelectedForPrinting()); // a printed escort is not ticked along
+    prompts.queueMessage(ov::mrOk);
+    prompts.queueForm(false); // no comment
+    ClickButton("PRINT_TICKETSEL");
+    EXPECT_EQ(a->TicketNumber(), number);
+    EXPECT_EQ(a->TicketPrintCount(), 2);
+}
+
+// What the print run must not do: print after a cancelled settings dialog,
+// mark guests printed that the printer did not take, lose a log line
+// silently, or skip the comment prompt by default.
+TEST_F(TicketTest, PrintRunFailuresAreNotPassedOffAsPrinted)
+{
+    EnterTicketing();
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    tree->SetAutoSelectEscort(false);
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(a);
+
+    // The card-layout settings cancelled: nothing printed or logged.
+    prompts.queueForm(false);
+    ClickButton("PRINT_TICKETSEL");
+    ASSERT_EQ(prompts.formPrompts().size(), 1);
+    EXPECT_EQ(prompts.formPrompts()[0].formId, QStringLiteral("TCK_CONFIG"));
+    EXPECT_EQ(prompts.messages().size(), 0);
+    EXPECT_TRUE(a->IsSelectedForPrinting());
+    EXPECT_FALSE(a->TicketHasBeenPrinted());
+    EXPECT_FALSE(QFile::exists(log));
+
+    // The printer does not take the job: said, logged as cancelled, and the
+    // ticket stays unprinted and ticked.
+    form->ReportData()->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Name badge"));
+    form->ReportData()->SetField(QStringLiteral("TCK_SHOWCOMMENTPROMPT"), QString()); // the default: asked
+    CurrentRoomPrinter().setOutputFileName(docsDir.filePath(QStringLiteral("missing/folder/tickets.pdf")));
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrOk);
+    prompts.queueForm(false);
+    ClickButton("PRINT_TICKETSEL");
+    ASSERT_EQ(prompts.formPrompts().size(), 1);
+    EXPECT_EQ(prompts.formPrompts()[0].formId, QStringLiteral("TICKET_COMMENT"));
+    EXPECT_TRUE(Asked(QStringLiteral("The tickets were not printed")));
+    EXPECT_FALSE(a->TicketHasBeenPrinted());
+    EXPECT_EQ(a->TicketPrintCount(), 0);
+    EXPECT_TRUE(a->IsSelectedForPrinting());
+    EXPECT_TRUE(ReadText(log).contains(QStringLiteral("Ticket Print Job cancelled. 0 tickets have been printed.")));
+
+    // The log cannot be written: the tickets print, and the user is told once.
+    QFile::remove(log);
+    ASSERT_TRUE(QDir().mkpath(log)); // a folder where the file should be
+    CurrentRoomPrinter().setOutputFileName(docsDir.filePath(QStringLiteral("tickets.pdf")));
+    form->ReportData()->SetField(QStringLiteral("TCK_SHOWCOMMENTPROMPT"), QStringLiteral("0"));
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrOk);
+    ClickButton("PRINT_TICKETSEL");
+    EXPECT_TRUE(a->TicketHasBeenPrinted());
+    int told = 0;
+    for (const ov::MessageRequest& m : prompts.messages())
+        told += m.text.contains(QStringLiteral("cannot be written")) ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("x")));
+}
+
+TEST_F(TicketTest, OneJobPerTicketStopsAtACancelledPrintDialog)
+{
+    EnterTicketing();
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    TGenericDataSet* data = form->ReportData();
+    data->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Name badge"));
+    data->SetField(QStringLiteral("TCK_MULTIPLE_PRINTJOBS"), QStringLiteral("1"));
+    data->SetField(QStringLiteral("TCK_SHOWPRINTDIALOG"), QStringLiteral("1"));
+    escort->GuestData()->SetField(QStringLiteral("PERINF"), QStringLiteral("Wheelchair"));
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(a);
+    prompts.queueMessage(ov::mrOk);
+    prompts.queuePrint(false);
+    ClickButton("PRINT_TICKETSEL");
+    EXPECT_EQ(prompts.printDialogs().size(), 1);
+    EXPECT_TRUE(prompts.formPrompts().isEmpty()); // no comment, no notes in this mode
+    EXPECT_FALSE(Asked(QStringLiteral("Wheelchair")));
+    EXPECT_FALSE(a->TicketHasBeenPrinted());
+    EXPECT_TRUE(ReadText(TicketLogFileName(QStringLiteral("TICKETING")))
+                    .contains(QStringLiteral("Ticket Print Job cancelled. 0 tickets have been printed.")));
+
+    // Confirmed: the dialog once, then every ticket in a job of its own.
+    prompts.clearRecord();
+    prompts.queueMessage(ov::mrOk);
+    prompts.queuePrint(true);
+    ClickButton("PRINT_TICKETSEL");
+    EXPECT_EQ(prompts.printDialogs().size(), 1);
+    EXPECT_TRUE(a->TicketHasBeenPrinted());
+    EXPECT_TRUE(escort->TicketHasBeenPrinted());
+    EXPECT_NE(a->TicketNumber(), escort->TicketNumber());
+}
+
+TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
+{
+    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
+    if (queue.isEmpty() || outDir.isEmpty()) {
+        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
+            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
+        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
+    }
+    ASSERT_EQ(QPrinterInfo::printerInfo(queue).printerName(), queue) << "is cupsd running?";
+    EnterTicketing();
+    QPrinter& printer = CurrentRoomPrinter();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(queue);
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    form->ReportData()->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Name badge"));
+    form->ReportData()->SetField(QStringLiteral("TCK_SHOWCOMMENTPROMPT"), QStringLiteral("0"));
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(a);
+    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    prompts.queueMessage(ov::mrOk);
+    ClickButton("PRINT_TICKETSEL");
+    EXPECT_TRUE(a->TicketHasBeenPrinted());
+    QString written;
+    QElapsedTimer waited;
+    waited.start();
+    while (written.isEmpty() && waited.elapsed() < 60000) {
+        QThread::msleep(200);
+        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
+            if (!before.contains(f)) {
+                written = QDir(outDir).filePath(f);
+                break;
+            }
+    }
+    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    // cups-pdf writes the file while it converts; wait until pdfinfo reads
+    // it. It distils the job again and its fonts lose their text mapping:
+    // the two tickets are checked by their lines of text on the one sheet.
+    QString info;
+    for (int i = 0; i < 150 && !info.contains(QStringLiteral("Pages:")); ++i) {
+        QThread::msleep(200);
+        info = Tool("pdfinfo", {written});
+    }
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    // So the sheet is read back as a picture: it is the sheet of the same
+    // tickets written straight to PDF, whose text names the two guests.
+    const QString direct = docsDir.filePath(QStringLiteral("direct.pdf"));
+    TOV_Document document(form->TicketReport(), form->TicketReport()->TemplateName());
+    ASSERT_TRUE(document.OutputToPDF(direct));
+    const QString text = Tool("pdftotext", {direct, "-"});
+    EXPECT_TRUE(text.contains(a->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(escort->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
+    Tool("pdftoppm", {"-r", "30", "-png", "-singlefile", written, docsDir.filePath(QStringLiteral("printed"))});
+    Tool("pdftoppm", {"-r", "30", "-png", "-singlefile", direct, docsDir.filePath(QStringLiteral("direct"))});
+    const QImage printed(docsDir.filePath(QStringLiteral("printed.png")));
+    const QImage wanted(docsDir.filePath(QStringLiteral("direct.png")));
+    ASSERT_FALSE(printed.isNull());
+    ASSERT_FALSE(wanted.isNull());
+    EXPECT_LT(Difference(printed.scaled(wanted.size()), wanted), 6.0);
+    EXPECT_GT(Difference(printed.scaled(wanted.size()), Blank(wanted.size())), 0.5); // not an empty sheet
+    const QString lines = ReadText(TicketLogFileName(QStringLiteral("TICKETING")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("was sent to printer ") + queue)) << lines.toStdString();
+    QFile::remove(written);
+}
+
+TEST_F(TicketTest, LeavingTicketingBringsTheMainAreaBack)
+{
+    EnterTicketing();
+    auto* pages = Window().centralWidget()->findChild<QWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_TRUE(pages);
+    EXPECT_FALSE(pages->isVisible());
+    Window().FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
+{
+    Window().show();
+    Window().FormShow(QString());
+    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_NewEvent.log"))) << log.toStdString();
+    EXPECT_TRUE(TicketLogFileName(QString()).isEmpty());
+    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("first")));
+    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("second")));
+    const QStringList lines = ReadText(log).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - second")));
+}
+
+} // namespace
