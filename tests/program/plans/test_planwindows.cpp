@@ -110,6 +110,9 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     EXPECT_EQ(budget->BoundDataSet(), w.EventBudgetData());
     ASSERT_NE(w.EventPlanData(), w.EventBudgetData());
     EXPECT_EQ(plan->windowTitle(), "Plan");
+    // The templates there are, for choice lists.
+    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
+    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
     EXPECT_EQ(budget->windowTitle(), "Budget");
     ASSERT_EQ(plan->Frame()->Pages().size(), 2u);
     // The sample's plan shows in the shipped wedding template's fields.
@@ -119,12 +122,13 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     Front("EVENT_PLAN");
     EXPECT_EQ(w.PageControl()->currentWidget(), plan);
     Type(Control(plan, "DAY_CEREMONY_VENUE"), "Town hall & garden");
+    Picture(plan, "plans_planwindow.png");
     plan->Frame()->ShowPage("TASKS");
     QWidget* rings = Control(plan, "TASKS_RINGS");
     ASSERT_NE(rings, nullptr);
     QTest::mouseClick(rings, Qt::LeftButton, {}, QPoint(6, rings->height() / 2));
     EXPECT_TRUE(plan->Frame()->IsModified());
-    Picture(plan, "plans_planwindow.png");
+    Picture(plan, "plans_planwindow_tasks.png");
     Apply(plan);
     EXPECT_EQ(w.EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Town hall & garden");
     EXPECT_EQ(w.EventPlanData()->GetField("TASKS_RINGS"), "1");
@@ -234,6 +238,16 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
             EXPECT_TRUE(all.contains(t)) << t.toStdString() << " in " << all.toStdString();
         EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
     }
+    // A template name that leaves the plans folder is named in the run's
+    // messages, and nothing of it is printed.
+    w.EventDataSet()->SetField("EVT_PLAN", "../ovplan.ini");
+    TOV_Report report(QString(), QStringLiteral("Plan"));
+    report.FReportData()->SetField("RPT_TYPE", "PLAN");
+    auto doc = CreateReportDocument(&report);
+    const QStringList pgx = doc->Execute();
+    EXPECT_TRUE(doc->Errors().join('\n').contains("not a file of the plans folder"))
+        << doc->Errors().join('\n').toStdString();
+    EXPECT_FALSE(pgx.join('\n').contains("PlanFormGen"));
 }
 
 // A budget form without any page hides the budget window; closing a
