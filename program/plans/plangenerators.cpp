@@ -93,7 +93,8 @@ protected:
         QString s;
         for (qsizetype i = 0; i < FAttributeOrder.size(); ++i)
             if (!skip.contains(FAttributeOrder.at(i), Qt::CaseInsensitive))
-                s += FAttributeOrder.at(i) + QStringLiteral("=\"") + esc(FAttributeValues.at(i)) + QStringLiteral("\" ");
+                s += FAttributeOrder.at(i) + QStringLiteral("=\"") + esc(FAttributeValues.at(i)) +
+                    QStringLiteral("\" ");
         return s;
     }
     void clearAttributes()
@@ -301,7 +302,7 @@ protected:
     bool isGroupLocal(const QString& name) const override
     {
         return TPlanParseHandler::isGroupLocal(name) ||
-               name.compare(QLatin1String("update-field"), Qt::CaseInsensitive) == 0;
+            name.compare(QLatin1String("update-field"), Qt::CaseInsensitive) == 0;
     }
 
 private:
@@ -329,8 +330,8 @@ private:
         } else if (n == QLatin1String("form-column")) {
             FColumnStarts.append(toIntOr(attr("x"), -1));
             FColumnWidths.append(toIntOr(attr("width"), 100));
-        } else if (n == QLatin1String("doc-columns") || n == QLatin1String("doc-column") || n == QLatin1String("line") ||
-                   n == QLatin1String("headerline") || n == QLatin1String("form-br")) {
+        } else if (n == QLatin1String("doc-columns") || n == QLatin1String("doc-column") ||
+                   n == QLatin1String("line") || n == QLatin1String("headerline") || n == QLatin1String("form-br")) {
         } else if (n == QLatin1String("item-group")) {
             FOutput += QStringLiteral("<page ") + serialised() + QStringLiteral(">\n");
             FTopLevelID = attr("id");
@@ -375,8 +376,8 @@ private:
                 indent = 20;
             }
             FOutput += QStringLiteral("<FIELD ") + item.attributes + QStringLiteral("description=\"") +
-                       esc(description) + QStringLiteral("\" width=\"") + QString::number(item.width) +
-                       QStringLiteral("\" />\n");
+                esc(description) + QStringLiteral("\" width=\"") + QString::number(item.width) +
+                QStringLiteral("\" />\n");
         } else {
             if (item.vertAdjust != 0)
                 FOutput += vertSpace(item.vertAdjust) + u'\n';
@@ -570,9 +571,9 @@ private:
                 const QString image = QStringLiteral("<IMAGE image-name=\"%1\" width=\"3mm\" height=\"3mm\" "
                                                      "border-width-left=\"0pt\"/>");
                 FOutput += QStringLiteral("<CELL><if select=\"@") + esc(ref) + QStringLiteral("\" value=\"1\">") +
-                           image.arg(QLatin1String("checked.bmp")) + QStringLiteral("</if><if select=\"@") + esc(ref) +
-                           QStringLiteral("\" value=\"1\" operator=\"not\">") +
-                           image.arg(QLatin1String("unchecked.bmp")) + QStringLiteral("</if></CELL>");
+                    image.arg(QLatin1String("checked.bmp")) + QStringLiteral("</if><if select=\"@") + esc(ref) +
+                    QStringLiteral("\" value=\"1\" operator=\"not\">") + image.arg(QLatin1String("unchecked.bmp")) +
+                    QStringLiteral("</if></CELL>");
             }
             FOutput += QStringLiteral("<CELL>") + escText(field.description) + QStringLiteral("</CELL>");
             return;
@@ -585,7 +586,7 @@ private:
         // No line break after the value: the library's element calls know
         // a break only as an end tag, and the cell ends the line anyway.
         FOutput += QStringLiteral("<CELL ><OV_FIELD ") + format + QStringLiteral("field-name=\"") + esc(ref) +
-                   QStringLiteral("\"/></CELL>");
+            QStringLiteral("\"/></CELL>");
     }
 
     const QHash<QString, QString>& FStartTagMap;
@@ -615,9 +616,8 @@ TPlanReportGenerator::TPlanReportGenerator()
 void TPlanReportGenerator::GenerateReport(const QString& plan, QString& result)
 {
     // A budget template prints the event's budget, every other one its plan.
-    const QString dataSet = plan.endsWith(QLatin1String(".budget"), Qt::CaseInsensitive)
-        ? QStringLiteral("EVENTBUDGET")
-        : QStringLiteral("EVENTPLAN");
+    const QString dataSet = plan.endsWith(QLatin1String(".budget"), Qt::CaseInsensitive) ? QStringLiteral("EVENTBUDGET")
+                                                                                         : QStringLiteral("EVENTPLAN");
     TPlanReportHandler handler(FStartTagMap, FEndTagMap, dataSet);
     if (Run(plan, handler))
         result = handler.FOutput;

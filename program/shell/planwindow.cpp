@@ -120,7 +120,8 @@ TPlannerForm1::TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent)
 {
     // The plan and budget templates there are, for choice lists.
     if (TGenericDataSet* system = mainWindow.FSystemData()) {
-        system->SetField(QStringLiteral("SYS_AVAILABLE_PLANS"), ListToCommaText(ScanPlanTemplates(QStringLiteral(".plan"))));
+        system->SetField(QStringLiteral("SYS_AVAILABLE_PLANS"),
+                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".plan"))));
         system->SetField(QStringLiteral("SYS_AVAILABLE_BUDGETS"),
                          ListToCommaText(ScanPlanTemplates(QStringLiteral(".budget"))));
     }

@@ -109,9 +109,9 @@ TEST_F(PlanGenerators, FormRowsTakeTheDefaultColumnsAndGroupLocalIds)
         names << x.name;
     // No ovplan.ini: columns at 20, 130 and 240, 100 wide; a fourth item has
     // no position.
-    const QStringList expected{"form-pages", "form-title", "page",     "POSITION", "FIELD",    "POSITION",
-                               "FIELD",      "POSITION",   "FIELD",    "FIELD",    "br",       "POSITION",
-                               "FIELD",      "POSITION",   "VERT_SPACE", "VERT_SPACE", "br", "VERT_SPACE"};
+    const QStringList expected{"form-pages", "form-title", "page",       "POSITION",   "FIELD", "POSITION",
+                               "FIELD",      "POSITION",   "FIELD",      "FIELD",      "br",    "POSITION",
+                               "FIELD",      "POSITION",   "VERT_SPACE", "VERT_SPACE", "br",    "VERT_SPACE"};
     EXPECT_EQ(names, expected) << form.toStdString();
     EXPECT_EQ(e[1].text, "Title");
     EXPECT_EQ(e[2].attributes.value("id"), "G1");
@@ -177,15 +177,16 @@ TEST_F(PlanGenerators, CheckAndAmountItemsInFormAndReport)
     EXPECT_EQ(form[3].attributes.value("description"), " Paid");
 
     const QString report = Report("x.plan");
-    EXPECT_EQ(report, QStringLiteral("<TABLE title=\"Costs &amp; more\"><ROW>"
-                                     "<CELL><if select=\"@EVENTPLAN.G_PAID\" value=\"1\"><IMAGE image-name=\"checked.bmp\" "
-                                     "width=\"3mm\" height=\"3mm\" border-width-left=\"0pt\"/></if>"
-                                     "<if select=\"@EVENTPLAN.G_PAID\" value=\"1\" operator=\"not\"><IMAGE "
-                                     "image-name=\"unchecked.bmp\" width=\"3mm\" height=\"3mm\" "
-                                     "border-width-left=\"0pt\"/></if></CELL><CELL>Paid</CELL>"
-                                     "<CELL ><OV_FIELD format=\"AMOUNT\" field-name=\"EVENTPLAN.SUM\"/></CELL>"
-                                     "<CELL ><OV_FIELD format=\"MONEY\" field-name=\"EVENTPLAN.M\"/></CELL>"
-                                     "<CELL ><OV_FIELD field-name=\"EVENTPLAN.T\"/></CELL></ROW></TABLE>"));
+    EXPECT_EQ(report,
+              QStringLiteral("<TABLE title=\"Costs &amp; more\"><ROW>"
+                             "<CELL><if select=\"@EVENTPLAN.G_PAID\" value=\"1\"><IMAGE image-name=\"checked.bmp\" "
+                             "width=\"3mm\" height=\"3mm\" border-width-left=\"0pt\"/></if>"
+                             "<if select=\"@EVENTPLAN.G_PAID\" value=\"1\" operator=\"not\"><IMAGE "
+                             "image-name=\"unchecked.bmp\" width=\"3mm\" height=\"3mm\" "
+                             "border-width-left=\"0pt\"/></if></CELL><CELL>Paid</CELL>"
+                             "<CELL ><OV_FIELD format=\"AMOUNT\" field-name=\"EVENTPLAN.SUM\"/></CELL>"
+                             "<CELL ><OV_FIELD format=\"MONEY\" field-name=\"EVENTPLAN.M\"/></CELL>"
+                             "<CELL ><OV_FIELD field-name=\"EVENTPLAN.T\"/></CELL></ROW></TABLE>"));
     // A budget template prints the event's budget, not its plan.
     const QString budget = Report("x.budget");
     EXPECT_TRUE(budget.contains("field-name=\"EVENTBUDGET.SUM\"")) << budget.toStdString();

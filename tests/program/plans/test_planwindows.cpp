@@ -198,8 +198,8 @@ TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
     // event is shown.
     Front("EVENT_BUDGET");
     Type(Control(Budget(), "BUDGET_MUSIC"), "900");
-    prompts.queueMessage(ov::mrNo);     // the budget's edits
-    prompts.queueMessage(ov::mrNo);     // the event's changes are not saved
+    prompts.queueMessage(ov::mrNo); // the budget's edits
+    prompts.queueMessage(ov::mrNo); // the event's changes are not saved
     ASSERT_TRUE(Doc().LoadEventFile(SampleCopy("other.ove"), false));
     EXPECT_FALSE(Has(w.EventBudgetData(), "BUDGET_MUSIC"));
     EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "");
