@@ -14,6 +14,7 @@
 #include "foundation/versioninfo.h"
 #include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
+#include "shell/planwindow.h"
 #include "shell/startwindows.h"
 #include "shell/windows_cards.h"
 #include "shell/windows_exchange.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     RegisterExchangeWindows();
     RegisterRoleWindows();
     RegisterTicketWindows();
+    RegisterPlanWindows();
     int rc = 1;
     try {
         InitProgramIds();

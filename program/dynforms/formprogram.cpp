@@ -1,5 +1,7 @@
 #include "dynforms/formprogram.h"
 
+#include "plans/plangenerators.h"
+
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -309,13 +311,30 @@ void TOV_IncludeCommand::Execute()
                 throw TFormRunEnded{path.isEmpty() ? name : path};
             }
             FForm->Parse(QString::fromUtf8(f.readAll()), this, path);
+        } else {
+            includePlan(name);
         }
-        // Plan forms come from the plan form generator, which the event
-        // model does not offer yet: a plan include stays empty.
     }
     FForm->FIncludeDepth++;
     runChildren(false);
     FForm->FIncludeDepth--;
+}
+
+void TOV_IncludeCommand::includePlan(const QString& name)
+{
+    // The form of a plan template, made anew from the template; a template
+    // that cannot be used is said (and tried again at the next build).
+    TPlanFormGenerator generator;
+    const QString text = generator.GenerateForm(name);
+    if (!generator.Error().isEmpty()) {
+        FForm->FErrors.append(generator.Error());
+        if (FForm->FRefusal.isEmpty())
+            FForm->FRefusal = generator.Error();
+        FCachedFormName.clear();
+        return;
+    }
+    if (!text.isEmpty())
+        FForm->Parse(text, this, PlanTemplatePath(name));
 }
 
 // ---- Program ------------------------------------------------------------------

@@ -99,6 +99,9 @@ public:
     using TOV_FormCommand::TOV_FormCommand;
     void Execute() override;
     QString FCachedFormName;
+
+private:
+    void includePlan(const QString& name);
 };
 
 } // namespace ovforms

@@ -1,5 +1,7 @@
 #include "reports/reportdocument.h"
 
+#include "plans/plangenerators.h"
+
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
@@ -124,7 +126,7 @@ void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
     const bool loaded = Load();
     const QString plan = Expanded(QStringLiteral("plan"));
     if (loaded && ChildCount() == 0 && Expanded(QStringLiteral("template")).isEmpty() && !plan.isEmpty() &&
-        plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+        plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 && !QFileInfo(PlanTemplatePath(plan)).isFile())
         FDocument->AddError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_PLAN_MISSING"),
                                              QStringLiteral("The plan %s cannot be printed."), {plan}));
     // The included content stands in the include's place; the include
@@ -184,10 +186,33 @@ bool TOV_IncludeCommand::Load()
             FLoaded = false;
             throw;
         }
-    }
-    // Plans are turned into template text by the event plan's report
-    // generator; an event without one gives no content.
+    } else if (!plan.isEmpty() && plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+        LoadPlan(plan);
     return true;
+}
+
+void TOV_IncludeCommand::LoadPlan(const QString& plan)
+{
+    // The report text of a plan template, made anew from the template. A
+    // template that cannot be used, or whose text does not read, is said in
+    // the run's messages; what was read of it stays.
+    TPlanReportGenerator generator;
+    QString text;
+    generator.GenerateReport(plan, text);
+    if (!generator.Error().isEmpty()) {
+        FDocument->AddError(generator.Error());
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    try {
+        // One element around the generated cells and blocks: BODY, which
+        // the library passes over.
+        ParseTemplate(FDocument, this, QByteArrayLiteral("<BODY>") + text.toUtf8() + QByteArrayLiteral("</BODY>"),
+                      PlanTemplatePath(plan));
+    } catch (const EOvError& e) {
+        FDocument->AddError(e.message());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -134,6 +134,8 @@ public:
 private:
     // False when the include may not load (too deep, or a cycle).
     bool Load();
+    // Parses the report text of a plan template as the include's children.
+    void LoadPlan(const QString& plan);
     QString FCachedReportName;
     bool FLoaded = false;
 };

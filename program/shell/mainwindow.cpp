@@ -600,6 +600,22 @@ void TOVMainWindow::createActions()
             },
             true);
     }
+    // The plan and budget pages: to the front, with neither the object
+    // library nor the guest list beside them.
+    for (const QString* page : {&ovwin::PlanForm, &ovwin::BudgetForm}) {
+        const QString name = *page;
+        a.Add(
+            name == ovwin::PlanForm ? QStringLiteral("EVENT_PLAN") : QStringLiteral("EVENT_BUDGET"),
+            [this, name](QAction*) {
+                QWidget* w = ToolWindow(name);
+                if (!w)
+                    return;
+                ShowTableLibrary(false);
+                ShowGuestTree(false);
+                ShowDockPanel(nullptr, true, w);
+            },
+            [this, name](QAction* act) { act->setEnabled(FEventData() && ToolWindow(name)); });
+    }
     // The second guest list's tab: guest mode with the guest list shown.
     a.Add(
         QStringLiteral("GUEST_TREELIST2"), [this](QAction*) { showWorkflow(QStringLiteral("GUEST_TREELIST2")); },

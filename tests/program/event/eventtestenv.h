@@ -133,6 +133,10 @@ protected:
             const QString rel = QString::fromLatin1(f);
             WriteFile(program(rel), ReadAll(SourceFile(rel)));
         }
+        // The plan and budget templates that the plan and budget reports print.
+        WriteFile(program("config/ovplan.ini"), ReadAll(SourceFile("config/ovplan.ini")));
+        for (const QString& t : QDir(SourceFile("config/plans/pro")).entryList(QDir::Files))
+            WriteFile(program("config/plans/pro/" + t), ReadAll(SourceFile("config/plans/pro/" + t)));
         CloseProgramSettingsFiles();
         OpenProgramSettingsFiles();
         ReleaseLanguageFiles();

@@ -1,0 +1,167 @@
+#include "shell/planwindow.h"
+
+#include "dynforms/dynframe.h"
+#include "event/eventdata.h"
+#include "foundation/dataset.h"
+#include "foundation/ovuil.h"
+#include "foundation/ovutils.h"
+#include "plans/plangenerators.h"
+#include "platform/colour.h"
+#include "shell/actionregistry.h"
+#include "shell/eventdocument.h"
+#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
+#include "shell/workflow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TPlanFormWindow::TPlanFormWindow(TOVMainWindow& mainWindow, const QString& formId, const QString& windowName,
+                                 const QString& leavePrompt, QWidget* parent)
+    : TDockableForm(parent), FMainWindow(mainWindow), FFormId(formId), FLeavePrompt(leavePrompt)
+{
+    setObjectName(windowName);
+    FCaptionID = formId;
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FScroll = new QScrollArea(this);
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->setWidgetResizable(false);
+    layout->addWidget(FScroll);
+    fdynform = new TdynamicFrame;
+    fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    FScroll->setWidget(fdynform);
+    // Applied edits change the event.
+    fdynform->OnApplyData = [this](TdynamicFrame*) { FMainWindow.SetEModified(true); };
+    applyColor();
+    loadForm();
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    // Another event: its template may differ, so the form is built anew.
+    connect(&FMainWindow.Document(), &TEventDocument::aboutToReplace, this, [this] { Unbind(); });
+    connect(&FMainWindow.Document(), &TEventDocument::replaced, this, [this] { UpdatePlan(); });
+}
+
+TPlanFormWindow::~TPlanFormWindow() { fdynform->SetDataSet(nullptr); }
+
+void TPlanFormWindow::loadForm()
+{
+    fdynform->LoadForm2(FFormId);
+    BuildForm();
+}
+
+void TPlanFormWindow::BuildForm()
+{
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    fdynform->resize(fdynform->MaxSize().expandedTo(fdynform->size()));
+    // A form without a page leaves nothing to edit: the window goes out of
+    // sight (a tab page shows again only when its tab is chosen).
+    const bool pages = !fdynform->Pages().empty();
+    if (!pages)
+        hide();
+    FHasPages = pages;
+}
+
+void TPlanFormWindow::bind() { fdynform->SetDataSet(DataSet()); }
+
+void TPlanFormWindow::UpdatePlan()
+{
+    BuildForm();
+    bind();
+}
+
+TGenericDataSet* TPlanFormWindow::BoundDataSet() const { return fdynform->ExternalDataset(); }
+
+bool TPlanFormWindow::LeaveFormCheck() { return fdynform->LeaveFormCheck(FLeavePrompt); }
+
+void TPlanFormWindow::Unbind() { fdynform->SetDataSet(nullptr); }
+
+void TPlanFormWindow::UpdateFormUIL()
+{
+    // The form of the new language, bound again to what it showed.
+    fdynform->SetDataSet(nullptr);
+    loadForm();
+    setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    bind();
+}
+
+void TPlanFormWindow::UpdateFormColors() { applyColor(); }
+
+void TPlanFormWindow::applyColor()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ov::ColorToQColor(FMainWindow.OV_ColorMapColor()));
+    setPalette(pal);
+}
+
+QSize TPlanFormWindow::UndockedSize() const
+{
+    const QStyle* s = style();
+    const int border = s->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int caption = s->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {fdynform->MaxSize().width() + 2 * border + 10, fdynform->MaxSize().height() + 2 * border + caption + 10};
+}
+
+void TPlanFormWindow::closeEvent(QCloseEvent* event)
+{
+    // The window stays: closing brings it back as a page of the tab area.
+    event->ignore();
+    FMainWindow.ShowDockPanel(nullptr, true, this);
+}
+
+TPlannerForm1::TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent)
+    : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
+                      QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
+{
+    // The plan and budget templates there are, for choice lists.
+    if (TGenericDataSet* system = mainWindow.FSystemData()) {
+        system->SetField(QStringLiteral("SYS_AVAILABLE_PLANS"),
+                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".plan"))));
+        system->SetField(QStringLiteral("SYS_AVAILABLE_BUDGETS"),
+                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".budget"))));
+    }
+    UpdatePlan();
+}
+
+TGenericDataSet* TPlannerForm1::DataSet() const { return FMainWindow.EventPlanData(); }
+
+TBudgetForm1::TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent)
+    : TPlanFormWindow(mainWindow, QStringLiteral("EVENTBUDGET"), ovwin::BudgetForm,
+                      QStringLiteral("BUDGETDATA_MODIFIED_APPLY"), parent)
+{
+    UpdatePlan();
+}
+
+TGenericDataSet* TBudgetForm1::DataSet() const { return FMainWindow.EventBudgetData(); }
+
+// ---- Registration -------------------------------------------------------------------
+
+namespace {
+
+template <class Window>
+void registerPlanWindow(const QString& name)
+{
+    TWindowFactory f;
+    f.name = name;
+    f.site = TDockSite::Central;
+    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
+        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
+        return mainWindow ? new Window(*mainWindow, parent) : nullptr;
+    };
+    f.canLeave = [](QWidget* w) { return static_cast<TPlanFormWindow*>(w)->LeaveFormCheck(); };
+    f.releaseEvent = [](QWidget* w) { return static_cast<TPlanFormWindow*>(w)->LeaveFormCheck(); };
+    RegisterWindowFactory(std::move(f));
+}
+
+} // namespace
+
+void RegisterPlanWindows()
+{
+    registerPlanWindow<TPlannerForm1>(ovwin::PlanForm);
+    registerPlanWindow<TBudgetForm1>(ovwin::BudgetForm);
+}

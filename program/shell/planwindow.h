@@ -1,0 +1,91 @@
+#pragma once
+// The plan and budget windows: tab pages of the main window that edit the
+// open event's plan (form "EVENTPLAN", data set EVENTPLAN) and its budget
+// (form "EVENTBUDGET", data set EVENTBUDGET). Each form's pages come from
+// the plan or budget template the event names (its fields EVT_PLAN and
+// EVT_BUDGET; the shipped wedding templates when it names none), through
+// the form's <include plan="..."/>.
+//
+// The form edits a copy of the data set; Apply writes it back and marks the
+// event modified, Revert drops the edits. Before the tab is left or another
+// event replaces the open one, unapplied edits are asked about (Yes
+// applies, No reverts, Cancel stays). A window whose form has no page is
+// hidden. Closing a floating window docks it back as a tab.
+
+#include "foundation/dockform.h"
+
+#include <QString>
+
+class QScrollArea;
+class TGenericDataSet;
+class TOVMainWindow;
+class TdynamicFrame;
+
+class TPlanFormWindow : public TDockableForm {
+    Q_OBJECT
+public:
+    ~TPlanFormWindow() override;
+
+    TdynamicFrame* Frame() const { return fdynform; }
+    // The data set the window edits (nullptr without an event).
+    TGenericDataSet* BoundDataSet() const;
+    // Rebuilds the form from the template and shows the window exactly
+    // when the form has a page.
+    void BuildForm();
+    // BuildForm, then binds the form to the open event's data set.
+    void UpdatePlan();
+    // Asks about unapplied edits; false when the user cancels.
+    bool LeaveFormCheck();
+    // Lets go of the event's data set (before the event goes).
+    void Unbind();
+    void UpdateFormUIL() override;
+    void UpdateFormColors() override;
+    // False while the form has no page (the window is then hidden).
+    bool HasPages() const { return FHasPages; }
+    // The size the window takes when it floats.
+    QSize UndockedSize() const;
+
+protected:
+    TPlanFormWindow(TOVMainWindow& mainWindow, const QString& formId, const QString& windowName,
+                    const QString& leavePrompt, QWidget* parent);
+    virtual TGenericDataSet* DataSet() const = 0;
+    void closeEvent(QCloseEvent* event) override;
+
+    TOVMainWindow& FMainWindow;
+
+private:
+    void loadForm();
+    void bind();
+    void applyColor();
+
+    QString FFormId;
+    QString FLeavePrompt;
+    QScrollArea* FScroll = nullptr;
+    TdynamicFrame* fdynform = nullptr;
+    bool FHasPages = false;
+};
+
+// The plan window.
+class TPlannerForm1 : public TPlanFormWindow {
+    Q_OBJECT
+public:
+    TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+
+protected:
+    TGenericDataSet* DataSet() const override;
+};
+
+// The budget window: edits the event's budget, a data set of its own.
+class TBudgetForm1 : public TPlanFormWindow {
+    Q_OBJECT
+public:
+    TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+
+protected:
+    TGenericDataSet* DataSet() const override;
+};
+
+// Registers both windows with the main window's window factories (called
+// once at start-up); the main window's commands EVENT_PLAN and EVENT_BUDGET
+// bring them to the front.
+void RegisterPlanWindows();

@@ -1,0 +1,272 @@
+// The plan and budget windows with the sample event: typed into, applied,
+// saved, read back, and printed as a report.
+
+#include "program/shell/shellenv.h"
+
+#include "dynforms/dynframe.h"
+#include "dynforms/fieldkinds.h"
+#include "event/reportlist.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/reportdocument.h"
+#include "reports/reportfiles.h"
+#include "shell/actionregistry.h"
+#include "shell/planwindow.h"
+#include "shell/workflow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+bool Has(TGenericDataSet* data, const char* field)
+{
+    bool found = false;
+    data->GetField(QLatin1String(field), found);
+    return found;
+}
+
+} // namespace
+
+class PlanWindows : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterPlanWindows();
+    }
+    TPlannerForm1* Plan() { return dynamic_cast<TPlannerForm1*>(Window().ToolWindow(ovwin::PlanForm)); }
+    TBudgetForm1* Budget() { return dynamic_cast<TBudgetForm1*>(Window().ToolWindow(ovwin::BudgetForm)); }
+
+    static QWidget* Control(TPlanFormWindow* w, const char* id)
+    {
+        TFormField* f = w->Frame()->GetField(QLatin1String(id));
+        EXPECT_NE(f, nullptr) << id;
+        return f ? f->GetWinControl() : nullptr;
+    }
+    static QString Shown(TPlanFormWindow* w, const char* id)
+    {
+        TFormField* f = w->Frame()->GetField(QLatin1String(id));
+        return f ? f->GetData() : QStringLiteral("<no field>");
+    }
+    // Brings the window's page to the front as its command does.
+    void Front(const char* command)
+    {
+        QAction* a = Window().FindAction(QLatin1String(command));
+        ASSERT_NE(a, nullptr);
+        Window().Actions().Update(a);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+    }
+    static void Type(QWidget* control, const QString& text)
+    {
+        ASSERT_NE(control, nullptr);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, control->height() / 2));
+        QTest::keyClick(control, Qt::Key_End);
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(control, Qt::Key_Backspace);
+        QTest::keyClicks(control, text);
+        // Amounts reach the form when the user moves on.
+        QTest::keyClick(control, Qt::Key_Tab);
+    }
+    static void Apply(TPlanFormWindow* w)
+    {
+        QWidget* button = Control(w, "APPLYBUTTON");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The lines of one block of the event file ("event-plan").
+    static QString Block(const QByteArray& file, const QString& name)
+    {
+        const QString text = QString::fromUtf8(file);
+        const qsizetype from = text.indexOf("<" + name + ">");
+        const qsizetype to = text.indexOf("</" + name + ">");
+        return from < 0 || to < from ? QString() : text.mid(from, to - from);
+    }
+    static void Picture(QWidget* w, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        EXPECT_TRUE(w->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/") + name));
+    }
+};
+
+TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    const QString path = SampleCopy();
+    w.FormShow(path);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TPlannerForm1* plan = Plan();
+    TBudgetForm1* budget = Budget();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(budget, nullptr);
+    // Each edits its own data set of the event.
+    EXPECT_EQ(plan->BoundDataSet(), w.EventPlanData());
+    EXPECT_EQ(budget->BoundDataSet(), w.EventBudgetData());
+    ASSERT_NE(w.EventPlanData(), w.EventBudgetData());
+    EXPECT_EQ(plan->windowTitle(), "Plan");
+    // The templates there are, for choice lists.
+    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
+    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
+    EXPECT_EQ(budget->windowTitle(), "Budget");
+    ASSERT_EQ(plan->Frame()->Pages().size(), 2u);
+    // The sample's plan shows in the shipped wedding template's fields.
+    EXPECT_TRUE(Shown(plan, "PLAN_CEREMONY").startsWith("14:00"));
+    EXPECT_TRUE(Shown(plan, "PLAN_NOTES").startsWith("Speeches after the main course"));
+
+    Front("EVENT_PLAN");
+    EXPECT_EQ(w.PageControl()->currentWidget(), plan);
+    Type(Control(plan, "DAY_CEREMONY_VENUE"), "Town hall & garden");
+    Picture(plan, "plans_planwindow.png");
+    plan->Frame()->ShowPage("TASKS");
+    QWidget* rings = Control(plan, "TASKS_RINGS");
+    ASSERT_NE(rings, nullptr);
+    QTest::mouseClick(rings, Qt::LeftButton, {}, QPoint(6, rings->height() / 2));
+    EXPECT_TRUE(plan->Frame()->IsModified());
+    Picture(plan, "plans_planwindow_tasks.png");
+    Apply(plan);
+    EXPECT_EQ(w.EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Town hall & garden");
+    EXPECT_EQ(w.EventPlanData()->GetField("TASKS_RINGS"), "1");
+    EXPECT_TRUE(Doc().Modified());
+
+    Front("EVENT_BUDGET");
+    EXPECT_EQ(w.PageControl()->currentWidget(), budget);
+    Type(Control(budget, "BUDGET_VENUE"), "4800");
+    Picture(budget, "plans_budgetwindow.png");
+    Apply(budget);
+    const QString venue = w.EventBudgetData()->GetField("BUDGET_VENUE");
+    EXPECT_EQ(venue.toDouble(), 4800.0) << venue.toStdString();
+    EXPECT_FALSE(Has(w.EventPlanData(), "BUDGET_VENUE"));
+    EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_FLOWERS").toDouble(), 1200.5);
+
+    ASSERT_TRUE(Doc().Save());
+    const QByteArray saved = ReadFile(path);
+    const QString planBlock = Block(saved, "event-plan");
+    const QString budgetBlock = Block(saved, "event-budget");
+    EXPECT_TRUE(planBlock.contains("<DAY_CEREMONY_VENUE>Town hall &amp; garden</DAY_CEREMONY_VENUE>"))
+        << planBlock.toStdString();
+    EXPECT_TRUE(planBlock.contains("<PLAN_CEREMONY>14:00</PLAN_CEREMONY>")) << planBlock.toStdString();
+    EXPECT_TRUE(budgetBlock.contains("<BUDGET_VENUE>")) << budgetBlock.toStdString();
+    EXPECT_FALSE(planBlock.contains("BUDGET_VENUE"));
+    // Saving again, also after applying an unchanged form, adds nothing.
+    plan->Frame()->ApplyData()->trigger();
+    w.SetEModified(true);
+    ASSERT_TRUE(Doc().Save());
+    w.SetEModified(true);
+    ASSERT_TRUE(Doc().Save());
+    EXPECT_EQ(ReadFile(path), saved);
+
+    // Read back: the windows show the saved values of the new event.
+    ASSERT_TRUE(Doc().LoadEventFile(path, false));
+    EXPECT_EQ(Plan()->BoundDataSet(), w.EventPlanData());
+    EXPECT_EQ(Budget()->BoundDataSet(), w.EventBudgetData());
+    EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "Town hall & garden");
+    EXPECT_EQ(Shown(Plan(), "TASKS_RINGS"), "1");
+    EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
+    EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_VENUE").toDouble(), 4800.0);
+    EXPECT_FALSE(Plan()->Frame()->IsModified());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+}
+
+// Unapplied edits are asked about before the page is left or another event
+// comes: Cancel stays, Yes applies, No drops them.
+TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    const QString path = SampleCopy();
+    w.FormShow(path);
+    w.show();
+    Front("EVENT_PLAN");
+    TPlannerForm1* plan = Plan();
+    Type(Control(plan, "DAY_CEREMONY_VENUE"), "Chapel");
+    prompts.queueMessage(ov::mrCancel);
+    EXPECT_FALSE(w.CanLeaveCurrentPage());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].text, "The plan was changed. Apply the changes?");
+    EXPECT_FALSE(Has(w.EventPlanData(), "DAY_CEREMONY_VENUE"));
+    prompts.queueMessage(ov::mrYes);
+    EXPECT_TRUE(w.CanLeaveCurrentPage());
+    EXPECT_EQ(w.EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Chapel");
+
+    // Another event while the budget holds edits: No drops them, the new
+    // event is shown.
+    Front("EVENT_BUDGET");
+    Type(Control(Budget(), "BUDGET_MUSIC"), "900");
+    prompts.queueMessage(ov::mrNo); // the budget's edits
+    prompts.queueMessage(ov::mrNo); // the event's changes are not saved
+    ASSERT_TRUE(Doc().LoadEventFile(SampleCopy("other.ove"), false));
+    EXPECT_FALSE(Has(w.EventBudgetData(), "BUDGET_MUSIC"));
+    EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "");
+    EXPECT_EQ(Budget()->BoundDataSet(), w.EventBudgetData());
+}
+
+// The plan report comes out of the report road with the typed values.
+TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
+{
+    OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    w.EventPlanData()->SetField("DAY_CEREMONY_VENUE", "Town hall & garden");
+    w.EventPlanData()->SetField("TASKS_RINGS", "1");
+    w.EventBudgetData()->SetField("BUDGET_VENUE", "4800");
+    static const QRegularExpression textRecord(QStringLiteral("^T -?\\d+ -?\\d+ (.*)$"));
+    struct Case {
+        const char* type;
+        QStringList texts;
+    } cases[] = {{"PLAN",
+                  {"Plan of the wedding", "The day", "Ceremony begins", "14:00", "Town hall & garden", "To do",
+                   "Rings collected"}},
+                 {"BUDGET", {"Budget of the wedding", "Total budget", "25,000.00", "Venue", "4,800.00", "1,200.50"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TOV_Report report(QString(), QStringLiteral("Plan"));
+        report.FReportData()->SetField("RPT_TYPE", c.type);
+        auto doc = CreateReportDocument(&report);
+        ASSERT_NE(doc, nullptr);
+        QStringList texts;
+        for (const QString& line : doc->Execute())
+            if (const auto m = textRecord.match(line); m.hasMatch())
+                texts << m.captured(1);
+        const QString all = texts.join('|');
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(all.contains(t)) << t.toStdString() << " in " << all.toStdString();
+        EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
+    }
+    // A template name that leaves the plans folder is named in the run's
+    // messages, and nothing of it is printed.
+    w.EventDataSet()->SetField("EVT_PLAN", "../ovplan.ini");
+    TOV_Report report(QString(), QStringLiteral("Plan"));
+    report.FReportData()->SetField("RPT_TYPE", "PLAN");
+    auto doc = CreateReportDocument(&report);
+    const QStringList pgx = doc->Execute();
+    EXPECT_TRUE(doc->Errors().join('\n').contains("not a file of the plans folder"))
+        << doc->Errors().join('\n').toStdString();
+    EXPECT_FALSE(pgx.join('\n').contains("PlanFormGen"));
+}
+
+// A budget form without any page hides the budget window; closing a
+// window keeps it.
+TEST_F(PlanWindows, AFormWithoutPagesHidesItsWindow)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    w.show();
+    w.EventDataSet()->SetField("EVT_BUDGET", "missing.budget");
+    Budget()->UpdatePlan();
+    EXPECT_TRUE(Budget()->Frame()->Pages().empty());
+    EXPECT_FALSE(Budget()->HasPages());
+    EXPECT_TRUE(Budget()->isHidden());
+    w.EventDataSet()->SetField("EVT_BUDGET", "gala_EN.budget");
+    Budget()->UpdatePlan();
+    EXPECT_TRUE(Budget()->HasPages());
+    EXPECT_NE(Budget()->Frame()->GetField("INCOME_TICKETS"), nullptr);
+    Front("EVENT_PLAN");
+    EXPECT_FALSE(Plan()->close());
+    EXPECT_EQ(w.PageControl()->currentWidget(), Plan());
+}
