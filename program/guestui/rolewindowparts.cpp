@@ -2,7 +2,7 @@
 
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
-#include "foundation/ovmenus.h"
+#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "guestui/guestuimenus.h"

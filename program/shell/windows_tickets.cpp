@@ -1,6 +1,6 @@
 #include "shell/windows_tickets.h"
 
-#include "foundation/ovmenus.h"
+#include "controls/ovmenus.h"
 #include "foundation/ovuil.h"
 #include "guestui/ticketseltree.h"
 #include "reports/tickets.h"
