@@ -277,9 +277,11 @@ TEST_F(TicketTest, TicksByMouseAndSpaceSelectTicketsWithEscortsAndGroups)
     const Qt::CheckState before = tree->NodeCheckState(group);
     ClickNodeBox(group);
     const bool allTicked = before == Qt::Checked;
-    for (const auto& child : group->children)
-        if (!child->hidden)
+    for (const auto& child : group->children) {
+        if (!child->hidden) {
             EXPECT_EQ(static_cast<TOV_Guest*>(child->data)->IsSelectedForPrinting(), !allTicked);
+        }
+    }
     ClickNodeBox(group);
     EXPECT_EQ(tree->NodeCheckState(group), allTicked ? Qt::Checked : Qt::Unchecked);
 
