@@ -270,3 +270,21 @@ TEST_F(PlanWindows, AFormWithoutPagesHidesItsWindow)
     EXPECT_FALSE(Plan()->close());
     EXPECT_EQ(w.PageControl()->currentWidget(), Plan());
 }
+
+// Another language builds the forms anew in it, bound to the same data.
+TEST_F(PlanWindows, TheLanguageSwitchRebuildsTheForms)
+{
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    ASSERT_EQ(Plan()->Frame()->Pages().size(), 2u);
+    EXPECT_EQ(Plan()->Frame()->Pages()[0]->Description(), "The day");
+    QAction* german = w.FindAction(QStringLiteral("LANGUAGE_DE"));
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    EXPECT_EQ(Plan()->windowTitle(), "Ablauf");
+    ASSERT_EQ(Plan()->Frame()->Pages().size(), 2u);
+    EXPECT_EQ(Plan()->Frame()->Pages()[0]->Description(), "Der Tag");
+    EXPECT_EQ(Plan()->BoundDataSet(), w.EventPlanData());
+    EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
+    EXPECT_EQ(Budget()->Frame()->Pages()[1]->Description(), "Bezahlt");
+}
