@@ -164,6 +164,10 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
 
 TTableDesignerView::~TTableDesignerView()
 {
+    FOVView->OnModified = nullptr;
+    FOVView->OnSelectionChanged = nullptr;
+    OnStateChanged = nullptr;
+    OnModifiedChanged = nullptr;
     FOVView->SetObjTree(nullptr);
     FRoot->RemoveEditorView(this);
 }
@@ -773,6 +777,10 @@ TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Wi
 
 TFormTableEditor::~TFormTableEditor()
 {
+    // The view goes after this window's part of the object: it tells
+    // nobody any more.
+    FView->OnModifiedChanged = nullptr;
+    FView->OnStateChanged = nullptr;
     if (FormTableEditor == this)
         FormTableEditor = nullptr;
 }
