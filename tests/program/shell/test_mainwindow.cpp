@@ -33,8 +33,8 @@
 #include "shell/windowfactory.h"
 #include "shell/windows_cards.h"
 #include "shell/windows_exchange.h"
-#include "shell/windows_roles.h"
 #include "shell/windows_guestui.h"
+#include "shell/windows_roles.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
 
