@@ -501,6 +501,7 @@ void TFormField_ImageCombo::Instantiate()
     placeMain(fControl, imageSize.height() + 8);
     if (fwidth <= 0)
         fControl->resize(imageSize.width() + 27, fControl->height());
+    makeLabel();
     Fill();
     QObject::connect(fControl, &QComboBox::activated, fControl, [this] { DataChanged(); });
     fListener = new TPickerListener(
