@@ -1,5 +1,6 @@
 #include "guestui/guestform.h"
 
+#include "controls/ovmenus.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "event/eventdata.h"
@@ -7,7 +8,6 @@
 #include "event/personlist.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
-#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "platform/prompts.h"

@@ -1,8 +1,8 @@
 #include "guestui/rolewindowparts.h"
 
+#include "controls/ovmenus.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
-#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "guestui/guestuimenus.h"

@@ -1,10 +1,10 @@
 #include "guestui/seattreeframe.h"
 
+#include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/seating.h"
-#include "controls/ovdialogs.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"

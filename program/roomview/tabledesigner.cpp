@@ -3,10 +3,10 @@
 #include "roomview/tabledesignercanvas.h"
 
 #include "controls/colorpickcombo.h"
+#include "controls/ovmenus.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
-#include "controls/ovmenus.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

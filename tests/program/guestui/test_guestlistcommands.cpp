@@ -2,9 +2,9 @@
 // commands, the node menu, blinking relations, opening a guest, finding a
 // seat by its guest, the quick new person and the left site's windows.
 
+#include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "controls/ovdialogs.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
