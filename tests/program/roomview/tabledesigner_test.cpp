@@ -184,8 +184,8 @@ protected:
         for (int y = canvas->height() - 60; y > 60; y -= 20)
             for (int x = 80; x < canvas->width() - 80; x += 20) {
                 bool free = true;
-                for (int dy = -80; dy <= 80 && free; dy += 20)
-                    for (int dx = -80; dx <= 80 && free; dx += 20)
+                for (int dy = -40; dy <= 240 && free; dy += 20)
+                    for (int dx = -40; dx <= 240 && free; dx += 20)
                         free = canvas->getObjectAt(QPoint(x + dx, y + dy)) == nullptr;
                 if (free)
                     return {x, y};
