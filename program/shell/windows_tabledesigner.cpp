@@ -3,6 +3,9 @@
 
 #include "shell/windows_tabledesigner.h"
 
+#include "rooms/eventservices.h"
+#include "rooms/tablelibrary.h"
+#include "roomview/segmentlibrary.h"
 #include "roomview/tabledesigner.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
@@ -22,6 +25,9 @@ public:
     {
         setObjectName(QStringLiteral("TABLEDESIGNER"));
     }
+    // The designer goes with the main window's tool windows, while the
+    // object library its segment library shows still exists.
+    ~TTableDesignerStand() override { delete dynamic_cast<TFormTableEditor*>(FormTableEditor); }
     void UpdateFormUIL() override
     {
         if (auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor))
@@ -41,6 +47,12 @@ void RegisterTableDesignerWindow()
         if (!main)
             return nullptr;
         SetTableDesignerParent(main);
+        // The designer's left site holds the segment library, whose parts
+        // are dragged into designs.
+        SetSegmentLibraryFactory([](TFormTableEditor* designer) -> QWidget* {
+            auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
+            return library ? new TFormSegmentLibrary(library, designer) : nullptr;
+        });
         if (!main->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER")))
             main->Actions().Add(
                 QStringLiteral("WINDOW_TABLEDESIGNER"),

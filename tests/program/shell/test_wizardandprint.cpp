@@ -7,6 +7,8 @@
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"
 #include "roomview/roomwindow.h"
+#include "roomview/segmentlibrary.h"
+#include "roomview/tabledesigner.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
@@ -134,4 +136,17 @@ TEST_F(MainPrintTest, AddTableOpensTheWizardWhoseTableGetsARoom)
     for (TRoomWindow* r : RoomWindows())
         shown = shown || r->Room() == made;
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainPrintTest, TheTableDesignerOpensWithTheSegmentLibraryBesideIt)
+{
+    QAction* show = Window().FindAction("WINDOW_TABLEDESIGNER");
+    ASSERT_TRUE(show);
+    show->trigger();
+    auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor);
+    ASSERT_TRUE(designer);
+    auto* segments = designer->findChild<TFormSegmentLibrary*>();
+    ASSERT_TRUE(segments);
+    EXPECT_TRUE(segments->isVisible());
+    EXPECT_FALSE(segments->Categories().isEmpty());
 }
