@@ -696,4 +696,42 @@ TEST_F(TicketTest, MainPrintAndFindGuestFollowTicketingMode)
     EXPECT_EQ(TicketingCommand(QStringLiteral("PRINT")), nullptr);
 }
 
+// Each ticketing setting starts from the value the ticket report's settings
+// hold (the Default column when none), and the user's stored choice wins.
+TEST_F(TicketTest, TicketingSettingsStartFromTheReportThenTheUsersChoice)
+{
+    EnterTicketing();
+    TGenericDataSet* data = form->ReportData();
+    ASSERT_TRUE(data);
+    const struct {
+        const char* field;
+        const char* key;
+        const char* reportValue; // nullptr: the report holds none
+        const char* stored;      // nullptr: the user stored none
+        const char* expected;
+    } cases[] = {
+        {"TCK_SHOWCOMMENTPROMPT", "ShowCommentPrompt", "0", nullptr, "0"},
+        {"TCK_SHOWPRINTCONFIRMATION", "ShowPrintConfirmation", nullptr, nullptr, "1"},
+        {"TCK_MULTIPLE_PRINTJOBS", "MultiplePrintJobs", "not a yes or no", nullptr, "0"},
+        {"TCK_SHOWPRINTDIALOG", "ShowPrintDialog", "1", "0", "0"},
+        {"TCK_AUTOSELECT_ESCORT", "AutoSelectEscort", "0", nullptr, "0"},
+        {"CARD_PRINTERORIENT", "TicketPrintOrient", "LANDSCAPE", nullptr, "LANDSCAPE"},
+        {"RPT_CARDLAYOUT_SEL", "TicketCardLayout", "Name badge", "Place card", "Place card"},
+    };
+    TUTF8IniFile* user = UserSettingsFile();
+    ASSERT_TRUE(user);
+    for (const auto& c : cases) {
+        data->SetField(QLatin1String(c.field), c.reportValue ? QString::fromUtf8(c.reportValue) : QString());
+        if (c.stored)
+            user->WriteString(QStringLiteral("Ticketing Settings"), QLatin1String(c.key), QLatin1String(c.stored));
+        else
+            user->DeleteKey(QStringLiteral("Ticketing Settings"), QLatin1String(c.key));
+    }
+    form->LoadTicketingSettings();
+    for (const auto& c : cases)
+        EXPECT_EQ(data->GetField(QLatin1String(c.field)), QLatin1String(c.expected)) << c.field;
+    EXPECT_FALSE(form->EAutoSelectEscort());
+    EXPECT_FALSE(tree->AutoSelectEscort());
+}
+
 } // namespace
