@@ -11,6 +11,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
+#include "guestui/modalguestform.h"
 #include "platform/colour.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -98,7 +99,8 @@ private:
 
 } // namespace
 
-TTicketSelFrame::TTicketSelFrame(QWidget* parent) : TBaseTreeviewFrame(parent)
+TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
+    : TBaseTreeviewFrame(parent), filters_(filters)
 {
     FCaptionID = QStringLiteral("TICKET_TREE");
     FIniSectionPrefix = QStringLiteral("TicketSelTree");
@@ -115,6 +117,8 @@ TTicketSelFrame::TTicketSelFrame(QWidget* parent) : TBaseTreeviewFrame(parent)
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
     createFrameActions();
+    if (filters_)
+        filters_->CreateActions(*this);
     FormCreate();
     // Every guest matches the empty search.
     FSelString.clear();
@@ -148,6 +152,18 @@ void TTicketSelFrame::createFrameActions()
             a->setEnabled(ev && ev->PersonCount() > 0);
         });
     AddFrameAction(
+        QStringLiteral("MODIFYGUEST"), [this](QAction*) { ModifyGuest(); },
+        [this](QAction* a) { a->setEnabled(SelCount() == 1 && SelectedGuest()); });
+    AddFrameAction(
+        QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+        [this](QAction* a) {
+            a->setEnabled(true);
+            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+            if (FCurrentFilter && FCurrentFilter->Action())
+                a->setIcon(FCurrentFilter->Action()->icon());
+        });
+    AddFrameAction(
         QStringLiteral("SHOWGROUPTREE"),
         [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
         [this](QAction* a) {
@@ -172,6 +188,57 @@ void TTicketSelFrame::createFrameActions()
     AddFrameAction(
         QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { Tree()->collapseAll(); },
         [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
+}
+
+void TTicketSelFrame::AddAction(QAction* action)
+{
+    // Only the guest filters belong here; the set makes actions for every
+    // filter and sorter it holds.
+    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
+    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
+    if (!f || f->FilterType().compare(QLatin1String("PERSONLIST_FILTER"), Qt::CaseInsensitive) != 0) {
+        delete action;
+        return;
+    }
+    const QString name = action->objectName();
+    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+}
+
+void TTicketSelFrame::PERSONLIST_FILTERExecute(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
+}
+
+void TTicketSelFrame::PERSONLIST_FILTERUpdate(QAction* sender)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    sender->setEnabled(true);
+    sender->setChecked(fa && FCurrentFilter &&
+                       FCurrentFilter->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
+}
+
+void TTicketSelFrame::SetCurrentFilter(TOV_Filter* filter)
+{
+    FCurrentFilter = filter;
+    ApplyListFilter();
+}
+
+void TTicketSelFrame::ApplyListFilter()
+{
+    applyVisibility();
+    SelectionChanged();
+}
+
+void TTicketSelFrame::ModifyGuest()
+{
+    TOV_Guest* guest = SelCount() == 1 ? SelectedGuest() : nullptr;
+    if (!guest)
+        return;
+    ShowModalGuestForm(guest, this);
+    if (TTreeNode* n = NodeOfGuest(guest))
+        Model()->NodeChanged(n);
 }
 
 void TTicketSelFrame::AfterCreateHook()
@@ -398,16 +465,24 @@ void TTicketSelFrame::setNodeHidden(TTreeNode* node, bool hidden)
         Tree()->setRowHidden(node->row, parent, hidden);
 }
 
+bool TTicketSelFrame::guestShown(TOV_Guest* guest) const
+{
+    // A guest shows when the search marked it and the filter takes it.
+    if (!guest || MatchKind(guest) == mkNone)
+        return false;
+    return !FCurrentFilter || FCurrentFilter->EvaluateFilter(guest->GuestData(), guest);
+}
+
 void TTicketSelFrame::applyVisibility()
 {
     for (const auto& top : Model()->Root()->children) {
         if (TOV_Guest* g = GuestOf(top.get())) {
-            setNodeHidden(top.get(), MatchKind(g) == mkNone);
+            setNodeHidden(top.get(), !guestShown(g));
             continue;
         }
         bool any = false;
         for (const auto& child : top->children) {
-            const bool hidden = MatchKind(GuestOf(child.get())) == mkNone;
+            const bool hidden = !guestShown(GuestOf(child.get()));
             setNodeHidden(child.get(), hidden);
             any = any || !hidden;
         }
@@ -738,7 +813,9 @@ TSortKey TTicketSelFrame::NodeSortKey(TTreeNode* node, int column) const
     return key;
 }
 
-void RegisterTicketSelTree()
+void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters)
 {
-    RegisterTicketSelFactory([](QWidget* parent) -> TTicketSelControl* { return new TTicketSelFrame(parent); });
+    RegisterTicketSelFactory([filters](QWidget* parent) -> TTicketSelControl* {
+        return new TTicketSelFrame(filters ? filters() : nullptr, parent);
+    });
 }

@@ -6,16 +6,19 @@
 // guests' own selection, so the print run takes the ticked guests from here.
 
 #include "dynforms/ticketselfield.h"
+#include "event/filterset.h"
 #include "guestui/basetreeframe.h"
 
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 class TOV_Guest;
 class TOV_GuestGroup;
 class TEventDataset;
 
-class TTicketSelFrame : public TBaseTreeviewFrame, public TTicketSelControl {
+class TTicketSelFrame : public TBaseTreeviewFrame, public TTicketSelControl, public TFilterActionList {
     Q_OBJECT
 public:
     // Node kinds of the model; how a guest matched is kept apart (MatchKind).
@@ -25,7 +28,8 @@ public:
     enum TMatchKind { mkNone = 0, mkDirect = 1, mkEscort = 2, mkGroupMember = 3 };
     enum TTreeViewMode { tvmShowGroups, tvmHideGroups };
 
-    explicit TTicketSelFrame(QWidget* parent = nullptr);
+    // `filters` gives the filter actions (not owned, may be nullptr).
+    explicit TTicketSelFrame(TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr);
     ~TTicketSelFrame() override;
 
     // ---- TTicketSelControl --------------------------------------------------------------------
@@ -59,6 +63,12 @@ public:
     bool NodeShown(const TTreeNode* node) const;
     QString StatusText() const;
 
+    // The filter that hides the guests it does not take (nullptr: none).
+    TOV_Filter* CurrentFilter() const { return FCurrentFilter; }
+    void SetCurrentFilter(TOV_Filter* filter);
+    // MODIFYGUEST: the selected guest in the modal guest form.
+    void ModifyGuest();
+
     void CheckSelected(bool ticked);
     void SelectAllUnprinted();
     void ResetTicketingData();
@@ -75,6 +85,13 @@ public:
     TOV_Guest* SearchCandidate(TTreeNode* node) const override;
     QVariant NodeData(TTreeNode* node, int column, int role) const override;
     TSortKey NodeSortKey(TTreeNode* node, int column) const override;
+    void ApplyListFilter() override;
+
+    // ---- Filter action list -------------------------------------------------------------------
+    TOwnerKind OwnerKind() const override { return okTicketFrame; }
+    void AddAction(QAction* action) override;
+    void PERSONLIST_FILTERExecute(QAction* sender) override;
+    void PERSONLIST_FILTERUpdate(QAction* sender) override;
 
 protected:
     bool event(QEvent* e) override;
@@ -84,6 +101,7 @@ private:
     void buildTree();
     void markMatches(const QString& selection);
     void applyVisibility();
+    bool guestShown(TOV_Guest* guest) const;
     void setNodeHidden(TTreeNode* node, bool hidden);
     // A derived tick: the guest's selection follows, a printed and
     // unselected guest stays unticked.
@@ -97,7 +115,10 @@ private:
     bool FAutoSelectEscort = true;
     bool FAutoSelectGroup = true;
     QHash<TOV_Guest*, int> FMatchKinds;
+    TOV_FilterSet* filters_ = nullptr;
+    TOV_Filter* FCurrentFilter = nullptr;
 };
 
-// Makes the ticket selection field of forms show this tree.
-void RegisterTicketSelTree();
+// Makes the ticket selection field of forms show this tree; `filters` gives
+// the filter set of the trees it makes.
+void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters = {});

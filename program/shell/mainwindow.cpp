@@ -52,6 +52,7 @@
 #include "shell/startwindows.h"
 #include "shell/tabbars.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_tickets.h"
 #include "shell/workflow.h"
 
 #include <QApplication>
@@ -642,6 +643,9 @@ void TOVMainWindow::createActions()
     // preview's report, through that window's own print command, whose
     // rule (run first) decides whether PRINT is enabled.
     auto pagePrintCommand = [this]() -> QAction* {
+        // Ticketing mode prints the ticked tickets.
+        if (QAction* tickets = TicketingCommand(QStringLiteral("PRINT")))
+            return tickets;
         QWidget* page = pageControl_ ? pageControl_->currentWidget() : nullptr;
         if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
             room->UpdateActions();

@@ -1,6 +1,8 @@
 // The guest and seat list windows of the main window, and the main window's
 // guest, group and seating commands, which act on the first guest list.
 
+#include "shell/windows_guestui.h"
+
 #include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
@@ -25,6 +27,7 @@
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_tickets.h"
 #include "shell/workflow.h"
 
 #include <QAction>
@@ -33,8 +36,6 @@
 #include <QMenu>
 
 #include <memory>
-
-namespace {
 
 // The filters of the guest lists, read once from the program's filters.xml.
 TOV_FilterSet* GuestUiFilters()
@@ -54,6 +55,8 @@ TOV_FilterSet* GuestUiFilters()
     }
     return filters.get();
 }
+
+namespace {
 
 TGuestTreeviewFrame* GuestFrame(TFormGuestTree* form)
 {
@@ -82,12 +85,22 @@ void AddForwarder(TActionRegistry& actions, const QString& name, const QString& 
 {
     actions.Add(
         name,
-        [frameAction, frameOf](QAction*) {
+        [name, frameAction, frameOf](QAction*) {
+            // Ticketing mode has a command of its own for some (FINDGUEST).
+            if (QAction* ticketing = TicketingCommand(name)) {
+                if (ticketing->isEnabled())
+                    ticketing->trigger();
+                return;
+            }
             if (TGuestTreeviewFrame* f = frameOf())
                 if (QAction* a = f->Action(frameAction))
                     a->trigger();
         },
-        [frameAction, frameOf](QAction* act) {
+        [name, frameAction, frameOf](QAction* act) {
+            if (QAction* ticketing = TicketingCommand(name)) {
+                act->setEnabled(ticketing->isEnabled());
+                return;
+            }
             TGuestTreeviewFrame* f = frameOf();
             QAction* a = f ? f->Action(frameAction) : nullptr;
             if (!a) {

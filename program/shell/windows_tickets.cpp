@@ -1,6 +1,7 @@
 #include "shell/windows_tickets.h"
 
 #include "controls/ovmenus.h"
+#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "guestui/ticketseltree.h"
 #include "reports/tickets.h"
@@ -8,10 +9,12 @@
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
+#include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -24,7 +27,7 @@ const QString kTicketWindows = QStringLiteral("TICKETWINDOWS");
 
 void RegisterTicketWindows()
 {
-    RegisterTicketSelTree();
+    RegisterTicketSelTree(&GuestUiFilters);
     TWindowFactory f;
     f.name = kTicketWindows;
     f.site = TDockSite::Hidden;
@@ -145,6 +148,26 @@ void TTicketWindows::ExitTicketing()
     FTicketing = false;
     FMainWindow.ApplyLanguage();
     FMainWindow.Actions().UpdateAll();
+}
+
+QAction* TTicketWindows::TicketingCommand(const QString& mainAction) const
+{
+    if (!FTicketing || !FTicketForm)
+        return nullptr;
+    static const QHash<QString, QString> routes = {{QStringLiteral("PRINT"), QStringLiteral("PRINT_TICKETSEL")},
+                                                   {QStringLiteral("FINDGUEST"), QStringLiteral("FIND_GUEST")}};
+    const QString name = routes.value(mainAction.toUpper());
+    if (name.isEmpty())
+        return nullptr;
+    FTicketForm->UpdateActions();
+    return FTicketForm->Action(name);
+}
+
+QAction* TicketingCommand(const QString& mainAction)
+{
+    auto* mainWindow = dynamic_cast<TOVMainWindow*>(MainForm());
+    auto* windows = mainWindow ? dynamic_cast<TTicketWindows*>(mainWindow->ToolWindow(kTicketWindows)) : nullptr;
+    return windows ? windows->TicketingCommand(mainAction) : nullptr;
 }
 
 void TTicketWindows::UpdateFormUIL()

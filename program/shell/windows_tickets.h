@@ -16,6 +16,9 @@ class TOVMainWindow;
 // selection tree with the forms (called once at start-up).
 void RegisterTicketWindows();
 
+// TTicketWindows::TicketingCommand of the program's main window.
+QAction* TicketingCommand(const QString& mainAction);
+
 // Hidden tool window of the main window that owns ticketing mode.
 class TTicketWindows : public TDockableForm {
     Q_OBJECT
@@ -29,6 +32,10 @@ public:
     void EnterTicketing();
     void ExitTicketing();
     void UpdateFormUIL() override;
+    // The ticket window's command that runs in ticketing mode in place of
+    // the main window's `mainAction` (PRINT, FINDGUEST), its state brought
+    // up to date; nullptr outside ticketing mode or for other commands.
+    QAction* TicketingCommand(const QString& mainAction) const;
 
 private:
     void rebuildMenuBar(const QString& id);

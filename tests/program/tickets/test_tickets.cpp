@@ -11,6 +11,8 @@
 #include "event/personlist.h"
 #include "event/reportlist.h"
 #include "foundation/settingsfiles.h"
+#include "guestui/guestform.h"
+#include "guestui/modalguestform.h"
 #include "guestui/ticketseltree.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
@@ -18,13 +20,16 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "roomview/roomprint.h"
+#include "shell/actionregistry.h"
 #include "shell/windows_cards.h"
+#include "shell/windows_guestui.h"
 #include "shell/windows_tickets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -32,6 +37,8 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -546,6 +553,185 @@ TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - second")));
+}
+
+// The tree's tool bar picks a guest filter from its filter menu: guests the
+// filter does not take are hidden beside the search; the context menu opens
+// the clicked guest in the modal guest form.
+TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
+{
+    EnterTicketing();
+    TPersonList* list = Window().FEventData()->GuestList();
+    // The filter button of the tool bar and the menu it drops down.
+    QMenu* filterMenu = nullptr;
+    for (QToolButton* b : tree->ToolBar1->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("PERSONLIST_SHOWFILTER"))
+            filterMenu = b->menu() ? b->menu() : b->defaultAction()->menu();
+    ASSERT_TRUE(filterMenu);
+    auto pick = [&](const char* id) {
+        for (QAction* a : filterMenu->actions())
+            if (a->objectName() == QLatin1String(id)) {
+                emit filterMenu->aboutToShow();
+                a->trigger();
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    };
+    auto shown = [&](TOV_Guest* g) { return tree->NodeShown(tree->NodeOfGuest(g)); };
+
+    ASSERT_TRUE(pick("PERSONLIST_FILTER_SEATED"));
+    ASSERT_TRUE(tree->CurrentFilter());
+    int seated = 0, unseated = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        TOV_Guest* g = list->GuestAt(i);
+        EXPECT_EQ(shown(g), g->IsSeated()) << g->GuestName().toStdString();
+        (g->IsSeated() ? seated : unseated)++;
+    }
+    EXPECT_GT(seated, 0);
+    EXPECT_GT(unseated, 0);
+    EXPECT_TRUE(tree->Action(QStringLiteral("PERSONLIST_FILTER_SEATED"))->isChecked());
+    EXPECT_NE(tree->Action(QStringLiteral("PERSONLIST_SHOWFILTER"))->text(), QStringLiteral("FILTER_NONE"));
+    SavePicture(QStringLiteral("tickets_filtered"));
+
+    // The search still narrows the filtered guests: an unseated match stays hidden.
+    TOV_Guest* unseatedGuest = nullptr;
+    for (int i = 0; i < list->count() && !unseatedGuest; ++i)
+        if (!list->GuestAt(i)->IsSeated())
+            unseatedGuest = list->GuestAt(i);
+    ASSERT_TRUE(unseatedGuest);
+    Search(unseatedGuest->GetFieldValue(QStringLiteral("NAME")));
+    EXPECT_EQ(tree->MatchKind(unseatedGuest), TTicketSelFrame::mkDirect);
+    EXPECT_FALSE(shown(unseatedGuest));
+    // Every guest again: the match shows.
+    ASSERT_TRUE(pick("PERSONLIST_FILTER_ALL"));
+    EXPECT_TRUE(shown(unseatedGuest));
+
+    // A click on the guest's row, then "modify guest" from the context menu.
+    QTreeView* view = tree->Tree();
+    const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfGuest(unseatedGuest));
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    EXPECT_EQ(tree->SelectedGuest(), unseatedGuest);
+    QAction* modify = nullptr;
+    for (QAction* a : tree->PopupMenu1->actions())
+        if (a->objectName() == QLatin1String("MODIFYGUEST"))
+            modify = a;
+    ASSERT_TRUE(modify);
+    emit tree->PopupMenu1->aboutToShow();
+    QTest::qWait(250); // the actions follow the selection
+    ASSERT_TRUE(modify->isEnabled());
+    prompts.queueDialog([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "ModalGuestForm1");
+        auto* form = static_cast<TModalGuestForm1&>(d).Form();
+        EXPECT_EQ(form->FGuest(), unseatedGuest);
+        auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+        EXPECT_TRUE(first);
+        if (first) {
+            first->selectAll();
+            QTest::keyClicks(first, QStringLiteral("Zacharias"));
+            QTest::keyClick(first, Qt::Key_Tab);
+        }
+        form->ApplyAction()->trigger();
+        return d.result();
+    });
+    modify->trigger();
+    EXPECT_TRUE(unseatedGuest->GuestName().contains(QStringLiteral("Zacharias")))
+        << unseatedGuest->GuestName().toStdString();
+
+    // Nothing selected: nothing to modify.
+    view->clearSelection();
+    emit tree->PopupMenu1->aboutToShow();
+    QTest::qWait(250);
+    EXPECT_FALSE(modify->isEnabled());
+}
+
+// In ticketing mode the main window's PRINT prints the ticked tickets and
+// FINDGUEST runs the ticket window's search instead of the guest list's.
+TEST_F(TicketTest, MainPrintAndFindGuestFollowTicketingMode)
+{
+    RegisterGuestUIWindows(); // the main window's FINDGUEST
+    EnterTicketing();
+    TOVMainWindow& w = Window();
+    QAction* print = w.FindAction(QStringLiteral("PRINT"));
+    QAction* find = w.FindAction(QStringLiteral("FINDGUEST"));
+    ASSERT_TRUE(print && find);
+    auto updated = [&](QAction* a) {
+        w.Actions().Update(a);
+        return a->isEnabled();
+    };
+    // Nothing ticked: nothing to print.
+    EXPECT_FALSE(updated(print));
+    TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
+    ASSERT_TRUE(FamilyOfThree(a, escort, member));
+    Search(a->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(a);
+    ASSERT_GT(tree->TicketSelCount(), 0);
+    EXPECT_TRUE(updated(print));
+
+    // PRINT asks for the ticket run (settings first: no card layout yet);
+    // Cancel on the question prints nothing.
+    prompts.queueForm(true, {{"RPT_CARDLAYOUT_SEL", "Name badge"}});
+    prompts.queueMessage(ov::mrCancel);
+    print->trigger();
+    QApplication::processEvents();
+    ASSERT_GE(prompts.formPrompts().size(), 1);
+    EXPECT_EQ(prompts.formPrompts()[0].formId, QStringLiteral("TCK_CONFIG"));
+    EXPECT_TRUE(Asked(QStringLiteral("now?")));
+    EXPECT_EQ(a->TicketPrintCount(), 0);
+    EXPECT_TRUE(a->IsSelectedForPrinting());
+
+    // FINDGUEST takes the search fields into the tree again.
+    tree->SetESelString(QStringLiteral("|no such guest at all"));
+    EXPECT_FALSE(tree->NodeShown(tree->NodeOfGuest(a)));
+    EXPECT_TRUE(updated(find));
+    find->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->ESelString().endsWith(a->GetFieldValue(QStringLiteral("NAME"))))
+        << tree->ESelString().toStdString();
+    EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(a)));
+
+    // Back in the normal mode PRINT follows the active page again.
+    w.FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
+    EXPECT_EQ(TicketingCommand(QStringLiteral("PRINT")), nullptr);
+}
+
+// Each ticketing setting starts from the value the ticket report's settings
+// hold (the Default column when none), and the user's stored choice wins.
+TEST_F(TicketTest, TicketingSettingsStartFromTheReportThenTheUsersChoice)
+{
+    EnterTicketing();
+    TGenericDataSet* data = form->ReportData();
+    ASSERT_TRUE(data);
+    const struct {
+        const char* field;
+        const char* key;
+        const char* reportValue; // nullptr: the report holds none
+        const char* stored;      // nullptr: the user stored none
+        const char* expected;
+    } cases[] = {
+        {"TCK_SHOWCOMMENTPROMPT", "ShowCommentPrompt", "0", nullptr, "0"},
+        {"TCK_SHOWPRINTCONFIRMATION", "ShowPrintConfirmation", nullptr, nullptr, "1"},
+        {"TCK_MULTIPLE_PRINTJOBS", "MultiplePrintJobs", "not a yes or no", nullptr, "0"},
+        {"TCK_SHOWPRINTDIALOG", "ShowPrintDialog", "1", "0", "0"},
+        {"TCK_AUTOSELECT_ESCORT", "AutoSelectEscort", "0", nullptr, "0"},
+        {"CARD_PRINTERORIENT", "TicketPrintOrient", "LANDSCAPE", nullptr, "LANDSCAPE"},
+        {"RPT_CARDLAYOUT_SEL", "TicketCardLayout", "Name badge", "Place card", "Place card"},
+    };
+    TUTF8IniFile* user = UserSettingsFile();
+    ASSERT_TRUE(user);
+    for (const auto& c : cases) {
+        data->SetField(QLatin1String(c.field), c.reportValue ? QString::fromUtf8(c.reportValue) : QString());
+        if (c.stored)
+            user->WriteString(QStringLiteral("Ticketing Settings"), QLatin1String(c.key), QLatin1String(c.stored));
+        else
+            user->DeleteKey(QStringLiteral("Ticketing Settings"), QLatin1String(c.key));
+    }
+    form->LoadTicketingSettings();
+    for (const auto& c : cases)
+        EXPECT_EQ(data->GetField(QLatin1String(c.field)), QLatin1String(c.expected)) << c.field;
+    EXPECT_FALSE(form->EAutoSelectEscort());
+    EXPECT_FALSE(tree->AutoSelectEscort());
 }
 
 } // namespace
