@@ -5,6 +5,7 @@
 
 #include "controls/colorpickcombo.h"
 #include "controls/ovmenus.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
@@ -518,11 +519,7 @@ void TTableDesignerView::fillBars()
                   {"TE_TOOL_SELECT", "TE_TOOL_RECTSEGMENT", "TE_TOOL_RRECTSEGMENT", "TE_TOOL_OVALSEGMENT",
                    "TE_TOOL_LABELSEGMENT", "TE_TOOL_IMAGESEGMENT", "|", "ZOOM_SELECTION", "ZOOM_OBJECT"},
                   lookup);
-    fillFromMenus(FContextMenu, menus.get(), "TABLE_DESIGNCONTEXTMENU",
-                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
-                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
-                   "ONE_TO_BACK", "TO_BACK", "|", "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "SAVE_SELECTION"},
-                  lookup);
+    fillContextMenu(menus.get(), "TABLE_DESIGNCONTEXTMENU");
     auto label = [this](const char* key) {
         auto* l = new QLabel(actionCaption(QString::fromLatin1(key)), FShapeBar);
         l->setObjectName(QString::fromLatin1(key));
@@ -536,6 +533,18 @@ void TTableDesignerView::fillBars()
     FShapeBar->addWidget(FLineWidthCombo);
     label("SEL_ROTATE");
     FShapeBar->addWidget(FAngleEdit);
+}
+
+void TTableDesignerView::fillContextMenu(TOV_MenuList* menus, const char* id)
+{
+    const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
+    FContextMenu->clear();
+    fillFromMenus(FContextMenu, menus, id,
+                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
+                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
+                   "ONE_TO_BACK", "TO_BACK", "|", "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "SAVE_SELECTION"},
+                  lookup);
+    FContextMenuStamp = RoleChangeStamp();
 }
 
 QAction* TTableDesignerView::FindAction(const QString& name) const
@@ -638,6 +647,12 @@ void TTableDesignerView::RulerRelease(Qt::Orientation o)
 
 void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The menu may name roles: it is built anew once they changed.
+    if (FContextMenuStamp != RoleChangeStamp()) {
+        std::unique_ptr<TOV_MenuList> menus = loadMenus();
+        const bool own = menus && menus->GetItemById(QStringLiteral("TABLEEDITOR_CONTEXTMENU"));
+        fillContextMenu(menus.get(), own ? "TABLEEDITOR_CONTEXTMENU" : "TABLE_DESIGNCONTEXTMENU");
+    }
     UpdateActions();
     FContextMenu->popup(event->globalPos());
 }

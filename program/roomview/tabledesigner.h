@@ -117,6 +117,9 @@ private:
     void createActions();
     void buildControls();
     void fillBars();
+    // The context menu from its menus.xml entry (built-in default when
+    // none), stamped with the roles' change stamp.
+    void fillContextMenu(class TOV_MenuList* menus, const char* id);
     void updateStatus();
     void updateShapeControls();
     void convertToSegments();
@@ -147,6 +150,7 @@ private:
     QWidget* FVertRuler = nullptr;
     QWidget* FUnitBox = nullptr;
     bool FRulersShown = false;
+    qint64 FContextMenuStamp = 0;
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
 };

@@ -6,6 +6,7 @@
 
 #include "roomcanvastest.h"
 
+#include "event/role.h"
 #include "event/roomreader.h"
 
 #include "foundation/ovuil.h"
@@ -742,4 +743,30 @@ TEST_F(TableDesignerTest, TheSegmentsOfTheLibraryAreDescribedInGerman)
     EXPECT_GE(segments, 10);
     EXPECT_EQ(library->FindObject("SEG_SEAT_BOTTOM")->GetHintText(), "Stuhl an der unteren Seite");
     EXPECT_EQ(library->FindObject("SEG_NAME")->GetHintText(), "Hier steht der Name des Tisches");
+}
+
+TEST_F(TableDesignerTest, TheContextMenuIsBuiltAnewOnceTheRolesChanged)
+{
+    auto openMenu = [this] {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 300), tcanvas->mapToGlobal(QPoint(300, 300)));
+        QApplication::sendEvent(tcanvas, &e);
+        QApplication::processEvents();
+        QStringList names;
+        for (QAction* a : view->ContextMenu()->actions())
+            if (!a->isSeparator())
+                names << a->objectName();
+        view->ContextMenu()->hide();
+        return names;
+    };
+    const QStringList first = openMenu();
+    EXPECT_TRUE(first.contains("GRAPH_PROPERTIES"));
+    QString menus = QString::fromUtf8(ReadAll(program("config/menus.xml")));
+    menus.replace("</menus>",
+                  "<ContextMenu id=\"TABLEEDITOR_CONTEXTMENU\"><Item action=\"COPY_SELECTION\"/>"
+                  "<Item action=\"SAVE_SELECTION\"/></ContextMenu></menus>");
+    ASSERT_TRUE(menus.contains("TABLEEDITOR_CONTEXTMENU"));
+    WriteFile(program("config/menus.xml"), menus.toUtf8());
+    EXPECT_EQ(openMenu(), first); // the roles are as they were
+    StampRoleChange();
+    EXPECT_EQ(openMenu(), (QStringList{"COPY_SELECTION", "SAVE_SELECTION"}));
 }
