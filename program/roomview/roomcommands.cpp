@@ -885,10 +885,9 @@ bool TRoomWindow::RenameTable()
     return true;
 }
 
-bool TRoomWindow::EditGraphProperties()
+bool EditObjectPlacement(TOV_Object* o, bool positionOnly)
 {
-    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
-    if (!dynamic_cast<TOV_ImageObject*>(o) && !dynamic_cast<TOV_ShapeObject*>(o))
+    if (!o)
         return false;
     auto* d = new TGenericDataSet;
     std::unique_ptr<TGenericDataSet> owner(d);
@@ -896,20 +895,35 @@ bool TRoomWindow::EditGraphProperties()
     d->SetField(QStringLiteral("YPOS"), QString::number(o->ETop()));
     d->SetField(QStringLiteral("WIDTH"), QString::number(o->EWidth()));
     d->SetField(QStringLiteral("HEIGHT"), QString::number(o->EHeight()));
-    bool ok = ShowDynamicPrompt(QStringLiteral("OBJ_PROP"), d);
+    if (positionOnly) {
+        // The form offers the position only.
+        d->SetField(QStringLiteral("_UPDATEFIELDS_"), QStringLiteral("_POS_ONLY"));
+        d->SetField(QStringLiteral("_POS_ONLY"), QStringLiteral("1"));
+    }
+    if (!ShowDynamicPrompt(QStringLiteral("OBJ_PROP"), d))
+        return false;
+    // A value that is no number keeps the old one.
+    auto value = [d](const char* field, int old) {
+        bool isInt = false;
+        const int v = d->GetField(QString::fromLatin1(field)).trimmed().toInt(&isInt);
+        return isInt ? v : old;
+    };
+    const int x = value("XPOS", o->ELeft()), y = value("YPOS", o->ETop());
+    const int w = value("WIDTH", o->EWidth()), h = value("HEIGHT", o->EHeight());
+    o->SetEWidth(w);
+    o->SetEHeight(h);
+    o->SetETopLeft(TPoint{x, y});
+    o->UpdateObject();
+    return true;
+}
+
+bool TRoomWindow::EditGraphProperties()
+{
+    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    if (!dynamic_cast<TOV_ImageObject*>(o) && !dynamic_cast<TOV_ShapeObject*>(o))
+        return false;
+    const bool ok = EditObjectPlacement(o, false);
     if (ok) {
-        // A value that is no number keeps the old one.
-        auto value = [d](const char* field, int old) {
-            bool isInt = false;
-            const int v = d->GetField(QString::fromLatin1(field)).trimmed().toInt(&isInt);
-            return isInt ? v : old;
-        };
-        const int x = value("XPOS", o->ELeft()), y = value("YPOS", o->ETop());
-        const int w = value("WIDTH", o->EWidth()), h = value("HEIGHT", o->EHeight());
-        o->SetEWidth(w);
-        o->SetEHeight(h);
-        o->SetETopLeft(TPoint{x, y});
-        o->UpdateObject();
         ContentModified();
         if (FRoom)
             FRoom->InvalidateViews();
@@ -972,6 +986,13 @@ bool TRoomWindow::SaveSelection()
     const QList<TOV_Object*> objs = FOVView->SelectedObjects();
     if (!FRoom || objs.isEmpty())
         return false;
+    return SaveObjectsFile(objs, FRoom->EName());
+}
+
+bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName)
+{
+    if (objs.isEmpty())
+        return false;
     TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
     ov::FileChooserRequest req;
     req.mode = ov::FileChooserRequest::Mode::Save;
@@ -982,7 +1003,7 @@ bool TRoomWindow::SaveSelection()
     req.defaultSuffix = QStringLiteral("ovo");
     req.folder = sys ? sys->GetField(QStringLiteral("OVO_DATADIR"), QString()) : QString();
     const QString proposed = objs.size() == 1 && !objs.front()->EName().isEmpty() ? objs.front()->EName()
-                                                                                  : FRoom->EName();
+                                                                                  : fallbackName;
     req.fileName = SafeFileName(proposed) + QStringLiteral(".ovo");
     const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
     if (!chosen || chosen->isEmpty())

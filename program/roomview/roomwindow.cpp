@@ -189,7 +189,7 @@ TOVUnit NextRulerUnit(TOVUnit unit)
 
 class TRoomRuler : public QWidget {
 public:
-    TRoomRuler(TRoomWindow* window, Qt::Orientation o) : QWidget(window), window_(window), o_(o)
+    TRoomRuler(TRulerHost* window, Qt::Orientation o, QWidget* parent) : QWidget(parent), window_(window), o_(o)
     {
         if (o == Qt::Horizontal)
             setFixedHeight(37);
@@ -210,9 +210,9 @@ protected:
         f.setPixelSize(11);
         p.setFont(f);
         const bool horz = o_ == Qt::Horizontal;
-        const int scroll = horz ? window_->ScrollPosition().x() : window_->ScrollPosition().y();
+        const int scroll = horz ? window_->RulerScrollPosition().x() : window_->RulerScrollPosition().y();
         const int length = horz ? width() : height();
-        const double z = window_->ZoomFactor() / 100.0;
+        const double z = window_->RulerZoomFactor() / 100.0;
         const double t = RulerStep(window_->RulerUnit(), SeatScaleFactor());
         if (!(z > 0) || !(t > 0))
             return;
@@ -297,7 +297,7 @@ protected:
     }
 
 private:
-    TRoomWindow* window_;
+    TRulerHost* window_;
     Qt::Orientation o_;
 };
 
@@ -337,7 +337,7 @@ private:
 // The unit box in the rulers' corner: shows the unit; a click switches it.
 class TUnitBox : public QWidget {
 public:
-    explicit TUnitBox(TRoomWindow* window) : QWidget(window), window_(window) { setFixedSize(37, 37); }
+    TUnitBox(TRulerHost* window, QWidget* parent) : QWidget(parent), window_(window) { setFixedSize(37, 37); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -353,10 +353,14 @@ protected:
     }
 
 private:
-    TRoomWindow* window_;
+    TRulerHost* window_;
 };
 
 } // namespace
+
+QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent) { return new TRoomRuler(host, o, parent); }
+
+QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent) { return new TUnitBox(host, parent); }
 
 // ---------------------------------------------------------------------------
 // TRoomWindow
@@ -459,8 +463,8 @@ void TRoomWindow::buildControls()
 
     auto* rulerRow = new QHBoxLayout;
     rulerRow->setSpacing(0);
-    FRulerCorner = new TUnitBox(this);
-    FHorzRuler = new TRoomRuler(this, Qt::Horizontal);
+    FRulerCorner = CreateUnitBox(this, this);
+    FHorzRuler = CreateRuler(this, Qt::Horizontal, this);
     rulerRow->addWidget(FRulerCorner);
     rulerRow->addWidget(FHorzRuler);
     layout->addLayout(rulerRow);
@@ -471,7 +475,7 @@ void TRoomWindow::buildControls()
     FGuestLeftBar->setObjectName(QStringLiteral("RoomGuestmodeToolbar"));
     FGuestLeftBar->setOrientation(Qt::Vertical);
     body->addWidget(FGuestLeftBar);
-    FVertRuler = new TRoomRuler(this, Qt::Vertical);
+    FVertRuler = CreateRuler(this, Qt::Vertical, this);
     body->addWidget(FVertRuler);
     FScrollBox = new QScrollArea(this);
     FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));

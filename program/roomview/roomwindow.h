@@ -19,7 +19,6 @@ class QLabel;
 class QScrollArea;
 class QToolBar;
 class TEventDataset;
-class TRoomRuler;
 
 // Zoom values of the configuration ("Room Settings", "ZoomFactors"): the
 // texts as written and their values in percent.
@@ -46,8 +45,32 @@ TOVUnit NextRulerUnit(TOVUnit unit);
 // A name made fit to propose as a file name: no path separators, reserved
 // or control characters, no leading dots; "room" when nothing is left.
 QString SafeFileName(const QString& name);
+// The position and size dialog of one object (only the position when
+// `positionOnly`); invalid numbers keep the old values. True on OK.
+bool EditObjectPlacement(TOV_Object* o, bool positionOnly);
+// Copies of the objects stored as an objects file the user chooses (the
+// name of a single object, else `fallbackName`, proposed); the objects stay
+// where they are. A write error is shown; true when the file was written.
+bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName);
 
-class TRoomWindow : public QWidget, public TTableView, public TCanvasHost {
+// What the rulers and the unit box in their corner ask of the window they
+// stand in; a press on a ruler pulls out a guide line.
+class TRulerHost {
+public:
+    virtual ~TRulerHost() = default;
+    virtual QPoint RulerScrollPosition() const = 0;
+    virtual int RulerZoomFactor() const = 0;
+    virtual TOVUnit RulerUnit() const = 0;
+    virtual void SetRulerUnit(TOVUnit unit) = 0;
+    virtual void RulerPress(Qt::Orientation o) = 0;
+    virtual void RulerMove(Qt::Orientation o, const QPoint& globalPos) = 0;
+    virtual void RulerRelease(Qt::Orientation o) = 0;
+};
+// A ruler (37 pixels across) and the unit box (a click switches the unit).
+QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent);
+QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent);
+
+class TRoomWindow : public QWidget, public TTableView, public TCanvasHost, public TRulerHost {
 public:
     TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent = nullptr);
     ~TRoomWindow() override;
@@ -90,8 +113,10 @@ public:
     void ZoomOut();
     void ZoomToFit();
     int SeatCount();
-    TOVUnit RulerUnit() const { return FRulerUnit; }
-    void SetRulerUnit(TOVUnit unit);
+    TOVUnit RulerUnit() const override { return FRulerUnit; }
+    void SetRulerUnit(TOVUnit unit) override;
+    QPoint RulerScrollPosition() const override { return ScrollPosition(); }
+    int RulerZoomFactor() const override { return ZoomFactor(); }
     void SetRulersVisible(bool on);
     // The status line's panels 1 to 3 (seat count, top-left, bottom-right).
     QStringList StatusTexts();
@@ -126,9 +151,9 @@ public:
 
     // Guide lines dragged out of a ruler (horizontal ruler: horizontal
     // lines): press, moves and release at global mouse positions.
-    void RulerPress(Qt::Orientation o);
-    void RulerMove(Qt::Orientation o, const QPoint& globalPos);
-    void RulerRelease(Qt::Orientation o);
+    void RulerPress(Qt::Orientation o) override;
+    void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
+    void RulerRelease(Qt::Orientation o) override;
     // Automatic scrolling while something is dragged over the canvas: a
     // drag at a canvas point, the end of the drag, and one timer tick.
     void DragOverCanvas(const QPoint& canvasPos);
@@ -171,8 +196,8 @@ private:
     QComboBox* FRoomSelCombo = nullptr;
     QAction* FRoomSelAction = nullptr;
     QLabel* FStatus[4] = {};
-    TRoomRuler* FHorzRuler = nullptr;
-    TRoomRuler* FVertRuler = nullptr;
+    QWidget* FHorzRuler = nullptr;
+    QWidget* FVertRuler = nullptr;
     QWidget* FRulerCorner = nullptr;
     QList<QAction*> FActions;
     QList<std::function<void()>> FUpdates;

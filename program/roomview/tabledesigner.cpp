@@ -1,9 +1,11 @@
 #include "roomview/tabledesigner.h"
 #include "roomview/roomwindow.h"
 #include "roomview/tabledesignercanvas.h"
+#include "roomview/textdialogs.h"
 
 #include "controls/colorpickcombo.h"
 #include "controls/ovmenus.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
@@ -12,6 +14,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "platform/prompts.h"
+#include "rooms/graphics.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/segmentobject.h"
@@ -25,6 +28,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +162,7 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
         systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
             ? ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100)
             : 100);
+    SetRulersVisible(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWRULER"), true));
     FModified = false;
     UpdateActions();
 }
@@ -236,7 +241,29 @@ void TTableDesignerView::buildControls()
     FOVView->setObjectName(QStringLiteral("TableViewControl"));
     FOVView->SetHost(this);
     FScrollBox->setWidget(FOVView);
-    middle->addWidget(FScrollBox, 1);
+    // The rulers stand above and left of the canvas, the unit box in
+    // their corner.
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    FUnitBox = CreateUnitBox(this, panel);
+    FUnitBox->setObjectName(QStringLiteral("PaintBox3"));
+    FHorzRuler = CreateRuler(this, Qt::Horizontal, panel);
+    FHorzRuler->setObjectName(QStringLiteral("HorizontalRuler"));
+    FVertRuler = CreateRuler(this, Qt::Vertical, panel);
+    FVertRuler->setObjectName(QStringLiteral("VerticalRuler"));
+    grid->addWidget(FUnitBox, 0, 0);
+    grid->addWidget(FHorzRuler, 0, 1);
+    grid->addWidget(FVertRuler, 1, 0);
+    grid->addWidget(FScrollBox, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
+    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler, qOverload<>(&QWidget::update));
+    SetRulersVisible(false);
+    middle->addWidget(panel, 1);
     layout->addLayout(middle, 1);
 
     auto* status = new QStatusBar(this);
@@ -364,6 +391,10 @@ void TTableDesignerView::createActions()
         c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
     });
 
+    addAction(
+        QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(!FRulersShown); },
+        [this](QAction* a) { a->setChecked(FRulersShown); }, true);
+
     auto selected = [c] { return c->SelectionCount(); };
     auto single = [c]() -> TOV_Object* { return c->SelectionCount() == 1 ? c->Selection().front() : nullptr; };
     addAction(
@@ -411,6 +442,43 @@ void TTableDesignerView::createActions()
     addAction(
         QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
         [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); });
+    addAction(
+        QStringLiteral("SAVE_SELECTION"), [this, c] { SaveObjectsFile(c->Selection(), FRoot->EName()); },
+        [selected](QAction* a) { a->setEnabled(selected() > 0); });
+    addAction(
+        QStringLiteral("TEXT_PROPERTIES"),
+        [this, c, single] {
+            auto* t = dynamic_cast<TOV_TextObject*>(single());
+            if (!t)
+                return;
+            TFormTextInput& dialog = TextInputDialog();
+            dialog.SetETextObj(t);
+            const bool ok = RunRoomTextDialog(dialog);
+            dialog.SetETextObj(nullptr);
+            if (!ok)
+                return;
+            c->FitSize();
+            FRoot->InvalidateViews();
+            SetModified(true);
+        },
+        [single](QAction* a) {
+            a->setVisible(single() != nullptr);
+            a->setEnabled(dynamic_cast<TOV_TextObject*>(single()) != nullptr);
+        });
+    addAction(
+        QStringLiteral("GRAPH_PROPERTIES"),
+        [this, c, single] {
+            auto* s = dynamic_cast<TOV_SegmentObject*>(single());
+            if (s && EditObjectPlacement(s, !s->CanResize())) {
+                SetModified(true);
+                FRoot->InvalidateViews();
+            }
+            c->FitSize();
+        },
+        [single](QAction* a) {
+            a->setVisible(single() != nullptr);
+            a->setEnabled(dynamic_cast<TOV_SegmentObject*>(single()) != nullptr);
+        });
     static const char* const labelPositions[] = {
         "TE_LABELPOS_TOP",    "TE_LABELPOS_TOPRIGHT",   "TE_LABELPOS_RIGHT", "TE_LABELPOS_BOTTOMRIGHT",
         "TE_LABELPOS_BOTTOM", "TE_LABELPOS_BOTTOMLEFT", "TE_LABELPOS_LEFT",  "TE_LABELPOS_TOPLEFT"};
@@ -451,11 +519,7 @@ void TTableDesignerView::fillBars()
                   {"TE_TOOL_SELECT", "TE_TOOL_RECTSEGMENT", "TE_TOOL_RRECTSEGMENT", "TE_TOOL_OVALSEGMENT",
                    "TE_TOOL_LABELSEGMENT", "TE_TOOL_IMAGESEGMENT", "|", "ZOOM_SELECTION", "ZOOM_OBJECT"},
                   lookup);
-    fillFromMenus(FContextMenu, menus.get(), "TABLE_DESIGNCONTEXTMENU",
-                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
-                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
-                   "ONE_TO_BACK", "TO_BACK"},
-                  lookup);
+    fillContextMenu(menus.get(), "TABLE_DESIGNCONTEXTMENU");
     auto label = [this](const char* key) {
         auto* l = new QLabel(actionCaption(QString::fromLatin1(key)), FShapeBar);
         l->setObjectName(QString::fromLatin1(key));
@@ -469,6 +533,18 @@ void TTableDesignerView::fillBars()
     FShapeBar->addWidget(FLineWidthCombo);
     label("SEL_ROTATE");
     FShapeBar->addWidget(FAngleEdit);
+}
+
+void TTableDesignerView::fillContextMenu(TOV_MenuList* menus, const char* id)
+{
+    const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
+    FContextMenu->clear();
+    fillFromMenus(FContextMenu, menus, id,
+                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
+                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
+                   "ONE_TO_BACK", "TO_BACK", "|", "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "SAVE_SELECTION"},
+                  lookup);
+    FContextMenuStamp = RoleChangeStamp();
 }
 
 QAction* TTableDesignerView::FindAction(const QString& name) const
@@ -508,8 +584,75 @@ void TTableDesignerView::showEvent(QShowEvent* event)
     FOVView->FitSize();
 }
 
+// ---- Rulers and guide lines -------------------------------------------------
+
+void TTableDesignerView::SetRulerUnit(TOVUnit unit)
+{
+    FRulerUnit = unit;
+    FHorzRuler->update();
+    FVertRuler->update();
+    FUnitBox->update();
+    updateStatus();
+}
+
+void TTableDesignerView::SetRulersVisible(bool on)
+{
+    FRulersShown = on;
+    FHorzRuler->setVisible(on);
+    FVertRuler->setVisible(on);
+    FUnitBox->setVisible(on);
+}
+
+void TTableDesignerView::RulerPress(Qt::Orientation o)
+{
+    (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
+}
+
+void TTableDesignerView::RulerMove(Qt::Orientation o, const QPoint& globalPos)
+{
+    const bool horz = o == Qt::Horizontal;
+    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
+        return;
+    // A line shows only while the pointer is over the visible canvas.
+    const QPoint local = FOVView->mapFromGlobal(globalPos);
+    const QRect visible(FOVView->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
+    int pos = -1;
+    if (visible.contains(local) && FOVView->rect().contains(local)) {
+        const TPoint rp = FOVView->GetPoint(local);
+        pos = horz ? rp.y : rp.x;
+        FOVView->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    }
+    if (horz)
+        FOVView->SetHorzHelpLinePos(pos);
+    else
+        FOVView->SetVertHelpLinePos(pos);
+    SetModified(true);
+}
+
+void TTableDesignerView::RulerRelease(Qt::Orientation o)
+{
+    const bool horz = o == Qt::Horizontal;
+    bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
+    if (!tracking)
+        return;
+    tracking = false;
+    const int pos = horz ? FOVView->HorzHelpLinePos() : FOVView->VertHelpLinePos();
+    if (horz)
+        FOVView->SetHorzHelpLinePos(-1);
+    else
+        FOVView->SetVertHelpLinePos(-1);
+    FOVView->unsetCursor();
+    FOVView->AddHelpLine(o, pos);
+}
+
 void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The menu may name roles: it is built anew once they changed.
+    if (FContextMenuStamp != RoleChangeStamp()) {
+        std::unique_ptr<TOV_MenuList> menus = loadMenus();
+        const bool own = menus && menus->GetItemById(QStringLiteral("TABLEEDITOR_CONTEXTMENU"));
+        fillContextMenu(menus.get(), own ? "TABLEEDITOR_CONTEXTMENU" : "TABLE_DESIGNCONTEXTMENU");
+    }
     UpdateActions();
     FContextMenu->popup(event->globalPos());
 }
@@ -522,6 +665,8 @@ void TTableDesignerView::SetEZoomFactor(int z)
 {
     z = std::clamp(z, 10, 200);
     FOVView->SetZoomFactor(z);
+    FHorzRuler->update();
+    FVertRuler->update();
     const int i = FZoomCombo->findData(z);
     QSignalBlocker block(FZoomCombo);
     if (i >= 0)

@@ -19,6 +19,7 @@
 #include "foundation/drawing.h"
 #include "rooms/viewservices.h"
 #include "roomview/roomcanvas.h"
+#include "roomview/roomwindow.h"
 
 #include <QMainWindow>
 #include <QWidget>
@@ -37,7 +38,7 @@ class TColorPickCombo;
 class TOV_TEGroup;
 class TTableDesignerCanvas;
 
-class TTableDesignerView : public QWidget, public TTableEditorView, public TCanvasHost {
+class TTableDesignerView : public QWidget, public TTableEditorView, public TCanvasHost, public TRulerHost {
 public:
     explicit TTableDesignerView(QWidget* parent = nullptr);
     ~TTableDesignerView() override;
@@ -78,7 +79,19 @@ public:
     void SetEZoomFactor(int z);
     int SeatCount();
     QStringList StatusTexts();
-    void SetRulerUnit(TOVUnit unit) { FRulerUnit = unit; }
+
+    // ---- TRulerHost ------------------------------------------------------------
+    QPoint RulerScrollPosition() const override { return ScrollPosition(); }
+    int RulerZoomFactor() const override { return ZoomFactor(); }
+    TOVUnit RulerUnit() const override { return FRulerUnit; }
+    void SetRulerUnit(TOVUnit unit) override;
+    void RulerPress(Qt::Orientation o) override;
+    void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
+    void RulerRelease(Qt::Orientation o) override;
+    bool RulersVisible() const { return FRulersShown; }
+    void SetRulersVisible(bool on);
+    QWidget* Ruler(Qt::Orientation o) const { return o == Qt::Horizontal ? FHorzRuler : FVertRuler; }
+    QWidget* UnitBox() const { return FUnitBox; }
 
     // The view's commands by name (letter case ignored), nullptr when none.
     QAction* FindAction(const QString& name) const;
@@ -104,6 +117,9 @@ private:
     void createActions();
     void buildControls();
     void fillBars();
+    // The context menu from its menus.xml entry (built-in default when
+    // none), stamped with the roles' change stamp.
+    void fillContextMenu(class TOV_MenuList* menus, const char* id);
     void updateStatus();
     void updateShapeControls();
     void convertToSegments();
@@ -130,6 +146,13 @@ private:
     bool FObjTreeChanged = true;
     int FSeatCount = 0;
     TOVUnit FRulerUnit = ovUnitMeter;
+    QWidget* FHorzRuler = nullptr;
+    QWidget* FVertRuler = nullptr;
+    QWidget* FUnitBox = nullptr;
+    bool FRulersShown = false;
+    qint64 FContextMenuStamp = 0;
+    bool FTrackingHorzHelpLine = false;
+    bool FTrackingVertHelpLine = false;
 };
 
 class TFormTableEditor : public QMainWindow, public TLibraryWindow {

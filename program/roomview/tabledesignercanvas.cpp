@@ -194,6 +194,10 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
             else
                 p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
         }
+    if (FHorzHelpLinePos >= 0)
+        p.drawLine(QPointF(0, z * FHorzHelpLinePos / 100.0), QPointF(width(), z * FHorzHelpLinePos / 100.0));
+    if (FVertHelpLinePos >= 0)
+        p.drawLine(QPointF(z * FVertHelpLinePos / 100.0, 0), QPointF(z * FVertHelpLinePos / 100.0, height()));
     p.save();
     if (z < 100) {
         p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -769,6 +773,34 @@ void TTableDesignerCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
     FContextObject = getObjectAt(event->pos());
     event->ignore(); // the designer view opens the menu
+}
+
+// ---------------------------------------------------------------------------
+// Guide lines out of the rulers
+
+void TTableDesignerCanvas::SetHorzHelpLinePos(int v)
+{
+    if (v != FHorzHelpLinePos) {
+        FHorzHelpLinePos = v;
+        update();
+    }
+}
+
+void TTableDesignerCanvas::SetVertHelpLinePos(int v)
+{
+    if (v != FVertHelpLinePos) {
+        FVertHelpLinePos = v;
+        update();
+    }
+}
+
+void TTableDesignerCanvas::AddHelpLine(Qt::Orientation o, int pos)
+{
+    if (!FObjTree || pos < 0)
+        return;
+    FObjTree->AddHelpLine(o == Qt::Horizontal ? hlHorz : hlVert, pos);
+    modified();
+    repaintViews();
 }
 
 // ---------------------------------------------------------------------------

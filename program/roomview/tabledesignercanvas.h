@@ -41,6 +41,13 @@ public:
     TMagnetModes MagnetModes() const { return FMagnetModes; }
     void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
     TOV_Object* ContextMenuObject() const { return FContextObject; }
+    // A guide line being pulled out of a ruler, in view units (-1: none),
+    // and the line kept where it was let go (ignored below 0).
+    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    int VertHelpLinePos() const { return FVertHelpLinePos; }
+    void SetHorzHelpLinePos(int v);
+    void SetVertHelpLinePos(int v);
+    void AddHelpLine(Qt::Orientation o, int pos);
 
     // The colours (ARGB) and line width new shapes take.
     QRgb CurrentLineColor() const { return FCurrentLineColor; }
@@ -149,6 +156,8 @@ private:
     QPoint FSelectionStartPt;
     QRect FSelectionRect;
     bool FZoomIn = true;
+    int FHorzHelpLinePos = -1;
+    int FVertHelpLinePos = -1;
     QRgb FCurrentFillColor = 0xFFFFFFFF;
     QRgb FCurrentLineColor = 0xFF000000;
     float FCurrentLineWidth = 1.0F;

@@ -6,8 +6,13 @@
 
 #include "roomcanvastest.h"
 
+#include "event/role.h"
+#include "event/roomreader.h"
+
 #include "foundation/ovuil.h"
 #include "rooms/eventservices.h"
+#include "rooms/graphics.h"
+#include "rooms/helplines.h"
 #include "rooms/segmentobject.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
@@ -20,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolBar>
 
 namespace designertest {
@@ -127,6 +133,23 @@ protected:
                 return;
             }
         ADD_FAILURE() << name.toStdString() << " has no visible button";
+    }
+
+    // A right click at `pt` on the canvas and a click on the command of
+    // that name in the menu that opens; false when it is not there enabled.
+    bool contextCommand(const QPoint& pt, const QString& name)
+    {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, pt, tcanvas->mapToGlobal(pt));
+        QApplication::sendEvent(tcanvas, &e);
+        QMenu* menu = view->ContextMenu();
+        QApplication::processEvents();
+        QAction* a = view->FindAction(name);
+        const bool there = menu->isVisible() && a && menu->actions().contains(a) && a->isVisible() && a->isEnabled();
+        if (there)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        menu->hide();
+        QApplication::processEvents();
+        return there;
     }
 
     // A drag from the segment library (its objects, source dsSegmentLibrary)
@@ -581,4 +604,169 @@ TEST_F(TableDesignerTest, AUserObjectsFileThatCannotBeWrittenKeepsTheDesignMarke
     ASSERT_TRUE(now);
     EXPECT_EQ(now, library->FindObject("First"));
     EXPECT_EQ(now->SeatCount(), 4);
+}
+
+TEST_F(TableDesignerTest, ThePropertiesOfASegmentOrATextAndTheSelectionAsAnObjectsFile)
+{
+    clickCommand("TE_TOOL_RECTSEGMENT");
+    tdrag({90, 90}, {210, 150});
+    clickCommand("TE_TOOL_SELECT");
+    TOV_TEGroup* design = view->Design();
+    ASSERT_EQ(design->ChildCount(), 1);
+    auto* top = dynamic_cast<TOV_SegmentObject*>(design->GetFirstChild());
+    ASSERT_TRUE(top);
+    ASSERT_EQ(tcanvas->Selection(), QList<TOV_Object*>{top});
+
+    // Position and size: a value that is no number keeps the old one.
+    const TPoint at = top->ETopLeft();
+    const int height = top->EHeight(), width = top->EWidth();
+    prompts.queueForm(true, {{"XPOS", "40"}, {"YPOS", "abc"}, {"WIDTH", "200"}, {"HEIGHT", ""}});
+    ASSERT_TRUE(contextCommand(screenOf(top), "GRAPH_PROPERTIES"));
+    ASSERT_EQ(prompts.formPrompts().size(), 1);
+    EXPECT_EQ(prompts.formPrompts().back().formId, "OBJ_PROP");
+    auto shown = [this](const char* field) {
+        for (const auto& [name, value] : prompts.formPrompts().back().values)
+            if (name == QLatin1String(field))
+                return value;
+        return QString();
+    };
+    EXPECT_EQ(shown("WIDTH"), QString::number(width));
+    EXPECT_EQ(shown("_POS_ONLY"), "");
+    EXPECT_EQ(top->ETopLeft(), (TPoint{40, at.y}));
+    EXPECT_EQ(top->EWidth(), 200);
+    EXPECT_EQ(top->EHeight(), height);
+    EXPECT_TRUE(designer->EModified());
+    // No text: the text command shows but cannot be used.
+    EXPECT_FALSE(contextCommand(screenOf(top), "TEXT_PROPERTIES"));
+    EXPECT_TRUE(view->FindAction("TEXT_PROPERTIES")->isVisible());
+
+    // A segment that keeps its size offers only the position.
+    ASSERT_TRUE(dropSegment("SEG_SEAT_TOP", {400, 300}));
+    auto* seat = dynamic_cast<TOV_SegmentObject*>(tcanvas->Selection().front());
+    ASSERT_TRUE(seat);
+    if (!seat->CanResize()) {
+        prompts.queueForm(false);
+        ASSERT_TRUE(contextCommand(screenOf(seat), "GRAPH_PROPERTIES"));
+        EXPECT_EQ(shown("_POS_ONLY"), "1");
+    }
+
+    // A text in the design (caught with the rubber band) takes the text
+    // dialog.
+    TOV_TextObject* text = TOV_TextObject::Create(60, 260, "Host", "Arial", 12, {}, 0xFF000000, taLeftJustify);
+    design->AddChild(text);
+    tcanvas->update();
+    const QPoint textAt = screenOf(text);
+    tdrag({20, 230}, textAt + QPoint(80, 40));
+    ASSERT_EQ(tcanvas->Selection(), QList<TOV_Object*>{text});
+    answerTextDialog(QString("Head of table"));
+    ASSERT_TRUE(contextCommand(textAt, "TEXT_PROPERTIES"));
+    EXPECT_EQ(text->EText(), "Head of table");
+    EXPECT_FALSE(contextCommand(textAt, "GRAPH_PROPERTIES"));
+
+    // The selection as an objects file, written from the origin; the
+    // segments stay where they are.
+    tcanvas->SelectObject(top, true);
+    tcanvas->SelectObject(text, false);
+    const TPoint topAt = top->ETopLeft();
+    const QString file = docsDir.filePath("segments.ovo");
+    prompts.queueFiles(QStringList{file});
+    ASSERT_TRUE(contextCommand(screenOf(top), "SAVE_SELECTION"));
+    EXPECT_EQ(top->ETopLeft(), topAt);
+    EXPECT_EQ(design->ChildCount(), 3);
+    TRoomReadResult read = ReadRoomObjects(ReadAll(file).mid(ReadAll(file).indexOf('\n') + 1));
+    ASSERT_TRUE(read.root) << read.error.toStdString();
+    ASSERT_EQ(read.root->ChildCount(), 1);
+    EXPECT_EQ(read.root->ChildAt(0)->ETopLeft(), (TPoint{0, 0}));
+    EXPECT_EQ(read.root->ChildAt(0)->ChildCount(), 2);
+    tcanvas->ClearSelection();
+    EXPECT_FALSE(contextCommand({700, 500}, "SAVE_SELECTION"));
+}
+
+TEST_F(TableDesignerTest, GuideLinesArePulledOutOfTheRulersAndTheUnitBoxSwitchesTheUnit)
+{
+    ASSERT_TRUE(view->RulersVisible());
+    QWidget* horz = view->Ruler(Qt::Horizontal);
+    QWidget* vert = view->Ruler(Qt::Vertical);
+    ASSERT_TRUE(horz->isVisible());
+    view->SetRulerUnit(ovUnitMeter);
+
+    // Out of the top ruler onto the canvas: a horizontal line where it was
+    // let go; out of the left ruler and back: no line.
+    TOV_TEGroup* design = view->Design();
+    const QPoint over = QPoint(200, 120);
+    QTest::mousePress(horz, Qt::LeftButton, {}, QPoint(50, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), QPointF(tcanvas->mapToGlobal(over)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(horz, &move);
+    EXPECT_EQ(tcanvas->HorzHelpLinePos(), tcanvas->GetPoint(over).y);
+    QTest::mouseRelease(horz, Qt::LeftButton, {}, QPoint(50, 60));
+    ASSERT_TRUE(design->HelpLines());
+    ASSERT_EQ(design->HelpLines()->Count(), 1);
+    EXPECT_EQ(design->HelpLines()->Items(0)->HelpLineType, hlHorz);
+    EXPECT_EQ(static_cast<int>(design->HelpLines()->Items(0)->Position), tcanvas->GetPoint(over).y);
+    EXPECT_EQ(tcanvas->HorzHelpLinePos(), -1);
+    EXPECT_TRUE(designer->EModified());
+
+    QTest::mousePress(vert, Qt::LeftButton, {}, QPoint(10, 50));
+    QMouseEvent outside(QEvent::MouseMove, QPointF(10, 60), QPointF(vert->mapToGlobal(QPoint(10, 60))), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vert, &outside);
+    QTest::mouseRelease(vert, Qt::LeftButton, {}, QPoint(10, 60));
+    EXPECT_EQ(design->HelpLines()->Count(), 1);
+
+    // The unit box: metres, feet, yards, seats, metres.
+    const TOVUnit cycle[] = {ovUnitFoot, ovUnitYard, ovUnitSeat, ovUnitMeter};
+    for (TOVUnit u : cycle) {
+        QTest::mouseClick(view->UnitBox(), Qt::LeftButton);
+        EXPECT_EQ(view->RulerUnit(), u);
+    }
+    savePictureOf(designer.get(), "tabledesigner_rulers.png");
+
+    view->UpdateActions();
+    view->FindAction("SHOW_RULER")->trigger();
+    EXPECT_FALSE(horz->isVisible());
+    EXPECT_FALSE(view->UnitBox()->isVisible());
+}
+
+TEST_F(TableDesignerTest, TheSegmentsOfTheLibraryAreDescribedInGerman)
+{
+    SwitchLanguage("DE");
+    int segments = 0;
+    for (int i = 0; i < library->ObjectCount(); ++i) {
+        auto* seg = dynamic_cast<TOV_SegmentObject*>(library->ObjectAt(i));
+        if (!seg)
+            continue;
+        ++segments;
+        EXPECT_NE(TLibraryListModel::ColumnText(seg, "DESCRIPTION", true), seg->EDescription())
+            << seg->EName().toStdString();
+    }
+    EXPECT_GE(segments, 10);
+    EXPECT_EQ(library->FindObject("SEG_SEAT_BOTTOM")->GetHintText(), "Stuhl an der unteren Seite");
+    EXPECT_EQ(library->FindObject("SEG_NAME")->GetHintText(), "Hier steht der Name des Tisches");
+}
+
+TEST_F(TableDesignerTest, TheContextMenuIsBuiltAnewOnceTheRolesChanged)
+{
+    auto openMenu = [this] {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 300), tcanvas->mapToGlobal(QPoint(300, 300)));
+        QApplication::sendEvent(tcanvas, &e);
+        QApplication::processEvents();
+        QStringList names;
+        for (QAction* a : view->ContextMenu()->actions())
+            if (!a->isSeparator())
+                names << a->objectName();
+        view->ContextMenu()->hide();
+        return names;
+    };
+    const QStringList first = openMenu();
+    EXPECT_TRUE(first.contains("GRAPH_PROPERTIES"));
+    QString menus = QString::fromUtf8(ReadAll(program("config/menus.xml")));
+    menus.replace("</menus>",
+                  "<ContextMenu id=\"TABLEEDITOR_CONTEXTMENU\"><Item action=\"COPY_SELECTION\"/>"
+                  "<Item action=\"SAVE_SELECTION\"/></ContextMenu></menus>");
+    ASSERT_TRUE(menus.contains("TABLEEDITOR_CONTEXTMENU"));
+    WriteFile(program("config/menus.xml"), menus.toUtf8());
+    EXPECT_EQ(openMenu(), first); // the roles are as they were
+    StampRoleChange();
+    EXPECT_EQ(openMenu(), (QStringList{"COPY_SELECTION", "SAVE_SELECTION"}));
 }
