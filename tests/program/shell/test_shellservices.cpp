@@ -159,6 +159,23 @@ TEST_F(ShellTest, PicturesImportedInTheRolePicturesWindowAreChosenManyAtOnce)
     prompts.queueFiles(std::nullopt);
     import->trigger();
     EXPECT_EQ(prompts.fileChoosers().last().folder, docsDir.filePath("faces"));
+
+    // The shipped pictures are named in the user's language; imported ones
+    // keep their own names.
+    const auto captions = [&] {
+        QStringList texts;
+        QListWidget* list = pictures->Frame()->ListView();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    EXPECT_TRUE(captions().contains("Bridal couple"));
+    w.FindAction(QStringLiteral("LANGUAGE_DE"))->trigger();
+    pictures->hide();
+    pictures->show();
+    EXPECT_TRUE(captions().contains(QStringLiteral("Brautpaar"))) << captions().join(", ").toStdString();
+    EXPECT_TRUE(captions().contains(QStringLiteral("Bräutigam")));
+    EXPECT_TRUE(captions().contains("Anna"));
 }
 
 TEST_F(ShellTest, HelpSaysSoWhenItCannotBeShown)
