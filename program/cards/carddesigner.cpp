@@ -434,7 +434,7 @@ TFormCardTextInput* TFormCardDesigner::TextDialog()
 {
     if (!FTextDialog) {
         FTextDialog = std::make_unique<TFormCardTextInput>(
-            FServices.fontFamilies ? FServices.fontFamilies() : QStringList(), FServices.translateAction, this);
+            FServices.fontFamilies ? FServices.fontFamilies() : QStringList(), FServices.translateActionsImages, this);
         // The dialog wears the designer's colours.
         FTextDialog->setPalette(palette());
         FTextDialog->setAutoFillBackground(true);

@@ -31,6 +31,7 @@ class QTimer;
 class QToolBar;
 class TColorPickCombo;
 class TFormCardTextInput;
+class TNamedImageList;
 class TOV_MenuList;
 class TOVMainForm;
 
@@ -43,6 +44,10 @@ struct TCardServices {
     // Caption, hint, shortcut and picture of an action from the language
     // files; without one the caption alone is looked up.
     std::function<void(QAction*)> translateAction;
+    // The same for a list of actions whose pictures go into the given image
+    // list (the card text dialog keeps its own); the shortcut always comes
+    // from the language files.
+    std::function<void(TNamedImageList*, const QList<QAction*>&)> translateActionsImages;
     // The installed font families.
     std::function<QStringList()> fontFamilies;
     // The picture chooser (start folder in, chosen file out, empty when

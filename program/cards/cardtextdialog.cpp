@@ -2,6 +2,7 @@
 
 #include "cards/cardicons.h"
 #include "controls/colorpickcombo.h"
+#include "foundation/imagelist_named.h"
 #include "foundation/ovuil.h"
 
 #include <QAction>
@@ -45,9 +46,9 @@ int RunCardTextDialog(TFormCardTextInput& dialog)
 
 void SetCardTextDialogRunner(TCardTextDialogRunner runner) { Runner() = std::move(runner); }
 
-TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, std::function<void(QAction*)> translateAction,
+TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActionsTranslator translateActions,
                                        QWidget* parent)
-    : QDialog(parent), FTranslate(std::move(translateAction))
+    : QDialog(parent), FTranslate(std::move(translateActions)), FImages(std::make_unique<TNamedImageList>(16, 16))
 {
     setObjectName(QStringLiteral("FormCardTextInput"));
     setSizeGripEnabled(true);
@@ -187,10 +188,10 @@ QAction* TFormCardTextInput::Action(const QString& name) const
 
 void TFormCardTextInput::UpdateFormUIL()
 {
+    if (FTranslate)
+        FTranslate(FImages.get(), FActions);
     for (QAction* a : FActions) {
-        if (FTranslate)
-            FTranslate(a);
-        else
+        if (!FTranslate)
             a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
         EnsureCardActionIcon(a);
     }

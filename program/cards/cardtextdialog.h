@@ -11,8 +11,10 @@
 #include "cards/cardtext.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -22,14 +24,16 @@ class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 class TColorPickCombo;
+class TNamedImageList;
 
 class TFormCardTextInput : public QDialog {
     Q_OBJECT
 public:
     // fontFamilies: the installed families the font box lists;
-    // translateAction: captions, hints and pictures of the actions.
-    TFormCardTextInput(const QStringList& fontFamilies, std::function<void(QAction*)> translateAction,
-                       QWidget* parent = nullptr);
+    // translateActions: captions, hints, shortcuts and pictures of the
+    // actions, the pictures going into the dialog's own image list.
+    using TActionsTranslator = std::function<void(TNamedImageList*, const QList<QAction*>&)>;
+    TFormCardTextInput(const QStringList& fontFamilies, TActionsTranslator translateActions, QWidget* parent = nullptr);
     ~TFormCardTextInput() override;
 
     // The block to edit (nullptr: a new block; the text becomes "Text" and
@@ -77,7 +81,8 @@ private:
     QStringList FFieldNames;
     TOV_CardTextObject* FTextObj = nullptr;
     std::uint32_t FFontColor = 0xFF000000u;
-    std::function<void(QAction*)> FTranslate;
+    TActionsTranslator FTranslate;
+    std::unique_ptr<TNamedImageList> FImages;
 
     QComboBox* FlatComboBox1 = nullptr;
     QComboBox* FlatComboBox2 = nullptr;

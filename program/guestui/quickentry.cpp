@@ -256,6 +256,35 @@ public:
         w_->SetEditText(index.column(), index.row(), text);
     }
 
+    // Enter ends the edit and goes down as the down arrow does; the arrows
+    // end it where the editor has no use for them (a text cell, a check box).
+    // Either way the cell below in the same column becomes current.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* editor = qobject_cast<QWidget*>(o);
+        if (!editor || e->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(o, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool vertical = key == Qt::Key_Down || key == Qt::Key_Up;
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        const bool textCell = edit && edit->property("qeCompletion").toBool();
+        const bool check = qobject_cast<QCheckBox*>(editor) != nullptr;
+        const bool ends = (enter && !check) || (vertical && (textCell || check));
+        if (!ends)
+            return QStyledItemDelegate::eventFilter(o, e);
+        TOVStringGrid* grid = w_->StringGrid1;
+        const int row = grid->currentRow();
+        const int col = grid->currentColumn();
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const int next = key == Qt::Key_Up ? row - 1 : row + 1;
+        if (next >= 0 && next < grid->rowCount() && col > 0)
+            grid->setCurrentCell(next, col);
+        grid->setFocus();
+        return true;
+    }
+
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QRect r = option.rect;

@@ -11,6 +11,7 @@
 #include "foundation/ovfonts.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "shell/actionpictures.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
@@ -185,6 +186,9 @@ TFormCardDesigner* TCardWindows::Designer()
         services.store = FStore;
         services.mainForm = &FMainWindow;
         services.translateAction = [](QAction* act) { TranslateAction(act); };
+        services.translateActionsImages = [](TNamedImageList* images, const QList<QAction*>& actions) {
+            TranslateActionListImages(images, actions);
+        };
         services.fontFamilies = [this] {
             const TTruetypeFontMap* fonts = FMainWindow.FontMap();
             return fonts ? fonts->EFontFamilies() : QStringList();

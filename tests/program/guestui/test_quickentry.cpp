@@ -341,3 +341,42 @@ TEST_F(QuickEntryTest, TemplateAttributesFallBackToTheirDefaults)
     EXPECT_EQ(invited->ftype, gcCheck);
     EXPECT_EQ(invited->fwidth, 100);
 }
+
+TEST_F(QuickEntryTest, EnterAndDownMoveToTheSameColumnOfTheNextRow)
+{
+    TEventDataset* ev = newEvent();
+    TQuickEntryWindow& w = makeGrid();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TOVStringGrid* g = w.StringGrid1;
+    const int firstname = columnOf(QStringLiteral("FIRSTNAME"));
+    const int city = columnOf(QStringLiteral("CITY"));
+    ASSERT_GT(firstname, 1);
+    // Opens the cell's editor with a double click and types into it.
+    const auto typeInto = [&](int row, int col, const QString& keys, int key) {
+        const QRect cell = g->visualRect(g->model()->index(row, col));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << row << " " << col;
+        editor->selectAll();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        int key;
+        int col;
+    } cases[] = {{Qt::Key_Return, firstname}, {Qt::Key_Down, city}, {Qt::Key_Enter, firstname}};
+    for (const auto& c : cases) {
+        const int row = g->rowCount() - 1; // the entry row
+        const int guests = ev->GuestList()->count();
+        typeInto(row, c.col, QStringLiteral("Anna"), c.key);
+        EXPECT_EQ(ev->GuestList()->count(), guests + 1);
+        EXPECT_EQ(g->currentRow(), row + 1) << c.key;
+        EXPECT_EQ(g->currentColumn(), c.col) << c.key << ": the editor stays in the column typed into";
+    }
+    // In a guest's row too.
+    typeInto(0, city, QStringLiteral("Graz"), Qt::Key_Down);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentColumn(), city);
+}

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -467,6 +468,52 @@ void rightClick(TRoomCanvas* canvas, const QPoint& pt)
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(pt), canvas->mapToGlobal(QPointF(pt)), Qt::RightButton,
                   Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &e);
+}
+
+TEST_F(RoomToolsTest, TheAngleBoxFollowsATurnMadeWithTheMouse)
+{
+    window->SetViewmode(vmRoomDesigner);
+    canvas->SetMagnetModes({});
+    const QPoint at = emptyFloor(canvas, QPoint(40, 40));
+    const QPoint view = canvas->ScreenToView(at);
+    TOV_ShapeObject* shape = TOV_ShapeObject::CreateShapeNew(nullptr, shdtRect, view.x(), view.y(), 100, 50, 0xFF000000,
+                                                             0xFFFFFFFF, 1);
+    room()->AddChild(shape);
+    canvas->SelectObject(shape, true);
+    window->UpdateActions();
+    QSpinBox* box = window->AngleEdit();
+    ASSERT_TRUE(box->isEnabled());
+
+    // The user types an angle into the box ...
+    window->activateWindow();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "20");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(shape->angle(), 20);
+
+    // ... then turns the shape by a corner with the mouse.
+    TRect r;
+    shape->GetObjectWorldRect(r);
+    // The turning zones lie at the corners of the selected shape.
+    QPoint corner;
+    const QRect px = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+    for (const QPoint c : {px.topRight(), px.topLeft(), px.bottomRight(), px.bottomLeft()})
+        for (int dy = -12; dy <= 12 && corner.isNull(); dy += 2)
+            for (int dx = -12; dx <= 12 && corner.isNull(); dx += 2) {
+                TOV_Object* item = nullptr;
+                QPointF hp;
+                const int region = canvas->HitTestSelection(c + QPoint(dx, dy), item, hp);
+                if (item == shape &&
+                    ((region >= htLT && region <= htLB) || (region >= htLTRotHandle && region <= htObjPoint)))
+                    corner = c + QPoint(dx, dy);
+            }
+    ASSERT_FALSE(corner.isNull()) << "no corner of the shape turns it";
+    drag(corner, corner + QPoint(0, 60));
+    ASSERT_NE(shape->angle(), 20);
+    QTest::qWait(300); // the window brings its bars up to date while idle
+    EXPECT_EQ(box->value(), shape->angle());
+    EXPECT_FALSE(box->hasFocus());
 }
 
 } // namespace

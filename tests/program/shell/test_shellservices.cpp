@@ -8,10 +8,13 @@
 
 #include "controls/colorpickcombo.h"
 #include "dynforms/dynframe.h"
+#include "event/role.h"
+#include "event/roleimage.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "guestui/roleimagewindow.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/table.h"
@@ -23,6 +26,7 @@
 #include "shell/configform.h"
 #include "shell/startwindows.h"
 #include "shell/windows_guestui.h"
+#include "shell/windows_roles.h"
 #include "shell/windows_roomview.h"
 
 #include <QAction>
@@ -31,6 +35,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -105,6 +110,74 @@ TEST_F(ShellTest, PictureChoosersStartInTheGivenFolder)
 
 // F1 without a browser to show the help tells the user so: the opener
 // fails, or there is none.
+TEST_F(ShellTest, PicturesImportedInTheRolePicturesWindowAreChosenManyAtOnce)
+{
+    RegisterRoleWindows();
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    w.FindAction(QStringLiteral("WINDOW_ROLEIMAGES"))->trigger();
+    auto* pictures = w.findChild<TFormImageSelection*>();
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    // IMPORT_IMAGE sits in the drop-down menu of the tool bar's add button.
+    QAction* add = pictures->Frame()->Action(QStringLiteral("ADD_IMAGE"));
+    QToolButton* button = nullptr;
+    for (QToolButton* b : pictures->Frame()->findChildren<QToolButton*>())
+        if (b->defaultAction() == add)
+            button = b;
+    ASSERT_TRUE(button && button->menu());
+    QAction* import = nullptr;
+    for (QAction* a : button->menu()->actions())
+        if (a->objectName() == QLatin1String("IMPORT_IMAGE"))
+            import = a;
+    ASSERT_NE(import, nullptr);
+
+    QDir(docsDir.path()).mkpath("faces");
+    QStringList files;
+    for (const char* name : {"faces/Anna.png", "faces/Ben.jpg"}) {
+        QImage face(32, 32, QImage::Format_RGB32);
+        face.fill(Qt::darkCyan);
+        files << docsDir.filePath(name);
+        ASSERT_TRUE(face.save(files.last()));
+    }
+    TOV_RoleImageList* images = w.RoleConfig()->RoleImageList();
+    const int count = images->count();
+    prompts.queueFiles(std::nullopt);
+    import->trigger();
+    EXPECT_EQ(images->count(), count) << "a cancelled chooser imports nothing";
+    prompts.queueFiles(files);
+    import->trigger();
+    ASSERT_EQ(images->count(), count + 2);
+    EXPECT_EQ(images->ImageAt(count)->ImageName(), "Anna");
+    EXPECT_EQ(images->ImageAt(count + 1)->ImageName(), "Ben");
+    EXPECT_TRUE(QFileInfo::exists(UserImagePath("Ben.jpg")));
+    EXPECT_EQ(w.FSystemData()->GetField("IMG_IMPORTDIR"), docsDir.filePath("faces"));
+    const auto& asked = prompts.fileChoosers();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].mode, ov::FileChooserRequest::Mode::OpenMany);
+    // The next import starts in the folder of the last one.
+    prompts.queueFiles(std::nullopt);
+    import->trigger();
+    EXPECT_EQ(prompts.fileChoosers().last().folder, docsDir.filePath("faces"));
+
+    // The shipped pictures are named in the user's language; imported ones
+    // keep their own names.
+    const auto captions = [&] {
+        QStringList texts;
+        QListWidget* list = pictures->Frame()->ListView();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    EXPECT_TRUE(captions().contains("Bridal couple"));
+    w.FindAction(QStringLiteral("LANGUAGE_DE"))->trigger();
+    pictures->hide();
+    pictures->show();
+    EXPECT_TRUE(captions().contains(QStringLiteral("Brautpaar"))) << captions().join(", ").toStdString();
+    EXPECT_TRUE(captions().contains(QStringLiteral("Bräutigam")));
+    EXPECT_TRUE(captions().contains("Anna"));
+}
+
 TEST_F(ShellTest, HelpSaysSoWhenItCannotBeShown)
 {
     TOVMainWindow& w = Window();

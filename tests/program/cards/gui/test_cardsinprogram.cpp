@@ -9,6 +9,7 @@
 
 #include "event/personlist.h"
 #include "event/reportlist.h"
+#include "foundation/imagelist_named.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
@@ -449,6 +450,35 @@ TEST_F(CardsInProgram, TheShippedFoldedCardPrintsItsPictures)
     if (gold(fromPdf, 5 + 42, 48.5 + 54) == 0)
         GTEST_SKIP() << "the layout library drops the folders of pictures named in PGX text: the PDF lacks them";
     EXPECT_GT(gold(fromPdf, 5 + 42, 48.5 + 36), 20);
+}
+
+TEST_F(CardsInProgram, TheTextDialogTakesItsTextsFromTheLanguageAndFollowsASwitch)
+{
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    w.FindAction(QStringLiteral("WINDOW_CARDDESIGNER"))->trigger();
+    TFormCardDesigner* d = Cards()->ExistingDesigner();
+    ASSERT_TRUE(d);
+    const int mainPictures = w.ActionImages()->Count();
+    TFormCardTextInput* dialog = d->TextDialog();
+    ASSERT_TRUE(dialog);
+    QAction* field = dialog->Action(QStringLiteral("ADD_TEXTFIELD"));
+    QAction* bold = dialog->Action(QStringLiteral("TEXT_BOLD"));
+    ASSERT_TRUE(field && bold);
+    EXPECT_EQ(field->toolTip(), QStringLiteral("Insert a guest field at the cursor"));
+    EXPECT_EQ(bold->text(), QStringLiteral("Bold"));
+    EXPECT_FALSE(bold->icon().isNull());
+    EXPECT_TRUE(bold->shortcut().isEmpty()) << "the dialog's actions take their shortcuts from the language only";
+    EXPECT_EQ(w.ActionImages()->Count(), mainPictures) << "the dialog's pictures stay in its own list";
+
+    w.FindAction(QStringLiteral("LANGUAGE_DE"))->trigger();
+    EXPECT_EQ(field->toolTip(), QStringLiteral("Ein Gästefeld an der Schreibmarke einfügen"));
+    EXPECT_EQ(bold->text(), QStringLiteral("Fett"));
+    EXPECT_EQ(dialog->Action(QStringLiteral("ALIGN_CENTER"))->text(), QStringLiteral("Zentriert"));
+    EXPECT_FALSE(bold->icon().isNull());
+    w.FindAction(QStringLiteral("LANGUAGE_EN"))->trigger();
+    EXPECT_EQ(bold->text(), QStringLiteral("Bold"));
 }
 
 } // namespace
