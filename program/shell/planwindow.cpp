@@ -62,7 +62,7 @@ void TPlanFormWindow::BuildForm()
     // A form without a page leaves nothing to edit: the window goes out of
     // sight (a tab page shows again only when its tab is chosen).
     const bool pages = !fdynform->Pages().empty();
-    if (!pages)
+    if (!pages && FHideWithoutPages)
         hide();
     FHasPages = pages;
 }
@@ -118,13 +118,7 @@ TPlannerForm1::TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
                       QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
 {
-    // The plan and budget templates there are, for choice lists.
-    if (TGenericDataSet* system = mainWindow.FSystemData()) {
-        system->SetField(QStringLiteral("SYS_AVAILABLE_PLANS"),
-                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".plan"))));
-        system->SetField(QStringLiteral("SYS_AVAILABLE_BUDGETS"),
-                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".budget"))));
-    }
+    PublishPlanTemplates(mainWindow.FSystemData());
     UpdatePlan();
 }
 
@@ -139,15 +133,61 @@ TBudgetForm1::TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent)
 
 TGenericDataSet* TBudgetForm1::DataSet() const { return FMainWindow.EventBudgetData(); }
 
+TEventForm1::TEventForm1(TOVMainWindow& mainWindow, QWidget* parent)
+    : TPlanFormWindow(mainWindow, QStringLiteral("EVENTDATA"), ovwin::EventForm,
+                      QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
+{
+    FHideWithoutPages = false;
+    // The template choices come from the system data.
+    PublishPlanTemplates(mainWindow.FSystemData());
+    for (const QString& window : {ovwin::PlanForm, ovwin::BudgetForm}) {
+        auto* action = new QAction(this);
+        action->setObjectName(window == ovwin::PlanForm ? QStringLiteral("REBUILD_PLANFORM")
+                                                        : QStringLiteral("REBUILD_BUDGETFORM"));
+        connect(action, &QAction::triggered, this, [this, window] { rebuild(window); });
+        Frame()->CustomActions.append(action);
+    }
+    // Built again: the form's buttons find their actions as they are made.
+    loadForm();
+    UpdatePlan();
+}
+
+TGenericDataSet* TEventForm1::DataSet() const { return FMainWindow.EventDataSet(); }
+
+void TEventForm1::rebuild(const QString& windowName)
+{
+    // The template just chosen counts, applied or not.
+    if (Frame()->IsModified())
+        Frame()->ApplyData()->trigger();
+    auto* target = dynamic_cast<TPlanFormWindow*>(FMainWindow.ToolWindow(windowName));
+    if (!target)
+        return;
+    FMainWindow.SetEModified(true);
+    // What was typed into the target window stays in the event.
+    target->Frame()->ApplyData()->trigger();
+    target->UpdatePlan();
+}
+
+void PublishPlanTemplates(TGenericDataSet* systemData)
+{
+    if (!systemData)
+        return;
+    systemData->SetField(QStringLiteral("SYS_AVAILABLE_PLANS"),
+                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".plan"))));
+    systemData->SetField(QStringLiteral("SYS_AVAILABLE_BUDGETS"),
+                         ListToCommaText(ScanPlanTemplates(QStringLiteral(".budget"))));
+}
+
 // ---- Registration -------------------------------------------------------------------
 
 namespace {
 
 template <class Window>
-void registerPlanWindow(const QString& name)
+void registerPlanWindow(const QString& name, const QString& workflow = QString())
 {
     TWindowFactory f;
     f.name = name;
+    f.workflow = workflow;
     f.site = TDockSite::Central;
     f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
         auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
@@ -162,6 +202,7 @@ void registerPlanWindow(const QString& name)
 
 void RegisterPlanWindows()
 {
+    registerPlanWindow<TEventForm1>(ovwin::EventForm, QStringLiteral("EVENT_EDITOR"));
     registerPlanWindow<TPlannerForm1>(ovwin::PlanForm);
     registerPlanWindow<TBudgetForm1>(ovwin::BudgetForm);
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The plan and budget windows: tab pages of the main window that edit the
-// open event's plan (form "EVENTPLAN", data set EVENTPLAN) and its budget
-// (form "EVENTBUDGET", data set EVENTBUDGET). Each form's pages come from
-// the plan or budget template the event names (its fields EVT_PLAN and
-// EVT_BUDGET; the shipped wedding templates when it names none), through
-// the form's <include plan="..."/>.
+// The event, plan and budget windows: tab pages of the main window that
+// edit the open event's own data (form "EVENTDATA"), its plan (form
+// "EVENTPLAN", data set EVENTPLAN) and its budget (form "EVENTBUDGET", data
+// set EVENTBUDGET). The plan and budget forms' pages come from the plan or
+// budget template the event names (its fields EVT_PLAN and EVT_BUDGET,
+// chosen in the event window; the shipped wedding templates when it names
+// none), through the form's <include plan="..."/>.
 //
 // The form edits a copy of the data set; Apply writes it back and marks the
 // event modified, Revert drops the edits. Before the tab is left or another
 // event replaces the open one, unapplied edits are asked about (Yes
 // applies, No reverts, Cancel stays). A window whose form has no page is
-// hidden. Closing a floating window docks it back as a tab.
+// hidden (the event window always shows). Closing a floating window docks
+// it back as a tab.
 
 #include "foundation/dockform.h"
 
@@ -48,13 +50,16 @@ public:
 protected:
     TPlanFormWindow(TOVMainWindow& mainWindow, const QString& formId, const QString& windowName,
                     const QString& leavePrompt, QWidget* parent);
+    // Loads the form definition (in the current language) and builds it.
+    void loadForm();
+    // Whether the window hides while its form has no page.
+    bool FHideWithoutPages = true;
     virtual TGenericDataSet* DataSet() const = 0;
     void closeEvent(QCloseEvent* event) override;
 
     TOVMainWindow& FMainWindow;
 
 private:
-    void loadForm();
     void bind();
     void applyColor();
 
@@ -85,7 +90,29 @@ protected:
     TGenericDataSet* DataSet() const override;
 };
 
-// Registers both windows with the main window's window factories (called
-// once at start-up); the main window's commands EVENT_PLAN and EVENT_BUDGET
-// bring them to the front.
+// The event window: edits the event's own data, among them the plan and
+// budget templates (EVT_PLAN, EVT_BUDGET). Its form's buttons
+// REBUILD_PLANFORM and REBUILD_BUDGETFORM build the plan or budget window
+// anew from the template chosen.
+class TEventForm1 : public TPlanFormWindow {
+    Q_OBJECT
+public:
+    TEventForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+
+protected:
+    TGenericDataSet* DataSet() const override;
+
+private:
+    // Applies the event's pending edits (the template chosen) and the
+    // target window's, then builds the target window anew and binds it.
+    void rebuild(const QString& windowName);
+};
+
+// Registers the three windows with the main window's window factories (called
+// once at start-up); the main window's commands EVENT_EDITOR, EVENT_PLAN and
+// EVENT_BUDGET bring them to the front.
 void RegisterPlanWindows();
+
+// Publishes the plan and budget templates of the plans folder in the system
+// data (SYS_AVAILABLE_PLANS, SYS_AVAILABLE_BUDGETS), for choice lists.
+void PublishPlanTemplates(TGenericDataSet* systemData);

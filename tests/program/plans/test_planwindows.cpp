@@ -1,5 +1,6 @@
-// The plan and budget windows with the sample event: typed into, applied,
-// saved, read back, and printed as a report.
+// The event, plan and budget windows with the sample event: typed into,
+// applied, saved, read back, built anew from another template, and printed
+// as a report.
 
 #include "program/shell/shellenv.h"
 
@@ -14,6 +15,7 @@
 #include "shell/workflow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -39,6 +41,7 @@ protected:
     }
     TPlannerForm1* Plan() { return dynamic_cast<TPlannerForm1*>(Window().ToolWindow(ovwin::PlanForm)); }
     TBudgetForm1* Budget() { return dynamic_cast<TBudgetForm1*>(Window().ToolWindow(ovwin::BudgetForm)); }
+    TEventForm1* Event() { return dynamic_cast<TEventForm1*>(Window().ToolWindow(ovwin::EventForm)); }
 
     static QWidget* Control(TPlanFormWindow* w, const char* id)
     {
@@ -287,4 +290,116 @@ TEST_F(PlanWindows, TheLanguageSwitchRebuildsTheForms)
     EXPECT_EQ(Plan()->BoundDataSet(), w.EventPlanData());
     EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
     EXPECT_EQ(Budget()->Frame()->Pages()[1]->Description(), "Bezahlt");
+}
+
+// The event window (the first workflow tab): the event's data typed,
+// applied, saved and read back.
+TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    const QString path = SampleCopy();
+    w.FormShow(path);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TEventForm1* event = Event();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->BoundDataSet(), w.EventDataSet());
+    EXPECT_EQ(event->windowTitle(), "Event");
+    EXPECT_EQ(Shown(event, "EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
+    // The template choices list the templates by their descriptions.
+    auto* plans = qobject_cast<QComboBox*>(Control(event, "EVT_PLAN"));
+    ASSERT_NE(plans, nullptr);
+    EXPECT_GE(plans->findText("Gala dinner"), 0);
+    EXPECT_EQ(plans->itemData(plans->findText("Gala dinner")).toString(), "gala_EN.plan");
+
+    Front("EVENT_EDITOR");
+    EXPECT_EQ(w.PageControl()->currentWidget(), event);
+    EXPECT_TRUE(event->isVisible());
+    Type(Control(event, "EVT_TITLE"), "Summer ball & dinner");
+    Picture(event, "plans_eventwindow.png");
+    EXPECT_TRUE(event->Frame()->IsModified());
+    Apply(event);
+    EXPECT_EQ(w.EventDataSet()->GetField("EVT_TITLE"), "Summer ball & dinner");
+    EXPECT_TRUE(Doc().Modified());
+
+    ASSERT_TRUE(Doc().Save());
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains("<EVT_TITLE>Summer ball &amp; dinner</EVT_TITLE>"));
+    ASSERT_TRUE(Doc().LoadEventFile(path, false));
+    EXPECT_EQ(Event()->BoundDataSet(), w.EventDataSet());
+    EXPECT_EQ(Shown(Event(), "EVT_TITLE"), "Summer ball & dinner");
+    EXPECT_FALSE(Event()->Frame()->IsModified());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+}
+
+// Another plan or budget template chosen in the event window (floating
+// beside the plan and budget pages): its button builds the window anew from
+// it, and what was typed into the window before stays in the event.
+TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1000, 700);
+    w.FormShow(SampleCopy());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect beside(w.geometry().right() + 20, w.geometry().top(), 700, 600);
+    w.DockDrop(Event(), beside.center() + QPoint(2000, 0), beside);
+    ASSERT_TRUE(w.IsFloating(Event()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Event()->window()));
+    struct Case {
+        const char* choice;
+        const char* button;
+        const char* file;
+        const char* command;
+        const char* typedField;
+        const char* newField;
+    } cases[] = {{"EVT_PLAN", "REBUILD_PLANFORM", "gala_EN.plan", "EVENT_PLAN", "DAY_CEREMONY_VENUE", "EVENING_AWARDS"},
+                 {"EVT_BUDGET", "REBUILD_BUDGETFORM", "gala_EN.budget", "EVENT_BUDGET", nullptr, "INCOME_TICKETS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bool plan = QLatin1String(c.choice) == QLatin1String("EVT_PLAN");
+        TPlanFormWindow* target = plan ? static_cast<TPlanFormWindow*>(Plan()) : Budget();
+        TGenericDataSet* data = plan ? w.EventPlanData() : w.EventBudgetData();
+        ASSERT_EQ(target->Frame()->GetField(QLatin1String(c.newField)), nullptr);
+        const auto pages = [target] {
+            QStringList names;
+            for (const auto& page : target->Frame()->Pages())
+                names << page->Description();
+            return names;
+        };
+        const QStringList before = pages();
+        Front(c.command);
+        if (c.typedField) {
+            // Typed into the window, not applied (the user's click there
+            // makes the main window the active one again).
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            Type(Control(target, c.typedField), "1234");
+            ASSERT_TRUE(target->Frame()->IsModified());
+        }
+
+        auto* combo = qobject_cast<QComboBox*>(Control(Event(), c.choice));
+        ASSERT_NE(combo, nullptr);
+        const int wanted = combo->findData(QLatin1String(c.file));
+        ASSERT_GE(wanted, 0);
+        combo->setFocus();
+        for (int i = 0; i < combo->count() && combo->currentIndex() != wanted; ++i)
+            QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(combo->currentIndex(), wanted);
+        if (plan)
+            Picture(Event(), "plans_eventwindow_templates.png");
+        // The button builds with the template chosen, applied or not.
+        QTest::mouseClick(Control(Event(), c.button), Qt::LeftButton);
+        EXPECT_EQ(w.EventDataSet()->GetField(QLatin1String(c.choice)), c.file);
+        EXPECT_NE(target->Frame()->GetField(QLatin1String(c.newField)), nullptr);
+        EXPECT_NE(pages(), before);
+        EXPECT_TRUE(target->HasPages());
+        EXPECT_EQ(target->BoundDataSet(), data);
+        if (c.typedField)
+            EXPECT_EQ(data->GetField(QLatin1String(c.typedField)), "1234");
+        EXPECT_FALSE(target->Frame()->IsModified());
+        EXPECT_TRUE(Doc().Modified());
+        EXPECT_EQ(w.PageControl()->currentWidget(), target);
+    }
+    EXPECT_EQ(prompts.totalAsked(), 0);
 }
