@@ -7,6 +7,7 @@
 
 #include "controls/ovtrees.h"
 #include "event/fields.h"
+#include "event/filterset.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
@@ -529,6 +530,32 @@ QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<v
 void TBaseTreeviewFrame::SetUpdateHandler(QAction* action, std::function<void(QAction*)> update)
 {
     updates_.insert(action, std::move(update));
+}
+
+void TBaseTreeviewFrame::AdoptGuestFilterAction(QAction* action, TOV_FilterSet* filters)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
+    TOV_Filter* f = FilterOfAction(action, filters);
+    if (!f || f->FilterType().compare(QLatin1String("PERSONLIST_FILTER"), Qt::CaseInsensitive) != 0) {
+        delete action;
+        return;
+    }
+    const QString name = action->objectName();
+    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
+    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+}
+
+TOV_Filter* TBaseTreeviewFrame::FilterOfAction(QAction* sender, TOV_FilterSet* filters)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    return fa && filters ? filters->GetFilter(fa->FilterID()) : nullptr;
+}
+
+void TBaseTreeviewFrame::UpdateFilterAction(QAction* sender, const TOV_Filter* current)
+{
+    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
+    sender->setEnabled(true);
+    sender->setChecked(fa && current && current->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
 }
 
 void TBaseTreeviewFrame::AdoptAction(QAction* action, std::function<void(QAction*)> update)

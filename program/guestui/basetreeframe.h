@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TOV_Filter;
+class TOV_FilterSet;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -227,6 +229,14 @@ protected:
     void DetachModel();
     // Takes an action made elsewhere into the frame's list (owned from then on).
     void AdoptAction(QAction* action, std::function<void(QAction*)> update);
+    // A filter action that a filter set makes for every filter and sorter
+    // it holds: the guest-list filters become the frame's, any other is
+    // deleted.
+    void AdoptGuestFilterAction(QAction* action, TOV_FilterSet* filters);
+    // The filter a filter action stands for, nullptr without one.
+    static TOV_Filter* FilterOfAction(QAction* sender, TOV_FilterSet* filters);
+    // A filter action is checked while its filter is the current one.
+    static void UpdateFilterAction(QAction* sender, const TOV_Filter* current);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool FInGuestListModify = false;

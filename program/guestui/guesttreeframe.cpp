@@ -215,34 +215,14 @@ void TGuestTreeviewFrame::createFrameActions()
         [this](QAction* a) { a->setEnabled(GroupSelCount() > 0); });
 }
 
-void TGuestTreeviewFrame::AddAction(QAction* action)
-{
-    // Only the guest list's own filters belong here; the set makes actions
-    // for every filter and sorter it holds.
-    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
-    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
-    if (!f || f->FilterType().compare(QLatin1String("PERSONLIST_FILTER"), Qt::CaseInsensitive) != 0) {
-        delete action;
-        return;
-    }
-    const QString name = action->objectName();
-    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    AdoptAction(action, [fa](QAction*) { fa->Update(); });
-}
+void TGuestTreeviewFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }
 
 void TGuestTreeviewFrame::PERSONLIST_FILTERExecute(QAction* sender)
 {
-    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
-    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
+    SetCurrentFilter(FilterOfAction(sender, filters_));
 }
 
-void TGuestTreeviewFrame::PERSONLIST_FILTERUpdate(QAction* sender)
-{
-    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
-    sender->setEnabled(true);
-    sender->setChecked(fa && FCurrentFilter &&
-                       FCurrentFilter->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
-}
+void TGuestTreeviewFrame::PERSONLIST_FILTERUpdate(QAction* sender) { UpdateFilterAction(sender, FCurrentFilter); }
 
 void TGuestTreeviewFrame::SetCurrentFilter(TOV_Filter* filter)
 {

@@ -190,34 +190,11 @@ void TTicketSelFrame::createFrameActions()
         [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
 }
 
-void TTicketSelFrame::AddAction(QAction* action)
-{
-    // Only the guest filters belong here; the set makes actions for every
-    // filter and sorter it holds.
-    auto* fa = dynamic_cast<TGuestFilterAction*>(action);
-    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
-    if (!f || f->FilterType().compare(QLatin1String("PERSONLIST_FILTER"), Qt::CaseInsensitive) != 0) {
-        delete action;
-        return;
-    }
-    const QString name = action->objectName();
-    action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    AdoptAction(action, [fa](QAction*) { fa->Update(); });
-}
+void TTicketSelFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }
 
-void TTicketSelFrame::PERSONLIST_FILTERExecute(QAction* sender)
-{
-    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
-    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
-}
+void TTicketSelFrame::PERSONLIST_FILTERExecute(QAction* sender) { SetCurrentFilter(FilterOfAction(sender, filters_)); }
 
-void TTicketSelFrame::PERSONLIST_FILTERUpdate(QAction* sender)
-{
-    auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
-    sender->setEnabled(true);
-    sender->setChecked(fa && FCurrentFilter &&
-                       FCurrentFilter->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
-}
+void TTicketSelFrame::PERSONLIST_FILTERUpdate(QAction* sender) { UpdateFilterAction(sender, FCurrentFilter); }
 
 void TTicketSelFrame::SetCurrentFilter(TOV_Filter* filter)
 {
