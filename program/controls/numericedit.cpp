@@ -42,7 +42,10 @@ QChar TNumericEdit::FilterChar(QChar c) const
 void TNumericEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString t = e->text();
-    if (t.size() != 1 || !t.at(0).isPrint()) {
+    // Keys held with Ctrl are commands (select all, copy, paste), also where
+    // the platform gives them the letter as their text.
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (command || t.size() != 1 || !t.at(0).isPrint()) {
         // Enter is dropped; editing keys pass.
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             return;

@@ -511,6 +511,14 @@ void TFormField_Amount::Instantiate()
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
         return false;
     });
+    // The form learns each key (the edit has read the amount already), so
+    // Apply is offered as soon as the user types, not only once the field
+    // is left; the text stays as typed until then.
+    QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] {
+        fTyping = true;
+        DataChanged();
+        fTyping = false;
+    });
     QObject::connect(fControl, &QLineEdit::editingFinished, fControl, [this] { DataChanged(); });
     makeLabel();
     if (fformula)
@@ -531,7 +539,7 @@ void TFormField_Amount::SetData(const QString& value)
     qint64 amount = 0;
     if (!ReadStoredAmount(value, amount))
         amount = 0;
-    if (fControl)
+    if (fControl && !fTyping)
         fControl->SetAmount(amount);
 }
 

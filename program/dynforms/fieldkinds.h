@@ -110,9 +110,10 @@ private:
 
 // AMOUNT and MONEY: a currency amount, stored with two decimals and a dot
 // as decimal separator, shown in the user's locale with the currency (the
-// SYS_CURRENCY setting) inside the edit. The form learns of a change when
-// the user leaves the edit. With a formula it shows the sum of its operands
-// and is not edited by hand.
+// SYS_CURRENCY setting) inside the edit. The form learns of every key typed
+// (the text stays as typed) and of the amount as shown when the user leaves
+// the edit. With a formula it shows the sum of its operands and is not
+// edited by hand.
 class TAmountStaticEdit;
 
 class TFormField_Amount : public TFormField {
@@ -134,6 +135,7 @@ public:
     static QString WriteStoredAmount(qint64 amount);
 
     TAmountStaticEdit* fControl = nullptr;
+    bool fTyping = false; // the form is told of a key typed into the edit
     int fMaxDigits = 0;
     int fDecPos = 2;
     QString fUnitText;

@@ -7,6 +7,7 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomobject.h"
+#include "rooms/segment.h"
 #include "rooms/userobjects.h"
 
 #include <QFileInfo>
@@ -149,12 +150,17 @@ QString DefaultImageLookup(const QString& partition, const QString& name)
     // from documents are confined to those folders.
     if (name.isEmpty() || name.contains(QLatin1String("..")) || name.startsWith(u'/'))
         return {};
-    for (const QString& candidate : {UserImagePath(name), DataFolderPath(name, QString())}) {
+    // The partition's folder of the program's pictures (a plain folder name
+    // such as "system") comes before the pictures folder itself.
+    QStringList candidates{UserImagePath(name)};
+    if (IsPlainImageName(partition))
+        candidates << DataFolderPath(name, partition);
+    candidates << DataFolderPath(name, QString());
+    for (const QString& candidate : candidates) {
         const QFileInfo fi(candidate);
         if (fi.isFile() && fi.size() < 64 * 1024 * 1024)
             return candidate;
     }
-    Q_UNUSED(partition);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "guestui/guestform.h"
 #include "plans/plangenerators.h"
 #include "platform/colour.h"
 #include "shell/actionregistry.h"
@@ -147,6 +148,10 @@ TEventForm1::TEventForm1(TOVMainWindow& mainWindow, QWidget* parent)
         connect(action, &QAction::triggered, this, [this, window] { rebuild(window); });
         Frame()->CustomActions.append(action);
     }
+    auto* guestForm = new QAction(this);
+    guestForm->setObjectName(QStringLiteral("REBUILD_GUESTFORM"));
+    connect(guestForm, &QAction::triggered, this, [this] { rebuildGuestForm(); });
+    Frame()->CustomActions.append(guestForm);
     // Built again: the form's buttons find their actions as they are made.
     loadForm();
     UpdatePlan();
@@ -166,6 +171,20 @@ void TEventForm1::rebuild(const QString& windowName)
     // What was typed into the target window stays in the event.
     target->Frame()->ApplyData()->trigger();
     target->UpdatePlan();
+}
+
+void TEventForm1::rebuildGuestForm()
+{
+    auto* form = dynamic_cast<TGuestFormWindow*>(FMainWindow.ToolWindow(ovwin::GuestForm));
+    if (!form)
+        return;
+    TOV_Guest* guest = form->FGuest();
+    const bool enabled = form->FormEnabled();
+    // Unapplied edits of the guest are asked about first; Cancel keeps all.
+    if (!form->SetGuest(nullptr, false))
+        return;
+    form->UpdateFormUIL();
+    form->SetGuest(guest, enabled);
 }
 
 void PublishPlanTemplates(TGenericDataSet* systemData)

@@ -93,7 +93,8 @@ protected:
 // The event window: edits the event's own data, among them the plan and
 // budget templates (EVT_PLAN, EVT_BUDGET). Its form's buttons
 // REBUILD_PLANFORM and REBUILD_BUDGETFORM build the plan or budget window
-// anew from the template chosen.
+// anew from the template chosen; REBUILD_GUESTFORM builds the guest window's
+// form anew.
 class TEventForm1 : public TPlanFormWindow {
     Q_OBJECT
 public:
@@ -106,6 +107,9 @@ private:
     // Applies the event's pending edits (the template chosen) and the
     // target window's, then builds the target window anew and binds it.
     void rebuild(const QString& windowName);
+    // Builds the guest window's form anew, showing the same guest as
+    // editable as before.
+    void rebuildGuestForm();
 };
 
 // Registers the three windows with the main window's window factories (called

@@ -82,7 +82,8 @@ void Output::Write(const QString& relativePath, const QImage& image)
 {
     const QString path = QDir(root_).filePath(relativePath);
     QDir().mkpath(QFileInfo(path).path());
-    if (image.save(path, "PNG")) {
+    const bool bitmap = relativePath.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+    if (image.save(path, bitmap ? "BMP" : "PNG")) {
         ++written_;
         return;
     }

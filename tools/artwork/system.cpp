@@ -1,4 +1,4 @@
-// The program's own pictures: images/system/*.png.
+// The program's own pictures: images/system/*.png and *.bmp.
 //
 // - missing_image.png: drawn in place of a picture that cannot be loaded.
 // - printarea.png (16 x 16): the mark at a print area's corner.
@@ -16,6 +16,8 @@
 // - size_overlay_30.png, size_overlay_80.png: the resize mark laid over the
 //   30 and 80 pixel thumbnails of resizable library objects. Thumbnails treat
 //   pure black as transparent, so the mark uses no pure black.
+// - checked.bmp, unchecked.bmp (48 x 48, opaque): the ticked and empty
+//   boxes that plan reports print beside the plan's tasks.
 
 #include "artwork.h"
 
@@ -321,10 +323,28 @@ QImage sizeOverlay(int size)
     return img;
 }
 
+// A box to tick on paper, ticked or empty, on white (BMP keeps no alpha).
+QImage checkBox(bool ticked)
+{
+    QImage img(48, 48, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    auto p = painter(img);
+    p->setPen(QPen(QColor(40, 40, 40), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p->setBrush(Qt::white);
+    p->drawRect(QRectF(4.5, 4.5, 39, 39));
+    if (ticked) {
+        p->setPen(QPen(QColor(30, 30, 30), 5.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->drawPolyline(QPolygonF({{12, 25}, {20.5, 34}, {37, 13}}));
+    }
+    return img;
+}
+
 } // namespace
 
 void DrawSystemPictures(Output& out)
 {
+    out.Write(QStringLiteral("system/checked.bmp"), checkBox(true));
+    out.Write(QStringLiteral("system/unchecked.bmp"), checkBox(false));
     out.Write(QStringLiteral("system/missing_image.png"), missingImage());
     out.Write(QStringLiteral("system/printarea.png"), printArea());
     out.Write(QStringLiteral("system/relations.png"), relations());

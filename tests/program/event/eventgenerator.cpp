@@ -73,7 +73,7 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
     TRoleConfig* rc = ProgramRoleConfig();
     TEventReadScope scope(ev.get(), rc);
 
-    ev->SetField("EVT_NAME", "Wedding of Anna & Jonas");
+    ev->SetField("EVT_TITLE", "Wedding of Anna & Jonas");
     ev->SetField("EVT_DATE", "2027-06-12");
     ev->SetField("EVT_LOCATION", "Gut Rosenhof <Festsaal>");
     ev->SetField("EVT_FISH_COST", "38.50");

@@ -7,16 +7,21 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "event/reportlist.h"
+#include "guestui/guestform.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/pgxpainter.h"
+#include "reports/pgxviewer.h"
 #include "reports/reportdocument.h"
 #include "reports/reportfiles.h"
 #include "shell/actionregistry.h"
 #include "shell/planwindow.h"
+#include "shell/windows_guestui.h"
 #include "shell/workflow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -67,9 +72,8 @@ protected:
     {
         ASSERT_NE(control, nullptr);
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, control->height() / 2));
-        QTest::keyClick(control, Qt::Key_End);
-        for (int i = 0; i < 20; ++i)
-            QTest::keyClick(control, Qt::Key_Backspace);
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(control, Qt::Key_Delete);
         QTest::keyClicks(control, text);
         // Amounts reach the form when the user moves on.
         QTest::keyClick(control, Qt::Key_Tab);
@@ -307,6 +311,7 @@ TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
     EXPECT_EQ(event->BoundDataSet(), w.EventDataSet());
     EXPECT_EQ(event->windowTitle(), "Event");
     EXPECT_EQ(Shown(event, "EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
+    EXPECT_EQ(Shown(event, "EVT_TITLE"), "Wedding of Anna & Jonas");
     // The template choices list the templates by their descriptions.
     auto* plans = qobject_cast<QComboBox*>(Control(event, "EVT_PLAN"));
     ASSERT_NE(plans, nullptr);
@@ -402,4 +407,156 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
         EXPECT_EQ(w.PageControl()->currentWidget(), target);
     }
     EXPECT_EQ(prompts.totalAsked(), 0);
+}
+
+// The event window's "rebuild guest form" button builds the guest window's
+// form anew: the same guest shows again, as editable as before, and
+// unapplied edits of the guest are asked about first.
+TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
+{
+    RegisterGuestUIWindows();
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.FormShow(SampleCopy());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
+    ASSERT_NE(form, nullptr);
+    TOV_Guest* guest = w.FEventData()->GuestList()->GuestAt(1);
+    ASSERT_NE(guest, nullptr);
+    Front("EVENT_EDITOR");
+    QWidget* button = Control(Event(), "REBUILD_GUESTFORM");
+    ASSERT_NE(button, nullptr);
+    Picture(Event(), "plans_eventwindow_guestform.png");
+    struct Case {
+        TOV_Guest* guest;
+        bool enabled;
+    } cases[] = {{guest, true}, {guest, false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enabled);
+        ASSERT_TRUE(form->SetGuest(c.guest, c.enabled));
+        const QWidget* before = form->FieldControl(QStringLiteral("FIRSTNAME"));
+        ASSERT_NE(before, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(form->FGuest(), c.guest);
+        EXPECT_EQ(form->FormEnabled(), c.enabled);
+        // A form built anew has controls of its own.
+        EXPECT_NE(form->FieldControl(QStringLiteral("FIRSTNAME")), before);
+        if (c.guest)
+            EXPECT_EQ(form->LocalData()->GetField("FIRSTNAME"), guest->GetFieldValue(QStringLiteral("FIRSTNAME")));
+    }
+    EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // Unapplied edits: Cancel keeps the form as it was, edits and all.
+    ASSERT_TRUE(form->SetGuest(guest, true));
+    auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_NE(first, nullptr);
+    first->selectAll();
+    QTest::keyClicks(first, QStringLiteral("Zacharias"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(form->IsModified());
+    prompts.queueMessage(ov::mrCancel);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prompts.totalAsked(), 1);
+    EXPECT_EQ(form->FieldControl(QStringLiteral("FIRSTNAME")), first);
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(form->FGuest(), guest);
+}
+
+// Money typed into a floating window marks its form changed at once, so
+// Apply is offered before the field is left, and Save keeps the amount.
+TEST_F(PlanWindows, MoneyTypedIntoAFloatingWindowMarksItsFormChanged)
+{
+    struct Case {
+        const char* command;
+        const char* page;
+        const char* field;
+        const char* block;
+    } cases[] = {{"EVENT_EDITOR", "COSTS", "EVT_DJ_PRICE", "event-data"},
+                 {"EVENT_BUDGET", nullptr, "BUDGET_VENUE", "event-budget"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        // Each window floats beside a main window of its own.
+        window.reset();
+        TOVMainWindow& w = Window();
+        w.resize(1000, 700);
+        const QString path = SampleCopy();
+        w.FormShow(path);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        Front(c.command);
+        auto* form = qobject_cast<TPlanFormWindow*>(w.PageControl()->currentWidget());
+        ASSERT_NE(form, nullptr);
+        const QRect beside(w.geometry().right() + 20, w.geometry().top(), 700, 600);
+        w.DockDrop(form, beside.center() + QPoint(2000, 0), beside);
+        ASSERT_TRUE(w.IsFloating(form));
+        form->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+        if (c.page)
+            form->Frame()->ShowPage(QLatin1String(c.page));
+        QWidget* money = Control(form, c.field);
+        ASSERT_NE(money, nullptr);
+        QTest::mouseClick(money, Qt::LeftButton, {}, QPoint(5, money->height() / 2));
+        QTest::keyClick(money, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(money, QStringLiteral("4321"));
+        EXPECT_TRUE(form->Frame()->IsModified());
+        Picture(form, QStringLiteral("plans_floating_%1.png").arg(QString::fromLatin1(c.field).toLower()));
+        Apply(form);
+        EXPECT_FALSE(form->Frame()->IsModified());
+        EXPECT_EQ(form->BoundDataSet()->GetField(QLatin1String(c.field)).toDouble(), 4321.0);
+        ASSERT_TRUE(Doc().Save());
+        const QString block = Block(ReadFile(path), QLatin1String(c.block));
+        EXPECT_TRUE(block.contains(QStringLiteral("<%1>4321.00</%1>").arg(QLatin1String(c.field))))
+            << block.toStdString();
+    }
+}
+
+// The plan report's tasks carry ticked and empty boxes: the shipped
+// pictures show in the report's preview and go into its PDF.
+TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
+{
+    OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    w.EventPlanData()->SetField("TASKS_RINGS", "1");
+    if (OVLayoutDLL().OnInitialize)
+        OVLayoutDLL().OnInitialize(&OVLayoutDLL());
+    QHash<QString, QString> found;
+    const auto saved = TPgxPainterDriver::ImageLookupHook();
+    TPgxPainterDriver::ImageLookupHook() = [&](const QString& partition, const QString& name) {
+        const QString path = saved(partition, name);
+        found.insert(name, path);
+        return path;
+    };
+    TOV_Report report(QString(), QStringLiteral("Plan"));
+    report.FReportData()->SetField("RPT_TYPE", "PLAN");
+    {
+        TPgxViewer viewer;
+        viewer.resize(900, 1000);
+        viewer.SetEReport(&report);
+        ASSERT_TRUE(viewer.ExecuteReport());
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        Picture(&viewer, "plans_planreport_preview.png");
+    }
+    TPgxPainterDriver::ImageLookupHook() = saved;
+    for (const char* name : {"checked.bmp", "unchecked.bmp"}) {
+        ASSERT_TRUE(found.contains(QLatin1String(name))) << name;
+        const QImage picture(found.value(QLatin1String(name)));
+        EXPECT_FALSE(picture.isNull()) << name;
+    }
+    // The PDF holds the two boxes' pictures.
+    auto doc = CreateReportDocument(&report);
+    ASSERT_NE(doc, nullptr);
+    const QString pdf = QDir(docsDir.path()).filePath("plan.pdf");
+    QString why;
+    ASSERT_TRUE(doc->OutputToPDF(pdf, &why)) << why.toStdString();
+    QProcess images;
+    images.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    int boxes = 0;
+    for (const QString& row : rows.mid(2))
+        boxes += row.simplified().split(' ').value(3) == "48" ? 1 : 0;
+    EXPECT_GE(boxes, 2) << rows.join('\n').toStdString();
 }
