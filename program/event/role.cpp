@@ -945,6 +945,21 @@ bool TRoleConfig::LoadRoleConfig(const QString& configfile, QString* error)
                                        QStringLiteral("ROLE_FILE_CYCLE"));
             return false;
         }
+        // The guest groups' roles stay: a role of the file with the id of one
+        // of them would be read twice and leave the roles half read.
+        for (int i = 0; i < FRoleList->count(); ++i) {
+            const TOV_Role* kept = FRoleList->RoleAt(i);
+            const TOV_Role* clash = kept->FRoleType == rtGuestGroupRole
+                ? scratch.RoleList()->FindRoleByID(kept->RoleID())
+                : nullptr;
+            if (clash) {
+                if (error)
+                    *error = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("ROLE_FILE_GROUP_ID"),
+                                              QStringLiteral("ROLE_FILE_GROUP_ID %s %s"),
+                                              {clash->RoleName(), QString::number(clash->RoleID())});
+                return false;
+            }
+        }
     }
     for (int i = FRoleList->count() - 1; i >= 0; --i)
         if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)

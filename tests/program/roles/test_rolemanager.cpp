@@ -278,7 +278,20 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
               "<role id=\"301\" name=\"B\"><member-role id=\"300\"/></role>"
               "</role-config></orvanel-roles>");
     WriteFile(program("broken.rol"), "<orvanel-roles><role-config><role id=\"300\" name=\"A\">");
-    for (const char* file : {"cycle.rol", "broken.rol"}) {
+    // A role with the id of a guest group's role, which stays.
+    int groupRoleId = -1;
+    for (int i = 0; i < count && groupRoleId < 0; ++i)
+        if (roles->RoleList()->RoleAt(i)->RoleType() == rtGuestGroupRole)
+            groupRoleId = roles->RoleList()->RoleAt(i)->RoleID();
+    ASSERT_GE(groupRoleId, 256);
+    WriteFile(program("clash.rol"),
+              QStringLiteral("<orvanel-roles><role-config>"
+                             "<role id=\"0\" name=\"All\"><member-role id=\"%1\"/></role>"
+                             "<role id=\"%1\" name=\"A\"/>"
+                             "</role-config></orvanel-roles>")
+                  .arg(groupRoleId)
+                  .toUtf8());
+    for (const char* file : {"cycle.rol", "broken.rol", "clash.rol"}) {
         prompts.clearRecord();
         prompts.queueFiles(QStringList{program(QString::fromLatin1(file))});
         tree->Action("LOAD_ROLES")->trigger();
@@ -287,6 +300,10 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
         EXPECT_NE(roles->FindRoleByID(11), nullptr) << file;
         EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes) << file;
         ASSERT_EQ(prompts.messages().size(), 1) << file;
+        if (QLatin1String(file) == QLatin1String("clash.rol"))
+            EXPECT_TRUE(prompts.messages()[0].text.contains(
+                QStringLiteral("role A has the number %1, which the role of a guest group has").arg(groupRoleId)))
+                << prompts.messages()[0].text.toStdString();
     }
     // A sound file replaces the roles; cancelling the dialog changes nothing.
     WriteFile(program("good.rol"),
