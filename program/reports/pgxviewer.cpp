@@ -269,7 +269,8 @@ TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
     connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
 
     const QString zoomSetting = SystemSetting("SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100"));
-    FOutputZoomFactor = zoomSetting.trimmed().toInt();
+    // The settings dialog stores the zoom with its unit ("75%").
+    FOutputZoomFactor = QString(zoomSetting).remove(u'%').trimmed().toInt();
     if (FOutputZoomFactor <= 0)
         FOutputZoomFactor = 100;
     FRulerUnit = UnitFromName(SystemSetting("SYS_REPORTVIEW_RULERUNIT", QStringLiteral("cm")), ovUnitCentimeter);

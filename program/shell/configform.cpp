@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "event/eventdata.h"
 #include "foundation/dataset.h"
+#include "foundation/drawing.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/versioninfo.h"
@@ -42,6 +43,27 @@ void setBackground(QWidget* w, int color)
     pal.setColor(QPalette::Window, ov::ColorToQColor(color));
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+}
+
+// The views read a missing or unknown setting as their default: the dialog
+// shows that default, and units under the names its choices use.
+void showViewDefaults(TGenericDataSet* system)
+{
+    TGenericDataSet defaults;
+    defaults.LoadDefaults(QStringLiteral("SYSTEMDATA"));
+    for (const char* key : {"SYS_ROOMVIEW_RULERUNIT", "SYS_REPORTVIEW_RULERUNIT"}) {
+        const QString field = QLatin1String(key);
+        const TOVUnit fallback = UnitFromName(defaults.GetField(field), ovUnitCentimeter);
+        system->SetField(field, UnitName(UnitFromName(system->GetField(field).trimmed(), fallback)));
+    }
+    for (const char* key : {"SYS_ROOMVIEW_ZOOMFACTOR", "SYS_REPORTVIEW_ZOOMFACTOR"}) {
+        const QString field = QLatin1String(key);
+        QString zoom = system->GetField(field).trimmed();
+        bool ok = false;
+        zoom.remove(u'%').toInt(&ok);
+        if (!ok)
+            system->SetField(field, defaults.GetField(field, QStringLiteral("100%")));
+    }
 }
 
 } // namespace
@@ -98,6 +120,7 @@ void TConfigForm::UpdateFormUIL()
 void TConfigForm::Open()
 {
     TGenericDataSet* system = main_.FSystemData();
+    showViewDefaults(system);
     shownValues_.clear();
     for (int i = 0; i < system->Count(); ++i)
         shownValues_.insert(system->NameAt(i).toUpper(), system->ValueAt(i));

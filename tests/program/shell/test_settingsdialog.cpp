@@ -12,6 +12,7 @@
 #include "shell/configform.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -43,11 +44,11 @@ const QList<QPair<QString, QString>> kSettings = {
     {"SYS_AUTOSAVEPATH", "/data/saves"},
     {"SYS_ROOMVIEW_SHOWGRID", "1"},
     {"SYS_ROOMVIEW_SHOWRULER", "1"},
-    {"SYS_ROOMVIEW_RULERUNIT", "IN"},
+    {"SYS_ROOMVIEW_RULERUNIT", "in"},
     {"SYS_ROOMVIEW_ZOOMFACTOR", "150%"},
     {"SYS_MULTIROOMVIEW", "1"},
     {"SYS_REPORTVIEW_SHOWRULER", "1"},
-    {"SYS_REPORTVIEW_RULERUNIT", "CM"},
+    {"SYS_REPORTVIEW_RULERUNIT", "mm"},
     {"SYS_REPORTVIEW_ZOOMFACTOR", "75%"},
     {"SYS_MULTIREPORTVIEW", "1"},
     {"SYS_COLOR_ROOMDESIGNER", "#FF102030"},
@@ -121,6 +122,50 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
     Window().FormShow(SampleCopy());
     Window().Document().RestartAutoSaveTimer();
     EXPECT_TRUE(Window().Document().AutoSaveTimerActive());
+}
+
+// The views' ruler units and zooms show what the views use: their defaults
+// when nothing (or an empty value from an older settings file) is set, and
+// a unit stored in capitals under its choice.
+TEST_F(ShellTest, SettingsDialogShowsTheViewsRulerUnitsAndZooms)
+{
+    UserSettingsFile()->WriteString("ViewSettings", "SYS_ROOMVIEW_RULERUNIT", "");
+    UserSettingsFile()->WriteString("ViewSettings", "SYS_ROOMVIEW_ZOOMFACTOR", "");
+    TOVMainWindow& w = Window();
+    TConfigForm* form = w.ConfigForm();
+    const struct {
+        const char* reportUnit;
+        const char* roomUnitShown;
+        const char* reportUnitShown;
+    } cases[] = {{nullptr, "Metres", "Centimetres"}, {"IN", "Metres", "Inches"}};
+    for (const auto& c : cases) {
+        if (c.reportUnit)
+            w.FSystemData()->SetField("SYS_REPORTVIEW_RULERUNIT", c.reportUnit);
+        form->Open();
+        form->show();
+        auto* tabs = form->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "Views")
+                tabs->setCurrentIndex(i);
+        const auto shown = [&](const char* id) {
+            QWidget* control = form->Frame()->GetField(QLatin1String(id))->GetWinControl();
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                return combo->currentText();
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            return edit ? edit->text() : QString();
+        };
+        EXPECT_EQ(shown("SYS_ROOMVIEW_RULERUNIT"), c.roomUnitShown);
+        EXPECT_EQ(shown("SYS_REPORTVIEW_RULERUNIT"), c.reportUnitShown);
+        EXPECT_EQ(shown("SYS_ROOMVIEW_ZOOMFACTOR"), "100");
+        EXPECT_EQ(shown("SYS_REPORTVIEW_ZOOMFACTOR"), "100");
+        if (!c.reportUnit) {
+            QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+            EXPECT_TRUE(form->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/settings_views.png")));
+        }
+        form->CLOSE_CANCEL->trigger();
+        form->Closed();
+    }
 }
 
 // Numbers typed into the settings are taken as typed: a field within its
