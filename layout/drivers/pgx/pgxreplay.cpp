@@ -88,6 +88,12 @@ bool pgx_replay_property_allowed(std::string_view key)
 
 std::string pgx_replay_image_name(std::string_view name)
 {
+    // A picture the host delivers ("EXT:" and the host's own name for it) is
+    // never read as a file here: the host's image-data resolver looks it up
+    // and keeps it inside the host's folders. Cut down to its file name it
+    // would be looked for among the partition's pictures and not be found.
+    if (name.size() > 4 && compare_prefix_nocase(name, "EXT:", 4) == 0 && name.find('\0') == std::string_view::npos)
+        return std::string(name);
     const size_t cut = name.find_last_of("/\\");
     std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
     if (file == "." || file == ".." || file.find('\0') != std::string_view::npos)

@@ -27,7 +27,8 @@ class TPgxRecord;
 // NEXTPAPERBIN and the PDF_INFO_ and PDF_ROOTINFO_ families (case ignored).
 bool pgx_replay_property_allowed(std::string_view key);
 // The file name of an image name without any folder part ("/" or "\"); empty
-// when nothing usable remains ("", ".", "..").
+// when nothing usable remains ("", ".", ".."). A name the host resolves
+// itself ("EXT:...") stays whole.
 std::string pgx_replay_image_name(std::string_view name);
 // A gradient stop colour text to a paint: "GRAYn" (percent), an RGB colour
 // ("#RRGGBB", "#RGB", "rgb(r,g,b)" or a basic colour name), "%CCMMYYKK" as

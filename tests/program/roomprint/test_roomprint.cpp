@@ -4,6 +4,7 @@
 // test run's CUPS queue, and the settings dialog with its preview.
 
 #include "roomcanvastest.h"
+#include "support/program/cupsqueue.h"
 
 #include "dynforms/promptform.h"
 #include "foundation/dataset.h"
@@ -434,42 +435,21 @@ TEST_F(RoomPrintOutputTest, SettingsDialogWithItsPreview)
 
 TEST_F(RoomPrintOutputTest, TiledRoomReachesTheCupsPdfQueue)
 {
-    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
-    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
-    if (queue.isEmpty() || outDir.isEmpty()) {
-        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
-            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
-        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
-    }
-    ASSERT_EQ(QPrinterInfo::printerInfo(queue).printerName(), queue) << "is cupsd running?";
+    OV_CUPS_QUEUE_OR_SKIP(cups);
     CurrentRoomPrinter().setOutputFileName(QString());
     CurrentRoomPrinter().setOutputFormat(QPrinter::NativeFormat);
-    CurrentRoomPrinter().setPrinterName(queue);
+    CurrentRoomPrinter().setPrinterName(cups.name);
     CurrentRoomPrinter().setPageSize(QPageSize(QPageSize::A4));
 
-    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    cups.Mark();
     prompts.queueForm(true, Settings("Tiled", "450mm"));
     window->UpdateActions();
     window->Execute("PRINT_ROOM");
     EXPECT_TRUE(prompts.messages().isEmpty());
 
-    QString written;
-    QElapsedTimer waited;
-    waited.start();
-    while (written.isEmpty() && waited.elapsed() < 60000) {
-        QThread::msleep(200);
-        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
-            if (!before.contains(f)) {
-                written = QDir(outDir).filePath(f);
-                break;
-            }
-    }
-    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
-    int pages = 0;
-    for (int i = 0; i < 100 && pages == 0; ++i) {
-        QThread::msleep(200);
-        pages = PdfPages(written);
-    }
+    const QString written = cups.WaitForNewPdf();
+    ASSERT_FALSE(written.isEmpty()) << cups.NoPdfMessage();
+    const int pages = CupsPdfQueue::WaitForPages(written);
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());
     TTileGrid grid;
     ASSERT_TRUE(

@@ -5,6 +5,7 @@
 // the ticket log lists every job.
 
 #include "program/shell/shellenv.h"
+#include "support/program/cupsqueue.h"
 
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
@@ -460,51 +461,27 @@ TEST_F(TicketTest, OneJobPerTicketStopsAtACancelledPrintDialog)
 
 TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
 {
-    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
-    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
-    if (queue.isEmpty() || outDir.isEmpty()) {
-        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
-            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
-        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
-    }
-    ASSERT_EQ(QPrinterInfo::printerInfo(queue).printerName(), queue) << "is cupsd running?";
+    OV_CUPS_QUEUE_OR_SKIP(cups);
     EnterTicketing();
     QPrinter& printer = CurrentRoomPrinter();
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(queue);
+    printer.setPrinterName(cups.name);
     TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
     ASSERT_TRUE(FamilyOfThree(a, escort, member));
     form->ReportData()->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Name badge"));
     form->ReportData()->SetField(QStringLiteral("TCK_SHOWCOMMENTPROMPT"), QStringLiteral("0"));
     Search(a->GetFieldValue(QStringLiteral("NAME")));
     ClickBox(a);
-    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    cups.Mark();
     prompts.queueMessage(ov::mrOk);
     ClickButton("PRINT_TICKETSEL");
     EXPECT_TRUE(a->TicketHasBeenPrinted());
-    QString written;
-    QElapsedTimer waited;
-    waited.start();
-    while (written.isEmpty() && waited.elapsed() < 60000) {
-        QThread::msleep(200);
-        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
-            if (!before.contains(f)) {
-                written = QDir(outDir).filePath(f);
-                break;
-            }
-    }
-    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
-    // cups-pdf writes the file while it converts; wait until pdfinfo reads
-    // it. It distils the job again and its fonts lose their text mapping:
-    // the two tickets are checked by their lines of text on the one sheet.
-    QString info;
-    for (int i = 0; i < 150 && !info.contains(QStringLiteral("Pages:")); ++i) {
-        QThread::msleep(200);
-        info = Tool("pdfinfo", {written});
-    }
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
-    // So the sheet is read back as a picture: it is the sheet of the same
+    const QString written = cups.WaitForNewPdf();
+    ASSERT_FALSE(written.isEmpty()) << cups.NoPdfMessage();
+    EXPECT_EQ(CupsPdfQueue::WaitForPages(written, 1), 1);
+    // cups-pdf distils the job again and its fonts lose their text mapping,
+    // so the sheet is read back as a picture: it is the sheet of the same
     // tickets written straight to PDF, whose text names the two guests.
     const QString direct = docsDir.filePath(QStringLiteral("direct.pdf"));
     TOV_Document document(form->TicketReport(), form->TicketReport()->TemplateName());
@@ -521,7 +498,7 @@ TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
     EXPECT_LT(Difference(printed.scaled(wanted.size()), wanted), 6.0);
     EXPECT_GT(Difference(printed.scaled(wanted.size()), Blank(wanted.size())), 0.5); // not an empty sheet
     const QString lines = ReadText(TicketLogFileName(QStringLiteral("TICKETING")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("was sent to printer ") + queue)) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("was sent to printer ") + cups.name)) << lines.toStdString();
     QFile::remove(written);
 }
 

@@ -6,6 +6,7 @@
 
 #include "program/cards/gui/cardguienv.h"
 #include "program/shell/shellenv.h"
+#include "support/program/cupsqueue.h"
 
 #include "event/personlist.h"
 #include "event/reportlist.h"
@@ -200,37 +201,15 @@ TEST_F(CardsInProgram, AFoldedPlaceCardIsDesignedPreviewedPrintedAndSaved)
     }
 
     // Printed through the CUPS PDF queue.
-    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
-    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
-    if (queue.isEmpty() || outDir.isEmpty()) {
-        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
-            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
-        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
-    }
-    ASSERT_EQ(QPrinterInfo::printerInfo(queue).printerName(), queue) << "is cupsd running?";
+    OV_CUPS_QUEUE_OR_SKIP(cups);
     PrintToQueue printer;
-    printer.queue = queue;
-    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    printer.queue = cups.name;
+    cups.Mark();
     printer.queuePrint(true);
     ASSERT_TRUE(viewer->PrintReport());
-    QString written;
-    QElapsedTimer waited;
-    waited.start();
-    while (written.isEmpty() && waited.elapsed() < 60000) {
-        QThread::msleep(200);
-        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
-            if (!before.contains(f)) {
-                written = QDir(outDir).filePath(f);
-                break;
-            }
-    }
-    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
-    QString info;
-    for (int i = 0; i < 150 && !info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))); ++i) {
-        QThread::msleep(200);
-        info = Tool("pdfinfo", {written});
-    }
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages)))) << info.toStdString();
+    const QString written = cups.WaitForNewPdf();
+    ASSERT_FALSE(written.isEmpty()) << cups.NoPdfMessage();
+    EXPECT_EQ(CupsPdfQueue::WaitForPages(written, pages), pages);
     if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
         Tool("pdftoppm",
              {"-scale-to-x", QString::number(preview.width()), "-scale-to-y", QString::number(preview.height()), "-f",
@@ -243,6 +222,33 @@ TEST_F(CardsInProgram, AFoldedPlaceCardIsDesignedPreviewedPrintedAndSaved)
         EXPECT_LT(Difference(preview, printed.scaled(preview.size())), 12.0);
     }
     QFile::remove(written);
+}
+
+// The pictures of the cards (the shipped folded card's rings, one upright
+// and one upside down) go into the PDF as they show in the preview.
+TEST_F(CardsInProgram, PlaceCardsSavedAsPdfKeepTheirPictures)
+{
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    ASSERT_TRUE(Cards());
+    TPgxViewer* viewer = PreviewCards("Folded place card");
+    ASSERT_TRUE(viewer);
+    if (OVLayoutDLL().OnInitialize)
+        OVLayoutDLL().OnInitialize(&OVLayoutDLL());
+    const QString pdf = docsDir.filePath("folded.pdf");
+    prompts.queueFiles(QStringList{pdf});
+    ASSERT_TRUE(viewer->SaveAsPdf());
+    // One line per picture drawn on the first page, after two heading lines.
+    const QStringList listed =
+        Tool("pdfimages", {"-list", "-f", "1", "-l", "1", pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(listed.size(), 1) << listed.join(u'\n').toStdString();
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
+        Tool("pdftoppm", {"-r", "40", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, docsDir.filePath("folded")});
+        const QImage page(docsDir.filePath("folded.png"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(page.save(CardPicturesFolder() + "/card_sheet_folded_pdf.png"));
+    }
 }
 
 TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
@@ -275,6 +281,25 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
             dark += qGray(picture.pixel(x, y)) < 100;
     EXPECT_GT(dark, 50) << "the card and its texts are drawn";
     dialog.grab().save(CardPicturesFolder() + "/report_settings_placecards.png");
+    // No layout chosen: the preview is empty, in its light background.
+    {
+        TDynamicPromptForm none(&w);
+        TGenericDataSet noValues;
+        ov::FormPromptRequest noLayout = request;
+        noLayout.values = {{"RPT_TYPE", "PLACECARDS"}, {"RPT_CARDLAYOUT_SEL", ""}};
+        PrepareFormPrompt(none, noValues, noLayout);
+        none.show();
+        QApplication::processEvents();
+        TFormField* empty = none.fdynform->GetField(QStringLiteral("CARD_LAYOUT_PREVIEW"));
+        ASSERT_TRUE(empty && empty->GetWinControl());
+        const QImage blank = empty->GetWinControl()->grab().toImage();
+        int darkPixels = 0;
+        for (int y = 2; y < blank.height() - 2; ++y)
+            for (int x = 2; x < blank.width() - 2; ++x)
+                darkPixels += qGray(blank.pixel(x, y)) < 100;
+        EXPECT_EQ(darkPixels, 0) << "an empty preview is no black box";
+        none.grab().save(CardPicturesFolder() + "/report_settings_nolayout.png");
+    }
     // EDIT_CARDLAYOUT opens the designer on that layout, usable above the
     // settings.
     TFormField* edit = dialog.fdynform->GetField(QStringLiteral("EDIT_CARDLAYOUT"));

@@ -2,6 +2,7 @@
 // a 1,000-row guest list through CUPS into a PDF queue.
 
 #include "program/reports/reporttestenv.h"
+#include "support/program/cupsqueue.h"
 
 #include "event/reportlist.h"
 #include "reports/pgxpainter.h"
@@ -99,15 +100,7 @@ TEST(PgxPainterControl, PrintingLeavesOutImagesMarkedPrintIgnore)
 
 TEST(ReportPrinting, ThousandRowGuestListReachesTheCupsPdfQueue)
 {
-    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
-    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
-    if (queue.isEmpty() || outDir.isEmpty()) {
-        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
-            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
-        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
-    }
-    ASSERT_TRUE(QPrinterInfo::printerInfo(queue).printerName() == queue)
-        << "CUPS has no queue " << queue.toStdString() << "; is cupsd running?";
+    OV_CUPS_QUEUE_OR_SKIP(cups);
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Guests"));
     auto doc = TOV_Document::FromText(&report, LongGuestList(1000));
@@ -116,32 +109,16 @@ TEST(ReportPrinting, ThousandRowGuestListReachesTheCupsPdfQueue)
     const int pages = view.PageCount();
     ASSERT_GT(pages, 20);
 
-    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    cups.Mark();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(queue);
+    printer.setPrinterName(cups.name);
     printer.setDocName("Orvanel guest list");
     QString why;
     ASSERT_TRUE(OutputReportToPrinter(*doc, printer, 2, &why)) << why.toStdString();
 
-    QString written;
-    QElapsedTimer waited;
-    waited.start();
-    while (written.isEmpty() && waited.elapsed() < 60000) {
-        QThread::msleep(200);
-        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
-            if (!before.contains(f)) {
-                written = QDir(outDir).filePath(f);
-                break;
-            }
-    }
-    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
-    // cups-pdf writes the file while it converts; wait until pdfinfo reads it.
-    QString info;
-    for (int i = 0; i < 100 && !info.contains("Pages:"); ++i) {
-        QThread::msleep(200);
-        info = RunTool("pdfinfo", {written});
-    }
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages)))) << info.toStdString();
+    const QString written = cups.WaitForNewPdf();
+    ASSERT_FALSE(written.isEmpty()) << cups.NoPdfMessage();
+    EXPECT_EQ(CupsPdfQueue::WaitForPages(written, pages), pages);
     // cups-pdf distils the job again and its fonts lose their text mapping,
     // so the text is checked by its lines: every row of the list is there.
     const QString text = RunTool("pdftotext", {"-layout", written, "-"});

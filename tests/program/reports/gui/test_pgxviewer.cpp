@@ -5,6 +5,7 @@
 
 #include "program/reports/gui/previewenv.h"
 #include "program/reports/reporttestenv.h"
+#include "support/program/cupsqueue.h"
 
 #include "event/eventdata.h"
 #include "event/reportlist.h"
@@ -523,39 +524,20 @@ public:
 
 TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
 {
-    const QString queue = qEnvironmentVariable("OV_CUPS_QUEUE");
-    const QString outDir = qEnvironmentVariable("OV_CUPS_PDF_DIR");
-    if (queue.isEmpty() || outDir.isEmpty()) {
-        if (qEnvironmentVariableIsSet("OV_REQUIRE_CUPS"))
-            FAIL() << "no CUPS queue: scripts/start-cups.sh sets OV_CUPS_QUEUE and OV_CUPS_PDF_DIR";
-        GTEST_SKIP() << "no CUPS queue (run scripts/start-cups.sh as root)";
-    }
+    OV_CUPS_QUEUE_OR_SKIP(cups);
     PrintToQueue prompts;
-    prompts.queue = queue;
+    prompts.queue = cups.name;
     TPgxViewer viewer;
     viewer.SetEReport(SampleReport());
     ASSERT_TRUE(viewer.ExecuteReport());
     const int pages = viewer.Painter()->PgxView().PageCount();
-    const QStringList before = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+    cups.Mark();
     prompts.queuePrint(true);
     ASSERT_TRUE(viewer.PrintReport());
-    QString written;
-    for (int i = 0; i < 300 && written.isEmpty(); ++i) {
-        QThread::msleep(200);
-        for (const QString& f : QDir(outDir).entryList({"*.pdf"}, QDir::Files, QDir::Time))
-            if (!before.contains(f)) {
-                written = QDir(outDir).filePath(f);
-                break;
-            }
-    }
-    ASSERT_FALSE(written.isEmpty()) << "CUPS wrote no PDF into " << outDir.toStdString();
+    const QString written = cups.WaitForNewPdf();
+    ASSERT_FALSE(written.isEmpty()) << cups.NoPdfMessage();
     // The job carries the report's name, which the queue's file is named after.
     for (const QString& word : SampleReport()->Description().split(u' ', Qt::SkipEmptyParts))
         EXPECT_TRUE(QFileInfo(written).fileName().contains(word)) << written.toStdString();
-    int printed = -1;
-    for (int i = 0; i < 100 && printed != pages; ++i) {
-        QThread::msleep(200);
-        printed = PdfPages(written);
-    }
-    EXPECT_EQ(printed, pages);
+    EXPECT_EQ(CupsPdfQueue::WaitForPages(written, pages), pages);
 }
