@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
 #include <QPrinter>
 #include <QTimer>
@@ -327,7 +328,27 @@ void TOVTicketForm::showEvent(QShowEvent* e)
 {
     TDockableForm::showEvent(e);
     FIND_GUESTExecute();
+    fitColumns();
     UpdateActions();
+}
+
+void TOVTicketForm::fitColumns()
+{
+    TTicketSelFrame* t = TicketTree();
+    QTreeView* view = t ? t->Tree() : nullptr;
+    if (!view)
+        return;
+    // Names are read at the entrance: their column fits the longest name
+    // shown (within reason); the narrow number columns fit their captions.
+    constexpr int kMaxWidth = 420;
+    QHeaderView* header = view->header();
+    for (int c = 0; c < std::min(3, header->count()); ++c) {
+        const int wanted = std::min(
+            kMaxWidth,
+            std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c)));
+        if (header->sectionSize(c) < wanted)
+            header->resizeSection(c, wanted);
+    }
 }
 
 // ---- Printing -------------------------------------------------------------------------------------
@@ -533,5 +554,6 @@ void TOVTicketForm::UpdateFormUIL()
     SetEAutoSelectEscort(escort);
     SetEAutoSelectGroup(group);
     FIND_GUESTExecute();
+    fitColumns();
     UpdateActions();
 }

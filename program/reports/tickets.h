@@ -79,6 +79,9 @@ protected:
 
 private:
     void buildForm();
+    // Widens the name, ticket number and print count columns to what they
+    // show and their captions.
+    void fitColumns();
     void createActions();
     // Prints the report for the keys; false when nothing was printed
     // (cancelled print dialog or a printer that did not take the job, the

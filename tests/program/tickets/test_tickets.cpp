@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -212,6 +213,38 @@ protected:
     TOVTicketForm* form = nullptr;
     TTicketSelFrame* tree = nullptr;
 };
+
+// The names, ticket numbers and print counts can be read: their columns are
+// as wide as every row shown needs and their captions, also after the
+// language changes.
+TEST_F(TicketTest, TheNameAndNumberColumnsFitWhatTheyShow)
+{
+    EnterTicketing();
+    const auto check = [&](const char* language) {
+        SCOPED_TRACE(language);
+        // Another language builds the form, and its tree, anew.
+        tree = form->TicketTree();
+        ASSERT_TRUE(tree);
+        QTreeView* view = tree->Tree();
+        QHeaderView* header = view->header();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "caption of column " << c;
+        TPersonList* list = Window().FEventData()->GuestList();
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfGuest(list->GuestAt(i)));
+            // The guest's row below its group: two steps of indentation.
+            widest = std::max(widest, view->sizeHintForIndex(index).width() + 2 * view->indentation());
+        }
+        EXPECT_GE(header->sectionSize(0), widest);
+    };
+    check("EN");
+    SwitchLanguage(QStringLiteral("DE"));
+    Window().FSystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    Window().ApplyLanguage();
+    QApplication::processEvents();
+    check("DE");
+}
 
 TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
 {
