@@ -62,8 +62,8 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
     const QStringList arrival = {ovwin::PlanForm,       "Preview",        ovwin::EventForm,
                                  ovwin::RoomView + "1", ovwin::GuestForm, ovwin::QuickEntry};
     for (const QString& name : arrival)
-        RegisterWindowFactory(
-            {name, QString(), TDockSite::Central, [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); }});
+        RegisterWindowFactory({name, QString(), TDockSite::Central,
+                               [](TShellServices&, QWidget* parent) { return new QWidget(parent); }});
     Window().FormShow(SampleCopy());
     for (const QString& name : arrival)
         UnregisterWindowFactory(name);
@@ -243,7 +243,7 @@ TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
     bool canLeave = false;
     int asked = 0;
     TWindowFactory editor{"LEAVETEST", QString(), TDockSite::Central,
-                          [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); },
+                          [](TShellServices&, QWidget* parent) { return new QWidget(parent); },
                           [&](QWidget*) { return ++asked, canLeave; }};
     RegisterWindowFactory(editor);
     TOVMainWindow& w = Shown();
@@ -411,7 +411,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
 {
     TOVMainWindow& w = Window();
     QList<int> modes;
-    QObject::connect(&w, &TOVMainWindow::viewModeChanged, [&modes](int mode) { modes << mode; });
+    QObject::connect(&w.ShellNotices(), &TShellNotices::viewModeChanged, [&modes](int mode) { modes << mode; });
     QAction* design = w.FindAction("VIEWMODE_DESIGN");
     QAction* event = w.FindAction("VIEWMODE_EVENT");
     ASSERT_TRUE(design && event);
@@ -438,7 +438,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
     const int counter = w.BlinkCounter();
     int ticks = 0;
     QEventLoop loop;
-    QObject::connect(&w, &TOVMainWindow::blinkTick, &loop, [&] {
+    QObject::connect(&w.ShellNotices(), &TShellNotices::blinkTick, &loop, [&] {
         if (++ticks == 2)
             loop.quit();
     });
@@ -454,7 +454,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
 
 TEST_F(ShellTest, LeftDockCaptionClosesThroughTheWindowsCommand)
 {
-    RegisterWindowFactory({ovwin::GuestList, QString(), TDockSite::Left, [](TOVMainForm&, QWidget* parent) {
+    RegisterWindowFactory({ovwin::GuestList, QString(), TDockSite::Left, [](TShellServices&, QWidget* parent) {
                                auto* w = new QWidget(parent);
                                w->setWindowTitle("Guests");
                                return w;
