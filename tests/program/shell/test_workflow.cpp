@@ -309,6 +309,55 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
 }
 
+TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
+{
+    TOVMainWindow& w = Shown();
+    TRoomList* rooms = w.FEventData()->RoomList();
+    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
+    ASSERT_NE(designer, nullptr);
+    // A second room, so that the tab's room and another one differ.
+    w.FindAction("ADDROOM")->trigger();
+    ASSERT_GE(rooms->Count(), 2);
+    TOV_Group* shown = designer->Room();
+    ASSERT_NE(shown, nullptr);
+    TRoom* other = nullptr;
+    for (int i = 0; i < rooms->Count() && !other; ++i)
+        if (rooms->RoomGroupAt(i) != shown)
+            other = rooms->RoomAt(i);
+    ASSERT_NE(other, nullptr);
+    const QString otherName = other->Name();
+
+    // The room tab's menu renames the tab's room.
+    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    QAction* rename = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == "RENAMEROOM")
+            rename = a;
+    ASSERT_NE(rename, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(rename->isEnabled());
+    prompts.queueText(QStringLiteral("Hall"));
+    rename->trigger();
+    EXPECT_EQ(shown->EName(), "Hall");
+    EXPECT_EQ(other->Name(), otherName);
+
+    // A room's own actions act on that room, not on the tab's.
+    prompts.queueText(QStringLiteral("Terrace"));
+    other->RenameAction()->trigger();
+    EXPECT_EQ(other->Name(), "Terrace");
+    EXPECT_EQ(shown->EName(), "Hall");
+    const int count = rooms->Count();
+    prompts.queueMessage(ov::mrYes);
+    other->RemoveAction()->trigger();
+    ASSERT_EQ(rooms->Count(), count - 1);
+    for (int i = 0; i < rooms->Count(); ++i)
+        EXPECT_NE(rooms->RoomAt(i)->Name(), "Terrace");
+    EXPECT_EQ(designer->Room(), shown) << "the tab keeps its room";
+    // The main window's command runs on the context room again.
+    EXPECT_FALSE(w.FindAction("RENAMEROOM")->data().isValid());
+    w.SetEModified(false);
+}
+
 TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
 {
     TOVMainWindow& w = Shown();
