@@ -109,12 +109,18 @@ std::unique_ptr<TOV_Group> ParseRoomFileAt(const QString& path)
 TRoom::TRoom(TOV_Group* group) : FGroup(group)
 {
     FGroup->SetRoom(this);
-    // The main window's handlers run on the action; the action carries the
-    // room it belongs to.
-    auto bind = [](QAction* action, void (TOVMainForm::*handler)(QAction*)) {
-        QObject::connect(action, &QAction::triggered, action, [action, handler] {
-            if (TOVMainForm* form = MainForm())
-                (form->*handler)(action);
+    // Each runs the main window's command of its name for this room: the
+    // command finds the room's group in its data while it runs (else it acts
+    // on the room window the user chose).
+    auto bind = [group](QAction* action) {
+        QObject::connect(action, &QAction::triggered, action, [action, group] {
+            TOVMainForm* form = MainForm();
+            QAction* command = form ? form->FindAction(action->objectName()) : nullptr;
+            if (!command)
+                return;
+            command->setData(QVariant::fromValue<void*>(group));
+            command->trigger();
+            command->setData(QVariant());
         });
     };
     FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);
@@ -122,11 +128,10 @@ TRoom::TRoom(TOV_Group* group) : FGroup(group)
     FExportAction = std::make_unique<TOVExportRoomAction>(QStringLiteral("EXPORTROOM"), this);
     FEditAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("EDITROOM"), this);
     FSeatGuestAction = std::make_unique<TOVSeatGuestAction>(QStringLiteral("SEATGUEST"), group);
-    bind(FRemoveAction.get(), &TOVMainForm::REMOVEROOMExecute);
-    bind(FRenameAction.get(), &TOVMainForm::RENAMEROOMExecute);
-    bind(FExportAction.get(), &TOVMainForm::EXPORTROOMExecute);
-    bind(FEditAction.get(), &TOVMainForm::EDITROOMExecute);
-    bind(FSeatGuestAction.get(), &TOVMainForm::SEATGUESTExecute);
+    for (QAction* action : {static_cast<QAction*>(FRemoveAction.get()), static_cast<QAction*>(FRenameAction.get()),
+                            static_cast<QAction*>(FExportAction.get()), static_cast<QAction*>(FEditAction.get()),
+                            static_cast<QAction*>(FSeatGuestAction.get())})
+        bind(action);
 }
 
 TRoom::~TRoom()

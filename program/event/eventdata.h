@@ -64,7 +64,8 @@ class TOVSeatGuestAction : public TRoomContextAction {
 class TRoom {
 public:
     // Owns the group and sets its room reference; creates the five context
-    // actions bound to the main window's handlers.
+    // actions, each running the main window's command of its name for this
+    // room.
     explicit TRoom(TOV_Group* group);
     ~TRoom();
     TRoom(const TRoom&) = delete;

@@ -402,16 +402,6 @@ namespace {
 
 using THandler = std::function<void(QAction*)>;
 
-// A handler of the main window, looked up when the action runs (the main
-// window may be replaced in tests).
-THandler MainFormHandler(void (TOVMainForm::*method)(QAction*))
-{
-    return [method](QAction* sender) {
-        if (TOVMainForm* mf = MainForm())
-            (mf->*method)(sender);
-    };
-}
-
 THandler ListHandler(TFilterActionList& list, void (TFilterActionList::*method)(QAction*))
 {
     TFilterActionList* l = &list;
@@ -429,15 +419,12 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
         action->setProperty("groupIndex", 85);
         action->setCheckable(true);
         const QString& type = filter->FilterType();
-        if (ScriptNameIs(type, "ROOMVIEW_FILTER")) {
-            action->OnExecute = MainFormHandler(&TOVMainForm::ROOMVIEW_FILTERExecute);
-            action->OnUpdate = MainFormHandler(&TOVMainForm::ROOMVIEW_FILTERUpdate);
-        } else if (ScriptNameIs(type, "RELMATRIX_H_FILTER")) {
-            action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_H_FILTERExecute);
-            action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_H_FILTERUpdate);
-        } else if (ScriptNameIs(type, "RELMATRIX_V_FILTER")) {
-            action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_V_FILTERExecute);
-            action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_V_FILTERUpdate);
+        // The room windows and the relation matrix bind the actions of their
+        // filters themselves when they are made.
+        const bool windowFilter = ScriptNameIs(type, "ROOMVIEW_FILTER") || ScriptNameIs(type, "RELMATRIX_H_FILTER") ||
+            ScriptNameIs(type, "RELMATRIX_V_FILTER");
+        if (windowFilter) {
+            // left unbound here
         } else if (ScriptNameIs(type, "SEATLIST_FILTER")) {
             if (kind == TFilterActionList::okSeatTreeFrame) {
                 action->OnExecute = ListHandler(actions, &TFilterActionList::SEATLIST_FILTERExecute);
@@ -455,14 +442,7 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
         action->setObjectName(sorter->SorterID());
         action->setProperty("groupIndex", 86);
         action->setCheckable(true);
-        const QString& type = sorter->SorterType();
-        if (ScriptNameIs(type, "RELMATRIX_H_SORTER")) {
-            action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_H_SORTERExecute);
-            action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_H_SORTERUpdate);
-        } else if (ScriptNameIs(type, "RELMATRIX_V_SORTER")) {
-            action->OnExecute = MainFormHandler(&TOVMainForm::RELMATRIX_V_SORTERExecute);
-            action->OnUpdate = MainFormHandler(&TOVMainForm::RELMATRIX_V_SORTERUpdate);
-        }
+        // Sorters order the relation matrix, which binds their actions.
         sorter->SetAction(action);
         actions.AddAction(action);
     }

@@ -123,6 +123,10 @@ public:
     virtual bool UseNewShapes() const { return true; }
 
     // ---- Actions ---------------------------------------------------------
+    // The main window's own actions. The commands of a window (the room
+    // windows' filters and room commands, the relation matrix's filters and
+    // orders) are registered by that window's module when it is made.
+    //
     // The action of that name, or nullptr.
     virtual QAction* FindAction(const QString& actname) = 0;
     // Adds an action to the main window's action manager; the main window
@@ -132,26 +136,6 @@ public:
     virtual void LanguageChangeUpdate(TUILAction* action) = 0;
     // The validation action of the group-properties prompt.
     virtual QAction* NEWGROUPNAME_VALIDATE() = 0;
-    // Handlers that room and seat context actions and filter actions bind to.
-    virtual void ROOMVIEW_FILTERExecute(QAction* sender) = 0;
-    virtual void ROOMVIEW_FILTERUpdate(QAction* sender) = 0;
-    virtual void RELMATRIX_H_FILTERExecute(QAction* sender) = 0;
-    virtual void RELMATRIX_H_FILTERUpdate(QAction* sender) = 0;
-    virtual void RELMATRIX_V_FILTERExecute(QAction* sender) = 0;
-    virtual void RELMATRIX_V_FILTERUpdate(QAction* sender) = 0;
-    virtual void RELMATRIX_H_SORTERExecute(QAction* sender) = 0;
-    virtual void RELMATRIX_H_SORTERUpdate(QAction* sender) = 0;
-    virtual void RELMATRIX_V_SORTERExecute(QAction* sender) = 0;
-    virtual void RELMATRIX_V_SORTERUpdate(QAction* sender) = 0;
-    virtual void REMOVEROOMExecute(QAction* sender) = 0;
-    virtual void RENAMEROOMExecute(QAction* sender) = 0;
-    virtual void EXPORTROOMExecute(QAction* sender) = 0;
-    virtual void EDITROOMExecute(QAction* sender) = 0;
-    virtual void SEATGUESTExecute(QAction* sender) = 0;
-    virtual void SEATROLESELECT(QAction* sender) = 0;
-    virtual void SEATROLECLEAR(QAction* sender) = 0;
-    virtual void UNSEATGUESTExecute(QAction* sender) = 0;
-    virtual void UNSEATGUESTUpdate(QAction* sender) = 0;
 
     // ---- Role images -------------------------------------------------------
     virtual TNamedImageList* RoleImages() = 0;

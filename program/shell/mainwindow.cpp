@@ -42,7 +42,6 @@
 #include "rooms/userobjects.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
-#include "roomview/seatroles.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
 #include "shell/colormaps.h"
@@ -191,17 +190,8 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
 
     SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
     RegisterScreenCursors();
-    SetSeatRoleMenuFiller([this](QMenu* menu) {
-        TSeatRoleMenuCommands commands;
-        commands.select = [this](int id) { applySeatRole(id); };
-        commands.clear = [this] { applySeatRole(-1); };
-        commands.target = []() -> TOV_Object* {
-            TRoomWindow* room = ContextRoomWindow();
-            return room ? room->Canvas()->ContextMenuObject() : nullptr;
-        };
-        FillSeatRoleMenu(menu, roleConfig_.get(), smallRoleImages_.get(), commands);
-    });
     actions_ = new TActionRegistry(this);
+    shellNotices_ = new TShellNotices(this);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
     connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
@@ -376,7 +366,6 @@ TOVMainWindow::~TOVMainWindow()
     delete aboutForm_;
     removeLogConsole();
     TColorPickerForm::FreeShared(); // keeps the custom colours
-    SetSeatRoleMenuFiller({});
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
         OVLayoutDLL().OnInitialize = nullptr;
     SetResolverFontMap({});
@@ -456,12 +445,8 @@ void TOVMainWindow::UpdateGuestNames()
 
 void TOVMainWindow::SetViewMode(int mode)
 {
-    // Every room window takes the mode (and with it the mode's colours from
-    // the settings) and repaints.
     roomViewMode_ = mode;
-    for (TRoomWindow* w : RoomWindows())
-        w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
-    emit viewModeChanged(mode);
+    emit shellNotices_->viewModeChanged(mode);
 }
 
 void TOVMainWindow::LockUpdate()
@@ -484,20 +469,7 @@ bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
 void TOVMainWindow::BlinkTimerTimer()
 {
     ++blinkCounter_;
-    if (TEventDataset* ev = FEventData()) {
-        TRoomList* rooms = ev->RoomList();
-        for (int r = 0; r < rooms->Count(); ++r) {
-            TOV_Group* room = rooms->RoomGroupAt(r);
-            for (int v = 0; room && v < room->ViewCount(); ++v) {
-                auto* w = dynamic_cast<TRoomWindow*>(room->GetView(v));
-                if (!w || !w->Canvas() || !w->Canvas()->GetBlinkObject())
-                    continue;
-                if (!w->Dragging())
-                    w->Canvas()->update();
-            }
-        }
-    }
-    emit blinkTick();
+    emit shellNotices_->blinkTick();
 }
 
 void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
@@ -680,10 +652,11 @@ void TOVMainWindow::AddAction(QAction* action)
     actions_->Adopt(action);
     if (auto* uil = qobject_cast<TUILAction*>(action))
         actions_->SetUpdate(action, [this, uil](QAction*) { LanguageChangeUpdate(uil); });
-    // Filter and sort actions update through the handlers they were bound to.
-    if (auto* filter = dynamic_cast<TGuestFilterAction*>(action); filter && filter->OnUpdate)
+    // Filter and sort actions update through the handlers they are bound to
+    // (by the window whose filter or order they choose, once it is made).
+    if (auto* filter = dynamic_cast<TGuestFilterAction*>(action))
         actions_->SetUpdate(action, [filter](QAction*) { filter->Update(); });
-    else if (auto* sorter = dynamic_cast<TGuestSortAction*>(action); sorter && sorter->OnUpdate)
+    else if (auto* sorter = dynamic_cast<TGuestSortAction*>(action))
         actions_->SetUpdate(action, [sorter](QAction*) { sorter->Update(); });
 }
 
@@ -708,100 +681,6 @@ QAction* TOVMainWindow::NEWGROUPNAME_VALIDATE()
 {
     QAction* action = FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
     return action ? action : actions_->Add(QStringLiteral("NEWGROUPNAME_VALIDATE"), {});
-}
-
-void TOVMainWindow::ROOMVIEW_FILTERUpdate(QAction* sender) { sender->setEnabled(FEventData() != nullptr); }
-
-TOVMainWindow::TRelMatrixAxes& TOVMainWindow::RelMatrixAxes()
-{
-    static TRelMatrixAxes axes;
-    return axes;
-}
-
-namespace {
-
-QString FilterIdOf(QAction* sender)
-{
-    auto* a = dynamic_cast<TGuestFilterAction*>(sender);
-    return a ? a->FilterID() : QString();
-}
-
-QString SorterIdOf(QAction* sender)
-{
-    auto* a = dynamic_cast<TGuestSortAction*>(sender);
-    return a ? a->SorterID() : QString();
-}
-
-void ApplyMatrixFilter(QAction* sender, bool columns)
-{
-    const QString id = FilterIdOf(sender);
-    if (!id.isEmpty() && TOVMainWindow::RelMatrixAxes().applyFilter)
-        TOVMainWindow::RelMatrixAxes().applyFilter(columns, id);
-}
-
-void ApplyMatrixSorter(QAction* sender, bool columns)
-{
-    const QString id = SorterIdOf(sender);
-    if (!id.isEmpty() && TOVMainWindow::RelMatrixAxes().applySorter)
-        TOVMainWindow::RelMatrixAxes().applySorter(columns, id);
-}
-
-// Checked while the action's id is the axis's current one.
-void CheckMatrixAction(QAction* sender, const QString& id, const std::function<QString(bool)>& current, bool columns)
-{
-    sender->setCheckable(true);
-    sender->setChecked(!id.isEmpty() && current && current(columns).compare(id, Qt::CaseInsensitive) == 0);
-}
-
-} // namespace
-
-void TOVMainWindow::RELMATRIX_H_FILTERExecute(QAction* sender) { ApplyMatrixFilter(sender, true); }
-void TOVMainWindow::RELMATRIX_V_FILTERExecute(QAction* sender) { ApplyMatrixFilter(sender, false); }
-void TOVMainWindow::RELMATRIX_H_SORTERExecute(QAction* sender) { ApplyMatrixSorter(sender, true); }
-void TOVMainWindow::RELMATRIX_V_SORTERExecute(QAction* sender) { ApplyMatrixSorter(sender, false); }
-
-void TOVMainWindow::RELMATRIX_H_FILTERUpdate(QAction* sender)
-{
-    sender->setEnabled(FEventData() != nullptr);
-    CheckMatrixAction(sender, FilterIdOf(sender), RelMatrixAxes().currentFilter, true);
-}
-
-void TOVMainWindow::RELMATRIX_V_FILTERUpdate(QAction* sender)
-{
-    sender->setEnabled(FEventData() != nullptr);
-    CheckMatrixAction(sender, FilterIdOf(sender), RelMatrixAxes().currentFilter, false);
-}
-
-void TOVMainWindow::RELMATRIX_H_SORTERUpdate(QAction* sender)
-{
-    sender->setEnabled(FEventData() != nullptr);
-    CheckMatrixAction(sender, SorterIdOf(sender), RelMatrixAxes().currentSorter, true);
-}
-
-void TOVMainWindow::RELMATRIX_V_SORTERUpdate(QAction* sender)
-{
-    sender->setEnabled(FEventData() != nullptr);
-    CheckMatrixAction(sender, SorterIdOf(sender), RelMatrixAxes().currentSorter, false);
-}
-
-void TOVMainWindow::UNSEATGUESTUpdate(QAction* sender) { sender->setEnabled(false); }
-
-void TOVMainWindow::SEATROLESELECT(QAction* sender)
-{
-    if (sender)
-        applySeatRole(sender->data().toInt());
-}
-
-void TOVMainWindow::SEATROLECLEAR(QAction*) { applySeatRole(-1); }
-
-void TOVMainWindow::applySeatRole(int roleId)
-{
-    TRoomWindow* room = ContextRoomWindow();
-    if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
-        return;
-    SetEModified(true);
-    room->Canvas()->update();
-    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
 }
 
 void TOVMainWindow::updateRecentFiles(QAction* action)

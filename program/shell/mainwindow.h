@@ -7,6 +7,7 @@
 
 #include "foundation/dockform.h"
 #include "foundation/mainform.h"
+#include "shell/windowfactory.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -53,7 +54,7 @@ QUrl SafeDocumentUrl(const QString& target);
 // its exit code tells whether something opened it. Tests replace it.
 QString& DocumentOpenerProgram();
 
-class TOVMainWindow : public QMainWindow, public TOVMainForm, public IDockSites {
+class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites {
     Q_OBJECT
 public:
     // Builds the window and its state from the settings, language, menu
@@ -66,26 +67,30 @@ public:
     // last event when set, starts auto-save.
     void FormShow(const QString& commandLineFile);
 
-    TEventDocument& Document() { return *document_; }
-    TActionRegistry& Actions() { return *actions_; }
-    TOV_MenuList* Menus() const { return menus_.get(); }
+    // ---- IShellWindows -----------------------------------------------------------
+    QMainWindow* Frame() override { return this; }
+    TEventDocument& Document() override { return *document_; }
+    TActionRegistry& Actions() override { return *actions_; }
+    TOV_MenuList* Menus() const override { return menus_.get(); }
     QToolBar* MainToolBar() const { return toolBar_; }
-    QTabBar* WorkflowTabs() const { return workflowTabs_; }
-    QTabWidget* PageControl() const { return pageControl_; }
-    QWidget* ToolWindow(const QString& name) const;
+    QTabBar* WorkflowTabs() const override { return workflowTabs_; }
+    QTabWidget* PageControl() const override { return pageControl_; }
+    QWidget* ToolWindow(const QString& name) const override;
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
-    // SetViewMode stores it and tells the room windows (viewModeChanged).
-    int RoomViewMode() const { return roomViewMode_; }
-    void SetViewMode(int mode);
+    // SetViewMode stores it and tells the room windows (the notice
+    // viewModeChanged, which they hear).
+    int RoomViewMode() const override { return roomViewMode_; }
+    void SetViewMode(int mode) override;
+    TShellNotices& ShellNotices() override { return *shellNotices_; }
     // Switches the window's redrawing off; one UnlockUpdate ends any number
     // of LockUpdate and repaints the whole window.
-    void LockUpdate();
-    void UnlockUpdate();
+    void LockUpdate() override;
+    void UnlockUpdate() override;
     bool UpdateLocked() const { return updateLocked_; }
     // The blink timer of the seat search: every 500 ms the blink counter
-    // grows by one, the room windows with a blinking object repaint (unless
-    // something is dragged over them) and blinkTick is sent.
+    // grows by one and the notice blinkTick is sent (the room windows with a
+    // blinking object repaint on it).
     void StartBlinking() override;
     void StopBlinking() override;
     bool Blinking() const;
@@ -119,9 +124,9 @@ public:
     // Whether the window floats in a window of its own.
     bool IsFloating(QWidget* window) const;
     // Shows or hides the guest list window (the left site follows).
-    void ShowGuestTree(bool visible);
+    void ShowGuestTree(bool visible) override;
     // Shows or hides the object library window when there is one.
-    void ShowTableLibrary(bool visible);
+    void ShowTableLibrary(bool visible) override;
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.
@@ -129,7 +134,7 @@ public:
     TGroupStateImageList* GroupStateImages() const { return groupStateImages_.get(); }
     TGPImageList2* DBExplorerImages() const { return dbExplorerImages_.get(); }
     // The installed TrueType fonts, made on first use.
-    const TTruetypeFontMap* FontMap();
+    const TTruetypeFontMap* FontMap() override;
 
     // "Orvanel - " + the event's name, "*" while modified.
     void UpdateCaption();
@@ -137,7 +142,7 @@ public:
     // maps, made from the skin colour.
     void UpdateFormColors();
     // Re-reads every text after a language switch.
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // Every window takes the colours of the colour scheme again.
     void ApplyColors();
     // The colour picker's texts from the language files.
@@ -161,7 +166,7 @@ public:
     // Replaces the open event's guests by the persons of a person address
     // file (one person a line) and marks the event modified. A file that
     // cannot be read is reported and leaves the guests as they were: false.
-    bool LoadPersonList(const QString& file);
+    bool LoadPersonList(const QString& file) override;
     // The product customization of the configuration file: the partner id
     // (the customization layer of language files and pictures) and the
     // banner with its hot spot and link.
@@ -196,41 +201,6 @@ public:
     void LanguageChangeExecute(TUILAction* action) override;
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
-    // Room and seat commands arrive with their windows; until then their
-    // handlers have nothing to act on.
-    void ROOMVIEW_FILTERExecute(QAction*) override {}
-    void ROOMVIEW_FILTERUpdate(QAction* sender) override;
-    // The relation matrix's filter and sort commands: the action's filter or
-    // sorter becomes the matrix's column (H) or row (V) selection or order.
-    void RELMATRIX_H_FILTERExecute(QAction* sender) override;
-    void RELMATRIX_H_FILTERUpdate(QAction* sender) override;
-    void RELMATRIX_V_FILTERExecute(QAction* sender) override;
-    void RELMATRIX_V_FILTERUpdate(QAction* sender) override;
-    void RELMATRIX_H_SORTERExecute(QAction* sender) override;
-    void RELMATRIX_H_SORTERUpdate(QAction* sender) override;
-    void RELMATRIX_V_SORTERExecute(QAction* sender) override;
-    void RELMATRIX_V_SORTERUpdate(QAction* sender) override;
-    // How those commands reach the relation matrix window, which the main
-    // window does not know: the guest windows install these. Each takes the
-    // axis (true: the columns); the setters take the filter or sorter id
-    // (one the matrix does not know clears the axis) and apply it, the
-    // getters give the current id (empty: none, or no matrix window).
-    struct TRelMatrixAxes {
-        std::function<void(bool columns, const QString&id)> applyFilter, applySorter;
-        std::function<QString(bool columns)> currentFilter, currentSorter;
-    };
-    static TRelMatrixAxes& RelMatrixAxes();
-    void REMOVEROOMExecute(QAction*) override {}
-    void RENAMEROOMExecute(QAction*) override {}
-    void EXPORTROOMExecute(QAction*) override {}
-    void EDITROOMExecute(QAction*) override {}
-    void SEATGUESTExecute(QAction*) override {}
-    // The seat-role sub-menu's entries: the role (the entry's data) for the
-    // seat or every seat of the table under the room window's context menu.
-    void SEATROLESELECT(QAction* sender) override;
-    void SEATROLECLEAR(QAction* sender) override;
-    void UNSEATGUESTExecute(QAction*) override {}
-    void UNSEATGUESTUpdate(QAction* sender) override;
     TNamedImageList* RoleImages() override { return roleImages_.get(); }
     TNamedImageList* SmallRoleImages() override { return smallRoleImages_.get(); }
     TNamedImageList* LargeRoleImages() override { return largeRoleImages_.get(); }
@@ -251,10 +221,6 @@ public:
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
     int BlinkCounter() const override { return blinkCounter_; }
     void DoFindGuestSeat(TOV_Guest* guest) override;
-
-signals:
-    void viewModeChanged(int mode);
-    void blinkTick();
 
 protected:
     // Hints of menus, tool bars and windows go to the status line, except
@@ -304,7 +270,6 @@ private:
     // Sets the workflow tab without running its command.
     void setWorkflowTab(int index);
     void runAction(const QString& name);
-    void applySeatRole(int roleId);
     // The leave check the window's factory gave; true without one.
     bool canLeave(QWidget* window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -338,6 +303,7 @@ private:
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
     QTimer* blinkTimer_ = nullptr;
+    TShellNotices* shellNotices_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     TBannerImage* banner_ = nullptr;

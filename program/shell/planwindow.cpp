@@ -21,7 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TPlanFormWindow::TPlanFormWindow(TOVMainWindow& mainWindow, const QString& formId, const QString& windowName,
+TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& formId, const QString& windowName,
                                  const QString& leavePrompt, QWidget* parent)
     : TDockableForm(parent), FMainWindow(mainWindow), FFormId(formId), FLeavePrompt(leavePrompt)
 {
@@ -115,7 +115,7 @@ void TPlanFormWindow::closeEvent(QCloseEvent* event)
     FMainWindow.ShowDockPanel(nullptr, true, this);
 }
 
-TPlannerForm1::TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent)
+TPlannerForm1::TPlannerForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
                       QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
 {
@@ -125,7 +125,7 @@ TPlannerForm1::TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent)
 
 TGenericDataSet* TPlannerForm1::DataSet() const { return FMainWindow.EventPlanData(); }
 
-TBudgetForm1::TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent)
+TBudgetForm1::TBudgetForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTBUDGET"), ovwin::BudgetForm,
                       QStringLiteral("BUDGETDATA_MODIFIED_APPLY"), parent)
 {
@@ -134,7 +134,7 @@ TBudgetForm1::TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent)
 
 TGenericDataSet* TBudgetForm1::DataSet() const { return FMainWindow.EventBudgetData(); }
 
-TEventForm1::TEventForm1(TOVMainWindow& mainWindow, QWidget* parent)
+TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTDATA"), ovwin::EventForm,
                       QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
 {
@@ -208,10 +208,7 @@ void registerPlanWindow(const QString& name, const QString& workflow = QString()
     f.name = name;
     f.workflow = workflow;
     f.site = TDockSite::Central;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
-        return mainWindow ? new Window(*mainWindow, parent) : nullptr;
-    };
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* { return new Window(services, parent); };
     f.canLeave = [](QWidget* w) { return static_cast<TPlanFormWindow*>(w)->LeaveFormCheck(); };
     f.releaseEvent = [](QWidget* w) { return static_cast<TPlanFormWindow*>(w)->LeaveFormCheck(); };
     RegisterWindowFactory(std::move(f));

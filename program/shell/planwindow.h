@@ -20,7 +20,7 @@
 
 class QScrollArea;
 class TGenericDataSet;
-class TOVMainWindow;
+class TShellServices;
 class TdynamicFrame;
 
 class TPlanFormWindow : public TDockableForm {
@@ -48,7 +48,7 @@ public:
     QSize UndockedSize() const;
 
 protected:
-    TPlanFormWindow(TOVMainWindow& mainWindow, const QString& formId, const QString& windowName,
+    TPlanFormWindow(TShellServices& mainWindow, const QString& formId, const QString& windowName,
                     const QString& leavePrompt, QWidget* parent);
     // Loads the form definition (in the current language) and builds it.
     void loadForm();
@@ -57,7 +57,7 @@ protected:
     virtual TGenericDataSet* DataSet() const = 0;
     void closeEvent(QCloseEvent* event) override;
 
-    TOVMainWindow& FMainWindow;
+    TShellServices& FMainWindow;
 
 private:
     void bind();
@@ -74,7 +74,7 @@ private:
 class TPlannerForm1 : public TPlanFormWindow {
     Q_OBJECT
 public:
-    TPlannerForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    TPlannerForm1(TShellServices& mainWindow, QWidget* parent = nullptr);
 
 protected:
     TGenericDataSet* DataSet() const override;
@@ -84,7 +84,7 @@ protected:
 class TBudgetForm1 : public TPlanFormWindow {
     Q_OBJECT
 public:
-    TBudgetForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    TBudgetForm1(TShellServices& mainWindow, QWidget* parent = nullptr);
 
 protected:
     TGenericDataSet* DataSet() const override;
@@ -98,7 +98,7 @@ protected:
 class TEventForm1 : public TPlanFormWindow {
     Q_OBJECT
 public:
-    TEventForm1(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    TEventForm1(TShellServices& mainWindow, QWidget* parent = nullptr);
 
 protected:
     TGenericDataSet* DataSet() const override;

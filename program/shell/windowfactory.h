@@ -3,15 +3,82 @@
 // their modules register at start-up, so the main window builds whatever
 // windows the program has without knowing them. The main window creates
 // them in registration order when it is first shown and docks each into
-// its site.
+// its site. A factory is handed the services its window needs
+// (TShellServices): the application context and the main window's frame;
+// no window reaches the main window any other way.
 
+#include "foundation/mainform.h"
+
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QMainWindow;
+class QTabBar;
+class QTabWidget;
 class QWidget;
-class TOVMainForm;
+class TActionRegistry;
+class TEventDocument;
+class TOV_MenuList;
+class TTruetypeFontMap;
+
+// What the main window tells its tool windows: they connect to these.
+class TShellNotices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    // The view mode of the room windows changed (or was set again).
+    void viewModeChanged(int mode);
+    // Every 500 ms while the blink timer of marked seats runs.
+    void blinkTick();
+};
+
+// The main window's frame as its tool windows use it: its commands and
+// menus, its pages and tool windows, the view mode of the room windows and
+// the open event's document.
+class IShellWindows {
+public:
+    virtual ~IShellWindows() = default;
+
+    // ---- Commands and menus --------------------------------------------------
+    // The main window itself: the parent of dialogs, its menu bar and
+    // central area.
+    virtual QMainWindow* Frame() = 0;
+    // The main window's actions; each window registers its own commands here.
+    virtual TActionRegistry& Actions() = 0;
+    virtual TOV_MenuList* Menus() const = 0;
+    // Re-reads every text and rebuilds the menus (after commands were added).
+    virtual void ApplyLanguage() = 0;
+    // The installed TrueType fonts, made on first use.
+    virtual const TTruetypeFontMap* FontMap() = 0;
+
+    // ---- Pages and tool windows ----------------------------------------------
+    virtual QWidget* ToolWindow(const QString& name) const = 0;
+    virtual QTabWidget* PageControl() const = 0;
+    virtual QTabBar* WorkflowTabs() const = 0;
+    virtual void ShowGuestTree(bool visible) = 0;
+    virtual void ShowTableLibrary(bool visible) = 0;
+    // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1).
+    virtual int RoomViewMode() const = 0;
+    virtual void SetViewMode(int mode) = 0;
+    virtual void LockUpdate() = 0;
+    virtual void UnlockUpdate() = 0;
+    virtual TShellNotices& ShellNotices() = 0;
+
+    // ---- The open event --------------------------------------------------------
+    virtual TEventDocument& Document() = 0;
+    // Replaces the open event's guests by the persons of a person address
+    // file; false when the file cannot be read or a window keeps its guest.
+    virtual bool LoadPersonList(const QString& file) = 0;
+};
+
+// What a tool window of the main window is handed: the application context
+// (data sets, image lists, role configuration, event notices) and the
+// main window's frame.
+class TShellServices : public TOVMainForm, public IShellWindows {};
 
 enum class TDockSite {
     Left,    // the left dock site, one below the other
@@ -23,7 +90,7 @@ struct TWindowFactory {
     QString name;     // the window's name (used by ShowDockPanel and commands)
     QString workflow; // the workflow tab that shows it (EVENT_EDITOR ...), may be empty
     TDockSite site = TDockSite::Central;
-    std::function<QWidget*(TOVMainForm& services, QWidget* parent)> create;
+    std::function<QWidget*(TShellServices& services, QWidget* parent)> create;
     // Asked before the window's tab is left, and before a workflow tab is
     // chosen while its tab is current: false keeps the tab (the window
     // could not let go of what it edits). None: the tab may always go.

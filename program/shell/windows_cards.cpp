@@ -90,14 +90,11 @@ void RegisterCardWindows()
     TWindowFactory f;
     f.name = kCardWindows;
     f.site = TDockSite::Hidden;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
-        return mainWindow ? new TCardWindows(*mainWindow, parent) : nullptr;
-    };
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* { return new TCardWindows(services, parent); };
     RegisterWindowFactory(std::move(f));
 }
 
-TCardWindows::TCardWindows(TOVMainWindow& mainWindow, QWidget* parent)
+TCardWindows::TCardWindows(TShellServices& mainWindow, QWidget* parent)
     : TDockableForm(parent), FMainWindow(mainWindow), FStore(new TCardStore(this))
 {
     setObjectName(kCardWindows);
@@ -152,12 +149,12 @@ TCardWindows::TCardWindows(TOVMainWindow& mainWindow, QWidget* parent)
     // designer's command in them.
     FMainWindow.ApplyLanguage();
     // Unsaved changes of a design are asked about before the program ends.
-    FMainWindow.installEventFilter(this);
+    FMainWindow.Frame()->installEventFilter(this);
 }
 
 bool TCardWindows::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == &FMainWindow && e->type() == QEvent::Close && FDesigner && FDesigner->isVisible()) {
+    if (watched == FMainWindow.Frame() && e->type() == QEvent::Close && FDesigner && FDesigner->isVisible()) {
         FDesigner->close();
         if (FDesigner->isVisible()) {
             e->ignore();
@@ -169,7 +166,7 @@ bool TCardWindows::eventFilter(QObject* watched, QEvent* e)
 
 TCardWindows::~TCardWindows()
 {
-    FMainWindow.removeEventFilter(this);
+    FMainWindow.Frame()->removeEventFilter(this);
     for (QAction* act : FReportActions)
         TReportWindows::ReportConfigActions().removeAll(act);
     if (TReportWindows::ReportConfigRenderProvider() == FPreview)
@@ -194,7 +191,7 @@ TFormCardDesigner* TCardWindows::Designer()
             return fonts ? fonts->EFontFamilies() : QStringList();
         };
         services.menus = FMainWindow.Menus();
-        FDesigner = new TFormCardDesigner(services, &FMainWindow);
+        FDesigner = new TFormCardDesigner(services, FMainWindow.Frame());
         // A saved layout shows in an open settings dialog at once.
         connect(FDesigner, &TFormCardDesigner::layoutSaved, this, &RefreshOpenCardLayoutChoice);
     }
@@ -217,7 +214,7 @@ bool TCardWindows::EditCardLayout(const QString& name)
             modal, &QDialog::finished, designer,
             [this, designer, flags] {
                 const bool visible = designer->isVisible();
-                designer->setParent(&FMainWindow, flags);
+                designer->setParent(FMainWindow.Frame(), flags);
                 designer->setVisible(visible);
             },
             Qt::SingleShotConnection);

@@ -12,7 +12,7 @@
 
 class QAction;
 class TCardStore;
-class TOVMainWindow;
+class TShellServices;
 class TOV_CardLayout;
 
 // Registers the card windows with the window factories (called once at
@@ -24,7 +24,7 @@ void RegisterCardWindows();
 class TCardWindows : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TCardWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    explicit TCardWindows(TShellServices& mainWindow, QWidget* parent = nullptr);
     ~TCardWindows() override;
 
     TCardStore* Store() const { return FStore; }
@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    TOVMainWindow& FMainWindow;
+    TShellServices& FMainWindow;
     TCardStore* FStore = nullptr;
     QPointer<TFormCardDesigner> FDesigner;
     QStringList FReadErrors;

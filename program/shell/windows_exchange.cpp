@@ -23,7 +23,7 @@
 
 namespace {
 
-void InstallExchangeCommands(TOVMainWindow& window)
+void InstallExchangeCommands(TShellServices& window)
 {
     TActionRegistry& actions = window.Actions();
     if (actions.Find(QStringLiteral("IMPORTGUESTLIST_FILE")))
@@ -34,7 +34,7 @@ void InstallExchangeCommands(TOVMainWindow& window)
     // The import settings as the last run left them.
     ovexchange::LoadImportSettings(window.FImportData(), UserSettingsFile(),
                                    ConfigFilePath(QStringLiteral("ovimport.map")));
-    TOVMainWindow* w = &window;
+    TShellServices* w = &window;
     auto withEvent = [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); };
     actions.Add(QStringLiteral("IMPORTGUESTLIST"), [](QAction*) {});
     actions.Add(QStringLiteral("EXPORTGUESTLIST"), [](QAction*) {});
@@ -95,9 +95,9 @@ void InstallExchangeCommands(TOVMainWindow& window)
 
 void RegisterExchangeWindows()
 {
-    RegisterWindowFactory({ovwin::DBExplorer, QString(), TDockSite::Hidden, [](TOVMainForm& s, QWidget* p) -> QWidget* {
-                               if (auto* main = dynamic_cast<TOVMainWindow*>(&s))
-                                   InstallExchangeCommands(*main);
-                               return new ovexchange::TFormDBExplorer(s, p);
-                           }});
+    RegisterWindowFactory(
+        {ovwin::DBExplorer, QString(), TDockSite::Hidden, [](TShellServices& s, QWidget* p) -> QWidget* {
+             InstallExchangeCommands(s);
+             return new ovexchange::TFormDBExplorer(s, p);
+         }});
 }

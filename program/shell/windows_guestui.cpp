@@ -34,7 +34,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
 // The filters of the guest lists, read once from the program's filters.xml.
@@ -80,12 +82,15 @@ TGuestTreeviewFrame* FindFrame()
 
 // A main-window action that runs the frame action of the same name and takes
 // its state from it.
+// `first`, when given, runs before and may take the command (true).
 void AddForwarder(TActionRegistry& actions, const QString& name, const QString& frameAction,
-                  TGuestTreeviewFrame* (*frameOf)())
+                  TGuestTreeviewFrame* (*frameOf)(), std::function<bool(QAction*)> first = {})
 {
     actions.Add(
         name,
-        [name, frameAction, frameOf](QAction*) {
+        [name, frameAction, frameOf, first](QAction* self) {
+            if (first && first(self))
+                return;
             // Ticketing mode has a command of its own for some (FINDGUEST).
             if (QAction* ticketing = TicketingCommand(name)) {
                 if (ticketing->isEnabled())
@@ -114,7 +119,7 @@ void AddForwarder(TActionRegistry& actions, const QString& name, const QString& 
         });
 }
 
-void FillRoomMenu(QMenu* menu, TOVMainWindow* window)
+void FillRoomMenu(QMenu* menu, TShellServices* window)
 {
     menu->clear();
     TEventDataset* ev = window->FEventData();
@@ -136,10 +141,10 @@ void FillRoomMenu(QMenu* menu, TOVMainWindow* window)
 // A new person asked for in the prompt "NEW_GUEST" (the relation editor's
 // and the guest pickers' "new person" entry), and the left site's windows
 // shown and hidden from the menus and their caption's close button.
-void InstallQuickGuestAndWindowCommands(TOVMainWindow& window)
+void InstallQuickGuestAndWindowCommands(TShellServices& window)
 {
     TActionRegistry& actions = window.Actions();
-    TOVMainWindow* w = &window;
+    TShellServices* w = &window;
     actions.Add(
         QStringLiteral("ADDPERSON_QUICK"),
         [w](QAction* a) {
@@ -170,22 +175,22 @@ void InstallQuickGuestAndWindowCommands(TOVMainWindow& window)
         },
         [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); });
     // A toggle: checked exactly while its window is shown.
-    auto toggle = [&actions, w](const QString& name, const QString& window, void (TOVMainWindow::*show)(bool)) {
+    auto toggle = [&actions, w](const QString& name, const QString& window, void (IShellWindows::*show)(bool)) {
         actions.Add(
             name, [w, show](QAction* a) { (w->*show)(a->isChecked()); },
             [w, window](QAction* a) {
                 QWidget* tool = w->ToolWindow(window);
                 a->setEnabled(tool != nullptr);
-                a->setChecked(tool && tool->isVisibleTo(w));
+                a->setChecked(tool && tool->isVisibleTo(w->Frame()));
             },
             true);
     };
-    toggle(QStringLiteral("WINDOW_GUESTLIST"), ovwin::GuestList, &TOVMainWindow::ShowGuestTree);
-    toggle(QStringLiteral("WINDOW_GUESTGROUPTREE"), ovwin::GuestList, &TOVMainWindow::ShowGuestTree);
-    toggle(QStringLiteral("WINDOW_LIBRARY"), ovwin::ObjectLibrary, &TOVMainWindow::ShowTableLibrary);
+    toggle(QStringLiteral("WINDOW_GUESTLIST"), ovwin::GuestList, &IShellWindows::ShowGuestTree);
+    toggle(QStringLiteral("WINDOW_GUESTGROUPTREE"), ovwin::GuestList, &IShellWindows::ShowGuestTree);
+    toggle(QStringLiteral("WINDOW_LIBRARY"), ovwin::ObjectLibrary, &IShellWindows::ShowTableLibrary);
 }
 
-void InstallGuestCommands(TOVMainWindow& window)
+void InstallGuestCommands(TShellServices& window)
 {
     TActionRegistry& actions = window.Actions();
     if (actions.Find(QStringLiteral("GUESTLISTCHANGE")))
@@ -194,7 +199,17 @@ void InstallGuestCommands(TOVMainWindow& window)
                              "UNCONFIRMGUEST", "CANCELGUEST", "FINDGUESTSEAT", "SEATGUEST_AUTOROOM", "UNSEATGUESTS",
                              "GUESTLIST_SELECTALL", "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
         AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
-    AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);
+    // Run by a room's own seat action, SEATGUEST seats the selected guests
+    // in that room only (its group is in the command's data).
+    AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame,
+                 [](QAction* self) {
+                     auto* room = static_cast<TOV_Group*>(self->data().value<void*>());
+                     if (!room)
+                         return false;
+                     if (TGuestTreeviewFrame* f = FirstFrame())
+                         f->SeatSelectedGuests(room);
+                     return true;
+                 });
     AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
     // Finding a seat by its guest's name: the seat list's find dialog.
     actions.Add(
@@ -210,7 +225,7 @@ void InstallGuestCommands(TOVMainWindow& window)
                 act->setEnabled(false);
         });
 
-    TOVMainWindow* w = &window;
+    TShellServices* w = &window;
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->FillGroupTree();
@@ -242,7 +257,7 @@ void InstallGuestCommands(TOVMainWindow& window)
                 [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
                                   [](QAction* act) { act->setEnabled(FirstFrame() && FirstFrame()->SelCount() > 0); });
-    auto* menu = new QMenu(&window);
+    auto* menu = new QMenu(window.Frame());
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, w] { FillRoomMenu(menu, w); });
     seatIn->setMenu(menu);
     // Creating and editing groups; the new group (or nothing) is left in
@@ -284,63 +299,94 @@ void InstallGuestCommands(TOVMainWindow& window)
     window.ApplyLanguage();
 }
 
-QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
+QWidget* CreateGuestTree(TShellServices& services, QWidget* parent, bool second)
 {
     auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent);
-    if (auto* main = dynamic_cast<TOVMainWindow*>(&services))
-        InstallGuestCommands(*main);
+    InstallGuestCommands(services);
     return window;
 }
 
-TRelationMatrixWindow* MatrixWindow() { return dynamic_cast<TRelationMatrixWindow*>(FormRelationMatrix); }
-
-// The main window's matrix filter and sort commands act on the matrix window.
-void InstallMatrixAxes()
+bool TypeIs(const QString& type, const char* name)
 {
-    TOVMainWindow::TRelMatrixAxes& axes = TOVMainWindow::RelMatrixAxes();
-    axes.applyFilter = [](bool columns, const QString& id) {
-        if (TRelationMatrixWindow* w = MatrixWindow())
-            w->ApplyAxisFilter(columns, id);
+    return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The main window's matrix filter and order commands (made from filters.xml)
+// choose the column (H) or row (V) filter or order of this matrix window;
+// each is checked while its filter or order is the axis's current one.
+void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
+{
+    TOV_FilterSet* filters = GuestUiFilters();
+    if (!filters)
+        return;
+    QPointer<TRelationMatrixWindow> w(matrix);
+    TShellServices* main = &services;
+    auto check = [main](QAction* sender, const QString& current, const QString& id) {
+        sender->setEnabled(main->FEventData() != nullptr);
+        sender->setCheckable(true);
+        sender->setChecked(!current.isEmpty() && current.compare(id, Qt::CaseInsensitive) == 0);
     };
-    axes.applySorter = [](bool columns, const QString& id) {
-        if (TRelationMatrixWindow* w = MatrixWindow())
-            w->ApplyAxisSorter(columns, id);
-    };
-    axes.currentFilter = [](bool columns) {
-        TRelationMatrixWindow* w = MatrixWindow();
-        TOV_Filter* f = w ? (columns ? w->CurrentColumnFilter() : w->CurrentRowFilter()) : nullptr;
-        return f ? f->FilterID() : QString();
-    };
-    axes.currentSorter = [](bool columns) {
-        TRelationMatrixWindow* w = MatrixWindow();
-        TOV_Sorter* s = w ? (columns ? w->CurrentColumnSorter() : w->CurrentRowSorter()) : nullptr;
-        return s ? s->SorterID() : QString();
-    };
+    for (int i = 0; i < filters->FilterCount(); ++i) {
+        TOV_Filter* f = filters->FilterAt(i);
+        const bool columns = TypeIs(f->FilterType(), "RELMATRIX_H_FILTER");
+        auto* act = dynamic_cast<TGuestFilterAction*>(main->FindAction(f->FilterID()));
+        if (!act || (!columns && !TypeIs(f->FilterType(), "RELMATRIX_V_FILTER")))
+            continue;
+        const QString id = f->FilterID();
+        act->OnExecute = [w, columns, id](QAction*) {
+            if (w)
+                w->ApplyAxisFilter(columns, id);
+        };
+        act->OnUpdate = [w, check, columns, id](QAction* sender) {
+            TOV_Filter* current = w ? (columns ? w->CurrentColumnFilter() : w->CurrentRowFilter()) : nullptr;
+            check(sender, current ? current->FilterID() : QString(), id);
+        };
+    }
+    for (int i = 0; i < filters->SorterCount(); ++i) {
+        TOV_Sorter* s = filters->SorterAt(i);
+        const bool columns = TypeIs(s->SorterType(), "RELMATRIX_H_SORTER");
+        auto* act = dynamic_cast<TGuestSortAction*>(main->FindAction(s->SorterID()));
+        if (!act || (!columns && !TypeIs(s->SorterType(), "RELMATRIX_V_SORTER")))
+            continue;
+        const QString id = s->SorterID();
+        act->OnExecute = [w, columns, id](QAction*) {
+            if (w)
+                w->ApplyAxisSorter(columns, id);
+        };
+        act->OnUpdate = [w, check, columns, id](QAction* sender) {
+            TOV_Sorter* current = w ? (columns ? w->CurrentColumnSorter() : w->CurrentRowSorter()) : nullptr;
+            check(sender, current ? current->SorterID() : QString(), id);
+        };
+    }
+}
+
+QWidget* CreateMatrix(TShellServices& services, QWidget* parent)
+{
+    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent);
+    BindMatrixCommands(services, matrix);
+    return matrix;
 }
 
 } // namespace
 
 void RegisterGuestUIWindows()
 {
-    InstallMatrixAxes();
     // The guest window's relations are edited in the relation editor.
     InstallRelationsGrid();
     RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
-                           [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
+                           [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(
         {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
-         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
+         [](TShellServices&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
     RegisterWindowFactory({ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
-                           [](TOVMainForm&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
+                           [](TShellServices&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-                           [](TOVMainForm& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
-    RegisterWindowFactory(
-        {ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-         [](TOVMainForm&, QWidget* p) -> QWidget* { return new TRelationMatrixWindow(GuestUiFilters(), p); }});
+                           [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
+    RegisterWindowFactory({ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central, &CreateMatrix});
     // The guest form is the guest editing step's own window: it comes to the
     // front when the step is chosen, so it registers last.
     TWindowFactory guestForm{ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-                             [](TOVMainForm&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }};
+                             [](TShellServices&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }};
     // Before another event is opened the window lets go of its guest,
     // asking about unapplied edits (Cancel keeps the event open).
     guestForm.releaseEvent = [](QWidget* w) { return static_cast<TGuestFormWindow*>(w)->SetGuest(nullptr, false); };

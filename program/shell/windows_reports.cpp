@@ -79,15 +79,14 @@ void RegisterReportsWindows()
     TWindowFactory f;
     f.name = ovwin::ReportWindows;
     f.site = TDockSite::Hidden;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
-        return mainWindow ? new TReportWindows(*mainWindow, parent) : nullptr;
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* {
+        return new TReportWindows(services, parent);
     };
     RegisterWindowFactory(std::move(f));
     ov::QtPromptService::SetPrintRunner(RunPrintDialog);
 }
 
-TReportWindows::TReportWindows(TOVMainWindow& mainWindow, QWidget* parent) : QWidget(parent), FMainWindow(mainWindow)
+TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QWidget(parent), FMainWindow(mainWindow)
 {
     g_reportWindows = this;
     TPgxViewer::ActionTranslator() = [](QAction* a) { TranslateAction(a); };
@@ -204,7 +203,7 @@ TPgxViewer* TReportWindows::GetReportView()
     if (EMultiReportViews() && !FViews.isEmpty() && FViews.first())
         view = FViews.first();
     if (!view) {
-        view = new TPgxViewer(&FMainWindow);
+        view = new TPgxViewer(FMainWindow.Frame());
         view->SetEMultiReportView(EMultiReportViews());
         if (QTabWidget* tabs = FMainWindow.PageControl()) {
             // A tab's text reads "&" as a mnemonic mark: doubled, it shows.

@@ -14,7 +14,7 @@
 class QAction;
 class QMenu;
 class TOV_Report;
-class TOVMainWindow;
+class TShellServices;
 class TPgxViewer;
 
 // Registers the report windows with the window factories; the main window
@@ -26,7 +26,7 @@ void RegisterReportsWindows();
 class TReportWindows : public QWidget {
     Q_OBJECT
 public:
-    explicit TReportWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    explicit TReportWindows(TShellServices& mainWindow, QWidget* parent = nullptr);
     ~TReportWindows() override;
 
     const QList<QPointer<TPgxViewer>>& Views() const { return FViews; }
@@ -81,7 +81,7 @@ private:
     void closeView(TPgxViewer* view);
     void clearContext();
 
-    TOVMainWindow& FMainWindow;
+    TShellServices& FMainWindow;
     QList<QPointer<TPgxViewer>> FViews;
     QPointer<TPgxViewer> FContextView;
     TOV_Report* FContextReport = nullptr;

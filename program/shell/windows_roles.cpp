@@ -35,15 +35,12 @@ void RegisterRoleWindows()
     TWindowFactory f;
     f.name = kRoleWindows;
     f.site = TDockSite::Hidden;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
-        return mainWindow ? new TRoleWindows(*mainWindow, parent) : nullptr;
-    };
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* { return new TRoleWindows(services, parent); };
     f.releaseEvent = [](QWidget* w) { return static_cast<TRoleWindows*>(w)->ReleaseEvent(); };
     RegisterWindowFactory(std::move(f));
 }
 
-TRoleWindows::TRoleWindows(TOVMainWindow& mainWindow, QWidget* parent) : TDockableForm(parent), FMainWindow(mainWindow)
+TRoleWindows::TRoleWindows(TShellServices& mainWindow, QWidget* parent) : TDockableForm(parent), FMainWindow(mainWindow)
 {
     setObjectName(kRoleWindows);
     TActionRegistry& a = FMainWindow.Actions();
@@ -95,14 +92,14 @@ TRoleWindows::~TRoleWindows()
 TRoleManagerWindow* TRoleWindows::RoleManager()
 {
     if (!FRoleManager)
-        FRoleManager = new TRoleManagerWindow(&FMainWindow);
+        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame());
     return FRoleManager;
 }
 
 TFormImageSelection* TRoleWindows::RoleImages()
 {
     if (!FRoleImages)
-        FRoleImages = new TFormImageSelection(&FMainWindow);
+        FRoleImages = new TFormImageSelection(FMainWindow.Frame());
     return FRoleImages;
 }
 

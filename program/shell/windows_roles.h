@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-class TOVMainWindow;
+class TShellServices;
 
 // Registers the role windows with the window factories and installs the
 // face maker of role pictures (called once at start-up).
@@ -21,7 +21,7 @@ void RegisterRoleWindows();
 class TRoleWindows : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TRoleWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    explicit TRoleWindows(TShellServices& mainWindow, QWidget* parent = nullptr);
     ~TRoleWindows() override;
 
     TRoleManagerWindow* RoleManager();
@@ -38,7 +38,7 @@ protected:
 
 private:
     void TranslateRoles();
-    TOVMainWindow& FMainWindow;
+    TShellServices& FMainWindow;
     QPointer<TRoleManagerWindow> FRoleManager;
     QPointer<TFormImageSelection> FRoleImages;
 };

@@ -4,6 +4,7 @@
 
 #include "shell/windows_roomview.h"
 
+#include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
 #include "foundation/ovfonts.h"
@@ -17,6 +18,7 @@
 #include "roomview/librarywindow.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "roomview/seatroles.h"
 #include "roomview/tablewizard.h"
 #include "roomview/textdialogs.h"
 #include "shell/actionregistry.h"
@@ -28,6 +30,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMainWindow>
+#include <QPointer>
 #include <QTabBar>
 
 #include <memory>
@@ -40,12 +44,22 @@ TOV_Group* contextRoom()
     return w ? w->Room() : nullptr;
 }
 
-void addRoomViewCommands(TOVMainWindow* main);
+// The room a room command acts on: the one whose own room action runs it
+// (the room's group is in the command's data then), else the context room
+// window's.
+TOV_Group* commandRoom(QAction* command)
+{
+    auto* room = command ? static_cast<TOV_Group*>(command->data().value<void*>()) : nullptr;
+    return room ? room : contextRoom();
+}
+
+void addRoomViewCommands(TShellServices* main);
+void followShellNotices(TShellServices& services);
 
 // Shows `room` for design: the designer's view mode with the object library
 // in place of the guest list, the room's window in front, the second
 // workflow step.
-void editRoom(TOVMainWindow* main, TOV_Group* room)
+void editRoom(TShellServices* main, TOV_Group* room)
 {
     TRoomWindow* w = EditRoomCommand(room);
     if (!w)
@@ -62,11 +76,12 @@ void editRoom(TOVMainWindow* main, TOV_Group* room)
 
 // The room commands join the main window's actions once, before the first
 // room window, whose menus show them.
-void addRoomCommands(TOVMainForm& services)
+void addRoomCommands(TShellServices& services)
 {
-    auto* main = dynamic_cast<TOVMainWindow*>(&services);
-    if (!main || main->FindAction(QStringLiteral("ADDROOM")))
+    TShellServices* main = &services;
+    if (main->FindAction(QStringLiteral("ADDROOM")))
         return;
+    followShellNotices(services);
     TActionRegistry& a = main->Actions();
     auto needsEvent = [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); };
     auto needsRoom = [](QAction* act) { act->setEnabled(contextRoom() != nullptr); };
@@ -91,14 +106,14 @@ void addRoomCommands(TOVMainForm& services)
     a.Add(
         QStringLiteral("IMPORTROOM"), [](QAction*) { ImportRoomCommand(); }, needsEvent);
     a.Add(
-        QStringLiteral("REMOVEROOM"), [](QAction*) { RemoveRoomCommand(contextRoom()); }, needsRoom);
+        QStringLiteral("REMOVEROOM"), [](QAction* a) { RemoveRoomCommand(commandRoom(a)); }, needsRoom);
     a.Add(
-        QStringLiteral("RENAMEROOM"), [](QAction*) { RenameRoomCommand(contextRoom()); }, needsRoom);
+        QStringLiteral("RENAMEROOM"), [](QAction* a) { RenameRoomCommand(commandRoom(a)); }, needsRoom);
     a.Add(
-        QStringLiteral("EXPORTROOM"), [](QAction*) { ExportRoomCommand(contextRoom()); }, needsRoom);
+        QStringLiteral("EXPORTROOM"), [](QAction* a) { ExportRoomCommand(commandRoom(a)); }, needsRoom);
     // The table wizard builds its table in a new room of the open event.
     a.Add(
-        QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main); }, needsEvent);
+        QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main->Frame()); }, needsEvent);
     // One sub-menu per room command listing the event's rooms.
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
@@ -146,13 +161,13 @@ TOV_FilterSet* roomFilterSet()
 
 // The room windows' own commands of the main window: more room windows,
 // designing a room, the room filter.
-void addRoomViewCommands(TOVMainWindow* main)
+void addRoomViewCommands(TShellServices* main)
 {
     TActionRegistry& a = main->Actions();
     a.Add(
         QStringLiteral("ADDROOMVIEW"),
         [main](QAction*) {
-            TRoomWindow* w = AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main);
+            TRoomWindow* w = AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main->Frame());
             main->ShowDockPanel(nullptr, true, w);
         },
         [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
@@ -160,7 +175,7 @@ void addRoomViewCommands(TOVMainWindow* main)
         QStringLiteral("REMOVEROOMVIEW"), [](QAction*) { RemoveRoomViewCommand(); },
         [](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && ContextRoomWindow() != nullptr); });
     a.Add(
-        QStringLiteral("EDITROOM"), [main](QAction*) { editRoom(main, contextRoom()); },
+        QStringLiteral("EDITROOM"), [main](QAction* a) { editRoom(main, commandRoom(a)); },
         [](QAction* act) { act->setEnabled(contextRoom() != nullptr); });
 
     // The filter actions the main window made from filters.xml choose the
@@ -195,9 +210,74 @@ void addRoomViewCommands(TOVMainWindow* main)
         });
 }
 
-QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
+// The text and label dialogs of the room windows list the fonts of the main
+// window that made them (the system's while it is gone).
+void installRoomTextFonts(TShellServices& services)
+{
+    SetRoomTextFontFamilies([frame = QPointer<QMainWindow>(services.Frame()), shell = &services] {
+        const TTruetypeFontMap* fonts = frame ? shell->FontMap() : nullptr;
+        return fonts && !fonts->EFontFamilies().isEmpty() ? fonts->EFontFamilies() : QFontDatabase::families();
+    });
+}
+
+// The seat-role sub-menus of the menus file (SEATROLESUBMENU) list the
+// roles; choosing one gives it to the seat, or every seat of the table,
+// under the context room window's context menu.
+void applySeatRole(TShellServices& services, int roleId)
+{
+    TRoomWindow* room = ContextRoomWindow();
+    if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
+        return;
+    services.SetEModified(true);
+    room->Canvas()->update();
+    services.NotifySeatListChange();
+}
+
+void installSeatRoleMenus(TShellServices& services)
+{
+    SetSeatRoleMenuFiller([frame = QPointer<QMainWindow>(services.Frame()), shell = &services](QMenu* menu) {
+        if (!frame)
+            return;
+        TSeatRoleMenuCommands commands;
+        commands.select = [shell](int id) { applySeatRole(*shell, id); };
+        commands.clear = [shell] { applySeatRole(*shell, -1); };
+        commands.target = []() -> TOV_Object* {
+            TRoomWindow* room = ContextRoomWindow();
+            return room ? room->Canvas()->ContextMenuObject() : nullptr;
+        };
+        FillSeatRoleMenu(menu, shell->RoleConfig(), shell->SmallRoleImages(), commands);
+    });
+}
+
+// The room windows follow the main window's view mode (taking the mode's
+// colours from the settings, repainting), and those with a blinking object
+// repaint on each blink unless something is dragged over them.
+void followShellNotices(TShellServices& services)
+{
+    TShellNotices& notices = services.ShellNotices();
+    QObject::connect(&notices, &TShellNotices::viewModeChanged, &notices, [](int mode) {
+        for (TRoomWindow* w : RoomWindows())
+            w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
+    });
+    QObject::connect(&notices, &TShellNotices::blinkTick, &notices, [main = &services] {
+        TEventDataset* ev = main->FEventData();
+        TRoomList* rooms = ev ? ev->RoomList() : nullptr;
+        for (int r = 0; rooms && r < rooms->Count(); ++r) {
+            TOV_Group* room = rooms->RoomGroupAt(r);
+            for (int v = 0; room && v < room->ViewCount(); ++v) {
+                auto* w = dynamic_cast<TRoomWindow*>(room->GetView(v));
+                if (w && w->Canvas() && w->Canvas()->GetBlinkObject() && !w->Dragging())
+                    w->Canvas()->update();
+            }
+        }
+    });
+}
+
+QWidget* makeRoomWindow(TShellServices& services, QWidget* parent, TViewmode mode)
 {
     addRoomCommands(services);
+    installRoomTextFonts(services);
+    installSeatRoleMenus(services);
     auto* w = new TRoomWindow(mode, true, parent);
     if (!ContextRoomWindow())
         SetContextRoomWindow(w);
@@ -206,11 +286,10 @@ QWidget* makeRoomWindow(TOVMainForm& services, QWidget* parent, TViewmode mode)
 
 // The table library window and the room windows' SAVE_AS_FAVORITE, which
 // stores the selected object of the room window in use.
-QWidget* makeTableLibrary(TOVMainForm& services, QWidget* parent)
+QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
 {
-    if (auto* main = dynamic_cast<TOVMainWindow*>(&services);
-        main && !main->FindAction(QStringLiteral("SAVE_AS_FAVORITE")))
-        main->Actions().Add(
+    if (!services.FindAction(QStringLiteral("SAVE_AS_FAVORITE")))
+        services.Actions().Add(
             QStringLiteral("SAVE_AS_FAVORITE"),
             [](QAction*) {
                 if (TRoomWindow* w = ContextRoomWindow())
@@ -234,16 +313,10 @@ void RegisterRoomViewWindows()
     });
     RegisterWindowFactory(
         {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
-         [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
+         [](TShellServices& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
     RegisterWindowFactory(
         {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
-         [](TOVMainForm& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
+         [](TShellServices& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
     RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
     RegisterTableDesignerWindow();
-    // The text and label dialogs list the program's fonts.
-    SetRoomTextFontFamilies([] {
-        auto* main = dynamic_cast<TOVMainWindow*>(MainForm());
-        const TTruetypeFontMap* fonts = main ? main->FontMap() : nullptr;
-        return fonts && !fonts->EFontFamilies().isEmpty() ? fonts->EFontFamilies() : QFontDatabase::families();
-    });
 }

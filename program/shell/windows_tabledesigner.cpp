@@ -42,11 +42,9 @@ void RegisterTableDesignerWindow()
     TWindowFactory f;
     f.name = QStringLiteral("TABLEDESIGNER");
     f.site = TDockSite::Hidden;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* main = dynamic_cast<TOVMainWindow*>(&services);
-        if (!main)
-            return nullptr;
-        SetTableDesignerParent(main);
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* {
+        TShellServices* main = &services;
+        SetTableDesignerParent(main->Frame());
         // The designer's left site holds the segment library, whose parts
         // are dragged into designs.
         SetSegmentLibraryFactory([](TFormTableEditor* designer) -> QWidget* {

@@ -23,6 +23,9 @@ namespace {
 
 const QString kTicketWindows = QStringLiteral("TICKETWINDOWS");
 
+// The ticket windows of the running main window (one at a time).
+QPointer<TTicketWindows> g_ticketWindows;
+
 } // namespace
 
 void RegisterTicketWindows()
@@ -31,17 +34,17 @@ void RegisterTicketWindows()
     TWindowFactory f;
     f.name = kTicketWindows;
     f.site = TDockSite::Hidden;
-    f.create = [](TOVMainForm& services, QWidget* parent) -> QWidget* {
-        auto* mainWindow = dynamic_cast<TOVMainWindow*>(&services);
-        return mainWindow ? new TTicketWindows(*mainWindow, parent) : nullptr;
+    f.create = [](TShellServices& services, QWidget* parent) -> QWidget* {
+        return new TTicketWindows(services, parent);
     };
     RegisterWindowFactory(std::move(f));
 }
 
-TTicketWindows::TTicketWindows(TOVMainWindow& mainWindow, QWidget* parent)
+TTicketWindows::TTicketWindows(TShellServices& mainWindow, QWidget* parent)
     : TDockableForm(parent), FMainWindow(mainWindow)
 {
     setObjectName(kTicketWindows);
+    g_ticketWindows = this;
     // Silent ticket prints go to the program's current printer (the one the
     // printer setup chose).
     TOVTicketForm::CurrentPrinterHook() = &CurrentRoomPrinter();
@@ -85,19 +88,19 @@ void TTicketWindows::rebuildMenuBar(const QString& id)
     TOV_MenuList* menus = FMainWindow.Menus();
     TOV_MenuItem* bar = menus ? menus->GetItemById(id) : nullptr;
     if (!bar) {
-        FMainWindow.menuBar()->update();
+        FMainWindow.Frame()->menuBar()->update();
         return;
     }
-    FMainWindow.menuBar()->clear();
-    bar->CreateActionClients(FMainWindow.menuBar(),
+    FMainWindow.Frame()->menuBar()->clear();
+    bar->CreateActionClients(FMainWindow.Frame()->menuBar(),
                              [this](const QString& name) { return FMainWindow.FindAction(name); });
-    for (QMenu* m : FMainWindow.menuBar()->findChildren<QMenu*>())
+    for (QMenu* m : FMainWindow.Frame()->menuBar()->findChildren<QMenu*>())
         FMainWindow.Actions().WatchMenu(m);
 }
 
 void TTicketWindows::EnterTicketing()
 {
-    QWidget* central = FMainWindow.centralWidget();
+    QWidget* central = FMainWindow.Frame()->centralWidget();
     if (!central)
         return;
     if (!FTicketArea) {
@@ -121,7 +124,7 @@ void TTicketWindows::EnterTicketing()
                 w->hide();
                 FHidden << w;
             }
-        for (QDockWidget* d : FMainWindow.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        for (QDockWidget* d : FMainWindow.Frame()->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
             if (d->isVisible()) {
                 d->hide();
                 FHidden << d;
@@ -165,9 +168,7 @@ QAction* TTicketWindows::TicketingCommand(const QString& mainAction) const
 
 QAction* TicketingCommand(const QString& mainAction)
 {
-    auto* mainWindow = dynamic_cast<TOVMainWindow*>(MainForm());
-    auto* windows = mainWindow ? dynamic_cast<TTicketWindows*>(mainWindow->ToolWindow(kTicketWindows)) : nullptr;
-    return windows ? windows->TicketingCommand(mainAction) : nullptr;
+    return g_ticketWindows ? g_ticketWindows->TicketingCommand(mainAction) : nullptr;
 }
 
 void TTicketWindows::UpdateFormUIL()

@@ -10,20 +10,20 @@
 #include <QPointer>
 
 class QDockWidget;
-class TOVMainWindow;
+class TShellServices;
 
 // Registers the ticket windows with the window factories and the ticket
 // selection tree with the forms (called once at start-up).
 void RegisterTicketWindows();
 
-// TTicketWindows::TicketingCommand of the program's main window.
+// TTicketWindows::TicketingCommand of the main window's ticket windows (nullptr without).
 QAction* TicketingCommand(const QString& mainAction);
 
 // Hidden tool window of the main window that owns ticketing mode.
 class TTicketWindows : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TTicketWindows(TOVMainWindow& mainWindow, QWidget* parent = nullptr);
+    explicit TTicketWindows(TShellServices& mainWindow, QWidget* parent = nullptr);
     ~TTicketWindows() override;
 
     bool InTicketingMode() const { return FTicketing; }
@@ -40,7 +40,7 @@ public:
 private:
     void rebuildMenuBar(const QString& id);
 
-    TOVMainWindow& FMainWindow;
+    TShellServices& FMainWindow;
     QPointer<TOVTicketForm> FTicketForm;
     QPointer<QWidget> FTicketArea;
     QList<QPointer<QWidget>> FHidden;

@@ -383,11 +383,14 @@ TEST_F(FilterTest, ActionsAreNamedByIdAndBoundByTypeAndOwner)
     EXPECT_EQ(set->GetFilter("R")->Action(), guestTree.actions[2].get());
     TriggerAll(guestTree.actions);
     EXPECT_EQ(guestTree.calls, QStringList({"person:P", "personupdate:P", "person:P", "personupdate:P"}));
-    EXPECT_EQ(env.mainForm.calls,
-              QStringList({"ROOMVIEW_FILTERExecute", "ROOMVIEW_FILTERUpdate", "RELMATRIX_H_FILTERExecute",
-                           "RELMATRIX_H_FILTERUpdate", "RELMATRIX_V_FILTERExecute", "RELMATRIX_V_FILTERUpdate",
-                           "RELMATRIX_H_SORTERExecute", "RELMATRIX_H_SORTERUpdate", "RELMATRIX_V_SORTERExecute",
-                           "RELMATRIX_V_SORTERUpdate"}));
+    // The room and matrix filters and the sorters are left to the windows
+    // they choose for: unbound here, and nothing reaches the main window.
+    for (std::size_t i : {2u, 3u, 4u, 6u, 7u, 8u}) {
+        const auto* f = dynamic_cast<TGuestFilterAction*>(guestTree.actions[i].get());
+        const auto* s = dynamic_cast<TGuestSortAction*>(guestTree.actions[i].get());
+        EXPECT_FALSE(f ? bool(f->OnExecute) || bool(f->OnUpdate) : bool(s->OnExecute) || bool(s->OnUpdate)) << i;
+    }
+    EXPECT_TRUE(env.mainForm.calls.isEmpty());
 
     env.mainForm.calls.clear();
     FrameActions seatTree(TFilterActionList::okSeatTreeFrame);

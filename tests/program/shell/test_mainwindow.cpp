@@ -322,7 +322,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
 TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
 {
     RegisterWindowFactory({QStringLiteral("CAPTIONED"), QString(), TDockSite::Central,
-                           [](TOVMainForm&, QWidget* parent) -> QWidget* { return new CaptionedWindow(parent); }});
+                           [](TShellServices&, QWidget* parent) -> QWidget* { return new CaptionedWindow(parent); }});
     TOVMainWindow& w = Window();
     w.FormShow(QString());
     QWidget* page = w.ToolWindow(QStringLiteral("CAPTIONED"));
@@ -352,7 +352,7 @@ TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
 {
     RegisterWindowFactory(
         {QStringLiteral("TESTWINDOW"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-         [](TOVMainForm& services, QWidget* parent) -> QWidget* { return new ListeningWindow(services, parent); }});
+         [](TShellServices& services, QWidget* parent) -> QWidget* { return new ListeningWindow(services, parent); }});
     TOVMainWindow& w = Window();
     Listener listener;
     w.AddGuestListChangeListener(&listener);

@@ -62,8 +62,8 @@ TEST_F(ShellTest, ToolWindowsDockAtTheirPlaceWhateverTheirOrder)
     const QStringList arrival = {ovwin::PlanForm,       "Preview",        ovwin::EventForm,
                                  ovwin::RoomView + "1", ovwin::GuestForm, ovwin::QuickEntry};
     for (const QString& name : arrival)
-        RegisterWindowFactory(
-            {name, QString(), TDockSite::Central, [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); }});
+        RegisterWindowFactory({name, QString(), TDockSite::Central,
+                               [](TShellServices&, QWidget* parent) { return new QWidget(parent); }});
     Window().FormShow(SampleCopy());
     for (const QString& name : arrival)
         UnregisterWindowFactory(name);
@@ -243,7 +243,7 @@ TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
     bool canLeave = false;
     int asked = 0;
     TWindowFactory editor{"LEAVETEST", QString(), TDockSite::Central,
-                          [](TOVMainForm&, QWidget* parent) { return new QWidget(parent); },
+                          [](TShellServices&, QWidget* parent) { return new QWidget(parent); },
                           [&](QWidget*) { return ++asked, canLeave; }};
     RegisterWindowFactory(editor);
     TOVMainWindow& w = Shown();
@@ -307,6 +307,55 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
     EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
     EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
+{
+    TOVMainWindow& w = Shown();
+    TRoomList* rooms = w.FEventData()->RoomList();
+    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
+    ASSERT_NE(designer, nullptr);
+    // A second room, so that the tab's room and another one differ.
+    w.FindAction("ADDROOM")->trigger();
+    ASSERT_GE(rooms->Count(), 2);
+    TOV_Group* shown = designer->Room();
+    ASSERT_NE(shown, nullptr);
+    TRoom* other = nullptr;
+    for (int i = 0; i < rooms->Count() && !other; ++i)
+        if (rooms->RoomGroupAt(i) != shown)
+            other = rooms->RoomAt(i);
+    ASSERT_NE(other, nullptr);
+    const QString otherName = other->Name();
+
+    // The room tab's menu renames the tab's room.
+    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    QAction* rename = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == "RENAMEROOM")
+            rename = a;
+    ASSERT_NE(rename, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(rename->isEnabled());
+    prompts.queueText(QStringLiteral("Hall"));
+    rename->trigger();
+    EXPECT_EQ(shown->EName(), "Hall");
+    EXPECT_EQ(other->Name(), otherName);
+
+    // A room's own actions act on that room, not on the tab's.
+    prompts.queueText(QStringLiteral("Terrace"));
+    other->RenameAction()->trigger();
+    EXPECT_EQ(other->Name(), "Terrace");
+    EXPECT_EQ(shown->EName(), "Hall");
+    const int count = rooms->Count();
+    prompts.queueMessage(ov::mrYes);
+    other->RemoveAction()->trigger();
+    ASSERT_EQ(rooms->Count(), count - 1);
+    for (int i = 0; i < rooms->Count(); ++i)
+        EXPECT_NE(rooms->RoomAt(i)->Name(), "Terrace");
+    EXPECT_EQ(designer->Room(), shown) << "the tab keeps its room";
+    // The main window's command runs on the context room again.
+    EXPECT_FALSE(w.FindAction("RENAMEROOM")->data().isValid());
+    w.SetEModified(false);
 }
 
 TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
@@ -411,7 +460,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
 {
     TOVMainWindow& w = Window();
     QList<int> modes;
-    QObject::connect(&w, &TOVMainWindow::viewModeChanged, [&modes](int mode) { modes << mode; });
+    QObject::connect(&w.ShellNotices(), &TShellNotices::viewModeChanged, [&modes](int mode) { modes << mode; });
     QAction* design = w.FindAction("VIEWMODE_DESIGN");
     QAction* event = w.FindAction("VIEWMODE_EVENT");
     ASSERT_TRUE(design && event);
@@ -438,7 +487,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
     const int counter = w.BlinkCounter();
     int ticks = 0;
     QEventLoop loop;
-    QObject::connect(&w, &TOVMainWindow::blinkTick, &loop, [&] {
+    QObject::connect(&w.ShellNotices(), &TShellNotices::blinkTick, &loop, [&] {
         if (++ticks == 2)
             loop.quit();
     });
@@ -454,7 +503,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
 
 TEST_F(ShellTest, LeftDockCaptionClosesThroughTheWindowsCommand)
 {
-    RegisterWindowFactory({ovwin::GuestList, QString(), TDockSite::Left, [](TOVMainForm&, QWidget* parent) {
+    RegisterWindowFactory({ovwin::GuestList, QString(), TDockSite::Left, [](TShellServices&, QWidget* parent) {
                                auto* w = new QWidget(parent);
                                w->setWindowTitle("Guests");
                                return w;

@@ -78,25 +78,6 @@ public:
     void LanguageChangeExecute(TUILAction* action) override;
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
-    void ROOMVIEW_FILTERExecute(QAction*) override { calls << QStringLiteral("ROOMVIEW_FILTERExecute"); }
-    void ROOMVIEW_FILTERUpdate(QAction*) override { calls << QStringLiteral("ROOMVIEW_FILTERUpdate"); }
-    void RELMATRIX_H_FILTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_H_FILTERExecute"); }
-    void RELMATRIX_H_FILTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_H_FILTERUpdate"); }
-    void RELMATRIX_V_FILTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_V_FILTERExecute"); }
-    void RELMATRIX_V_FILTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_V_FILTERUpdate"); }
-    void RELMATRIX_H_SORTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_H_SORTERExecute"); }
-    void RELMATRIX_H_SORTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_H_SORTERUpdate"); }
-    void RELMATRIX_V_SORTERExecute(QAction*) override { calls << QStringLiteral("RELMATRIX_V_SORTERExecute"); }
-    void RELMATRIX_V_SORTERUpdate(QAction*) override { calls << QStringLiteral("RELMATRIX_V_SORTERUpdate"); }
-    void REMOVEROOMExecute(QAction*) override { calls << QStringLiteral("REMOVEROOMExecute"); }
-    void RENAMEROOMExecute(QAction*) override { calls << QStringLiteral("RENAMEROOMExecute"); }
-    void EXPORTROOMExecute(QAction*) override { calls << QStringLiteral("EXPORTROOMExecute"); }
-    void EDITROOMExecute(QAction*) override { calls << QStringLiteral("EDITROOMExecute"); }
-    void SEATGUESTExecute(QAction*) override { calls << QStringLiteral("SEATGUESTExecute"); }
-    void SEATROLESELECT(QAction*) override { calls << QStringLiteral("SEATROLESELECT"); }
-    void SEATROLECLEAR(QAction*) override { calls << QStringLiteral("SEATROLECLEAR"); }
-    void UNSEATGUESTExecute(QAction*) override { calls << QStringLiteral("UNSEATGUESTExecute"); }
-    void UNSEATGUESTUpdate(QAction*) override { calls << QStringLiteral("UNSEATGUESTUpdate"); }
 
     TNamedImageList* RoleImages() override { return roleImages; }
     TNamedImageList* SmallRoleImages() override { return smallRoleImages; }
