@@ -1,8 +1,10 @@
 // The guest list of an event of 5,000 guests in 500 groups of five and 2,500
 // guests without a group: the list filled and shown in a window, and the
-// shown list re-sorted by a column.
+// shown list re-sorted by a column, and the shown list following a guest
+// that comes and goes.
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -24,6 +26,7 @@ namespace {
 struct GuestListBench {
     QTemporaryDir user;
     TFakeMainForm mainForm;
+    TEventNotices notices;
     std::unique_ptr<TEventDataset> event;
 
     GuestListBench()
@@ -37,6 +40,8 @@ struct GuestListBench {
         event = std::make_unique<TEventDataset>();
         mainForm.event = event.get();
         mainForm.eventDataSet = event.get();
+        mainForm.notices = &notices;
+        notices.FollowEvent(event.get());
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
         for (int g = 0; g < 500; ++g) {
             TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
@@ -50,6 +55,8 @@ struct GuestListBench {
     }
     ~GuestListBench()
     {
+        notices.FollowEvent(nullptr);
+        mainForm.notices = nullptr;
         mainForm.event = nullptr;
         mainForm.eventDataSet = nullptr;
         event.reset();
@@ -101,6 +108,26 @@ void BM_GuestList5000Resorted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GuestList5000Resorted)->Unit(benchmark::kMillisecond);
+
+// A guest added to the shown list (in a group) and removed again: what the
+// list does on the guest list's messages and notices.
+void BM_GuestList5000GuestAddedAndRemoved(benchmark::State& state)
+{
+    GuestListBench& b = Bench();
+    TGuestTreeviewFrame frame(nullptr);
+    frame.resize(900, 700);
+    frame.show();
+    QApplication::processEvents();
+    TOV_GuestGroup* group = b.event->GroupList()->GroupAt(7);
+    for (auto _ : state) {
+        TOV_Guest* g = b.event->AddNewGuestInGroup(group);
+        QApplication::processEvents();
+        g->Delete();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(frame.Model()->NodeCount());
+    }
+}
+BENCHMARK(BM_GuestList5000GuestAddedAndRemoved)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -37,9 +37,25 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // The node model
+
+const void* TTreeNode::Key() const
+{
+    return std::visit(
+        [](const auto& o) -> const void* {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return nullptr;
+            else if constexpr (std::is_same_v<T, TTableRef>)
+                return o.table;
+            else
+                return o;
+        },
+        object);
+}
 
 TTreeNodeModel::TTreeNodeModel(TBaseTreeviewFrame* frame)
     : QAbstractItemModel(frame), frame_(frame), root_(std::make_unique<TTreeNode>())
@@ -154,19 +170,25 @@ void TTreeNodeModel::BeginFill()
     nodeCount_ = 0;
 }
 
-TTreeNode* TTreeNodeModel::AddNode(TTreeNode* parent, void* data, int kind)
+TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject object)
+{
+    auto node = std::make_unique<TTreeNode>();
+    node->object = object;
+    node->parent = parent;
+    TTreeNode* raw = node.get();
+    parent->children.insert(parent->children.begin() + row, std::move(node));
+    ++nodeCount_;
+    if (const void* key = raw->Key())
+        byData_.insert(key, raw);
+    return raw;
+}
+
+TTreeNode* TTreeNodeModel::AddNode(TTreeNode* parent, TTreeNode::TObject object)
 {
     TTreeNode* p = parent ? parent : root_.get();
-    auto node = std::make_unique<TTreeNode>();
-    node->data = data;
-    node->kind = kind;
-    node->parent = p;
-    node->row = static_cast<int>(p->children.size());
-    p->children.push_back(std::move(node));
-    ++nodeCount_;
-    if (data)
-        byData_.insert(data, p->children.back().get());
-    return p->children.back().get();
+    TTreeNode* n = attach(p, static_cast<int>(p->children.size()), object);
+    n->row = static_cast<int>(p->children.size()) - 1;
+    return n;
 }
 
 void TTreeNodeModel::EndFill() { endResetModel(); }
@@ -177,31 +199,29 @@ void TTreeNodeModel::Clear()
     EndFill();
 }
 
-TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, void* data, int kind)
+TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TObject object)
 {
     TTreeNode* p = parent ? parent : root_.get();
     row = std::clamp(row, 0, static_cast<int>(p->children.size()));
     beginInsertRows(IndexOf(p), row, row);
-    auto node = std::make_unique<TTreeNode>();
-    node->data = data;
-    node->kind = kind;
-    node->parent = p;
-    TTreeNode* raw = node.get();
-    p->children.insert(p->children.begin() + row, std::move(node));
+    TTreeNode* n = attach(p, row, object);
     renumber(p);
-    ++nodeCount_;
-    if (data)
-        byData_.insert(data, raw);
     endInsertRows();
-    return raw;
+    return n;
+}
+
+TTreeNode* TTreeNodeModel::find(const void* key, TTreeNode::TKind kind) const
+{
+    TTreeNode* n = key ? byData_.value(key, nullptr) : nullptr;
+    return n && n->Kind() == kind ? n : nullptr;
 }
 
 void TTreeNodeModel::forget(const TTreeNode* node)
 {
     for (const auto& child : node->children)
         forget(child.get());
-    if (node->data && byData_.value(node->data) == node)
-        byData_.remove(node->data);
+    if (const void* key = node->Key(); key && byData_.value(key) == node)
+        byData_.remove(key);
 }
 
 void TTreeNodeModel::RemoveNode(TTreeNode* node)
@@ -294,7 +314,7 @@ void TTreeNodeModel::sortChildren(TTreeNode* parent, int column, Qt::SortOrder o
     size_t start = 0;
     while (start < c.size()) {
         size_t end = start + 1;
-        while (end < c.size() && c[end]->kind == c[start]->kind)
+        while (end < c.size() && c[end]->Kind() == c[start]->Kind())
             ++end;
         if (end - start > 1) {
             std::vector<std::pair<TSortKey, std::unique_ptr<TTreeNode>>> keyed;
@@ -898,6 +918,38 @@ QList<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const
         return key(a) < key(b);
     });
     return out;
+}
+
+TBaseTreeviewFrame::TViewState TBaseTreeviewFrame::SaveViewState() const
+{
+    TViewState state;
+    auto ref = [](const TTreeNode* n) { return qMakePair(n->Key(), n->Kind()); };
+    for (const QModelIndex& i : tree_->selectionModel()->selectedRows())
+        if (TTreeNode* n = model_->NodeOf(i))
+            state.selected << ref(n);
+    if (TTreeNode* n = model_->NodeOf(tree_->selectionModel()->currentIndex()))
+        state.current = ref(n);
+    for (const auto& top : model_->Root()->children)
+        if (!top->children.empty() && !tree_->isExpanded(model_->IndexOf(top.get())))
+            state.collapsed << ref(top.get());
+    return state;
+}
+
+void TBaseTreeviewFrame::RestoreViewState(const TViewState& state)
+{
+    tree_->expandAll();
+    for (const auto& c : state.collapsed)
+        if (TTreeNode* n = model_->NodeOfKey(c.first, c.second))
+            tree_->collapse(model_->IndexOf(n));
+    if (state.selected.isEmpty() && !state.current.first)
+        return;
+    QItemSelection sel;
+    for (const auto& s : state.selected)
+        if (TTreeNode* n = model_->NodeOfKey(s.first, s.second))
+            sel.select(model_->IndexOf(n), model_->IndexOf(n, model_->columnCount() - 1));
+    if (TTreeNode* n = model_->NodeOfKey(state.current.first, state.current.second))
+        tree_->selectionModel()->setCurrentIndex(model_->IndexOf(n), QItemSelectionModel::NoUpdate);
+    tree_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 TTreeNode* TBaseTreeviewFrame::FirstSelectedNode() const

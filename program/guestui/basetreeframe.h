@@ -10,12 +10,14 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class TOV_Filter;
@@ -33,15 +35,48 @@ class TFieldItems;
 class TOV_Guest;
 class TBaseTreeviewFrame;
 
-// One node: an object of the frame's choosing and its kind (the frame's own
-// numbering), its children in shown order, hidden by the filter or not.
+class TOV_GuestGroup;
+class TOV_Object;
+class TOV_Seat;
+
+// A table of a room as a node holds it (any room object that has seats).
+struct TTableRef {
+    TOV_Object* table = nullptr;
+};
+
+// One node: the object it stands for (a guest, a group, a table or a seat),
+// its children in shown order, hidden by the filter or not. The typed
+// accessors give the object when the node is of that kind, else nullptr.
 struct TTreeNode {
-    void* data = nullptr;
-    int kind = 0;
+    enum TKind { nkNone = 0, nkGuest, nkGroup, nkTable, nkSeat };
+    using TObject = std::variant<std::monostate, TOV_Guest*, TOV_GuestGroup*, TTableRef, TOV_Seat*>;
+
+    TObject object;
     bool hidden = false;
     TTreeNode* parent = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> children;
     int row = 0;
+
+    TKind Kind() const { return static_cast<TKind>(object.index()); }
+    TOV_Guest* Guest() const { return get<TOV_Guest*>(); }
+    TOV_GuestGroup* Group() const { return get<TOV_GuestGroup*>(); }
+    TOV_Object* Table() const
+    {
+        const auto* t = std::get_if<TTableRef>(&object);
+        return t ? t->table : nullptr;
+    }
+    TOV_Seat* Seat() const { return get<TOV_Seat*>(); }
+    // The object's address (nullptr for none): the key of the model's lookup.
+    const void* Key() const;
+    bool Visible() const { return !hidden && !(parent && parent->hidden); }
+
+private:
+    template <class T>
+    T get() const
+    {
+        const T* p = std::get_if<T>(&object);
+        return p ? *p : nullptr;
+    }
 };
 
 // A sort key: numbers compare as numbers, texts without regard to case.
@@ -77,11 +112,11 @@ public:
     // Filling: Clear, then AddNode (a nullptr parent is the top level), then
     // EndFill; the view sees one reset.
     void BeginFill();
-    TTreeNode* AddNode(TTreeNode* parent, void* data, int kind);
+    TTreeNode* AddNode(TTreeNode* parent, TTreeNode::TObject object);
     void EndFill();
     void Clear();
     // Single changes outside a fill.
-    TTreeNode* InsertNode(TTreeNode* parent, int row, void* data, int kind);
+    TTreeNode* InsertNode(TTreeNode* parent, int row, TTreeNode::TObject object);
     void RemoveNode(TTreeNode* node);
     void MoveNode(TTreeNode* node, TTreeNode* newParent, int row);
     void NodeChanged(TTreeNode* node);
@@ -90,7 +125,12 @@ public:
     TTreeNode* Root() const { return root_.get(); }
     TTreeNode* NodeOf(const QModelIndex& index) const;
     // The node of an object (nullptr when none shows it).
-    TTreeNode* NodeOfData(const void* data) const { return byData_.value(data, nullptr); }
+    TTreeNode* NodeOfGuest(const TOV_Guest* guest) const { return find(guest, TTreeNode::nkGuest); }
+    TTreeNode* NodeOfGroup(const TOV_GuestGroup* group) const { return find(group, TTreeNode::nkGroup); }
+    TTreeNode* NodeOfTable(const TOV_Object* table) const { return find(table, TTreeNode::nkTable); }
+    TTreeNode* NodeOfSeat(const TOV_Seat* seat) const { return find(seat, TTreeNode::nkSeat); }
+    // The node of the object of that kind (what TTreeNode::Key gives).
+    TTreeNode* NodeOfKey(const void* key, TTreeNode::TKind kind) const { return find(key, kind); }
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
     // Every node in tree order (parents before their children).
     std::vector<TTreeNode*> AllNodes() const;
@@ -109,6 +149,8 @@ private:
     void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
 
     void forget(const TTreeNode* node);
+    TTreeNode* find(const void* key, TTreeNode::TKind kind) const;
+    TTreeNode* attach(TTreeNode* parent, int row, TTreeNode::TObject object);
 
     TBaseTreeviewFrame* frame_;
     std::unique_ptr<TTreeNode> root_;
@@ -175,6 +217,18 @@ public:
     bool SelectGuestByName(const QString& findname, TSearchDirection direction, bool matchcase, bool wraparound);
     // Whether the guest's names match the search text (the guest name search).
     static bool GuestMatches(TOV_Guest* guest, const QString& findname, bool matchcase);
+
+    // What the view shows beyond the nodes, by their objects: the selected
+    // and the current one and the collapsed parents. Kept across a whole
+    // rebuild of the nodes (objects that are gone are skipped).
+    struct TViewState {
+        QList<QPair<const void*, TTreeNode::TKind>> selected;
+        QPair<const void*, TTreeNode::TKind> current{nullptr, TTreeNode::nkNone};
+        QList<QPair<const void*, TTreeNode::TKind>> collapsed;
+    };
+    TViewState SaveViewState() const;
+    // Expands every parent but the collapsed ones and selects again.
+    void RestoreViewState(const TViewState& state);
 
     void SelectAll();
     QList<TTreeNode*> SelectedNodes() const;

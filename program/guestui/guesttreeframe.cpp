@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSize>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -42,17 +43,11 @@ const QString kDefaultColumns = QStringLiteral(
     "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
     "GROUPID:1:100");
 
-TOV_Guest* GuestOf(const TTreeNode* n)
-{
-    return n && n->kind == TGuestTreeviewFrame::nkGuest ? static_cast<TOV_Guest*>(n->data) : nullptr;
-}
+TOV_Guest* GuestOf(const TTreeNode* n) { return n ? n->Guest() : nullptr; }
 
-TOV_GuestGroup* GroupOf(const TTreeNode* n)
-{
-    return n && n->kind == TGuestTreeviewFrame::nkGroup ? static_cast<TOV_GuestGroup*>(n->data) : nullptr;
-}
+TOV_GuestGroup* GroupOf(const TTreeNode* n) { return n ? n->Group() : nullptr; }
 
-bool NodeVisible(const TTreeNode* n) { return !n->hidden && !(n->parent && n->parent->hidden); }
+bool NodeVisible(const TTreeNode* n) { return n->Visible(); }
 
 void InvalidateRoomOf(TOV_Guest* g)
 {
@@ -77,6 +72,7 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
         if (TEventNotifier* notices = mf->EventNotices()) {
             connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
             connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
+            connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
         }
     }
     createFrameActions();
@@ -87,9 +83,15 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
 
 void TGuestTreeviewFrame::guestGoing(TOV_Guest* guest)
 {
-    if (TTreeNode* n = NodeOfGuest(guest))
+    if (TTreeNode* n = NodeOfGuest(guest)) {
+        TTreeNode* group = n->parent;
         Model()->RemoveNode(n);
+        Model()->NodeChanged(group);
+        FRowsRemoved = true;
+    }
 }
+
+void TGuestTreeviewFrame::guestChanged(TOV_Guest* guest) { UpdateGuest(guest); }
 
 void TGuestTreeviewFrame::groupGoing(TOV_GuestGroup* group)
 {
@@ -101,6 +103,7 @@ void TGuestTreeviewFrame::groupGoing(TOV_GuestGroup* group)
     while (!n->children.empty())
         Model()->MoveNode(n->children.back().get(), nullptr, static_cast<int>(Model()->Root()->children.size()));
     Model()->RemoveNode(n);
+    FRowsRemoved = true;
 }
 
 TGuestTreeviewFrame::~TGuestTreeviewFrame()
@@ -297,7 +300,7 @@ void TGuestTreeviewFrame::CreateColumns()
 
 TTreeNode* TGuestTreeviewFrame::addGuestNode(TTreeNode* parent, TOV_Guest* guest)
 {
-    return Model()->AddNode(parent, guest, nkGuest);
+    return Model()->AddNode(parent, guest);
 }
 
 void TGuestTreeviewFrame::FillGroupTree()
@@ -307,6 +310,7 @@ void TGuestTreeviewFrame::FillGroupTree()
         return;
     }
     TEventDataset* ev = eventData();
+    const TViewState state = SaveViewState();
     Model()->BeginFill();
     if (ev) {
         ev->GroupList()->ReIndex();
@@ -314,7 +318,7 @@ void TGuestTreeviewFrame::FillGroupTree()
         TGroupList* groups = ev->GroupList();
         for (int i = 0; i < groups->count(); ++i) {
             TOV_GuestGroup* g = groups->GroupAt(i);
-            TTreeNode* gn = Model()->AddNode(nullptr, g, nkGroup);
+            TTreeNode* gn = Model()->AddNode(nullptr, g);
             for (int m = 0; m < g->GuestCount(); ++m)
                 addGuestNode(gn, g->MemberAt(m));
         }
@@ -324,7 +328,8 @@ void TGuestTreeviewFrame::FillGroupTree()
                 addGuestNode(nullptr, guest);
     }
     Model()->EndFill();
-    Tree()->expandAll();
+    FRowsRemoved = false;
+    RestoreViewState(state);
     if (AutoSort() && SortColumn() >= 0)
         SortTree();
     ApplyListFilter();
@@ -334,6 +339,7 @@ void TGuestTreeviewFrame::FillGroupTree()
 void TGuestTreeviewFrame::FillGuestList()
 {
     TEventDataset* ev = eventData();
+    const TViewState state = SaveViewState();
     Model()->BeginFill();
     if (ev) {
         ev->GuestList()->ReIndex();
@@ -342,6 +348,8 @@ void TGuestTreeviewFrame::FillGuestList()
             addGuestNode(nullptr, persons->GuestAt(i));
     }
     Model()->EndFill();
+    FRowsRemoved = false;
+    RestoreViewState(state);
     if (AutoSort() && SortColumn() >= 0)
         SortTree();
     ApplyListFilter();
@@ -358,15 +366,10 @@ TTreeNode* TGuestTreeviewFrame::NodeOfGuest(TOV_Guest* guest) const
 {
     if (!guest)
         return nullptr;
-    TTreeNode* n = Model()->NodeOfData(guest);
-    return n && n->kind == nkGuest ? n : nullptr;
+    return Model()->NodeOfGuest(guest);
 }
 
-TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const
-{
-    TTreeNode* n = group ? Model()->NodeOfData(group) : nullptr;
-    return n && n->kind == nkGroup ? n : nullptr;
-}
+TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return Model()->NodeOfGroup(group); }
 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
@@ -377,9 +380,9 @@ TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
         return n;
     int row = 0;
     for (const auto& n : Model()->Root()->children)
-        if (n->kind == nkGroup)
+        if (n->Group())
             row = n->row + 1;
-    return Model()->InsertNode(nullptr, row, group, nkGroup);
+    return Model()->InsertNode(nullptr, row, group);
 }
 
 TTreeNode* TGuestTreeviewFrame::UpdateGuest(TOV_Guest* guest)
@@ -387,6 +390,7 @@ TTreeNode* TGuestTreeviewFrame::UpdateGuest(TOV_Guest* guest)
     TTreeNode* n = NodeOfGuest(guest);
     if (!n)
         return nullptr;
+    TTreeNode* from = n->parent;
     if (FTreeViewMode == tvmShowGroups) {
         TOV_GuestGroup* want = guest->Group();
         TOV_GuestGroup* have = GroupOf(n->parent);
@@ -400,10 +404,145 @@ TTreeNode* TGuestTreeviewFrame::UpdateGuest(TOV_Guest* guest)
             }
         }
     }
+    // Group rows count their members and show their state.
+    Model()->NodeChanged(from);
+    if (n->parent != from)
+        Model()->NodeChanged(n->parent);
     Model()->NodeChanged(n);
+    filterGuestNode(n);
+    scheduleSort();
+    return n;
+}
+
+void TGuestTreeviewFrame::scheduleSort()
+{
+    if (!AutoSort() || SortColumn() < 0 || FSortPending)
+        return;
+    FSortPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FSortPending = false;
+        if (AutoSort() && SortColumn() >= 0)
+            SortTree();
+    });
+}
+
+void TGuestTreeviewFrame::filterGuestNode(TTreeNode* n)
+{
+    TOV_Guest* g = GuestOf(n);
+    if (!g)
+        return;
+    auto show = [this](TTreeNode* node, bool visible) {
+        node->hidden = !visible;
+        const QModelIndex parent = Model()->IndexOf(node->parent);
+        if (Tree()->isRowHidden(node->row, parent) != node->hidden)
+            Tree()->setRowHidden(node->row, parent, node->hidden);
+    };
+    TOV_Filter* f = FCurrentFilter;
+    show(n, !f || f->EvaluateFilter(g->GuestData(), g));
+    if (TTreeNode* group = n->parent; group && group->Group()) {
+        bool any = !f;
+        for (const auto& c : group->children)
+            any = any || !c->hidden;
+        show(group, any);
+    }
+}
+
+bool TGuestTreeviewFrame::syncWithEvent()
+{
+    TEventDataset* ev = eventData();
+    if (!ev)
+        return Model()->NodeCount() == 0;
+    const bool groups = FTreeViewMode == tvmShowGroups;
+    TPersonList* persons = ev->GuestList();
+    TGroupList* grouplist = ev->GroupList();
+    // What differs: guests and groups without rows, guests under another
+    // group's row.
+    QList<TOV_GuestGroup*> newGroups;
+    int groupRows = 0;
+    if (groups) {
+        for (int i = 0; i < grouplist->count(); ++i)
+            if (!groupNode(grouplist->GroupAt(i)))
+                newGroups << grouplist->GroupAt(i);
+        for (const auto& top : Model()->Root()->children)
+            groupRows += top->Group() ? 1 : 0;
+        if (groupRows + newGroups.size() != grouplist->count())
+            return false;
+    }
+    QList<TOV_Guest*> newGuests;
+    QList<TTreeNode*> moved;
+    for (int i = 0; i < persons->count(); ++i) {
+        TOV_Guest* g = persons->GuestAt(i);
+        TTreeNode* n = NodeOfGuest(g);
+        if (!n)
+            newGuests << g;
+        else if (groups && GroupOf(n->parent) != g->Group())
+            moved << n;
+    }
+    const int guestRows = Model()->NodeCount() - groupRows;
+    if (guestRows + newGuests.size() != persons->count())
+        return false;
+    // Many changes at once: one rebuild costs less than many single ones.
+    const int changes = static_cast<int>(newGroups.size() + newGuests.size() + moved.size());
+    if (changes > 64 && changes * 8 > persons->count())
+        return false;
+    for (TOV_GuestGroup* g : newGroups)
+        AddGroupNode(g);
+    for (TOV_Guest* g : newGuests) {
+        TTreeNode* parent = groups ? groupNode(g->Group()) : nullptr;
+        TTreeNode* p = parent ? parent : Model()->Root();
+        Model()->InsertNode(parent, static_cast<int>(p->children.size()), g);
+        if (parent) {
+            Model()->NodeChanged(parent);
+            Tree()->expand(Model()->IndexOf(parent));
+        }
+    }
+    for (TTreeNode* n : moved)
+        UpdateGuest(GuestOf(n));
+    return true;
+}
+
+void TGuestTreeviewFrame::GuestListChanged()
+{
+    if (FInGuestListModify)
+        return;
+    const bool removed = FRowsRemoved;
+    FRowsRemoved = false;
+    TEventDataset* ev = eventData();
+    const int before = Model()->NodeCount();
+    if (!syncWithEvent()) {
+        FillGroupTree();
+        return;
+    }
+    if (ev && removed && Model()->NodeCount() == before) {
+        // Only rows that went: the others keep their places and filter.
+        updateStatusBar();
+        UpdateFindState();
+        return;
+    }
+    // New rows, or the guests' data changed as a whole (names, an import).
     if (AutoSort() && SortColumn() >= 0)
         SortTree();
-    return n;
+    ApplyListFilter();
+    Tree()->viewport()->update();
+    UpdateFindState();
+}
+
+void TGuestTreeviewFrame::GuestListClearing() { Model()->Clear(); }
+
+void TGuestTreeviewFrame::GroupListChanged()
+{
+    if (FInGroupListModify)
+        return;
+    // Group names and colours show anew; new groups get their rows.
+    FRowsRemoved = false;
+    if (!syncWithEvent()) {
+        FillGroupTree();
+        return;
+    }
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    ApplyListFilter();
+    Tree()->viewport()->update();
 }
 
 // ---- Filtering ---------------------------------------------------------------------------------------
@@ -420,7 +559,7 @@ void TGuestTreeviewFrame::ApplyListFilter()
     };
     const auto& top = Model()->Root()->children;
     for (const auto& n : top) {
-        if (n->kind == nkGroup) {
+        if (n->Group()) {
             bool any = false;
             for (const auto& c : n->children) {
                 TOV_Guest* g = GuestOf(c.get());
@@ -820,7 +959,7 @@ void TGuestTreeviewFrame::AddNewGuest()
     if (FTreeViewMode == tvmHideGroups)
         parent = nullptr;
     TTreeNode* p = parent ? parent : Model()->Root();
-    TTreeNode* n = Model()->InsertNode(parent, static_cast<int>(p->children.size()), guest, nkGuest);
+    TTreeNode* n = Model()->InsertNode(parent, static_cast<int>(p->children.size()), guest);
     if (FTreeViewMode == tvmShowGroups && guest->Group() && !parent)
         n = UpdateGuest(guest);
     if (parent)
@@ -1004,15 +1143,9 @@ bool TGuestTreeviewFrame::event(QEvent* e)
 {
     if (e->type() == ListChangeEvent::type()) {
         switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED:
-            if (!FInGuestListModify)
-                FillGroupTree();
-            break;
-        case OV_MSG_GROUPLIST_CHANGED:
-            if (!FInGroupListModify)
-                FillGroupTree();
-            break;
-        case OV_MSG_GUESTLIST_CLEARING: Model()->Clear(); break;
+        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
+        case OV_MSG_GROUPLIST_CHANGED: GroupListChanged(); break;
+        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
         default: break;
         }
         return true;

@@ -20,8 +20,6 @@ enum TTreeViewMode { tvmShowGroups, tvmHideGroups };
 class TGuestTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
     Q_OBJECT
 public:
-    enum TNodeKind { nkGroup = 1, nkGuest = 2 };
-
     // `filters` gives the filter actions (not owned, may be nullptr).
     explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false);
     ~TGuestTreeviewFrame() override;
@@ -41,8 +39,15 @@ public:
     // The selected guests and the visible members of selected groups.
     QList<TOV_Guest*> SelectedGuests() const;
 
+    // Whole rebuilds (loading, another view mode, list-wide changes); the
+    // selection and the collapsed groups stay.
     void FillGroupTree();
     void FillGuestList();
+    // The list messages: the rows follow the event's guests and groups,
+    // rebuilt whole only when much differs.
+    void GuestListChanged();
+    void GuestListClearing();
+    void GroupListChanged();
     TTreeNode* NodeOfGuest(TOV_Guest* guest) const;
     TTreeNode* UpdateGuest(TOV_Guest* guest);
     TTreeNode* AddGroupNode(TOV_GuestGroup* group);
@@ -107,6 +112,17 @@ private:
     // Removal notices: the rows of what goes go first.
     void guestGoing(TOV_Guest* guest);
     void groupGoing(TOV_GuestGroup* group);
+    // Change notice: the guest's row shows its data, under its group, and
+    // is filtered again.
+    void guestChanged(TOV_Guest* guest);
+    // Brings the rows in line with the event without a rebuild: rows for
+    // new guests and groups, guests moved to their groups; false when a
+    // rebuild is the shorter way.
+    bool syncWithEvent();
+    // The filter on one guest's row (and its group's row).
+    void filterGuestNode(TTreeNode* n);
+    // Sorts once the present changes are through (one sort for many).
+    void scheduleSort();
     TEventDataset* eventData() const;
     TTreeNode* addGuestNode(TTreeNode* parent, TOV_Guest* guest);
     TTreeNode* groupNode(TOV_GuestGroup* group) const;
@@ -117,6 +133,9 @@ private:
     bool second_;
     TTreeViewMode FTreeViewMode = tvmShowGroups;
     TOV_Filter* FCurrentFilter = nullptr;
+    bool FSortPending = false;
+    // Rows removed by notices since the last list message.
+    bool FRowsRemoved = false;
     QString FOwnCaptionID;
     QString FOwnIniSectionPrefix;
 };

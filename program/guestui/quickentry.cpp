@@ -1,6 +1,5 @@
 #include "guestui/quickentry.h"
 
-#include "controls/ovstringgrid.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
@@ -24,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include <QXmlStreamReader>
 
 #include <climits>
+#include <numeric>
 
 namespace {
 
@@ -273,7 +275,7 @@ public:
         const bool ends = (enter && !check) || (vertical && (textCell || check));
         if (!ends)
             return QStyledItemDelegate::eventFilter(o, e);
-        TOVStringGrid* grid = w_->StringGrid1;
+        TQuickEntryGrid* grid = w_->StringGrid1;
         const int row = grid->currentRow();
         const int col = grid->currentColumn();
         emit commitData(editor);
@@ -345,6 +347,204 @@ private:
 };
 
 } // namespace
+
+// ---- Model and view -------------------------------------------------------------------------------
+
+TQuickEntryModel::TQuickEntryModel(TQuickEntryWindow* window) : QAbstractTableModel(window), window_(window) {}
+
+int TQuickEntryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + 1;
+}
+
+int TQuickEntryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(2, static_cast<int>(fields_.size()) + 1);
+}
+
+QString TQuickEntryModel::FieldOf(int col) const
+{
+    return col >= 1 && col <= fields_.size() ? fields_[col - 1] : QString();
+}
+
+QString TQuickEntryModel::Cell(int col, int row) const
+{
+    TOV_Guest* g = GuestAt(row);
+    if (!g)
+        return {};
+    if (col == 0)
+        return g->Key();
+    const QString fid = FieldOf(col);
+    return fid.isEmpty() ? QString() : g->GetRawFieldValue(fid);
+}
+
+QVariant TQuickEntryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return Cell(index.column(), index.row());
+}
+
+QVariant TQuickEntryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 1 || section > fields_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return titles_[section - 1];
+    if (role == Qt::UserRole)
+        return fields_[section - 1];
+    return {};
+}
+
+Qt::ItemFlags TQuickEntryModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.column() > 0 && index.column() <= fields_.size() ? f | Qt::ItemIsEditable : f;
+}
+
+bool TQuickEntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    window_->SetEditText(index.column(), index.row(), value.toString());
+    return true;
+}
+
+void TQuickEntryModel::SetColumns(const QStringList& fields, const QStringList& titles)
+{
+    beginResetModel();
+    fields_ = fields;
+    titles_ = titles;
+    endResetModel();
+}
+
+void TQuickEntryModel::SetGuests(const QList<TOV_Guest*>& guests)
+{
+    beginResetModel();
+    rows_.assign(guests.begin(), guests.end());
+    endResetModel();
+}
+
+bool TQuickEntryModel::AddMissing(const QList<TOV_Guest*>& guests)
+{
+    const QSet<TOV_Guest*> wanted(guests.begin(), guests.end());
+    QSet<TOV_Guest*> shown;
+    for (TOV_Guest* g : rows_) {
+        if (!wanted.contains(g))
+            return false;
+        shown.insert(g);
+    }
+    QList<TOV_Guest*> missing;
+    for (TOV_Guest* g : guests)
+        if (!shown.contains(g))
+            missing << g;
+    if (missing.isEmpty())
+        return true;
+    const int first = EntryRow();
+    beginInsertRows({}, first, first + static_cast<int>(missing.size()) - 1);
+    rows_.insert(rows_.end(), missing.begin(), missing.end());
+    endInsertRows();
+    return true;
+}
+
+void TQuickEntryModel::AppendGuest(TOV_Guest* guest)
+{
+    if (!guest || RowOf(guest) >= 0)
+        return;
+    beginInsertRows({}, EntryRow(), EntryRow());
+    rows_.push_back(guest);
+    endInsertRows();
+}
+
+void TQuickEntryModel::RemoveGuest(const TOV_Guest* guest)
+{
+    const int row = RowOf(guest);
+    if (row < 0)
+        return;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
+void TQuickEntryModel::GuestChanged(const TOV_Guest* guest)
+{
+    const int row = RowOf(guest);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+TOV_Guest* TQuickEntryModel::GuestAt(int row) const
+{
+    return row >= 0 && row < EntryRow() ? rows_[static_cast<size_t>(row)] : nullptr;
+}
+
+int TQuickEntryModel::RowOf(const TOV_Guest* guest) const
+{
+    if (!guest)
+        return -1;
+    const auto it = std::find(rows_.begin(), rows_.end(), guest);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+void TQuickEntryModel::SortRows(const std::function<int(int, int)>& compare, int order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> perm(rows_.size());
+    std::iota(perm.begin(), perm.end(), 0);
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return compare(a, b) * order < 0; });
+    std::vector<TOV_Guest*> sorted;
+    sorted.reserve(rows_.size());
+    std::vector<int> newRow(rows_.size());
+    for (size_t i = 0; i < perm.size(); ++i) {
+        sorted.push_back(rows_[static_cast<size_t>(perm[i])]);
+        newRow[static_cast<size_t>(perm[i])] = static_cast<int>(i);
+    }
+    rows_.swap(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after << (i.row() < EntryRow() ? index(newRow[static_cast<size_t>(i.row())], i.column()) : i);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+TQuickEntryGrid::TQuickEntryGrid(QWidget* parent) : QTableView(parent)
+{
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { HeaderClicked(col); });
+}
+
+TQuickEntryModel* TQuickEntryGrid::Model() const { return static_cast<TQuickEntryModel*>(model()); }
+
+int TQuickEntryGrid::rowCount() const { return model() ? model()->rowCount() : 0; }
+
+int TQuickEntryGrid::columnCount() const { return model() ? model()->columnCount() : 0; }
+
+QString TQuickEntryGrid::Cell(int col, int row) const { return Model() ? Model()->Cell(col, row) : QString(); }
+
+void TQuickEntryGrid::setCurrentCell(int row, int col)
+{
+    if (!selectionModel())
+        return;
+    const QModelIndex i = model()->index(row, col);
+    selectionModel()->setCurrentIndex(i,
+                                      i.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+}
+
+void TQuickEntryGrid::HeaderClicked(int col)
+{
+    if (col > 0 && OnHeaderClicked)
+        OnHeaderClicked(col);
+}
+
+void TQuickEntryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+}
 
 TQuickEntryWindow* QuickEntryWindow() { return g_window; }
 
@@ -474,8 +674,10 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     FCaptionID = QStringLiteral("QUICKENTRY");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    StringGrid1 = new TOVStringGrid(this);
+    StringGrid1 = new TQuickEntryGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    model_ = new TQuickEntryModel(this);
+    StringGrid1->setModel(model_);
     StringGrid1->setItemDelegate(new TQuickEntryDelegate(this));
     StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -492,36 +694,8 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     StringGrid1->setPalette(pal);
     layout->addWidget(StringGrid1);
 
-    StringGrid1->OnGetSortOrder = [this](int col) {
-        TOVGridColumn* c = ColumnOf(col);
-        if (!c)
-            return 0;
-        c->fSortOrder = c->fSortOrder == 0 ? 1 : (c->fSortOrder == 1 ? -1 : 0);
-        return c->fSortOrder;
-    };
-    StringGrid1->OnGetCompareProc = [this](int col, TOVStringGrid::CompareProc& proc) {
-        TOVGridColumn* c = ColumnOf(col);
-        const bool numeric = c && c->ftype == gcNumeric;
-        // The entry row stays last whichever way the rows go.
-        proc = [c, numeric](TOVStringGrid* grid, int column, int a, int b) {
-            const int order = c && c->fSortOrder != 0 ? c->fSortOrder : 1;
-            const bool entryA = grid->Cell(0, a).isEmpty();
-            const bool entryB = grid->Cell(0, b).isEmpty();
-            if (entryA || entryB)
-                return entryA == entryB ? 0 : (entryA ? order : -order);
-            if (!numeric)
-                return TOVStringGrid::TextCompare(grid, column, a, b);
-            const QString ta = grid->Cell(column, a).trimmed();
-            const QString tb = grid->Cell(column, b).trimmed();
-            if (ta.isEmpty() != tb.isEmpty())
-                return ta.isEmpty() ? order : -order;
-            const int na = ta.toInt();
-            const int nb = tb.toInt();
-            return na == nb ? 0 : (na < nb ? -1 : 1);
-        };
-    };
-    StringGrid1->OnRestoreNaturalOrder = [this] { FillGuestGrid(); };
-    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int prevRow, int) {
+    StringGrid1->OnHeaderClicked = [this](int col) { sortByColumn(col); };
+    connect(StringGrid1, &TQuickEntryGrid::currentCellChanged, this, [this](int row, int, int prevRow, int) {
         StringGrid1->viewport()->update();
         if (row != prevRow)
             cellSelected(row);
@@ -563,8 +737,10 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     if (TOVMainForm* mf = MainForm()) {
         mf->AddGuestListChangeListener(this);
         // A guest that goes takes its row along at once.
-        if (TEventNotifier* notices = mf->EventNotices())
+        if (TEventNotifier* notices = mf->EventNotices()) {
             connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+            connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
+        }
     }
     CreateColumns();
 }
@@ -573,20 +749,49 @@ void TQuickEntryWindow::guestGoing(TOV_Guest* guest)
 {
     if (FCurrentGuestData && guest->GuestData() == FCurrentGuestData)
         FCurrentGuestData = nullptr;
-    for (int row = StringGrid1->rowCount() - 1; row >= 0; --row) {
-        const QTableWidgetItem* it = StringGrid1->item(row, 0);
-        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
-            const bool building = FBuilding;
-            FBuilding = true;
-            StringGrid1->removeRow(row);
-            FBuilding = building;
-            return;
-        }
+    const bool building = FBuilding;
+    FBuilding = true;
+    model_->RemoveGuest(guest);
+    FBuilding = building;
+}
+
+void TQuickEntryWindow::guestChanged(TOV_Guest* guest) { model_->GuestChanged(guest); }
+
+QList<TOV_Guest*> TQuickEntryWindow::eventGuests() const
+{
+    QList<TOV_Guest*> guests;
+    if (TEventDataset* ev = eventData()) {
+        guests.reserve(ev->GuestList()->count());
+        for (int i = 0; i < ev->GuestList()->count(); ++i)
+            guests << ev->GuestList()->GuestAt(i);
     }
+    return guests;
+}
+
+void TQuickEntryWindow::GuestListChanged()
+{
+    if (FInGuestListModify)
+        return;
+    const bool building = FBuilding;
+    FBuilding = true;
+    if (!model_->AddMissing(eventGuests()))
+        FillGuestGrid();
+    FBuilding = building;
+}
+
+void TQuickEntryWindow::GuestListClearing()
+{
+    const bool building = FBuilding;
+    FBuilding = true;
+    model_->SetGuests({});
+    FBuilding = building;
 }
 
 TQuickEntryWindow::~TQuickEntryWindow()
 {
+    // An editor still open goes with the grid uncommitted: the columns it
+    // would write through are gone before the grid is.
+    StringGrid1->itemDelegate()->blockSignals(true);
     if (TOVMainForm* mf = MainForm())
         mf->RemoveGuestListChangeListener(this);
     if (g_window == this)
@@ -599,14 +804,8 @@ bool TQuickEntryWindow::event(QEvent* e)
 {
     if (e->type() == ListChangeEvent::type()) {
         switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED:
-            if (!FInGuestListModify)
-                FillGuestGrid();
-            break;
-        case OV_MSG_GUESTLIST_CLEARING:
-            StringGrid1->clearContents();
-            StringGrid1->setRowCount(1);
-            break;
+        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
+        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
         default: break;
         }
         return true;
@@ -714,17 +913,7 @@ TOVGridColumn* TQuickEntryWindow::ColumnOf(int col) const
     return col >= 1 && col <= FGridColumns.size() ? FGridColumns[col - 1] : nullptr;
 }
 
-TOV_Guest* TQuickEntryWindow::GuestAt(int row) const
-{
-    const QTableWidgetItem* it = StringGrid1->item(row, 0);
-    TEventDataset* ev = eventData();
-    if (!it || !ev || it->text().isEmpty())
-        return nullptr;
-    // Only a guest the event still has: removed guests are looked up by
-    // their key, never through the pointer.
-    auto* g = static_cast<TOV_Guest*>(it->data(Qt::UserRole).value<void*>());
-    return ev->GetGuest(it->text()) == g ? g : nullptr;
-}
+TOV_Guest* TQuickEntryWindow::GuestAt(int row) const { return model_->GuestAt(row); }
 
 void TQuickEntryWindow::CreateColumns()
 {
@@ -740,75 +929,43 @@ void TQuickEntryWindow::CreateColumns()
     for (int i = 0; i < header->count(); ++i)
         if (header->visualIndex(i) != i)
             header->moveSection(header->visualIndex(i), i);
-    StringGrid1->setColumnCount(std::max(2, static_cast<int>(Guestcolumnlist.size()) + 1));
+    QStringList titles;
+    for (const QString& fid : Guestcolumnlist) {
+        FGridColumns << FGridColDefs.FindColumnByName(fid);
+        titles << DataText(fid).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
+    model_->SetColumns(Guestcolumnlist, titles);
     StringGrid1->setColumnWidth(0, 40);
-    auto* h0 = new QTableWidgetItem(QString());
-    StringGrid1->setHorizontalHeaderItem(0, h0);
     for (int i = 0; i < Guestcolumnlist.size(); ++i) {
-        TOVGridColumn* c = FGridColDefs.FindColumnByName(Guestcolumnlist[i]);
+        TOVGridColumn* c = FGridColumns[i];
         if (c->ftype != gcNumeric)
             c->fwidth = FColumnFields.GetByName(Guestcolumnlist[i])->Width();
-        FGridColumns << c;
-        auto* h = new QTableWidgetItem(DataText(Guestcolumnlist[i]).replace(QLatin1String("\\n"), QLatin1String("\n")));
-        h->setData(Qt::UserRole, Guestcolumnlist[i]);
-        StringGrid1->setHorizontalHeaderItem(i + 1, h);
         StringGrid1->setColumnWidth(i + 1, c->fwidth > 0 ? c->fwidth : 100);
     }
     FBuilding = false;
     FillGuestGrid();
 }
 
-void TQuickEntryWindow::readRow(int row, TOV_Guest* guest)
-{
-    auto* key = new QTableWidgetItem(guest ? guest->Key() : QString());
-    key->setFlags(key->flags() & ~Qt::ItemIsEditable);
-    key->setData(Qt::UserRole, QVariant::fromValue<void*>(guest));
-    StringGrid1->setItem(row, 0, key);
-    for (int col = 1; col <= FGridColumns.size(); ++col)
-        StringGrid1->SetCell(col, row, guest ? guest->GetRawFieldValue(FGridColumns[col - 1]->fid) : QString());
-}
-
 void TQuickEntryWindow::FillGuestGrid()
 {
     const bool building = FBuilding;
     FBuilding = true;
-    TEventDataset* ev = eventData();
-    const int guests = ev ? ev->GuestList()->count() : 0;
-    StringGrid1->clearContents();
-    StringGrid1->setRowCount(guests + 1);
-    for (int i = 0; i < guests; ++i)
-        readRow(i, ev->GuestList()->GuestAt(i));
-    readRow(guests, nullptr);
+    model_->SetGuests(eventGuests());
     for (TOVGridColumn* c : FGridColumns)
         c->fSortOrder = 0;
     FBuilding = building;
 }
 
-void TQuickEntryWindow::UpdateGuest(TOV_Guest* guest)
-{
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem* it = StringGrid1->item(row, 0);
-        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
-            if (guest && it->text() == guest->Key())
-                readRow(row, guest);
-            return;
-        }
-    }
-}
+void TQuickEntryWindow::UpdateGuest(TOV_Guest* guest) { model_->GuestChanged(guest); }
 
 void TQuickEntryWindow::SelectRowByGuest(TOV_Guest* guest)
 {
-    if (!guest || FSelectFromGrid)
+    const int row = guest && !FSelectFromGrid ? model_->RowOf(guest) : -1;
+    if (row < 0)
         return;
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem* it = StringGrid1->item(row, 0);
-        if (it && it->data(Qt::UserRole).value<void*>() == guest) {
-            FSelectFromGrid = true;
-            StringGrid1->setCurrentCell(row, std::max(1, StringGrid1->currentColumn()));
-            FSelectFromGrid = false;
-            return;
-        }
-    }
+    FSelectFromGrid = true;
+    StringGrid1->setCurrentCell(row, std::max(1, StringGrid1->currentColumn()));
+    FSelectFromGrid = false;
 }
 
 void TQuickEntryWindow::cellSelected(int row)
@@ -893,10 +1050,11 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
 {
     TOVGridColumn* c = ColumnOf(col);
     TEventDataset* ev = eventData();
-    if (!c || !ev || row < 0 || row >= StringGrid1->rowCount())
+    if (!c || !ev || row < 0 || row > model_->EntryRow())
         return;
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
-    StringGrid1->SetCell(col, row, value);
+    // The guest lists follow the guest's change notices; a list that shows
+    // the guest under the wrong group is put right here too.
     auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
@@ -905,33 +1063,75 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
             MainForm()->SetEModified(true);
         runColumnEvent(c, g);
         g->UpdateGuestName();
-        readRow(row, g);
+        model_->GuestChanged(g);
         if (list)
             list->GuestTreeviewFrame()->UpdateGuest(g);
         return;
     }
-    if (value.isEmpty() || StringGrid1->Cell(0, row).size() > 0)
+    if (value.isEmpty())
         return;
-    // The entry row: a new guest with this first value.
+    // The entry row: a new guest with this first value, in a row of its
+    // own above a new entry row.
     FInGuestListModify = true;
     TOV_Guest* g = ev->AddNewGuest();
     FInGuestListModify = false;
     if (!g)
         return;
-    const bool listShown = list && list->isVisible();
-    if (listShown)
-        list->GuestTreeviewFrame()->FillGroupTree();
+    model_->AppendGuest(g);
     g->GuestData()->SetField(c->fid, value);
-    if (listShown && c->fid.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0)
-        list->GuestTreeviewFrame()->FillGroupTree();
     if (IDefaulter* d = DefaulterService())
         d->DefaultGuestData(g->GuestData(), QStringLiteral("NEW_GUEST_QUICKENTRY"));
     g->UpdateGuestName();
-    readRow(row, g);
-    StringGrid1->setRowCount(ev->GuestList()->count() + 1);
-    readRow(StringGrid1->rowCount() - 1, nullptr);
+    model_->GuestChanged(g);
     if (list)
         list->GuestTreeviewFrame()->UpdateGuest(g);
+}
+
+void TQuickEntryWindow::sortByColumn(int col)
+{
+    TOVGridColumn* c = ColumnOf(col);
+    if (!c)
+        return;
+    c->fSortOrder = c->fSortOrder == 0 ? 1 : (c->fSortOrder == 1 ? -1 : 0);
+    if (c->fSortOrder == 0) {
+        FillGuestGrid();
+        return;
+    }
+    const int order = c->fSortOrder;
+    if (c->ftype != gcNumeric) {
+        // Texts by the locale; empty cells after the filled ones (before
+        // them, descending).
+        static const QCollator collator = [] {
+            QCollator coll;
+            coll.setCaseSensitivity(Qt::CaseSensitive);
+            return coll;
+        }();
+        model_->SortRows(
+            [this, col](int a, int b) {
+                const QString ta = model_->Cell(col, a);
+                const QString tb = model_->Cell(col, b);
+                if (ta == tb)
+                    return 0;
+                if (ta.isEmpty() || tb.isEmpty())
+                    return ta.isEmpty() ? 1 : -1;
+                const int r = collator.compare(ta, tb);
+                return r != 0 ? r : (ta < tb ? -1 : 1);
+            },
+            order);
+        return;
+    }
+    // Numbers by value; empty cells last either way.
+    model_->SortRows(
+        [this, col, order](int a, int b) {
+            const QString ta = model_->Cell(col, a).trimmed();
+            const QString tb = model_->Cell(col, b).trimmed();
+            if (ta.isEmpty() != tb.isEmpty())
+                return ta.isEmpty() ? order : -order;
+            const int na = ta.toInt();
+            const int nb = tb.toInt();
+            return na == nb ? 0 : (na < nb ? -1 : 1);
+        },
+        order);
 }
 
 void TQuickEntryWindow::columnMoved(int from, int to)

@@ -1,7 +1,8 @@
 #pragma once
 // The quick entry grid: one row per guest of the open event and one column
 // per chosen guest field, plus an empty last row in which typing makes a new
-// guest. Which fields are columns, in which order and how wide, is the
+// guest. A table model over the event's guests (TQuickEntryModel) under a
+// table view (TQuickEntryGrid). Which fields are columns, in which order and how wide, is the
 // user's column catalogue; how each column is edited (text with completion,
 // number, choice, check box, group, role) comes from the column template
 // "GUESTGRID" of the current language. Every committed cell goes at once
@@ -11,11 +12,14 @@
 #include "foundation/dockform.h"
 #include "rooms/viewservices.h"
 
+#include <QAbstractTableModel>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +27,8 @@ class QAction;
 class QMenu;
 class TEventDataset;
 class TGenericDataSet;
-class TOVStringGrid;
 class TOV_Guest;
+class TQuickEntryWindow;
 
 // How a column is edited: the field kinds of the forms that the grid knows;
 // every other kind is edited as text.
@@ -70,16 +74,94 @@ private:
     std::vector<std::unique_ptr<TOVGridColumn>> FColumns;
 };
 
+// The rows of the grid: the event's guests (in the guest list's order or
+// sorted by a column) and the entry row at the end; the columns: the
+// guest's key, then the chosen fields. Cells are read from the guests when
+// shown; edits go to the window, which writes them into the guests.
+class TQuickEntryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TQuickEntryModel(TQuickEntryWindow* window);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Qt::UserRole of a column: its field id.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The fields shown from column 1 on, with their titles.
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+    QString FieldOf(int col) const;
+    // All rows anew, in this order.
+    void SetGuests(const QList<TOV_Guest*>& guests);
+    // Rows for the guests that have none, before the entry row; false (and
+    // nothing done) when the rows hold a guest that is not among them.
+    bool AddMissing(const QList<TOV_Guest*>& guests);
+    void AppendGuest(TOV_Guest* guest);
+    void RemoveGuest(const TOV_Guest* guest);
+    void GuestChanged(const TOV_Guest* guest);
+
+    int EntryRow() const { return static_cast<int>(rows_.size()); }
+    TOV_Guest* GuestAt(int row) const;
+    int RowOf(const TOV_Guest* guest) const;
+    // A cell's stored text (the key in column 0, a field's raw value).
+    QString Cell(int col, int row) const;
+    // Orders the guests' rows: `compare` of two rows (negative, zero,
+    // positive) times `order`; equal rows keep their order, the entry row
+    // stays last.
+    void SortRows(const std::function<int(int rowA, int rowB)>& compare, int order);
+
+private:
+    TQuickEntryWindow* window_;
+    std::vector<TOV_Guest*> rows_;
+    QStringList fields_;
+    QStringList titles_;
+};
+
+// The view of the grid: rows and columns by number, as the window and the
+// users' keys move in it; a click on a field's header sorts its rows.
+class TQuickEntryGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TQuickEntryGrid(QWidget* parent = nullptr);
+
+    TQuickEntryModel* Model() const;
+    int rowCount() const;
+    int columnCount() const;
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+    // Makes the cell current (-1: none).
+    void setCurrentCell(int row, int col);
+    QString Cell(int col, int row) const;
+    // A header click on `col`, as a click by the user does it (column 0
+    // never sorts).
+    void HeaderClicked(int col);
+    // What a header click does: the window's sort of the column.
+    std::function<void(int col)> OnHeaderClicked;
+
+signals:
+    void currentCellChanged(int row, int col, int previousRow, int previousCol);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
+
 class TQuickEntryWindow : public TDockableForm, public TQuickEntryForm {
     Q_OBJECT
 public:
     explicit TQuickEntryWindow(QWidget* parent = nullptr);
     ~TQuickEntryWindow() override;
 
-    TOVStringGrid* StringGrid1 = nullptr;
+    TQuickEntryGrid* StringGrid1 = nullptr;
+    TQuickEntryModel* Model() const { return model_; }
     QMenu* PopupMenu2 = nullptr;
 
     void FillGuestGrid();
+    // The list messages: rows for new guests, the rows gone on clearing.
+    void GuestListChanged();
+    void GuestListClearing();
     void UpdateGuest(TOV_Guest* guest) override;
     void SelectRowByGuest(TOV_Guest* guest);
     void CreateColumns();
@@ -114,13 +196,18 @@ private:
     void buildHeaderMenu();
     // Removal notice: the guest's row goes before the guest.
     void guestGoing(TOV_Guest* guest);
-    void readRow(int row, TOV_Guest* guest);
+    // Change notice: the guest's row shows its data.
+    void guestChanged(TOV_Guest* guest);
+    // A header click: ascending, descending, the guest list's order.
+    void sortByColumn(int col);
+    QList<TOV_Guest*> eventGuests() const;
     void runColumnEvent(TOVGridColumn* column, TOV_Guest* guest);
     void cellSelected(int row);
     void columnMoved(int from, int to);
     void columnResized(int col, int width);
     TEventDataset* eventData() const;
 
+    TQuickEntryModel* model_ = nullptr;
     TOVGridColumns FGridColDefs;
     TFieldItems FColumnFields;
     QStringList Guestcolumnlist;

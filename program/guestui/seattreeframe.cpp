@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,17 +38,11 @@ const QString kDefaultColumns = QStringLiteral(
     "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
     "GROUPID:1:100");
 
-TOV_Seat* SeatOf(const TTreeNode* n)
-{
-    return n && n->kind == TSeatTreeviewFrame::nkSeat ? static_cast<TOV_Seat*>(n->data) : nullptr;
-}
+TOV_Seat* SeatOf(const TTreeNode* n) { return n ? n->Seat() : nullptr; }
 
-TOV_Object* TableOf(const TTreeNode* n)
-{
-    return n && n->kind == TSeatTreeviewFrame::nkTable ? static_cast<TOV_Object*>(n->data) : nullptr;
-}
+TOV_Object* TableOf(const TTreeNode* n) { return n ? n->Table() : nullptr; }
 
-bool NodeVisible(const TTreeNode* n) { return !n->hidden && !(n->parent && n->parent->hidden); }
+bool NodeVisible(const TTreeNode* n) { return n->Visible(); }
 
 void SeatsOfTable(TOV_Object* table, QList<TOV_Seat*>& seats)
 {
@@ -76,6 +71,8 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
         if (TEventNotifier* notices = mf->EventNotices()) {
             connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
             connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
+            connect(notices, &TEventNotifier::guestChanged, this, &TSeatTreeviewFrame::guestChanged);
+            connect(notices, &TEventNotifier::seatsChanged, this, &TSeatTreeviewFrame::SeatListChanged);
         }
     }
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
@@ -225,6 +222,7 @@ void TSeatTreeviewFrame::FillSeatTree()
 {
     TOVMainForm* mf = MainForm();
     TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    const TViewState state = SaveViewState();
     Model()->BeginFill();
     FTableCount = 0;
     FSeatCount = 0;
@@ -236,21 +234,130 @@ void TSeatTreeviewFrame::FillSeatTree()
             QList<TOV_Object*> tables;
             room->GetTables(tables);
             for (TOV_Object* table : tables) {
-                TTreeNode* tn = Model()->AddNode(nullptr, table, nkTable);
+                TTreeNode* tn = Model()->AddNode(nullptr, TTableRef{table});
                 ++FTableCount;
                 QList<TOV_Seat*> seats;
                 SeatsOfTable(table, seats);
                 for (TOV_Seat* seat : seats)
-                    Model()->AddNode(tn, seat, nkSeat);
+                    Model()->AddNode(tn, seat);
                 FSeatCount += static_cast<int>(seats.size());
             }
         }
     }
     Model()->EndFill();
-    Tree()->expandAll();
+    RestoreViewState(state);
     if (AutoSort() && SortColumn() >= 0)
         SortTree();
     ApplyListFilter();
+}
+
+namespace {
+
+// The tables of the event's rooms in order, with their seats.
+std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDataset* ev)
+{
+    std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> out;
+    for (int r = 0; ev && r < ev->RoomList()->Count(); ++r) {
+        TOV_Group* room = ev->RoomList()->RoomGroupAt(r);
+        if (!room)
+            continue;
+        QList<TOV_Object*> tables;
+        room->GetTables(tables);
+        for (TOV_Object* table : tables) {
+            out.emplace_back(table, QList<TOV_Seat*>());
+            SeatsOfTable(table, out.back().second);
+        }
+    }
+    return out;
+}
+
+bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
+{
+    if (table->children.size() != static_cast<size_t>(seats.size()))
+        return false;
+    QSet<const TOV_Seat*> shown;
+    for (const auto& c : table->children)
+        shown.insert(c->Seat());
+    for (const TOV_Seat* s : seats)
+        if (!shown.contains(s))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TSeatTreeviewFrame::syncWithRooms()
+{
+    TOVMainForm* mf = MainForm();
+    const auto tables = TablesOfEvent(mf ? mf->FEventData() : nullptr);
+    if (tables.empty() || Model()->NodeCount() == 0)
+        return tables.empty() && Model()->NodeCount() == 0;
+    QSet<const TOV_Object*> present;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        present.insert(tables[i].first);
+        const TTreeNode* n = Model()->NodeOfTable(tables[i].first);
+        if (!n || !SameSeats(n, tables[i].second))
+            changed.push_back(i);
+    }
+    std::vector<TTreeNode*> gone;
+    for (const auto& t : Model()->Root()->children)
+        if (!present.contains(t->Table()))
+            gone.push_back(t.get());
+    const size_t changes = changed.size() + gone.size();
+    if (changes > 16 && changes * 8 > tables.size())
+        return false;
+    for (TTreeNode* n : gone)
+        Model()->RemoveNode(n);
+    for (size_t i : changed) {
+        // A table with other seats, or a new one: its row anew, in the
+        // place of the old one or at the end.
+        TTreeNode* old = Model()->NodeOfTable(tables[i].first);
+        int row = static_cast<int>(Model()->Root()->children.size());
+        bool expanded = true;
+        if (old) {
+            row = old->row;
+            expanded = Tree()->isExpanded(Model()->IndexOf(old));
+            Model()->RemoveNode(old);
+        }
+        TTreeNode* tn = Model()->InsertNode(nullptr, row, TTableRef{tables[i].first});
+        for (TOV_Seat* seat : tables[i].second)
+            Model()->InsertNode(tn, static_cast<int>(tn->children.size()), seat);
+        Tree()->setExpanded(Model()->IndexOf(tn), expanded);
+    }
+    FTableCount = static_cast<int>(tables.size());
+    FSeatCount = 0;
+    for (const auto& t : tables)
+        FSeatCount += static_cast<int>(t.second.size());
+    return true;
+}
+
+void TSeatTreeviewFrame::SeatListChanged()
+{
+    if (!syncWithRooms()) {
+        FillSeatTree();
+        return;
+    }
+    // Guests, roles and names of the seats may have changed throughout.
+    if (AutoSort() && SortColumn() >= 0)
+        SortTree();
+    ApplyListFilter();
+    Tree()->viewport()->update();
+}
+
+void TSeatTreeviewFrame::GuestListChanged() { Tree()->viewport()->update(); }
+
+void TSeatTreeviewFrame::GuestListClearing() { ClearSeatTree(); }
+
+void TSeatTreeviewFrame::guestChanged(TOV_Guest* guest)
+{
+    // The guest's seat row and its table's counts; a seat the guest left
+    // shows empty at the next paint.
+    if (TTreeNode* n = Model()->NodeOfSeat(guest ? guest->Seat() : nullptr)) {
+        Model()->NodeChanged(n);
+        Model()->NodeChanged(n->parent);
+    }
+    Tree()->viewport()->update();
 }
 
 void TSeatTreeviewFrame::ClearSeatTree()
@@ -262,8 +369,8 @@ void TSeatTreeviewFrame::ClearSeatTree()
 
 void TSeatTreeviewFrame::TableRemoving(TOV_Object* table)
 {
-    TTreeNode* n = table ? Model()->NodeOfData(table) : nullptr;
-    if (!n || n->kind != nkTable)
+    TTreeNode* n = Model()->NodeOfTable(table);
+    if (!n)
         return;
     FSeatCount -= static_cast<int>(n->children.size());
     --FTableCount;
@@ -279,12 +386,12 @@ void TSeatTreeviewFrame::ObjectRemoving(TOV_Object* obj)
     bool any = false;
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         TTreeNode* n = *it;
-        TOV_Object* held = n->kind == nkSeat ? static_cast<TOV_Seat*>(n->data) : static_cast<TOV_Object*>(n->data);
+        TOV_Object* held = n->Seat() ? static_cast<TOV_Object*>(n->Seat()) : n->Table();
         if (!RemovedWith(held, obj))
             continue;
-        if (n->kind == nkSeat) {
+        if (n->Seat()) {
             // A seat under a table that goes too leaves with its table.
-            TOV_Object* table = n->parent ? static_cast<TOV_Object*>(n->parent->data) : nullptr;
+            TOV_Object* table = n->parent ? n->parent->Table() : nullptr;
             if (table && RemovedWith(table, obj))
                 continue;
             --FSeatCount;
@@ -299,13 +406,7 @@ void TSeatTreeviewFrame::ObjectRemoving(TOV_Object* obj)
         updateStatusBar();
 }
 
-TTreeNode* TSeatTreeviewFrame::NodeOfSeat(TOV_Seat* seat) const
-{
-    for (TTreeNode* n : Model()->AllNodes())
-        if (n->kind == nkSeat && n->data == seat)
-            return n;
-    return nullptr;
-}
+TTreeNode* TSeatTreeviewFrame::NodeOfSeat(TOV_Seat* seat) const { return Model()->NodeOfSeat(seat); }
 
 void TSeatTreeviewFrame::ApplyListFilter()
 {
@@ -350,7 +451,7 @@ TOV_Seat* TSeatTreeviewFrame::SelectedSeat() const { return SeatOf(FirstSelected
 TOV_Object* TSeatTreeviewFrame::SelectedTable() const
 {
     TTreeNode* n = FirstSelectedNode();
-    return n ? static_cast<TOV_Object*>(n->kind == nkSeat ? static_cast<TOV_Object*>(SeatOf(n)) : TableOf(n)) : nullptr;
+    return n ? (n->Seat() ? static_cast<TOV_Object*>(n->Seat()) : n->Table()) : nullptr;
 }
 
 QString TSeatTreeviewFrame::StatusText() const
@@ -622,9 +723,9 @@ bool TSeatTreeviewFrame::event(QEvent* e)
 {
     if (e->type() == ListChangeEvent::type()) {
         switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_SEATLIST_CHANGED: FillSeatTree(); break;
-        case OV_MSG_GUESTLIST_CHANGED: Tree()->viewport()->update(); break;
-        case OV_MSG_GUESTLIST_CLEARING: Model()->Clear(); break;
+        case OV_MSG_SEATLIST_CHANGED: SeatListChanged(); break;
+        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
+        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
         default: break;
         }
         return true;

@@ -18,8 +18,6 @@ class TOV_Seat;
 class TSeatTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
     Q_OBJECT
 public:
-    enum TNodeKind { nkTable = 1, nkSeat = 2 };
-
     explicit TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr);
     ~TSeatTreeviewFrame() override;
 
@@ -33,9 +31,16 @@ public:
     void SetCurrentFilter(TOV_Filter* filter);
     QString StatusText() const;
 
-    // Fills the tree from the rooms of the open event.
+    // Fills the tree from the rooms of the open event (the selection and
+    // the collapsed tables stay).
     void FillSeatTree();
     void ClearSeatTree();
+    // The list messages: the rows follow the rooms' tables and seats,
+    // rebuilt whole only when much differs; a guest's change shows on its
+    // seat.
+    void SeatListChanged();
+    void GuestListChanged();
+    void GuestListClearing();
     // Removal notices of the room objects: a table about to be freed takes
     // its row and its seats' rows along; any other object those of the
     // tables and seats that go with it.
@@ -84,6 +89,10 @@ protected:
 private:
     void createFrameActions();
     void updateStatusBar();
+    // Brings the rows in line with the rooms without a rebuild; false when
+    // a rebuild is the shorter way.
+    bool syncWithRooms();
+    void guestChanged(TOV_Guest* guest);
     QString emptySeatText() const;
 
     TOV_FilterSet* filters_;

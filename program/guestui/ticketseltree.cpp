@@ -36,15 +36,9 @@ namespace {
 const QString kDefaultColumns = QStringLiteral(
     "NAME2:1:200:0,TICKET_NUMBER:1:50:0,TICKET_PRINTCOUNT:1:30:0,TABLEID:1:190,SEATNUMBER:1:100,TICKET_COMMENT:1:100:1");
 
-TOV_Guest* GuestOf(const TTreeNode* n)
-{
-    return n && n->kind == TTicketSelFrame::nkGuest ? static_cast<TOV_Guest*>(n->data) : nullptr;
-}
+TOV_Guest* GuestOf(const TTreeNode* n) { return n ? n->Guest() : nullptr; }
 
-TOV_GuestGroup* GroupOf(const TTreeNode* n)
-{
-    return n && n->kind == TTicketSelFrame::nkGroup ? static_cast<TOV_GuestGroup*>(n->data) : nullptr;
-}
+TOV_GuestGroup* GroupOf(const TTreeNode* n) { return n ? n->Group() : nullptr; }
 
 // A group's state from its children: none ticked gives unticked, none
 // unticked gives ticked, both mixed.
@@ -310,15 +304,15 @@ void TTicketSelFrame::buildTree()
             TGroupList* groups = ev->GroupList();
             for (int i = 0; i < groups->count(); ++i) {
                 TOV_GuestGroup* g = groups->GroupAt(i);
-                TTreeNode* gn = Model()->AddNode(nullptr, g, nkGroup);
+                TTreeNode* gn = Model()->AddNode(nullptr, g);
                 for (int m = 0; m < g->GuestCount(); ++m)
-                    Model()->AddNode(gn, g->MemberAt(m), nkGuest);
+                    Model()->AddNode(gn, g->MemberAt(m));
             }
         }
         TPersonList* persons = ev->GuestList();
         for (int i = 0; i < persons->count(); ++i)
             if (TOV_Guest* guest = persons->GuestAt(i); FTreeViewMode == tvmHideGroups || !guest->Group())
-                Model()->AddNode(nullptr, guest, nkGuest);
+                Model()->AddNode(nullptr, guest);
     }
     Model()->EndFill();
     Tree()->expandAll();
@@ -662,11 +656,7 @@ int TTicketSelFrame::SelCount() const
 
 TOV_Guest* TTicketSelFrame::SelectedGuest() const { return GuestOf(FirstSelectedNode()); }
 
-TTreeNode* TTicketSelFrame::NodeOfGuest(TOV_Guest* guest) const
-{
-    TTreeNode* n = guest ? Model()->NodeOfData(guest) : nullptr;
-    return n && n->kind == nkGuest ? n : nullptr;
-}
+TTreeNode* TTicketSelFrame::NodeOfGuest(TOV_Guest* guest) const { return Model()->NodeOfGuest(guest); }
 
 QString TTicketSelFrame::StatusText() const
 {

@@ -21,8 +21,6 @@ class TEventDataset;
 class TTicketSelFrame : public TBaseTreeviewFrame, public TTicketSelControl, public TFilterActionList {
     Q_OBJECT
 public:
-    // Node kinds of the model; how a guest matched is kept apart (MatchKind).
-    enum TNodeKind { nkGuest = 0, nkGroup = 5 };
     // How a guest matched the search: not, directly, as escort of a
     // match, as member of a match's group.
     enum TMatchKind { mkNone = 0, mkDirect = 1, mkEscort = 2, mkGroupMember = 3 };

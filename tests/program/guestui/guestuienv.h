@@ -49,7 +49,7 @@ protected:
     {
         int n = 0;
         for (TTreeNode* node : f.Model()->AllNodes())
-            if (node->kind == TGuestTreeviewFrame::nkGuest && !node->hidden && !(node->parent && node->parent->hidden))
+            if (node->Guest() && !node->hidden && !(node->parent && node->parent->hidden))
                 ++n;
         return n;
     }

@@ -94,7 +94,7 @@ TEST_F(ColumnChooserTest, GuestListAndGridTakeTheChosenColumnsOnlyOnOk)
     answerChooser(QStringLiteral("FIRSTNAME:1:90,SURNAME:1:110"));
     gridSelect->trigger();
     EXPECT_EQ(grid.StringGrid1->columnCount(), 3);
-    EXPECT_EQ(grid.StringGrid1->horizontalHeaderItem(1)->data(Qt::UserRole).toString(), "FIRSTNAME");
+    EXPECT_EQ(grid.StringGrid1->model()->headerData(1, Qt::Horizontal, Qt::UserRole).toString(), "FIRSTNAME");
     EXPECT_EQ(grid.StringGrid1->columnWidth(2), 110);
     answerChooser(std::nullopt);
     gridSelect->trigger();

@@ -1,5 +1,6 @@
 #include "guestuienv.h"
 
+#include "event/grouplist.h"
 #include "event/role.h"
 #include "event/seating.h"
 #include "event/seatingprogress.h"
@@ -28,8 +29,8 @@ QList<TOV_Guest*> ShownGuests(TBaseTreeviewFrame& f)
 {
     QList<TOV_Guest*> out;
     for (TTreeNode* n : f.Model()->AllNodes())
-        if (n->kind == TGuestTreeviewFrame::nkGuest && !n->hidden)
-            out << static_cast<TOV_Guest*>(n->data);
+        if (n->Guest() && !n->hidden)
+            out << n->Guest();
     return out;
 }
 
@@ -43,7 +44,7 @@ TEST_F(GuestUiTest, SampleEventShowsGroupsThenUngroupedGuestsAndCountsSelection)
     const int groups = ev->GroupList()->count();
     ASSERT_GT(groups, 0);
     for (int i = 0; i < groups; ++i)
-        EXPECT_EQ(top[static_cast<size_t>(i)]->kind, TGuestTreeviewFrame::nkGroup) << i;
+        EXPECT_EQ(top[static_cast<size_t>(i)]->Kind(), TTreeNode::nkGroup) << i;
     int ungrouped = 0;
     for (int i = 0; i < ev->GuestList()->count(); ++i)
         ungrouped += ev->GuestList()->GuestAt(i)->Group() ? 0 : 1;
@@ -55,7 +56,7 @@ TEST_F(GuestUiTest, SampleEventShowsGroupsThenUngroupedGuestsAndCountsSelection)
     // A selected group counts its members, not itself.
     TTreeNode* firstGroup = top.front().get();
     f.SelectNode(firstGroup);
-    auto* group = static_cast<TOV_GuestGroup*>(firstGroup->data);
+    auto* group = firstGroup->Group();
     EXPECT_EQ(f.SelCount(), group->GuestCount());
     EXPECT_EQ(f.GroupSelCount(), 1);
     EXPECT_EQ(f.StatusBar1->text(),
@@ -90,7 +91,7 @@ TEST_F(GuestUiTest, FiltersHideGuestsAndEmptyGroupsAndClearAgain)
     EXPECT_TRUE(confirmed->isChecked());
     EXPECT_EQ(visibleGuestRows(f), confirmedGroup->GuestCount());
     for (const auto& n : f.Model()->Root()->children)
-        EXPECT_EQ(n->hidden, n->data != confirmedGroup) << n->row;
+        EXPECT_EQ(n->hidden, n->Group() != confirmedGroup) << n->row;
     // The view hides what the model marks.
     for (const auto& n : f.Model()->Root()->children)
         EXPECT_EQ(f.Tree()->isRowHidden(n->row, {}), n->hidden) << n->row;
@@ -190,7 +191,7 @@ TEST_F(GuestUiTest, StateCommandsActOnSelectedGuestsAndGroupMembers)
     TEventDataset* ev = openSample();
     TGuestTreeviewFrame& f = makeFrame();
     TTreeNode* groupNode = f.Model()->Root()->children.front().get();
-    auto* group = static_cast<TOV_GuestGroup*>(groupNode->data);
+    auto* group = groupNode->Group();
     f.SelectNode(groupNode);
 
     f.Action("UNINVITEGUEST")->trigger();
@@ -240,7 +241,7 @@ TEST_F(GuestUiTest, AddingAPersonBesideAGroupMemberPutsItIntoTheGroup)
     TEventDataset* ev = openSample();
     TGuestTreeviewFrame& f = makeFrame();
     TTreeNode* groupNode = f.Model()->Root()->children.front().get();
-    auto* group = static_cast<TOV_GuestGroup*>(groupNode->data);
+    auto* group = groupNode->Group();
     const int members = group->GuestCount();
     f.SelectNode(groupNode->children.front().get());
     f.Action("ADDPERSON")->trigger();
@@ -363,8 +364,8 @@ TEST_F(GuestUiTest, DraggingAGroupCarriesItsVisibleMembersAndADropMovesThemIntoA
     const auto& top = f.Model()->Root()->children;
     TTreeNode* from = top[0].get();
     TTreeNode* to = top[1].get();
-    auto* source = static_cast<TOV_GuestGroup*>(from->data);
-    auto* target = static_cast<TOV_GuestGroup*>(to->data);
+    auto* source = from->Group();
+    auto* target = to->Group();
     const int moved = source->GuestCount();
     const int before = target->GuestCount();
 
@@ -451,7 +452,7 @@ TEST_F(GuestUiTest, OneRoleDropsOnAGuestAndOtherRoleDragsAreRefused)
     f.SetViewMode(tvmShowGroups);
     TTreeNode* groupNode = nullptr;
     for (TTreeNode* n : f.Model()->AllNodes())
-        if (n->kind == TGuestTreeviewFrame::nkGroup && !groupNode)
+        if (n->Group() && !groupNode)
             groupNode = n;
     ASSERT_NE(groupNode, nullptr);
     EXPECT_EQ(dropOnNode(std::make_unique<TRoleDragObject>(own[0]), groupNode), refused);
@@ -480,4 +481,97 @@ TEST_F(GuestUiTest, DatabaseRowsDroppedOnTheListBecomeGuestsAndDuplicatesAreAske
     EXPECT_EQ(prompts.messages().size(), 1);
     // The drag keeps its own rows until it ends.
     EXPECT_EQ(DragObjectAs<TDBEntryDragObject>(&data)->Entries().size(), 2);
+}
+
+// Two guest lists over one event follow the model's notices row by row:
+// the rows they hold stay the same objects (no rebuild), a changed guest
+// shows its data and moves to its new group, a removed guest's row goes,
+// a new guest gets a row; the selection and a collapsed group stay.
+TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRow)
+{
+    TEventDataset* ev = openSample();
+    TGuestTreeviewFrame& one = makeFrame();
+    TGuestTreeviewFrame two(filters.get(), nullptr, true);
+    two.resize(800, 600);
+    one.show();
+    two.show();
+    QApplication::processEvents();
+    TGroupList* groups = ev->GroupList();
+    ASSERT_GT(groups->count(), 3);
+    TOV_GuestGroup* from = groups->GroupAt(0);
+    TOV_GuestGroup* to = groups->GroupAt(1);
+    TOV_GuestGroup* folded = groups->GroupAt(2);
+    ASSERT_GT(from->GuestCount(), 1);
+    TOV_Guest* guest = from->MemberAt(0);
+    TOV_Guest* other = from->MemberAt(1);
+    TGuestTreeviewFrame* frames[] = {&one, &two};
+    struct Row {
+        TTreeNode* node;
+        const void* key;
+        TTreeNode::TKind kind;
+    };
+    std::vector<Row> before[2];
+    for (int i = 0; i < 2; ++i) {
+        TGuestTreeviewFrame* f = frames[i];
+        f->SelectGuest(guest, false, true);
+        f->Tree()->collapse(f->Model()->IndexOf(f->Model()->NodeOfGroup(folded)));
+        for (TTreeNode* n : f->Model()->AllNodes())
+            before[i].push_back({n, n->Key(), n->Kind()});
+    }
+    const int cityColumn = static_cast<int>(one.ColumnList().indexOf(QStringLiteral("CITY")));
+    ASSERT_GE(cityColumn, 0);
+    const int rows = one.Model()->NodeCount();
+    const auto same = [&](int i) {
+        // Every row still there is the row it was.
+        TGuestTreeviewFrame* f = frames[i];
+        for (const Row& r : before[i])
+            if (r.key != other && f->Model()->NodeOfKey(r.key, r.kind) != r.node) {
+                ADD_FAILURE() << "row of " << r.key << " kind " << r.kind << " replaced";
+                return false;
+            }
+        return f->SelectedGuest() == guest &&
+            !f->Tree()->isExpanded(f->Model()->IndexOf(f->Model()->NodeOfGroup(folded)));
+    };
+    const auto cityShown = [&](TGuestTreeviewFrame* f, TOV_Guest* g) {
+        TTreeNode* n = f->Model()->NodeOfGuest(g);
+        return n ? f->Model()->index(n->row, cityColumn, f->Model()->IndexOf(n->parent)).data().toString() : QString();
+    };
+
+    guest->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Trondheim"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cityShown(frames[i], guest), "Trondheim") << i;
+        EXPECT_TRUE(same(i)) << i;
+    }
+
+    guest->GuestData()->SetField(QStringLiteral("GROUPID"), to->EGroupID());
+    QApplication::processEvents(); // the sort that follows
+    for (int i = 0; i < 2; ++i) {
+        TTreeNode* n = frames[i]->Model()->NodeOfGuest(guest);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->parent->Group(), to) << i;
+        EXPECT_EQ(n->parent->Guest(), nullptr);
+        EXPECT_TRUE(same(i)) << i;
+        EXPECT_EQ(frames[i]->Model()->NodeCount(), rows);
+    }
+
+    other->Delete();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frames[i]->Model()->NodeOfGuest(other), nullptr);
+        EXPECT_EQ(frames[i]->Model()->NodeCount(), rows - 1);
+        EXPECT_TRUE(same(i)) << i;
+    }
+
+    TOV_Guest* added = NamedGuest(ev, "Ida", "Neumann");
+    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(frames[i]->Model()->NodeOfGuest(added), nullptr) << i;
+        EXPECT_EQ(frames[i]->Model()->NodeCount(), rows);
+        EXPECT_TRUE(same(i)) << i;
+        EXPECT_EQ(
+            frames[i]->StatusText(),
+            QStringLiteral("1 of %1 persons in %2 groups selected").arg(ev->GuestList()->count()).arg(groups->count()));
+    }
+    // A list-wide message changes no row either.
+    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    EXPECT_TRUE(same(0));
 }

@@ -108,7 +108,7 @@ TEST_F(GuestListCommandsTest, CollapseAndExpandAllWorkOnlyWhileGroupsAreShown)
     EXPECT_TRUE(expand->isEnabled());
     QModelIndex group;
     for (TTreeNode* n : f->Model()->AllNodes())
-        if (n->kind == TGuestTreeviewFrame::nkGroup) {
+        if (n->Group()) {
             group = f->Model()->IndexOf(n);
             break;
         }

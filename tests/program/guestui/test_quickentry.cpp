@@ -1,6 +1,5 @@
 #include "guestuienv.h"
 
-#include "controls/ovstringgrid.h"
 #include "event/defaulter.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/quickentry.h"
@@ -48,7 +47,7 @@ protected:
     int columnOf(const QString& fid) const
     {
         for (int c = 1; c < grid->StringGrid1->columnCount(); ++c)
-            if (grid->StringGrid1->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == fid)
+            if (grid->StringGrid1->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == fid)
                 return c;
         return -1;
     }
@@ -57,7 +56,7 @@ protected:
     template <class Editor, class F>
     void editCell(int col, int row, F change)
     {
-        QTableWidget* t = grid->StringGrid1;
+        QTableView* t = grid->StringGrid1;
         auto* delegate = static_cast<QStyledItemDelegate*>(t->itemDelegate());
         const QModelIndex index = t->model()->index(row, col);
         std::unique_ptr<QWidget> editor(delegate->createEditor(t->viewport(), QStyleOptionViewItem(), index));
@@ -78,7 +77,7 @@ TEST_F(QuickEntryTest, EntryRowMakesOneGuestPerFirstValueAndNothingWhenEmpty)
 {
     TEventDataset* ev = newEvent();
     TQuickEntryWindow& w = makeGrid();
-    TOVStringGrid* g = w.StringGrid1;
+    TQuickEntryGrid* g = w.StringGrid1;
     // Only the entry row below the header.
     EXPECT_EQ(g->rowCount(), 1);
     EXPECT_EQ(w.ColumnFields().toString(),
@@ -124,7 +123,7 @@ TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
     TQuickEntryWindow& w = makeGrid(QStringLiteral(
         "SURNAME:1:100,FIRSTNAME:1:100,GENDER:1:100,AGE:1:300,INVITED:1:60,EVENTROLE:1:140,GROUPID:1:140,BIRTHDAY:1:90,"
         "MENUE:1:100"));
-    TOVStringGrid* g = w.StringGrid1;
+    TQuickEntryGrid* g = w.StringGrid1;
     ASSERT_EQ(g->rowCount(), ev->GuestList()->count() + 1);
     TOV_Guest* guest = ev->GuestList()->GuestAt(0);
     mainForm.modifiedWrites.clear();
@@ -207,7 +206,7 @@ TEST_F(QuickEntryTest, NumberColumnsTheTemplateDoesNotNameKeepWhatIsTyped)
     TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,PRICE:1:100,NUM_OF_AUTOESCORTS:1:80"));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    TOVStringGrid* g = w.StringGrid1;
+    TQuickEntryGrid* g = w.StringGrid1;
     TOV_Guest* guest = ev->GuestList()->GuestAt(1);
     // Types into the cell as a user does: a double click opens its editor,
     // the keys go into it and Enter commits.
@@ -348,7 +347,7 @@ TEST_F(QuickEntryTest, EnterAndDownMoveToTheSameColumnOfTheNextRow)
     TQuickEntryWindow& w = makeGrid();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    TOVStringGrid* g = w.StringGrid1;
+    TQuickEntryGrid* g = w.StringGrid1;
     const int firstname = columnOf(QStringLiteral("FIRSTNAME"));
     const int city = columnOf(QStringLiteral("CITY"));
     ASSERT_GT(firstname, 1);
@@ -379,4 +378,72 @@ TEST_F(QuickEntryTest, EnterAndDownMoveToTheSameColumnOfTheNextRow)
     typeInto(0, city, QStringLiteral("Graz"), Qt::Key_Down);
     EXPECT_EQ(g->currentRow(), 1);
     EXPECT_EQ(g->currentColumn(), city);
+}
+
+// The grid is a view of the event's guests: keys typed into the entry row
+// make a guest whose row the model shows, changes made elsewhere show in
+// its row at once (the model reads the guests), and a sorted grid keeps
+// its order when guests come and go.
+TEST_F(QuickEntryTest, TypingGoesThroughTheModelAndRowsFollowTheGuests)
+{
+    TEventDataset* ev = newEvent();
+    TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,CITY:1:100"));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TQuickEntryGrid* g = w.StringGrid1;
+    TQuickEntryModel* model = w.Model();
+    ASSERT_EQ(g->model(), model);
+    const int surname = columnOf(QStringLiteral("SURNAME"));
+    const int city = columnOf(QStringLiteral("CITY"));
+    // F2 on the current cell starts its editor; Enter commits and goes down.
+    for (const char* name : {"Weber", "Adler", "Maurer"}) {
+        g->setFocus();
+        g->setCurrentCell(model->EntryRow(), surname);
+        const QString typed = QString::fromLatin1(name);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << name;
+        QTest::keyClicks(editor, typed);
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(ev->GuestList()->count(), 3);
+    EXPECT_EQ(model->rowCount(), 4);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(model->GuestAt(r), ev->GuestList()->GuestAt(r)) << r;
+        EXPECT_EQ(model->index(r, 0).data().toString(), ev->GuestList()->GuestAt(r)->Key());
+    }
+    EXPECT_EQ(model->index(1, surname).data().toString(), "Adler");
+    EXPECT_EQ(model->GuestAt(3), nullptr);
+
+    // A change made elsewhere shows in the row, announced to the view.
+    TOV_Guest* adler = model->GuestAt(1);
+    int changedRow = -1;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &w,
+                     [&changedRow](const QModelIndex& from, const QModelIndex&) { changedRow = from.row(); });
+    adler->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Lienz"));
+    EXPECT_EQ(changedRow, 1);
+    EXPECT_EQ(g->Cell(city, 1), "Lienz");
+
+    // Sorted by name: a guest added elsewhere comes before the entry row,
+    // a removed one leaves, the others keep their order and the current
+    // cell stays on its guest.
+    g->HeaderClicked(surname);
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->Cell(surname, r);
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(names(), "Adler|Maurer|Weber|");
+    g->setCurrentCell(2, city);
+    TOV_Guest* added = ev->AddNewGuest();
+    added->GuestData()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Berg"));
+    EXPECT_EQ(names(), "Adler|Maurer|Weber|Berg|");
+    adler->Delete();
+    EXPECT_EQ(names(), "Maurer|Weber|Berg|");
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(w.GuestAt(g->currentRow())->GuestData()->GetField(QStringLiteral("SURNAME")), "Weber");
 }

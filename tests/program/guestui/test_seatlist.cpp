@@ -30,7 +30,7 @@ protected:
         TTreeNode* table = f.Model()->Root()->children.front().get();
         return {table->children[0].get(), table->children[1].get()};
     }
-    static TOV_Seat* seatOf(TTreeNode* n) { return static_cast<TOV_Seat*>(n->data); }
+    static TOV_Seat* seatOf(TTreeNode* n) { return n->Seat(); }
 
     std::unique_ptr<TSeatTreeWindow> seats;
 };
@@ -69,9 +69,9 @@ TEST_F(SeatListTest, TablesOfEveryRoomWithTheirSeatsAndAFilter)
     f.Action("SEATLIST_FILTER_OCCUPIED")->trigger();
     int shown = 0;
     for (TTreeNode* n : f.Model()->AllNodes())
-        if (n->kind == TSeatTreeviewFrame::nkSeat && !n->hidden) {
+        if (n->Seat() && !n->hidden) {
             ++shown;
-            EXPECT_NE(static_cast<TOV_Seat*>(n->data)->GetGuest(), nullptr);
+            EXPECT_NE(n->Seat()->GetGuest(), nullptr);
         }
     EXPECT_EQ(shown, ev->GuestList()->SeatedCount());
     f.SetCurrentFilter(nullptr);
@@ -127,14 +127,14 @@ TEST_F(SeatListTest, ARemovedTableLeavesTheListBeforeItsSeatsAreFreed)
     TSeatTreeviewFrame& f = makeSeatFrame();
     const int tables = f.TableCount();
     TTreeNode* first = f.Model()->Root()->children.front().get();
-    auto* table = static_cast<TOV_Object*>(first->data);
+    auto* table = first->Table();
     const int seatsOfTable = static_cast<int>(first->children.size());
     const int seatCount = f.SeatCount();
     table->GetParentGroup()->RemoveObject(table);
     EXPECT_EQ(f.TableCount(), tables - 1);
     EXPECT_EQ(f.SeatCount(), seatCount - seatsOfTable);
     for (TTreeNode* n : f.Model()->AllNodes())
-        EXPECT_NE(n->data, static_cast<void*>(table));
+        EXPECT_NE(n->Key(), static_cast<const void*>(table));
     // Painting and searching touch only live seats.
     seats->show();
     QApplication::processEvents();
@@ -156,12 +156,60 @@ TEST_F(SeatListTest, AnEventWithoutRoomsGivesAnEmptyListAndSeatSearchDoesNotWrap
     TOV_Guest* last = nullptr;
     TTreeNode* lastNode = nullptr;
     for (TTreeNode* n : f.Model()->AllNodes())
-        if (n->kind == TSeatTreeviewFrame::nkSeat && static_cast<TOV_Seat*>(n->data)->GetGuest()) {
-            last = static_cast<TOV_Seat*>(n->data)->GetGuest();
+        if (n->Seat() && n->Seat()->GetGuest()) {
+            last = n->Seat()->GetGuest();
             lastNode = n;
         }
     ASSERT_NE(last, nullptr);
     f.SelectNode(lastNode);
     EXPECT_FALSE(f.SelectSeatByGuestName(last->GuestName(), true));
     EXPECT_EQ(f.FirstSelectedNode(), lastNode);
+}
+
+// The seat list follows the room: a removed table takes only its own rows,
+// a changed seat list message rebuilds nothing when the tables are the
+// same, and the selection and a collapsed table stay.
+TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelection)
+{
+    openSample();
+    TSeatTreeviewFrame& f = makeSeatFrame();
+    seats->show();
+    QApplication::processEvents();
+    const auto& top = f.Model()->Root()->children;
+    ASSERT_GT(top.size(), 3u);
+    TOV_Object* gone = top[0]->Table();
+    TTreeNode* keptTable = top[1].get();
+    TTreeNode* selected = top[2]->children.front().get();
+    f.Tree()->collapse(f.Model()->IndexOf(keptTable));
+    f.SelectNode(selected);
+    struct Row {
+        TTreeNode* node;
+        const void* key;
+        TTreeNode::TKind kind;
+        bool goes;
+    };
+    std::vector<Row> before;
+    for (TTreeNode* n : f.Model()->AllNodes())
+        before.push_back({n, n->Key(), n->Kind(), n->Table() == gone || n->parent->Table() == gone});
+    const int rows = f.Model()->NodeCount();
+    const int seatsOfGone = static_cast<int>(top[0]->children.size());
+
+    gone->GetParentGroup()->RemoveObject(gone);
+    EXPECT_EQ(f.Model()->NodeOfTable(gone), nullptr);
+    EXPECT_EQ(f.Model()->NodeCount(), rows - 1 - seatsOfGone);
+    for (const Row& r : before)
+        if (!r.goes)
+            EXPECT_EQ(f.Model()->NodeOfKey(r.key, r.kind), r.node);
+    EXPECT_EQ(f.FirstSelectedNode(), selected);
+    EXPECT_FALSE(f.Tree()->isExpanded(f.Model()->IndexOf(keptTable)));
+
+    // A guest unseated: the message that the seats changed keeps the rows.
+    TOV_Seat* seat = selected->Seat();
+    if (TOV_Guest* g = seat->GetGuest())
+        g->Unseat();
+    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    EXPECT_EQ(f.Model()->NodeOfSeat(seat), selected);
+    EXPECT_EQ(f.FirstSelectedNode(), selected);
+    EXPECT_FALSE(f.Tree()->isExpanded(f.Model()->IndexOf(keptTable)));
+    EXPECT_EQ(f.Model()->index(selected->row, 0, f.Model()->IndexOf(selected->parent)).data().toString(), "Empty seat");
 }

@@ -314,13 +314,13 @@ TEST_F(TicketTest, TicksByMouseAndSpaceSelectTicketsWithEscortsAndGroups)
     // The group's box: all its shown members ticked unticks them all, else
     // ticks them all.
     TTreeNode* group = tree->NodeOfGuest(member)->parent;
-    ASSERT_TRUE(group && group->kind == TTicketSelFrame::nkGroup);
+    ASSERT_TRUE(group && group->Group());
     const Qt::CheckState before = tree->NodeCheckState(group);
     ClickNodeBox(group);
     const bool allTicked = before == Qt::Checked;
     for (const auto& child : group->children) {
         if (!child->hidden) {
-            EXPECT_EQ(static_cast<TOV_Guest*>(child->data)->IsSelectedForPrinting(), !allTicked);
+            EXPECT_EQ(child->Guest()->IsSelectedForPrinting(), !allTicked);
         }
     }
     ClickNodeBox(group);
@@ -328,7 +328,7 @@ TEST_F(TicketTest, TicksByMouseAndSpaceSelectTicketsWithEscortsAndGroups)
 
     // A printed ticket is ticked again only when the user says yes.
     for (const auto& child : group->children)
-        static_cast<TOV_Guest*>(child->data)->SelectForPrinting(false);
+        child->Guest()->SelectForPrinting(false);
     a->TicketPrinted();
     prompts.queueMessage(ov::mrNo);
     ClickBox(a);
