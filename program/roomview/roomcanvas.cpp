@@ -72,37 +72,6 @@ bool isSelectableKind(const TOV_Object* obj)
     }
 }
 
-bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
-bool isSizeRegion(int r) { return r >= htLTHandle && r <= htBHandle; }
-
-// Qt's cursor for the program's cursor numbers (the shell registers the
-// pictures; the canvas only needs their shapes).
-Qt::CursorShape cursorShape(int n)
-{
-    switch (n) {
-    case 1:
-    case 2: return Qt::DragMoveCursor;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 26: return Qt::CrossCursor;
-    case 22: return Qt::SizeHorCursor;
-    case 23: return Qt::SizeVerCursor;
-    case 24: return Qt::SizeFDiagCursor;
-    case 25: return Qt::SizeBDiagCursor;
-    case 11:
-    case 12:
-    case 13: return Qt::PointingHandCursor;
-    case -22: return Qt::SizeAllCursor;
-    case -13: return Qt::ForbiddenCursor;
-    case -1: return Qt::IBeamCursor;
-    default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
-    }
-}
-
 TGuestListSelector& guestListSelector()
 {
     static TGuestListSelector selector;
@@ -231,24 +200,22 @@ void TZoomCanvas::paintGrid(QPainter& p)
 // ---------------------------------------------------------------------------
 // TRoomCanvas: model and painting
 
-TRoomCanvas::TRoomCanvas(QWidget* parent) : TZoomCanvas(parent)
+TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
 {
     InitSharedGraphics(); // the shared brushes that texts and labels draw with
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
     setGeometry(0, 0, 400, 400);
+    // Seat numbers, full guest names, the first role picture, info labels
+    // and print areas.
+    FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
     // The one place of the canvas's pointers into the room: the room's
     // removal notices clear them (also those a window showing the same
     // room, or the room itself, frees).
-    FRefs.Track(FObjTree);
-    FRefs.Track(FSelection);
     FRefs.Track(FContextObject);
-    FRefs.Track(FEditObject);
     FRefs.Track(FHighlightObj);
     FRefs.Track(FBlinkObj);
-    FRefs.Track(FDraggedObject);
-    FRefs.Track(FLastClickedObj);
     FRefs.OnForgotten = [this](TOV_Object* removed) { objectsForgotten(removed); };
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
@@ -303,15 +270,7 @@ void TRoomCanvas::forgetObjects()
     FCurrentOp = opNone;
 }
 
-void TRoomCanvas::SetObjTree(TOV_Group* tree)
-{
-    ClearSelection();
-    forgetObjects();
-    FObjTree = tree;
-    FRefs.Follow(tree);
-    FitSize();
-    update();
-}
+void TRoomCanvas::SetObjTree(TOV_Group* tree) { showTree(tree); }
 
 void TRoomCanvas::DropObjTree()
 {
@@ -347,28 +306,6 @@ void TRoomCanvas::SetCurrentEditMode(TRoomEditMode m)
     FCurrentEditMode = m;
     static const int cursors[] = {0, 4, 5, 5, 6, -1, -1, 9, 11, 13, 26};
     setCursorNumber(cursors[m]);
-}
-
-void TRoomCanvas::setCursorNumber(int n)
-{
-    setCursor(cursorShape(n));
-    setProperty("cursorNumber", n);
-}
-
-void TRoomCanvas::SetHorzHelpLinePos(int v)
-{
-    if (v == FHorzHelpLinePos)
-        return;
-    FHorzHelpLinePos = v;
-    update();
-}
-
-void TRoomCanvas::SetVertHelpLinePos(int v)
-{
-    if (v == FVertHelpLinePos)
-        return;
-    FVertHelpLinePos = v;
-    update();
 }
 
 void TRoomCanvas::zoomChanged() { FitSize(); }
@@ -436,15 +373,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
         p.drawLine(x, 0, x, height());
     }
     if (mode == vmRoomDesigner)
-        if (THelpLines* lines = FObjTree->HelpLines())
-            for (int i = 0; i < lines->Count(); ++i) {
-                const THelpLineItem* l = lines->Items(i);
-                const double pos = z * l->Position / 100.0;
-                if (l->HelpLineType == hlHorz)
-                    p.drawLine(QPointF(0, pos), QPointF(width(), pos));
-                else
-                    p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
-            }
+        paintHelpLines(p);
 
     p.save();
     if (z < 100) {
@@ -588,49 +517,10 @@ bool TRoomCanvas::event(QEvent* e)
 
 TOV_Object* TRoomCanvas::ObjectAtPoint(const TPoint& pt) { return getObjectAt(QPoint(pt.x, pt.y)); }
 
-TOV_Object* TRoomCanvas::getObjectAt(const QPoint& pt)
-{
-    if (!FObjTree || FZoomFactor <= 0)
-        return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
-    TOV_Object* obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, true, hit);
-    return obj == FObjTree ? nullptr : obj;
-}
-
-TOV_Object* TRoomCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSelected)
-{
-    if (!FObjTree || FZoomFactor <= 0)
-        return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
-    TOV_Object* obj = nullptr;
-    if (preferSelected)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, true, false, hit);
-    if (!obj || obj == FObjTree)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, false, hit);
-    return obj == FObjTree ? nullptr : obj;
-}
-
 THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt)
 {
-    item = nullptr;
     const QPointF p = RoomPointF(pt);
-    roompt = p;
-    THitTestRegion region = htNone;
-    for (TOV_Object* obj : FSelection) {
-        TPointF objpt, offs;
-        THitTestRegion r = htNone;
-        if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, objpt, offs, r) && r != htNone) {
-            region = r;
-            item = obj;
-            roompt = QPointF(objpt.X, objpt.Y);
-        }
-    }
+    const THitTestRegion region = hitTestSelected(pt, item, roompt);
     if (region != htNone || !FObjTree)
         return region;
     if (THelpLines* lines = FObjTree->HelpLines())
@@ -857,29 +747,6 @@ void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
 // ---------------------------------------------------------------------------
 // Selection
 
-void TRoomCanvas::SelectObject(TOV_Object* obj, bool exclusive)
-{
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
-    if (obj && !FSelection.contains(obj)) {
-        FSelection.append(obj);
-        obj->SetSelected(true);
-    }
-    repaintViews();
-}
-
-void TRoomCanvas::DeselectObject(TOV_Object* obj)
-{
-    if (!obj)
-        return;
-    FSelection.removeAll(obj);
-    obj->SetSelected(false);
-    repaintViews();
-}
-
 void TRoomCanvas::ClearSelection()
 {
     // The objects may already be gone when the room went away: only a live
@@ -895,25 +762,7 @@ void TRoomCanvas::ClearSelection()
     FContextObject = nullptr;
 }
 
-void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive)
-{
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
-    if (!FObjTree || FZoomFactor <= 0)
-        return;
-    const QRectF r = QRectF(RoomPointF(selrect.topLeft()),
-                            RoomPointF(selrect.topLeft() + QPoint(selrect.width(), selrect.height())))
-                         .normalized();
-    QList<TOV_Object*> found;
-    FObjTree->SelectObjectsInRect({static_cast<int>(std::floor(r.x())), static_cast<int>(std::floor(r.y())),
-                                   static_cast<int>(std::ceil(r.width())), static_cast<int>(std::ceil(r.height()))},
-                                  found);
-    for (TOV_Object* obj : found)
-        SelectObject(obj, false);
-}
+void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive) { selectInRect(selrect, exclusive, false); }
 
 QList<TOV_Object*> TRoomCanvas::SelectedObjects()
 {
@@ -960,42 +809,6 @@ TRect TRoomCanvas::SelectionRect() const
     if (!any || r - l <= 0 || b - t <= 0)
         return {0, 0, 0, 0};
     return {l, t, r - l, b - t};
-}
-
-void TRoomCanvas::SelectNextObject(bool add)
-{
-    if (!FObjTree)
-        return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* next = ref ? parent->GetNextChild(ref) : nullptr;
-    if (!next)
-        next = parent->GetFirstChild();
-    if (next)
-        SelectObject(next, !add);
-}
-
-void TRoomCanvas::SelectPreviousObject(bool add)
-{
-    if (!FObjTree)
-        return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* prev = ref ? parent->GetPreviousChild(ref) : nullptr;
-    if (!prev)
-        prev = parent->GetLastChild();
-    if (prev)
-        SelectObject(prev, !add);
-}
-
-void TRoomCanvas::MoveSelection(int dx, int dy)
-{
-    if (FSelection.isEmpty())
-        return;
-    for (TOV_Object* o : FSelection)
-        o->MoveRelative(dx, dy);
-    modified();
-    repaintViews();
 }
 
 void TRoomCanvas::RemoveSelection()
@@ -1063,18 +876,6 @@ bool TRoomCanvas::SnapIntPoint(TPoint& p) const
     if (!SnapPoint(f))
         return false;
     p = {static_cast<int>(std::nearbyint(f.x())), static_cast<int>(std::nearbyint(f.y()))};
-    return true;
-}
-
-bool TRoomCanvas::SnapObject(TOV_Object* obj) const
-{
-    if (!obj || FMagnetModes.isEmpty())
-        return false;
-    TPoint tl = obj->ETopLeft();
-    const TPoint before = tl;
-    if (!SnapIntPoint(tl) || tl == before)
-        return false;
-    obj->MoveRelative(tl.x - before.x, tl.y - before.y);
     return true;
 }
 
@@ -1222,24 +1023,7 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
         TOV_Object* item = nullptr;
         QPointF hitpt;
         const THitTestRegion region = HitTestSelection(pt, item, hitpt);
-        if (!FSelection.isEmpty() && item && isRotateRegion(region) && item->CanRotate()) {
-            FEditObject = item;
-            const TPointF c = item->GetCenterPt();
-            FRotationCenter = QPointF(c.X, c.Y);
-            FAngleOffset = item->RotationAngle();
-            FStartAngle = DirectionAngle(FRotationCenter, RoomPointF(pt));
-            FSizingHandle = region;
-            item->PrepareEditTransform();
-            FCurrentOp = opRotating;
-            SelectObject(item, true);
-            return;
-        }
-        if (!FSelection.isEmpty() && item && isSizeRegion(region)) {
-            FSizingStartPt = GetPoint(pt);
-            FEditObject = item;
-            FSizingHandle = region;
-            item->PrepareEditTransform();
-            FCurrentOp = opSizing;
+        if (!FSelection.isEmpty() && item && startRotatingOrSizing(item, region, pt, false)) {
             SelectObject(item, true);
             return;
         }
@@ -1407,58 +1191,8 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
                 update();
             }
         break;
-    case opRotating:
-        if (FEditObject) {
-            double angle = DirectionAngle(FRotationCenter, RoomPointF(pt)) - FStartAngle + FAngleOffset;
-            while (angle < 0)
-                angle += 360;
-            while (angle >= 360)
-                angle -= 360;
-            const int a = static_cast<int>(std::nearbyint(angle)) % 360;
-            if (a != FEditObject->angle()) {
-                FEditObject->SetAngle(a);
-                update();
-            }
-        }
-        break;
-    case opSizing:
-        if (FEditObject) {
-            TPoint p = GetPoint(pt);
-            if (!(event->modifiers() & Qt::ShiftModifier))
-                SnapIntPoint(p);
-            int dx = p.x - FSizingStartPt.x;
-            int dy = p.y - FSizingStartPt.y;
-            const double a = FEditObject->RotationAngle();
-            if (FEditObject->CanResizeRotated() && a != 0) {
-                const double rad = -a * M_PI / 180.0;
-                const double rx = dx * std::cos(rad) - dy * std::sin(rad);
-                const double ry = dx * std::sin(rad) + dy * std::cos(rad);
-                dx = static_cast<int>(std::nearbyint(rx));
-                dy = static_cast<int>(std::nearbyint(ry));
-            }
-            TTransformFlags flags;
-            if (event->modifiers() & Qt::ShiftModifier)
-                flags.include(tfSizeAspect);
-            if (event->modifiers() & Qt::AltModifier)
-                flags.include(tfSizeSymmetric);
-            FEditObject->SetTransformFlags(flags);
-            bool resized = false;
-            switch (RotateHitRegion(FSizingHandle, -a)) {
-            case htLTHandle: resized = FEditObject->TopLeftResize(dx, dy); break;
-            case htRTHandle: resized = FEditObject->TopRightResize(dx, dy); break;
-            case htRBHandle: resized = FEditObject->BottomRightResize(dx, dy); break;
-            case htLBHandle: resized = FEditObject->BottomLeftResize(dx, dy); break;
-            case htLHandle: resized = FEditObject->LeftResize(dx, 0); break;
-            case htRHandle: resized = FEditObject->RightResize(dx, 0); break;
-            case htTHandle: resized = FEditObject->TopResize(0, dy); break;
-            case htBHandle: resized = FEditObject->BottomResize(0, dy); break;
-            default: break;
-            }
-            if (resized)
-                FSizingStartPt = p;
-            update();
-        }
-        break;
+    case opRotating: rotateToPoint(pt); break;
+    case opSizing: sizeToPoint(pt, event->modifiers()); break;
     case opSelecting:
     case opZooming:
     case opPrintArea:
@@ -1586,49 +1320,6 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------
 // Keyboard
-
-void TRoomCanvas::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (FCurrentOp == opZooming) {
-            FCurrentOp = opNone;
-            update();
-        }
-        return;
-    }
-    if (ViewMode() != vmRoomDesigner) {
-        TZoomCanvas::keyPressEvent(event);
-        return;
-    }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int step = shift ? 10 : 1;
-    switch (event->key()) {
-    case Qt::Key_Tab: SelectNextObject(ctrl); break;
-    case Qt::Key_Backtab: SelectPreviousObject(ctrl); break;
-    case Qt::Key_Left: MoveSelection(-step, 0); break;
-    case Qt::Key_Right: MoveSelection(step, 0); break;
-    case Qt::Key_Up: MoveSelection(0, -step); break;
-    case Qt::Key_Down: MoveSelection(0, step); break;
-    case Qt::Key_Delete: RemoveSelection(); break;
-    default: TZoomCanvas::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TRoomCanvas::keyReleaseEvent(QKeyEvent* event)
-{
-    if (ViewMode() == vmRoomDesigner && !event->isAutoRepeat()) {
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: FitSize(); break;
-        default: break;
-        }
-    }
-    TZoomCanvas::keyReleaseEvent(event);
-}
 
 // ---------------------------------------------------------------------------
 // Drag and drop
@@ -1880,19 +1571,7 @@ void TRoomCanvas::CopySelectionToClipboard()
 {
     const QList<TOV_Object*> objs = SelectedObjects();
     ClearSelection();
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ov-objects>\n");
-    for (TOV_Object* o : objs) {
-        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
-        if (copy)
-            copy->WriteXML(doc);
-    }
-    doc.write("</ov-objects>\n");
-    auto* mime = new QMimeData;
-    mime->setText(QString::fromUtf8(doc.data()));
-    mime->setData(QString::fromLatin1(RoomObjectsMimeType), doc.data());
-    QGuiApplication::clipboard()->setMimeData(mime);
+    copyToClipboard(objs, "ov-objects", RoomObjectsMimeType);
     update();
 }
 
@@ -1902,37 +1581,20 @@ void TRoomCanvas::DuplicateSelection()
         return;
     const QList<TOV_Object*> objs = SelectedObjects();
     ClearSelection();
-    for (TOV_Object* o : objs) {
-        if (o == FObjTree)
-            continue;
-        TOV_Object* copy = o->CreateCopy(FObjTree, false);
-        if (!copy)
-            continue;
-        copy->MoveRelative(30, 30);
-        SelectObject(copy, false);
-    }
-    FObjTree->TreeChange();
-    modified();
-    FitSize();
-    repaintViews();
+    duplicateObjects(objs);
 }
 
-bool TRoomCanvas::CanPaste()
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QString::fromLatin1(RoomObjectsMimeType));
-}
+bool TRoomCanvas::CanPaste() { return clipboardHas(RoomObjectsMimeType); }
 
 bool TRoomCanvas::PasteFromClipboard()
 {
-    if (!FObjTree || !CanPaste())
+    if (!FObjTree)
         return false;
-    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(RoomObjectsMimeType));
-    TRoomReadResult read = ReadRoomObjects(data);
-    if (!read.root || read.root->ChildCount() == 0)
+    const std::unique_ptr<TOV_Group> read = readClipboard(RoomObjectsMimeType);
+    if (!read)
         return false;
     ClearSelection();
-    for (TOV_Object* copy : FObjTree->AddCopiesOf(read.root.get()))
+    for (TOV_Object* copy : FObjTree->AddCopiesOf(read.get()))
         SelectObject(copy, false);
     modified();
     FitSize();
@@ -1958,20 +1620,7 @@ TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
     return group;
 }
 
-bool TRoomCanvas::UngroupSelection()
-{
-    if (!FObjTree || FSelection.size() != 1)
-        return false;
-    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
-    if (!group)
-        return false;
-    ClearSelection();
-    if (!FObjTree->UngroupObject(group))
-        return false;
-    modified();
-    repaintViews();
-    return true;
-}
+bool TRoomCanvas::UngroupSelection() { return ungroupSelected(true); }
 
 // ---------------------------------------------------------------------------
 // Zoom commands

@@ -154,8 +154,138 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// TEditCanvas holds what the room canvas and the table designer's canvas
+// edit alike (editcanvas.cpp): the object tree shown, the selection in the
+// order it was made, the mouse operation under way, hit testing, turning
+// and sizing with the handles, moving and stepping through the selection
+// with the keys, copies, duplicates and groups, and the cursors.
 
-class TRoomCanvas : public TZoomCanvas, public TOV_ViewControl {
+class TEditCanvas : public TZoomCanvas {
+public:
+    explicit TEditCanvas(QWidget* parent = nullptr);
+
+    // Adapts the canvas to its tree; repaints; snaps a point or an object
+    // to the grid and the guide lines (Shift held: not at all).
+    virtual void FitSize() = 0;
+    virtual bool SnapIntPoint(TPoint& p) const = 0;
+    virtual bool SnapObject(TOV_Object* obj) const;
+
+    TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    TViewOptions viewoptions() const { return FViewOptions; }
+    TMagnetModes MagnetModes() const { return FMagnetModes; }
+    void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
+    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    int VertHelpLinePos() const { return FVertHelpLinePos; }
+    // The guide line being pulled out of a ruler (room units).
+    void SetHorzHelpLinePos(int v);
+    void SetVertHelpLinePos(int v);
+    // Forgets the object being drawn or edited without freeing it.
+    void ClearEditObject() { FEditObject = nullptr; }
+
+    // The colours (ARGB) that new shapes and lines take.
+    QRgb CurrentLineColor() const { return FCurrentLineColor; }
+    void SetCurrentLineColor(QRgb c) { FCurrentLineColor = c; }
+    QRgb CurrentFillColor() const { return FCurrentFillColor; }
+    void SetCurrentFillColor(QRgb c) { FCurrentFillColor = c; }
+
+    // The topmost object under a window point, entering object groups.
+    TOV_Object* getObjectAt(const QPoint& pt);
+    // The pick of the select tool: groups whole, a selected object first
+    // when preferSelected.
+    TOV_Object* getSelectableObjectAt(const QPoint& pt, bool preferSelected);
+
+    void SelectObject(TOV_Object* obj, bool exclusive);
+    void DeselectObject(TOV_Object* obj);
+    const QList<TOV_Object*>& Selection() const { return FSelection; }
+    // Tab and Shift+Tab: the next or previous sibling of the last selected
+    // object (round the end), added to the selection or in its place.
+    void SelectNextObject(bool add);
+    void SelectPreviousObject(bool add);
+    void MoveSelection(int dx, int dy);
+    // Unmarks the selection and forgets the objects the canvas works on.
+    virtual void ClearSelection() = 0;
+    // Deletes the selected objects through the tree's root.
+    virtual void RemoveSelection() = 0;
+
+protected:
+    // The design or room changed; every view of the tree repaints.
+    virtual void modified() = 0;
+    virtual void repaintViews() = 0;
+    // Whether the arrows, Tab and Delete edit the selection now.
+    virtual bool keysEdit() const { return true; }
+    // Lets go of every object the canvas points at and ends the current
+    // operation.
+    virtual void forgetObjects() = 0;
+    // Shows another tree (nullptr: none); the selection is cleared.
+    void showTree(TOV_Group* tree);
+    // The objects in a rubber band (window pixels, any direction) join the
+    // selection, or become it; only the root's children when
+    // childrenOnly.
+    void selectInRect(const QRect& selrect, bool exclusive, bool childrenOnly);
+    // The root's guide lines across the canvas, with the painter's pen.
+    void paintHelpLines(QPainter& p) const;
+
+    void setCursorNumber(int n);
+    // The part of a selected object under a window point (the last one hit
+    // wins); `item` the object, `objpt` the point in its own units.
+    THitTestRegion hitTestSelected(const QPoint& pt, TOV_Object*& item, QPointF& objpt);
+    // A press on a rotation or size handle of `item` starts turning or
+    // sizing it; false when `region` is neither, or it cannot turn (or,
+    // with onlyResizable, cannot be resized).
+    bool startRotatingOrSizing(TOV_Object* item, THitTestRegion region, const QPoint& pt, bool onlyResizable);
+    // The moves of a running turn or resize.
+    void rotateToPoint(const QPoint& pt);
+    void sizeToPoint(const QPoint& pt, Qt::KeyboardModifiers mods);
+    // The objects' copies, each 30 units down and right, become the
+    // selection.
+    void duplicateObjects(const QList<TOV_Object*>& objs);
+    // The selected object group's members return to its parent and the
+    // group goes; false when the selection is no single group (or a table
+    // while tables stay whole).
+    bool ungroupSelected(bool tablesToo);
+    // The objects as an XML document with the root element `rootElement`,
+    // put on the clipboard as text and in the format `mimeType`.
+    static void copyToClipboard(const QList<TOV_Object*>& objs, const char* rootElement, const char* mimeType);
+    static bool clipboardHas(const char* mimeType);
+    // The clipboard's objects of that format read into a loose tree
+    // (nullptr when there are none or they do not read).
+    static std::unique_ptr<TOV_Group> readClipboard(const char* mimeType);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+    TOV_Group* FObjTree = nullptr;
+    TViewOptions FViewOptions;
+    TRoomEditMode FCurrentEditMode = remSelect;
+    TOperationType FCurrentOp = opNone;
+    TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
+    QList<TOV_Object*> FSelection;
+    TOV_Object* FEditObject = nullptr;
+    TOV_Object* FDraggedObject = nullptr;
+    TOV_Object* FLastClickedObj = nullptr;
+    QPoint FDragStartPos;
+    QPoint FLastDragPos;
+    QPointF FRotationCenter;
+    double FStartAngle = 0;
+    double FAngleOffset = 0;
+    TPoint FSizingStartPt;
+    THitTestRegion FSizingHandle = htNone;
+    QPoint FSelectionStartPt;
+    QRect FSelectionRect;
+    bool FZoomIn = true;
+    int FHorzHelpLinePos = 0;
+    int FVertHelpLinePos = 0;
+    QRgb FCurrentLineColor = 0xFF000000;
+    QRgb FCurrentFillColor = 0xFFFFFFFF;
+    // Every pointer above into the tree's objects (and those the canvases
+    // add), cleared when the tree announces that an object goes.
+    TRoomObjectRefs FRefs;
+};
+
+// ---------------------------------------------------------------------------
+
+class TRoomCanvas : public TEditCanvas, public TOV_ViewControl {
 public:
     explicit TRoomCanvas(QWidget* parent = nullptr);
     ~TRoomCanvas() override;
@@ -174,35 +304,20 @@ public:
 
     TOV_Group* ObjTree() const { return FObjTree; }
     TViewmode ViewMode() const;
-    TViewOptions viewoptions() const { return FViewOptions; }
     // How long the last hint stays (ms; -1: the default time).
     int LastHintTime() const { return FLastHintTime; }
     void SetViewOptions(TViewOptions v) { FViewOptions = v; }
     // Sets or clears one option; setting it clears the others of its
     // group (guest names; seat colouring).
     void SetViewOption(TViewOption vopt, bool on);
-    TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TRoomEditMode m);
-    TOperationType CurrentOp() const { return FCurrentOp; }
-    TMagnetModes MagnetModes() const { return FMagnetModes; }
-    void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
     TOV_Object* ContextMenuObject() const { return FContextObject; }
     TOV_Object* HighlightObj() const { return FHighlightObj; }
     TOV_Object* GetBlinkObject() const { return FBlinkObj; }
-    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    int VertHelpLinePos() const { return FVertHelpLinePos; }
-    void SetHorzHelpLinePos(int v);
-    void SetVertHelpLinePos(int v);
     QRect SelectionBand() const { return FSelectionRect; }
-    // Forgets the object being drawn or edited without freeing it.
-    void ClearEditObject() { FEditObject = nullptr; }
 
     // ---- Drawing tools ----------------------------------------------------------
-    // The colours (ARGB) and line width that new shapes and lines take.
-    QRgb CurrentLineColor() const { return FCurrentLineColor; }
-    void SetCurrentLineColor(QRgb c) { FCurrentLineColor = c; }
-    QRgb CurrentFillColor() const { return FCurrentFillColor; }
-    void SetCurrentFillColor(QRgb c) { FCurrentFillColor = c; }
+    // The line width that new shapes and lines take.
     double CurrentLineWidth() const { return FCurrentLineWidth; }
     void SetCurrentLineWidth(double w) { FCurrentLineWidth = w; }
 
@@ -217,36 +332,24 @@ public:
     bool AddPrintAreaRect(const QRect& selrect, bool exclusive);
 
     // ---- Hit testing ------------------------------------------------------------
-    // The object under a window point, entering object groups.
-    TOV_Object* getObjectAt(const QPoint& pt);
-    // The designer's pick: groups whole; a selected object first when
-    // preferSelected.
-    TOV_Object* getSelectableObjectAt(const QPoint& pt, bool preferSelected);
     // The region under a window point among the selected objects, the guide
     // lines and the print areas; `item` the object hit (room objects only).
     THitTestRegion HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt);
 
     // ---- Selection ----------------------------------------------------------------
-    void SelectObject(TOV_Object* obj, bool exclusive);
-    void DeselectObject(TOV_Object* obj);
     // selrect in window pixels (width and height may be negative).
     void SelectObjectsInRect(const QRect& selrect, bool exclusive);
-    const QList<TOV_Object*>& Selection() const { return FSelection; }
     QList<TOV_Object*> SelectedObjects();
     QList<TOV_Seat*> SelectedSeats();
     int SelectionCount() { return static_cast<int>(SelectedObjects().size()); }
     // Room units as left, top, width, height; empty without a selection.
     TRect SelectionRect() const;
-    void SelectNextObject(bool add);
-    void SelectPreviousObject(bool add);
-    void MoveSelection(int dx, int dy);
     // Deletes the selected objects through the room (TOV_Group::RemoveObjects).
-    void RemoveSelection();
+    void RemoveSelection() override;
 
     // ---- Snapping ---------------------------------------------------------------------
     bool SnapPoint(QPointF& p) const;
-    bool SnapIntPoint(TPoint& p) const;
-    bool SnapObject(TOV_Object* obj) const;
+    bool SnapIntPoint(TPoint& p) const override;
 
     // ---- Zoom -------------------------------------------------------------------------
     // The zoom at which the whole room fits the visible area (at least 1,
@@ -306,8 +409,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    bool keysEdit() const override { return ViewMode() == vmRoomDesigner; }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -316,18 +418,17 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    // Lets go of every object the canvas points at (context, edited,
-    // highlighted, dragged, ...) and ends the current operation.
-    void forgetObjects();
+    // Also the context object, the highlighted and blinking objects and
+    // the print areas.
+    void forgetObjects() override;
     // The room announced that `removed` goes: the pointers into it are
     // cleared already (FRefs); an operation on it ends.
     void objectsForgotten(TOV_Object* removed);
     void zoomChanged() override;
     void paintRoom(QPainter& p, const QRect& exposed);
     void paintOverlays(QPainter& p);
-    void setCursorNumber(int n);
-    void modified();
-    void repaintViews();
+    void modified() override;
+    void repaintViews() override;
     void startDrag(std::unique_ptr<TDragObjectEx> obj);
     void setHighlight(TOV_Object* obj);
     // The hint of an object; role groups add to *extraHintTime (ms).
@@ -350,45 +451,17 @@ private:
     bool startPrintAreaModify(const QPoint& pt);
     bool liveArea(const TPrintAreaItem* area) const;
 
-    TOV_Group* FObjTree = nullptr;
-    // Seat numbers, full guest names, the first role picture, info labels
-    // and print areas.
-    TViewOptions FViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
     int FLastHintTime = -1;
-    TRoomEditMode FCurrentEditMode = remSelect;
-    TOperationType FCurrentOp = opNone;
-    TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
-    QList<TOV_Object*> FSelection;
-    TOV_Object* FEditObject = nullptr;
     TOV_Object* FHighlightObj = nullptr;
     TOV_Object* FBlinkObj = nullptr;
-    TOV_Object* FDraggedObject = nullptr;
     TOV_Guest* FDraggedGuest = nullptr;
-    TOV_Object* FLastClickedObj = nullptr;
-    QPoint FDragStartPos;
-    QPoint FLastDragPos;
-    QPointF FRotationCenter;
-    double FStartAngle = 0;
-    double FAngleOffset = 0;
-    TPoint FSizingStartPt;
-    THitTestRegion FSizingHandle = htNone;
-    QPoint FSelectionStartPt;
-    QRect FSelectionRect;
-    int FHorzHelpLinePos = 0;
-    int FVertHelpLinePos = 0;
     TDragStarter FDragStarter;
     QList<int> FZoomSteps;
     int FHelpLineIndex = -1;
-    bool FZoomIn = true;
-    QRgb FCurrentLineColor = 0xFF000000;
-    QRgb FCurrentFillColor = 0xFFFFFFFF;
     double FCurrentLineWidth = 1;
     TPrintAreaItem* FContextPrintArea = nullptr;
     TPrintAreaItem* FDraggedArea = nullptr;
     std::uint8_t FAreaHandle = 0;
-    // Every pointer above into the room's objects (and FContextObject),
-    // cleared when the room announces that an object goes.
-    TRoomObjectRefs FRefs;
 };
 
 // The program's clipboard format of room objects.

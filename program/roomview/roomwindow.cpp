@@ -12,6 +12,7 @@
 #include "foundation/settingsfiles.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
+#include "roomview/dragautoscroll.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -485,10 +486,8 @@ void TRoomWindow::buildControls()
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
     FOVView->installEventFilter(this);
-    FScrollTimer = new QTimer(this);
-    FScrollTimer->setInterval(50);
-    connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTick(); });
     FScrollBox->setWidget(FOVView);
+    FAutoScroll = new TDragAutoScroll(FScrollBox, FOVView);
     // The canvas covers at least the visible part (drops land anywhere in
     // it, even in an empty room): it follows the viewport, which a hidden
     // page gets sized only after the window itself.
@@ -832,15 +831,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
         SetContextRoomWindow(this);
     if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
         FOVView->FitSize();
-    if (watched == FOVView) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: DragOverCanvas(static_cast<QDropEvent*>(event)->position().toPoint()); break;
-        case QEvent::DragLeave:
-        case QEvent::Drop: DragEnded(); break;
-        default: break;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -901,74 +891,11 @@ void TRoomWindow::RulerRelease(Qt::Orientation o)
 // ---------------------------------------------------------------------------
 // Automatic scrolling while dragging
 
-TRoomWindow::TScrollEdge TRoomWindow::scrollEdgeAt(const QPoint& viewPos) const
-{
-    const int x = viewPos.x(), y = viewPos.y();
-    const int w = ViewportSize().width(), h = ViewportSize().height();
-    const QScrollBar* hb = FScrollBox->horizontalScrollBar();
-    const QScrollBar* vb = FScrollBox->verticalScrollBar();
-    TScrollEdge edge = ebNone;
-    if (hb->isVisible() && hb->value() < hb->maximum() && w - 32 < x && x < w)
-        edge = ebRight;
-    if (hb->isVisible() && hb->value() > 0 && 0 < x && x < 16)
-        edge = ebLeft;
-    if (vb->isVisible() && vb->value() < vb->maximum() && h - 32 < y && y < h)
-        edge = ebBottom;
-    if (vb->isVisible() && vb->value() > 0 && 0 < y && y < 16)
-        edge = ebTop;
-    return edge;
-}
-
-void TRoomWindow::DragOverCanvas(const QPoint& canvasPos)
-{
-    FDragging = true;
-    FDragViewPos = canvasPos - ScrollPosition();
-    const TScrollEdge edge = scrollEdgeAt(FDragViewPos);
-    if (edge == ebNone) {
-        // Out of the zone: coming back waits five ticks first.
-        if (FScrollTimer->isActive()) {
-            FScrollTimer->stop();
-            FScrollDelay = 5;
-        }
-    } else {
-        FScrollTimerKind = edge;
-        if (!FScrollTimer->isActive())
-            FScrollTimer->start();
-    }
-}
-
-void TRoomWindow::DragEnded()
-{
-    // The next drag waits ten ticks before it scrolls.
-    FDragging = false;
-    FScrollTimer->stop();
-    FScrollDelay = 10;
-}
-
-bool TRoomWindow::ScrollTimerActive() const { return FScrollTimer->isActive(); }
-
-void TRoomWindow::ScrollTick()
-{
-    if (!FDragging) {
-        FScrollTimer->stop();
-        FScrollDelay = 10;
-        return;
-    }
-    if (FScrollDelay >= 1) {
-        --FScrollDelay;
-        return;
-    }
-    if (FScrollTimerKind == ebNone || scrollEdgeAt(FDragViewPos) != FScrollTimerKind) {
-        FScrollTimer->stop();
-        FScrollDelay = 5;
-        return;
-    }
-    QScrollBar* bar = FScrollTimerKind == ebLeft || FScrollTimerKind == ebRight ? FScrollBox->horizontalScrollBar()
-                                                                                : FScrollBox->verticalScrollBar();
-    const int step = FScrollTimerKind == ebLeft || FScrollTimerKind == ebTop ? -bar->singleStep() : bar->singleStep();
-    bar->setValue(bar->value() + step);
-    FOVView->update();
-}
+void TRoomWindow::DragOverCanvas(const QPoint& canvasPos) { FAutoScroll->DragOver(canvasPos); }
+void TRoomWindow::DragEnded() { FAutoScroll->DragEnded(); }
+void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
+bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
+bool TRoomWindow::Dragging() const { return FAutoScroll->Dragging(); }
 
 void TRoomWindow::closeEvent(QCloseEvent* event)
 {

@@ -77,7 +77,7 @@ public:
 
     TRoomCanvas* Canvas() const { return FOVView; }
     // Something is being dragged over the canvas.
-    bool Dragging() const { return FDragging; }
+    bool Dragging() const;
     TOV_Group* Room() const { return FRoom; }
 
     // ---- TTableView --------------------------------------------------------
@@ -227,15 +227,7 @@ private:
     bool FShowGrid = false;
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
-    // Drag auto-scroll: the edge, the drag's place in the visible area, the
-    // delay counter (ticks to wait), whether a drag is over the canvas.
-    enum TScrollEdge { ebNone, ebLeft, ebTop, ebRight, ebBottom };
-    class QTimer* FScrollTimer = nullptr;
-    TScrollEdge FScrollTimerKind = ebNone;
-    QPoint FDragViewPos;
-    int FScrollDelay = 0;
-    bool FDragging = false;
-    TScrollEdge scrollEdgeAt(const QPoint& viewPos) const;
+    class TDragAutoScroll* FAutoScroll = nullptr;
 };
 
 // ---------------------------------------------------------------------------

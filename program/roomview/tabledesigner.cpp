@@ -1,4 +1,5 @@
 #include "roomview/tabledesigner.h"
+#include "roomview/dragautoscroll.h"
 #include "roomview/roomwindow.h"
 #include "roomview/tabledesignercanvas.h"
 #include "roomview/textdialogs.h"
@@ -241,6 +242,10 @@ void TTableDesignerView::buildControls()
     FOVView->setObjectName(QStringLiteral("TableViewControl"));
     FOVView->SetHost(this);
     FScrollBox->setWidget(FOVView);
+    // Moving segments with the mouse near an edge scrolls the design, as
+    // drags from the segment library do.
+    FAutoScroll = new TDragAutoScroll(
+        FScrollBox, FOVView, [c = FOVView] { return c->CurrentOp() == opStartDrag || c->CurrentOp() == opDragging; });
     // The rulers stand above and left of the canvas, the unit box in
     // their corner.
     auto* panel = new QWidget(this);

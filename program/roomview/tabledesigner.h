@@ -34,6 +34,7 @@ class QMenu;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
+class TDragAutoScroll;
 class TColorPickCombo;
 class TOV_TEGroup;
 class TTableDesignerCanvas;
@@ -92,6 +93,8 @@ public:
     void SetRulersVisible(bool on);
     QWidget* Ruler(Qt::Orientation o) const { return o == Qt::Horizontal ? FHorzRuler : FVertRuler; }
     QWidget* UnitBox() const { return FUnitBox; }
+    // Automatic scrolling while segments are dragged near an edge.
+    TDragAutoScroll* AutoScroll() const { return FAutoScroll; }
 
     // The view's commands by name (letter case ignored), nullptr when none.
     QAction* FindAction(const QString& name) const;
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;
     QScrollArea* FScrollBox = nullptr;
+    TDragAutoScroll* FAutoScroll = nullptr;
     QComboBox* FZoomCombo = nullptr;
     QToolBar* FTopBar = nullptr;
     QToolBar* FLeftBar = nullptr;

@@ -36,31 +36,6 @@ bool isSelectableKind(const TOV_Object* obj)
     return t == ovSegment || t == ovTable || t == ovObjGroup;
 }
 
-bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
-bool isSizeRegion(int r) { return r >= htLTHandle && r <= htBHandle; }
-
-Qt::CursorShape cursorShape(int n)
-{
-    switch (n) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 9: return Qt::CrossCursor;
-    case 22: return Qt::SizeHorCursor;
-    case 23: return Qt::SizeVerCursor;
-    case 24: return Qt::SizeFDiagCursor;
-    case 25: return Qt::SizeBDiagCursor;
-    case 11:
-    case 12:
-    case 13: return Qt::PointingHandCursor;
-    case -22: return Qt::SizeAllCursor;
-    case -1: return Qt::IBeamCursor;
-    default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
-    }
-}
-
 // The system setting as a flag; `def` when it is not set.
 bool systemFlag(const QString& key, bool def)
 {
@@ -74,7 +49,7 @@ bool systemFlag(const QString& key, bool def)
 
 } // namespace
 
-TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TZoomCanvas(parent)
+TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TEditCanvas(parent)
 {
     InitSharedGraphics();
     setFocusPolicy(Qt::StrongFocus);
@@ -84,16 +59,15 @@ TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TZoomCanvas(parent
     FShowGrid = true;
     FGridMod = 6;
     FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voTableLabels, voGuestRole1};
-    FRefs.Track(FObjTree);
-    FRefs.Track(FSelection);
+    FHorzHelpLinePos = -1;
+    FVertHelpLinePos = -1;
     FRefs.Track(FContextObject);
-    FRefs.Track(FEditObject);
-    FRefs.Track(FDraggedObject);
-    FRefs.Track(FLastClickedObj);
     FRefs.OnForgotten = [this](TOV_Object*) { objectsForgotten(); };
 }
 
 TTableDesignerCanvas::~TTableDesignerCanvas() = default;
+
+TOV_TEGroup* TTableDesignerCanvas::ObjTree() const { return static_cast<TOV_TEGroup*>(FObjTree); }
 
 void TTableDesignerCanvas::objectsForgotten()
 {
@@ -117,15 +91,7 @@ void TTableDesignerCanvas::forgetObjects()
     FCurrentOp = opNone;
 }
 
-void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree)
-{
-    ClearSelection();
-    forgetObjects();
-    FObjTree = tree;
-    FRefs.Follow(tree);
-    FitSize();
-    update();
-}
+void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree) { showTree(tree); }
 
 void TTableDesignerCanvas::SetCurrentEditMode(TRoomEditMode m)
 {
@@ -141,12 +107,6 @@ void TTableDesignerCanvas::SetViewOption(TViewOption vopt, bool on)
     else
         FViewOptions.exclude(vopt);
     update();
-}
-
-void TTableDesignerCanvas::setCursorNumber(int n)
-{
-    setCursor(cursorShape(n));
-    setProperty("cursorNumber", n);
 }
 
 void TTableDesignerCanvas::FitSize()
@@ -185,15 +145,7 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
     if (FShowGrid)
         paintGrid(p);
     p.setPen(QPen(QColor(128, 128, 128), 0, Qt::DotLine));
-    if (THelpLines* lines = FObjTree->HelpLines())
-        for (int i = 0; i < lines->Count(); ++i) {
-            const THelpLineItem* l = lines->Items(i);
-            const double pos = z * l->Position / 100.0;
-            if (l->HelpLineType == hlHorz)
-                p.drawLine(QPointF(0, pos), QPointF(width(), pos));
-            else
-                p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
-        }
+    paintHelpLines(p);
     if (FHorzHelpLinePos >= 0)
         p.drawLine(QPointF(0, z * FHorzHelpLinePos / 100.0), QPointF(width(), z * FHorzHelpLinePos / 100.0));
     if (FVertHelpLinePos >= 0)
@@ -220,73 +172,6 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------------------
 // Hit testing and selection
 
-TOV_Object* TTableDesignerCanvas::getObjectAt(const QPoint& pt)
-{
-    if (!FObjTree || FZoomFactor <= 0)
-        return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
-    TOV_Object* obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, true, hit);
-    return obj == FObjTree ? nullptr : obj;
-}
-
-TOV_Object* TTableDesignerCanvas::selectableAt(const QPoint& pt, bool preferSelected)
-{
-    if (!FObjTree || FZoomFactor <= 0)
-        return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
-    TOV_Object* obj = nullptr;
-    if (preferSelected)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, true, false, hit);
-    if (!obj || obj == FObjTree)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, false, hit);
-    return obj == FObjTree ? nullptr : obj;
-}
-
-THitTestRegion TTableDesignerCanvas::hitTestSelection(const QPoint& pt, TOV_Object*& item)
-{
-    item = nullptr;
-    const QPointF p = RoomPointF(pt);
-    THitTestRegion region = htNone;
-    for (TOV_Object* obj : FSelection) {
-        TPointF objpt, offs;
-        THitTestRegion r = htNone;
-        if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, objpt, offs, r) && r != htNone) {
-            region = r;
-            item = obj;
-        }
-    }
-    return region;
-}
-
-void TTableDesignerCanvas::SelectObject(TOV_Object* obj, bool exclusive)
-{
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
-    if (obj && !FSelection.contains(obj)) {
-        FSelection.append(obj);
-        obj->SetSelected(true);
-    }
-    repaintViews();
-}
-
-void TTableDesignerCanvas::DeselectObject(TOV_Object* obj)
-{
-    if (!obj)
-        return;
-    FSelection.removeAll(obj);
-    obj->SetSelected(false);
-    repaintViews();
-}
-
 void TTableDesignerCanvas::ClearSelection()
 {
     if (FObjTree)
@@ -304,23 +189,8 @@ void TTableDesignerCanvas::ClearSelection()
 
 void TTableDesignerCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive)
 {
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
-    if (!FObjTree || FZoomFactor <= 0)
-        return;
-    const QRectF r = QRectF(RoomPointF(selrect.topLeft()),
-                            RoomPointF(selrect.topLeft() + QPoint(selrect.width(), selrect.height())))
-                         .normalized();
-    QList<TOV_Object*> found;
-    FObjTree->SelectObjectsInRect({static_cast<int>(std::floor(r.x())), static_cast<int>(std::floor(r.y())),
-                                   static_cast<int>(std::ceil(r.width())), static_cast<int>(std::ceil(r.height()))},
-                                  found);
-    for (TOV_Object* obj : found)
-        if (obj->EParent() == FObjTree)
-            SelectObject(obj, false);
+    // Only whole parts of the design: its own children.
+    selectInRect(selrect, exclusive, true);
     repaintViews();
 }
 
@@ -339,42 +209,6 @@ TRect TTableDesignerCanvas::GetSelectionRect() const
     if (!any)
         return {0, 0, 0, 0};
     return {l, t, r - l, b - t};
-}
-
-void TTableDesignerCanvas::SelectNextObject(bool add)
-{
-    if (!FObjTree)
-        return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* next = ref ? parent->GetNextChild(ref) : nullptr;
-    if (!next)
-        next = parent->GetFirstChild();
-    if (next)
-        SelectObject(next, !add);
-}
-
-void TTableDesignerCanvas::SelectPreviousObject(bool add)
-{
-    if (!FObjTree)
-        return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* prev = ref ? parent->GetPreviousChild(ref) : nullptr;
-    if (!prev)
-        prev = parent->GetLastChild();
-    if (prev)
-        SelectObject(prev, !add);
-}
-
-void TTableDesignerCanvas::MoveSelection(int dx, int dy)
-{
-    if (FSelection.isEmpty())
-        return;
-    for (TOV_Object* o : FSelection)
-        o->MoveRelative(dx, dy);
-    modified();
-    repaintViews();
 }
 
 void TTableDesignerCanvas::RemoveSelection()
@@ -522,7 +356,7 @@ void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (FCurrentOp == opDragging)
         FCurrentOp = opNone;
-    FLastClickedObj = selectableAt(pt, !shift);
+    FLastClickedObj = getSelectableObjectAt(pt, !shift);
 
     switch (FCurrentEditMode) {
     case remRect:
@@ -544,25 +378,10 @@ void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
         return;
 
     TOV_Object* item = nullptr;
-    const THitTestRegion region = hitTestSelection(pt, item);
-    if (item && isRotateRegion(region) && item->CanRotate()) {
-        FEditObject = item;
-        const TPointF c = item->GetCenterPt();
-        FRotationCenter = QPointF(c.X, c.Y);
-        FAngleOffset = item->RotationAngle();
-        FStartAngle = DirectionAngle(FRotationCenter, RoomPointF(pt));
-        item->PrepareEditTransform();
-        FCurrentOp = opRotating;
+    QPointF hitpt;
+    const THitTestRegion region = hitTestSelected(pt, item, hitpt);
+    if (item && startRotatingOrSizing(item, region, pt, true))
         return;
-    }
-    if (item && isSizeRegion(region) && item->CanResize()) {
-        FSizingStartPt = GetPoint(pt);
-        FEditObject = item;
-        FSizingHandle = region;
-        item->PrepareEditTransform();
-        FCurrentOp = opSizing;
-        return;
-    }
     if (item && region == htSelArea) {
         FDraggedObject = item;
         FCurrentOp = opStartDrag;
@@ -598,7 +417,8 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton)) {
         if (FCurrentEditMode == remSelect) {
             TOV_Object* item = nullptr;
-            THitTestRegion r = hitTestSelection(pt, item);
+            QPointF hitpt;
+            THitTestRegion r = hitTestSelected(pt, item, hitpt);
             if (item)
                 r = RotateHitRegion(r, item->RotationAngle());
             static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23,
@@ -658,55 +478,8 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
             update();
         }
         return;
-    case opRotating:
-        if (FEditObject) {
-            double angle = DirectionAngle(FRotationCenter, RoomPointF(pt)) - FStartAngle + FAngleOffset;
-            angle = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
-            const int a = static_cast<int>(std::nearbyint(angle)) % 360;
-            if (a != FEditObject->angle()) {
-                FEditObject->SetAngle(a);
-                update();
-            }
-        }
-        return;
-    case opSizing:
-        if (FEditObject) {
-            TPoint p = GetPoint(pt);
-            if (snap)
-                SnapIntPoint(p);
-            int dx = p.x - FSizingStartPt.x;
-            int dy = p.y - FSizingStartPt.y;
-            const double a = FEditObject->RotationAngle();
-            if (FEditObject->CanResizeRotated() && a != 0) {
-                const double rad = -a * M_PI / 180.0;
-                const double rx = dx * std::cos(rad) - dy * std::sin(rad);
-                const double ry = dx * std::sin(rad) + dy * std::cos(rad);
-                dx = static_cast<int>(std::nearbyint(rx));
-                dy = static_cast<int>(std::nearbyint(ry));
-            }
-            TTransformFlags flags;
-            if (event->modifiers() & Qt::ShiftModifier)
-                flags.include(tfSizeAspect);
-            if (event->modifiers() & Qt::AltModifier)
-                flags.include(tfSizeSymmetric);
-            FEditObject->SetTransformFlags(flags);
-            bool resized = false;
-            switch (RotateHitRegion(FSizingHandle, -a)) {
-            case htLTHandle: resized = FEditObject->TopLeftResize(dx, dy); break;
-            case htRTHandle: resized = FEditObject->TopRightResize(dx, dy); break;
-            case htRBHandle: resized = FEditObject->BottomRightResize(dx, dy); break;
-            case htLBHandle: resized = FEditObject->BottomLeftResize(dx, dy); break;
-            case htLHandle: resized = FEditObject->LeftResize(dx, 0); break;
-            case htRHandle: resized = FEditObject->RightResize(dx, 0); break;
-            case htTHandle: resized = FEditObject->TopResize(0, dy); break;
-            case htBHandle: resized = FEditObject->BottomResize(0, dy); break;
-            default: break;
-            }
-            if (resized)
-                FSizingStartPt = p;
-            update();
-        }
-        return;
+    case opRotating: rotateToPoint(pt); return;
+    case opSizing: sizeToPoint(pt, event->modifiers()); return;
     case opSelecting:
     case opZooming:
         FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
@@ -778,22 +551,6 @@ void TTableDesignerCanvas::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------
 // Guide lines out of the rulers
 
-void TTableDesignerCanvas::SetHorzHelpLinePos(int v)
-{
-    if (v != FHorzHelpLinePos) {
-        FHorzHelpLinePos = v;
-        update();
-    }
-}
-
-void TTableDesignerCanvas::SetVertHelpLinePos(int v)
-{
-    if (v != FVertHelpLinePos) {
-        FVertHelpLinePos = v;
-        update();
-    }
-}
-
 void TTableDesignerCanvas::AddHelpLine(Qt::Orientation o, int pos)
 {
     if (!FObjTree || pos < 0)
@@ -805,44 +562,6 @@ void TTableDesignerCanvas::AddHelpLine(Qt::Orientation o, int pos)
 
 // ---------------------------------------------------------------------------
 // Keyboard
-
-void TTableDesignerCanvas::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (FCurrentOp == opZooming) {
-            FCurrentOp = opNone;
-            update();
-        }
-        return;
-    }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int step = shift ? 10 : 1;
-    switch (event->key()) {
-    case Qt::Key_Tab: SelectNextObject(ctrl); break;
-    case Qt::Key_Backtab: SelectPreviousObject(ctrl); break;
-    case Qt::Key_Left: MoveSelection(-step, 0); break;
-    case Qt::Key_Right: MoveSelection(step, 0); break;
-    case Qt::Key_Up: MoveSelection(0, -step); break;
-    case Qt::Key_Down: MoveSelection(0, step); break;
-    case Qt::Key_Delete: RemoveSelection(); break;
-    default: TZoomCanvas::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TTableDesignerCanvas::keyReleaseEvent(QKeyEvent* event)
-{
-    if (!event->isAutoRepeat())
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: FitSize(); break;
-        default: break;
-        }
-    TZoomCanvas::keyReleaseEvent(event);
-}
 
 // ---------------------------------------------------------------------------
 // Drops from the segment library
@@ -950,37 +669,20 @@ void TTableDesignerCanvas::CopySelectionToClipboard()
 {
     const QList<TOV_Object*> objs = FSelection;
     ClearSelection();
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tb-segments>\n");
-    for (TOV_Object* o : objs) {
-        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
-        if (copy)
-            copy->WriteXML(doc);
-    }
-    doc.write("</tb-segments>\n");
-    auto* mime = new QMimeData;
-    mime->setText(QString::fromUtf8(doc.data()));
-    mime->setData(QString::fromLatin1(TableSegmentsMimeType), doc.data());
-    QGuiApplication::clipboard()->setMimeData(mime);
+    copyToClipboard(objs, "tb-segments", TableSegmentsMimeType);
 }
 
-bool TTableDesignerCanvas::CanPaste()
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QString::fromLatin1(TableSegmentsMimeType));
-}
+bool TTableDesignerCanvas::CanPaste() { return clipboardHas(TableSegmentsMimeType); }
 
 bool TTableDesignerCanvas::PasteFromClipboard()
 {
-    if (!FObjTree || !CanPaste())
+    if (!FObjTree)
         return false;
-    const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(TableSegmentsMimeType));
-    TRoomReadResult read = ReadRoomObjects(data);
-    if (!read.root || read.root->ChildCount() == 0)
+    const std::unique_ptr<TOV_Group> read = readClipboard(TableSegmentsMimeType);
+    if (!read)
         return false;
     // The pasted segments stand where the copied ones stood, unselected.
-    FObjTree->AddCopiesOf(read.root.get());
+    FObjTree->AddCopiesOf(read.get());
     int counter = 0;
     FObjTree->RenumSeats(counter);
     modified();
@@ -995,17 +697,7 @@ void TTableDesignerCanvas::DuplicateSelection()
         return;
     const QList<TOV_Object*> objs = FSelection;
     ClearSelection();
-    for (TOV_Object* o : objs) {
-        TOV_Object* copy = o->CreateCopy(FObjTree, false);
-        if (!copy)
-            continue;
-        copy->MoveRelative(30, 30);
-        SelectObject(copy, false);
-    }
-    FObjTree->TreeChange();
-    modified();
-    FitSize();
-    repaintViews();
+    duplicateObjects(objs);
 }
 
 TOV_Object* TTableDesignerCanvas::Group(const QList<TOV_Object*>& selobjs)
@@ -1024,17 +716,4 @@ TOV_Object* TTableDesignerCanvas::Group(const QList<TOV_Object*>& selobjs)
     return group;
 }
 
-bool TTableDesignerCanvas::UngroupSelection()
-{
-    if (!FObjTree || FSelection.size() != 1)
-        return false;
-    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
-    if (!group || group->IsTable())
-        return false;
-    ClearSelection();
-    if (!FObjTree->UngroupObject(group))
-        return false;
-    modified();
-    repaintViews();
-    return true;
-}
+bool TTableDesignerCanvas::UngroupSelection() { return ungroupSelected(false); }

@@ -20,7 +20,7 @@ class TGroupDragObject;
 // The designer's clipboard format of segments.
 inline constexpr char TableSegmentsMimeType[] = "application/x-orvanel-tb-segments";
 
-class TTableDesignerCanvas : public TZoomCanvas, public TOV_TableViewControl {
+class TTableDesignerCanvas : public TEditCanvas, public TOV_TableViewControl {
 public:
     explicit TTableDesignerCanvas(QWidget* parent = nullptr);
     ~TTableDesignerCanvas() override;
@@ -31,56 +31,33 @@ public:
 
     // Shows another design (nullptr: none); the selection is cleared.
     void SetObjTree(TOV_TEGroup* tree);
-    TOV_TEGroup* ObjTree() const { return FObjTree; }
+    TOV_TEGroup* ObjTree() const;
 
-    TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TRoomEditMode m);
-    TOperationType CurrentOp() const { return FCurrentOp; }
-    TViewOptions viewoptions() const { return FViewOptions; }
     void SetViewOption(TViewOption vopt, bool on);
-    TMagnetModes MagnetModes() const { return FMagnetModes; }
-    void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
     TOV_Object* ContextMenuObject() const { return FContextObject; }
-    // A guide line being pulled out of a ruler, in view units (-1: none),
-    // and the line kept where it was let go (ignored below 0).
-    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    int VertHelpLinePos() const { return FVertHelpLinePos; }
-    void SetHorzHelpLinePos(int v);
-    void SetVertHelpLinePos(int v);
+    // A guide line pulled out of a ruler, kept where it was let go (in view
+    // units; ignored below 0).
     void AddHelpLine(Qt::Orientation o, int pos);
 
-    // The colours (ARGB) and line width new shapes take.
-    QRgb CurrentLineColor() const { return FCurrentLineColor; }
-    void SetCurrentLineColor(QRgb c) { FCurrentLineColor = c; }
-    QRgb CurrentFillColor() const { return FCurrentFillColor; }
-    void SetCurrentFillColor(QRgb c) { FCurrentFillColor = c; }
+    // The line width new shapes take.
     float CurrentLineWidth() const { return FCurrentLineWidth; }
     void SetCurrentLineWidth(float w) { FCurrentLineWidth = w; }
 
-    // ---- Hit testing ----------------------------------------------------------
-    // The topmost object under a window point, entering object groups.
-    TOV_Object* getObjectAt(const QPoint& pt);
-
     // ---- Selection ----------------------------------------------------------
-    void SelectObject(TOV_Object* obj, bool exclusive);
-    void DeselectObject(TOV_Object* obj);
-    void ClearSelection();
+    void ClearSelection() override;
     // selrect in window pixels (any direction).
     void SelectObjectsInRect(const QRect& selrect, bool exclusive);
-    const QList<TOV_Object*>& Selection() const { return FSelection; }
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
     // Design units (left, top, width, height); empty without a selection.
     TRect GetSelectionRect() const;
-    void SelectNextObject(bool add);
-    void SelectPreviousObject(bool add);
-    void MoveSelection(int dx, int dy);
     // Deletes the selected objects through the design root.
-    void RemoveSelection();
-    void ClearEditObject() { FEditObject = nullptr; }
+    void RemoveSelection() override;
 
     // ---- Snapping -------------------------------------------------------------
-    bool SnapIntPoint(TPoint& p) const;
-    bool SnapObject(TOV_Object* obj) const;
+    bool SnapIntPoint(TPoint& p) const override;
+    // Moves the object to its snapped top-left corner.
+    bool SnapObject(TOV_Object* obj) const override;
 
     // ---- Clipboard, duplicating, grouping ---------------------------------
     bool CanCopy() const { return !FSelection.isEmpty(); }
@@ -115,8 +92,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -126,42 +101,13 @@ protected:
 private:
     void zoomChanged() override { FitSize(); }
     void objectsForgotten();
-    void forgetObjects();
-    void modified();
-    void repaintViews();
-    void setCursorNumber(int n);
-    THitTestRegion hitTestSelection(const QPoint& pt, TOV_Object*& item);
-    TOV_Object* selectableAt(const QPoint& pt, bool preferSelected);
+    void forgetObjects() override;
+    void modified() override;
+    void repaintViews() override;
     void startDrawing(const QPoint& pt, bool snap);
     void finishDrawing();
     void placeImage(const QPoint& pt, bool snap);
     bool dragObjectOver(TGroupDragObject* drag, const QPoint& pt);
 
-    TOV_TEGroup* FObjTree = nullptr;
-    TViewOptions FViewOptions;
-    TRoomEditMode FCurrentEditMode = remSelect;
-    TOperationType FCurrentOp = opNone;
-    TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
-    QList<TOV_Object*> FSelection;
-    TOV_Object* FEditObject = nullptr;
-    TOV_Object* FDraggedObject = nullptr;
-    TOV_Object* FLastClickedObj = nullptr;
-    QPoint FDragStartPos;
-    QPoint FLastDragPos;
-    QPointF FRotationCenter;
-    double FStartAngle = 0;
-    double FAngleOffset = 0;
-    TPoint FSizingStartPt;
-    THitTestRegion FSizingHandle = htNone;
-    QPoint FSelectionStartPt;
-    QRect FSelectionRect;
-    bool FZoomIn = true;
-    int FHorzHelpLinePos = -1;
-    int FVertHelpLinePos = -1;
-    QRgb FCurrentFillColor = 0xFFFFFFFF;
-    QRgb FCurrentLineColor = 0xFF000000;
     float FCurrentLineWidth = 1.0F;
-    // Every pointer above into the design (and FContextObject), cleared
-    // when the design announces that an object goes.
-    TRoomObjectRefs FRefs;
 };

@@ -16,6 +16,7 @@
 #include "rooms/segmentobject.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
+#include "roomview/dragautoscroll.h"
 #include "roomview/librarywindow.h"
 #include "roomview/tabledesigner.h"
 #include "roomview/tabledesignercanvas.h"
@@ -722,10 +723,79 @@ TEST_F(TableDesignerTest, GuideLinesArePulledOutOfTheRulersAndTheUnitBoxSwitches
     }
     savePictureOf(designer.get(), "tabledesigner_rulers.png");
 
-    view->UpdateActions();
-    view->FindAction("SHOW_RULER")->trigger();
+    // The rulers come and go through the window's view menu.
+    auto clickRulerEntry = [this] {
+        designer->UpdateActions();
+        QAction* a = designer->FindAction("SHOW_RULER");
+        ASSERT_TRUE(a);
+        QMenu* viewMenu = nullptr;
+        for (QAction* top : designer->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                viewMenu = top->menu();
+        ASSERT_TRUE(viewMenu) << "no menu of the menu bar offers the rulers";
+        viewMenu->popup(designer->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        QTest::mouseClick(viewMenu, Qt::LeftButton, {}, viewMenu->actionGeometry(a).center());
+        QApplication::processEvents();
+    };
+    clickRulerEntry();
     EXPECT_FALSE(horz->isVisible());
     EXPECT_FALSE(view->UnitBox()->isVisible());
+    designer->UpdateActions();
+    EXPECT_FALSE(designer->FindAction("SHOW_RULER")->isChecked());
+    clickRulerEntry();
+    EXPECT_TRUE(horz->isVisible());
+    EXPECT_TRUE(vert->isVisible());
+    designer->UpdateActions();
+    EXPECT_TRUE(designer->FindAction("SHOW_RULER")->isChecked());
+}
+
+TEST_F(TableDesignerTest, DraggingASegmentToAnEdgeScrollsTheDesign)
+{
+    clickCommand("TE_TOOL_RECTSEGMENT");
+    tdrag({40, 40}, {400, 300});
+    clickCommand("TE_TOOL_SELECT");
+    view->SetEZoomFactor(200);
+    QApplication::processEvents();
+    const QSize vp = view->ViewportSize();
+    ASSERT_LT(vp.width(), tcanvas->width());
+    ASSERT_LT(vp.height(), tcanvas->height());
+    ASSERT_EQ(view->ScrollPosition(), QPoint(0, 0));
+    TOV_SegmentObject* seg = designertest::segmentsOf(view->Design()).value(0);
+    ASSERT_TRUE(seg);
+    const int leftBefore = seg->ETopLeft().x;
+
+    // The segment is taken near its corner and carried to the right edge,
+    // where the mouse rests: the design scrolls under it.
+    const QPoint grip(120, 120);
+    QTest::mousePress(tcanvas, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(tcanvas, grip + QPoint(20, 0));
+    QTest::mouseMove(tcanvas, QPoint(vp.width() - 10, grip.y()));
+    EXPECT_TRUE(view->AutoScroll()->Active());
+    QTest::qWait(400);
+    const int scrolled = view->ScrollPosition().x();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(view->ScrollPosition().y(), 0);
+    // The next move carries the segment on by what was scrolled.
+    QTest::mouseMove(tcanvas, QPoint(vp.width() - 9, grip.y()) + QPoint(view->ScrollPosition().x(), 0));
+    QTest::mouseRelease(tcanvas, Qt::LeftButton, {}, QPoint(vp.width() - 9, grip.y()) + view->ScrollPosition());
+    EXPECT_FALSE(view->AutoScroll()->Active());
+    // (half the pixels at 200 %, give or take the grid's pull)
+    EXPECT_GT(seg->ETopLeft().x - leftBefore, (vp.width() - 129 + view->ScrollPosition().x()) / 2 - 16);
+    // Let go, nothing scrolls any more.
+    const QPoint after = view->ScrollPosition();
+    QTest::qWait(200);
+    EXPECT_EQ(view->ScrollPosition(), after);
+
+    // Back at the left edge with the button held: the design scrolls back.
+    const QPoint grip2 = screenOf(seg);
+    QTest::mousePress(tcanvas, Qt::LeftButton, {}, grip2);
+    QTest::mouseMove(tcanvas, grip2 - QPoint(20, 0));
+    QTest::mouseMove(tcanvas, QPoint(view->ScrollPosition().x() + 5, grip2.y()));
+    for (int i = 0; i < 12; ++i)
+        view->AutoScroll()->Tick(); // the ten ticks a new drag waits, then two steps
+    EXPECT_LT(view->ScrollPosition().x(), after.x());
+    QTest::mouseRelease(tcanvas, Qt::LeftButton, {}, QPoint(view->ScrollPosition().x() + 5, grip2.y()));
 }
 
 TEST_F(TableDesignerTest, TheSegmentsOfTheLibraryAreDescribedInGerman)
