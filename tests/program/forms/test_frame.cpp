@@ -220,9 +220,9 @@ TEST_F(FrameTest, SumFormulaAddsMatchingFieldsExactly)
     frame->SetDataSet(&data);
     auto* sum = static_cast<TFormField_Amount*>(frame->GetField("AMOUNT_SUM_EUR"));
     ASSERT_EQ(sum->Formula()->FOperandFields.size(), 2u);
-    // The form learns of an amount when the user leaves the edit.
+    // The form learns of an amount as it is typed.
     type(*frame, "AMOUNT_1_EUR", "0.10");
-    EXPECT_EQ(frame->LocalFormData()->GetField("AMOUNT_SUM_EUR"), "");
+    EXPECT_EQ(frame->LocalFormData()->GetField("AMOUNT_SUM_EUR"), "0.10");
     emit edit(*frame, "AMOUNT_1_EUR")->editingFinished();
     type(*frame, "AMOUNT_2_EUR", "0.20");
     emit edit(*frame, "AMOUNT_2_EUR")->editingFinished();

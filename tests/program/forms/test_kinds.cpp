@@ -197,7 +197,9 @@ TEST_F(KindsTest, AmountsAreStoredWithADotAndShownInTheLocaleWithTheCurrency)
     EXPECT_EQ(a->GetData(), "1234.50");
     a->fControl->selectAll();
     a->fControl->insert("99,95");
-    EXPECT_EQ(stored("A"), "1234.5") << "nothing reaches the form before the edit is left";
+    // The form learns of the amount as it is typed; the text stays as typed.
+    EXPECT_EQ(stored("A"), "99.95");
+    EXPECT_EQ(a->fControl->text(), "99,95");
     emit a->fControl->editingFinished();
     EXPECT_EQ(stored("A"), "99.95");
     // Old values with a comma still read; what is no number shows 0.
