@@ -4,6 +4,7 @@
 #include "roomview/dragpicture.h"
 
 #include "guestui/fieldselection.h"
+#include "guestui/guestuimenus.h"
 
 #include "controls/ovtrees.h"
 #include "event/fields.h"
@@ -662,6 +663,18 @@ void TBaseTreeviewFrame::StyleToolbar()
     if (TOVMainForm* mf = MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
     ToolBar1->setPalette(pal);
+    if (FMenuName.isEmpty())
+        return;
+    ToolBar1->clear();
+    BuildGuestUiToolBar(ToolBar1, FMenuName + QStringLiteral("_TOOLBAR"), this);
+}
+
+void TBaseTreeviewFrame::AfterCreateHook()
+{
+    if (FMenuName.isEmpty())
+        return;
+    PopupMenu1->clear();
+    BuildGuestUiMenu(PopupMenu1, FMenuName + QStringLiteral("_CONTEXTMENU"), this);
 }
 
 void TBaseTreeviewFrame::UpdateFormUIL()
@@ -690,14 +703,42 @@ bool TBaseTreeviewFrame::IsColumnVisible(const QString& fieldname) const
 
 void TBaseTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible)
 {
+    if (!FKeyColumn.isEmpty() && fieldname.compare(FKeyColumn, Qt::CaseInsensitive) == 0)
+        visible = true;
     if (TFieldItem* f = columnFields_->GetByName(fieldname)) {
         f->SetVisible(visible);
         WriteColumnConfig();
     }
 }
 
-void TBaseTreeviewFrame::ReadColumnConfig() {}
-void TBaseTreeviewFrame::WriteColumnConfig() {}
+void TBaseTreeviewFrame::ReadColumnConfig()
+{
+    if (!FColumnChoiceKey.isEmpty())
+        ReadColumnConfigFrom(FColumnChoiceKey, FDefaultColumns);
+}
+
+void TBaseTreeviewFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
+
+void TBaseTreeviewFrame::LoadColumnSettings()
+{
+    ReadColumnConfig();
+    if (FKeyColumn.isEmpty())
+        return;
+    columnFields_->addField(FKeyColumn + QStringLiteral(":1"));
+    // The key column first: the list rebuilt with it in front.
+    QStringList specs;
+    QList<TOVDatatype> types;
+    for (int i = 0; i < columnFields_->Count(); ++i) {
+        TFieldItem* f = columnFields_->ItemAt(i);
+        const bool key = f->FieldID().compare(FKeyColumn, Qt::CaseInsensitive) == 0;
+        specs.insert(key ? 0 : specs.size(), f->toString());
+        types.insert(key ? 0 : types.size(), f->Datatype());
+    }
+    columnFields_->ClearFields();
+    for (int i = 0; i < specs.size(); ++i)
+        if (TFieldItem* f = columnFields_->addField(specs[i]))
+            f->SetDatatype(types[i]);
+}
 
 void TBaseTreeviewFrame::ReadColumnConfigFrom(const QString& choiceKey, const QString& defaultFields)
 {
@@ -786,6 +827,10 @@ void TBaseTreeviewFrame::CreateColumnActions()
         });
         PopupMenu2->addAction(a);
     }
+    // The column chooser below the columns.
+    PopupMenu2->addSeparator();
+    if (QAction* select = Action(QStringLiteral("SELECTCOLUMNS")))
+        PopupMenu2->addAction(select);
 }
 
 void TBaseTreeviewFrame::relabelColumnActions()

@@ -191,6 +191,15 @@ public:
     QString FIniSectionPrefix;
     QString FColumnActionPrefix;
     QString FCaptionID;
+    // Set by concrete frames before FormCreate: the value set of the
+    // column choices and the default columns (the column configuration is
+    // read and written by the base), the column that always shows, first
+    // (none when empty), and the name of the frame's tool bar and context
+    // menu in the menu file (NAME_TOOLBAR, NAME_CONTEXTMENU; none when empty).
+    QString FColumnChoiceKey;
+    QString FDefaultColumns;
+    QString FKeyColumn;
+    QString FMenuName;
     QString Caption() const { return caption_; }
 
     // The column configuration and the shown columns (field ids).
@@ -246,9 +255,10 @@ public:
     // SELECTCOLUMNS: the columns chosen in the column chooser.
     void SelectColumns();
     virtual void ReadColumnConfig();
-    virtual void LoadColumnSettings() { ReadColumnConfig(); }
+    // Reads the configuration and puts the key column first.
+    virtual void LoadColumnSettings();
     virtual void CreateColumnActions();
-    virtual void AfterCreateHook() {}
+    virtual void AfterCreateHook();
     virtual void StyleToolbar();
     virtual void CreateColumns() {}
     virtual void UpdateFormUIL();

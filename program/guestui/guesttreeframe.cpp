@@ -122,6 +122,10 @@ void TGuestTreeviewFrame::InitIdentifiers()
     FColumnActionPrefix = second_ ? QStringLiteral("GT2COLUMN") : QStringLiteral("GT1COLUMN");
     FCaptionID = FOwnCaptionID;
     FIniSectionPrefix = FOwnIniSectionPrefix;
+    FMenuName = FOwnCaptionID;
+    FColumnChoiceKey = QStringLiteral("GUESTLISTCOLUMNS_CHOICE");
+    FDefaultColumns = kDefaultColumns;
+    FKeyColumn = QStringLiteral("NAME");
 }
 
 TEventDataset* TGuestTreeviewFrame::eventData() const
@@ -235,60 +239,7 @@ void TGuestTreeviewFrame::SetCurrentFilter(TOV_Filter* filter)
 
 // ---- Menus ---------------------------------------------------------------------------------------
 
-void TGuestTreeviewFrame::AfterCreateHook()
-{
-    PopupMenu1->clear();
-    BuildGuestUiMenu(PopupMenu1, FOwnCaptionID + QStringLiteral("_CONTEXTMENU"), this);
-}
-
-void TGuestTreeviewFrame::StyleToolbar()
-{
-    TBaseTreeviewFrame::StyleToolbar();
-    ToolBar1->clear();
-    BuildGuestUiToolBar(ToolBar1, FOwnCaptionID + QStringLiteral("_TOOLBAR"), this);
-}
-
-void TGuestTreeviewFrame::CreateColumnActions()
-{
-    TBaseTreeviewFrame::CreateColumnActions();
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
-}
-
 // ---- Columns ---------------------------------------------------------------------------------------
-
-void TGuestTreeviewFrame::ReadColumnConfig()
-{
-    ReadColumnConfigFrom(QStringLiteral("GUESTLISTCOLUMNS_CHOICE"), kDefaultColumns);
-}
-
-void TGuestTreeviewFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
-
-void TGuestTreeviewFrame::LoadColumnSettings()
-{
-    ReadColumnConfig();
-    ColumnFields()->addField(QStringLiteral("NAME:1"));
-    // NAME first: rebuild the list with it in front.
-    QStringList specs;
-    QList<TOVDatatype> types;
-    for (int i = 0; i < ColumnFields()->Count(); ++i) {
-        TFieldItem* f = ColumnFields()->ItemAt(i);
-        const bool isName = f->FieldID().compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0;
-        specs.insert(isName ? 0 : specs.size(), f->toString());
-        types.insert(isName ? 0 : types.size(), f->Datatype());
-    }
-    ColumnFields()->ClearFields();
-    for (int i = 0; i < specs.size(); ++i)
-        if (TFieldItem* f = ColumnFields()->addField(specs[i]))
-            f->SetDatatype(types[i]);
-}
-
-void TGuestTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible)
-{
-    if (fieldname.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
-        visible = true;
-    TBaseTreeviewFrame::SetColumnVisible(fieldname, visible);
-}
 
 void TGuestTreeviewFrame::CreateColumns()
 {

@@ -73,17 +73,10 @@ public:
 
     // ---- Hooks --------------------------------------------------------------------------------
     void ApplyListFilter() override;
-    void SetColumnVisible(const QString& fieldname, bool visible) override;
     void SelectionChanged() override;
     void OpenSelected() override;
     bool HasTreeLevels() const override { return FTreeViewMode == tvmShowGroups; }
-    void WriteColumnConfig() override;
-    void ReadColumnConfig() override;
-    void LoadColumnSettings() override;
-    void CreateColumnActions() override;
     void CreateColumns() override;
-    void AfterCreateHook() override;
-    void StyleToolbar() override;
     TOV_Guest* SearchCandidate(TTreeNode* node) const override;
     QVariant NodeData(TTreeNode* node, int column, int role) const override;
     TSortKey NodeSortKey(TTreeNode* node, int column) const override;

@@ -387,8 +387,11 @@ QVariant TQuickEntryModel::data(const QModelIndex& index, int role) const
 
 QVariant TQuickEntryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 1 || section > fields_.size())
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The key column's header (and that of a grid without fields) is empty.
+    if (section < 1 || section > fields_.size())
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (role == Qt::DisplayRole)
         return titles_[section - 1];
     if (role == Qt::UserRole)

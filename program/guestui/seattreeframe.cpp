@@ -62,6 +62,10 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FCaptionID = QStringLiteral("SEATTREE");
     FIniSectionPrefix = QStringLiteral("SeatTree");
     FColumnActionPrefix = QStringLiteral("ST1COLUMN");
+    FMenuName = FCaptionID;
+    FColumnChoiceKey = QStringLiteral("SEATLISTCOLUMNS_CHOICE");
+    FDefaultColumns = kDefaultColumns;
+    FKeyColumn = QStringLiteral("OBJECTNAME");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
     seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
     if (TOVMainForm* mf = MainForm()) {
@@ -156,58 +160,6 @@ void TSeatTreeviewFrame::SetCurrentFilter(TOV_Filter* filter)
 {
     FCurrentFilter = filter;
     ApplyListFilter();
-}
-
-void TSeatTreeviewFrame::AfterCreateHook()
-{
-    PopupMenu1->clear();
-    BuildGuestUiMenu(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), this);
-}
-
-void TSeatTreeviewFrame::StyleToolbar()
-{
-    TBaseTreeviewFrame::StyleToolbar();
-    ToolBar1->clear();
-    BuildGuestUiToolBar(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), this);
-}
-
-void TSeatTreeviewFrame::CreateColumnActions()
-{
-    TBaseTreeviewFrame::CreateColumnActions();
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
-}
-
-void TSeatTreeviewFrame::ReadColumnConfig()
-{
-    ReadColumnConfigFrom(QStringLiteral("SEATLISTCOLUMNS_CHOICE"), kDefaultColumns);
-}
-
-void TSeatTreeviewFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
-
-void TSeatTreeviewFrame::LoadColumnSettings()
-{
-    ReadColumnConfig();
-    ColumnFields()->addField(QStringLiteral("OBJECTNAME:1"));
-    QStringList specs;
-    QList<TOVDatatype> types;
-    for (int i = 0; i < ColumnFields()->Count(); ++i) {
-        TFieldItem* f = ColumnFields()->ItemAt(i);
-        const bool key = f->FieldID().compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0;
-        specs.insert(key ? 0 : specs.size(), f->toString());
-        types.insert(key ? 0 : types.size(), f->Datatype());
-    }
-    ColumnFields()->ClearFields();
-    for (int i = 0; i < specs.size(); ++i)
-        if (TFieldItem* f = ColumnFields()->addField(specs[i]))
-            f->SetDatatype(types[i]);
-}
-
-void TSeatTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible)
-{
-    if (fieldname.compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0)
-        visible = true;
-    TBaseTreeviewFrame::SetColumnVisible(fieldname, visible);
 }
 
 void TSeatTreeviewFrame::CreateColumns()

@@ -99,6 +99,9 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
     FCaptionID = QStringLiteral("TICKET_TREE");
     FIniSectionPrefix = QStringLiteral("TicketSelTree");
     FColumnActionPrefix = QStringLiteral("TCKCOLUMN");
+    FMenuName = QStringLiteral("TICKETTREE");
+    FColumnChoiceKey = QStringLiteral("TICKETLISTCOLUMNS_CHOICE");
+    FDefaultColumns = kDefaultColumns;
     setObjectName(QStringLiteral("TicketSelFrame"));
     Tree()->setObjectName(QStringLiteral("TicketSelTreeView"));
     QFont f = Tree()->font();
@@ -211,33 +214,6 @@ void TTicketSelFrame::ModifyGuest()
     if (TTreeNode* n = NodeOfGuest(guest))
         Model()->NodeChanged(n);
 }
-
-void TTicketSelFrame::AfterCreateHook()
-{
-    PopupMenu1->clear();
-    BuildGuestUiMenu(PopupMenu1, QStringLiteral("TICKETTREE_CONTEXTMENU"), this);
-}
-
-void TTicketSelFrame::StyleToolbar()
-{
-    TBaseTreeviewFrame::StyleToolbar();
-    ToolBar1->clear();
-    BuildGuestUiToolBar(ToolBar1, QStringLiteral("TICKETTREE_TOOLBAR"), this);
-}
-
-void TTicketSelFrame::CreateColumnActions()
-{
-    TBaseTreeviewFrame::CreateColumnActions();
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
-}
-
-void TTicketSelFrame::ReadColumnConfig()
-{
-    ReadColumnConfigFrom(QStringLiteral("TICKETLISTCOLUMNS_CHOICE"), kDefaultColumns);
-}
-
-void TTicketSelFrame::WriteColumnConfig() { WriteColumnConfigTo(); }
 
 void TTicketSelFrame::LoadColumnSettings()
 {
