@@ -13,13 +13,13 @@
 #include "foundation/ovuil.h"
 #include "shell/actionpictures.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QTimer>
 
 namespace {

@@ -13,7 +13,6 @@
 #include "foundation/settingsfiles.h"
 #include "platform/prompts.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 

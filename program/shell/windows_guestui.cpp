@@ -25,7 +25,6 @@
 #include "rooms/roomgroup.h"
 #include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_tickets.h"
 #include "shell/workflow.h"
@@ -33,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 

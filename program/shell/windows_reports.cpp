@@ -17,12 +17,12 @@
 #include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>

@@ -6,10 +6,10 @@
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 
 #include <QAction>
+#include <QMainWindow>
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "roomview/tablewizard.h"
 #include "roomview/textdialogs.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_tabledesigner.h"
 #include "shell/workflow.h"

@@ -7,7 +7,6 @@
 #include "reports/tickets.h"
 #include "roomview/roomprint.h"
 #include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_reports.h"
@@ -15,6 +14,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHash>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
