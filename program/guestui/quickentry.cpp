@@ -9,7 +9,6 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
@@ -558,13 +557,20 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     buildHeaderMenu();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     g_window = this;
-    QuickEntryForm = this;
-    // Another event, or guests added and removed elsewhere, refill the rows.
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
-        if (TEventNotifier* notices = mf->EventNotices())
-            connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+        // A guest changed elsewhere (its group dropped in a list, ...): its row.
+        connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::UpdateGuest);
+        // Another event, or guests added and removed elsewhere, refill the rows.
+        connect(notices, &TGuestNotifier::guestListChanged, this, [this] {
+            if (!FInGuestListModify)
+                FillGuestGrid();
+        });
+        connect(notices, &TGuestNotifier::guestListClearing, this, [this] {
+            StringGrid1->clearContents();
+            StringGrid1->setRowCount(1);
+        });
     }
     CreateColumns();
 }
@@ -587,31 +593,8 @@ void TQuickEntryWindow::guestGoing(TOV_Guest* guest)
 
 TQuickEntryWindow::~TQuickEntryWindow()
 {
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
     if (g_window == this)
         g_window = nullptr;
-    if (QuickEntryForm == this)
-        QuickEntryForm = nullptr;
-}
-
-bool TQuickEntryWindow::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED:
-            if (!FInGuestListModify)
-                FillGuestGrid();
-            break;
-        case OV_MSG_GUESTLIST_CLEARING:
-            StringGrid1->clearContents();
-            StringGrid1->setRowCount(1);
-            break;
-        default: break;
-        }
-        return true;
-    }
-    return TDockableForm::event(e);
 }
 
 TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->FEventData() : nullptr; }
@@ -816,7 +799,7 @@ void TQuickEntryWindow::cellSelected(int row)
     if (FBuilding || FSelectFromGrid)
         return;
     TOV_Guest* g = GuestAt(row);
-    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    TGuestTreeWindow* list = GuestListWindow();
     if (!g || !list || !list->isVisible())
         return;
     FSelectFromGrid = true;
@@ -897,7 +880,7 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
         return;
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     StringGrid1->SetCell(col, row, value);
-    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    TGuestTreeWindow* list = GuestListWindow();
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);

@@ -70,7 +70,7 @@ private:
     std::vector<std::unique_ptr<TOVGridColumn>> FColumns;
 };
 
-class TQuickEntryWindow : public TDockableForm, public TQuickEntryForm {
+class TQuickEntryWindow : public TDockableForm {
     Q_OBJECT
 public:
     explicit TQuickEntryWindow(QWidget* parent = nullptr);
@@ -80,7 +80,7 @@ public:
     QMenu* PopupMenu2 = nullptr;
 
     void FillGuestGrid();
-    void UpdateGuest(TOV_Guest* guest) override;
+    void UpdateGuest(TOV_Guest* guest);
     void SelectRowByGuest(TOV_Guest* guest);
     void CreateColumns();
     void UpdateFormUIL() override;
@@ -107,7 +107,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     void createActions();

@@ -6,7 +6,6 @@
 #include "event/fields.h"
 #include "event/seating.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -69,14 +68,16 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FColumnActionPrefix = QStringLiteral("ST1COLUMN");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
     seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddSeatListChangeListener(this);
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
-        if (TEventNotifier* notices = mf->EventNotices()) {
-            connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
-            connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
-        }
+        connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
+        connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
+        connect(notices, &TGuestNotifier::seatListChanged, this, &TSeatTreeviewFrame::FillSeatTree);
+        connect(notices, &TGuestNotifier::guestListClearing, this, [this] { Model()->Clear(); });
+        // Guests seated, unseated or changed: the rows show them anew.
+        connect(notices, &TGuestNotifier::guestListChanged, this, [this] { Tree()->viewport()->update(); });
+        connect(notices, &TEventNotifier::guestChanged, this, [this] { Tree()->viewport()->update(); });
+        connect(notices, &TGuestNotifier::guestsChanged, this, [this] { Tree()->viewport()->update(); });
     }
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
@@ -87,14 +88,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FormCreate();
 }
 
-TSeatTreeviewFrame::~TSeatTreeviewFrame()
-{
-    DetachModel();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveSeatListChangeListener(this);
-        mf->RemoveGuestListChangeListener(this);
-    }
-}
+TSeatTreeviewFrame::~TSeatTreeviewFrame() { DetachModel(); }
 
 void TSeatTreeviewFrame::createFrameActions()
 {
@@ -618,20 +612,6 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
     return true;
 }
 
-bool TSeatTreeviewFrame::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_SEATLIST_CHANGED: FillSeatTree(); break;
-        case OV_MSG_GUESTLIST_CHANGED: Tree()->viewport()->update(); break;
-        case OV_MSG_GUESTLIST_CLEARING: Model()->Clear(); break;
-        default: break;
-        }
-        return true;
-    }
-    return TBaseTreeviewFrame::event(e);
-}
-
 // ---------------------------------------------------------------------------
 // The window
 
@@ -647,14 +627,9 @@ TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDoc
         pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    FormSeatTree = this;
 }
 
-TSeatTreeWindow::~TSeatTreeWindow()
-{
-    if (FormSeatTree == this)
-        FormSeatTree = nullptr;
-}
+TSeatTreeWindow::~TSeatTreeWindow() = default;
 
 void TSeatTreeWindow::UpdateFormUIL()
 {

@@ -1806,8 +1806,6 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
         return false;
     }
     FObjTree->InvalidateViews();
-    if (FormGuestTree)
-        FormGuestTree->Update();
     if (TOVMainForm* mf = MainForm()) {
         mf->UpdateGuestScores();
         mf->NotifySeatListChange();

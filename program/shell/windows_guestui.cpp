@@ -5,6 +5,7 @@
 
 #include "event/defaulter.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -23,7 +24,6 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
-#include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
@@ -58,20 +58,16 @@ TOV_FilterSet* GuestUiFilters()
 
 namespace {
 
-TGuestTreeviewFrame* GuestFrame(TFormGuestTree* form)
-{
-    auto* w = dynamic_cast<TGuestTreeWindow*>(form);
-    return w ? w->GuestTreeviewFrame() : nullptr;
-}
+TGuestTreeviewFrame* GuestFrame(TGuestTreeWindow* w) { return w ? w->GuestTreeviewFrame() : nullptr; }
 
-TGuestTreeviewFrame* FirstFrame() { return GuestFrame(FormGuestTree); }
+TGuestTreeviewFrame* FirstFrame() { return GuestFrame(GuestListWindow()); }
 
 // The frame FINDGUEST acts on: the second list when it has the focus and the
 // first does not.
 TGuestTreeviewFrame* FindFrame()
 {
     TGuestTreeviewFrame* first = FirstFrame();
-    TGuestTreeviewFrame* second = GuestFrame(FormGuestTree2);
+    TGuestTreeviewFrame* second = GuestFrame(GuestListWindow(true));
     QWidget* focus = QApplication::focusWidget();
     const bool inFirst = first && focus && first->isAncestorOf(focus);
     const bool inSecond = second && focus && second->isAncestorOf(focus);
@@ -196,27 +192,28 @@ void InstallGuestCommands(TOVMainWindow& window)
         AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
     AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame);
     AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
+    TOVMainWindow* w = &window;
     // Finding a seat by its guest's name: the seat list's find dialog.
+    auto seatList = [w] { return dynamic_cast<TSeatTreeWindow*>(w->ToolWindow(ovwin::SeatList)); };
     actions.Add(
         QStringLiteral("FINDSEATBYGUEST"),
-        [](QAction*) {
-            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
-                w->SeatTreeviewFrame()->FINDSEATBYGUESTExecute();
+        [seatList](QAction*) {
+            if (TSeatTreeWindow* list = seatList())
+                list->SeatTreeviewFrame()->FINDSEATBYGUESTExecute();
         },
-        [](QAction* act) {
-            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
-                w->SeatTreeviewFrame()->FINDSEATBYGUESTUpdate(act);
+        [seatList](QAction* act) {
+            if (TSeatTreeWindow* list = seatList())
+                list->SeatTreeviewFrame()->FINDSEATBYGUESTUpdate(act);
             else
                 act->setEnabled(false);
         });
 
-    TOVMainWindow* w = &window;
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->FillGroupTree();
         if (TQuickEntryWindow* q = QuickEntryWindow())
             q->FillGuestGrid();
-        w->GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+        w->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     });
     // One guest's data changed (the guest is in the command's data).
     actions.Add(QStringLiteral("GUESTDATACHANGE"), [w](QAction* a) {
@@ -234,12 +231,15 @@ void InstallGuestCommands(TOVMainWindow& window)
     actions.Add(
         QStringLiteral("MODIFYGUESTDATA"),
         [](QAction*) {
-            if (auto* form = dynamic_cast<TGuestFormWindow*>(GuestForm1))
+            if (TGuestFormWindow* form = GuestFormWindow())
                 form->ModifyGuest();
         },
-        [](QAction* a) { a->setEnabled(GuestForm1 && GuestForm1->FGuest() && !GuestForm1->FormEnabled()); });
+        [](QAction* a) {
+            TGuestFormWindow* form = GuestFormWindow();
+            a->setEnabled(form && form->FGuest() && !form->FormEnabled());
+        });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
-                [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
+                [w](QAction*) { w->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
                                   [](QAction* act) { act->setEnabled(FirstFrame() && FirstFrame()->SelCount() > 0); });
     auto* menu = new QMenu(&window);
@@ -292,27 +292,25 @@ QWidget* CreateGuestTree(TOVMainForm& services, QWidget* parent, bool second)
     return window;
 }
 
-TRelationMatrixWindow* MatrixWindow() { return dynamic_cast<TRelationMatrixWindow*>(FormRelationMatrix); }
-
 // The main window's matrix filter and sort commands act on the matrix window.
 void InstallMatrixAxes()
 {
     TOVMainWindow::TRelMatrixAxes& axes = TOVMainWindow::RelMatrixAxes();
     axes.applyFilter = [](bool columns, const QString& id) {
-        if (TRelationMatrixWindow* w = MatrixWindow())
+        if (TRelationMatrixWindow* w = RelationMatrixWindow())
             w->ApplyAxisFilter(columns, id);
     };
     axes.applySorter = [](bool columns, const QString& id) {
-        if (TRelationMatrixWindow* w = MatrixWindow())
+        if (TRelationMatrixWindow* w = RelationMatrixWindow())
             w->ApplyAxisSorter(columns, id);
     };
     axes.currentFilter = [](bool columns) {
-        TRelationMatrixWindow* w = MatrixWindow();
+        TRelationMatrixWindow* w = RelationMatrixWindow();
         TOV_Filter* f = w ? (columns ? w->CurrentColumnFilter() : w->CurrentRowFilter()) : nullptr;
         return f ? f->FilterID() : QString();
     };
     axes.currentSorter = [](bool columns) {
-        TRelationMatrixWindow* w = MatrixWindow();
+        TRelationMatrixWindow* w = RelationMatrixWindow();
         TOV_Sorter* s = w ? (columns ? w->CurrentColumnSorter() : w->CurrentRowSorter()) : nullptr;
         return s ? s->SorterID() : QString();
     };
