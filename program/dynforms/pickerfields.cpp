@@ -11,7 +11,6 @@
 #include "event/roleimage.h"
 #include "event/roleimagedrag.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
@@ -27,22 +26,15 @@
 
 #include <algorithm>
 
-// Receives the main window's list messages for a field and rebuilds stale
-// items before the user opens the list or types.
+// The context of a field's connections to the list notices (it goes with
+// the field's control); rebuilds stale items before the user opens the list
+// or types.
 class TPickerListener : public QObject {
 public:
-    TPickerListener(QWidget* control, std::function<void(int)> onMessage, std::function<void()> beforeUse)
-        : QObject(control), onMessage_(std::move(onMessage)), beforeUse_(std::move(beforeUse))
+    TPickerListener(QWidget* control, std::function<void()> beforeUse)
+        : QObject(control), beforeUse_(std::move(beforeUse))
     {
         control->installEventFilter(this);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type()) {
-            onMessage_(static_cast<ListChangeEvent*>(e)->message());
-            return true;
-        }
-        return QObject::event(e);
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -55,7 +47,6 @@ public:
     std::function<bool(QKeyEvent*)> onKey;
 
 private:
-    std::function<void(int)> onMessage_;
     std::function<void()> beforeUse_;
 };
 
@@ -64,6 +55,21 @@ namespace {
 constexpr int kComboHeight = 24;
 
 TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+
+TEventNotifier* notices() { return MainForm() ? MainForm()->EventNotices() : nullptr; }
+
+// Hands the notices named to `field`'s ListMessage, for as long as `context`
+// exists.
+template <class Field>
+void listenTo(QObject* context, Field* field, std::initializer_list<TGuestNotifier::TListNotice> which)
+{
+    TEventNotifier* n = notices();
+    if (!n)
+        return;
+    for (TGuestNotifier::TListNotice notice : which)
+        QObject::connect(n, TGuestNotifier::ListSignal(notice), context,
+                         [field, notice] { field->ListMessage(notice); });
+}
 
 QIcon tinyImage(int index)
 {
@@ -93,12 +99,8 @@ TObjectComboField::TObjectComboField(QWidget* owner, const QString& id, TFormFie
 
 TObjectComboField::~TObjectComboField()
 {
-    // The kind's own list holds it; removing from the others does nothing.
-    if (fListener && MainForm()) {
-        MainForm()->RemoveGuestListChangeListener(fListener);
-        MainForm()->RemoveGroupListChangeListener(fListener);
-        MainForm()->RemoveRoleListChangeListener(fListener);
-    }
+    // The connections end now, not with the control.
+    delete fListener;
 }
 
 void TObjectComboField::Instantiate()
@@ -121,8 +123,7 @@ void TObjectComboField::Instantiate()
             });
         }
     fNewBtn->show();
-    fListener = new TPickerListener(
-        fControl, [this](int m) { ListMessage(m); }, [this] { RebuildIfNeeded(); });
+    fListener = new TPickerListener(fControl, [this] { RebuildIfNeeded(); });
     registerListener(fListener);
     makeLabel();
     RebuildIfNeeded();
@@ -207,10 +208,9 @@ void TObjectComboField::NewItemCreated()
 
 // ---- Guests -------------------------------------------------------------------------------------
 
-void TFormField_GuestCombo::registerListener(QObject* l)
+void TFormField_GuestCombo::registerListener(QObject* context)
 {
-    if (MainForm())
-        MainForm()->AddGuestListChangeListener(l);
+    listenTo(context, this, {TGuestNotifier::lnGuestListChanged, TGuestNotifier::lnGuestListClearing});
 }
 
 void TFormField_GuestCombo::rebuild()
@@ -264,9 +264,9 @@ void TFormField_GuestCombo::SelectionChanged()
     TObjectComboField::SelectionChanged();
 }
 
-void TFormField_GuestCombo::ListMessage(int message)
+void TFormField_GuestCombo::ListMessage(TGuestNotifier::TListNotice notice)
 {
-    if (message == OV_MSG_GUESTLIST_CHANGED) {
+    if (notice == TGuestNotifier::lnGuestListChanged) {
         FListChanged = true;
         auto* g = static_cast<TOV_Guest*>(SelectedObject());
         TEventDataset* ev = openEvent();
@@ -275,7 +275,7 @@ void TFormField_GuestCombo::ListMessage(int message)
             fControl->setCurrentIndex(-1);
             RebuildIfNeeded();
         }
-    } else if (message == OV_MSG_GUESTLIST_CLEARING) {
+    } else if (notice == TGuestNotifier::lnGuestListClearing) {
         FListChanged = true;
     }
 }
@@ -305,10 +305,9 @@ void TFormField_GuestCombo::DragDrop(const QList<TOV_Guest*>& guests)
 
 // ---- Groups -------------------------------------------------------------------------------------
 
-void TFormField_GroupCombo::registerListener(QObject* l)
+void TFormField_GroupCombo::registerListener(QObject* context)
 {
-    if (MainForm())
-        MainForm()->AddGroupListChangeListener(l);
+    listenTo(context, this, {TGuestNotifier::lnGroupListChanged, TGuestNotifier::lnGroupListClearing});
 }
 
 void TFormField_GroupCombo::rebuild()
@@ -351,12 +350,12 @@ void TFormField_GroupCombo::SelectionChanged()
     TObjectComboField::SelectionChanged();
 }
 
-void TFormField_GroupCombo::ListMessage(int message)
+void TFormField_GroupCombo::ListMessage(TGuestNotifier::TListNotice notice)
 {
-    if (message == OV_MSG_GROUPLIST_CHANGED) {
+    if (notice == TGuestNotifier::lnGroupListChanged) {
         FListChanged = true;
         RebuildIfNeeded();
-    } else if (message == OV_MSG_GROUPLIST_CLEARING) {
+    } else if (notice == TGuestNotifier::lnGroupListClearing) {
         fControl->clear();
         FListChanged = true;
     }
@@ -364,10 +363,9 @@ void TFormField_GroupCombo::ListMessage(int message)
 
 // ---- Roles --------------------------------------------------------------------------------------
 
-void TFormField_RoleCombo::registerListener(QObject* l)
+void TFormField_RoleCombo::registerListener(QObject* context)
 {
-    if (MainForm())
-        MainForm()->AddRoleListChangeListener(l);
+    listenTo(context, this, {TGuestNotifier::lnRoleListChanged});
 }
 
 void TFormField_RoleCombo::checkStamp()
@@ -417,9 +415,9 @@ QString TFormField_RoleCombo::GetData()
     return r ? QString::number(r->RoleID()) : QString();
 }
 
-void TFormField_RoleCombo::ListMessage(int message)
+void TFormField_RoleCombo::ListMessage(TGuestNotifier::TListNotice notice)
 {
-    if (message == OV_MSG_ROLELIST_CHANGED)
+    if (notice == TGuestNotifier::lnRoleListChanged)
         FListChanged = true;
 }
 
@@ -470,11 +468,7 @@ TFormField_ImageCombo::TFormField_ImageCombo(QWidget* owner, const QString& id, 
     fSize = size == QStringLiteral("LARGE") ? icsLarge : size == QStringLiteral("SMALL") ? icsSmall : icsNormal;
 }
 
-TFormField_ImageCombo::~TFormField_ImageCombo()
-{
-    if (fListener && MainForm())
-        MainForm()->RemoveRoleImageListChangeListener(fListener);
-}
+TFormField_ImageCombo::~TFormField_ImageCombo() { delete fListener; }
 
 namespace {
 
@@ -504,24 +498,18 @@ void TFormField_ImageCombo::Instantiate()
     makeLabel();
     Fill();
     QObject::connect(fControl, &QComboBox::activated, fControl, [this] { DataChanged(); });
-    fListener = new TPickerListener(
-        fControl,
-        [this](int m) {
-            if (m == OV_MSG_ROLEIMAGES_CHANGED)
-                fListChanged = true;
-        },
-        [this] {
-            if (fListChanged)
-                Fill();
-        });
+    fListener = new TPickerListener(fControl, [this] {
+        if (fListChanged)
+            Fill();
+    });
     fListener->onKey = [this](QKeyEvent* e) {
         if (e->key() != Qt::Key_Delete)
             return false;
         ClearSelection();
         return true;
     };
-    if (MainForm())
-        MainForm()->AddRoleImageListChangeListener(fListener);
+    if (TEventNotifier* n = notices())
+        QObject::connect(n, &TGuestNotifier::roleImagesChanged, fListener, [this] { fListChanged = true; });
     AcceptDrops(
         fControl,
         [this](const QMimeData* data) {

@@ -9,8 +9,10 @@
 // main-window action creating a new object.
 
 #include "dynforms/formfield.h"
+#include "rooms/guestnotifier.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -38,7 +40,7 @@ public:
     // Rebuilds the items when they are out of date.
     void RebuildIfNeeded();
     // A message of the main window's lists.
-    virtual void ListMessage(int message) = 0;
+    virtual void ListMessage(TGuestNotifier::TListNotice notice) = 0;
     // The object of the selected item (nullptr: the first item or none).
     void* SelectedObject() const;
     // Selects the item carrying `object`; answers false when none does.
@@ -55,9 +57,9 @@ public:
 
 protected:
     virtual void rebuild() = 0;
-    virtual void registerListener(QObject* listener) = 0;
+    virtual void registerListener(QObject* context) = 0;
     void addItem(const QString& text, void* object, const QIcon& icon);
-    TPickerListener* fListener = nullptr;
+    QPointer<TPickerListener> fListener; // goes with the control
 };
 
 class TFormField_GuestCombo : public TObjectComboField {
@@ -68,7 +70,7 @@ public:
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDPERSON_QUICK"); }
-    void ListMessage(int message) override;
+    void ListMessage(TGuestNotifier::TListNotice notice) override;
     void SelectionChanged() override;
     // A drag of guests: accepted for exactly one guest that is not the
     // frame's own (UserData).
@@ -77,7 +79,7 @@ public:
 
 protected:
     void rebuild() override;
-    void registerListener(QObject* l) override;
+    void registerListener(QObject* context) override;
 };
 
 class TFormField_GroupCombo : public TObjectComboField {
@@ -86,12 +88,12 @@ public:
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDGROUP"); }
-    void ListMessage(int message) override;
+    void ListMessage(TGuestNotifier::TListNotice notice) override;
     void SelectionChanged() override;
 
 protected:
     void rebuild() override;
-    void registerListener(QObject* l) override;
+    void registerListener(QObject* context) override;
 };
 
 class TFormField_RoleCombo : public TObjectComboField {
@@ -102,14 +104,14 @@ public:
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("WINDOW_ROLEMANAGER"); }
-    void ListMessage(int message) override;
+    void ListMessage(TGuestNotifier::TListNotice notice) override;
     // One role that belongs to no guest group.
     bool DragOver(const TRoleDragObject& drag) const;
     void DragDrop(const TRoleDragObject& drag);
 
 protected:
     void rebuild() override;
-    void registerListener(QObject* l) override;
+    void registerListener(QObject* context) override;
 
 private:
     void checkStamp();
@@ -145,7 +147,7 @@ public:
     bool fListChanged = true;
 
 private:
-    TPickerListener* fListener = nullptr;
+    QPointer<TPickerListener> fListener; // goes with the control
 };
 
 // One picture out of the options "key|file" (files of the roles image

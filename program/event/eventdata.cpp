@@ -553,6 +553,8 @@ void TEventDataset::ForgetRole(int roleid)
     }
 }
 
+TGuestNotifier* TEventDataset::GuestNotices() { return FNotifier.get(); }
+
 void TEventDataset::CollectRoleIdsInUse(QSet<int>& ids)
 {
     for (int i = 0; i < FRoomList.Count(); ++i)

@@ -203,6 +203,7 @@ public:
     // Takes the role id off every seat of every room and off every guest.
     void ForgetRole(int roleid) override;
     void CollectRoleIdsInUse(QSet<int>& ids) override;
+    TGuestNotifier* GuestNotices() override;
 
     // ---- Reading ------------------------------------------------------------------------------
     // Warnings collected while the event was read (dropped references, ...).

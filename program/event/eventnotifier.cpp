@@ -4,9 +4,10 @@
 
 #include "event/eventdata.h"
 #include "event/role.h"
+#include "foundation/mainform.h"
 #include "rooms/roomnotifier.h"
 
-TEventNotifier::TEventNotifier(QObject* parent) : QObject(parent) {}
+TEventNotifier::TEventNotifier(QObject* parent) : TGuestNotifier(parent) {}
 
 void TEventNotifier::PassOnRoom(TRoomNotifier* room)
 {
@@ -19,6 +20,14 @@ void TEventNotifier::PassOnRoom(TRoomNotifier* room)
             if (!EventLoading())
                 emit seatsChanged();
         });
+}
+
+TGuestNotifier* ListNoticesOf(TEventNotifier* owner)
+{
+    if (owner)
+        return owner;
+    TOVMainForm* mf = MainForm();
+    return mf ? mf->EventNotices() : nullptr;
 }
 
 TEventNotices::TEventNotices(QObject* parent) : TEventNotifier(parent) {}
@@ -35,6 +44,12 @@ QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
     links << connect(source, &TEventNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
     links << connect(source, &TEventNotifier::guestChanged, this, &TEventNotifier::guestChanged);
     links << connect(source, &TEventNotifier::seatsChanged, this, &TEventNotifier::seatsChanged);
+    for (auto signal :
+         {&TGuestNotifier::guestListChanged, &TGuestNotifier::guestListClearing, &TGuestNotifier::groupListChanged,
+          &TGuestNotifier::groupListClearing, &TGuestNotifier::roleListChanged, &TGuestNotifier::roleImagesChanged,
+          &TGuestNotifier::seatListChanged, &TGuestNotifier::guestsAboutToChange, &TGuestNotifier::guestsChanged,
+          &TGuestNotifier::guestLinksChanged, &TGuestNotifier::rolesAboutToChange, &TGuestNotifier::rolesChanged})
+        links << connect(source, signal, this, signal);
     // A source that goes leaves nothing to follow.
     links << connect(source, &QObject::destroyed, this, [this, source] {
         if (FEventSource == source) {

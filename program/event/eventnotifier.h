@@ -21,15 +21,16 @@
 // while a file is read, not while an event is replaced or freed. A holder
 // lets go without asking the user anything (the object goes in any case);
 // commands that remove objects ask their questions before they start.
-// Change notices (guestChanged, seatsChanged) are not sent while an event
-// file is read; after a load the main window's list messages bring every
-// window up to date.
+// Change notices (guestChanged, seatsChanged, those of TGuestNotifier) are
+// not sent while an event file is read; after a load the main window's list
+// notices (guestListChanged, ...) bring every window up to date.
 
 // The objects the signals name are complete here: connecting to them needs
 // it.
 #include "event/role.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomobject.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ class TEventDataset;
 class TRoleConfig;
 class TRoomNotifier;
 
-class TEventNotifier : public QObject {
+class TEventNotifier : public TGuestNotifier {
     Q_OBJECT
 public:
     explicit TEventNotifier(QObject* parent = nullptr);
@@ -72,6 +73,11 @@ signals:
     // roles changed, a room came or went.
     void seatsChanged();
 };
+
+// Where a list announces its list notices: the notifier of the event or
+// role configuration that owns it, or, for a list no event owns, the open
+// event's notices of the main window (nullptr without one).
+TGuestNotifier* ListNoticesOf(TEventNotifier* owner);
 
 // The notices of the open event for windows: follows one event and one
 // role configuration at a time and passes their notices on. The main

@@ -2,7 +2,7 @@
 // room template, report files, roles files and object XML.
 
 #include "event/eventparser.h"
-#include "rooms/viewservices.h"
+#include "rooms/guestnotifier.h"
 
 #include "event/eventdata.h"
 #include "event/reportlist.h"
@@ -925,7 +925,7 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
         staged->ReadSystemRoleConfigXML();
         // The links of every guest are read and resolved below; the
         // relation matrix is rebuilt once when the hold goes.
-        TRelationMatrixUpdateHold matrixHold;
+        TGuestLinkNoticeHold linkHold;
         TEventParser parser(event.get());
         parser.SetCurrentRoleConfig(staged.get());
         try {

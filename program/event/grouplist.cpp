@@ -9,7 +9,6 @@
 #include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomxml.h"
-#include "rooms/viewservices.h"
 
 #include <QIODevice>
 #include <QStringList>
@@ -82,12 +81,12 @@ QString TGroupList::GroupNameAt(int index) const
     return g ? g->GroupName() : QString();
 }
 
-void TGroupList::Notify(int message)
+void TGroupList::Notify(TGuestNotifier::TListNotice notice)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || EventLoading())
+    if (!MainForm() || EventLoading())
         return;
-    mf->GroupListChangeListeners().Send(message);
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr))
+        n->AnnounceList(notice);
 }
 
 int TGroupList::AddGroup(TOV_GuestGroup* group)
@@ -100,7 +99,7 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
     group->SetIndex(position);
     if (!EventLoading()) {
         ReIndex();
-        Notify(OV_MSG_GROUPLIST_CHANGED);
+        Notify(TGuestNotifier::lnGroupListChanged);
     }
     MarkModified();
     return position;
@@ -127,7 +126,7 @@ void TGroupList::RemoveGroup(TOV_GuestGroup* group)
         }
         delete group;
         ReIndex();
-        Notify(OV_MSG_GROUPLIST_CHANGED);
+        Notify(TGuestNotifier::lnGroupListChanged);
         MarkModified();
         return;
     }
@@ -195,7 +194,7 @@ TOV_GuestGroup* TGroupList::FindGroupByName(const QString& name) const
 
 void TGroupList::Clear()
 {
-    Notify(OV_MSG_GROUPLIST_CLEARING);
+    Notify(TGuestNotifier::lnGroupListClearing);
     for (TOV_GuestGroup* g : grouplist)
         announceRemoval(g);
     std::vector<TOV_GuestGroup*> groups;
@@ -223,10 +222,8 @@ void TGroupList::UpdateGroupImages()
         if (IDefaulter* d = DefaulterService())
             d->DefaultGroupData(g->GroupData(), QStringLiteral("IMAGES_CHANGE"));
     }
-    if (FormGuestTree)
-        FormGuestTree->Update();
-    if (FormGuestTree2)
-        FormGuestTree2->Update();
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading())
+        emit n->guestsChanged();
 }
 
 void TGroupList::writexml(QIODevice& textfile)

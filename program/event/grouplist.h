@@ -7,6 +7,7 @@
 // field MEMBERS.
 
 #include "foundation/dataset.h"
+#include "rooms/guestnotifier.h"
 
 #include <QHash>
 #include <QString>
@@ -78,7 +79,7 @@ public:
     }
 
 private:
-    void Notify(int message);
+    void Notify(TGuestNotifier::TListNotice notice);
     void announceRemoval(TOV_GuestGroup* group);
 
     std::vector<TOV_GuestGroup*> grouplist; // owned

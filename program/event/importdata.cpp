@@ -235,7 +235,7 @@ void TPersonList::LoadData(const QString& filename)
         AddGuest(guest.get());
         guest.release()->SetImageIndex(0);
     }
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +414,7 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
         }
     }
     if (!bTestRun)
-        Notify(OV_MSG_GUESTLIST_CHANGED);
+        Notify(TGuestNotifier::lnGuestListChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -500,7 +500,7 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
         g->SetImageIndex(ImageIndexOf(g));
         LogEntry(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
     }
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -574,5 +574,5 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
         }
     }
     if (!bTestRun)
-        Notify(OV_MSG_GUESTLIST_CHANGED);
+        Notify(TGuestNotifier::lnGuestListChanged);
 }

@@ -15,7 +15,6 @@
 #include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <QIODevice>
 
@@ -32,14 +31,6 @@ void MarkModified()
         return;
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
-}
-
-void RefreshGuestTrees()
-{
-    if (FormGuestTree)
-        FormGuestTree->Update();
-    if (FormGuestTree2)
-        FormGuestTree2->Update();
 }
 
 bool HasWildcard(const QString& s) { return s.contains(u'*') || s.contains(u'?'); }
@@ -206,14 +197,20 @@ int TPersonList::IndexOf(const TOV_Guest* guest) const
     return -1;
 }
 
-void TPersonList::Notify(int message)
+void TPersonList::Notify(TGuestNotifier::TListNotice notice)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || EventLoading())
+    if (!MainForm() || EventLoading())
         return;
-    if (message == OV_MSG_GUESTLIST_CHANGED)
+    if (notice == TGuestNotifier::lnGuestListChanged)
         ReIndex();
-    mf->GuestListChangeListeners().Send(message);
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr))
+        n->AnnounceList(notice);
+}
+
+void TPersonList::announceGuestsChanged()
+{
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading())
+        emit n->guestsChanged();
 }
 
 void TPersonList::Attach(TOV_Guest* guest)
@@ -239,7 +236,7 @@ int TPersonList::AddGuest(TOV_Guest* guest)
     guest->SetOwner(this);
     Attach(guest);
     FDataChanged = true;
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
     MarkModified();
     return 0;
 }
@@ -260,7 +257,7 @@ int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
     }
     Attach(guest);
     FDataChanged = true;
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
     MarkModified();
     return 0;
 }
@@ -287,13 +284,13 @@ void TPersonList::RemoveGuest(TOV_Guest* guest)
     if (FGuestIndex.GetGuest(guest->Key()) == guest)
         FGuestIndex.RemoveGuest(guest->Key());
     FDataChanged = true;
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
     MarkModified();
 }
 
 void TPersonList::Clear()
 {
-    Notify(OV_MSG_GUESTLIST_CLEARING);
+    Notify(TGuestNotifier::lnGuestListClearing);
     // Every holder lets go while all guests are whole.
     for (const Line& line : guestlist)
         announceRemoval(line.guest);
@@ -308,7 +305,7 @@ void TPersonList::Clear()
         delete line.guest;
     FGuestIndex.Clear();
     FDataChanged = true;
-    Notify(OV_MSG_GUESTLIST_CHANGED);
+    Notify(TGuestNotifier::lnGuestListChanged);
 }
 
 void TPersonList::GuestDataChange(TOV_Guest* /*guest*/)
@@ -385,7 +382,7 @@ void TPersonList::UpdateGuestLinks()
     if (FEvent && OpenEvent() != FEvent)
         scope = std::make_unique<TEventReadScope>(FEvent, TEventReadScope::CurrentRoleConfig());
     // One rebuild of the relation matrix at the end, not one per guest.
-    TRelationMatrixUpdateHold hold;
+    TGuestLinkNoticeHold hold;
     for (const Line& line : guestlist) {
         TOV_Guest* g = line.guest;
         TGenericDataSet* ds = g->GuestData();
@@ -456,7 +453,7 @@ void TPersonList::UpdateGuestNames()
 {
     for (const Line& line : guestlist)
         line.guest->UpdateGuestName();
-    RefreshGuestTrees();
+    announceGuestsChanged();
 }
 
 void TPersonList::UpdateGuestImages()
@@ -475,7 +472,7 @@ void TPersonList::UpdateGuestImages()
         if (IDefaulter* d = DefaulterService())
             d->DefaultGuestData(g->GuestData(), QStringLiteral("IMAGES_CHANGE"));
     }
-    RefreshGuestTrees();
+    announceGuestsChanged();
 }
 
 int TPersonList::SelectGuestsByName(const QString& matchgrp, const QString& match, QList<TOV_Guest*>& guests)

@@ -12,6 +12,7 @@
 
 #include "foundation/dataset.h"
 #include "rooms/guest.h"
+#include "rooms/guestnotifier.h"
 
 #include <QHash>
 #include <QList>
@@ -144,7 +145,9 @@ public:
 
 private:
     void Recount();
-    void Notify(int message);
+    void Notify(TGuestNotifier::TListNotice notice);
+    // Guests changed in bulk (names, pictures): guestsChanged.
+    void announceGuestsChanged();
     void Attach(TOV_Guest* guest);
     void announceRemoval(TOV_Guest* guest);
 

@@ -15,7 +15,6 @@
 #include "platform/checkedformat.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
-#include "rooms/viewservices.h"
 
 #include <QHash>
 #include <QPainter>
@@ -184,8 +183,6 @@ TOV_Role::TOV_Role(TOV_RoleList* list) : FList(list), FRoleData(std::make_unique
 
 TOV_Role::~TOV_Role()
 {
-    if (FormRoleManager && FormRoleManager->CurrentRole() == this)
-        FormRoleManager->SetRole(nullptr);
     FRoleData->OnDataChange = nullptr;
     // A group and its role point at each other; neither may outlive the
     // other's reference.
@@ -680,16 +677,16 @@ void TOV_RoleList::UpdateRoleImages()
         if (r->FImageId > 0 && FRoleConfig && FRoleConfig->GetRoleImageIndexByID(r->FImageId) == -1)
             r->SetImage(0);
     }
-    if (FormRoleManager)
-        FormRoleManager->RepaintRoleTree();
+    if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr); n && !EventLoading())
+        emit n->rolesChanged();
 }
 
 void TOV_RoleList::NotifyRoleListChange()
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || EventLoading())
+    if (!MainForm() || EventLoading())
         return;
-    mf->RoleListChangeListeners().Send(OV_MSG_ROLELIST_CHANGED);
+    if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr))
+        n->AnnounceList(TGuestNotifier::lnRoleListChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -699,6 +696,7 @@ TRoleConfig::TRoleConfig(bool bReadSystemRoles)
     : FNotifier(std::make_unique<TEventNotifier>()), FRoleList(std::make_unique<TOV_RoleList>(this)),
       FRoleImageList(std::make_unique<TOV_RoleImageList>())
 {
+    FRoleImageList->SetNotices(FNotifier.get());
     if (bReadSystemRoles)
         ReadSystemRoleConfigXML();
 }
@@ -988,6 +986,7 @@ void TRoleConfig::TakeOver(TRoleConfig& staged, const void* eventOwner)
 
     FRoleList = std::move(staged.FRoleList);
     FRoleImageList = std::move(staged.FRoleImageList);
+    FRoleImageList->SetNotices(FNotifier.get());
     FRoleList->FRoleConfig = this;
     FRoleList->FNotices = FNotifier.get();
     FRoleList->SetSilent(false);
@@ -1053,20 +1052,13 @@ bool TRoleDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest*>& s
     TOV_Role* role = Role();
     if (!role || !target)
         return false;
-    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
-    if (GuestForm1) {
-        const bool enabled = GuestForm1->FormEnabled();
-        if (!GuestForm1->SetGuest(nullptr, false) && enabled)
-            return false;
-    }
+    // The guest window applies its edits first and shows its guest again
+    // after; the guest lists repaint.
+    const TGuestChangeScope change;
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetRoleWithImageDefaulting(role->RoleID());
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
-    if (FormGuestTree)
-        FormGuestTree->Update();
-    if (GuestForm1 && shown)
-        GuestForm1->SetGuest(shown, false);
     return true;
 }

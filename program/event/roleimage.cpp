@@ -5,6 +5,7 @@
 #include "event/roleimage.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
@@ -381,10 +382,10 @@ void TOV_RoleImageList::Clear()
 
 void TOV_RoleImageList::NotifyRoleImageListChange()
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || EventLoading())
+    if (!MainForm() || EventLoading())
         return;
-    mf->RoleImageListChangeListeners().Send(OV_MSG_ROLEIMAGES_CHANGED);
+    if (TGuestNotifier* n = ListNoticesOf(FNotices))
+        n->AnnounceList(TGuestNotifier::lnRoleImagesChanged);
 }
 
 void TOV_RoleImageList::WriteXML(QIODevice& textfile, bool bUserOnly)

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QIODevice;
+class TEventNotifier;
 class TGenericDataSet;
 
 enum TRoleImageType : std::uint8_t { ritSystem, ritFile, ritConstruct, ritUserDef, ritColor };
@@ -96,8 +97,11 @@ public:
     int GetNextImageId();
     void Remove(TOV_RoleImage* image);
     void Clear();
-    // Message 1054 to the role-image listeners (not while an event is read).
+    // roleImagesChanged of the owning role configuration's notices (not
+    // while an event is read).
     void NotifyRoleImageListChange();
+    // The notices of the role configuration that owns the list.
+    void SetNotices(TEventNotifier* notices) { FNotices = notices; }
     // The image-config section; throws EInOutError.
     void WriteXML(QIODevice& textfile, bool bUserOnly);
 
@@ -113,6 +117,7 @@ private:
     THashMap FImageByNameMap;
     int FNextImageId = 256;
     int FChangesCount = 0;
+    TEventNotifier* FNotices = nullptr;
 };
 
 // The pictures the role windows build: faces (the face builder) and

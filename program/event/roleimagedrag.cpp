@@ -1,12 +1,12 @@
 #include "event/roleimagedrag.h"
 
+#include "event/eventnotifier.h"
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
-#include "rooms/viewservices.h"
 
 #include <QPainter>
 
@@ -50,19 +50,12 @@ bool TRoleImageDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest
 {
     if (!target || !DraggedImage())
         return false;
-    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
-    if (GuestForm1) {
-        const bool enabled = GuestForm1->FormEnabled();
-        if (!GuestForm1->SetGuest(nullptr, false) && enabled)
-            return false;
-    }
+    const TGuestChangeScope change;
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetOwnImage(FImageId);
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
-    if (GuestForm1 && shown)
-        GuestForm1->SetGuest(shown, false);
     return true;
 }
 
@@ -70,16 +63,13 @@ bool TRoleImageDragObject::DropOnRole(TOV_Role* role)
 {
     if (!role || !DraggedImage())
         return false;
-    TOV_Role* shown = FormRoleManager ? FormRoleManager->CurrentRole() : nullptr;
-    if (FormRoleManager && !FormRoleManager->SetRole(nullptr))
-        return false;
+    // The role manager applies its edits first and shows its role again
+    // after; role trees repaint.
+    TOV_RoleList* list = role->RoleList();
+    const TRoleChangeScope change(ListNoticesOf(list && list->RoleConfig() ? list->RoleConfig()->Notifier() : nullptr));
     role->SetImage(FImageId);
     StampRoleChange();
     if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
-    if (FormRoleManager && shown)
-        FormRoleManager->SetRole(shown);
-    if (FormRoleManager)
-        FormRoleManager->RepaintRoleTree();
     return true;
 }

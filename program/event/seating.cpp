@@ -10,9 +10,9 @@
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -757,8 +757,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     // Seating changes the groups' summary states and the seat list's counts.
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
-    if (FormSeatTree)
-        FormSeatTree->Update();
+    AnnounceGuestsChanged();
     return trials;
 }
 

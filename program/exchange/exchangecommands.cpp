@@ -1,6 +1,7 @@
 #include "exchange/exchangecommands.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/importdata.h"
 #include "event/personlist.h"
 #include "exchange/eventxml.h"
@@ -92,8 +93,8 @@ void AnnounceGuestListChange(TOVMainForm& main)
 {
     if (QAction* a = main.FindAction(QStringLiteral("GUESTLISTCHANGE")))
         a->trigger();
-    else
-        main.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    else if (TEventNotifier* notices = main.EventNotices())
+        notices->AnnounceList(TGuestNotifier::lnGuestListChanged);
     main.UpdateGuestScores();
 }
 

@@ -1,7 +1,6 @@
 #include "foundation/mainform.h"
 
 #include "foundation/dataset.h"
-#include "foundation/listchangeevent.h"
 
 #include <QObject>
 
@@ -10,54 +9,9 @@ TOVMainForm* g_mainForm = nullptr;
 int g_deliveryDepth = 0;
 } // namespace
 
-QEvent::Type ListChangeEvent::type()
-{
-    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return t;
-}
+TListDeliveryScope::TListDeliveryScope() { ++g_deliveryDepth; }
 
-void TListenerList::Add(QObject* listener)
-{
-    if (listener && !Contains(listener))
-        items_.append(listener);
-}
-
-void TListenerList::Remove(QObject* listener) { items_.removeAll(listener); }
-
-bool TListenerList::Contains(const QObject* listener) const
-{
-    for (const auto& p : items_)
-        if (p.data() == listener)
-            return true;
-    return false;
-}
-
-int TListenerList::Count() const
-{
-    int n = 0;
-    for (const auto& p : items_)
-        n += p ? 1 : 0;
-    return n;
-}
-
-void TListenerList::Send(int message) const
-{
-    // A copy: a listener may unregister itself (or others) while it handles
-    // the message.
-    const auto items = items_;
-    ++g_deliveryDepth;
-    struct Leave {
-        ~Leave() { --g_deliveryDepth; }
-    } leave;
-    for (const auto& p : items) {
-        if (p) {
-            // Delivered directly: listeners also get their messages in
-            // tests and tools that run without an application object.
-            ListChangeEvent e(message);
-            p->event(&e);
-        }
-    }
-}
+TListDeliveryScope::~TListDeliveryScope() { --g_deliveryDepth; }
 
 bool ListenerDeliveryActive() { return g_deliveryDepth > 0; }
 
@@ -118,12 +72,6 @@ bool TOVMainForm::SetFieldValue(const QString& fieldname, TGenericDataSet* defau
         return false;
     ds->SetField(field, value);
     return true;
-}
-
-void TOVMainForm::NotifySeatListChange()
-{
-    if (!FLoading())
-        seatListeners_.Send(OV_MSG_SEATLIST_CHANGED);
 }
 
 TOVMainForm* MainForm() { return g_mainForm; }

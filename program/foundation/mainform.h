@@ -6,9 +6,8 @@
 // MainForm(); code must cope with none being installed (MainForm() == nullptr)
 // where it says so.
 //
-// Qualified field access (GetFieldValue / SetFieldValue), the listener lists
-// and their messages are implemented here once, over the data-set accessors
-// that implementations provide.
+// Qualified field access (GetFieldValue / SetFieldValue) is implemented here
+// once, over the data-set accessors that implementations provide.
 
 #include <QList>
 #include <QPointer>
@@ -34,39 +33,19 @@ class TGPImageList;
 class TVerInfo;
 class TUILAction;
 
-// Observer message numbers sent to registered listeners.
-enum : int {
-    OV_MSG_GUESTLIST_CHANGED = 1044,
-    OV_MSG_GROUPLIST_CHANGED = 1046,
-    OV_MSG_GUESTLIST_CLEARING = 1047,
-    OV_MSG_GROUPLIST_CLEARING = 1048,
-    OV_MSG_ROLELIST_CHANGED = 1050,
-    OV_MSG_ROLEIMAGES_CHANGED = 1054,
-    OV_MSG_SEATLIST_CHANGED = 1055,
-};
-
-// The event a listener receives: QObject::event() / customEvent() sees an
-// event of type ListChangeEvent::type() whose message() is the number above.
-class ListChangeEvent;
-
-// Listeners without duplicates, in registration order. A listener that is
-// destroyed drops out by itself.
-class TListenerList {
-public:
-    void Add(QObject* listener);
-    void Remove(QObject* listener);
-    bool Contains(const QObject* listener) const;
-    int Count() const;
-    // Delivers `message` to every listener, in list order, synchronously.
-    void Send(int message) const;
-
-private:
-    QList<QPointer<QObject>> items_;
-};
-
-// True while a listener list delivers a message: no modal box is shown
-// then (the message dialog answers with its default button).
+// True while a list notice (guest list changed, ... of rooms/guestnotifier.h)
+// is delivered: no modal box is shown then (the message dialog answers with
+// its default button).
 bool ListenerDeliveryActive();
+
+// Held by the code that delivers a list notice.
+class TListDeliveryScope {
+public:
+    TListDeliveryScope();
+    ~TListDeliveryScope();
+    TListDeliveryScope(const TListDeliveryScope&) = delete;
+    TListDeliveryScope& operator=(const TListDeliveryScope&) = delete;
+};
 
 class TOVMainForm {
 public:
@@ -185,32 +164,14 @@ public:
     bool IsPrinting() const { return printing_; }
     void SetPrinting(bool on) { printing_ = on; }
 
-    // ---- Listeners ---------------------------------------------------------
-    void AddGuestListChangeListener(QObject* o) { guestListeners_.Add(o); }
-    void RemoveGuestListChangeListener(QObject* o) { guestListeners_.Remove(o); }
-    void AddGroupListChangeListener(QObject* o) { groupListeners_.Add(o); }
-    void RemoveGroupListChangeListener(QObject* o) { groupListeners_.Remove(o); }
-    void AddRoleListChangeListener(QObject* o) { roleListeners_.Add(o); }
-    void RemoveRoleListChangeListener(QObject* o) { roleListeners_.Remove(o); }
-    void AddRoleImageListChangeListener(QObject* o) { roleImageListeners_.Add(o); }
-    void RemoveRoleImageListChangeListener(QObject* o) { roleImageListeners_.Remove(o); }
-    void AddSeatListChangeListener(QObject* o) { seatListeners_.Add(o); }
-    void RemoveSeatListChangeListener(QObject* o) { seatListeners_.Remove(o); }
-    const TListenerList& GuestListChangeListeners() const { return guestListeners_; }
-    const TListenerList& GroupListChangeListeners() const { return groupListeners_; }
-    const TListenerList& RoleListChangeListeners() const { return roleListeners_; }
-    const TListenerList& RoleImageListChangeListeners() const { return roleImageListeners_; }
-    const TListenerList& SeatListChangeListeners() const { return seatListeners_; }
-    // Unless an event file is being read, sends 1055 to every seat-list listener.
-    void NotifySeatListChange();
+    // ---- List notices --------------------------------------------------------
+    // Windows connect to the list notices of EventNotices() (guestListChanged,
+    // seatListChanged, ...). Unless an event file is being read, announces
+    // seatListChanged there.
+    virtual void NotifySeatListChange() = 0;
 
 private:
     bool printing_ = false;
-    TListenerList guestListeners_;
-    TListenerList groupListeners_;
-    TListenerList roleListeners_;
-    TListenerList roleImageListeners_;
-    TListenerList seatListeners_;
 };
 
 // The installed main window services, or nullptr.

@@ -515,15 +515,7 @@ void TBaseTreeviewFrame::DetachModel()
     tree_->setModel(nullptr);
 }
 
-TBaseTreeviewFrame::~TBaseTreeviewFrame()
-{
-    DetachModel();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveGuestListChangeListener(this);
-        mf->RemoveGroupListChangeListener(this);
-        mf->RemoveSeatListChangeListener(this);
-    }
-}
+TBaseTreeviewFrame::~TBaseTreeviewFrame() { DetachModel(); }
 
 QAction* TBaseTreeviewFrame::Action(const QString& name) const
 {

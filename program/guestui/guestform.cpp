@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -79,10 +80,16 @@ QStringList fieldNamesOf(const TGenericDataSet* a, const TGenericDataSet* b)
 
 } // namespace
 
+namespace {
+QPointer<TGuestFormWindow> g_guestForm;
+} // namespace
+
+TGuestFormWindow* GuestFormWindow() { return g_guestForm.data(); }
+
 TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
 {
     init();
-    GuestForm1 = this;
+    g_guestForm = this;
 }
 
 TGuestFormWindow::TGuestFormWindow(TOwnForm, QWidget* parent) : TDockableForm(parent), own_(true) { init(); }
@@ -110,18 +117,42 @@ void TGuestFormWindow::init()
     SetGuest(nullptr, false);
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
+            if (g == fheld_)
+                fheld_ = nullptr;
             if (g == fguest_)
                 letGo();
         });
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestFormWindow::guestChanged);
+        if (!own_) {
+            connect(notices, &TGuestNotifier::guestsAboutToChange, this, &TGuestFormWindow::guestsAboutToChange);
+            connect(notices, &TGuestNotifier::guestsChanged, this, &TGuestFormWindow::guestsChanged);
+        }
     }
 }
 
-TGuestFormWindow::~TGuestFormWindow()
+TGuestFormWindow::~TGuestFormWindow() { fdynform->SetDataSet(nullptr); }
+
+void TGuestFormWindow::guestsAboutToChange()
 {
-    if (GuestForm1 == this)
-        GuestForm1 = nullptr;
-    fdynform->SetDataSet(nullptr);
+    if (fchanging_++ > 0 || !fguest_)
+        return;
+    // Nothing the user typed is lost: it goes into the guest before the
+    // command changes it.
+    if (fdynform->IsModified())
+        applyEdits();
+    fheld_ = fguest_;
+    letGo();
+}
+
+void TGuestFormWindow::guestsChanged()
+{
+    // Also sent alone (guests' pictures or seats changed in bulk).
+    if (fchanging_ == 0 || --fchanging_ > 0)
+        return;
+    TOV_Guest* guest = fheld_;
+    fheld_ = nullptr;
+    if (guest && !fguest_)
+        SetGuest(guest, false);
 }
 
 void TGuestFormWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -212,7 +243,7 @@ QAction* TGuestFormWindow::FindAction(const QString& name) const
     return nullptr;
 }
 
-bool TGuestFormWindow::FormEnabled() { return fdynform->FormEnabled(); }
+bool TGuestFormWindow::FormEnabled() const { return fdynform->FormEnabled(); }
 
 QWidget* TGuestFormWindow::FieldControl(const QString& fid) const
 {
@@ -244,17 +275,21 @@ bool TGuestFormWindow::SetGuest(TOV_Guest* guest, bool enableForm)
             const int answer = AskYesNoCancel(QStringLiteral("GUESTDATA_MODIFIED_APPLY"));
             if (answer == ov::mrCancel)
                 return false;
-            if (answer == ov::mrYes) {
-                QAction* apply = fdynform->ApplyData();
-                apply->setEnabled(true);
-                apply->trigger();
-            }
+            if (answer == ov::mrYes)
+                applyEdits();
         }
         bind(guest);
     }
     fdynform->SetFormEnabled(guest && enableForm);
     updateEditActions();
     return true;
+}
+
+void TGuestFormWindow::applyEdits()
+{
+    QAction* apply = fdynform->ApplyData();
+    apply->setEnabled(true);
+    apply->trigger();
 }
 
 void TGuestFormWindow::bind(TOV_Guest* guest)

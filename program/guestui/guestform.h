@@ -11,10 +11,12 @@
 // show in the window at once, in the fields the user has not changed. A
 // guest that goes while shown is let go of without a question (the event's
 // removal notice); commands that remove guests or replace the event ask
-// first, through SetGuest(nullptr, ...).
+// first, through SetGuest(nullptr, ...). While a command changes guests as
+// a whole (guestsAboutToChange ... guestsChanged, rooms/guestnotifier.h)
+// the window applies its unapplied edits, lets its guest go and shows it
+// again afterwards.
 
 #include "foundation/dockform.h"
-#include "rooms/viewservices.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +29,7 @@ class TGenericDataSet;
 class TdynamicFrame;
 class TOV_Guest;
 
-class TGuestFormWindow : public TDockableForm, public TGuestForm1 {
+class TGuestFormWindow : public TDockableForm {
     Q_OBJECT
 public:
     explicit TGuestFormWindow(QWidget* parent = nullptr);
@@ -40,9 +42,10 @@ public:
     // Shows `guest` (or none), editable only when a guest is given and
     // `enableForm`. False only when the user cancels at the question about
     // unapplied edits; then nothing changed.
-    bool SetGuest(TOV_Guest* guest, bool enableForm) override;
-    TOV_Guest* FGuest() override { return fguest_; }
-    bool FormEnabled() override;
+    bool SetGuest(TOV_Guest* guest, bool enableForm);
+    TOV_Guest* FGuest() const { return fguest_; }
+    // The form's fields can be edited.
+    bool FormEnabled() const;
     // The shown guest again, editable, with the focus on the form.
     void ModifyGuest();
     // The shown guest read-only again, its unapplied edits dropped.
@@ -79,7 +82,13 @@ private:
     // Shows `guest`'s fields (a fresh copy; unapplied edits are dropped).
     void bind(TOV_Guest* guest);
     void applied();
+    // Writes the user's edits into the guest (the form's apply).
+    void applyEdits();
     void letGo();
+    // Guests change as a whole: the edits go into the guest, which is shown
+    // again once the change is done.
+    void guestsAboutToChange();
+    void guestsChanged();
     // The shown guest changed elsewhere: its new values show where the user
     // has not changed the field.
     void guestChanged(TOV_Guest* guest);
@@ -102,7 +111,14 @@ private:
     std::unique_ptr<TGenericDataSet> fworking_;
     std::unique_ptr<TGenericDataSet> fbaseline_;
     std::unique_ptr<TGenericDataSet> fshown_;
+    // The guest let go of while guests change, and how deep the changes nest.
+    TOV_Guest* fheld_ = nullptr;
+    int fchanging_ = 0;
     bool fapplying_ = false;
     bool own_ = false;
     QMenu* GuestFormPopupMenu = nullptr;
 };
+
+// The program's guest window (not a form of its own), nullptr while it does
+// not exist.
+TGuestFormWindow* GuestFormWindow();

@@ -10,11 +10,11 @@
 #include "event/seating.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "guestui/guestform.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/quickentry.h"
 #include "guestui/statepictures.h"
@@ -66,14 +66,13 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGuestListChangeListener(this);
-        mf->AddGroupListChangeListener(this);
-        if (TEventNotifier* notices = mf->EventNotices()) {
-            connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
-            connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
-            connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
-        }
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
+        connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
+        connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
+        connect(notices, &TGuestNotifier::guestListChanged, this, &TGuestTreeviewFrame::GuestListChanged);
+        connect(notices, &TGuestNotifier::groupListChanged, this, &TGuestTreeviewFrame::GroupListChanged);
+        connect(notices, &TGuestNotifier::guestListClearing, this, &TGuestTreeviewFrame::GuestListClearing);
     }
     createFrameActions();
     if (filters_)
@@ -106,14 +105,7 @@ void TGuestTreeviewFrame::groupGoing(TOV_GuestGroup* group)
     FRowsRemoved = true;
 }
 
-TGuestTreeviewFrame::~TGuestTreeviewFrame()
-{
-    DetachModel();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveGuestListChangeListener(this);
-        mf->RemoveGroupListChangeListener(this);
-    }
-}
+TGuestTreeviewFrame::~TGuestTreeviewFrame() { DetachModel(); }
 
 void TGuestTreeviewFrame::InitIdentifiers()
 {
@@ -629,8 +621,8 @@ void TGuestTreeviewFrame::SelectionChanged()
         // A guest window that is being edited keeps its guest: a guest
         // pressed in the list to be dragged into its fields must not take
         // its place.
-        if (GuestForm1 && GuestForm1->FGuest() != g && !GuestForm1->FormEnabled())
-            GuestForm1->SetGuest(g, false);
+        if (GuestFormWindow() && GuestFormWindow()->FGuest() != g && !GuestFormWindow()->FormEnabled())
+            GuestFormWindow()->SetGuest(g, false);
     }
 }
 
@@ -663,8 +655,8 @@ void TGuestTreeviewFrame::OpenSelected()
     } else if (TOV_Guest* guest = GuestOf(n)) {
         // The guest window shows the guest, editable, and comes to the
         // front with its workflow step.
-        if (GuestForm1 && GuestForm1->SetGuest(guest, true)) {
-            if (auto* form = dynamic_cast<QWidget*>(GuestForm1)) {
+        if (GuestFormWindow() && GuestFormWindow()->SetGuest(guest, true)) {
+            if (QWidget* form = GuestFormWindow()) {
                 if (TOVMainForm* mf = MainForm())
                     mf->ShowDockPanel(nullptr, true, form);
                 form->activateWindow();
@@ -936,10 +928,10 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         return;
     // The guest form lets go of a guest's data before the guest goes (and a
     // cancel at its question about unsaved edits stops the removal).
-    if (GuestForm1) {
+    if (GuestFormWindow()) {
         for (TTreeNode* n : nodes)
-            if (GuestForm1->FGuest() == GuestOf(n)) {
-                if (!GuestForm1->SetGuest(nullptr, false))
+            if (GuestFormWindow()->FGuest() == GuestOf(n)) {
+                if (!GuestFormWindow()->SetGuest(nullptr, false))
                     return;
                 break;
             }
@@ -990,14 +982,14 @@ bool TGuestTreeviewFrame::changeSelectedGuests(const std::function<void(TOV_Gues
     // The guest window lets go of its guest first (asking about unapplied
     // edits when it edits one) and shows it again afterwards, read-only,
     // with the new state.
-    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
-    if (shown && !GuestForm1->SetGuest(nullptr, false))
+    TOV_Guest* shown = GuestFormWindow() ? GuestFormWindow()->FGuest() : nullptr;
+    if (shown && !GuestFormWindow()->SetGuest(nullptr, false))
         return false;
     for (TOV_Guest* g : SelectedGuests())
         change(g);
     repaintTree();
-    if (shown && GuestForm1)
-        GuestForm1->SetGuest(shown, false);
+    if (shown && GuestFormWindow())
+        GuestFormWindow()->SetGuest(shown, false);
     return true;
 }
 
@@ -1086,20 +1078,4 @@ void TGuestTreeviewFrame::SEATGUESTExecute(QAction* sender)
         if (TOV_Group* g = ev->RoomList()->RoomGroupAt(i))
             rooms << g;
     SeatSelectedGuests(rooms);
-}
-
-// ---- Messages ------------------------------------------------------------------------------------
-
-bool TGuestTreeviewFrame::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
-        case OV_MSG_GROUPLIST_CHANGED: GroupListChanged(); break;
-        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
-        default: break;
-        }
-        return true;
-    }
-    return TBaseTreeviewFrame::event(e);
 }

@@ -93,7 +93,6 @@ public:
     void PERSONLIST_FILTERUpdate(QAction* sender) override;
 
 protected:
-    bool event(QEvent* e) override;
     virtual void InitIdentifiers();
 
 private:

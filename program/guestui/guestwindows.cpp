@@ -1,12 +1,44 @@
 #include "guestui/guestwindows.h"
 
+#include "event/eventnotifier.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "guestui/guesttreeframe.h"
 #include "platform/colour.h"
+#include "rooms/guest.h"
 
+#include <QPointer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// The two guest list windows; a window that goes leaves its slot empty.
+QPointer<TGuestTreeWindow>& windowSlot(bool second)
+{
+    static QPointer<TGuestTreeWindow> first;
+    static QPointer<TGuestTreeWindow> other;
+    return second ? other : first;
+}
+
+} // namespace
+
+TGuestTreeWindow* GuestListWindow(bool second) { return windowSlot(second).data(); }
+
+QWidget* OtherGuestTreeView(QWidget* treeview)
+{
+    TGuestTreeWindow* first = GuestListWindow(false);
+    TGuestTreeWindow* second = GuestListWindow(true);
+    if (!first || !second || !treeview)
+        return nullptr;
+    if (treeview == first->GuestListTreeView())
+        return second->GuestListTreeView();
+    if (treeview == second->GuestListTreeView())
+        return first->GuestListTreeView();
+    return nullptr;
+}
 
 TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent)
     : TDockableForm(parent), second_(second)
@@ -20,15 +52,28 @@ TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget*
     layout->addWidget(frame_);
     UpdateFormColors();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    (second ? FormGuestTree2 : FormGuestTree) = this;
+    windowSlot(second) = this;
+    // A guest changed: its row repaints; guests changed by a command (a
+    // seat, a drop, pictures): the rows repaint, guests whose group changed
+    // move to it, and the selection's seats and relations are marked anew.
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        connect(notices, &TEventNotifier::guestChanged, this, [this](TOV_Guest* g) {
+            if (changing_ > 0 && !changed_.contains(g))
+                changed_ << g;
+            Update();
+        });
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) { changed_.removeAll(g); });
+        connect(notices, &TGuestNotifier::guestsAboutToChange, this, [this] { ++changing_; });
+        connect(notices, &TGuestNotifier::guestsChanged, this, [this] {
+            if (changing_ > 0 && --changing_ == 0)
+                regroup();
+            Update();
+            UpdateSelectionData();
+        });
+    }
 }
 
-TGuestTreeWindow::~TGuestTreeWindow()
-{
-    TFormGuestTree*& global = second_ ? FormGuestTree2 : FormGuestTree;
-    if (global == this)
-        global = nullptr;
-}
+TGuestTreeWindow::~TGuestTreeWindow() = default;
 
 void TGuestTreeWindow::UpdateFormUIL()
 {
@@ -48,6 +93,19 @@ void TGuestTreeWindow::UpdateFormColors()
     if (TOVMainForm* mf = MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
     setPalette(pal);
+}
+
+void TGuestTreeWindow::regroup()
+{
+    const QList<TOV_Guest*> guests = std::exchange(changed_, {});
+    if (frame_->ViewMode() != tvmShowGroups)
+        return;
+    for (TOV_Guest* g : guests) {
+        const TTreeNode* n = frame_->NodeOfGuest(g);
+        const TTreeNode* group = g->Group() ? frame_->Model()->NodeOfData(g->Group()) : nullptr;
+        if (n && n->parent != (group ? group : frame_->Model()->Root()))
+            frame_->UpdateGuest(g);
+    }
 }
 
 QWidget* TGuestTreeWindow::GuestListTreeView() { return frame_->Tree(); }

@@ -4,12 +4,14 @@
 // frame, which fills it.
 
 #include "foundation/dockform.h"
-#include "rooms/viewservices.h"
+
+#include <QList>
 
 class TGuestTreeviewFrame;
+class TOV_Guest;
 class TOV_FilterSet;
 
-class TGuestTreeWindow : public TDockableForm, public TFormGuestTree {
+class TGuestTreeWindow : public TDockableForm {
     Q_OBJECT
 public:
     // `second`: the second guest list window, with its own columns, menus
@@ -23,12 +25,28 @@ public:
     void UpdateFormUIL() override;
     void UpdateFormColors() override;
 
-    // ---- TFormGuestTree -----------------------------------------------------------------------
-    QWidget* GuestListTreeView() override;
-    void Update() override;
-    void UpdateSelectionData() override;
+    // The guest tree view of the window's frame.
+    QWidget* GuestListTreeView();
+    // Repaints the guest tree view.
+    void Update();
+    // The frame's selection marks (seats and relations of the selection).
+    void UpdateSelectionData();
 
 private:
+    // Guests changed by a command whose group changed move to its rows.
+    void regroup();
+
     TGuestTreeviewFrame* frame_ = nullptr;
+    // The guests changed while a command changes guests, and how deep.
+    QList<TOV_Guest*> changed_;
+    int changing_ = 0;
     bool second_;
 };
+
+// The guest list windows that exist (the first one, or the second one), for
+// windows that work with a guest list; nullptr while it does not exist.
+TGuestTreeWindow* GuestListWindow(bool second = false);
+
+// The tree view of the other guest list window, given one of the two guest
+// list views; nullptr when either window is missing or the view is neither.
+QWidget* OtherGuestTreeView(QWidget* treeview);

@@ -8,7 +8,6 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
@@ -735,15 +734,13 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     buildHeaderMenu();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     g_window = this;
-    QuickEntryForm = this;
-    // Another event, or guests added and removed elsewhere, refill the rows.
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
-        if (TEventNotifier* notices = mf->EventNotices()) {
-            connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
-            connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
-        }
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+        connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
+        // Another event, or guests added and removed elsewhere: the rows follow.
+        connect(notices, &TGuestNotifier::guestListChanged, this, &TQuickEntryWindow::GuestListChanged);
+        connect(notices, &TGuestNotifier::guestListClearing, this, &TQuickEntryWindow::GuestListClearing);
     }
     CreateColumns();
 }
@@ -795,25 +792,8 @@ TQuickEntryWindow::~TQuickEntryWindow()
     // An editor still open goes with the grid uncommitted: the columns it
     // would write through are gone before the grid is.
     StringGrid1->itemDelegate()->blockSignals(true);
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
     if (g_window == this)
         g_window = nullptr;
-    if (QuickEntryForm == this)
-        QuickEntryForm = nullptr;
-}
-
-bool TQuickEntryWindow::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
-        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
-        default: break;
-        }
-        return true;
-    }
-    return TDockableForm::event(e);
 }
 
 TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->FEventData() : nullptr; }
@@ -976,7 +956,7 @@ void TQuickEntryWindow::cellSelected(int row)
     if (FBuilding || FSelectFromGrid)
         return;
     TOV_Guest* g = GuestAt(row);
-    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    TGuestTreeWindow* list = GuestListWindow();
     if (!g || !list || !list->isVisible())
         return;
     FSelectFromGrid = true;
@@ -1058,7 +1038,7 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     // The guest lists follow the guest's change notices; a list that shows
     // the guest under the wrong group is put right here too.
-    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    TGuestTreeWindow* list = GuestListWindow();
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);

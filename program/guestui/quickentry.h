@@ -148,7 +148,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 };
 
-class TQuickEntryWindow : public TDockableForm, public TQuickEntryForm {
+class TQuickEntryWindow : public TDockableForm {
     Q_OBJECT
 public:
     explicit TQuickEntryWindow(QWidget* parent = nullptr);
@@ -162,7 +162,7 @@ public:
     // The list messages: rows for new guests, the rows gone on clearing.
     void GuestListChanged();
     void GuestListClearing();
-    void UpdateGuest(TOV_Guest* guest) override;
+    void UpdateGuest(TOV_Guest* guest);
     void SelectRowByGuest(TOV_Guest* guest);
     void CreateColumns();
     void UpdateFormUIL() override;
@@ -189,7 +189,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     void createActions();

@@ -4,7 +4,6 @@
 #include "event/eventnotifier.h"
 #include "event/personlist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
@@ -350,27 +349,23 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
         if (OnChange)
             OnChange();
     });
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
-        if (TEventNotifier* notices = mf->EventNotices())
-            connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
-                if (FCurrentGuest == guest)
-                    FCurrentGuest = nullptr;
-                for (TRelationsFrame* row : Frows) {
-                    row->InvalidateGuestList();
-                    if (row->EGuest() == guest)
-                        row->SetEGuest(nullptr);
-                }
-            });
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+            if (FCurrentGuest == guest)
+                FCurrentGuest = nullptr;
+            for (TRelationsFrame* row : Frows) {
+                row->InvalidateGuestList();
+                if (row->EGuest() == guest)
+                    row->SetEGuest(nullptr);
+            }
+        });
+        connect(notices, &TGuestNotifier::guestListChanged, this, [this] { guestListChanged(false); });
+        connect(notices, &TGuestNotifier::guestListClearing, this, [this] { guestListChanged(true); });
     }
 }
 
-TRelationsGrid::~TRelationsGrid()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
-}
+TRelationsGrid::~TRelationsGrid() = default;
 
 TRelationsFrame* TRelationsGrid::appendRow()
 {
@@ -481,27 +476,20 @@ void TRelationsGrid::FocusControl()
         Frows.first()->ComboBox1->setFocus();
 }
 
-bool TRelationsGrid::event(QEvent* e)
+void TRelationsGrid::guestListChanged(bool clearing)
 {
-    if (e->type() == ListChangeEvent::type()) {
-        const int message = static_cast<ListChangeEvent*>(e)->message();
-        if (message != OV_MSG_GUESTLIST_CHANGED && message != OV_MSG_GUESTLIST_CLEARING)
-            return true;
-        // A row never keeps a guest that left the event: its key would be
-        // read from freed memory.
-        QList<TOV_Guest*> guests;
-        TOVMainForm* mf = MainForm();
-        if (message == OV_MSG_GUESTLIST_CHANGED && mf && mf->FEventData())
-            mf->FEventData()->GuestList()->GetGuests(guests);
-        const QSet<TOV_Guest*> present(guests.begin(), guests.end());
-        for (TRelationsFrame* row : Frows) {
-            row->InvalidateGuestList();
-            if (row->EGuest() && !present.contains(row->EGuest()))
-                row->SetEGuest(nullptr);
-        }
-        return true;
+    // A row never keeps a guest that left the event: its key would be read
+    // from freed memory.
+    QList<TOV_Guest*> guests;
+    TOVMainForm* mf = MainForm();
+    if (!clearing && mf && mf->FEventData())
+        mf->FEventData()->GuestList()->GetGuests(guests);
+    const QSet<TOV_Guest*> present(guests.begin(), guests.end());
+    for (TRelationsFrame* row : Frows) {
+        row->InvalidateGuestList();
+        if (row->EGuest() && !present.contains(row->EGuest()))
+            row->SetEGuest(nullptr);
     }
-    return QScrollArea::event(e);
 }
 
 void InstallRelationsGrid()

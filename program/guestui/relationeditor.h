@@ -122,11 +122,11 @@ signals:
     // A row changed by the user.
     void changed(TRelationsFrame* row);
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     friend class TRelationsFrame;
+    // The guest list changed (`clearing`: is about to be emptied): a row
+    // never keeps a guest that left the event.
+    void guestListChanged(bool clearing);
     TRelationsFrame* appendRow();
     void placeRows();
     QWidget* FPanel;

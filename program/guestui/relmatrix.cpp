@@ -5,7 +5,7 @@
 #include "foundation/mainform.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
-#include "rooms/viewservices.h"
+#include "rooms/guestnotifier.h"
 
 #include <cstdlib>
 
@@ -174,7 +174,7 @@ void TRelationMatrix::SetRelation(int row, int col, int value)
     const quint64 loads = FLoadCount;
     {
         // One relation writes up to four fields; the window is rebuilt once.
-        TRelationMatrixUpdateHold hold;
+        TGuestLinkNoticeHold hold;
         if (value > 9)
             r->AddEscortLink(c, value - 10);
         else if (value < -10)

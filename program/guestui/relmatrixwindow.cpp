@@ -4,7 +4,6 @@
 #include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "guestui/guesttreeframe.h"
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -260,6 +260,8 @@ QImage MakeRelationImage(int index)
     return pm;
 }
 
+QPointer<TRelationMatrixWindow> g_matrixWindow;
+
 } // namespace
 
 const QImage& RelationImage(int index)
@@ -350,6 +352,8 @@ void TRelationGridView::currentChanged(const QModelIndex& current, const QModelI
 const QString TRelationMatrixWindow::AllPersonsColumnFilter = QStringLiteral("MATCOLFILTER_ALLPERSONS");
 const QString TRelationMatrixWindow::AllPersonsRowFilter = QStringLiteral("MATROWFILTER_ALLPERSONS");
 
+TRelationMatrixWindow* RelationMatrixWindow() { return g_matrixWindow.data(); }
+
 TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent)
     : TDockableForm(parent), FFilters(filters)
 {
@@ -410,27 +414,27 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     FRelationMatrix.SetRows_Filter(filterById(AllPersonsRowFilter));
     UpdateFormUIL();
     UpdateFormColors();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGuestListChangeListener(this);
-        // A guest that goes empties the matrix; the list's change message
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        // A guest that goes empties the matrix; the list's change notice
         // that follows fills it again.
-        if (TEventNotifier* notices = mf->EventNotices())
-            connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
-                if (FRelationMatrix.Holds(guest)) {
-                    FRelationMatrix.Update(nullptr);
-                    FModel->Reset();
-                }
-            });
+        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+            if (FRelationMatrix.Holds(guest))
+                forgetGuests();
+        });
+        connect(notices, &TGuestNotifier::guestListChanged, this, &TRelationMatrixWindow::RebuildGrid);
+        // The guests go: nothing of them may be painted or kept.
+        connect(notices, &TGuestNotifier::guestListClearing, this, &TRelationMatrixWindow::forgetGuests);
+        connect(notices, &TGuestNotifier::guestLinksChanged, this, &TRelationMatrixWindow::UpdateRelationMatrix);
     }
-    FormRelationMatrix = this;
+    g_matrixWindow = this;
 }
 
-TRelationMatrixWindow::~TRelationMatrixWindow()
+TRelationMatrixWindow::~TRelationMatrixWindow() = default;
+
+void TRelationMatrixWindow::forgetGuests()
 {
-    if (FormRelationMatrix == this)
-        FormRelationMatrix = nullptr;
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
+    FRelationMatrix.Update(nullptr);
+    FModel->Reset();
 }
 
 QAction* TRelationMatrixWindow::Action(const QString& name) const
@@ -686,7 +690,7 @@ void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
     StatusBar1->setText(text);
     if (!r || !FFollowingList)
         return;
-    auto* list = dynamic_cast<TGuestTreeWindow*>(FormGuestTree);
+    TGuestTreeWindow* list = GuestListWindow();
     if (list && list->isVisible())
         list->GuestTreeviewFrame()->SelectGuest(r, false, true);
 }
@@ -710,21 +714,4 @@ void TRelationMatrixWindow::UpdateFormColors()
     QPalette pal = StatusBar1->palette();
     pal.setColor(QPalette::Window, ColorMapColor());
     StatusBar1->setPalette(pal);
-}
-
-bool TRelationMatrixWindow::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED: RebuildGrid(); break;
-        case OV_MSG_GUESTLIST_CLEARING:
-            // The guests go: nothing of them may be painted or kept.
-            FRelationMatrix.Update(nullptr);
-            FModel->Reset();
-            break;
-        default: break;
-        }
-        return true;
-    }
-    return TDockableForm::event(e);
 }

@@ -5,12 +5,11 @@
 // from a context menu or the keyboard (Delete, 1 to 5, Ctrl for a dislike,
 // Shift for an escort, Space for the menu). The corner holds the mirror
 // button, which exchanges the row and the column selection, and the filter
-// and sort menus of both axes. The window listens for guest-list changes
-// and is the program's FormRelationMatrix while it exists.
+// and sort menus of both axes. The window follows the open event's notices
+// (guest list changed or clearing, guest links changed, a guest removed).
 
 #include "foundation/dockform.h"
 #include "guestui/relmatrix.h"
-#include "rooms/viewservices.h"
 
 #include <QAction>
 #include <QImage>
@@ -57,7 +56,7 @@ private:
     TRelationMatrixWindow* FWindow;
 };
 
-class TRelationMatrixWindow : public TDockableForm, public TFormRelationMatrix {
+class TRelationMatrixWindow : public TDockableForm {
     Q_OBJECT
 public:
     // The all-persons selections the window starts with; the guest commands'
@@ -77,7 +76,7 @@ public:
     QList<TRelationAction*> RelationActions() const { return FRelationActions; }
 
     // Rebuilds the matrix from the open event and refills the grid.
-    void UpdateRelationMatrix() override;
+    void UpdateRelationMatrix();
     void RebuildGrid();
     // Filters and sorters of the axes; setting them does not rebuild.
     TOV_Filter* CurrentRowFilter() const { return FRelationMatrix.Rows_Filter(); }
@@ -113,10 +112,9 @@ public:
     void UpdateFormUIL() override;
     void UpdateFormColors() override;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
+    // Empties the matrix (its guests go).
+    void forgetGuests();
     void createActions();
     void buildRelationMenu();
     QToolButton* axisButton(bool columns, bool sorter);
@@ -140,3 +138,6 @@ private:
     // the window itself moves it).
     bool FFollowingList = true;
 };
+
+// The program's relation matrix window, nullptr while it does not exist.
+TRelationMatrixWindow* RelationMatrixWindow();

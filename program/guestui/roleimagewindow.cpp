@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
@@ -10,7 +11,6 @@
 #include "event/roleimagedrag.h"
 #include "foundation/dataset.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -151,17 +151,13 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     });
     connect(ImageSelListView, &QListWidget::itemSelectionChanged, this, &TFrameImageSelection::UpdateActions);
     connect(ImageSelListView, &QListWidget::itemChanged, this, &TFrameImageSelection::itemRenamed);
-    if (TOVMainForm* mf = MainForm())
-        mf->AddRoleImageListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        connect(notices, &TGuestNotifier::roleImagesChanged, this, &TFrameImageSelection::roleImagesChanged);
     applyViewStyle();
     UpdateImageList();
 }
 
-TFrameImageSelection::~TFrameImageSelection()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveRoleImageListChangeListener(this);
-}
+TFrameImageSelection::~TFrameImageSelection() = default;
 
 void TFrameImageSelection::createActions()
 {
@@ -208,20 +204,14 @@ QAction* TFrameImageSelection::Action(const QString& name) const
     return nullptr;
 }
 
-bool TFrameImageSelection::event(QEvent* e)
+void TFrameImageSelection::roleImagesChanged()
 {
-    if (e->type() == ListChangeEvent::type()) {
-        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLEIMAGES_CHANGED) {
-            // Not under an item that is being renamed: the list is made
-            // anew once the rename is over.
-            if (FRenaming)
-                QMetaObject::invokeMethod(this, &TFrameImageSelection::UpdateImageList, Qt::QueuedConnection);
-            else
-                UpdateImageList();
-        }
-        return true;
-    }
-    return QWidget::event(e);
+    // Not under an item that is being renamed: the list is made anew once
+    // the rename is over.
+    if (FRenaming)
+        QMetaObject::invokeMethod(this, &TFrameImageSelection::UpdateImageList, Qt::QueuedConnection);
+    else
+        UpdateImageList();
 }
 
 TOV_RoleImage* TFrameImageSelection::SelectedImage() const

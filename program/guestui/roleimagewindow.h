@@ -54,10 +54,9 @@ public:
     void EditImage();
     void SetViewStyle(const QString& view);
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
+    // The role pictures changed: the list is made anew.
+    void roleImagesChanged();
     void createActions();
     void showButtonMenu(const QString& name);
     void itemRenamed(QListWidgetItem* item);

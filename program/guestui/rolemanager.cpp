@@ -8,13 +8,13 @@
 #include "foundation/dataset.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
+#include "guestui/guestform.h"
 #include "guestui/rolewindowparts.h"
 #include "rooms/guestgroup.h"
 
@@ -269,24 +269,17 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     connect(RoleListTreeView->header(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(RoleListTreeView->header()->mapToGlobal(pos)); });
 
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddGroupListChangeListener(this);
-        mf->AddRoleListChangeListener(this);
-        if (TEventNotifier* notices = mf->EventNotices())
-            connect(notices, &TEventNotifier::roleAboutToRemove, this, &TFrameRoleTree::letGoOf);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        connect(notices, &TEventNotifier::roleAboutToRemove, this, &TFrameRoleTree::letGoOf);
+        for (auto signal : {&TGuestNotifier::groupListChanged, &TGuestNotifier::roleListChanged})
+            connect(notices, signal, this, [this] { FillCategoryRoleTree(Roles()); });
     }
     BuildRoleWindowToolBar(ToolBar1, QStringLiteral("ROLETREE_TOOLBAR"), ActionList1);
     BuildRoleWindowMenu(PopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"), ActionList1);
     CreateColumns();
 }
 
-TFrameRoleTree::~TFrameRoleTree()
-{
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveGroupListChangeListener(this);
-        mf->RemoveRoleListChangeListener(this);
-    }
-}
+TFrameRoleTree::~TFrameRoleTree() = default;
 
 void TFrameRoleTree::createActions()
 {
@@ -333,17 +326,6 @@ QAction* TFrameRoleTree::Action(const QString& name) const
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return a;
     return nullptr;
-}
-
-bool TFrameRoleTree::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        const int m = static_cast<ListChangeEvent*>(e)->message();
-        if (m == OV_MSG_GROUPLIST_CHANGED || m == OV_MSG_ROLELIST_CHANGED)
-            FillCategoryRoleTree(Roles());
-        return true;
-    }
-    return QWidget::event(e);
 }
 
 void TFrameRoleTree::CreateColumns()
@@ -519,7 +501,7 @@ bool TFrameRoleTree::RemoveSelectedRoles()
     TRoleConfig* roles = Roles();
     if (!roles)
         return true;
-    if (GuestForm1 && !GuestForm1->SetGuest(nullptr, false))
+    if (TGuestFormWindow* form = GuestFormWindow(); form && !form->SetGuest(nullptr, false))
         return false;
     if (!FManager->SetRole(nullptr, false))
         return false;
@@ -782,19 +764,48 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent) : TDockableForm(parent)
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     resize(527, 341);
     SetRole(nullptr, false);
-    FormRoleManager = this;
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* r) {
+            if (r == FHeldRole)
+                FHeldRole = nullptr;
             if (r == FRole)
                 letGo();
         });
+        connect(notices, &TGuestNotifier::rolesAboutToChange, this, &TRoleManagerWindow::rolesAboutToChange);
+        connect(notices, &TGuestNotifier::rolesChanged, this, &TRoleManagerWindow::rolesChanged);
+    }
 }
 
-TRoleManagerWindow::~TRoleManagerWindow()
+TRoleManagerWindow::~TRoleManagerWindow() { fRoleDataFrame->SetDataSet(nullptr); }
+
+void TRoleManagerWindow::rolesAboutToChange()
 {
-    if (FormRoleManager == this)
-        FormRoleManager = nullptr;
-    fRoleDataFrame->SetDataSet(nullptr);
+    if (FChanging++ > 0 || !FRole)
+        return;
+    // Nothing the user typed is lost: it goes into the role first.
+    if (fRoleDataFrame->FormEnabled() && fRoleDataFrame->IsModified())
+        applyEdits();
+    FHeldRole = FRole;
+    letGo();
+}
+
+void TRoleManagerWindow::rolesChanged()
+{
+    // Also sent alone (a group's or the roles' pictures changed).
+    if (FChanging > 0 && --FChanging == 0) {
+        TOV_Role* role = FHeldRole;
+        FHeldRole = nullptr;
+        if (role && !FRole)
+            SetRole(role, false);
+    }
+    RepaintRoleTree();
+}
+
+void TRoleManagerWindow::applyEdits()
+{
+    QAction* apply = fRoleDataFrame->ApplyData();
+    apply->setEnabled(true);
+    apply->trigger();
 }
 
 void TRoleManagerWindow::loadForm()
@@ -821,11 +832,8 @@ bool TRoleManagerWindow::SetRole(TOV_Role* role, bool enableForm)
             const int answer = AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"));
             if (answer == ov::mrCancel)
                 return false;
-            if (answer == ov::mrYes) {
-                QAction* apply = fRoleDataFrame->ApplyData();
-                apply->setEnabled(true);
-                apply->trigger();
-            }
+            if (answer == ov::mrYes)
+                applyEdits();
         }
         FRole = role;
         FGroupRoleCopy.reset();

@@ -12,7 +12,6 @@
 // takes an item out before its role goes.
 
 #include "foundation/dockform.h"
-#include "rooms/viewservices.h"
 
 #include <QAction>
 #include <QPointer>
@@ -95,9 +94,6 @@ public:
     void LoadRoles();
     void ResetRoles();
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     TRoleTreeItem* addRoleNode(QTreeWidgetItem* parent, TOV_Role* role);
     void addMemberNodes(TRoleTreeItem* node);
@@ -124,7 +120,7 @@ private:
     QStringList FRoleColumnList;
 };
 
-class TRoleManagerWindow : public TDockableForm, public TFormRoleManager {
+class TRoleManagerWindow : public TDockableForm {
     Q_OBJECT
 public:
     explicit TRoleManagerWindow(QWidget* parent = nullptr);
@@ -137,10 +133,10 @@ public:
     // is a system or user role. False only when the user cancels at the
     // question about unapplied edits; then nothing changed.
     bool SetRole(TOV_Role* role, bool enableForm);
-    // ---- TFormRoleManager: the role shown read-only (asking about edits) --
-    bool SetRole(TOV_Role* role) override { return SetRole(role, false); }
-    TOV_Role* CurrentRole() override { return FRole; }
-    void RepaintRoleTree() override;
+    // The role shown read-only (asking about edits).
+    bool SetRole(TOV_Role* role) { return SetRole(role, false); }
+    TOV_Role* CurrentRole() const { return FRole; }
+    void RepaintRoleTree();
 
     void ModifyRole();
     void UpdateFormUIL() override;
@@ -153,6 +149,12 @@ private:
     void loadForm();
     void roleDataApplied();
     void letGo();
+    // A command changes roles (rooms/guestnotifier.h): the edits go into the
+    // role, which is shown again once the change is done.
+    void rolesAboutToChange();
+    void rolesChanged();
+    // Writes the user's edits into the role (the form's apply).
+    void applyEdits();
     void updateModifyButton();
 
     TdynamicFrame* fRoleDataFrame = nullptr;
@@ -160,6 +162,9 @@ private:
     QSplitter* FSplitter = nullptr;
     QList<QAction*> RoleFormActions;
     TOV_Role* FRole = nullptr;
+    // The role let go of while roles change, and how deep the changes nest.
+    TOV_Role* FHeldRole = nullptr;
+    int FChanging = 0;
     // A group role shows a copy of its data with the group's name and image.
     std::unique_ptr<TGenericDataSet> FGroupRoleCopy;
 };

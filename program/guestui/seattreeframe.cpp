@@ -6,7 +6,6 @@
 #include "event/fields.h"
 #include "event/seating.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -68,16 +67,17 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FKeyColumn = QStringLiteral("OBJECTNAME");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
     seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddSeatListChangeListener(this);
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
-        if (TEventNotifier* notices = mf->EventNotices()) {
-            connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
-            connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
-            connect(notices, &TEventNotifier::guestChanged, this, &TSeatTreeviewFrame::guestChanged);
-            connect(notices, &TEventNotifier::seatsChanged, this, &TSeatTreeviewFrame::SeatListChanged);
-        }
+        connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
+        connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
+        connect(notices, &TEventNotifier::guestChanged, this, &TSeatTreeviewFrame::guestChanged);
+        connect(notices, &TEventNotifier::seatsChanged, this, &TSeatTreeviewFrame::SeatListChanged);
+        connect(notices, &TGuestNotifier::seatListChanged, this, &TSeatTreeviewFrame::SeatListChanged);
+        connect(notices, &TGuestNotifier::guestListChanged, this, &TSeatTreeviewFrame::GuestListChanged);
+        connect(notices, &TGuestNotifier::guestListClearing, this, &TSeatTreeviewFrame::GuestListClearing);
+        // Guests changed by a command (seated, unseated, pictures): the rows show them anew.
+        connect(notices, &TGuestNotifier::guestsChanged, this, [this] { Tree()->viewport()->update(); });
     }
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
@@ -88,14 +88,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FormCreate();
 }
 
-TSeatTreeviewFrame::~TSeatTreeviewFrame()
-{
-    DetachModel();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveSeatListChangeListener(this);
-        mf->RemoveGuestListChangeListener(this);
-    }
-}
+TSeatTreeviewFrame::~TSeatTreeviewFrame() { DetachModel(); }
 
 void TSeatTreeviewFrame::createFrameActions()
 {
@@ -671,20 +664,6 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
     return true;
 }
 
-bool TSeatTreeviewFrame::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_SEATLIST_CHANGED: SeatListChanged(); break;
-        case OV_MSG_GUESTLIST_CHANGED: GuestListChanged(); break;
-        case OV_MSG_GUESTLIST_CLEARING: GuestListClearing(); break;
-        default: break;
-        }
-        return true;
-    }
-    return TBaseTreeviewFrame::event(e);
-}
-
 // ---------------------------------------------------------------------------
 // The window
 
@@ -700,14 +679,9 @@ TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDoc
         pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    FormSeatTree = this;
 }
 
-TSeatTreeWindow::~TSeatTreeWindow()
-{
-    if (FormSeatTree == this)
-        FormSeatTree = nullptr;
-}
+TSeatTreeWindow::~TSeatTreeWindow() = default;
 
 void TSeatTreeWindow::UpdateFormUIL()
 {

@@ -76,9 +76,6 @@ public:
     void SEATLIST_FILTERExecute(QAction* sender) override;
     void SEATLIST_FILTERUpdate(QAction* sender) override;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void createFrameActions();
     void updateStatusBar();
@@ -97,15 +94,15 @@ private:
 };
 
 // The dockable window of the seat list.
-class TSeatTreeWindow : public TDockableForm, public TFormSeatTree {
+class TSeatTreeWindow : public TDockableForm {
     Q_OBJECT
 public:
     explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr);
     ~TSeatTreeWindow() override;
     TSeatTreeviewFrame* SeatTreeviewFrame() const { return frame_; }
     void UpdateFormUIL() override;
-    // ---- TFormSeatTree --------------------------------------------------------------------------
-    void Update() override;
+    // Repaints the seat tree view.
+    void Update();
 
 private:
     TSeatTreeviewFrame* frame_ = nullptr;

@@ -1,11 +1,11 @@
 #include "guestui/ticketseltree.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -108,8 +108,16 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
     f.setPixelSize(16);
     Tree()->setFont(f);
     Tree()->setItemDelegate(new TTicketCheckDelegate(this));
-    if (TOVMainForm* mf = MainForm())
-        mf->AddGuestListChangeListener(this);
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        connect(notices, &TGuestNotifier::guestListChanged, this, [this] {
+            buildTree();
+            markMatches(FSelString);
+        });
+        connect(notices, &TGuestNotifier::guestListClearing, this, [this] {
+            FMatchKinds.clear();
+            Model()->Clear();
+        });
+    }
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
@@ -122,12 +130,7 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
     markMatches(QString());
 }
 
-TTicketSelFrame::~TTicketSelFrame()
-{
-    DetachModel();
-    if (TOVMainForm* mf = MainForm())
-        mf->RemoveGuestListChangeListener(this);
-}
+TTicketSelFrame::~TTicketSelFrame() { DetachModel(); }
 
 TEventDataset* TTicketSelFrame::eventData() const
 {
@@ -300,25 +303,6 @@ void TTicketSelFrame::SetViewMode(TTreeViewMode mode)
     FTreeViewMode = mode;
     buildTree();
     UpdateSelection();
-}
-
-bool TTicketSelFrame::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        switch (static_cast<ListChangeEvent*>(e)->message()) {
-        case OV_MSG_GUESTLIST_CHANGED:
-            buildTree();
-            markMatches(FSelString);
-            break;
-        case OV_MSG_GUESTLIST_CLEARING:
-            FMatchKinds.clear();
-            Model()->Clear();
-            break;
-        default: break;
-        }
-        return true;
-    }
-    return TBaseTreeviewFrame::event(e);
 }
 
 // ---- Matching -----------------------------------------------------------------------------------

@@ -86,9 +86,6 @@ public:
     void PERSONLIST_FILTERExecute(QAction* sender) override;
     void PERSONLIST_FILTERUpdate(QAction* sender) override;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void createFrameActions();
     void buildTree();

@@ -3,6 +3,7 @@
 #include "foundation/dataset.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomobject.h"
 #include "rooms/seat.h"
 #include "rooms/viewservices.h"
@@ -175,9 +176,9 @@ QImage TGuestDragObject::buildImage()
 
 bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
 {
-    TOV_Guest* shown = GuestForm1 ? GuestForm1->FGuest() : nullptr;
-    if (shown && !GuestForm1->SetGuest(nullptr, false))
-        return false;
+    // A window editing one of the guests applies its edits first and shows
+    // the guest again after.
+    const TGuestChangeScope change;
     if (auto* group = dynamic_cast<TOV_GuestGroup*>(target)) {
         for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
             FDraggedGuests[i]->SetGroup(group->EGroupID());
@@ -189,8 +190,6 @@ bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
     } else if (FDraggedGuests.size() == 1) {
         FDraggedGuests.front()->SetGroup(QString());
     }
-    if (shown && GuestForm1)
-        GuestForm1->SetGuest(shown, false);
     return true;
 }
 

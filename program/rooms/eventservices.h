@@ -21,6 +21,7 @@
 class TEventDataset;
 class TRoom;
 class TGenericDataSet;
+class TGuestNotifier;
 class TOV_Guest;
 class TOV_GuestGroup;
 class TTableSegment;
@@ -114,6 +115,8 @@ public:
     virtual void ForgetRole(int roleid) { (void)roleid; }
     // Adds every role id a seat or a guest of the event names.
     virtual void CollectRoleIdsInUse(QSet<int>& ids) { (void)ids; }
+    // The event's notices (rooms/guestnotifier.h); nullptr: none.
+    virtual TGuestNotifier* GuestNotices() { return nullptr; }
 };
 
 // ---------------------------------------------------------------------------

@@ -16,9 +16,9 @@
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -419,15 +419,9 @@ bool TOV_Guest::SeatSteps(TOV_Seat* seat)
     if (FGuestState == csCancelled && !IsLoading()) {
         if (AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {GuestName()}, 0) != ov::mrYes)
             return false;
-        const bool wasShown = GuestForm1 && GuestForm1->FGuest() == this;
-        if (wasShown) {
-            const bool enabled = GuestForm1->FormEnabled();
-            if (!GuestForm1->SetGuest(nullptr, false) && enabled)
-                return false;
-        }
+        // A window editing the guest applies its edits first.
+        const TGuestChangeScope change;
         SetGuestState(csUnconfirmed);
-        if (wasShown)
-            GuestForm1->SetGuest(this, false);
     }
     if (FSeat && FSeat != seat) {
         TOV_Seat* old = FSeat;
@@ -454,12 +448,8 @@ void TOV_Guest::SetSeat(TOV_Seat* seat)
         return;
     NotifyGuestChange();
     UpdateGroupState();
-    if (FormGuestTree)
-        FormGuestTree->Update();
-    if (FormSeatTree)
-        FormSeatTree->Update();
-    if (FormGuestTree)
-        FormGuestTree->UpdateSelectionData();
+    // The lists mark the selection's seats and relations anew.
+    AnnounceGuestsChanged();
     MarkModified();
 }
 
@@ -479,8 +469,6 @@ void TOV_Guest::Unseat()
     }
     NotifyGuestChange();
     UpdateGroupState();
-    if (FormGuestTree)
-        FormGuestTree->Update();
     MarkModified();
 }
 
@@ -493,8 +481,8 @@ void TOV_Guest::SetGroup(const QString& groupid)
             Unseat();
     }
     if (!IsLoading()) {
-        if (QuickEntryForm)
-            QuickEntryForm->UpdateGuest(this);
+        if (OnAnyChange)
+            OnAnyChange(this);
         MarkModified();
     }
 }

@@ -12,9 +12,9 @@
 #include "foundation/ovutils.h"
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomxml.h"
-#include "rooms/viewservices.h"
 
 #include <QIODevice>
 
@@ -402,8 +402,9 @@ void TOV_GuestGroup::ShowGroupProperties()
     }
     if (mf)
         mf->SetEModified(true);
-    if (FormRoleManager)
-        FormRoleManager->RepaintRoleTree();
+    // The role trees show the group's name and picture.
+    if (TGuestNotifier* n = OpenEventNotices())
+        emit n->rolesChanged();
 }
 
 // ---------------------------------------------------------------------------

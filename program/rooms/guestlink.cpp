@@ -5,13 +5,12 @@
 #include "rooms/guestlink.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovutils.h"
 #include "rooms/guest.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <algorithm>
 #include <array>
@@ -113,26 +112,6 @@ QString RemoveLinkEntries(const QString& list, const QString& key)
 // ---------------------------------------------------------------------------
 // The guest's link operations
 
-namespace {
-
-bool LoadingEvent()
-{
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
-}
-
-void UpdateRelationMatrixWindow()
-{
-    if (TRelationMatrixUpdateHold::Held()) {
-        TRelationMatrixUpdateHold::RecordChange();
-        return;
-    }
-    if (FormRelationMatrix && !LoadingEvent())
-        FormRelationMatrix->UpdateRelationMatrix();
-}
-
-} // namespace
-
 void TOV_Guest::RebuildLinks(std::vector<std::unique_ptr<TOV_GuestLink>>& list, const QString& newvalue)
 {
     if (newvalue.isEmpty()) {
@@ -155,13 +134,13 @@ void TOV_Guest::RebuildLinks(std::vector<std::unique_ptr<TOV_GuestLink>>& list, 
 void TOV_Guest::UpdateGuestLinks(const QString& newvalue)
 {
     RebuildLinks(FGuestLinks, newvalue);
-    UpdateRelationMatrixWindow();
+    AnnounceGuestLinksChanged();
 }
 
 void TOV_Guest::UpdateEscortLinks(const QString& newvalue)
 {
     RebuildLinks(FEscortLinks, newvalue);
-    UpdateRelationMatrixWindow();
+    AnnounceGuestLinksChanged();
 }
 
 void TOV_Guest::UpdateEscortLink(const QString& newvalue)
@@ -179,7 +158,7 @@ void TOV_Guest::UpdateEscortLink(const QString& newvalue)
                 FEscortLink = std::make_unique<TOV_GuestLink>(guest, pref);
         }
     }
-    UpdateRelationMatrixWindow();
+    AnnounceGuestLinksChanged();
 }
 
 int TOV_Guest::EscortLinkCount() const { return static_cast<int>(FEscortLinks.size()) + (FEscortLink ? 1 : 0); }

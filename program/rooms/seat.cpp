@@ -12,6 +12,7 @@
 #include "platform/checkedformat.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/keptelement.h"
 #include "rooms/roomgroup.h"
@@ -19,7 +20,6 @@
 #include "rooms/roomxmlreader.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
-#include "rooms/viewservices.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -137,8 +137,6 @@ TOV_Guest* TOV_Seat::SetGuest(TOV_Guest* guest)
     guest->SetSeat(this);
     if (FGuest == guest && prev && prev != guest && prev->Seat() == this)
         prev->AttachSeat(nullptr);
-    if (FormGuestTree)
-        FormGuestTree->Update();
     return prev;
 }
 
@@ -159,8 +157,6 @@ void TOV_Seat::removeGuest(TOV_Guest* guest)
     // another guest would leave that guest pointing at an empty seat.
     if (FGuest && FGuest == guest)
         FGuest = nullptr;
-    if (FormSeatTree)
-        FormSeatTree->Update();
 }
 
 void TOV_Seat::ClearSeat()

@@ -1,12 +1,14 @@
 #pragma once
 // What the room object model needs of the windows that show it: the room
-// window and its canvas, the table designer frame and its canvas, the object
-// library windows, the guest windows and the place-card layouts. Each is an
-// interface here; the window subsystems implement them, and
-// tests/support/program/viewservices_fake.h holds recording fakes for tests.
+// window and its canvas, the table designer frame and its canvas and the
+// object library windows. Each is an interface here; the window subsystems
+// implement them, and tests/support/program/viewservices_fake.h holds
+// recording fakes for tests. The guest windows learn of changes through the
+// event's notices instead (rooms/guestnotifier.h, event/eventnotifier.h).
 //
-// Window references (FormGuestTree and the others) are program-wide and
-// nullptr while the window does not exist: callers test them first.
+// Library window references (FormTableLibrary and the others) are
+// program-wide and nullptr while the window does not exist: callers test
+// them first.
 
 #include "foundation/ovtypes.h"
 
@@ -15,8 +17,6 @@
 class QWidget;
 class TOV_Object;
 class TOV_Group;
-class TOV_Guest;
-class TOV_Role;
 
 // ---------------------------------------------------------------------------
 // Room window and its canvas
@@ -120,79 +120,3 @@ extern TLibraryWindow* FormTableEditor;
 // The library is about to free one of its objects: every library window
 // and the designer let go of it (ObjectDeleted) first.
 void AnnounceLibraryObjectRemoval(TOV_Object* obj);
-
-// ---------------------------------------------------------------------------
-// Guest windows
-
-class TFormGuestTree {
-public:
-    virtual ~TFormGuestTree() = default;
-    // The guest tree view of the window's guest tree frame.
-    virtual QWidget* GuestListTreeView() = 0;
-    // Repaints the guest tree view.
-    virtual void Update() = 0;
-    // The frame's selection marks (UpdateSelectionData).
-    virtual void UpdateSelectionData() = 0;
-};
-
-class TFormSeatTree {
-public:
-    virtual ~TFormSeatTree() = default;
-    virtual void Update() = 0;
-};
-
-class TQuickEntryForm {
-public:
-    virtual ~TQuickEntryForm() = default;
-    virtual void UpdateGuest(TOV_Guest* guest) = 0;
-};
-
-class TFormRelationMatrix {
-public:
-    virtual ~TFormRelationMatrix() = default;
-    virtual void UpdateRelationMatrix() = 0;
-};
-
-class TGuestForm1 {
-public:
-    virtual ~TGuestForm1() = default;
-    // False when the user keeps unsaved changes (Cancel).
-    virtual bool SetGuest(TOV_Guest* guest, bool enableform) = 0;
-    virtual TOV_Guest* FGuest() = 0;
-    // The form's fields can be edited.
-    virtual bool FormEnabled() = 0;
-};
-
-class TFormRoleManager {
-public:
-    virtual ~TFormRoleManager() = default;
-    virtual bool SetRole(TOV_Role* role) = 0;
-    virtual TOV_Role* CurrentRole() = 0;
-    virtual void RepaintRoleTree() = 0;
-};
-
-extern TFormGuestTree* FormGuestTree;
-extern TFormGuestTree* FormGuestTree2;
-extern TFormSeatTree* FormSeatTree;
-extern TQuickEntryForm* QuickEntryForm;
-extern TFormRelationMatrix* FormRelationMatrix;
-
-// While a hold exists, changes of guest links do not rebuild the relation
-// matrix window one by one (reading an event re-reads every guest's links);
-// the last hold to go rebuilds it once when a link changed meanwhile.
-class TRelationMatrixUpdateHold {
-public:
-    TRelationMatrixUpdateHold();
-    ~TRelationMatrixUpdateHold();
-    TRelationMatrixUpdateHold(const TRelationMatrixUpdateHold&) = delete;
-    TRelationMatrixUpdateHold& operator=(const TRelationMatrixUpdateHold&) = delete;
-    // True while held: a change is recorded and reported at the end.
-    static bool Held();
-    static void RecordChange();
-};
-extern TGuestForm1* GuestForm1;
-extern TFormRoleManager* FormRoleManager;
-
-// The tree view of the other guest tree window, given one of the two guest
-// tree views; nullptr when either window is missing or the view is neither.
-QWidget* OtherGuestTreeView(QWidget* treeview);

@@ -1497,8 +1497,6 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
         return false;
     }
     FObjTree->InvalidateViews();
-    if (FormGuestTree)
-        FormGuestTree->Update();
     if (TOVMainForm* mf = MainForm()) {
         mf->UpdateGuestScores();
         mf->NotifySeatListChange();

@@ -1,10 +1,10 @@
 #include "roomview/roomwindow.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -390,10 +390,9 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
     const int z = ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100);
     SetViewmode(mode);
     SetEZoomFactor(z);
-    if (TOVMainForm* mf = MainForm()) {
-        mf->AddSeatListChangeListener(this);
-        mf->AddGuestListChangeListener(this);
-    }
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
+            connect(notices, signal, this, &TRoomWindow::listChanged);
     RegisterRoomWindow(this, true);
     FollowEvent();
 }
@@ -401,10 +400,6 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
 TRoomWindow::~TRoomWindow()
 {
     RegisterRoomWindow(this, false);
-    if (TOVMainForm* mf = MainForm()) {
-        mf->RemoveSeatListChangeListener(this);
-        mf->RemoveGuestListChangeListener(this);
-    }
     if (FRoom && roomIsLive(FRoom)) {
         FRoom->RemoveView(this);
         FOVView->SetObjTree(nullptr);
@@ -559,16 +554,12 @@ void TRoomWindow::FollowEvent()
         SetRoom(nullptr);
 }
 
-void TRoomWindow::customEvent(QEvent* event)
+void TRoomWindow::listChanged()
 {
-    if (event->type() == ListChangeEvent::type()) {
-        FollowEvent();
-        FObjTreeChanged = true;
-        UpdateStatus();
-        FOVView->update();
-        return;
-    }
-    QWidget::customEvent(event);
+    FollowEvent();
+    FObjTreeChanged = true;
+    UpdateStatus();
+    FOVView->update();
 }
 
 void TRoomWindow::SetRoom(TOV_Group* room)

@@ -162,7 +162,9 @@ public:
     bool ScrollTimerActive() const;
 
 protected:
-    void customEvent(QEvent* event) override;
+    // The seat or guest list changed: the window follows the open event and
+    // shows it anew.
+    void listChanged();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

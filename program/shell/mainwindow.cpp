@@ -18,7 +18,6 @@
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovfonts.h"
 #include "foundation/ovmsgdlg.h"
@@ -440,7 +439,7 @@ void TOVMainWindow::UpdateGuestNames()
     if (!event)
         return;
     event->GuestList()->UpdateGuestNames();
-    GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    notices_->AnnounceList(TGuestNotifier::lnGuestListChanged);
 }
 
 void TOVMainWindow::SetViewMode(int mode)
@@ -902,6 +901,12 @@ void TOVMainWindow::UpdateCaption()
 
 TEventNotifier* TOVMainWindow::EventNotices() { return notices_; }
 
+void TOVMainWindow::NotifySeatListChange()
+{
+    if (!FLoading())
+        notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
+}
+
 bool TOVMainWindow::releaseEditors()
 {
     for (const TWindowFactory& factory : WindowFactories())
@@ -916,12 +921,12 @@ void TOVMainWindow::eventReplaced()
     // The previous event is freed (its notices went out as it went): the
     // windows hear of the new one from now on.
     notices_->FollowEvent(document_->Event());
-    // Listeners catch up once on the new event.
-    GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
-    GroupListChangeListeners().Send(OV_MSG_GROUPLIST_CHANGED);
-    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
-    RoleListChangeListeners().Send(OV_MSG_ROLELIST_CHANGED);
-    RoleImageListChangeListeners().Send(OV_MSG_ROLEIMAGES_CHANGED);
+    // The windows catch up once on the new event.
+    notices_->AnnounceList(TGuestNotifier::lnGuestListChanged);
+    notices_->AnnounceList(TGuestNotifier::lnGroupListChanged);
+    notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
+    notices_->AnnounceList(TGuestNotifier::lnRoleListChanged);
+    notices_->AnnounceList(TGuestNotifier::lnRoleImagesChanged);
     updateStatusBar();
     UpdateCaption();
 }
@@ -953,8 +958,8 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
     if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE")))
         change->trigger();
     else
-        GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
-    SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+        notices_->AnnounceList(TGuestNotifier::lnGuestListChanged);
+    notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
     if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
         actions_->Update(editor);
     updateStatusBar();

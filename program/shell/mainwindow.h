@@ -192,6 +192,7 @@ public:
     void SetEModified(bool value) override;
     TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
     TEventNotifier* EventNotices() override;
+    void NotifySeatListChange() override;
     TOV_Filter* FCurrentRoomFilter() override { return nullptr; }
     TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
     int OV_ColorMapColor() const override { return colorMapColor_; }

@@ -5,6 +5,7 @@
 
 #include "event/defaulter.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -23,7 +24,6 @@
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
-#include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_tickets.h"
@@ -60,20 +60,16 @@ TOV_FilterSet* GuestUiFilters()
 
 namespace {
 
-TGuestTreeviewFrame* GuestFrame(TFormGuestTree* form)
-{
-    auto* w = dynamic_cast<TGuestTreeWindow*>(form);
-    return w ? w->GuestTreeviewFrame() : nullptr;
-}
+TGuestTreeviewFrame* GuestFrame(TGuestTreeWindow* w) { return w ? w->GuestTreeviewFrame() : nullptr; }
 
-TGuestTreeviewFrame* FirstFrame() { return GuestFrame(FormGuestTree); }
+TGuestTreeviewFrame* FirstFrame() { return GuestFrame(GuestListWindow()); }
 
 // The frame FINDGUEST acts on: the second list when it has the focus and the
 // first does not.
 TGuestTreeviewFrame* FindFrame()
 {
     TGuestTreeviewFrame* first = FirstFrame();
-    TGuestTreeviewFrame* second = GuestFrame(FormGuestTree2);
+    TGuestTreeviewFrame* second = GuestFrame(GuestListWindow(true));
     QWidget* focus = QApplication::focusWidget();
     const bool inFirst = first && focus && first->isAncestorOf(focus);
     const bool inSecond = second && focus && second->isAncestorOf(focus);
@@ -211,27 +207,28 @@ void InstallGuestCommands(TShellServices& window)
                      return true;
                  });
     AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
+    TShellServices* w = &window;
     // Finding a seat by its guest's name: the seat list's find dialog.
+    auto seatList = [w] { return dynamic_cast<TSeatTreeWindow*>(w->ToolWindow(ovwin::SeatList)); };
     actions.Add(
         QStringLiteral("FINDSEATBYGUEST"),
-        [](QAction*) {
-            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
-                w->SeatTreeviewFrame()->FINDSEATBYGUESTExecute();
+        [seatList](QAction*) {
+            if (TSeatTreeWindow* list = seatList())
+                list->SeatTreeviewFrame()->FINDSEATBYGUESTExecute();
         },
-        [](QAction* act) {
-            if (auto* w = dynamic_cast<TSeatTreeWindow*>(FormSeatTree))
-                w->SeatTreeviewFrame()->FINDSEATBYGUESTUpdate(act);
+        [seatList](QAction* act) {
+            if (TSeatTreeWindow* list = seatList())
+                list->SeatTreeviewFrame()->FINDSEATBYGUESTUpdate(act);
             else
                 act->setEnabled(false);
         });
 
-    TShellServices* w = &window;
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
         if (TGuestTreeviewFrame* f = FirstFrame())
             f->FillGroupTree();
         if (TQuickEntryWindow* q = QuickEntryWindow())
             q->FillGuestGrid();
-        w->GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+        w->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     });
     // One guest's data changed (the guest is in the command's data).
     actions.Add(QStringLiteral("GUESTDATACHANGE"), [w](QAction* a) {
@@ -249,12 +246,15 @@ void InstallGuestCommands(TShellServices& window)
     actions.Add(
         QStringLiteral("MODIFYGUESTDATA"),
         [](QAction*) {
-            if (auto* form = dynamic_cast<TGuestFormWindow*>(GuestForm1))
+            if (TGuestFormWindow* form = GuestFormWindow())
                 form->ModifyGuest();
         },
-        [](QAction* a) { a->setEnabled(GuestForm1 && GuestForm1->FGuest() && !GuestForm1->FormEnabled()); });
+        [](QAction* a) {
+            TGuestFormWindow* form = GuestFormWindow();
+            a->setEnabled(form && form->FGuest() && !form->FormEnabled());
+        });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
-                [w](QAction*) { w->SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED); });
+                [w](QAction*) { w->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
                                   [](QAction* act) { act->setEnabled(FirstFrame() && FirstFrame()->SelCount() > 0); });
     auto* menu = new QMenu(window.Frame());

@@ -1,7 +1,7 @@
 #include "shell/windows_roles.h"
 
+#include "event/eventnotifier.h"
 #include "event/role.h"
-#include "foundation/listchangeevent.h"
 #include "guestui/facefactory.h"
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
@@ -62,7 +62,8 @@ TRoleWindows::TRoleWindows(TShellServices& mainWindow, QWidget* parent) : TDocka
     // The program's own roles show their names in the user's language; an
     // opened event brings its roles (the role list message follows).
     TranslateRoles();
-    FMainWindow.AddRoleListChangeListener(this);
+    if (TEventNotifier* notices = FMainWindow.EventNotices())
+        connect(notices, &TGuestNotifier::roleListChanged, this, &TRoleWindows::TranslateRoles);
 }
 
 void TRoleWindows::TranslateRoles()
@@ -71,19 +72,8 @@ void TRoleWindows::TranslateRoles()
         roles->UpdateUIL();
 }
 
-bool TRoleWindows::event(QEvent* e)
-{
-    if (e->type() == ListChangeEvent::type()) {
-        if (static_cast<ListChangeEvent*>(e)->message() == OV_MSG_ROLELIST_CHANGED)
-            TranslateRoles();
-        return true;
-    }
-    return TDockableForm::event(e);
-}
-
 TRoleWindows::~TRoleWindows()
 {
-    FMainWindow.RemoveRoleListChangeListener(this);
     delete FRoleManager.data();
     delete FRoleImages.data();
     FreeFaceBuilder();

@@ -33,9 +33,6 @@ public:
 
     void UpdateFormUIL() override;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void TranslateRoles();
     TShellServices& FMainWindow;

@@ -307,7 +307,7 @@ void RegisterRoomViewWindows()
 {
     // A guest clicked in a room is selected in the (first) guest list window.
     SetGuestListSelector([](TOV_Guest* guest, bool toggle, bool exclusive) {
-        if (auto* w = dynamic_cast<TGuestTreeWindow*>(FormGuestTree))
+        if (TGuestTreeWindow* w = GuestListWindow())
             w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
     });
     RegisterWindowFactory(

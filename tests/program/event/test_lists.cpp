@@ -2,22 +2,11 @@
 
 #include "eventtestenv.h"
 
-#include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
+#include "support/program/noticerecorder.h"
 
 namespace {
-
-class Listener : public QObject {
-public:
-    QList<int> messages;
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type())
-            messages << static_cast<ListChangeEvent*>(e)->message();
-        return QObject::event(e);
-    }
-};
 
 class ListTest : public EventTest {
 protected:
@@ -176,22 +165,29 @@ TEST_F(ListTest, NameSearches)
 TEST_F(ListTest, ClearTellsEveryObserverBeforeAndAfter)
 {
     addGuest("", "A", "A");
-    Listener one, two;
-    mainForm.AddGuestListChangeListener(&one);
-    mainForm.AddGuestListChangeListener(&two);
+    TNoticeRecorder one(&notices), two(&notices);
     ev->GuestList()->Clear();
-    EXPECT_EQ(one.messages, (QList<int>{OV_MSG_GUESTLIST_CLEARING, OV_MSG_GUESTLIST_CHANGED}));
-    EXPECT_EQ(two.messages, one.messages);
+    EXPECT_EQ(
+        one.notices,
+        (QList<TNoticeRecorder::Notice>{TGuestNotifier::lnGuestListClearing, TGuestNotifier::lnGuestListChanged}));
+    EXPECT_EQ(two.notices, one.notices);
+    EXPECT_TRUE(one.allDelivering);
+    EXPECT_FALSE(ListenerDeliveryActive());
 
-    one.messages.clear();
+    one.notices.clear();
     mainForm.loading = true;
     addGuest("", "B", "B");
-    EXPECT_TRUE(one.messages.isEmpty());
+    EXPECT_TRUE(one.notices.isEmpty());
     mainForm.loading = false;
     addGuest("", "C", "C");
-    EXPECT_EQ(one.messages, QList<int>{OV_MSG_GUESTLIST_CHANGED});
-    mainForm.RemoveGuestListChangeListener(&one);
-    mainForm.RemoveGuestListChangeListener(&two);
+    EXPECT_EQ(one.notices, QList<TNoticeRecorder::Notice>{TGuestNotifier::lnGuestListChanged});
+
+    // A receiver that went hears nothing more (and nothing reaches it).
+    {
+        TNoticeRecorder gone(&notices);
+    }
+    addGuest("", "D", "D");
+    EXPECT_EQ(one.count(TGuestNotifier::lnGuestListChanged), 2);
 }
 
 TEST_F(ListTest, AssignTellsTheOwnerOfDependentFieldsThatWentAway)

@@ -8,6 +8,10 @@
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
+#include "event/role.h"
+#include "event/roleimage.h"
+#include "event/roleimagedrag.h"
+#include "rooms/guestlink.h"
 #include "rooms/infolabel.h"
 #include "rooms/roomnotifier.h"
 #include "rooms/roomobjectrefs.h"
@@ -313,4 +317,81 @@ TEST_F(NoticeTest, TheNoticesFollowTheOpenEventAndItsRooms)
     objectsGoing.clear();
     r->RemoveObject(line);
     EXPECT_EQ(objectsGoing, QList<TOV_Object*>{line});
+}
+
+TEST_F(NoticeTest, CommandsThatChangeGuestsOrRolesAnnounceItAroundTheChange)
+{
+    TRoleConfig* roles = programRoles();
+    TOV_Role* role = nullptr;
+    for (int i = 0; i < roles->RoleList()->count() && !role; ++i)
+        if (TOV_Role* r = roles->RoleList()->RoleAt(i); r->RoleType() != rtGuestGroupRole && r->RoleID() > 0)
+            role = r;
+    ASSERT_NE(role, nullptr);
+    const TOV_RoleImage* image = roles->RoleImageList()->ImageAt(roles->RoleImageList()->count() - 1);
+    ASSERT_NE(image, nullptr);
+    TOV_Guest* a = event->GuestList()->GuestAt(0);
+    TOV_Guest* b = event->GuestList()->GuestAt(1);
+    a->SetRoleWithImageDefaulting(0);
+
+    // What a window hears, with what the guest or role held at that moment.
+    QObject scope;
+    QStringList heard;
+    auto log = [&](void (TGuestNotifier::*signal)(), const QString& name, std::function<QString()> state) {
+        QObject::connect(&notices, signal, &scope, [&heard, name, state] { heard << name + " " + state(); });
+    };
+    auto guestState = [&] { return QString::number(a->ERole()) + "/" + QString::number(a->ImageIndex()); };
+    auto roleState = [&] { return QString::number(role->ImageID()); };
+    auto links = [&] { return QString::number(a->GuestlinkCount()); };
+    log(&TGuestNotifier::guestsAboutToChange, "guests?", guestState);
+    log(&TGuestNotifier::guestsChanged, "guests!", guestState);
+    log(&TGuestNotifier::rolesAboutToChange, "roles?", roleState);
+    log(&TGuestNotifier::rolesChanged, "roles!", roleState);
+    log(&TGuestNotifier::guestLinksChanged, "links", [] { return QString(); });
+
+    const struct {
+        const char* what;
+        std::function<QString()> before;
+        std::function<void()> run;
+        std::function<QString()> after;
+        QStringList expected; // with "B" and "A" for the states before and after
+    } cases[] = {
+        {"a role dropped on guests",
+         guestState,
+         [&] {
+             std::unique_ptr<TRoleDragObject> drag = TRoleDragObject::CreateEmpty();
+             drag->AddRole(role);
+             ASSERT_TRUE(drag->DropOnGuests(a, {a, b}));
+             EXPECT_EQ(b->ERole(), role->RoleID());
+         },
+         guestState,
+         {"guests? B", "guests! A"}},
+        {"a picture dropped on a guest",
+         guestState,
+         [&] { ASSERT_TRUE(TRoleImageDragObject(image).DropOnGuests(a, {})); },
+         guestState,
+         {"guests? B", "guests! A"}},
+        {"a picture dropped on a role",
+         roleState,
+         [&] { ASSERT_TRUE(TRoleImageDragObject(image).DropOnRole(role)); },
+         roleState,
+         {"roles? B", "roles! A"}},
+        {"a relation set", links, [&] { a->AddGuestLink(b, 3); }, links, {"links "}},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        const QString before = c.before();
+        c.run();
+        QStringList expected;
+        for (QString e : c.expected)
+            expected << e.replace(" B", " " + before).replace(" A", " " + c.after());
+        EXPECT_EQ(heard, expected) << c.what;
+        EXPECT_NE(before, c.after()) << c.what << ": the case changes nothing";
+    }
+    // Not while an event file is read.
+    heard.clear();
+    mainForm.loading = true;
+    a->AddGuestLink(b, 4);
+    ASSERT_TRUE(TRoleImageDragObject(image).DropOnRole(role));
+    mainForm.loading = false;
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(", ").toStdString();
 }

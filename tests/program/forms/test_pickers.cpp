@@ -7,7 +7,6 @@
 #include "dynforms/gridfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
 #include "support/program/guestdrags.h"
@@ -46,14 +45,8 @@ protected:
         return dynamic_cast<F*>(frame->Pages().at(0)->Fields().at(0));
     }
     QString stored(const QString& id) { return frame->LocalFormData()->GetField(id); }
-    static void send(TObjectComboField* f, int message)
-    {
-        const auto& lists = {&MainForm()->GuestListChangeListeners(), &MainForm()->GroupListChangeListeners(),
-                             &MainForm()->RoleListChangeListeners()};
-        for (const TListenerList* l : lists)
-            l->Send(message);
-        (void)f;
-    }
+    // The notice as the open event's notices deliver it to every field.
+    void send(TGuestNotifier::TListNotice notice) { notices.AnnounceList(notice); }
     static QStringList texts(QComboBox* c)
     {
         QStringList out;
@@ -108,7 +101,7 @@ TEST_F(PickersTest, GuestComboFollowsTheGuestList)
     // A new guest shows up at the next use.
     TOV_Guest* added = event->AddNewGuest();
     ASSERT_NE(added, nullptr);
-    send(f, OV_MSG_GUESTLIST_CHANGED);
+    send(TGuestNotifier::lnGuestListChanged);
     EXPECT_TRUE(f->FListChanged);
     f->RebuildIfNeeded();
     EXPECT_EQ(f->fControl->count(), before + 1);
@@ -116,7 +109,7 @@ TEST_F(PickersTest, GuestComboFollowsTheGuestList)
     // The chosen guest deleted elsewhere: the selection goes at once.
     event->RemoveGuest(chosen);
     std::unique_ptr<TOV_Guest> removed(chosen); // the list gave it back to us
-    send(f, OV_MSG_GUESTLIST_CHANGED);
+    send(TGuestNotifier::lnGuestListChanged);
     f->RebuildIfNeeded();
     EXPECT_EQ(f->fControl->currentIndex(), 0);
     EXPECT_EQ(f->GetData(), "");
@@ -135,7 +128,7 @@ TEST_F(PickersTest, GroupCombo)
     EXPECT_EQ(f->fControl->itemText(1), groups->GroupNameAt(0)) << "list order";
     EXPECT_EQ(f->GetData(), g->EGroupID());
     // The group list cleared: empty until the next use, which rebuilds.
-    send(f, OV_MSG_GROUPLIST_CLEARING);
+    send(TGuestNotifier::lnGroupListClearing);
     EXPECT_EQ(f->fControl->count(), 0);
     f->SetData(QString());
     EXPECT_EQ(f->fControl->count(), groups->count() + 1);

@@ -11,11 +11,11 @@
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 #include "support/program/fakemainform.h"
 
 #include <QBuffer>
@@ -152,6 +152,8 @@ public:
 class FakeEvent : public IEventData {
 public:
     FakeEvent() { personList.event = this; }
+    TGuestNotifier* GuestNotices() override { return &notifier; }
+    TGuestNotifier notifier;
     ~FakeEvent() override
     {
         guests.clear();
@@ -251,36 +253,22 @@ public:
     int nextGroupIndex = 1;
 };
 
-// Recording fakes of the guest windows.
-struct FakeGuestTree : TFormGuestTree {
-    QStringList calls;
-    QWidget* GuestListTreeView() override { return nullptr; }
-    void Update() override { calls << "Update"; }
-    void UpdateSelectionData() override { calls << "UpdateSelectionData"; }
-};
-struct FakeSeatTree : TFormSeatTree {
-    int updates = 0;
-    void Update() override { ++updates; }
-};
-struct FakeGuestForm : TGuestForm1 {
-    TOV_Guest* shown = nullptr;
-    bool enabled = true;
-    bool refuseRelease = false;
-    QList<TOV_Guest*> setCalls;
-    bool SetGuest(TOV_Guest* guest, bool) override
+// What the windows hear from the open event's notices, in order.
+struct NoticeLog : QObject {
+    QStringList heard;
+    explicit NoticeLog(TGuestNotifier* n)
     {
-        setCalls << guest;
-        if (!guest && refuseRelease)
-            return false;
-        shown = guest;
-        return true;
+        const std::pair<void (TGuestNotifier::*)(), const char*> kinds[] = {
+            {&TGuestNotifier::guestsAboutToChange, "guestsAboutToChange"},
+            {&TGuestNotifier::guestsChanged, "guestsChanged"},
+            {&TGuestNotifier::guestLinksChanged, "guestLinksChanged"},
+            {&TGuestNotifier::rolesAboutToChange, "rolesAboutToChange"},
+            {&TGuestNotifier::rolesChanged, "rolesChanged"},
+        };
+        for (const auto& [signal, name] : kinds)
+            connect(n, signal, this, [this, name = QString::fromLatin1(name)] { heard << name; });
     }
-    TOV_Guest* FGuest() override { return shown; }
-    bool FormEnabled() override { return enabled; }
-};
-struct FakeRelationMatrix : TFormRelationMatrix {
-    int updates = 0;
-    void UpdateRelationMatrix() override { ++updates; }
+    int count(const char* name) const { return static_cast<int>(heard.count(QLatin1String(name))); }
 };
 
 // Guests, groups and seats need: folders, main window, prompts, the fakes.
@@ -302,10 +290,6 @@ protected:
         s.defaulter = [this] { return &defaulter; };
         s.isLinkSatisfied = [](int p, double d) { return p >= 0 ? d <= 2.0 : d > 2.0; };
         GuestScoresService() = &scores;
-        FormGuestTree = &guestTree;
-        FormSeatTree = &seatTree;
-        GuestForm1 = &guestForm;
-        FormRelationMatrix = &relationMatrix;
         TOV_GuestGroup::ResetColorCounterForTests();
     }
     void TearDown() override
@@ -319,10 +303,6 @@ protected:
         s.defaulter = {};
         s.isLinkSatisfied = {};
         GuestScoresService() = nullptr;
-        FormGuestTree = nullptr;
-        FormSeatTree = nullptr;
-        GuestForm1 = nullptr;
-        FormRelationMatrix = nullptr;
     }
     ~GuestTest() override
     {
@@ -382,11 +362,8 @@ protected:
     FakeRoleConfig roles;
     FakeDefaulter defaulter;
     FakeScores scores;
-    FakeGuestTree guestTree;
-    FakeSeatTree seatTree;
-    FakeGuestForm guestForm;
-    FakeRelationMatrix relationMatrix;
     FakeEvent event;
+    NoticeLog notices{event.GuestNotices()};
     bool eventOpen = true;
     std::unique_ptr<TOV_Group> room;
 };

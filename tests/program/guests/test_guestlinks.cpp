@@ -94,7 +94,7 @@ TEST_F(GuestTest, LinkFieldsBuildTheCombinedIndex)
     EXPECT_EQ(a->GuestlinkCount(), 4);
     a->GuestData()->SetField("ESCORTLINK", "");
     EXPECT_EQ(a->Escort(), nullptr);
-    EXPECT_GE(relationMatrix.updates, 4);
+    EXPECT_GE(notices.count("guestLinksChanged"), 4);
 
     // Without an open event a non-empty value changes nothing.
     eventOpen = false;
@@ -225,4 +225,33 @@ TEST_F(GuestTest, GuestScoreFollowsTheLinks)
     seats[2]->SetGuest(c);
     a->CalculateScore();
     EXPECT_EQ(a->GuestScore(), 100);
+}
+
+TEST_F(GuestTest, LinkChangesUnderHoldsAreAnnouncedOnceAtTheEnd)
+{
+    TOV_Guest* a = event.AddGuest("1");
+    TOV_Guest* b = event.AddGuest("2");
+    TOV_Guest* c = event.AddGuest("3");
+    notices.heard.clear();
+    {
+        TGuestLinkNoticeHold outer;
+        {
+            TGuestLinkNoticeHold inner;
+            a->AddGuestLink(b, 4);
+            a->AddGuestLink(c, -2);
+        }
+        EXPECT_EQ(notices.count("guestLinksChanged"), 0);
+    }
+    EXPECT_EQ(notices.count("guestLinksChanged"), 1);
+    {
+        TGuestLinkNoticeHold nothingChanged;
+    }
+    EXPECT_EQ(notices.count("guestLinksChanged"), 1);
+    // Not while an event file is read; unheld, each change at once.
+    mainForm.loading = true;
+    a->AddGuestLink(b, 1);
+    mainForm.loading = false;
+    EXPECT_EQ(notices.count("guestLinksChanged"), 1);
+    a->AddGuestLink(b, 2);
+    EXPECT_EQ(notices.count("guestLinksChanged"), 2);
 }

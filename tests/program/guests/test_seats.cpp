@@ -66,8 +66,8 @@ TEST_F(GuestTest, SeatingKeepsBothReferencesPaired)
     EXPECT_EQ(seats[0]->SetGuest(g), nullptr);
     EXPECT_EQ(g->Seat(), seats[0]);
     EXPECT_TRUE(seats[0]->IsOccupied());
-    EXPECT_TRUE(guestTree.calls.contains("Update"));
-    EXPECT_TRUE(guestTree.calls.contains("UpdateSelectionData"));
+    // The lists hear of it (they repaint and mark the selection anew).
+    EXPECT_EQ(notices.heard, QStringList{"guestsChanged"});
     EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
 
     EXPECT_EQ(seats[0]->SetGuest(g), g); // the same seat again: stays, returns g
@@ -83,10 +83,10 @@ TEST_F(GuestTest, SeatingKeepsBothReferencesPaired)
     ExpectPaired(seats, guests);
 
     // The seating engine's path: no role check, no windows, same pairing.
-    guestTree.calls.clear();
+    notices.heard.clear();
     EXPECT_EQ(seats[1]->setGuestInternal(g), h);
     EXPECT_EQ(h->Seat(), nullptr);
-    EXPECT_TRUE(guestTree.calls.isEmpty());
+    EXPECT_TRUE(notices.heard.isEmpty());
     h->SetSeatInternal(seats[1]); // the engine seating directly on an occupied seat
     EXPECT_EQ(g->Seat(), nullptr);
     ExpectPaired(seats, guests);
@@ -127,20 +127,15 @@ TEST_F(GuestTest, CancelledGuestIsSeatedOnlyWhenTheUserAgrees)
     EXPECT_EQ(g->GuestState(), csCancelled);
     ASSERT_EQ(prompts.messages().size(), 1);
 
-    // The guest form shows the guest and refuses to let it go.
-    guestForm.shown = g;
-    guestForm.refuseRelease = true;
-    prompts.queueMessage(ov::mrYes);
-    seats[0]->SetGuest(g);
-    EXPECT_EQ(g->Seat(), nullptr);
-    EXPECT_EQ(g->GuestState(), csCancelled);
+    EXPECT_TRUE(notices.heard.isEmpty());
 
-    guestForm.refuseRelease = false;
+    // Agreed: a window editing guests lets go before the state changes and
+    // shows its guest again after; then the lists hear of the seat.
     prompts.queueMessage(ov::mrYes);
     seats[0]->SetGuest(g);
     EXPECT_EQ(g->Seat(), seats[0]);
     EXPECT_EQ(g->GuestState(), csUnconfirmed);
-    EXPECT_EQ(guestForm.shown, g); // shown again afterwards
+    EXPECT_EQ(notices.heard, (QStringList{"guestsAboutToChange", "guestsChanged", "guestsChanged"}));
     EXPECT_EQ(prompts.unanswered(), 0);
 
     // While an event is read nobody is asked: stored seating stays as it is.

@@ -125,7 +125,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
 {
     const QList<TOV_Guest*> g = smallEvent({"Anna", "Bert", "Clara"});
     TRelationMatrixWindow& w = makeWindow(filters.get());
-    EXPECT_EQ(FormRelationMatrix, &w);
+    EXPECT_EQ(RelationMatrixWindow(), &w);
     TOV_Guest* a = g[0];
     TOV_Guest* b = g[1];
     const QString bk = b->Key();
@@ -304,7 +304,7 @@ TEST_F(RelationMatrixTest, GuestListChangesRebuildAndKeepTheCurrentCell)
     TRelationMatrixWindow& w = makeWindow(filters.get());
     setCurrent(g[1], g[0]);
     TOV_Guest* c = event->AddNewGuest();
-    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnGuestListChanged);
     EXPECT_EQ(w.Matrix()->RowCount(), 3);
     EXPECT_EQ(w.Matrix()->GetRowGuest(w.Grid()->currentIndex().row()), g[1]);
     EXPECT_EQ(w.Matrix()->GetColGuest(w.Grid()->currentIndex().column()), g[0]);
@@ -477,7 +477,7 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     e.Row(1)->AddGuestLink(g[0], 2);
     event->GuestList()->RemoveGuest(g[0]);
     std::unique_ptr<TOV_Guest> gone(g[0]);
-    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnGuestListChanged);
     EXPECT_TRUE(e.Row(1)->IsEmpty());
     EXPECT_EQ(e.GetControlData(), made->Key() + ":H0");
 }
@@ -533,7 +533,7 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    EXPECT_EQ(FormRelationMatrix, m);
+    EXPECT_EQ(RelationMatrixWindow(), m);
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());

@@ -64,7 +64,7 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
 {
     TEventDataset* ev = openSample();
     TGuestFormWindow& w = makeForm();
-    EXPECT_EQ(GuestForm1, &w);
+    EXPECT_EQ(GuestFormWindow(), &w);
     EXPECT_EQ(w.windowTitle(), "Guest");
     EXPECT_FALSE(w.FormEnabled());
     TOV_Guest* g = ev->GuestList()->GuestAt(1);

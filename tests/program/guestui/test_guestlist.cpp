@@ -326,35 +326,24 @@ TEST_F(GuestUiTest, ListMessagesRefillTheTree)
     TGuestTreeviewFrame& f = makeFrame();
     EXPECT_EQ(f.Model()->NodeCount(), 1);
     NamedGuest(ev, "Otto", "Meier");
-    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnGuestListChanged);
     EXPECT_EQ(f.Model()->NodeCount(), 2);
-    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CLEARING);
+    notices.AnnounceList(TGuestNotifier::lnGuestListClearing);
     EXPECT_EQ(f.Model()->NodeCount(), 0);
 }
 
-namespace {
-
-struct CountingMatrix : TFormRelationMatrix {
-    int rebuilds = 0;
-    void UpdateRelationMatrix() override { ++rebuilds; }
-};
-
-} // namespace
-
-TEST_F(GuestUiTest, ReadingAnEventRebuildsTheRelationMatrixOnce)
+TEST_F(GuestUiTest, ReReadingAnEventsLinksRebuildsTheRelationMatrixOnce)
 {
-    CountingMatrix matrix;
-    FormRelationMatrix = &matrix;
     TEventDataset* ev = openSample();
     int linked = 0;
     for (int i = 0; i < ev->GuestList()->count(); ++i)
         linked += ev->GuestList()->GuestAt(i)->GuestlinkCount() > 0 ? 1 : 0;
     ASSERT_GT(linked, 1);
-    EXPECT_EQ(matrix.rebuilds, 1);
-    // Re-reading the links of the open event: once again.
+    int rebuilds = 0;
+    QObject context;
+    QObject::connect(&notices, &TGuestNotifier::guestLinksChanged, &context, [&rebuilds] { ++rebuilds; });
     ev->GuestList()->UpdateGuestLinks();
-    EXPECT_EQ(matrix.rebuilds, 2);
-    FormRelationMatrix = nullptr;
+    EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(GuestUiTest, DraggingAGroupCarriesItsVisibleMembersAndADropMovesThemIntoAnotherGroup)

@@ -209,7 +209,7 @@ TEST_F(GuestListCommandsTest, DoubleClickingAGuestBringsTheGuestWindowAndItsStep
 TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
 {
     TOVMainWindow& w = Shown();
-    auto* seats = dynamic_cast<TSeatTreeWindow*>(FormSeatTree);
+    auto* seats = dynamic_cast<TSeatTreeWindow*>(w.ToolWindow(ovwin::SeatList));
     ASSERT_NE(seats, nullptr);
     TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
     // Two seated guests whose names share the text searched.
@@ -350,7 +350,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
     EXPECT_TRUE(Doc().Modified());
     ASSERT_NE(ModalGuestForm(), nullptr);
     EXPECT_EQ(ModalGuestForm()->Form()->FGuest(), nullptr) << "the form lets go of its guest";
-    EXPECT_EQ(GuestForm1 ? dynamic_cast<QWidget*>(GuestForm1) : nullptr, w.ToolWindow(ovwin::GuestForm))
+    EXPECT_EQ(static_cast<QWidget*>(GuestFormWindow()), w.ToolWindow(ovwin::GuestForm))
         << "the program's guest window stays the one of the main window";
 
     const QString applied = g->GuestName();
@@ -394,8 +394,8 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
 
 TEST_F(GuestListCommandsTest, TheSeatListsFilterButtonNamesTheChosenFilter)
 {
-    Shown();
-    auto* seats = dynamic_cast<TSeatTreeWindow*>(FormSeatTree);
+    TOVMainWindow& w = Shown();
+    auto* seats = dynamic_cast<TSeatTreeWindow*>(w.ToolWindow(ovwin::SeatList));
     ASSERT_NE(seats, nullptr);
     TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
     QAction* shown = f->Action(QStringLiteral("SEATLIST_SHOWFILTER"));

@@ -151,7 +151,7 @@ TEST_F(SeatListTest, AnEventWithoutRoomsGivesAnEmptyListAndSeatSearchDoesNotWrap
     EXPECT_EQ(f.StatusText(), "0 of 0 seats at 0 tables selected");
 
     openSample();
-    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnSeatListChanged);
     ASSERT_GT(f.TableCount(), 0);
     TOV_Guest* last = nullptr;
     TTreeNode* lastNode = nullptr;

@@ -7,6 +7,7 @@
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
 #include "program/shell/shellenv.h"
+#include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTreeView>
@@ -54,7 +56,7 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     auto* second = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE2")));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(FormGuestTree, first);
+    EXPECT_EQ(GuestListWindow(), first);
     EXPECT_EQ(first->windowTitle(), "Guests");
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
@@ -141,7 +143,7 @@ TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWi
     auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
     ASSERT_NE(form, nullptr);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(GuestForm1, form);
+    EXPECT_EQ(GuestFormWindow(), form);
     TEventDataset* ev = w.FEventData();
     TOV_Guest* g = ev->GuestList()->GuestAt(4);
 
@@ -374,5 +376,58 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         EXPECT_EQ(form->FGuest(), nullptr) << step.what;
         EXPECT_FALSE(form->IsModified()) << step.what;
         EXPECT_EQ(prompts.unanswered(), 0) << step.what;
+    }
+}
+
+TEST_F(GuestWindowsTest, AGuestDroppedIntoAnotherGroupKeepsBothListsAndTheGuestWindowsEdit)
+{
+    TOVMainWindow& w = Window();
+    w.resize(1200, 800);
+    w.show();
+    w.FormShow(SampleCopy());
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(QStringLiteral("GUESTDATA")));
+    auto* first = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
+    auto* second = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE2")));
+    ASSERT_TRUE(form && first && second);
+    TEventDataset* ev = w.FEventData();
+    TOV_Guest* g = nullptr;
+    TOV_GuestGroup* to = nullptr;
+    for (int i = 0; i < ev->GuestList()->count() && !to; ++i) {
+        TOV_Guest* c = ev->GuestList()->GuestAt(i);
+        if (!g && c->Group())
+            g = c;
+        else if (g && c->Group() && c->Group() != g->Group())
+            to = c->Group();
+    }
+    ASSERT_TRUE(g && to);
+
+    // The guest window edits the guest: a first name typed, not applied.
+    first->GuestTreeviewFrame()->SelectGuest(g, false, true);
+    ASSERT_EQ(form->FGuest(), g);
+    form->ModifyGuest();
+    auto* name = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Zacharias"));
+    ASSERT_TRUE(form->IsModified());
+
+    // The guest's drag dropped on the other group (what a list does with it).
+    TGuestDragObject drag(g);
+    ASSERT_TRUE(drag.DropOnTreeNode(to));
+    ASSERT_EQ(g->Group(), to);
+
+    // The typed name went into the guest first, and the window shows the
+    // guest again, with the new group and nothing pending.
+    EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Zacharias"))) << g->GuestName().toStdString();
+    EXPECT_EQ(form->FGuest(), g);
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_EQ(form->BoundDataSet()->GetField(QStringLiteral("GROUPID")), to->EGroupID());
+    EXPECT_EQ(form->BoundDataSet()->GetField(QStringLiteral("FIRSTNAME")), "Zacharias");
+    // Both lists show it in its new group, under its new name.
+    for (TGuestTreeWindow* list : {first, second}) {
+        TGuestTreeviewFrame* f = list->GuestTreeviewFrame();
+        TTreeNode* row = f->NodeOfGuest(g);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->parent, f->Model()->NodeOfData(to)) << list->IsSecond();
+        EXPECT_TRUE(f->Model()->IndexOf(row).data().toString().contains(QStringLiteral("Zacharias")));
     }
 }

@@ -404,28 +404,18 @@ TEST(RoomRoot, SetRoomOnAnotherRoomUnregistersTheWindow)
 TEST(RoomRoot, TreeChangesNotifySeatListenersUnlessLoading)
 {
     RoomTestEnv env;
-    class Listener : public QObject {
-    public:
-        int count = 0;
-        bool event(QEvent*) override
-        {
-            ++count;
-            return true;
-        }
-    } listener;
-    env.mainForm.AddSeatListChangeListener(&listener);
+    auto told = [&env] { return env.mainForm.calls.count(QStringLiteral("NotifySeatListChange")); };
     TOV_Group room(nullptr, {});
     new TOV_Object(ovShape, &room, {});
-    EXPECT_EQ(listener.count, 1);
+    EXPECT_EQ(told(), 1);
     env.mainForm.loading = true;
     new TOV_Object(ovShape, &room, {});
-    EXPECT_EQ(listener.count, 1);
+    EXPECT_EQ(told(), 1);
     env.mainForm.loading = false;
     // Objects outside a room tree tell nobody.
     TOV_Object loose(ovShape, nullptr, {});
     new TOV_Object(ovShape, &loose, {});
-    EXPECT_EQ(listener.count, 1);
-    env.mainForm.RemoveSeatListChangeListener(&listener);
+    EXPECT_EQ(told(), 1);
 }
 
 TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)

@@ -232,26 +232,3 @@ TEST(SharedFunctions, PathBoundsAndPictures)
     ASSERT_TRUE(img.save(dir.filePath("p.png")));
     EXPECT_EQ(PictureFromFile(dir.filePath("p.png")).size(), QSize(3, 2));
 }
-
-TEST(SharedFunctions, TheOtherGuestTree)
-{
-    class Tree : public TFormGuestTree {
-    public:
-        QWidget* view;
-        explicit Tree(QWidget* v) : view(v) {}
-        QWidget* GuestListTreeView() override { return view; }
-        void Update() override {}
-        void UpdateSelectionData() override {}
-    };
-    auto* v1 = reinterpret_cast<QWidget*>(0x10);
-    auto* v2 = reinterpret_cast<QWidget*>(0x20);
-    Tree t1(v1), t2(v2);
-    EXPECT_EQ(OtherGuestTreeView(v1), nullptr);
-    FormGuestTree = &t1;
-    FormGuestTree2 = &t2;
-    EXPECT_EQ(OtherGuestTreeView(v1), v2);
-    EXPECT_EQ(OtherGuestTreeView(v2), v1);
-    EXPECT_EQ(OtherGuestTreeView(reinterpret_cast<QWidget*>(0x30)), nullptr);
-    FormGuestTree = nullptr;
-    FormGuestTree2 = nullptr;
-}

@@ -226,7 +226,7 @@ TEST_F(LibraryWindowTest, ATableDraggedIntoTheEmptyRoomOfANewEventIsPlaced)
     // A new event from the shipped template: one room without objects. Its
     // window is a hidden page while the main window grows, as in the shell.
     open(ReadAll(SourceFile("config/templates/default_event_EN.ove")));
-    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnSeatListChanged);
     ASSERT_EQ(window->Room(), room(0));
     ASSERT_TRUE(tablesOf(room()).isEmpty());
     window->hide();

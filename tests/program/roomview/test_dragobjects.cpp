@@ -6,6 +6,7 @@
 #include "foundation/dataset.h"
 #include "rooms/dragobjects.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/viewservices.h"
 
 namespace {
@@ -22,20 +23,16 @@ struct PointingView : TOV_ViewControl {
     void ClearSelection() override {}
 };
 
-struct RecordingGuestForm : TGuestForm1 {
-    TOV_Guest* shown = nullptr;
-    bool refuse = false;
-    QStringList calls;
-    bool SetGuest(TOV_Guest* guest, bool) override
+// What a guest window hears around a change of guests: the group of
+// `watched` when each of the notice pair comes.
+struct GuestChangeLog : QObject {
+    QStringList heard;
+    GuestChangeLog(TGuestNotifier* notices, TOV_Guest* watched)
     {
-        calls << (guest ? guest->Key() : QStringLiteral("nil"));
-        if (refuse && !guest)
-            return false;
-        shown = guest;
-        return true;
+        auto group = [watched] { return watched->Group() ? watched->Group()->EGroupID() : QStringLiteral("-"); };
+        connect(notices, &TGuestNotifier::guestsAboutToChange, this, [this, group] { heard << "about " + group(); });
+        connect(notices, &TGuestNotifier::guestsChanged, this, [this, group] { heard << "changed " + group(); });
     }
-    TOV_Guest* FGuest() override { return shown; }
-    bool FormEnabled() override { return false; }
 };
 
 } // namespace
@@ -167,14 +164,14 @@ TEST_F(DragObjectTest, DropOnTreeNodeMovesGuestsBetweenGroups)
             other = g;
     }
     ASSERT_TRUE(grouped && other);
-    RecordingGuestForm form;
-    form.shown = other;
-    GuestForm1 = &form;
+    const QString before = other->Group()->EGroupID();
+    GuestChangeLog log(&notices, other);
 
     TGuestDragObject drag(other);
     EXPECT_TRUE(drag.DropOnTreeNode(grouped)); // onto a guest: its group
     EXPECT_EQ(other->Group(), grouped->Group());
-    EXPECT_EQ(form.calls, (QStringList{"nil", other->Key()})); // released and shown again
+    // A guest window lets go before the change and shows the guest after it.
+    EXPECT_EQ(log.heard, (QStringList{"about " + before, "changed " + grouped->Group()->EGroupID()}));
 
     EXPECT_TRUE(drag.DropOnTreeNode(nullptr)); // below the last node: no group
     EXPECT_EQ(other->Group(), nullptr);
@@ -183,10 +180,7 @@ TEST_F(DragObjectTest, DropOnTreeNodeMovesGuestsBetweenGroups)
     EXPECT_TRUE(drag.DropOnTreeNode(group));
     EXPECT_EQ(other->Group(), group);
 
-    form.refuse = true;
-    EXPECT_FALSE(drag.DropOnTreeNode(nullptr)); // the form keeps its edits
-    EXPECT_EQ(other->Group(), group);
-    GuestForm1 = nullptr;
+    EXPECT_EQ(log.heard.size(), 6);
 }
 
 TEST_F(DragObjectTest, ObjectListBoundsAndMovesStopAtTheEdges)

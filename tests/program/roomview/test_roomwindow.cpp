@@ -101,7 +101,7 @@ TEST_F(RoomWindowShowTest, FollowsTheOpenEventWithoutTouchingTheOldRooms)
     canvas->SelectObject(seatWhere(true)->ETable(), true);
     // Another event replaces this one: its rooms are freed.
     open(ReadAll(SourceFile("examples/sample_wedding.ove")));
-    mainForm.SeatListChangeListeners().Send(OV_MSG_SEATLIST_CHANGED);
+    notices.AnnounceList(TGuestNotifier::lnSeatListChanged);
     EXPECT_EQ(window->Room(), room(0));
     EXPECT_TRUE(canvas->Selection().isEmpty());
     grab(); // paints the new room (ASan sees any use of the old one)

@@ -6,27 +6,17 @@
 #include "scripttestenv.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/importdata.h"
 #include "event/nameanalysis.h"
 #include "event/role.h"
-#include "foundation/listchangeevent.h"
 #include "rooms/guestgroup.h"
+#include "support/program/noticerecorder.h"
 
 #include <QObject>
 
 namespace {
-
-class Listener : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type())
-            messages << static_cast<ListChangeEvent*>(e)->message();
-        return QObject::event(e);
-    }
-    QList<int> messages;
-};
 
 class ImportTest : public ::testing::Test {
 protected:
@@ -40,7 +30,6 @@ protected:
         InstallScriptServices();
         EventServices().logEnabled = [] { return true; };
         EventServices().log = [this](const QString& text) { log << text; };
-        env.mainForm.AddGuestListChangeListener(&listener);
         CreateFieldCatalogues();
     }
     ~ImportTest() override
@@ -90,7 +79,7 @@ protected:
       </GUESTDATA></OV_DEFAULTS>)",
                             "rules.xml"};
     std::unique_ptr<TEventDataset> event = std::make_unique<TEventDataset>();
-    Listener listener;
+    TNoticeRecorder listener{event->Notifier()};
     QStringList log;
 };
 
@@ -115,7 +104,7 @@ TEST_F(ImportTest, InsertModeAddsEveryLineWithFieldsDefaultedForImport)
     EXPECT_EQ(result.EUpdateCount(), 0);
     EXPECT_EQ(log.first(), "Guest added: Anna Berg (position 0)");
     // One message per guest and one at the end.
-    EXPECT_EQ(listener.messages, QList<int>(4, OV_MSG_GUESTLIST_CHANGED));
+    EXPECT_EQ(listener.notices, QList<TNoticeRecorder::Notice>(4, TGuestNotifier::lnGuestListChanged));
     EXPECT_TRUE(event->Modified() || env.mainForm.modifiedWrites.contains(true));
     EXPECT_TRUE(result.ShowWarnings());
     EXPECT_EQ(env.prompts.messages().last().text, "3 guests were imported.");
@@ -208,7 +197,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     TOV_Guest* anna = Existing("Anna", "Berg", {{"CITY", "Bonn"}});
     settings()->SetField("IMP_GENERATEESCORTS", "1");
     settings()->SetField("IMP_ADDESCORTTOGROUP", "1");
-    listener.messages.clear();
+    listener.notices.clear();
     env.mainForm.modifiedWrites.clear();
     const QString before = Guests();
 
@@ -241,7 +230,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(Guests(), before);
     EXPECT_EQ(anna->GuestData()->GetField("CITY"), "Bonn");
     EXPECT_EQ(event->GroupList()->count(), 0);
-    EXPECT_TRUE(listener.messages.isEmpty());
+    EXPECT_TRUE(listener.notices.isEmpty());
     EXPECT_TRUE(env.mainForm.modifiedWrites.isEmpty());
     EXPECT_EQ(env.mainForm.FLocalData()->GetField("DEFAULT_REASON"), "");
     EXPECT_TRUE(insert.ETestRun());
@@ -351,7 +340,7 @@ TEST_F(ImportTest, AddressFilesGiveOneGuestPerNonBlankLine)
     EXPECT_EQ(Guests(), "1:Anna Berg, 2:Carl Moor");
     EXPECT_EQ(list()->GuestAt(0)->GuestData()->GetField("EMAIL"), "anna@example.org");
     EXPECT_EQ(list()->GuestAt(0)->GuestData()->GetField("COUNTRY"), "DE"); // not defaulted
-    EXPECT_EQ(listener.messages.last(), OV_MSG_GUESTLIST_CHANGED);
+    EXPECT_EQ(listener.notices.last(), TGuestNotifier::lnGuestListChanged);
     EXPECT_THROW(list()->LoadData(env.program("missing.ova")), EInOutError);
 }
 

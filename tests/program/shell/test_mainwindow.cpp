@@ -9,13 +9,13 @@
 #include "controls/ovmenus.h"
 #include "dynforms/dynframe.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/cursors.h"
 #include "foundation/dockform.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovsetup.h"
@@ -39,6 +39,7 @@
 #include "shell/windows_roomview.h"
 #include "shell/windows_tickets.h"
 #include "shell/workflow.h"
+#include "support/program/noticerecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,38 +76,15 @@ QStringList ToolbarNames(QToolBar* bar)
     return names;
 }
 
-class Listener : public QObject {
-public:
-    QList<int> received;
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type()) {
-            received << static_cast<ListChangeEvent*>(e)->message();
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
 // A tool window that listens for guest list changes as long as it lives.
 class ListeningWindow : public TDockableForm {
 public:
-    explicit ListeningWindow(TOVMainForm& services, QWidget* parent) : TDockableForm(parent), services_(services)
+    explicit ListeningWindow(TOVMainForm& services, QWidget* parent) : TDockableForm(parent)
     {
         FCaptionID = QStringLiteral("TEST_WINDOW");
-        services_.AddGuestListChangeListener(this);
-    }
-    ~ListeningWindow() override { services_.RemoveGuestListChangeListener(this); }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type())
-            ++messages;
-        return TDockableForm::event(e);
+        connect(services.EventNotices(), &TGuestNotifier::guestListChanged, this, [this] { ++messages; });
     }
     int messages = 0;
-
-private:
-    TOVMainForm& services_;
 };
 
 // A central tool window with a caption from the language files.
@@ -354,17 +332,15 @@ TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
         {QStringLiteral("TESTWINDOW"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
          [](TShellServices& services, QWidget* parent) -> QWidget* { return new ListeningWindow(services, parent); }});
     TOVMainWindow& w = Window();
-    Listener listener;
-    w.AddGuestListChangeListener(&listener);
-    w.AddSeatListChangeListener(&listener);
+    TNoticeRecorder listener(w.EventNotices());
     w.FormShow(SampleCopy());
     auto* tool = dynamic_cast<ListeningWindow*>(w.ToolWindow(QStringLiteral("TESTWINDOW")));
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(w.PageControl()->indexOf(tool), 0);
     EXPECT_GE(tool->messages, 1);
     // Once per list after the load, nothing from inside the load.
-    EXPECT_EQ(listener.received.count(OV_MSG_GUESTLIST_CHANGED), 1);
-    EXPECT_EQ(listener.received.count(OV_MSG_SEATLIST_CHANGED), 1);
+    EXPECT_EQ(listener.count(TGuestNotifier::lnGuestListChanged), 1);
+    EXPECT_EQ(listener.count(TGuestNotifier::lnSeatListChanged), 1);
     // The workflow tab of a window that exists works.
     w.Actions().UpdateAll();
     EXPECT_TRUE(w.FindAction(QStringLiteral("GUEST_EDITOR"))->isEnabled());
@@ -372,9 +348,7 @@ TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
     // Closing the tool window only hides it.
     tool->close();
     EXPECT_NE(w.ToolWindow(QStringLiteral("TESTWINDOW")), nullptr);
-    w.RemoveGuestListChangeListener(&listener);
-    w.RemoveSeatListChangeListener(&listener);
-    window.reset(); // the tool window unregisters while the lists still exist
+    window.reset(); // the tool window and its connections go with the main window
 }
 
 TEST_F(ShellTest, ClosingAsksToSaveAndStaysOpenWhenTheSaveIsCancelled)
@@ -611,18 +585,17 @@ TEST_F(ShellTest, TipOfTheDayClosedByItsCloseBoxStoresNothing)
 
 namespace {
 
-// Asks a question from inside a change notification.
+// Asks a question from inside a change notice.
 class AskingListener : public QObject {
 public:
-    int answer = -1;
-    bool event(QEvent* e) override
+    explicit AskingListener(TEventNotifier* notices)
     {
-        if (e->type() != ListChangeEvent::type())
-            return QObject::event(e);
-        answer = ShowMessageDialog(QStringLiteral("Delete?"), QStringLiteral("Question"), ov::MessageKind::Confirmation,
-                                   0, 1, ov::mbYes | ov::mbNo);
-        return true;
+        connect(notices, &TGuestNotifier::seatListChanged, this, [this] {
+            answer = ShowMessageDialog(QStringLiteral("Delete?"), QStringLiteral("Question"),
+                                       ov::MessageKind::Confirmation, 0, 1, ov::mbYes | ov::mbNo);
+        });
     }
+    int answer = -1;
 };
 
 } // namespace
@@ -630,14 +603,12 @@ public:
 TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
 {
     TOVMainWindow& w = Window();
-    AskingListener listener;
-    w.AddSeatListChangeListener(&listener);
+    AskingListener listener(w.EventNotices());
     prompts.queueMessage(ov::mrYes);
     w.NotifySeatListChange();
     EXPECT_EQ(listener.answer, ov::mrNo); // the default button
     EXPECT_EQ(prompts.totalAsked(), 0);
     EXPECT_FALSE(ListenerDeliveryActive());
-    w.RemoveSeatListChangeListener(&listener);
     // Outside a delivery the box is shown.
     EXPECT_EQ(ShowMessageDialog(QStringLiteral("x"), QStringLiteral("y"), ov::MessageKind::Confirmation, 0, 1,
                                 ov::mbYes | ov::mbNo),

@@ -1,5 +1,6 @@
 #include "support/program/fakemainform.h"
 
+#include "event/eventnotifier.h"
 #include "foundation/ovutils.h"
 
 #include <QAction>
@@ -10,6 +11,15 @@ TFakeMainForm::~TFakeMainForm()
 {
     if (MainForm() == this)
         InstallMainForm(previous_);
+}
+
+void TFakeMainForm::NotifySeatListChange()
+{
+    if (loading)
+        return;
+    calls << QStringLiteral("NotifySeatListChange");
+    if (notices)
+        notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
 }
 
 void TFakeMainForm::SetEModified(bool value)

@@ -68,6 +68,8 @@ public:
 
     TRoleConfig* RoleConfig() override { return roleConfig; }
     TEventNotifier* EventNotices() override { return notices; }
+    // Unless `loading`: recorded in `calls`, seatListChanged of `notices`.
+    void NotifySeatListChange() override;
     TOV_Filter* FCurrentRoomFilter() override { return currentRoomFilter; }
     TOV_Defaulter* FDefaulter() override { return defaulter; }
     int OV_ColorMapColor() const override { return colorMapColor; }

@@ -1,6 +1,5 @@
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/listchangeevent.h"
 #include "foundation/ovexceptions.h"
 
 #include "testenv.h"
@@ -222,21 +221,6 @@ TEST_F(DataSetTest, ImportLinesSplitNamesAndApplyValueMaps)
     SetGuestFieldTypeProvider(nullptr);
 }
 
-namespace {
-
-class Listener : public QObject {
-public:
-    QList<int> got;
-    bool event(QEvent* e) override
-    {
-        if (e->type() == ListChangeEvent::type())
-            got << static_cast<ListChangeEvent*>(e)->message();
-        return QObject::event(e);
-    }
-};
-
-} // namespace
-
 TEST(MainForm, QualifiedFieldAccess)
 {
     TFakeMainForm mf;
@@ -268,28 +252,18 @@ TEST(MainForm, QualifiedFieldAccess)
     EXPECT_EQ(MainForm(), &mf);
 }
 
-TEST(MainForm, ListenersReceiveMessagesInOrderWithoutDuplicates)
+TEST(MainForm, ListDeliveryScopesNest)
 {
-    TFakeMainForm mf;
-    Listener a, b;
-    mf.AddGuestListChangeListener(&a);
-    mf.AddGuestListChangeListener(&b);
-    mf.AddGuestListChangeListener(&a);
-    EXPECT_EQ(mf.GuestListChangeListeners().Count(), 2);
-    mf.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
-    EXPECT_EQ(a.got, QList<int>{1044});
+    EXPECT_FALSE(ListenerDeliveryActive());
     {
-        Listener gone;
-        mf.AddSeatListChangeListener(&gone);
-        mf.AddSeatListChangeListener(&b);
+        const TListDeliveryScope outer;
+        {
+            const TListDeliveryScope inner;
+            EXPECT_TRUE(ListenerDeliveryActive());
+        }
+        EXPECT_TRUE(ListenerDeliveryActive());
     }
-    mf.NotifySeatListChange(); // the destroyed listener dropped out
-    EXPECT_EQ(b.got, (QList<int>{1044, 1055}));
-    mf.loading = true;
-    mf.NotifySeatListChange();
-    EXPECT_EQ(b.got.size(), 2); // nothing while an event file is read
-    mf.RemoveGuestListChangeListener(&a);
-    EXPECT_FALSE(mf.GuestListChangeListeners().Contains(&a));
+    EXPECT_FALSE(ListenerDeliveryActive());
 }
 
 TEST(MainForm, FakeRecordsWritesAndRestoresThePreviousForm)

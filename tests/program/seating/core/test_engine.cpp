@@ -5,10 +5,10 @@
 #include "seatinggen.h"
 #include "seatingoracle.h"
 
+#include "event/eventnotifier.h"
 #include "event/seating.h"
 #include "foundation/dataset.h"
 #include "rooms/guestgroup.h"
-#include "rooms/viewservices.h"
 
 #include <QDir>
 
@@ -271,11 +271,9 @@ TEST_F(SeatingTest, RoleSeatsGoFirstToCompatibleGuests)
 
 TEST_F(SeatingTest, WriteBackKeepsGroupStatesAndTheSeatListCurrent)
 {
-    struct CountingSeatTree : TFormSeatTree {
-        void Update() override { ++updates; }
-        int updates = 0;
-    } seatTree;
-    FormSeatTree = &seatTree;
+    int announced = 0;
+    QObject context;
+    QObject::connect(env.Event().Notifier(), &TGuestNotifier::guestsChanged, &context, [&announced] { ++announced; });
     TOV_Group* room = env.AddRoom("Hall");
     env.AddRoundTable(room, 8, 0, 0);
     TOV_Guest* a = env.AddGuest("A", "Fam");
@@ -292,9 +290,8 @@ TEST_F(SeatingTest, WriteBackKeepsGroupStatesAndTheSeatListCurrent)
     group->UpdateGroupState();
     EXPECT_EQ(after, group->StateIndex());
     EXPECT_NE(after, before);
-    // The seat list shows the new occupation.
-    EXPECT_GT(seatTree.updates, 0);
-    FormSeatTree = nullptr;
+    // The seat list hears of the new occupation.
+    EXPECT_GT(announced, 0);
 }
 
 // Writing back seats through the guests' own step, which asks before a
