@@ -102,7 +102,7 @@ void TGuestTreeWindow::regroup()
         return;
     for (TOV_Guest* g : guests) {
         const TTreeNode* n = frame_->NodeOfGuest(g);
-        const TTreeNode* group = g->Group() ? frame_->Model()->NodeOfData(g->Group()) : nullptr;
+        const TTreeNode* group = g->Group() ? frame_->Model()->NodeOfGroup(g->Group()) : nullptr;
         if (n && n->parent != (group ? group : frame_->Model()->Root()))
             frame_->UpdateGuest(g);
     }

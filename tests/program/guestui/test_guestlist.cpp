@@ -561,6 +561,6 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
             QStringLiteral("1 of %1 persons in %2 groups selected").arg(ev->GuestList()->count()).arg(groups->count()));
     }
     // A list-wide message changes no row either.
-    mainForm.GuestListChangeListeners().Send(OV_MSG_GUESTLIST_CHANGED);
+    mainForm.EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     EXPECT_TRUE(same(0));
 }

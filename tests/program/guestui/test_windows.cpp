@@ -427,7 +427,7 @@ TEST_F(GuestWindowsTest, AGuestDroppedIntoAnotherGroupKeepsBothListsAndTheGuestW
         TGuestTreeviewFrame* f = list->GuestTreeviewFrame();
         TTreeNode* row = f->NodeOfGuest(g);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->parent, f->Model()->NodeOfData(to)) << list->IsSecond();
+        EXPECT_EQ(row->parent, f->Model()->NodeOfGroup(to)) << list->IsSecond();
         EXPECT_TRUE(f->Model()->IndexOf(row).data().toString().contains(QStringLiteral("Zacharias")));
     }
 }
