@@ -236,7 +236,7 @@ public:
     QList<TOV_Seat*> SelectedSeats();
     int SelectionCount() { return static_cast<int>(SelectedObjects().size()); }
     // Room units as left, top, width, height; empty without a selection.
-    TRect SelectionRect() const;
+    TXYWH SelectionRect() const;
     void SelectNextObject(bool add);
     void SelectPreviousObject(bool add);
     void MoveSelection(int dx, int dy);

@@ -70,7 +70,7 @@ public:
     const QList<TOV_Object*>& Selection() const { return FSelection; }
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
     // Design units (left, top, width, height); empty without a selection.
-    TRect GetSelectionRect() const;
+    TXYWH GetSelectionRect() const;
     void SelectNextObject(bool add);
     void SelectPreviousObject(bool add);
     void MoveSelection(int dx, int dy);
