@@ -208,7 +208,7 @@ TOV_Group* TRoomList::AddRoom(const QString& roomname)
     if (QFileInfo::exists(templ))
         group = ParseRoomFileAt(templ);
     else
-        group = std::make_unique<TOV_Group>(nullptr, TRect{0, 0, 600, 600});
+        group = std::make_unique<TOV_Group>(nullptr, TXYWH{0, 0, 600, 600});
     group->SetEName(roomname);
     return AddRoomGroup(group.release(), true);
 }
@@ -223,7 +223,7 @@ TOV_Group* TRoomList::ImportRoom(const QString& roomfile)
 
 TOV_Group* TRoomList::AddRoomInternal(const QString& roomname)
 {
-    auto* group = new TOV_Group(nullptr, TRect{0, 0, 600, 600});
+    auto* group = new TOV_Group(nullptr, TXYWH{0, 0, 600, 600});
     group->SetEName(roomname);
     return AddRoomGroup(group, false);
 }

@@ -450,10 +450,10 @@ void TEventParser::EndObject(const Frame& frame)
         frame.handler->end(obj);
     // An object whose far edges overflow is refused at its element, not
     // later where the room takes its size.
-    TRect bounds;
+    TXYWH bounds;
     obj->GetRotatedBounds(bounds);
-    CheckedAdd(bounds.left, bounds.right);
-    CheckedAdd(bounds.top, bounds.bottom);
+    CheckedAdd(bounds.x, bounds.width);
+    CheckedAdd(bounds.y, bounds.height);
     if (frame.textKind != 0)
         obj->UpdateObject(); // text objects and labels lay out their text
     if (!frame.handler && dynamic_cast<TOV_ObjectGroup*>(obj)) {
@@ -1001,7 +1001,7 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
 
 std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text)
 {
-    auto group = std::make_unique<TOV_Group>(nullptr, TRect{});
+    auto group = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     TEventParser parser(nullptr);
     parser.SetCurrentObject(group.get());
     parser.SetRoomTarget(group.get());
@@ -1012,7 +1012,7 @@ std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text)
 
 std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
 {
-    auto group = std::make_unique<TOV_Group>(nullptr, TRect{});
+    auto group = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     TEventParser parser(nullptr);
     parser.SetCurrentObject(group.get());
     parser.SetGuestRefEvent(OpenEvent());

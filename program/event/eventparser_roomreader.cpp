@@ -32,7 +32,7 @@ TRoomReadResult ReadRoomXml(const QByteArray& data)
 TRoomReadResult ReadRoomObjects(const QByteArray& data)
 {
     TRoomReadResult result;
-    auto root = std::make_unique<TOV_Group>(nullptr, TRect{});
+    auto root = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     try {
         TEventParser parser(nullptr);
         parser.SetCurrentObject(root.get());

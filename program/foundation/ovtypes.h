@@ -2,10 +2,9 @@
 // Small value types shared by the whole program, and checked integer
 // arithmetic for coordinates.
 //
-// Integer rectangles of the room objects and utilities are held as
-// (x, y, width, height) in the four fields of TRect: left = x, top = y,
-// right = width, bottom = height. Routines that take or give a
-// left/top/right/bottom rectangle say so.
+// Integer rectangles come in two kinds: TXYWH is a position and a size (what
+// room objects, labels and print areas hold), TRect its four edges. ToEdges
+// and FromEdges convert between them.
 //
 // Coordinates never wrap: CheckedAdd/Sub/Mul and the float conversions raise
 // EIntOverflow instead.
@@ -21,12 +20,24 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
+// Left, top, right and bottom edges.
 struct TRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
     bool operator==(const TRect&) const = default;
+};
+
+// Top-left corner and size. Width and height may be negative where a
+// rectangle was drawn from right to left or bottom to top (lines keep their
+// direction that way).
+struct TXYWH {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const TXYWH&) const = default;
 };
 
 // Float point and rectangle (single precision, as the drawing layer uses).
@@ -70,6 +81,15 @@ inline int CheckedMul(int a, int b)
     if (__builtin_mul_overflow(a, b, &r))
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     return r;
+}
+
+// Edges of a position and size; EIntOverflow where an edge leaves int.
+inline TRect ToEdges(const TXYWH& r) { return {r.x, r.y, CheckedAdd(r.x, r.width), CheckedAdd(r.y, r.height)}; }
+
+// Position and size of four edges; EIntOverflow where a size leaves int.
+inline TXYWH FromEdges(const TRect& r)
+{
+    return {r.left, r.top, CheckedSub(r.right, r.left), CheckedSub(r.bottom, r.top)};
 }
 
 // Float to integer, truncating toward zero; EIntOverflow outside int.

@@ -401,9 +401,9 @@ void ReadRectFAttrs(const QStringList& attrs, TRectF& rect)
     rect.Height = LengthToMillimetres(ListValue(attrs, QStringLiteral("height")));
 }
 
-void ReadRectAttrs(const QStringList& attrs, TRect& rect)
+void ReadRectAttrs(const QStringList& attrs, TXYWH& rect)
 {
-    ReadRectAttrs2(attrs, rect.left, rect.top, rect.right, rect.bottom);
+    ReadRectAttrs2(attrs, rect.x, rect.y, rect.width, rect.height);
 }
 
 void ReadRectAttrs2(const QStringList& attrs, int& x, int& y, int& w, int& h)
@@ -414,12 +414,12 @@ void ReadRectAttrs2(const QStringList& attrs, int& x, int& y, int& w, int& h)
     h = StrToIntZero(ListValue(attrs, QStringLiteral("height")));
 }
 
-void ReadLineAttrs(const QStringList& attrs, TRect& rect)
+void ReadLineAttrs(const QStringList& attrs, TXYWH& rect)
 {
-    rect.left = StrToIntZero(ListValue(attrs, QStringLiteral("x1")));
-    rect.top = StrToIntZero(ListValue(attrs, QStringLiteral("y1")));
-    rect.right = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("x2"))), rect.left);
-    rect.bottom = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("y2"))), rect.top);
+    rect.x = StrToIntZero(ListValue(attrs, QStringLiteral("x1")));
+    rect.y = StrToIntZero(ListValue(attrs, QStringLiteral("y1")));
+    rect.width = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("x2"))), rect.x);
+    rect.height = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("y2"))), rect.y);
 }
 
 void ParseRectList(const QString& text, TRect& rect)
@@ -441,15 +441,15 @@ TPointF RectTopRightPoint(const TRectF& r) { return {r.X + r.Width, r.Y}; }
 TPointF RectBottomLeftPoint(const TRectF& r) { return {r.X, r.Y + r.Height}; }
 TPointF RectBottomRightPoint(const TRectF& r) { return {r.X + r.Width, r.Y + r.Height}; }
 
-void NormalizeRect(TRect& r)
+void NormalizeRect(TXYWH& r)
 {
-    if (r.right < 0) {
-        r.left = CheckedAdd(r.left, r.right);
-        r.right = CheckedSub(0, r.right);
+    if (r.width < 0) {
+        r.x = CheckedAdd(r.x, r.width);
+        r.width = CheckedSub(0, r.width);
     }
-    if (r.bottom < 0) {
-        r.top = CheckedAdd(r.top, r.bottom);
-        r.bottom = CheckedSub(0, r.bottom);
+    if (r.height < 0) {
+        r.y = CheckedAdd(r.y, r.height);
+        r.height = CheckedSub(0, r.height);
     }
 }
 
@@ -465,12 +465,12 @@ void NormalizeRectF(TRectF& r)
     }
 }
 
-void InflateRectXYWH(TRect& r, int dx, int dy)
+void InflateRectXYWH(TXYWH& r, int dx, int dy)
 {
-    r.left = CheckedSub(r.left, dx);
-    r.top = CheckedSub(r.top, dy);
-    r.right = CheckedAdd(r.right, CheckedMul(2, dx));
-    r.bottom = CheckedAdd(r.bottom, CheckedMul(2, dy));
+    r.x = CheckedSub(r.x, dx);
+    r.y = CheckedSub(r.y, dy);
+    r.width = CheckedAdd(r.width, CheckedMul(2, dx));
+    r.height = CheckedAdd(r.height, CheckedMul(2, dy));
 }
 
 void InflateRectF(TRectF& r, float dx, float dy)
@@ -481,10 +481,10 @@ void InflateRectF(TRectF& r, float dx, float dy)
     r.Height += 2 * dy;
 }
 
-void OffsetRectXYWH(TRect& r, int dx, int dy)
+void OffsetRectXYWH(TXYWH& r, int dx, int dy)
 {
-    r.left = CheckedAdd(r.left, dx);
-    r.top = CheckedAdd(r.top, dy);
+    r.x = CheckedAdd(r.x, dx);
+    r.y = CheckedAdd(r.y, dy);
 }
 
 void OffsetRectFInt(TRectF& r, int dx, int dy)
@@ -498,10 +498,6 @@ void OffsetRectF(TRectF& r, float dx, float dy)
     r.X += dx;
     r.Y += dy;
 }
-
-TRect XYWHToRect(const TRect& r) { return {r.left, r.top, CheckedAdd(r.left, r.right), CheckedAdd(r.top, r.bottom)}; }
-
-TRect RectToXYWH(const TRect& r) { return {r.left, r.top, CheckedSub(r.right, r.left), CheckedSub(r.bottom, r.top)}; }
 
 TRectF RectToRectF(const TRect& r)
 {
@@ -525,19 +521,18 @@ TRect FloatsToRect(double x1, double y1, double x2, double y2)
 
 TPoint PointFToPoint(const TPointF& p) { return {RoundToInt(p.X), RoundToInt(p.Y)}; }
 
-bool IntersectRectXYWH(TRect& result, const TRect& a, const TRect& b)
+bool IntersectRectXYWH(TXYWH& result, const TXYWH& a, const TXYWH& b)
 {
-    const long long l = qMax<long long>(a.left, b.left);
-    const long long t = qMax<long long>(a.top, b.top);
-    const long long r = qMin<long long>(static_cast<long long>(a.left) + a.right,
-                                        static_cast<long long>(b.left) + b.right);
-    const long long bo = qMin<long long>(static_cast<long long>(a.top) + a.bottom,
-                                         static_cast<long long>(b.top) + b.bottom);
+    const long long l = qMax<long long>(a.x, b.x);
+    const long long t = qMax<long long>(a.y, b.y);
+    const long long r = qMin<long long>(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
+    const long long bo = qMin<long long>(static_cast<long long>(a.y) + a.height,
+                                         static_cast<long long>(b.y) + b.height);
     if (r <= l || bo <= t) {
-        result = TRect{};
+        result = TXYWH{};
         return false;
     }
-    result = TRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(bo - t)};
+    result = TXYWH{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(bo - t)};
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small conversions every unit of the program relies on: text to numbers,
 // dates, booleans, alignments and side sets; lengths with units; rectangle
-// arithmetic in (x, y, width, height) form; comma lists and quoted delimited
+// arithmetic on positions and sizes; comma lists and quoted delimited
 // lines; XML escaping; hexadecimal; keyboard shortcut names; temporary files.
 // The text-to-value routines never throw; they return their defaults.
 // The settings files are in foundation/inifile.h.
@@ -80,13 +80,13 @@ QString JoinQuotedLine(const QStringList& list, QChar quote, QChar separator);
 // ---- Attribute readers (name=value lines such as an element's attributes) -
 
 void ReadRectFAttrs(const QStringList& attrs, TRectF& rect);
-void ReadRectAttrs(const QStringList& attrs, TRect& rect);
+void ReadRectAttrs(const QStringList& attrs, TXYWH& rect);
 void ReadRectAttrs2(const QStringList& attrs, int& x, int& y, int& w, int& h);
-void ReadLineAttrs(const QStringList& attrs, TRect& rect);
+void ReadLineAttrs(const QStringList& attrs, TXYWH& rect); // start and extent of a line
 // "x,y,w,h" -> left/top/right/bottom
 void ParseRectList(const QString& text, TRect& rect);
 
-// ---- Rectangles and points (x, y, width, height unless said otherwise) ------
+// ---- Rectangles and points -------------------------------------------------
 
 TPointF RectLeftMiddle(const TRectF& r);
 TPointF RectRightMiddle(const TRectF& r);
@@ -96,20 +96,18 @@ TPointF RectTopLeftPoint(const TRectF& r);
 TPointF RectTopRightPoint(const TRectF& r);
 TPointF RectBottomLeftPoint(const TRectF& r);
 TPointF RectBottomRightPoint(const TRectF& r);
-void NormalizeRect(TRect& r);
+void NormalizeRect(TXYWH& r);
 void NormalizeRectF(TRectF& r);
-void InflateRectXYWH(TRect& r, int dx, int dy);
+void InflateRectXYWH(TXYWH& r, int dx, int dy);
 void InflateRectF(TRectF& r, float dx, float dy);
-void OffsetRectXYWH(TRect& r, int dx, int dy);
+void OffsetRectXYWH(TXYWH& r, int dx, int dy);
 void OffsetRectFInt(TRectF& r, int dx, int dy);
 void OffsetRectF(TRectF& r, float dx, float dy);
-TRect XYWHToRect(const TRect& r); // -> left/top/right/bottom
-TRect RectToXYWH(const TRect& r); // left/top/right/bottom ->
 TRectF RectToRectF(const TRect& ltrb);
 TRect RectFToRect(const TRectF& r);                             // -> left/top/right/bottom
 TRect FloatsToRect(double x1, double y1, double x2, double y2); // -> left/top/right/bottom
 TPoint PointFToPoint(const TPointF& p);
-bool IntersectRectXYWH(TRect& result, const TRect& a, const TRect& b);
+bool IntersectRectXYWH(TXYWH& result, const TXYWH& a, const TXYWH& b);
 int NormalizeAngleInt(int angle);
 double NormalizeAngle(double angle);
 

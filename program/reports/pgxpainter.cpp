@@ -90,26 +90,25 @@ bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
         return false;
     const QString style = bar < 0 ? QString() : objectid.mid(bar + 1);
     d.vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
-    TRect bounds;
+    TXYWH bounds;
     d.obj->GetRotatedBounds(bounds);
-    // Bounds hold left, top, width and height.
-    if (bounds.right <= 0 || bounds.bottom <= 0)
+    if (bounds.width <= 0 || bounds.height <= 0)
         return false;
-    d.ox = d.obj->ELeft() - bounds.left;
-    d.oy = d.obj->ETop() - bounds.top;
-    double minX = 0, minY = 0, maxX = bounds.right, maxY = bounds.bottom;
+    d.ox = d.obj->ELeft() - bounds.x;
+    d.oy = d.obj->ETop() - bounds.y;
+    double minX = 0, minY = 0, maxX = bounds.width, maxY = bounds.height;
     d.names = d.vo.contains(voGuestLabelsFull) || d.vo.contains(voGuestLabelsFirst) || d.vo.contains(voGuestLabelsLast);
     d.links = d.vo.contains(voNegGuestLinks) || d.vo.contains(voPosGuestLinks);
     if (d.names && (d.obj->IsTable() || dynamic_cast<TOV_Group*>(d.obj))) {
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter sg(&scratch);
-        TRect nr;
+        TXYWH nr;
         GuestNamesBounds(d.obj, sg, 0, nr, d.vo, 0);
-        if (nr.right > 0 && nr.bottom > 0) {
-            minX = std::min(minX, d.ox + nr.left);
-            minY = std::min(minY, d.oy + nr.top);
-            maxX = std::max(maxX, d.ox + nr.left + nr.right);
-            maxY = std::max(maxY, d.oy + nr.top + nr.bottom);
+        if (nr.width > 0 && nr.height > 0) {
+            minX = std::min(minX, d.ox + nr.x);
+            minY = std::min(minY, d.oy + nr.y);
+            maxX = std::max(maxX, d.ox + nr.x + nr.width);
+            maxY = std::max(maxY, d.oy + nr.y + nr.height);
         }
     }
     d.ox -= minX;

@@ -324,27 +324,26 @@ void TOV_DocCommand::RunPicture()
     if (obj->IsTable()) {
         if (obj->RotAngle() % 90 != 0)
             obj->SetAngle(0);
-        TRect r;
+        TXYWH r;
         obj->GetRotatedBounds(r);
-        if (r.bottom > r.right) // bounds hold left, top, width and height
+        if (r.height > r.width)
             obj->SetAngle(static_cast<int>(std::floor((obj->RotAngle() - 90) / 90.0)) * 90);
     }
-    TRect bounds;
+    TXYWH bounds;
     obj->GetRotatedBounds(bounds);
-    // Bounds hold left, top, width and height.
-    double width = bounds.right;
-    double height = bounds.bottom;
+    double width = bounds.width;
+    double height = bounds.height;
     if ((obj->IsTable() || dynamic_cast<TOV_Group*>(obj)) &&
         (vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) || vo.contains(voGuestLabelsLast))) {
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter g(&scratch);
-        TRect names;
+        TXYWH names;
         GuestNamesBounds(obj, g, 0, names, vo, 0);
-        const double nw = names.right, nh = names.bottom;
-        const double dx = names.left < 0 ? -names.left : 0;
-        const double dy = names.top < 0 ? -names.top : 0;
-        width = std::max(width + dx, names.left + nw + dx);
-        height = std::max(height + dy, names.top + nh + dy);
+        const double nw = names.width, nh = names.height;
+        const double dx = names.x < 0 ? -names.x : 0;
+        const double dy = names.y < 0 ? -names.y : 0;
+        width = std::max(width + dx, names.x + nw + dx);
+        height = std::max(height + dy, names.y + nh + dy);
     }
     obj->SetRotationAngle(savedAngle);
     if (width <= 0 || height <= 0)

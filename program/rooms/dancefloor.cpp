@@ -22,12 +22,12 @@ int FloorDiv(int a, int b) { return static_cast<int>(std::floor(static_cast<doub
 int FloorMod(int a, int b) { return a - b * FloorDiv(a, b); }
 
 // (x, y) -> (cx - y, cy + x) on both corners, relative to (cx, cy).
-TRect TurnedRect(const TRect& r, int cx, int cy)
+TXYWH TurnedRect(const TXYWH& r, int cx, int cy)
 {
-    const int x1 = r.left - cx, y1 = r.top - cy;
-    const int x2 = r.left + r.right - cx, y2 = r.top + r.bottom - cy;
+    const int x1 = r.x - cx, y1 = r.y - cy;
+    const int x2 = r.x + r.width - cx, y2 = r.y + r.height - cy;
     const int ax = cx - y1, ay = cy + x1, bx = cx - y2, by = cy + x2;
-    return TRect{std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay)};
+    return TXYWH{std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay)};
 }
 
 bool InDeviceSquare(const QPointF& c, const QPointF& p)
@@ -51,7 +51,7 @@ int DancefloorTilt(double angle)
 
 // ---------------------------------------------------------------------------
 
-TOV_Dancefloor* TOV_Dancefloor::Create(TOV_Object* aParent, const TRect& ARect)
+TOV_Dancefloor* TOV_Dancefloor::Create(TOV_Object* aParent, const TXYWH& ARect)
 {
     return new TOV_Dancefloor(aParent, ARect);
 }
@@ -64,10 +64,10 @@ TOV_Dancefloor::~TOV_Dancefloor()
 
 TOV_Dancefloor* TOV_Dancefloor::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* f = new TOV_Dancefloor(aParent, TRect{});
-    f->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    auto* f = new TOV_Dancefloor(aParent, TXYWH{});
+    f->FRect = TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
-    f->FRotCenter = TPointF{static_cast<float>(f->FRect.right / 2.0), static_cast<float>(f->FRect.bottom / 2.0)};
+    f->FRotCenter = TPointF{static_cast<float>(f->FRect.width / 2.0), static_cast<float>(f->FRect.height / 2.0)};
     f->ReadCommonAttributes(a);
     QString style = a.Value(QStringLiteral("segment-type"));
     if (style.isEmpty())
@@ -75,7 +75,7 @@ TOV_Dancefloor* TOV_Dancefloor::CreateFromXML(TOV_Object* aParent, const TXmlAtt
     f->FSegmentImages = TableStyleManager().GetSegmentImages(style);
     f->FLoadAngle = a.IntValue(QStringLiteral("angle"));
     f->FTurnCount = DancefloorQuarterTurns(f->FLoadAngle);
-    f->FLabelRect = TRect{a.IntValue(QStringLiteral("label-left")), a.IntValue(QStringLiteral("label-top")),
+    f->FLabelRect = TXYWH{a.IntValue(QStringLiteral("label-left")), a.IntValue(QStringLiteral("label-top")),
                           a.IntValue(QStringLiteral("label-width")), a.IntValue(QStringLiteral("label-height"))};
     f->FTableShape = TableShapeFromName(a.Value(QStringLiteral("shape")));
     const QString params = a.Value(QStringLiteral("creation-params"));
@@ -90,13 +90,13 @@ TOV_Dancefloor* TOV_Dancefloor::CreateFromXML(TOV_Object* aParent, const TXmlAtt
 TTableSegment* TOV_Dancefloor::AddSegment(int x, int y, TTableSegmentType segtype, bool bWithSeat)
 {
     auto* seg = new TTableSegment(x, y, segtype, bWithSeat);
-    seg->FRect.left = x;
-    seg->FRect.top = y;
+    seg->FRect.x = x;
+    seg->FRect.y = y;
     if (FSegmentImages) {
         const QImage img = FSegmentImages->Image(segtype);
         if (!img.isNull()) {
-            seg->FRect.right = img.width();
-            seg->FRect.bottom = img.height();
+            seg->FRect.width = img.width();
+            seg->FRect.height = img.height();
         }
     }
     FSegments.append(seg);
@@ -127,8 +127,8 @@ void TOV_Dancefloor::TakeOverLayout(IDancefloor& rebuilt)
     FSegments = other.FSegments;
     other.FSegments.clear();
     fCreationParams = other.fCreationParams;
-    FRect.right = other.FRect.right;
-    FRect.bottom = other.FRect.bottom;
+    FRect.width = other.FRect.width;
+    FRect.height = other.FRect.height;
     FLabelRect = other.FLabelRect;
     TRoomNotifier* notices = RoomNotifierOf(this);
     while (ChildCount() > 0) {
@@ -162,7 +162,7 @@ void TOV_Dancefloor::SetAngle(int a)
 
 void TOV_Dancefloor::rotate()
 {
-    const int cx = FRect.right / 2, cy = FRect.bottom / 2;
+    const int cx = FRect.width / 2, cy = FRect.height / 2;
     for (TTableSegment* seg : FSegments) {
         seg->FRect = TurnedRect(seg->FRect, cx, cy);
         if (seg->FDrawType == sdtImage)
@@ -171,32 +171,32 @@ void TOV_Dancefloor::rotate()
     }
     FModified = true;
     NormalizeOrigin();
-    FRect.left = CheckedSub(FRect.left, FRect.right / 2 - cx);
-    FRect.top = CheckedSub(FRect.top, FRect.bottom / 2 - cy);
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRect.x = CheckedSub(FRect.x, FRect.width / 2 - cx);
+    FRect.y = CheckedSub(FRect.y, FRect.height / 2 - cy);
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
 void TOV_Dancefloor::NormalizeOrigin()
 {
-    TRect b;
+    TXYWH b;
     GetBounds(b);
-    if (b.left == 0 && b.top == 0) {
-        FRect.right = b.right;
-        FRect.bottom = b.bottom;
+    if (b.x == 0 && b.y == 0) {
+        FRect.width = b.width;
+        FRect.height = b.height;
         return;
     }
-    const int dx = -b.left, dy = -b.top;
+    const int dx = -b.x, dy = -b.y;
     for (TTableSegment* seg : FSegments) {
-        seg->FRect.left = CheckedAdd(seg->FRect.left, dx);
-        seg->FRect.top = CheckedAdd(seg->FRect.top, dy);
+        seg->FRect.x = CheckedAdd(seg->FRect.x, dx);
+        seg->FRect.y = CheckedAdd(seg->FRect.y, dy);
     }
-    FLabelRect.left = CheckedAdd(FLabelRect.left, dx);
-    FLabelRect.top = CheckedAdd(FLabelRect.top, dy);
+    FLabelRect.x = CheckedAdd(FLabelRect.x, dx);
+    FLabelRect.y = CheckedAdd(FLabelRect.y, dy);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            c->SetERect(TRect{CheckedAdd(c->ELeft(), dx), CheckedAdd(c->ETop(), dy), c->EWidth(), c->EHeight()});
-    FRect.right = b.right;
-    FRect.bottom = b.bottom;
+            c->SetERect(TXYWH{CheckedAdd(c->ELeft(), dx), CheckedAdd(c->ETop(), dy), c->EWidth(), c->EHeight()});
+    FRect.width = b.width;
+    FRect.height = b.height;
 }
 
 int TOV_Dancefloor::ReadRotAngle() { return DancefloorTilt(FRotationAngle); }
@@ -206,47 +206,47 @@ QString TOV_Dancefloor::ReadEObjectTypeID() { return QStringLiteral("OV_DANCEFLO
 // ---------------------------------------------------------------------------
 // Geometry
 
-void TOV_Dancefloor::GetBounds(TRect& r)
+void TOV_Dancefloor::GetBounds(TXYWH& r)
 {
     bool any = false;
     int l = 0, t = 0, rr = 0, b = 0;
-    auto extend = [&](const TRect& x) {
+    auto extend = [&](const TXYWH& box) {
         if (!any) {
-            l = x.left, t = x.top, rr = CheckedAdd(x.left, x.right), b = CheckedAdd(x.top, x.bottom);
+            l = box.x, t = box.y, rr = CheckedAdd(box.x, box.width), b = CheckedAdd(box.y, box.height);
             any = true;
             return;
         }
-        l = std::min(l, x.left);
-        t = std::min(t, x.top);
-        rr = std::max(rr, CheckedAdd(x.left, x.right));
-        b = std::max(b, CheckedAdd(x.top, x.bottom));
+        l = std::min(l, box.x);
+        t = std::min(t, box.y);
+        rr = std::max(rr, CheckedAdd(box.x, box.width));
+        b = std::max(b, CheckedAdd(box.y, box.height));
     };
     if (FChildren) {
-        TRect cb;
+        TXYWH cb;
         TOV_Object::GetBounds(cb);
         extend(cb);
     }
     for (TTableSegment* seg : FSegments)
         extend(seg->FRect);
-    r = TRect{l, t, CheckedSub(rr, l), CheckedSub(b, t)};
+    r = FromEdges(TRect{l, t, rr, b});
 }
 
 void TOV_Dancefloor::AdjustSize()
 {
-    auto take = [this](const TRect& item) {
-        const int L = FRect.left, T = FRect.top;
-        int nl = std::min(L, CheckedAdd(L, item.left));
-        int nt = std::min(T, CheckedAdd(T, item.top));
-        const int nr = std::max(CheckedAdd(L, FRect.right), CheckedAdd(item.left, item.right));
-        const int nb = std::max(CheckedAdd(T, FRect.bottom), CheckedAdd(item.top, item.bottom));
+    auto take = [this](const TXYWH& item) {
+        const int L = FRect.x, T = FRect.y;
+        int nl = std::min(L, CheckedAdd(L, item.x));
+        int nt = std::min(T, CheckedAdd(T, item.y));
+        const int nr = std::max(CheckedAdd(L, FRect.width), CheckedAdd(item.x, item.width));
+        const int nb = std::max(CheckedAdd(T, FRect.height), CheckedAdd(item.y, item.height));
         nl = std::max(nl, 0);
         nt = std::max(nt, 0);
-        FRect = TRect{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
+        FRect = FromEdges(TRect{nl, nt, nr, nb});
     };
     if (FChildren)
         for (TOV_Object* c : *FChildren) {
             c->AdjustSize();
-            TRect cb;
+            TXYWH cb;
             c->GetRotatedBounds(cb);
             take(cb);
         }
@@ -259,16 +259,16 @@ void TOV_Dancefloor::ApplyTilt(QTransform& t) const
     const int r = DancefloorTilt(FRotationAngle);
     if (FRotationAngle == 0 || r == 0)
         return;
-    t.translate(FRect.right / 2.0, FRect.bottom / 2.0);
+    t.translate(FRect.width / 2.0, FRect.height / 2.0);
     t.rotate(r);
-    t.translate(-FRect.right / 2.0, -FRect.bottom / 2.0);
+    t.translate(-FRect.width / 2.0, -FRect.height / 2.0);
 }
 
 void TOV_Dancefloor::GetTransform(QTransform& transform)
 {
     if (FParent)
         FParent->GetTransform(transform);
-    transform.translate(FRect.left, FRect.top);
+    transform.translate(FRect.x, FRect.y);
     ApplyTilt(transform);
 }
 
@@ -276,7 +276,7 @@ void TOV_Dancefloor::GetTransform(QTransform& transform)
 // Drawing
 
 void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                  const TRect* cliprect)
+                                  const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -285,27 +285,27 @@ void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewop
     g.setTransform(tilt, true);
     const bool marks = Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender);
     if (marks)
-        DrawSelectionFillRect(g, QRectF(0, 0, FRect.right, FRect.bottom), qRgba(255, 0, 0, 32), drawstate);
+        DrawSelectionFillRect(g, QRectF(0, 0, FRect.width, FRect.height), qRgba(255, 0, 0, 32), drawstate);
     if (FModified)
         FImage = QImage();
-    if (FImage.isNull() && FRect.right > 0 && FRect.bottom > 0) {
-        QImage img(FRect.right, FRect.bottom, QImage::Format_ARGB32_Premultiplied);
+    if (FImage.isNull() && FRect.width > 0 && FRect.height > 0) {
+        QImage img(FRect.width, FRect.height, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter p(&img);
         for (TTableSegment* seg : FSegments) {
             p.save();
             if (seg->FRotationAngle != 0) {
-                const QPointF c(seg->FRect.left + seg->FRect.right / 2.0, seg->FRect.top + seg->FRect.bottom / 2.0);
+                const QPointF c(seg->FRect.x + seg->FRect.width / 2.0, seg->FRect.y + seg->FRect.height / 2.0);
                 p.translate(c);
                 p.rotate(seg->FRotationAngle);
                 p.translate(-c);
             }
-            const QRectF r(seg->FRect.left, seg->FRect.top, seg->FRect.right, seg->FRect.bottom);
+            const QRectF r(seg->FRect.x, seg->FRect.y, seg->FRect.width, seg->FRect.height);
             const QColor fill = QColor::fromRgba(seg->FFillColor);
             switch (seg->FDrawType) {
             case sdtImage:
                 if (FSegmentImages)
-                    FSegmentImages->Draw(p, seg->FSegmenttype, seg->FRect.left, seg->FRect.top);
+                    FSegmentImages->Draw(p, seg->FSegmenttype, seg->FRect.x, seg->FRect.y);
                 break;
             case sdtFillRect: p.fillRect(r, fill); break;
             case sdtFillEllipse:
@@ -328,7 +328,7 @@ void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewop
         FModified = false;
     }
     if (!FImage.isNull())
-        g.drawImage(QRectF(0, 0, FRect.right, FRect.bottom), FImage);
+        g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FImage);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
             c->DrawGPObject(g, 0, 0, viewoptions, drawstate, cliprect);
@@ -341,7 +341,7 @@ void TOV_Dancefloor::DrawSelectionFrame(QPainter& g)
 {
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+    const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
     g.setPen(SharedPenHalfBlack);
     g.setBrush(Qt::NoBrush);
     g.drawRect(r);
@@ -368,7 +368,7 @@ bool TOV_Dancefloor::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&, TH
         sq.addRect(QRectF(c.x() - 5, c.y() - 5, 11, 11));
         return t.map(sq).contains(p);
     };
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     for (const QPointF& c : {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)}) {
         if (inSquare(c)) {
             const QPointF m = t.map(c);
@@ -402,12 +402,12 @@ TOV_Object* TOV_Dancefloor::GetObjectAt(const TPoint& pt, const QTransform& g, Q
                                         bool bSearchInGroups, int& hitarea)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
+    t.translate(FRect.x, FRect.y);
     ApplyTilt(t);
     gt = t;
     const QPointF p(pt.x, pt.y);
     QPainterPath body;
-    body.addRect(QRectF(0, 0, FRect.right, FRect.bottom));
+    body.addRect(QRectF(0, 0, FRect.width, FRect.height));
     const QPainterPath mapped = t.map(body);
     if (!mapped.contains(p))
         return nullptr;
@@ -420,7 +420,7 @@ TOV_Object* TOV_Dancefloor::GetObjectAt(const TPoint& pt, const QTransform& g, Q
     bool answered = false;
     for (TTableSegment* seg : FSegments) {
         QPainterPath sp;
-        sp.addRect(QRectF(seg->FRect.left, seg->FRect.top, seg->FRect.right, seg->FRect.bottom));
+        sp.addRect(QRectF(seg->FRect.x, seg->FRect.y, seg->FRect.width, seg->FRect.height));
         if (t.map(sp).contains(p)) {
             answered = true;
             break;
@@ -429,8 +429,8 @@ TOV_Object* TOV_Dancefloor::GetObjectAt(const TPoint& pt, const QTransform& g, Q
     if (bSelected)
         answered = Selected();
     if (answered && Selected()) {
-        const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.right, 0),
-                                                QPointF(FRect.right, FRect.bottom), QPointF(0, FRect.bottom)};
+        const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.width, 0),
+                                                QPointF(FRect.width, FRect.height), QPointF(0, FRect.height)};
         for (int i = 0; i < 4; ++i)
             if (InDeviceSquare(t.map(corners[static_cast<size_t>(i)]), p)) {
                 hitarea = i + 1;
@@ -445,35 +445,35 @@ TOV_Object* TOV_Dancefloor::GetObjectAt(const TPoint& pt, const QTransform& g, Q
 
 bool TOV_Dancefloor::RightResize(int dx, int)
 {
-    return TableFactory().ResizeDancefloor(this, CheckedAdd(FRect.right, dx), FRect.bottom);
+    return TableFactory().ResizeDancefloor(this, CheckedAdd(FRect.width, dx), FRect.height);
 }
 
 bool TOV_Dancefloor::BottomResize(int, int dy)
 {
-    return TableFactory().ResizeDancefloor(this, FRect.right, CheckedAdd(FRect.bottom, dy));
+    return TableFactory().ResizeDancefloor(this, FRect.width, CheckedAdd(FRect.height, dy));
 }
 
 bool TOV_Dancefloor::LeftResize(int dx, int)
 {
-    if (CheckedAdd(FRect.left, dx) < 1)
+    if (CheckedAdd(FRect.x, dx) < 1)
         return false;
-    const int oldLeft = FRect.left, oldWidth = FRect.right;
-    if (!TableFactory().ResizeDancefloor(this, CheckedSub(FRect.right, dx), FRect.bottom))
+    const int oldLeft = FRect.x, oldWidth = FRect.width;
+    if (!TableFactory().ResizeDancefloor(this, CheckedSub(FRect.width, dx), FRect.height))
         return false;
-    FRect.left = CheckedSub(CheckedAdd(oldLeft, oldWidth), FRect.right);
-    FRotCenter.X -= static_cast<float>(oldWidth - FRect.right);
+    FRect.x = CheckedSub(CheckedAdd(oldLeft, oldWidth), FRect.width);
+    FRotCenter.X -= static_cast<float>(oldWidth - FRect.width);
     return true;
 }
 
 bool TOV_Dancefloor::TopResize(int, int dy)
 {
-    if (CheckedAdd(FRect.top, dy) < 1)
+    if (CheckedAdd(FRect.y, dy) < 1)
         return false;
-    const int oldTop = FRect.top, oldHeight = FRect.bottom;
-    if (!TableFactory().ResizeDancefloor(this, FRect.right, CheckedSub(FRect.bottom, dy)))
+    const int oldTop = FRect.y, oldHeight = FRect.height;
+    if (!TableFactory().ResizeDancefloor(this, FRect.width, CheckedSub(FRect.height, dy)))
         return false;
-    FRect.top = CheckedSub(CheckedAdd(oldTop, oldHeight), FRect.bottom);
-    FRotCenter.Y -= static_cast<float>(oldHeight - FRect.bottom);
+    FRect.y = CheckedSub(CheckedAdd(oldTop, oldHeight), FRect.height);
+    FRotCenter.Y -= static_cast<float>(oldHeight - FRect.height);
     return true;
 }
 
@@ -534,14 +534,14 @@ void TOV_Dancefloor::WriteXMLAttributes(QIODevice& textfile)
 {
     TOV_Object::WriteXMLAttributes(textfile);
     QByteArray a;
-    if (FLabelRect.left != 0)
-        a += XmlAttrInt("label-left", FLabelRect.left);
-    if (FLabelRect.top != 0)
-        a += XmlAttrInt("label-top", FLabelRect.top);
-    if (FLabelRect.right != 0)
-        a += XmlAttrInt("label-width", FLabelRect.right);
-    if (FLabelRect.bottom != 0)
-        a += XmlAttrInt("label-height", FLabelRect.bottom);
+    if (FLabelRect.x != 0)
+        a += XmlAttrInt("label-left", FLabelRect.x);
+    if (FLabelRect.y != 0)
+        a += XmlAttrInt("label-top", FLabelRect.y);
+    if (FLabelRect.width != 0)
+        a += XmlAttrInt("label-width", FLabelRect.width);
+    if (FLabelRect.height != 0)
+        a += XmlAttrInt("label-height", FLabelRect.height);
     if (angle() != 0)
         a += XmlAttrInt("angle", angle());
     if (FSegmentImages && !FSegmentImages->stylename().isEmpty())
@@ -568,5 +568,5 @@ void RegisterDancefloorElements()
             f->SetAngle(f->ELoadAngle());
     };
     RegisterRoomElement(QStringLiteral("dancefloor"), floor);
-    TableServices().dancefloorMaker = [](const TRect& r) -> IDancefloor* { return TOV_Dancefloor::Create(nullptr, r); };
+    TableServices().dancefloorMaker = [](const TXYWH& r) -> IDancefloor* { return TOV_Dancefloor::Create(nullptr, r); };
 }

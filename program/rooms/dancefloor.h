@@ -15,7 +15,7 @@
 
 class TOV_Dancefloor : public TOV_Object, public IDancefloor {
 public:
-    static TOV_Dancefloor* Create(TOV_Object* aParent, const TRect& ARect);
+    static TOV_Dancefloor* Create(TOV_Object* aParent, const TXYWH& ARect);
     static TOV_Dancefloor* CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs);
     ~TOV_Dancefloor() override;
 
@@ -34,8 +34,8 @@ public:
     void SetSegmentImages(TSegmentImageList* style) override { FSegmentImages = style; }
     const TTableParams& CreationParams() const override { return fCreationParams; }
     void SetCreationParams(const TTableParams& params) override { fCreationParams = params; }
-    const TRect& LabelBox() const override { return FLabelRect; }
-    void SetLabelBox(const TRect& r) override { FLabelRect = r; }
+    const TXYWH& LabelBox() const override { return FLabelRect; }
+    void SetLabelBox(const TXYWH& r) override { FLabelRect = r; }
     TTableSegment* AddSegment(int x, int y, TTableSegmentType segtype, bool bWithSeat) override;
     void AppendSegment(TTableSegment* segment) override;
     void rotate() override;
@@ -47,7 +47,7 @@ public:
     QString ReadEObjectTypeID() override;
     int ReadRotAngle() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
@@ -55,7 +55,7 @@ public:
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;
     void AdjustSize() override;
-    void GetBounds(TRect& r) override;
+    void GetBounds(TXYWH& r) override;
     bool LeftResize(int dx, int dy) override;
     bool TopResize(int dx, int dy) override;
     bool RightResize(int dx, int dy) override;
@@ -66,7 +66,7 @@ public:
     bool CanResize() override { return true; }
 
 private:
-    TOV_Dancefloor(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovDancefloor, aParent, ARect) {}
+    TOV_Dancefloor(TOV_Object* aParent, const TXYWH& ARect) : TOV_Object(ovDancefloor, aParent, ARect) {}
     void NormalizeOrigin();
     // The tilt about the centre, or none.
     void ApplyTilt(QTransform& t) const;

@@ -244,7 +244,7 @@ std::unique_ptr<TOV_DragObjectList> TOV_DragObjectList::CreateFromList(const QLi
 void TOV_DragObjectList::UpdateBounds()
 {
     if (isEmpty()) {
-        FRect = TRect{0, 0, 0, 0};
+        FRect = TXYWH{0, 0, 0, 0};
         return;
     }
     int left = front()->ELeft();
@@ -257,19 +257,19 @@ void TOV_DragObjectList::UpdateBounds()
         right = std::max(right, obj->ELeft() + obj->EWidth());
         bottom = std::max(bottom, obj->ETop() + obj->EHeight());
     }
-    FRect = TRect{left, top, right - left, bottom - top};
+    FRect = TXYWH{left, top, right - left, bottom - top};
 }
 
 void TOV_DragObjectList::MoveRelative(int x, int y)
 {
-    const int dx = FRect.left + x < 0 ? -FRect.left : x;
-    const int dy = FRect.top + y < 0 ? -FRect.top : y;
+    const int dx = FRect.x + x < 0 ? -FRect.x : x;
+    const int dy = FRect.y + y < 0 ? -FRect.y : y;
     for (TOV_Object* obj : *this)
         obj->MoveRelative(dx, dy);
     UpdateBounds();
 }
 
-void TOV_DragObjectList::MoveAbsolute(int x, int y) { MoveRelative(x - FRect.left, y - FRect.top); }
+void TOV_DragObjectList::MoveAbsolute(int x, int y) { MoveRelative(x - FRect.x, y - FRect.y); }
 
 // ---------------------------------------------------------------------------
 // TDBEntryDragObject

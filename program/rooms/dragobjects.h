@@ -154,11 +154,11 @@ public:
     // Moves every item, never past the top or left edge.
     void MoveRelative(int x, int y);
     void MoveAbsolute(int x, int y);
-    const TRect& Rect() const { return FRect; }
-    TPoint ETopLeft() const { return {FRect.left, FRect.top}; }
+    const TXYWH& Rect() const { return FRect; }
+    TPoint ETopLeft() const { return {FRect.x, FRect.y}; }
 
 private:
-    TRect FRect;
+    TXYWH FRect;
 };
 
 class TListDragObject : public TDragObjectEx {

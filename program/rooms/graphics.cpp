@@ -84,7 +84,7 @@ QString ResolveObjectImagePath(const QString& imgname)
 
 TOV_ImageObject* TOV_ImageObject::Create(int x, int y, int width, int height, const QString& imgname)
 {
-    auto* p = new TOV_ImageObject(nullptr, TRect{x, y, width, height});
+    auto* p = new TOV_ImageObject(nullptr, TXYWH{x, y, width, height});
     p->FImageName = imgname;
     p->ResetPath();
     p->LoadObjectImage();
@@ -93,17 +93,17 @@ TOV_ImageObject* TOV_ImageObject::Create(int x, int y, int width, int height, co
 
 TOV_ImageObject* TOV_ImageObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* p = new TOV_ImageObject(aParent, TRect{});
-    const TRect r{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    auto* p = new TOV_ImageObject(aParent, TXYWH{});
+    const TXYWH r{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                   a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
     p->FRect = r;
-    p->FRotCenter = TPointF{static_cast<float>(r.right / 2.0), static_cast<float>(r.bottom / 2.0)};
+    p->FRotCenter = TPointF{static_cast<float>(r.width / 2.0), static_cast<float>(r.height / 2.0)};
     p->ReadCommonAttributes(a);
     p->SetAngle(a.IntValue(QStringLiteral("angle")));
     p->FImageName = a.Value(QStringLiteral("filename"));
     p->FTransform.reset();
     p->FRect = r;
-    p->FRotCenter = TPointF{static_cast<float>(r.right / 2.0), static_cast<float>(r.bottom / 2.0)};
+    p->FRotCenter = TPointF{static_cast<float>(r.width / 2.0), static_cast<float>(r.height / 2.0)};
     p->ResetPath();
     return p;
 }
@@ -111,7 +111,7 @@ TOV_ImageObject* TOV_ImageObject::CreateFromXML(TOV_Object* aParent, const TXmlA
 void TOV_ImageObject::ResetPath()
 {
     FPath = QPainterPath();
-    FPath.addRect(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom));
+    FPath.addRect(QRectF(FRect.x, FRect.y, FRect.width, FRect.height));
 }
 
 void TOV_ImageObject::LoadObjectImage()
@@ -128,16 +128,16 @@ void TOV_ImageObject::LoadObjectImage()
         SharedImageMap.AddImage(path, img);
     }
     FImage = SharedImageMap.GetImage(path);
-    if (!FImage.isNull() && (FRect.right == 0 || FRect.bottom == 0)) {
-        FRect.right = FImage.width();
-        FRect.bottom = FImage.height();
-        FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    if (!FImage.isNull() && (FRect.width == 0 || FRect.height == 0)) {
+        FRect.width = FImage.width();
+        FRect.height = FImage.height();
+        FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     }
 }
 
 QString TOV_ImageObject::ReadEObjectTypeID() { return QStringLiteral("OV_IMAGE"); }
 
-void TOV_ImageObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TRect*)
+void TOV_ImageObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
 {
     if (FImage.isNull())
         LoadObjectImage();
@@ -149,7 +149,7 @@ void TOV_ImageObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDra
     if (!FImage.isNull()) {
         g.setRenderHint(QPainter::SmoothPixmapTransform, true);
         QImage shown = (FMirrorX || FMirrorY) ? FImage.mirrored(FMirrorX, FMirrorY) : FImage;
-        g.drawImage(QRectF(0, 0, FRect.right, FRect.bottom), shown, QRectF(0, 0, shown.width(), shown.height()));
+        g.drawImage(QRectF(0, 0, FRect.width, FRect.height), shown, QRectF(0, 0, shown.width(), shown.height()));
         if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
             DrawSelectionFrame(g);
     } else {
@@ -164,7 +164,7 @@ void TOV_ImageObject::DrawSelectionFrame(QPainter& g)
 {
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     const std::array<QPointF, 8> pts = {QPointF(0, 0),     QPointF(w, 0),     QPointF(0, h),     QPointF(w, h),
                                         QPointF(0, h / 2), QPointF(w, h / 2), QPointF(w / 2, 0), QPointF(w / 2, h)};
     for (const QPointF& p : pts)
@@ -179,7 +179,7 @@ bool TOV_ImageObject::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&, T
     const QPointF p(testpt.X, testpt.Y);
     if (HitTestHandles(t, testpt, true, true, true, objpt, hitrgn))
         return true;
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     QPainterPath body;
     body.addRect(QRectF(0, 0, w, h));
     if (t.map(body).contains(p)) {
@@ -193,14 +193,14 @@ bool TOV_ImageObject::HitTest(const TPointF& testpt, TPointF& objpt, TPointF&, T
 void TOV_ImageObject::ApplyEditTransform()
 {
     // The base step makes the rect positive: note a side dragged across first.
-    const bool flipX = FRect.right < 0, flipY = FRect.bottom < 0;
+    const bool flipX = FRect.width < 0, flipY = FRect.height < 0;
     TOV_Object::ApplyEditTransform();
     if (flipX)
         FMirrorX = !FMirrorX;
     if (flipY)
         FMirrorY = !FMirrorY;
     NormalizeOwnRect();
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
 void TOV_ImageObject::RotateRelative(float delta)
@@ -228,12 +228,12 @@ void TOV_ImageObject::SetAngle(int a)
 void TOV_ImageObject::UpdateObject()
 {
     FPath = QPainterPath();
-    FPath.addRect(QRectF(0, 0, FRect.right, FRect.bottom).normalized());
-    const TRect b = PathBounds(FPath, FTransform);
-    FRect.right = b.right;
-    FRect.bottom = b.bottom;
-    FBRect = TRectF{static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.right),
-                    static_cast<float>(b.bottom)};
+    FPath.addRect(QRectF(0, 0, FRect.width, FRect.height).normalized());
+    const TXYWH b = PathBounds(FPath, FTransform);
+    FRect.width = b.width;
+    FRect.height = b.height;
+    FBRect = TRectF{static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.width),
+                    static_cast<float>(b.height)};
 }
 
 void TOV_ImageObject::WriteXML(QIODevice& textfile)
@@ -268,7 +268,7 @@ TOV_Object* TOV_ImageObject::CreateCopy(TOV_Object* aParent, bool)
         c->EnsureMetaData()->Assign(FMetaData.get());
     c->FTransform = FTransform;
     c->FRect = FRect;
-    c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    c->FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     c->FRotationAngle = FRotationAngle;
     return c;
 }
@@ -310,7 +310,7 @@ TPoint MeasureTextSize(const QString& text, const QFont& font)
 TOV_TextObject* TOV_TextObject::Create(int x, int y, const QString& text, const QString& fontname, int fontsize,
                                        TFontStyles fontstyle, QRgb fontcolor, TAlignment alignment)
 {
-    auto* t = new TOV_TextObject(nullptr, TRect{x, y, 50, 50});
+    auto* t = new TOV_TextObject(nullptr, TXYWH{x, y, 50, 50});
     t->FText = text;
     t->FFontName = fontname;
     t->FFontSize = fontsize;
@@ -323,10 +323,10 @@ TOV_TextObject* TOV_TextObject::Create(int x, int y, const QString& text, const 
 
 TOV_TextObject* TOV_TextObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* t = new TOV_TextObject(aParent, TRect{});
-    t->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    auto* t = new TOV_TextObject(aParent, TXYWH{});
+    t->FRect = TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
-    t->FRotCenter = TPointF{static_cast<float>(t->FRect.right / 2.0), static_cast<float>(t->FRect.bottom / 2.0)};
+    t->FRotCenter = TPointF{static_cast<float>(t->FRect.width / 2.0), static_cast<float>(t->FRect.height / 2.0)};
     t->ReadCommonAttributes(a);
     t->SetAngle(a.IntValue(QStringLiteral("angle")));
     const TTextStyle style = TTextStyle::Read(a);
@@ -345,24 +345,24 @@ void TOV_TextObject::UpdateObject()
 {
     FFont = MakeTextFont(FFontName, FFontSize, FFontStyle);
     const TPoint size = FFontSize > 0 ? MeasureTextSize(FText, FFont) : TPoint{1, 1};
-    FRect.right = size.x;
-    FRect.bottom = size.y;
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRect.width = size.x;
+    FRect.height = size.y;
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
-void TOV_TextObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TRect*)
+void TOV_TextObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
 {
     g.save();
     g.translate(x, y);
-    g.translate(FRect.right / 2.0, FRect.bottom / 2.0);
+    g.translate(FRect.width / 2.0, FRect.height / 2.0);
     g.rotate(FRotationAngle);
-    g.translate(-FRect.right / 2.0, -FRect.bottom / 2.0);
+    g.translate(-FRect.width / 2.0, -FRect.height / 2.0);
     if (FFontSize > 0) {
         SharedBrushText.setColor(QColor::fromRgba(FFontColor));
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setFont(FFont);
         g.setPen(QPen(SharedBrushText, 1));
-        g.drawText(QRectF(0, 0, FRect.right, FRect.bottom), TextAlignmentFlags(Falignment) | Qt::TextWordWrap,
+        g.drawText(QRectF(0, 0, FRect.width, FRect.height), TextAlignmentFlags(Falignment) | Qt::TextWordWrap,
                    ForDrawing(FText));
     }
     if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
@@ -393,7 +393,7 @@ void TOV_TextObject::WriteXMLAttributes(QIODevice& textfile)
 
 TOV_Object* TOV_TextObject::CreateCopy(TOV_Object* aParent, bool)
 {
-    TOV_TextObject* c = Create(FRect.left, FRect.top, FText, FFontName, FFontSize, FFontStyle, FFontColor, Falignment);
+    TOV_TextObject* c = Create(FRect.x, FRect.y, FText, FFontName, FFontSize, FFontStyle, FFontColor, Falignment);
     c->CopyCommonFields(*this);
     if (FMetaData)
         c->EnsureMetaData()->Assign(FMetaData.get());

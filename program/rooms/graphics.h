@@ -43,7 +43,7 @@ public:
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     void ApplyEditTransform() override;
     void UpdateObject() override;
@@ -59,7 +59,7 @@ public:
     void LoadObjectImage();
 
 private:
-    explicit TOV_ImageObject(TOV_Object* aParent, const TRect& r) : TOV_Object(ovGraphics, aParent, r) {}
+    explicit TOV_ImageObject(TOV_Object* aParent, const TXYWH& r) : TOV_Object(ovGraphics, aParent, r) {}
     void ResetPath();
 
     QString FImageName;
@@ -94,7 +94,7 @@ public:
 
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void UpdateObject() override;
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;
@@ -102,7 +102,7 @@ public:
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
 
 private:
-    explicit TOV_TextObject(TOV_Object* aParent, const TRect& r) : TOV_Object(ovGraphics, aParent, r) {}
+    explicit TOV_TextObject(TOV_Object* aParent, const TXYWH& r) : TOV_Object(ovGraphics, aParent, r) {}
 
     QString FText;
     QFont FFont;

@@ -637,7 +637,7 @@ void TOV_Guest::DrawRoleImage(QPainter& g, int x, int y, int kind)
     images->Draw(g, index, x, y, 30, 30, FFilterState);
 }
 
-void TOV_Guest::DrawGuestImage(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions)
+void TOV_Guest::DrawGuestImage(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions)
 {
     int kind = 0;
     if (viewoptions.contains(voGuestRole1))
@@ -650,35 +650,35 @@ void TOV_Guest::DrawGuestImage(QPainter& g, const TRect& rcdraw, TViewOptions vi
         return;
     const int w = ImageWidth();
     const int h = ImageHeight();
-    DrawRoleImage(g, rcdraw.left + (rcdraw.right - w) / 2, rcdraw.top + (rcdraw.bottom - h) / 2, kind);
+    DrawRoleImage(g, rcdraw.x + (rcdraw.width - w) / 2, rcdraw.y + (rcdraw.height - h) / 2, kind);
 }
 
-void TOV_Guest::DrawGuestGP(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions)
+void TOV_Guest::DrawGuestGP(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions)
 {
     DrawGuestImage(g, rcdraw, viewoptions);
 }
 
-void TOV_Guest::DrawGuestCircGP(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions)
+void TOV_Guest::DrawGuestCircGP(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions)
 {
     g.save();
     QPainterPath clip;
-    clip.addEllipse(QRectF(rcdraw.left + 11, rcdraw.top + 11, rcdraw.right - 22, rcdraw.bottom - 22));
+    clip.addEllipse(QRectF(rcdraw.x + 11, rcdraw.y + 11, rcdraw.width - 22, rcdraw.height - 22));
     g.setClipPath(clip, Qt::IntersectClip);
     DrawGuestImage(g, rcdraw, viewoptions);
     g.restore();
 }
 
-void TOV_Guest::DrawGuestHarmony(QPainter& g, const TRect& rcdraw, TSeatOrientation seatOrient)
+void TOV_Guest::DrawGuestHarmony(QPainter& g, const TXYWH& rcdraw, TSeatOrientation seatOrient)
 {
     if (GuestlinkCount() <= 0)
         return;
-    const double height = rcdraw.bottom;
-    const double x = seatOrient != soLeftOfTable ? rcdraw.left + rcdraw.right : rcdraw.left - 4;
-    const QRectF bar(x, rcdraw.top, 4, height);
+    const double height = rcdraw.height;
+    const double x = seatOrient != soLeftOfTable ? rcdraw.x + rcdraw.width : rcdraw.x - 4;
+    const QRectF bar(x, rcdraw.y, 4, height);
     const double filled = std::fabs(FGuestScore) * height / 100.0;
     QBrush brush = SharedBrushGreenC8;
     brush.setColor(QColor::fromRgba(GuestScoreColor(FGuestScore)));
-    g.fillRect(QRectF(x, rcdraw.top + height - filled, 4, filled), brush);
+    g.fillRect(QRectF(x, rcdraw.y + height - filled, 4, filled), brush);
     g.setPen(SharedPenHalfBlack);
     g.setBrush(Qt::NoBrush);
     g.drawRect(bar);

@@ -229,9 +229,9 @@ public:
     void ClearTmpEscortlist() { FTmpEscortList.clear(); }
 
     // ---- Drawing (called by the seat) ---------------------------------------------------------
-    void DrawGuestGP(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions);
-    void DrawGuestCircGP(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions);
-    void DrawGuestHarmony(QPainter& g, const TRect& rcdraw, TSeatOrientation seatOrient);
+    void DrawGuestGP(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions);
+    void DrawGuestCircGP(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions);
+    void DrawGuestHarmony(QPainter& g, const TXYWH& rcdraw, TSeatOrientation seatOrient);
     void DrawImage(QPainter& canvas, int x, int y);
 
     // ---- XML ---------------------------------------------------------------------------------
@@ -250,7 +250,7 @@ private:
     void NotifyGuestChange();
     void UpdateGroupState();
     void DrawRoleImage(QPainter& g, int x, int y, int kind);
-    void DrawGuestImage(QPainter& g, const TRect& rcdraw, TViewOptions viewoptions);
+    void DrawGuestImage(QPainter& g, const TXYWH& rcdraw, TViewOptions viewoptions);
     void RebuildLinks(std::vector<std::unique_ptr<TOV_GuestLink>>& list, const QString& newvalue);
     QString Field(const QString& name) const;
     void WriteField(const QString& name, const QString& value); // SetField

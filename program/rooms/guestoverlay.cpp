@@ -178,9 +178,9 @@ void DrawGuestOverlay(TOV_Object* obj, QPainter& g, int x, int y, TViewOptions v
     });
 }
 
-void GuestNamesBounds(TOV_Object* obj, QPainter& g, int x, TRect& rect, TViewOptions viewoptions, int y)
+void GuestNamesBounds(TOV_Object* obj, QPainter& g, int x, TXYWH& rect, TViewOptions viewoptions, int y)
 {
-    rect = TRect{};
+    rect = TXYWH{};
     if (!obj || !WantsNames(viewoptions))
         return;
     QRectF bounds;
@@ -194,5 +194,5 @@ void GuestNamesBounds(TOV_Object* obj, QPainter& g, int x, TRect& rect, TViewOpt
     if (bounds.isEmpty())
         return;
     const QRect r = bounds.toAlignedRect();
-    rect = TRect{r.x(), r.y(), r.width(), r.height()};
+    rect = TXYWH{r.x(), r.y(), r.width(), r.height()};
 }

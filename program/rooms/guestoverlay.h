@@ -18,4 +18,4 @@ void DrawGuestOverlay(TOV_Object* obj, QPainter& g, int x, int y, TViewOptions v
 // The bounds of every name box DrawGuestOverlay would draw for `obj`, left
 // and top relative to the object's top-left corner; the empty rectangle at
 // that corner when it would draw none.
-void GuestNamesBounds(TOV_Object* obj, QPainter& g, int x, TRect& rect, TViewOptions viewoptions, int y);
+void GuestNamesBounds(TOV_Object* obj, QPainter& g, int x, TXYWH& rect, TViewOptions viewoptions, int y);

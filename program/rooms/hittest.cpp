@@ -55,7 +55,7 @@ TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTran
                                     bool bSearchInGroups, int& hitarea)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
+    t.translate(FRect.x, FRect.y);
     t.translate(FRotCenter.X, FRotCenter.Y);
     t.rotate(FRotationAngle);
     t.translate(-FRotCenter.X, -FRotCenter.Y);
@@ -71,7 +71,7 @@ TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTran
             return l;
     }
 
-    if (!inMappedRect(gt, QRectF(0, 0, FRect.right, FRect.bottom), p))
+    if (!inMappedRect(gt, QRectF(0, 0, FRect.width, FRect.height), p))
         return nullptr;
 
     TOV_Object* candidate = nullptr;
@@ -102,8 +102,8 @@ TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTran
         return nullptr;
     if (Selected()) {
         hitarea = htNone;
-        const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.right, 0),
-                                                QPointF(FRect.right, FRect.bottom), QPointF(0, FRect.bottom)};
+        const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.width, 0),
+                                                QPointF(FRect.width, FRect.height), QPointF(0, FRect.height)};
         for (int i = 0; i < 4; ++i) {
             const QPointF c = gt.map(corners[static_cast<size_t>(i)]);
             // Device square from the corner minus 10 to plus 10, right and
@@ -122,8 +122,8 @@ bool TOV_Object::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, T
     QTransform t;
     GetTransform(t);
     const QPointF p(testpt.X, testpt.Y);
-    const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.right, 0), QPointF(FRect.right, FRect.bottom),
-                                            QPointF(0, FRect.bottom)};
+    const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(FRect.width, 0), QPointF(FRect.width, FRect.height),
+                                            QPointF(0, FRect.height)};
     for (const QPointF& c : corners) {
         if (inMappedSquare(t, c, 5, p)) {
             const QPointF m = t.map(c);
@@ -133,7 +133,7 @@ bool TOV_Object::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, T
             return true;
         }
     }
-    if (inMappedRect(t, QRectF(0, 0, FRect.right, FRect.bottom), p)) {
+    if (inMappedRect(t, QRectF(0, 0, FRect.width, FRect.height), p)) {
         objpt = testpt;
         hitrgn = htObjArea;
         return true;
@@ -146,7 +146,7 @@ bool TOV_Object::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, T
 
 void TOV_Object::DrawSelectionFrame(QPainter& g)
 {
-    QRectF r(0, 0, FRect.right, FRect.bottom);
+    QRectF r(0, 0, FRect.width, FRect.height);
     r = r.normalized();
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -167,9 +167,9 @@ void TOV_Object::DrawSelectionFrame(QPainter& g)
 
 void TOV_Object::DrawSelectionHandles(QPainter& g, TDrawState)
 {
-    TRect b;
+    TXYWH b;
     GetBounds(b);
-    const double x = b.left, y = b.top, w = b.right, h = b.bottom;
+    const double x = b.x, y = b.y, w = b.width, h = b.height;
     const std::array<QPointF, 8> pts = {QPointF(x - 8, y - 8),         QPointF(x - 8, y + h / 2),
                                         QPointF(x + w / 2, y - 8),     QPointF(x + w + 8, y - 8),
                                         QPointF(x + w + 8, y + h + 8), QPointF(x + w / 2, y + h + 8),
@@ -184,24 +184,24 @@ void TOV_Object::DrawSelectionHandles(QPainter& g, TDrawState)
 void TOV_Object::PrepareEditTransform()
 {
     FEditRect = FRect;
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
 void TOV_Object::RestoreEditRect()
 {
     FRect = FEditRect;
-    FRotCenter = TPointF{static_cast<float>(FEditRect.right / 2.0), static_cast<float>(FEditRect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(FEditRect.width / 2.0), static_cast<float>(FEditRect.height / 2.0)};
 }
 
 void TOV_Object::NormalizeOwnRect()
 {
-    if (FRect.right < 0) {
-        FRect.left = CheckedAdd(FRect.left, FRect.right);
-        FRect.right = -FRect.right;
+    if (FRect.width < 0) {
+        FRect.x = CheckedAdd(FRect.x, FRect.width);
+        FRect.width = -FRect.width;
     }
-    if (FRect.bottom < 0) {
-        FRect.top = CheckedAdd(FRect.top, FRect.bottom);
-        FRect.bottom = -FRect.bottom;
+    if (FRect.height < 0) {
+        FRect.y = CheckedAdd(FRect.y, FRect.height);
+        FRect.height = -FRect.height;
     }
 }
 
@@ -217,7 +217,7 @@ int sgn(int v) { return (v > 0) - (v < 0); }
 void TOV_Object::SideResize(int which, int dx, int dy)
 {
     RestoreEditRect();
-    const int EL = FEditRect.left, ET = FEditRect.top, EW = FEditRect.right, EH = FEditRect.bottom;
+    const int EL = FEditRect.x, ET = FEditRect.y, EW = FEditRect.width, EH = FEditRect.height;
     const double r = EH == 0 ? 1.0 : static_cast<double>(EW) / EH;
     const bool aspect = FTransformFlags.contains(tfSizeAspect);
     const bool symmetric = FTransformFlags.contains(tfSizeSymmetric);
@@ -237,34 +237,34 @@ void TOV_Object::SideResize(int which, int dx, int dy)
     const int f = symmetric ? 2 : 1;
     switch (which) {
     case sideLeft:
-        FRect.left = CheckedAdd(EL, dx);
-        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
-        FRect.top = CheckedAdd(ET, k);
-        FRect.bottom = CheckedSub(EH, CheckedMul(f, k));
+        FRect.x = CheckedAdd(EL, dx);
+        FRect.width = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.y = CheckedAdd(ET, k);
+        FRect.height = CheckedSub(EH, CheckedMul(f, k));
         FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy - k)};
         break;
     case sideTop:
-        FRect.top = CheckedAdd(ET, dy);
-        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
-        FRect.left = CheckedAdd(EL, k);
-        FRect.right = CheckedSub(EW, CheckedMul(f, k));
+        FRect.y = CheckedAdd(ET, dy);
+        FRect.height = CheckedSub(EH, CheckedMul(f, dy));
+        FRect.x = CheckedAdd(EL, k);
+        FRect.width = CheckedSub(EW, CheckedMul(f, k));
         FRotCenter = TPointF{static_cast<float>(cx - k), static_cast<float>(cy - dy)};
         break;
     case sideRight:
-        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
-        FRect.bottom = CheckedAdd(EH, CheckedMul(f, k));
+        FRect.width = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.height = CheckedAdd(EH, CheckedMul(f, k));
         if (symmetric) {
-            FRect.left = CheckedSub(EL, dx);
-            FRect.top = CheckedSub(ET, k);
+            FRect.x = CheckedSub(EL, dx);
+            FRect.y = CheckedSub(ET, k);
             FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy + k)};
         }
         break;
     case sideBottom:
-        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
-        FRect.right = CheckedAdd(EW, CheckedMul(f, k));
+        FRect.height = CheckedAdd(EH, CheckedMul(f, dy));
+        FRect.width = CheckedAdd(EW, CheckedMul(f, k));
         if (symmetric) {
-            FRect.top = CheckedSub(ET, dy);
-            FRect.left = CheckedSub(EL, k);
+            FRect.y = CheckedSub(ET, dy);
+            FRect.x = CheckedSub(EL, k);
             FRotCenter = TPointF{static_cast<float>(cx + k), static_cast<float>(cy + dy)};
         }
         break;
@@ -274,7 +274,7 @@ void TOV_Object::SideResize(int which, int dx, int dy)
 void TOV_Object::CornerResize(int which, int dx, int dy)
 {
     RestoreEditRect();
-    const int EL = FEditRect.left, ET = FEditRect.top, EW = FEditRect.right, EH = FEditRect.bottom;
+    const int EL = FEditRect.x, ET = FEditRect.y, EW = FEditRect.width, EH = FEditRect.height;
     const double r = EH == 0 ? 1.0 : static_cast<double>(EW) / EH;
     const bool symmetric = FTransformFlags.contains(tfSizeSymmetric);
     const double cx = EW / 2.0, cy = EH / 2.0;
@@ -328,38 +328,38 @@ void TOV_Object::CornerResize(int which, int dx, int dy)
     const int f = symmetric ? 2 : 1;
     switch (which) {
     case cornerBR:
-        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
-        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
+        FRect.width = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.height = CheckedAdd(EH, CheckedMul(f, dy));
         if (symmetric) {
-            FRect.left = CheckedSub(EL, dx);
-            FRect.top = CheckedSub(ET, dy);
+            FRect.x = CheckedSub(EL, dx);
+            FRect.y = CheckedSub(ET, dy);
             FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy + dy)};
         }
         break;
     case cornerBL:
-        FRect.left = CheckedAdd(EL, dx);
-        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
-        FRect.bottom = CheckedAdd(EH, CheckedMul(f, dy));
+        FRect.x = CheckedAdd(EL, dx);
+        FRect.width = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.height = CheckedAdd(EH, CheckedMul(f, dy));
         if (symmetric) {
-            FRect.top = CheckedSub(ET, dy);
+            FRect.y = CheckedSub(ET, dy);
             FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy + dy)};
         } else {
             FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy)};
         }
         break;
     case cornerTL:
-        FRect.left = CheckedAdd(EL, dx);
-        FRect.top = CheckedAdd(ET, dy);
-        FRect.right = CheckedSub(EW, CheckedMul(f, dx));
-        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
+        FRect.x = CheckedAdd(EL, dx);
+        FRect.y = CheckedAdd(ET, dy);
+        FRect.width = CheckedSub(EW, CheckedMul(f, dx));
+        FRect.height = CheckedSub(EH, CheckedMul(f, dy));
         FRotCenter = TPointF{static_cast<float>(cx - dx), static_cast<float>(cy - dy)};
         break;
     case cornerTR:
-        FRect.top = CheckedAdd(ET, dy);
-        FRect.right = CheckedAdd(EW, CheckedMul(f, dx));
-        FRect.bottom = CheckedSub(EH, CheckedMul(f, dy));
+        FRect.y = CheckedAdd(ET, dy);
+        FRect.width = CheckedAdd(EW, CheckedMul(f, dx));
+        FRect.height = CheckedSub(EH, CheckedMul(f, dy));
         if (symmetric) {
-            FRect.left = CheckedSub(EL, dx);
+            FRect.x = CheckedSub(EL, dx);
             FRotCenter = TPointF{static_cast<float>(cx + dx), static_cast<float>(cy - dy)};
         } else {
             FRotCenter = TPointF{static_cast<float>(cx), static_cast<float>(cy - dy)};
@@ -377,7 +377,7 @@ bool TOV_Object::HitTestHandles(const QTransform& t, const TPointF& testpt, bool
         sq.addRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
         return t.map(sq).contains(p);
     };
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     if (turning) {
         const std::array<QPointF, 8> rot = {QPointF(-6, -6),    QPointF(w + 6, -6),   QPointF(w + 6, h + 6),
                                             QPointF(-6, h + 6), QPointF(-6, h / 2),   QPointF(w + 6, h / 2),
@@ -472,20 +472,20 @@ bool TOV_Object::TopLeftResize(int dx, int dy)
 void TOV_Object::ApplyEditTransform()
 {
     const double a = RotAngle();
-    const double cx = FRect.right / 2.0, cy = FRect.bottom / 2.0;
+    const double cx = FRect.width / 2.0, cy = FRect.height / 2.0;
     const double rcx = FRotCenter.X, rcy = FRotCenter.Y;
     QTransform m;
-    m.translate(FRect.left, FRect.top);
+    m.translate(FRect.x, FRect.y);
     m.translate(rcx, rcy);
     m.rotate(a);
     m.translate(cx - rcx, cy - rcy);
     m.rotate(-a);
     m.translate(-cx, -cy);
     const QPointF tl = m.map(QPointF(0, 0));
-    FRect.left = RoundToInt(tl.x());
-    FRect.top = RoundToInt(tl.y());
+    FRect.x = RoundToInt(tl.x());
+    FRect.y = RoundToInt(tl.y());
     NormalizeOwnRect();
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     UpdatePath();
 }
 
@@ -575,17 +575,16 @@ int TOV_Object::SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellis
     return n;
 }
 
-void TOV_Object::SelectObjectsInRect(const TRect& rcsel, QList<TOV_Object*>& sellist)
+void TOV_Object::SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist)
 {
     if (!FChildren)
         return;
-    const long long sl = rcsel.left, st = rcsel.top;
-    const long long sr = sl + rcsel.right, sb = st + rcsel.bottom;
+    const long long sl = rcsel.x, st = rcsel.y;
+    const long long sr = sl + rcsel.width, sb = st + rcsel.height;
     auto inside = [&](long long x, long long y) { return x >= sl && x <= sr && y >= st && y <= sb; };
     for (TOV_Object* c : *FChildren) {
-        const TRect& r = c->FRect;
-        if (inside(r.left, r.top) &&
-            inside(static_cast<long long>(r.left) + r.right, static_cast<long long>(r.top) + r.bottom))
+        const TXYWH& r = c->FRect;
+        if (inside(r.x, r.y) && inside(static_cast<long long>(r.x) + r.width, static_cast<long long>(r.y) + r.height))
             sellist.append(c);
     }
 }

@@ -290,7 +290,7 @@ TOV_LabelObject* TOV_LabelObject::Create(int x, int y, const QString& text, cons
                                          TOV_Object* linkedobject, int fontsize, TFontStyles fontstyle, QRgb fontcolor,
                                          TAlignment alignment)
 {
-    auto* l = new TOV_LabelObject(TRect{x, y, 50, 50});
+    auto* l = new TOV_LabelObject(TXYWH{x, y, 50, 50});
     l->FText = text;
     l->FFontName = fontname;
     l->FFontSize = fontsize;
@@ -300,19 +300,19 @@ TOV_LabelObject* TOV_LabelObject::Create(int x, int y, const QString& text, cons
     l->FFont = MakeTextFont(fontname, fontsize, fontstyle);
     if (linkedobject) {
         linkedobject->AddLabel(l);
-        l->FRect.left = x - RoundToInt(linkedobject->EWidth() / 2.0);
-        l->FRect.top = y - RoundToInt(linkedobject->EHeight() / 2.0);
+        l->FRect.x = x - RoundToInt(linkedobject->EWidth() / 2.0);
+        l->FRect.y = y - RoundToInt(linkedobject->EHeight() / 2.0);
     }
-    l->FRect.right = l->FRect.bottom = 0;
+    l->FRect.width = l->FRect.height = 0;
     return l;
 }
 
 TOV_LabelObject* TOV_LabelObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* l = new TOV_LabelObject(TRect{});
+    auto* l = new TOV_LabelObject(TXYWH{});
     if (aParent)
         aParent->AddLabel(l);
-    l->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    l->FRect = TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
     l->ReadCommonAttributes(a);
     l->SetAngle(a.IntValue(QStringLiteral("angle")));
@@ -351,8 +351,8 @@ void TOV_LabelObject::UpdateObject()
 {
     FFont = MakeTextFont(FFontName, FFontSize, FFontStyle);
     const TPoint size = MeasureTextSize(FText, FFont);
-    FRect.right = size.x;
-    FRect.bottom = size.y;
+    FRect.width = size.x;
+    FRect.height = size.y;
     PrepareEvaluator();
     FCachedValue.clear();
     FEvaluated = false;
@@ -382,19 +382,19 @@ QString TOV_LabelObject::GetInfoLabelText()
 
 QString TOV_LabelObject::ReadEObjectTypeID() { return QStringLiteral("OV_LABEL"); }
 
-void TOV_LabelObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TRect*)
+void TOV_LabelObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
 {
     QString text = FObject ? GetInfoLabelText() : FText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const TPoint size = MeasureTextSize(text, FFont);
-    const double X = std::max(0, x + FRect.left), Y = std::max(0, y + FRect.top);
+    const double X = std::max(0, x + FRect.x), Y = std::max(0, y + FRect.y);
     FDrawRect = TRectF{static_cast<float>(X), static_cast<float>(Y), static_cast<float>(size.x - 1),
                        static_cast<float>(size.y - 1)};
     g.save();
     if (FRotationAngle != 0) {
-        g.translate(X + FRect.right / 2.0, Y + FRect.bottom / 2.0);
+        g.translate(X + FRect.width / 2.0, Y + FRect.height / 2.0);
         g.rotate(FRotationAngle);
-        g.translate(-(X + FRect.right / 2.0), -(Y + FRect.bottom / 2.0));
+        g.translate(-(X + FRect.width / 2.0), -(Y + FRect.height / 2.0));
     }
     if (FFontSize > 0) {
         SharedBrushText.setColor(QColor::fromRgba(FFontColor));
@@ -438,15 +438,15 @@ void TOV_LabelObject::WriteXMLAttributes(QIODevice& textfile)
 
 void TOV_LabelObject::MoveRelative(int x, int y)
 {
-    FRect.left = CheckedAdd(FRect.left, x);
-    FRect.top = CheckedAdd(FRect.top, y);
+    FRect.x = CheckedAdd(FRect.x, x);
+    FRect.y = CheckedAdd(FRect.y, y);
 }
 
 void TOV_LabelObject::MoveAbsolute(int x, int y)
 {
     const TPointF c = FObject ? FObject->GetCenterPt() : TPointF{};
-    FRect.left = CheckedSub(x, RoundToInt(c.X));
-    FRect.top = CheckedSub(y, RoundToInt(c.Y));
+    FRect.x = CheckedSub(x, RoundToInt(c.X));
+    FRect.y = CheckedSub(y, RoundToInt(c.Y));
 }
 
 TOV_Object* TOV_LabelObject::CreateCopy(TOV_Object* aParent, bool)
@@ -455,8 +455,8 @@ TOV_Object* TOV_LabelObject::CreateCopy(TOV_Object* aParent, bool)
     TOV_LabelObject* c = Create(0, 0, FText, FFontName, aParent, FFontSize, FFontStyle, FFontColor, Falignment);
     c->CopyCommonFields(*this);
     c->UpdateObject();
-    c->FRect.left = FRect.left;
-    c->FRect.top = FRect.top;
+    c->FRect.x = FRect.x;
+    c->FRect.y = FRect.y;
     return c;
 }
 
@@ -465,8 +465,8 @@ TOV_Object* TOV_LabelObject::CreateTableEditorCopy(TOV_Object* aParent)
     TOV_LabelObject* c = Create(0, 0, FText, FFontName, FObject, FFontSize, FFontStyle, FFontColor, Falignment);
     c->SetUserObject(IsUserObject());
     c->UpdateObject();
-    c->FRect.left = FRect.left;
-    c->FRect.top = FRect.top;
+    c->FRect.x = FRect.x;
+    c->FRect.y = FRect.y;
     if (aParent)
         aParent->AddChild(c);
     return c;

@@ -91,7 +91,7 @@ public:
 
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     void UpdateObject() override;
     void WriteXML(QIODevice& textfile) override;
@@ -102,7 +102,7 @@ public:
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
 
 private:
-    explicit TOV_LabelObject(const TRect& r) : TInfoLabelBase(r) {}
+    explicit TOV_LabelObject(const TXYWH& r) : TInfoLabelBase(r) {}
     void PrepareEvaluator();
 
     QString FText;

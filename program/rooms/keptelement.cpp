@@ -8,18 +8,18 @@ namespace {
 
 // The rectangle of the attributes; empty when they do not give one that
 // fits, and for info labels, which are no part of their object's extent.
-TRect RectOf(const QString& elementName, const TXmlAttribs& attribs)
+TXYWH RectOf(const QString& elementName, const TXmlAttribs& attribs)
 {
     if (elementName.compare(QLatin1String("label"), Qt::CaseInsensitive) == 0)
-        return TRect{};
+        return TXYWH{};
     const qint64 left = attribs.IntValue(QStringLiteral("left"));
     const qint64 top = attribs.IntValue(QStringLiteral("top"));
     const qint64 width = attribs.IntValue(QStringLiteral("width"));
     const qint64 height = attribs.IntValue(QStringLiteral("height"));
     constexpr qint64 largest = std::numeric_limits<int>::max();
     if (width < 0 || height < 0 || left + width > largest || top + height > largest)
-        return TRect{};
-    return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
+        return TXYWH{};
+    return TXYWH{static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
 }
 
 } // namespace
@@ -43,7 +43,7 @@ TOV_Object* TOV_KeptElement::CreateCopy(TOV_Object* aParent, bool) { return new 
 
 TOV_Object* TOV_KeptElement::CreateTableEditorCopy(TOV_Object* aParent) { return new TOV_KeptElement(aParent, *this); }
 
-void TOV_KeptElement::DrawGPObject(QPainter&, int, int, TViewOptions, TDrawState, const TRect*) {}
+void TOV_KeptElement::DrawGPObject(QPainter&, int, int, TViewOptions, TDrawState, const TXYWH*) {}
 
 TOV_Object* TOV_KeptElement::GetObjectAt(const TPoint&, const QTransform&, QTransform&, bool, bool, int& hitarea)
 {

@@ -27,7 +27,7 @@ public:
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
     bool HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, THitTestRegion& hitrgn) override;

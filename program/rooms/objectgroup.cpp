@@ -27,7 +27,7 @@ void TOV_OBjectList::WriteXML(QIODevice& textfile)
 // ---------------------------------------------------------------------------
 // TOV_GroupBase
 
-TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TRect& ARect)
+TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TXYWH& ARect)
     : TOV_Object(objtyp, aParent, ARect)
 {
 }
@@ -35,17 +35,17 @@ TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TRec
 QString TOV_GroupBase::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
 
 void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                 const TRect* cliprect)
+                                 const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
     g.translate(x, y);
-    const double cx = FRect.right / 2.0, cy = FRect.bottom / 2.0;
+    const double cx = FRect.width / 2.0, cy = FRect.height / 2.0;
     g.translate(cx, cy);
     g.rotate(FRotationAngle);
     g.translate(-cx, -cy);
     if (Selected())
-        DrawSelectionFillRect(g, QRectF(0, 0, FRect.right, FRect.bottom), qRgba(255, 0, 0, 32), drawstate);
+        DrawSelectionFillRect(g, QRectF(0, 0, FRect.width, FRect.height), qRgba(255, 0, 0, 32), drawstate);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
             if (!c->IsClipped(cliprect))
@@ -110,21 +110,21 @@ TOV_Object* TOV_GroupBase::GetTableAt(int index)
 // ---------------------------------------------------------------------------
 // TOV_ObjectGroup
 
-TOV_ObjectGroup::TOV_ObjectGroup(TOV_Object* aParent, const TRect& ARect) : TOV_GroupBase(ovObjGroup, aParent, ARect) {}
+TOV_ObjectGroup::TOV_ObjectGroup(TOV_Object* aParent, const TXYWH& ARect) : TOV_GroupBase(ovObjGroup, aParent, ARect) {}
 
 TOV_ObjectGroup* TOV_ObjectGroup::CreateFromList(const QList<TOV_Object*>& objlist, TOV_Object* aParent,
                                                  bool bCopyGuests)
 {
-    auto* grp = new TOV_ObjectGroup(aParent, TRect{});
+    auto* grp = new TOV_ObjectGroup(aParent, TXYWH{});
     long long minl = std::numeric_limits<int>::max(), mint = std::numeric_limits<int>::max();
     long long maxr = std::numeric_limits<int>::min(), maxb = std::numeric_limits<int>::min();
     for (TOV_Object* o : objlist) {
-        TRect b;
+        TXYWH b;
         o->GetRotatedBounds(b);
-        minl = std::min<long long>(minl, b.left);
-        mint = std::min<long long>(mint, b.top);
-        maxr = std::max<long long>(maxr, static_cast<long long>(b.left) + b.right);
-        maxb = std::max<long long>(maxb, static_cast<long long>(b.top) + b.bottom);
+        minl = std::min<long long>(minl, b.x);
+        mint = std::min<long long>(mint, b.y);
+        maxr = std::max<long long>(maxr, static_cast<long long>(b.x) + b.width);
+        maxb = std::max<long long>(maxb, static_cast<long long>(b.y) + b.height);
     }
     if (objlist.isEmpty())
         return grp;
@@ -136,19 +136,19 @@ TOV_ObjectGroup* TOV_ObjectGroup::CreateFromList(const QList<TOV_Object*>& objli
         o->MoveAbsolute(CheckedSub(o->ELeft(), l), CheckedSub(o->ETop(), t));
         o->CreateCopy(grp, bCopyGuests);
     }
-    grp->FRect = TRect{l, t, CheckedSub(static_cast<int>(maxr), l), CheckedSub(static_cast<int>(maxb), t)};
-    grp->FRotCenter = TPointF{static_cast<float>(grp->FRect.right / 2.0), static_cast<float>(grp->FRect.bottom / 2.0)};
+    grp->FRect = TXYWH{l, t, CheckedSub(static_cast<int>(maxr), l), CheckedSub(static_cast<int>(maxb), t)};
+    grp->FRotCenter = TPointF{static_cast<float>(grp->FRect.width / 2.0), static_cast<float>(grp->FRect.height / 2.0)};
     return grp;
 }
 
 TOV_ObjectGroup* TOV_ObjectGroup::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
-    auto* grp = new TOV_ObjectGroup(aParent, TRect{});
+    auto* grp = new TOV_ObjectGroup(aParent, TXYWH{});
     grp->FTableGroup = xmlattribs.BoolValue(QStringLiteral("table"));
     grp->FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
-    grp->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
+    grp->FRect = TXYWH{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                        xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
-    grp->FRotCenter = TPointF{static_cast<float>(grp->FRect.right / 2.0), static_cast<float>(grp->FRect.bottom / 2.0)};
+    grp->FRotCenter = TPointF{static_cast<float>(grp->FRect.width / 2.0), static_cast<float>(grp->FRect.height / 2.0)};
     grp->FRotationAngle = static_cast<float>(xmlattribs.IntValue(QStringLiteral("angle")));
     // The common writer puts these out; keep them on the way back in.
     grp->FLabel = xmlattribs.Value(QStringLiteral("label"));
@@ -194,15 +194,15 @@ TOV_Object* TOV_ObjectGroup::GetObjectAt(const TPoint& pt, const QTransform& g, 
                                          bool bSearchInGroups, int& hitarea)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
-    const double cx = FRect.right / 2.0, cy = FRect.bottom / 2.0;
+    t.translate(FRect.x, FRect.y);
+    const double cx = FRect.width / 2.0, cy = FRect.height / 2.0;
     t.translate(cx, cy);
     t.rotate(RotAngle());
     t.translate(-cx, -cy);
     gt = t;
     const QPointF p(pt.x, pt.y);
     QPainterPath path;
-    path.addRect(QRectF(0, 0, FRect.right, FRect.bottom));
+    path.addRect(QRectF(0, 0, FRect.width, FRect.height));
     if (!gt.map(path).contains(p))
         return nullptr;
 
@@ -224,8 +224,8 @@ TOV_Object* TOV_ObjectGroup::GetObjectAt(const TPoint& pt, const QTransform& g, 
         return nullptr;
     if (Selected()) {
         hitarea = htNone;
-        const QPointF corners[4] = {QPointF(0, 0), QPointF(FRect.right, 0), QPointF(FRect.right, FRect.bottom),
-                                    QPointF(0, FRect.bottom)};
+        const QPointF corners[4] = {QPointF(0, 0), QPointF(FRect.width, 0), QPointF(FRect.width, FRect.height),
+                                    QPointF(0, FRect.height)};
         for (int i = 0; i < 4; ++i) {
             const QPointF c = gt.map(corners[i]);
             if (p.x() >= c.x() - 10 && p.x() < c.x() + 10 && p.y() >= c.y() - 10 && p.y() < c.y() + 10) {
@@ -310,8 +310,8 @@ void TOV_ObjectGroup::Ungroup()
     const int place = parent ? parent->IndexOfChild(this) : -1;
     DetachChild(parent, this);
     QTransform m;
-    m.translate(FRect.left, FRect.top);
-    const double cx = FRect.right / 2.0, cy = FRect.bottom / 2.0;
+    m.translate(FRect.x, FRect.y);
+    const double cx = FRect.width / 2.0, cy = FRect.height / 2.0;
     m.translate(cx, cy);
     m.rotate(FRotationAngle);
     m.translate(-cx, -cy);
@@ -320,9 +320,9 @@ void TOV_ObjectGroup::Ungroup()
     for (int i = 0; i < members.size(); ++i) {
         TOV_Object* mem = members[i];
         DetachChild(this, mem);
-        const TRect r = mem->ERect();
-        const QPointF c = m.map(QPointF(r.left + r.right / 2.0, r.top + r.bottom / 2.0));
-        mem->SetETopLeft(TPoint{RoundToInt(c.x() - r.right / 2.0), RoundToInt(c.y() - r.bottom / 2.0)});
+        const TXYWH r = mem->ERect();
+        const QPointF c = m.map(QPointF(r.x + r.width / 2.0, r.y + r.height / 2.0));
+        mem->SetETopLeft(TPoint{RoundToInt(c.x() - r.width / 2.0), RoundToInt(c.y() - r.height / 2.0)});
         mem->RotateRelative(FRotationAngle);
         mem->ApplyEditTransform();
         if (parent)

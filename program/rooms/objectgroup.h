@@ -26,11 +26,11 @@ public:
 
 class TOV_GroupBase : public TOV_Object {
 public:
-    TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TRect& ARect);
+    TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TXYWH& ARect);
 
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
 
     // Numbers the unlabelled tables among the children with the running
     // counter c (a table group counts as one table).
@@ -44,7 +44,7 @@ public:
 
 class TOV_ObjectGroup : public TOV_GroupBase {
 public:
-    TOV_ObjectGroup(TOV_Object* aParent, const TRect& ARect);
+    TOV_ObjectGroup(TOV_Object* aParent, const TXYWH& ARect);
     // A group of copies of the listed objects (which share one parent); the
     // listed objects are left moved, the caller frees them, decides on the
     // table-group flag, renumbers seats and runs TreeChange.

@@ -11,18 +11,18 @@ void TPrintAreaItem::SetPrintAreaPos(TPrintAreaHandle pah, const TPointF& pt)
     const int py = RoundToInt(pt.Y);
     switch (pah) {
     case pahLeft:
-        FAreaRect.right = CheckedSub(FAreaRect.right, CheckedSub(px, FAreaRect.left));
-        FAreaRect.left = px;
+        FAreaRect.width = CheckedSub(FAreaRect.width, CheckedSub(px, FAreaRect.x));
+        FAreaRect.x = px;
         break;
     case pahTop:
-        FAreaRect.bottom = CheckedSub(FAreaRect.bottom, CheckedSub(py, FAreaRect.top));
-        FAreaRect.top = py;
+        FAreaRect.height = CheckedSub(FAreaRect.height, CheckedSub(py, FAreaRect.y));
+        FAreaRect.y = py;
         break;
-    case pahRight: FAreaRect.right = CheckedSub(px, FAreaRect.left); break;
-    case pahBottom: FAreaRect.bottom = CheckedSub(py, FAreaRect.top); break;
+    case pahRight: FAreaRect.width = CheckedSub(px, FAreaRect.x); break;
+    case pahBottom: FAreaRect.height = CheckedSub(py, FAreaRect.y); break;
     case pahIcon:
-        FAreaRect.left = px;
-        FAreaRect.top = py;
+        FAreaRect.x = px;
+        FAreaRect.y = py;
         break;
     }
 }
@@ -38,7 +38,7 @@ void TPrintAreas::Delete(int index)
         items_.erase(items_.begin() + index);
 }
 
-TPrintAreaItem* TPrintAreas::AddPrintArea(const QString& AName, const TRect& parect)
+TPrintAreaItem* TPrintAreas::AddPrintArea(const QString& AName, const TXYWH& parect)
 {
     items_.push_back(std::make_unique<TPrintAreaItem>(AName, parect));
     return items_.back().get();
@@ -47,7 +47,7 @@ TPrintAreaItem* TPrintAreas::AddPrintArea(const QString& AName, const TRect& par
 TPrintAreaItem* TPrintAreas::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)
 {
     return AddPrintArea(xmlattribs.Value(QStringLiteral("name")),
-                        TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
+                        TXYWH{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                               xmlattribs.IntValue(QStringLiteral("width")),
                               xmlattribs.IntValue(QStringLiteral("height"))});
 }

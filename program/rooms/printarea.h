@@ -19,18 +19,18 @@ enum TPrintAreaHandle : std::uint8_t { pahLeft, pahTop, pahRight, pahBottom, pah
 class TPrintAreaItem {
 public:
     TPrintAreaItem() = default;
-    TPrintAreaItem(const QString& name, const TRect& rect) : FAreaRect(rect), FAreaName(name) {}
+    TPrintAreaItem(const QString& name, const TXYWH& rect) : FAreaRect(rect), FAreaName(name) {}
     void Assign(const TPrintAreaItem& source)
     {
         FAreaRect = source.FAreaRect;
         FAreaName = source.FAreaName;
     }
 
-    int x() const { return FAreaRect.left; }
-    int y() const { return FAreaRect.top; }
-    int width() const { return FAreaRect.right; }
-    int height() const { return FAreaRect.bottom; }
-    const TRect& AreaRect() const { return FAreaRect; } // x, y, width, height
+    int x() const { return FAreaRect.x; }
+    int y() const { return FAreaRect.y; }
+    int width() const { return FAreaRect.width; }
+    int height() const { return FAreaRect.height; }
+    const TXYWH& AreaRect() const { return FAreaRect; }
     const QString& AreaName() const { return FAreaName; }
     void SetAreaName(const QString& name) { FAreaName = name; }
 
@@ -39,7 +39,7 @@ public:
     void SetPrintAreaPos(TPrintAreaHandle pah, const TPointF& pt);
 
 private:
-    TRect FAreaRect; // x, y, width, height
+    TXYWH FAreaRect;
     QString FAreaName;
 };
 
@@ -52,7 +52,7 @@ public:
     TPrintAreaItem* AreaAt(int index) const;
     void Delete(int index);
 
-    TPrintAreaItem* AddPrintArea(const QString& AName, const TRect& parect);
+    TPrintAreaItem* AddPrintArea(const QString& AName, const TXYWH& parect);
     TPrintAreaItem* AddPrintAreaFromXML(const TXmlAttribs& xmlattribs);
     // The first area whose name equals aName ignoring case; nullptr if none.
     TPrintAreaItem* GetByName(const QString& aName);

@@ -13,19 +13,19 @@
 
 #include <QPainter>
 
-TOV_Group::TOV_Group(TOV_Object* aParent, const TRect& ARect)
+TOV_Group::TOV_Group(TOV_Object* aParent, const TXYWH& ARect)
     : TOV_GroupBase(ovGroup, aParent, ARect), FNotifier(std::make_unique<TRoomNotifier>(this))
 {
 }
 
 TOV_Group* TOV_Group::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
-    auto* root = new TOV_Group(aParent, TRect{});
+    auto* root = new TOV_Group(aParent, TXYWH{});
     root->FHint = UnescapeText(xmlattribs.Value(QStringLiteral("hint")));
-    root->FRect = TRect{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
+    root->FRect = TXYWH{xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                         xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
-    root->FRotCenter = TPointF{static_cast<float>(root->FRect.right / 2.0),
-                               static_cast<float>(root->FRect.bottom / 2.0)};
+    root->FRotCenter = TPointF{static_cast<float>(root->FRect.width / 2.0),
+                               static_cast<float>(root->FRect.height / 2.0)};
     root->FName = xmlattribs.Value(QStringLiteral("description"));
     return root;
 }
@@ -70,7 +70,7 @@ TOV_Object* TOV_Group::CreateTableEditorCopy(TOV_Object* aParent)
 }
 
 void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TRect* cliprect)
+                             const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
@@ -85,7 +85,7 @@ void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
 }
 
 void TOV_Group::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                      const TRect* cliprect, float zoomscale)
+                                      const TXYWH* cliprect, float zoomscale)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
@@ -257,7 +257,7 @@ void TOV_Group::AddHelpLineFromXML(const TXmlAttribs& xmlattribs)
     FHelpLines->AddHelpLineFromRoomXML(xmlattribs);
 }
 
-void TOV_Group::AddPrintArea(const QString& AName, const TRect& parect)
+void TOV_Group::AddPrintArea(const QString& AName, const TXYWH& parect)
 {
     ensurePrintAreas();
     FPrintAreas->AddPrintArea(AName, parect);

@@ -22,7 +22,7 @@ enum THelpLineType : std::uint8_t;
 
 class TOV_Group : public TOV_GroupBase {
 public:
-    TOV_Group(TOV_Object* aParent, const TRect& ARect);
+    TOV_Group(TOV_Object* aParent, const TXYWH& ARect);
     static TOV_Group* CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs);
     // Unregisters every view (last first), frees the help lines and print
     // areas, then the object tree.
@@ -32,9 +32,9 @@ public:
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                               const TRect* cliprect, float zoomscale) override;
+                               const TXYWH* cliprect, float zoomscale) override;
     void RenumTables(int& c) override;
     double CalculateScore() override;
 
@@ -96,7 +96,7 @@ public:
     TPrintAreas* PrintAreas() const { return FPrintAreas.get(); }
     void AddHelpLine(THelpLineType hltyp, int Value);
     void AddHelpLineFromXML(const TXmlAttribs& xmlattribs);
-    void AddPrintArea(const QString& AName, const TRect& parect);
+    void AddPrintArea(const QString& AName, const TXYWH& parect);
     void AddPrintAreaFromXML(const TXmlAttribs& xmlattribs);
 
     // ---- Room file -----------------------------------------------------------------

@@ -32,7 +32,7 @@ int BlinkCounter()
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
-TOV_Object::TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TRect& ARect)
+TOV_Object::TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TXYWH& ARect)
 {
     FObjType = aTyp;
     if (aParent) {
@@ -40,7 +40,7 @@ TOV_Object::TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TRect& ARect
         aParent->AddChild(this);
     }
     FRect = ARect;
-    FRotCenter = TPointF{static_cast<float>(ARect.right / 2.0), static_cast<float>(ARect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(ARect.width / 2.0), static_cast<float>(ARect.height / 2.0)};
 }
 
 TOV_Object::~TOV_Object()
@@ -80,8 +80,8 @@ TOV_Object::~TOV_Object()
 
 void TOV_Object::SetETopLeft(const TPoint& p)
 {
-    FRect.left = p.x;
-    FRect.top = p.y;
+    FRect.x = p.x;
+    FRect.y = p.y;
 }
 
 int TOV_Object::angle() const { return RoundToInt(FRotationAngle); }
@@ -111,29 +111,26 @@ TInfoLabelBase* TOV_Object::LabelAt(int index) const
 
 void TOV_Object::SetAngle(int a) { FRotationAngle = static_cast<float>(NormalizeAngleInt(a)); }
 
-void TOV_Object::GetRotatedBounds(TRect& r) { r = RotatedBounds(FRect, FRotationAngle); }
+void TOV_Object::GetRotatedBounds(TXYWH& r) { r = RotatedBounds(FRect, FRotationAngle); }
 
-TRect TOV_Object::RotatedBounds(const TRect& rect, double degrees)
+TXYWH TOV_Object::RotatedBounds(const TXYWH& rect, double degrees)
 {
     if (degrees == 0)
         return rect;
-    const double cx = rect.left + rect.right / 2.0;
-    const double cy = rect.top + rect.bottom / 2.0;
+    const double cx = rect.x + rect.width / 2.0;
+    const double cy = rect.y + rect.height / 2.0;
     QTransform m;
     m.translate(cx, cy);
     m.rotate(degrees);
     m.translate(-cx, -cy);
-    const QRectF b = m.map(QPolygonF(QRectF(rect.left, rect.top, rect.right, rect.bottom))).boundingRect();
-    const int l = TruncToInt(std::floor(b.left() + 1e-4));
-    const int t = TruncToInt(std::floor(b.top() + 1e-4));
-    const int rr = TruncToInt(std::ceil(b.right() - 1e-4));
-    const int bb = TruncToInt(std::ceil(b.bottom() - 1e-4));
-    return TRect{l, t, CheckedSub(rr, l), CheckedSub(bb, t)};
+    const QRectF b = m.map(QPolygonF(QRectF(rect.x, rect.y, rect.width, rect.height))).boundingRect();
+    return FromEdges(TRect{TruncToInt(std::floor(b.left() + 1e-4)), TruncToInt(std::floor(b.top() + 1e-4)),
+                           TruncToInt(std::ceil(b.right() - 1e-4)), TruncToInt(std::ceil(b.bottom() - 1e-4))});
 }
 
-void TOV_Object::WriteEHeight(int v) { FRect.bottom = v; }
+void TOV_Object::WriteEHeight(int v) { FRect.height = v; }
 
-void TOV_Object::WriteEWidth(int v) { FRect.right = v; }
+void TOV_Object::WriteEWidth(int v) { FRect.width = v; }
 
 bool TOV_Object::HitTestPath(const TPointF&, TPointF&) { return false; }
 
@@ -225,14 +222,14 @@ void TOV_Object::RenumSeats(int& sc)
     sc = 0;
 }
 
-void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState, const TRect*)
+void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState, const TXYWH*)
 {
     if (FImage.isNull())
         return;
     // x and y are the object's own position, as every caller passes it (the
     // room root the room coordinates, a group the member's left and top):
     // adding left and top again would draw the object twice as far out.
-    g.drawImage(QRectF(x, y, FRect.right, FRect.bottom), FImage);
+    g.drawImage(QRectF(x, y, FRect.width, FRect.height), FImage);
 }
 
 void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
@@ -251,32 +248,32 @@ void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
     g.restore();
 }
 
-void TOV_Object::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TRect*, float) {}
+void TOV_Object::DrawSelAndInfoOverlay(QPainter&, int, int, TViewOptions, TDrawState, const TXYWH*, float) {}
 
-void TOV_Object::GetObjectRect(TRect& r)
+void TOV_Object::GetObjectRect(TXYWH& r)
 {
     r = FRect;
     if (FParent) {
         const TPoint p = FParent->GetTopLeft();
-        r.left = CheckedAdd(r.left, p.x);
-        r.top = CheckedAdd(r.top, p.y);
+        r.x = CheckedAdd(r.x, p.x);
+        r.y = CheckedAdd(r.y, p.y);
     }
-    if (r.right < 0) {
-        r.left = CheckedAdd(r.left, r.right);
-        r.right = -r.right;
+    if (r.width < 0) {
+        r.x = CheckedAdd(r.x, r.width);
+        r.width = -r.width;
     }
-    if (r.bottom < 0) {
-        r.top = CheckedAdd(r.top, r.bottom);
-        r.bottom = -r.bottom;
+    if (r.height < 0) {
+        r.y = CheckedAdd(r.y, r.height);
+        r.height = -r.height;
     }
 }
 
-void TOV_Object::GetObjectWorldRect(TRect& r)
+void TOV_Object::GetObjectWorldRect(TXYWH& r)
 {
     QTransform t;
     GetTransform(t);
     const QPolygonF corners = t.map(QPolygonF(QList<QPointF>{
-        QPointF(0, 0), QPointF(FRect.right, 0), QPointF(FRect.right, FRect.bottom), QPointF(0, FRect.bottom)}));
+        QPointF(0, 0), QPointF(FRect.width, 0), QPointF(FRect.width, FRect.height), QPointF(0, FRect.height)}));
     double minx = corners[0].x(), maxx = minx, miny = corners[0].y(), maxy = miny;
     for (const QPointF& p : corners) {
         minx = std::min(minx, p.x());
@@ -284,10 +281,8 @@ void TOV_Object::GetObjectWorldRect(TRect& r)
         miny = std::min(miny, p.y());
         maxy = std::max(maxy, p.y());
     }
-    r.left = TruncToInt(std::floor(minx));
-    r.top = TruncToInt(std::floor(miny));
-    r.right = CheckedSub(TruncToInt(std::ceil(maxx)), r.left);
-    r.bottom = CheckedSub(TruncToInt(std::ceil(maxy)), r.top);
+    r = FromEdges(TRect{TruncToInt(std::floor(minx)), TruncToInt(std::floor(miny)), TruncToInt(std::ceil(maxx)),
+                        TruncToInt(std::ceil(maxy))});
 }
 
 void TOV_Object::GetHintPos(TPoint& p) { p = TPoint{RoundToInt(FWorldPoint.X), RoundToInt(FWorldPoint.Y)}; }
@@ -331,10 +326,10 @@ void TOV_Object::GetTransform(QTransform& transform)
 {
     if (FParent)
         FParent->GetTransform(transform);
-    transform.translate(FRect.left, FRect.top);
+    transform.translate(FRect.x, FRect.y);
     if (FRotationAngle != 0) {
-        const double cx = FRect.right / 2.0;
-        const double cy = FRect.bottom / 2.0;
+        const double cx = FRect.width / 2.0;
+        const double cy = FRect.height / 2.0;
         transform.translate(cx, cy);
         transform.rotate(FRotationAngle);
         transform.translate(-cx, -cy);
@@ -349,16 +344,16 @@ void TOV_Object::AdjustSize()
         return;
     for (TOV_Object* c : *FChildren) {
         c->AdjustSize();
-        const int L = FRect.left;
-        const int T = FRect.top;
-        const int R = CheckedAdd(FRect.left, FRect.right);
-        const int B = CheckedAdd(FRect.top, FRect.bottom);
-        TRect cb;
+        const int L = FRect.x;
+        const int T = FRect.y;
+        const int R = CheckedAdd(FRect.x, FRect.width);
+        const int B = CheckedAdd(FRect.y, FRect.height);
+        TXYWH cb;
         c->GetRotatedBounds(cb);
-        const int cl = cb.left;
-        const int ct = cb.top;
-        const int cr = CheckedAdd(cb.left, cb.right);
-        const int cbm = CheckedAdd(cb.top, cb.bottom);
+        const int cl = cb.x;
+        const int ct = cb.y;
+        const int cr = CheckedAdd(cb.x, cb.width);
+        const int cbm = CheckedAdd(cb.y, cb.height);
         int nl = std::min(CheckedAdd(cl, L), L);
         int nt = std::min(CheckedAdd(ct, T), T);
         const int nr = std::max(cr, R);
@@ -367,11 +362,11 @@ void TOV_Object::AdjustSize()
             nl = 0;
         if (nt < 0)
             nt = 0;
-        FRect = TRect{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
+        FRect = TXYWH{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
     }
 }
 
-void TOV_Object::GetBounds(TRect& r)
+void TOV_Object::GetBounds(TXYWH& r)
 {
     long long l = std::numeric_limits<int>::max();
     long long t = std::numeric_limits<int>::max();
@@ -385,33 +380,32 @@ void TOV_Object::GetBounds(TRect& r)
     };
     if (FChildren && !FChildren->isEmpty()) {
         for (TOV_Object* c : *FChildren) {
-            TRect cb;
+            TXYWH cb;
             c->GetBounds(cb);
-            widen(cb.left, cb.top, static_cast<long long>(cb.left) + cb.right,
-                  static_cast<long long>(cb.top) + cb.bottom);
+            widen(cb.x, cb.y, static_cast<long long>(cb.x) + cb.width, static_cast<long long>(cb.y) + cb.height);
         }
     } else {
-        widen(FRect.left, FRect.top, static_cast<long long>(FRect.left) + FRect.right,
-              static_cast<long long>(FRect.top) + FRect.bottom);
+        widen(FRect.x, FRect.y, static_cast<long long>(FRect.x) + FRect.width,
+              static_cast<long long>(FRect.y) + FRect.height);
     }
     const long long w = rr - l;
     const long long h = b - t;
     if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
         w < std::numeric_limits<int>::min() || h < std::numeric_limits<int>::min())
         throw EIntOverflow(QStringLiteral("Integer overflow"));
-    r = TRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(w), static_cast<int>(h)};
+    r = TXYWH{static_cast<int>(l), static_cast<int>(t), static_cast<int>(w), static_cast<int>(h)};
 }
 
 void TOV_Object::MoveRelative(int x, int y)
 {
-    FRect.left = std::max(0, CheckedAdd(FRect.left, x));
-    FRect.top = std::max(0, CheckedAdd(FRect.top, y));
+    FRect.x = std::max(0, CheckedAdd(FRect.x, x));
+    FRect.y = std::max(0, CheckedAdd(FRect.y, y));
 }
 
 void TOV_Object::MoveAbsolute(int x, int y)
 {
-    FRect.left = x;
-    FRect.top = y;
+    FRect.x = x;
+    FRect.y = y;
 }
 
 double TOV_Object::CalculateScore() { return 0; }
@@ -655,10 +649,10 @@ void TOV_Object::TreeChange()
 
 TPoint TOV_Object::GetTopLeft() const
 {
-    TPoint p{FRect.left, FRect.top};
+    TPoint p{FRect.x, FRect.y};
     for (const TOV_Object* o = FParent; o; o = o->FParent) {
-        p.x = CheckedAdd(p.x, o->FRect.left);
-        p.y = CheckedAdd(p.y, o->FRect.top);
+        p.x = CheckedAdd(p.x, o->FRect.x);
+        p.y = CheckedAdd(p.y, o->FRect.y);
     }
     return p;
 }
@@ -667,7 +661,7 @@ TPointF TOV_Object::GetCenterPt()
 {
     QTransform t;
     GetTransform(t);
-    const QPointF c = t.map(QPointF(FRect.right / 2.0, FRect.bottom / 2.0));
+    const QPointF c = t.map(QPointF(FRect.width / 2.0, FRect.height / 2.0));
     return TPointF{static_cast<float>(c.x()), static_cast<float>(c.y())};
 }
 
@@ -681,32 +675,32 @@ void TOV_Object::CalcCenterPoints()
 
 void TOV_Object::FitSize()
 {
-    FRect.right = 0;
-    FRect.bottom = 0;
+    FRect.width = 0;
+    FRect.height = 0;
     AdjustSize();
     CalcCenterPoints();
 }
 
-bool TOV_Object::IsClipped(const TRect* cliprect)
+bool TOV_Object::IsClipped(const TXYWH* cliprect)
 {
     if (!cliprect)
         return false;
     if (angle() % 90 != 0)
         return false;
-    TRect r;
+    TXYWH r;
     GetObjectRect(r);
-    TRect dummy;
+    TXYWH dummy;
     return !IntersectRectXYWH(dummy, r, *cliprect);
 }
 
 double TOV_Object::GetObjectThumbnailSize(int width, int height, int& usedheight)
 {
     double scale = 1;
-    if (FRect.right != 0 && FRect.bottom != 0)
-        scale = std::min(static_cast<double>(height) / FRect.bottom, static_cast<double>(width) / FRect.right);
+    if (FRect.width != 0 && FRect.height != 0)
+        scale = std::min(static_cast<double>(height) / FRect.height, static_cast<double>(width) / FRect.width);
     if (scale > 1)
         scale = 1;
-    usedheight = RoundToInt(FRect.bottom * scale);
+    usedheight = RoundToInt(FRect.height * scale);
     return scale;
 }
 
@@ -732,7 +726,7 @@ void TOV_Object::DrawObjectSegmentThumbnail(QPainter& canvas, int width, int hei
     pen.setStyle(Qt::DotLine);
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(QRectF(0, 0, FRect.right * 1.0, FRect.bottom * 1.0));
+    canvas.drawRect(QRectF(0, 0, FRect.width * 1.0, FRect.height * 1.0));
     canvas.restore();
 }
 
@@ -752,7 +746,7 @@ int TOV_Object::GetTables(QList<TOV_Object*>& tablelist)
     return n;
 }
 
-TOV_Object* TOV_Object::GetSegmentObjectAt(const TRect& rc, std::uint32_t segtypes)
+TOV_Object* TOV_Object::GetSegmentObjectAt(const TXYWH& rc, std::uint32_t segtypes)
 {
     if (!FChildren)
         return nullptr;
@@ -765,10 +759,10 @@ TOV_Object* TOV_Object::GetSegmentObjectAt(const TRect& rc, std::uint32_t segtyp
         const unsigned st = seg->SegmentType();
         if (st >= 32 || (segtypes & (1u << st)) == 0)
             continue;
-        const TRect& r = c->FRect;
-        if (r.left >= rc.left && r.top >= rc.top &&
-            static_cast<long long>(r.left) + r.right <= static_cast<long long>(rc.left) + rc.right &&
-            static_cast<long long>(r.top) + r.bottom <= static_cast<long long>(rc.top) + rc.bottom)
+        const TXYWH& r = c->FRect;
+        if (r.x >= rc.x && r.y >= rc.y &&
+            static_cast<long long>(r.x) + r.width <= static_cast<long long>(rc.x) + rc.width &&
+            static_cast<long long>(r.y) + r.height <= static_cast<long long>(rc.y) + rc.height)
             return c;
     }
     return nullptr;
@@ -804,7 +798,7 @@ TInfoLabelBase* TOV_Object::AddObjectLabel()
     if (!factory)
         return nullptr;
     TFontStyles style;
-    return factory(FRect.right, 0, QStringLiteral("Info-Label"), QStringLiteral("Tahoma"), this, 10, style,
+    return factory(FRect.width, 0, QStringLiteral("Info-Label"), QStringLiteral("Tahoma"), this, 10, style,
                    qRgba(255, 0, 0, 255), taLeftJustify);
 }
 

@@ -3,8 +3,8 @@
 // (the room itself, tables, seats, segments, object groups, the dance floor,
 // shapes, pictures, texts, info labels) derives from TOV_Object.
 //
-// An object holds its rectangle in its parent's coordinates (left, top, width,
-// height; TRect's right/bottom fields are the width and height), a float
+// An object holds its rectangle in its parent's coordinates (position and
+// size, TXYWH), a float
 // rotation in degrees (clockwise on screen) about the middle of its
 // rectangle, its parent and its owned children in drawing order (first =
 // bottom, last = top), its texts, state flags, cached world centre, optional
@@ -209,7 +209,7 @@ public:
     // The constructor of every room object: sets the type, appends the new
     // object to aParent's children (TreeChange runs there), sets the
     // rectangle and the rotation centre (width / 2, height / 2).
-    TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TRect& ARect);
+    TOV_Object(TObjectType aTyp, TOV_Object* aParent, const TXYWH& ARect);
     // Frees the image (unless HoldsOwnImage), leaves the parent's child list
     // (no TreeChange), frees the labels and the children (last first), then
     // the metadata.
@@ -221,12 +221,12 @@ public:
     TObjectType EObjType() const { return FObjType; }
     TPoint ETopLeft() const { return GetTopLeft(); }
     void SetETopLeft(const TPoint& p);
-    int EWidth() const { return FRect.right; }
-    int EHeight() const { return FRect.bottom; }
+    int EWidth() const { return FRect.width; }
+    int EHeight() const { return FRect.height; }
     void SetEWidth(int v) { WriteEWidth(v); }
     void SetEHeight(int v) { WriteEHeight(v); }
-    int ELeft() const { return FRect.left; }
-    int ETop() const { return FRect.top; }
+    int ELeft() const { return FRect.x; }
+    int ETop() const { return FRect.y; }
     TOV_Object* EParent() const { return FParent; }
     void SetEParent(TOV_Object* p) { FParent = p; }
     QString EHint() { return GetHintText(); }
@@ -242,8 +242,8 @@ public:
     void SetECategory(const QString& v) { FCategory = v; }
     QString EDisplayName() { return ReadEDisplayName(); }
     QString EObjectTypeID() { return ReadEObjectTypeID(); }
-    const TRect& ERect() const { return FRect; }
-    void SetERect(const TRect& r) { FRect = r; } // no side effects
+    const TXYWH& ERect() const { return FRect; }
+    void SetERect(const TXYWH& r) { FRect = r; } // no side effects
     const TRectF& EBoundingRect() const { return FBRect; }
     // The rotation rounded to the nearest integer (halves to even).
     int angle() const;
@@ -272,9 +272,9 @@ public:
     // The metadata data set, created when there is none yet.
     TGenericDataSet* EnsureMetaData();
     TPointF RotCenter() const { return FRotCenter; }
-    const TRect& EditRect() const { return FEditRect; }
-    const TRect& LabelRect() const { return FLabelRect; }
-    void SetLabelRect(const TRect& r) { FLabelRect = r; }
+    const TXYWH& EditRect() const { return FEditRect; }
+    const TXYWH& LabelRect() const { return FLabelRect; }
+    void SetLabelRect(const TXYWH& r) { FLabelRect = r; }
     int TableIdx() const { return FTableIdx; }
     void SetTableIdx(int i) { FTableIdx = i; }
     bool IsUserObject() const { return FUserObject; }
@@ -285,10 +285,10 @@ public:
 
     // ---- Virtual operations (base behaviour binding unless overridden) ----
     virtual void SetAngle(int a);
-    virtual void GetRotatedBounds(TRect& r);
-    // Integer bounds that contain the rectangle (left, top, width, height)
+    virtual void GetRotatedBounds(TXYWH& r);
+    // Integer bounds that contain the rectangle
     // turned by the angle in degrees about its centre.
-    static TRect RotatedBounds(const TRect& rect, double degrees);
+    static TXYWH RotatedBounds(const TXYWH& rect, double degrees);
     virtual void WriteEHeight(int v);
     virtual void WriteEWidth(int v);
     virtual bool HitTestPath(const TPointF& testpt, TPointF& objpt);
@@ -306,18 +306,18 @@ public:
     virtual int GetSeats(QList<TOV_Seat*>& seatlist);
     virtual void RenumSeats(int& sc);
     virtual void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                              const TRect* cliprect);
+                              const TXYWH* cliprect);
     virtual void DrawInfoLabels(QPainter& g, int x, int y);
     virtual void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                       const TRect* cliprect, float zoomscale);
+                                       const TXYWH* cliprect, float zoomscale);
     virtual void DrawSelectionFrame(QPainter& g);
     virtual void DrawSelectionHandles(QPainter& g, TDrawState drawstate);
     // pt in the view's device coordinates; g the view transform (object tree
     // to device); gt receives the transform in use.
     virtual TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected,
                                     bool bSearchInGroups, int& hitarea);
-    virtual void GetObjectRect(TRect& r);
-    virtual void GetObjectWorldRect(TRect& r);
+    virtual void GetObjectRect(TXYWH& r);
+    virtual void GetObjectWorldRect(TXYWH& r);
     virtual void GetHintPos(TPoint& p);
     virtual QString GetHintText();
     virtual void AddLabel(TInfoLabelBase* lbl);
@@ -333,7 +333,7 @@ public:
     // description, hint, user, category) that WriteXMLAttributes writes.
     void ReadCommonAttributes(const TXmlAttribs& xmlattribs);
     virtual void AdjustSize();
-    virtual void GetBounds(TRect& r);
+    virtual void GetBounds(TXYWH& r);
     virtual void MoveRelative(int x, int y);
     virtual void MoveAbsolute(int x, int y);
     virtual double CalculateScore();
@@ -386,7 +386,7 @@ public:
     TPointF GetCenterPt();
     void CalcCenterPoints();
     void FitSize();
-    bool IsClipped(const TRect* cliprect);
+    bool IsClipped(const TXYWH* cliprect);
     // Scale a thumbnail of width x height would use, and the height it fills.
     double GetObjectThumbnailSize(int width, int height, int& usedheight);
     void DrawObjectThumbnail(QPainter& canvas, int width, int height, int& usedheight);
@@ -397,7 +397,7 @@ public:
     int RemoveSeatRole(int roleid, bool bCountOnly);
     // The first child that is a table-designer segment of one of `segtypes`
     // (bit n = segment type n) lying wholly inside rc.
-    TOV_Object* GetSegmentObjectAt(const TRect& rc, std::uint32_t segtypes);
+    TOV_Object* GetSegmentObjectAt(const TXYWH& rc, std::uint32_t segtypes);
     QString MetaDataField(const QString& name) const;
     void FreeImageCache() { ReleaseImageCache(); }
 
@@ -414,7 +414,7 @@ public:
     void GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes);
     int SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist);
     void GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes);
-    void SelectObjectsInRect(const TRect& rcsel, QList<TOV_Object*>& sellist);
+    void SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist);
 
     // ---- User objects ------------------------------------------------------------
     // Saves a copy into the user's object library under `category`; see
@@ -456,11 +456,11 @@ protected:
 
     TObjectType FObjType = ovUnknown;
     TTransformFlags FTransformFlags;
-    TRect FRect; // left, top, width, height
+    TXYWH FRect;
     TRectF FBRect;
-    TRect FEditRect; // left, top, width, height
+    TXYWH FEditRect;
     TPointF FRotCenter;
-    TRect FLabelRect; // left, top, width, height
+    TXYWH FLabelRect;
     float FRotationAngle = 0;
     TOV_Object* FParent = nullptr;
     QList<TOV_Object*>* FChildren = nullptr;
@@ -488,7 +488,7 @@ private:
 
 class TInfoLabelBase : public TOV_Object {
 public:
-    explicit TInfoLabelBase(const TRect& ARect) : TOV_Object(ovLabel, nullptr, ARect) {}
+    explicit TInfoLabelBase(const TXYWH& ARect) : TOV_Object(ovLabel, nullptr, ARect) {}
 
     TOV_Object* ELinkedObject() const { return FObject; }
     void SetELinkedObject(TOV_Object* obj) { FObject = obj; }

@@ -187,10 +187,10 @@ void TOV_Object::WriteXMLEnd(QIODevice& textfile, const QByteArray& element)
 void TOV_Object::WriteXMLAttributes(QIODevice& textfile)
 {
     QByteArray a;
-    a += XmlAttrInt("left", FRect.left);
-    a += XmlAttrInt("top", FRect.top);
-    a += XmlAttrInt("width", FRect.right);
-    a += XmlAttrInt("height", FRect.bottom);
+    a += XmlAttrInt("left", FRect.x);
+    a += XmlAttrInt("top", FRect.y);
+    a += XmlAttrInt("width", FRect.width);
+    a += XmlAttrInt("height", FRect.height);
     if (!FLabel.isEmpty())
         a += XmlAttr("label", FLabel);
     if (!FName.isEmpty())

@@ -67,9 +67,9 @@ void RotateAbout(QPainter& g, const QPointF& c, double degrees)
 // ---------------------------------------------------------------------------
 // Construction
 
-TOV_Seat::TOV_Seat(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovChair, aParent, ARect) {}
+TOV_Seat::TOV_Seat(TOV_Object* aParent, const TXYWH& ARect) : TOV_Object(ovChair, aParent, ARect) {}
 
-TOV_Seat* TOV_Seat::CreateSeat(TOV_Object* aParent, const TRect& ARect, TSeatOrientation aOrient,
+TOV_Seat* TOV_Seat::CreateSeat(TOV_Object* aParent, const TXYWH& ARect, TSeatOrientation aOrient,
                                TSeatLabelPosition aLabelPos, bool bCircSeat)
 {
     auto* seat = new TOV_Seat(aParent, ARect);
@@ -82,11 +82,11 @@ TOV_Seat* TOV_Seat::CreateSeat(TOV_Object* aParent, const TRect& ARect, TSeatOri
 
 TOV_Seat* TOV_Seat::CreateSeatFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
-    TRect r;
-    r.left = xmlattribs.IntValue(QStringLiteral("left"));
-    r.top = xmlattribs.IntValue(QStringLiteral("top"));
-    r.right = xmlattribs.IntValue(QStringLiteral("width"));
-    r.bottom = xmlattribs.IntValue(QStringLiteral("height"));
+    TXYWH r;
+    r.x = xmlattribs.IntValue(QStringLiteral("left"));
+    r.y = xmlattribs.IntValue(QStringLiteral("top"));
+    r.width = xmlattribs.IntValue(QStringLiteral("width"));
+    r.height = xmlattribs.IntValue(QStringLiteral("height"));
     auto* seat = new TOV_Seat(aParent, r);
     seat->FSeatRole = -1;
     seat->FSeatOrient = static_cast<TSeatOrientation>(EnumByte(xmlattribs.IntValue(QStringLiteral("orientation"))));
@@ -306,11 +306,11 @@ void TOV_Seat::GetLabelAnchor(TPoint& point, TStringFormat& format)
 // Drawing
 
 void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions viewoptions, TDrawState drawstate,
-                            const TRect* /*cliprect*/)
+                            const TXYWH* /*cliprect*/)
 {
     g.save();
-    g.translate(FRect.left, FRect.top);
-    QRectF r(0, 0, FRect.right, FRect.bottom);
+    g.translate(FRect.x, FRect.y);
+    QRectF r(0, 0, FRect.width, FRect.height);
     const QPointF centre = r.center();
 
     if (drawstate == dsAbstractRender) {
@@ -387,7 +387,7 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
     if (Blinking() && (BlinkCounter() % 2) != 0)
         SelectionFill(g, r11, 0x800000FF, drawstate, FCircSeat);
 
-    const TRect rInt{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
+    const TXYWH rInt{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
                      static_cast<int>(r.height())};
     if (PaintViewMode == vmGuestMode && FGuest) {
         const TObjectStates gs = FGuest->ObjStates();
@@ -416,7 +416,7 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
             FGuest->DrawGuestGP(g, rInt, viewoptions);
         }
         if (viewoptions.contains(voGuestStates)) {
-            const TRect h{rInt.left + 11, rInt.top + 11, rInt.right - 22, rInt.bottom - 22};
+            const TXYWH h{rInt.x + 11, rInt.y + 11, rInt.width - 22, rInt.height - 22};
             FGuest->DrawGuestHarmony(g, h, FSeatOrient);
         }
         if (viewoptions.contains(voMenus) && !FGuest->MenuID().trimmed().isEmpty()) {

@@ -29,9 +29,9 @@ class TOV_Seat : public TOV_Object {
 public:
     // The plain room-object constructor (what the table factory uses): seat
     // role 0, square, soLeftOfTable, slpOnTop.
-    TOV_Seat(TOV_Object* aParent, const TRect& ARect);
+    TOV_Seat(TOV_Object* aParent, const TXYWH& ARect);
     // A seat with side, label position and round flag; seat role -1.
-    static TOV_Seat* CreateSeat(TOV_Object* aParent, const TRect& ARect, TSeatOrientation aOrient,
+    static TOV_Seat* CreateSeat(TOV_Object* aParent, const TXYWH& ARect, TSeatOrientation aOrient,
                                 TSeatLabelPosition aLabelPos, bool bCircSeat);
     static TOV_Seat* CreateSeatFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs);
     // Clears the guest's seat (the guest is told nothing else).
@@ -91,7 +91,7 @@ public:
     int GetSeats(QList<TOV_Seat*>& seatlist) override;
     void RenumSeats(int& sc) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void GetHintPos(TPoint& p) override;
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;

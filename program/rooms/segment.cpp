@@ -56,15 +56,15 @@ QString userImagesFolder() { return ov::JoinPath(ov::UserDataFolder(), QStringLi
 
 // An outline drawn inside the figure: the figure shrunk by half the pen
 // width on every side (the pen is centred on the line).
-QPainterPath insetOutline(TSegmentDrawType drawtype, const TRect& r, unsigned linewidth)
+QPainterPath insetOutline(TSegmentDrawType drawtype, const TXYWH& r, unsigned linewidth)
 {
     const double h = linewidth / 2.0;
-    const QRectF box(h, h, std::max(0.0, r.right - 2 * h), std::max(0.0, r.bottom - 2 * h));
+    const QRectF box(h, h, std::max(0.0, r.width - 2 * h), std::max(0.0, r.height - 2 * h));
     QPainterPath path;
     switch (drawtype) {
     case sdtFillEllipse: path.addEllipse(box); break;
     case sdtFillRoundRect:
-        AddRoundRectToPath(path, box, std::max(0.0, SegmentCornerRadius(r.right, r.bottom) - h));
+        AddRoundRectToPath(path, box, std::max(0.0, SegmentCornerRadius(r.width, r.height) - h));
         break;
     default: path.addRect(box); break;
     }
@@ -299,7 +299,7 @@ TTableSegment* TTableSegment::CreateCustomImage(int x, int y, const QString& ima
     return seg;
 }
 
-TTableSegment* TTableSegment::CreateCustomImage2(const TRect& ARect, const QString& imagename)
+TTableSegment* TTableSegment::CreateCustomImage2(const TXYWH& ARect, const QString& imagename)
 {
     auto* seg = new TTableSegment();
     seg->FDrawType = sdtCustomImage;
@@ -308,7 +308,7 @@ TTableSegment* TTableSegment::CreateCustomImage2(const TRect& ARect, const QStri
     return seg;
 }
 
-TTableSegment* TTableSegment::CreateFill(TSegmentDrawType drawtype, const TRect& ARect, QRgb AColor, QRgb ALineColor,
+TTableSegment* TTableSegment::CreateFill(TSegmentDrawType drawtype, const TXYWH& ARect, QRgb AColor, QRgb ALineColor,
                                          unsigned ALineWidth)
 {
     auto* seg = new TTableSegment();
@@ -321,22 +321,22 @@ TTableSegment* TTableSegment::CreateFill(TSegmentDrawType drawtype, const TRect&
     return seg;
 }
 
-TTableSegment* TTableSegment::CreateRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
+TTableSegment* TTableSegment::CreateRectFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
 {
     return CreateFill(sdtFillRect, ARect, AColor, ALineColor, ALineWidth);
 }
 
-TTableSegment* TTableSegment::CreateEllipseFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
+TTableSegment* TTableSegment::CreateEllipseFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
 {
     return CreateFill(sdtFillEllipse, ARect, AColor, ALineColor, ALineWidth);
 }
 
-TTableSegment* TTableSegment::CreateRoundRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
+TTableSegment* TTableSegment::CreateRoundRectFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth)
 {
     return CreateFill(sdtFillRoundRect, ARect, AColor, ALineColor, ALineWidth);
 }
 
-TTableSegment* TTableSegment::CreateRoundTable(const TRect& ARect, QRgb AColor)
+TTableSegment* TTableSegment::CreateRoundTable(const TXYWH& ARect, QRgb AColor)
 {
     auto* seg = new TTableSegment();
     seg->FDrawType = sdtRoundTable;
@@ -345,7 +345,7 @@ TTableSegment* TTableSegment::CreateRoundTable(const TRect& ARect, QRgb AColor)
     return seg;
 }
 
-TTableSegment* TTableSegment::CreateText(const TRect& ARect, QRgb AColor)
+TTableSegment* TTableSegment::CreateText(const TXYWH& ARect, QRgb AColor)
 {
     auto* seg = new TTableSegment();
     seg->FDrawType = sdtTableText;
@@ -473,8 +473,8 @@ TTableSegment* TTableSegment::CreateFromXML(IDancefloor* floor, const TXmlAttrib
     switch (seg->FDrawType) {
     case sdtFillRect: {
         seg->FFillColor = ReadSegmentColor(fill, 0xFFFFFFFFu) | 0xFF000000u;
-        const TRect& box = floor->LabelBox();
-        if (box.right == 0 || box.bottom == 0)
+        const TXYWH& box = floor->LabelBox();
+        if (box.width == 0 || box.height == 0)
             floor->SetLabelBox(seg->FRect);
         break;
     }
@@ -509,10 +509,10 @@ void TTableSegment::WriteXML(QIODevice& textfile) const
     QByteArray line("<table-segment");
     line += segAttrInt("type", FSegmenttype);
     line += segAttrInt("drawtype", FDrawType);
-    line += segAttrInt("left", FRect.left);
-    line += segAttrInt("top", FRect.top);
-    line += segAttrInt("width", FRect.right);
-    line += segAttrInt("height", FRect.bottom);
+    line += segAttrInt("left", FRect.x);
+    line += segAttrInt("top", FRect.y);
+    line += segAttrInt("width", FRect.width);
+    line += segAttrInt("height", FRect.height);
     switch (FDrawType) {
     case sdtFillRect:
     case sdtFillPoly:
@@ -557,24 +557,24 @@ void TTableSegment::BuildPath()
     else
         FPath = std::make_unique<QPainterPath>();
     FPath->setFillRule(Qt::OddEvenFill);
-    const QRectF r(0, 0, FRect.right, FRect.bottom);
+    const QRectF r(0, 0, FRect.width, FRect.height);
     switch (FDrawType) {
     case sdtFillRect: FPath->addRect(r); break;
     case sdtFillEllipse: FPath->addEllipse(r); break;
-    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.right, FRect.bottom)); break;
+    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.width, FRect.height)); break;
     }
 }
 
-TRect TTableSegment::CalcBoundingRect() const
+TXYWH TTableSegment::CalcBoundingRect() const
 {
     if (FRotationAngle == 0)
         return FRect;
-    const QPointF c(FRect.left + FRect.right / 2.0, FRect.top + FRect.bottom / 2.0);
+    const QPointF c(FRect.x + FRect.width / 2.0, FRect.y + FRect.height / 2.0);
     QTransform t;
     t.translate(c.x(), c.y());
     t.rotate(FRotationAngle);
     t.translate(-c.x(), -c.y());
-    const QRectF b = t.map(QPolygonF(QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom))).boundingRect();
+    const QRectF b = t.map(QPolygonF(QRectF(FRect.x, FRect.y, FRect.width, FRect.height))).boundingRect();
     const int l = static_cast<int>(std::floor(b.left()));
     const int tp = static_cast<int>(std::floor(b.top()));
     return {l, tp, static_cast<int>(std::ceil(b.right())) - l, static_cast<int>(std::ceil(b.bottom())) - tp};
@@ -599,7 +599,7 @@ void TTableSegment::LoadImage()
 void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
 {
     g.save();
-    g.translate(FRect.left, FRect.top);
+    g.translate(FRect.x, FRect.y);
     switch (FDrawType) {
     case sdtFillRect:
     case sdtFillPoly:
@@ -619,7 +619,7 @@ void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
         break;
     case sdtRoundTable: {
         g.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF r(0, 0, FRect.right, FRect.bottom);
+        const QRectF r(0, 0, FRect.width, FRect.height);
         g.setPen(Qt::NoPen);
         g.setBrush(QColor::fromRgba(FFillColor));
         g.drawEllipse(r);
@@ -633,7 +633,7 @@ void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
     case sdtCustomImage:
         LoadImage();
         if (!FCustomImage.isNull()) {
-            g.drawImage(QRectF(0, 0, FRect.right, FRect.bottom), FCustomImage);
+            g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FCustomImage);
         } else {
             const QImage missing = missingImagePicture();
             if (!missing.isNull())

@@ -190,14 +190,14 @@ public:
     static TTableSegment* CreateCustomImage(int x, int y, const QString& imagename, bool bWithSeat, int ASeatOffsetX,
                                             int ASetOffsetY);
     // A picture file drawn stretched over ARect.
-    static TTableSegment* CreateCustomImage2(const TRect& ARect, const QString& imagename);
-    static TTableSegment* CreateRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
-    static TTableSegment* CreateEllipseFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
-    static TTableSegment* CreateRoundRectFill(const TRect& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
+    static TTableSegment* CreateCustomImage2(const TXYWH& ARect, const QString& imagename);
+    static TTableSegment* CreateRectFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
+    static TTableSegment* CreateEllipseFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
+    static TTableSegment* CreateRoundRectFill(const TXYWH& ARect, QRgb AColor, QRgb ALineColor, unsigned ALineWidth);
     // The top of a round table; the colour is made opaque.
-    static TTableSegment* CreateRoundTable(const TRect& ARect, QRgb AColor);
+    static TTableSegment* CreateRoundTable(const TXYWH& ARect, QRgb AColor);
     // The box of the table's name.
-    static TTableSegment* CreateText(const TRect& ARect, QRgb AColor);
+    static TTableSegment* CreateText(const TXYWH& ARect, QRgb AColor);
     // Copies all but the seat flag, the label position and the loaded custom
     // picture.
     static TTableSegment* CreateCopy(const TTableSegment& segment);
@@ -214,8 +214,8 @@ public:
     // owner. The caller has set up the owner's coordinates and the
     // segment's rotation.
     void DrawSegment(QPainter& g, TViewOptions viewoptions);
-    // (x, y, width, height) in the owner's coordinates, rotation included.
-    TRect CalcBoundingRect() const;
+    // In the owner's coordinates, rotation included.
+    TXYWH CalcBoundingRect() const;
     TSeatOrientation GetSeatOrient() const { return SeatOrientOfSegmentType(FSegmenttype); }
     TSeatLabelPosition GetLabelPos() const { return FLabelPos; }
     // A tile of a seat type (ts_TS .. ts_CSc).
@@ -229,20 +229,20 @@ public:
     void BuildPath();
 
     // ---- Properties ----------------------------------------------------------
-    TPoint ETopLeft() const { return {FRect.left, FRect.top}; }
+    TPoint ETopLeft() const { return {FRect.x, FRect.y}; }
     void SetETopLeft(const TPoint& p)
     {
-        FRect.left = p.x;
-        FRect.top = p.y;
+        FRect.x = p.x;
+        FRect.y = p.y;
     }
     TTableSegmentType ESegmentType() const { return FSegmenttype; }
     void SetESegmentType(TTableSegmentType t) { FSegmenttype = t; }
     TSegmentDrawType EDrawType() const { return FDrawType; }
     void SetEDrawType(TSegmentDrawType t) { FDrawType = t; }
-    int EWidth() const { return FRect.right; }
-    void SetEWidth(int w) { FRect.right = w; }
-    int EHeight() const { return FRect.bottom; }
-    void SetEHeight(int h) { FRect.bottom = h; }
+    int EWidth() const { return FRect.width; }
+    void SetEWidth(int w) { FRect.width = w; }
+    int EHeight() const { return FRect.height; }
+    void SetEHeight(int h) { FRect.height = h; }
 
     // ---- Fields (owners, the factory and the designer work on them) ------------
     TSegmentDrawType FDrawType = sdtImage;
@@ -251,7 +251,7 @@ public:
     bool FCreateSeat = false;
     int FCustomImageIndex = -1;
     QString FCustomImageName;
-    TRect FRect; // left, top, width, height
+    TXYWH FRect;
     std::unique_ptr<QPainterPath> FPath;
     QRgb FFillColor = 0;
     QRgb FLineColor = 0;
@@ -262,7 +262,7 @@ public:
 
 private:
     TTableSegment() = default;
-    static TTableSegment* CreateFill(TSegmentDrawType drawtype, const TRect& ARect, QRgb AColor, QRgb ALineColor,
+    static TTableSegment* CreateFill(TSegmentDrawType drawtype, const TXYWH& ARect, QRgb AColor, QRgb ALineColor,
                                      unsigned ALineWidth);
     // Reads what both CreateFromXML forms share: rectangle, type, draw type.
     static TTableSegment* ReadCommon(const TXmlAttribs& xmlattribs);

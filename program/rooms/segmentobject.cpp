@@ -67,13 +67,13 @@ constexpr auto Far = TStringAlignment::Far;
 // ---------------------------------------------------------------------------
 // Construction
 
-TOV_SegmentObject::TOV_SegmentObject(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovSegment, aParent, ARect) {}
+TOV_SegmentObject::TOV_SegmentObject(TOV_Object* aParent, const TXYWH& ARect) : TOV_Object(ovSegment, aParent, ARect) {}
 
 TOV_SegmentObject::~TOV_SegmentObject() = default;
 
 TOV_SegmentObject* TOV_SegmentObject::Create(TOV_Object* aParent)
 {
-    return attach(aParent, new TOV_SegmentObject(nullptr, TRect{}));
+    return attach(aParent, new TOV_SegmentObject(nullptr, TXYWH{}));
 }
 
 TOV_SegmentObject* TOV_SegmentObject::CreateSegment(TOV_Object* aParent, const TTableSegment& segment,
@@ -92,14 +92,14 @@ TOV_SegmentObject* TOV_SegmentObject::CreateSegment(TOV_Object* aParent, const T
     s->FLabelPos = segment.FLabelPos;
     if (segment.FPath)
         s->FPath = std::make_unique<QPainterPath>(*segment.FPath);
-    s->FRotCenter = TPointF{static_cast<float>(s->FRect.right / 2.0), static_cast<float>(s->FRect.bottom / 2.0)};
+    s->FRotCenter = TPointF{static_cast<float>(s->FRect.width / 2.0), static_cast<float>(s->FRect.height / 2.0)};
     return attach(aParent, s);
 }
 
 TOV_SegmentObject* TOV_SegmentObject::CreateShape(TOV_Object* aParent, TSegmentDrawType drawtype, int x, int y,
                                                   int width, int height, QRgb lc, QRgb fc, float lw)
 {
-    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_SegmentObject(nullptr, TXYWH{x, y, width, height});
     s->FDrawType = drawtype;
     s->FFillColor = fc;
     s->FLineColor = lc;
@@ -110,13 +110,13 @@ TOV_SegmentObject* TOV_SegmentObject::CreateShape(TOV_Object* aParent, TSegmentD
 
 TOV_SegmentObject* TOV_SegmentObject::CreateImage(TOV_Object* aParent, int x, int y, int width, int height)
 {
-    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_SegmentObject(nullptr, TXYWH{x, y, width, height});
     s->FDrawType = sdtCustomImage;
     s->LoadSegmentImage();
     return attach(aParent, s);
 }
 
-TOV_SegmentObject* TOV_SegmentObject::CreateLabel(TOV_Object* aParent, const TRect& rclabel)
+TOV_SegmentObject* TOV_SegmentObject::CreateLabel(TOV_Object* aParent, const TXYWH& rclabel)
 {
     auto* s = new TOV_SegmentObject(nullptr, rclabel);
     s->FDrawType = sdtTableText;
@@ -125,7 +125,7 @@ TOV_SegmentObject* TOV_SegmentObject::CreateLabel(TOV_Object* aParent, const TRe
 
 TOV_SegmentObject* TOV_SegmentObject::CreateCustomImage(TOV_Object* aParent, int x, int y, const QString& imagefilename)
 {
-    auto* s = new TOV_SegmentObject(nullptr, TRect{x, y, 0, 0});
+    auto* s = new TOV_SegmentObject(nullptr, TXYWH{x, y, 0, 0});
     s->FDrawType = sdtCustomImage;
     s->FCustomImageName = imagefilename;
     s->LoadSegmentImage();
@@ -134,10 +134,10 @@ TOV_SegmentObject* TOV_SegmentObject::CreateCustomImage(TOV_Object* aParent, int
 
 TOV_SegmentObject* TOV_SegmentObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* s = new TOV_SegmentObject(nullptr, TRect{});
-    s->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    auto* s = new TOV_SegmentObject(nullptr, TXYWH{});
+    s->FRect = TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
-    s->FRotCenter = TPointF{static_cast<float>(s->FRect.right / 2.0), static_cast<float>(s->FRect.bottom / 2.0)};
+    s->FRotCenter = TPointF{static_cast<float>(s->FRect.width / 2.0), static_cast<float>(s->FRect.height / 2.0)};
     // A number beyond the enumerations reads as a name that matches none.
     const int type = ParseSegmentType(a.Value(QStringLiteral("type")));
     s->FSegmenttype = type < SegmentTypeCount ? static_cast<TTableSegmentType>(type) : ts_TL;
@@ -197,20 +197,20 @@ bool TOV_SegmentObject::CanRotate()
     }
 }
 
-TRect TOV_SegmentObject::GetSeatRect(const TRect& r) const
+TXYWH TOV_SegmentObject::GetSeatRect(const TXYWH& r) const
 {
-    TRect c = r;
+    TXYWH c = r;
     switch (GetSeatOrient()) {
-    case soLeftOfTable: c.left -= 8; break;
-    case soTopOfTable: c.top -= 8; break;
-    case soRightOfTable: c.left += 8; break;
-    case soBottomOfTable: c.top += 8; break;
+    case soLeftOfTable: c.x -= 8; break;
+    case soTopOfTable: c.y -= 8; break;
+    case soRightOfTable: c.x += 8; break;
+    case soBottomOfTable: c.y += 8; break;
     default: break;
     }
-    c.left += 10;
-    c.top += 10;
-    c.right -= 20;
-    c.bottom -= 20;
+    c.x += 10;
+    c.y += 10;
+    c.width -= 20;
+    c.height -= 20;
     return c;
 }
 
@@ -231,11 +231,11 @@ void TOV_SegmentObject::UpdatePath()
         FPath->clear();
     else
         FPath = std::make_unique<QPainterPath>();
-    const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+    const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
     switch (FDrawType) {
     case sdtFillRect: FPath->addRect(r); break;
     case sdtFillEllipse: FPath->addEllipse(r); break;
-    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.right, FRect.bottom)); break;
+    default: AddRoundRectToPath(*FPath, r, SegmentCornerRadius(FRect.width, FRect.height)); break;
     }
 }
 
@@ -257,23 +257,23 @@ void TOV_SegmentObject::LoadSegmentImage()
     if (!SharedImageMap.HasImage(FCustomImageName))
         return;
     FImage = SharedImageMap.GetImage(FCustomImageName);
-    if (FRect.right == 0)
-        FRect.right = FImage.width();
-    if (FRect.bottom == 0)
-        FRect.bottom = FImage.height();
+    if (FRect.width == 0)
+        FRect.width = FImage.width();
+    if (FRect.height == 0)
+        FRect.height = FImage.height();
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState, const TRect*)
+void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState, const TXYWH*)
 {
     g.save();
     g.translate(x, y);
     g.translate(FRotCenter.X, FRotCenter.Y);
     g.rotate(ReadRotAngle());
     g.translate(-FRotCenter.X, -FRotCenter.Y);
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     switch (FDrawType) {
     case sdtImage: {
         g.save();
@@ -386,7 +386,7 @@ void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions vie
             LoadSegmentImage();
         if (!FImage.isNull()) {
             g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            g.drawImage(QRectF(0, 0, FRect.right, FRect.bottom), FImage);
+            g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FImage);
         } else {
             const QImage missing = missingPicture();
             if (!missing.isNull())
@@ -398,7 +398,7 @@ void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions vie
 }
 
 void TOV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                              const TRect*, float zoomscale)
+                                              const TXYWH*, float zoomscale)
 {
     if (zoomscale <= 0)
         zoomscale = 1;
@@ -409,18 +409,18 @@ void TOV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOp
     g.translate(-FRotCenter.X, -FRotCenter.Y);
     g.save();
     g.scale(1.0 / zoomscale, 1.0 / zoomscale);
-    const TRect zr{0, 0, RoundToInt(zoomscale * FRect.right), RoundToInt(zoomscale * FRect.bottom)};
+    const TXYWH zr{0, 0, RoundToInt(zoomscale * FRect.width), RoundToInt(zoomscale * FRect.height)};
     if (drawstate != dsThumbnailRender && viewoptions.contains(voTableEditorSegmentFrames)) {
         g.setBrush(Qt::NoBrush);
         g.setPen(SharedPenRedDot);
-        g.drawRect(QRectF(zr.left, zr.top, zr.right, zr.bottom));
+        g.drawRect(QRectF(zr.x, zr.y, zr.width, zr.height));
         if (IsSeat()) {
-            const TRect c = GetSeatRect(zr);
+            const TXYWH c = GetSeatRect(zr);
             g.setPen(SharedPenBlueDot);
             if (IsCircSeat())
-                g.drawEllipse(QRectF(c.left - 2, c.top - 2, c.right + 4, c.bottom + 4));
+                g.drawEllipse(QRectF(c.x - 2, c.y - 2, c.width + 4, c.height + 4));
             else
-                g.drawRect(QRectF(c.left, c.top, c.right, c.bottom));
+                g.drawRect(QRectF(c.x, c.y, c.width, c.height));
         }
     }
     g.restore();
@@ -435,7 +435,7 @@ void TOV_SegmentObject::DrawSelectionFrame(QPainter& g)
 {
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+    const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
     g.setPen(SharedPenHalfBlack);
     g.setBrush(Qt::NoBrush);
     g.drawRect(r);
@@ -483,7 +483,7 @@ void TOV_SegmentObject::DrawGuestLabel(QPainter& g, TViewOptions)
                                        QStringLiteral("Guest Name"));
     const double deg = ReadRotAngle();
     const double a = radians(deg), c = std::cos(a), s = std::sin(a);
-    const QPointF p(FRect.right / 2.0, FRect.bottom / 2.0);
+    const QPointF p(FRect.width / 2.0, FRect.height / 2.0);
     g.save();
     g.translate(p);
     g.rotate(-deg);
@@ -530,15 +530,15 @@ void TOV_SegmentObject::DrawGuestLabel(QPainter& g, TViewOptions)
 QPainterPath TOV_SegmentObject::TestShape() const
 {
     QPainterPath shape;
-    const TRect r{0, 0, FRect.right, FRect.bottom};
+    const TXYWH r{0, 0, FRect.width, FRect.height};
     if (IsSeat()) {
-        const TRect c = GetSeatRect(r);
+        const TXYWH c = GetSeatRect(r);
         if (IsCircSeat())
-            shape.addEllipse(QRectF(c.left - 2, c.top - 2, c.right + 4, c.bottom + 4));
+            shape.addEllipse(QRectF(c.x - 2, c.y - 2, c.width + 4, c.height + 4));
         else
-            shape.addRect(QRectF(c.left, c.top, c.right, c.bottom));
+            shape.addRect(QRectF(c.x, c.y, c.width, c.height));
     } else {
-        shape.addRect(QRectF(0, 0, r.right, r.bottom).normalized());
+        shape.addRect(QRectF(0, 0, r.width, r.height).normalized());
     }
     return shape;
 }
@@ -547,7 +547,7 @@ TOV_Object* TOV_SegmentObject::GetObjectAt(const TPoint& pt, const QTransform& g
                                            int& hitarea)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
+    t.translate(FRect.x, FRect.y);
     t.translate(FRotCenter.X, FRotCenter.Y);
     t.rotate(FRotationAngle);
     t.translate(-FRotCenter.X, -FRotCenter.Y);
@@ -608,7 +608,7 @@ TOV_Object* TOV_SegmentObject::CreateCopy(TOV_Object* aParent, bool)
     c->FSegmentImages = FSegmentImages;
     c->CopyCommonFields(*this);
     c->FHint = FHint;
-    c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    c->FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     if (aParent)
         aParent->AddChild(c);
     return c;
@@ -617,15 +617,15 @@ TOV_Object* TOV_SegmentObject::CreateCopy(TOV_Object* aParent, bool)
 TTableSegment* TOV_SegmentObject::CreateTableSegment()
 {
     const TPoint tl = ETopLeft();
-    const TRect r{tl.x, tl.y, FRect.right, FRect.bottom};
+    const TXYWH r{tl.x, tl.y, FRect.width, FRect.height};
     const unsigned lw = static_cast<unsigned>(std::max(0, FLineWidth));
     TTableSegment* seg = nullptr;
     switch (FDrawType) {
     case sdtImage:
         if (FSegmenttype == ts_Custom) {
-            seg = TTableSegment::CreateCustomImage(r.left, r.top, FCustomImageName, FCreateSeat, 0, 0);
+            seg = TTableSegment::CreateCustomImage(r.x, r.y, FCustomImageName, FCreateSeat, 0, 0);
         } else {
-            seg = new TTableSegment(r.left, r.top, FSegmenttype, FCreateSeat);
+            seg = new TTableSegment(r.x, r.y, FSegmenttype, FCreateSeat);
             seg->FSegmentImages = FSegmentImages;
         }
         break;
@@ -663,10 +663,10 @@ void TOV_SegmentObject::WriteXMLAttributes(QIODevice& textfile)
     QByteArray a;
     a += XmlAttrInt("type", FSegmenttype);
     a += XmlAttrInt("drawtype", FDrawType);
-    a += XmlAttrInt("left", FRect.left);
-    a += XmlAttrInt("top", FRect.top);
-    a += XmlAttrInt("width", FRect.right);
-    a += XmlAttrInt("height", FRect.bottom);
+    a += XmlAttrInt("left", FRect.x);
+    a += XmlAttrInt("top", FRect.y);
+    a += XmlAttrInt("width", FRect.width);
+    a += XmlAttrInt("height", FRect.height);
     if (angle() != 0)
         a += XmlAttrInt("angle", angle());
     // A round table top keeps its colour too.
@@ -708,7 +708,7 @@ void TOV_SegmentObject::WriteXMLAttributes(QIODevice& textfile)
 // ---------------------------------------------------------------------------
 // The designer's root
 
-TOV_TEGroup::TOV_TEGroup(TOV_Object* aParent, const TRect& ARect) : TOV_Group(aParent, ARect) {}
+TOV_TEGroup::TOV_TEGroup(TOV_Object* aParent, const TXYWH& ARect) : TOV_Group(aParent, ARect) {}
 
 TOV_TEGroup::~TOV_TEGroup() { delete FEditorViews; }
 
@@ -796,7 +796,7 @@ void TOV_TEGroup::NotifyTreeChanged()
 // ---------------------------------------------------------------------------
 // A table in the designer
 
-TOV_TEObjectGroup::TOV_TEObjectGroup(TOV_Object* aParent, const TRect& ARect) : TOV_ObjectGroup(aParent, ARect) {}
+TOV_TEObjectGroup::TOV_TEObjectGroup(TOV_Object* aParent, const TXYWH& ARect) : TOV_ObjectGroup(aParent, ARect) {}
 
 void TOV_TEObjectGroup::RenumSeats(int& counter)
 {
@@ -836,7 +836,7 @@ namespace {
 
 class TDesignObjects : public ITableDesignObjects {
 public:
-    TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TRect& ARect) override
+    TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TXYWH& ARect) override
     {
         return new TOV_TEObjectGroup(aParent, ARect);
     }
@@ -844,7 +844,7 @@ public:
     {
         return TOV_SegmentObject::CreateSegment(aParent, segment, style);
     }
-    TOV_Object* CreateLabel(TOV_Object* aParent, const TRect& ARect) override
+    TOV_Object* CreateLabel(TOV_Object* aParent, const TXYWH& ARect) override
     {
         return TOV_SegmentObject::CreateLabel(aParent, ARect);
     }

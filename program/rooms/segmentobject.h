@@ -40,7 +40,7 @@ public:
     // when first drawn.
     static TOV_SegmentObject* CreateImage(TOV_Object* aParent, int x, int y, int width, int height);
     // The box of the table's name.
-    static TOV_SegmentObject* CreateLabel(TOV_Object* aParent, const TRect& rclabel);
+    static TOV_SegmentObject* CreateLabel(TOV_Object* aParent, const TXYWH& rclabel);
     // A picture segment sized as its picture.
     static TOV_SegmentObject* CreateCustomImage(TOV_Object* aParent, int x, int y, const QString& imagefilename);
     // A "tb-segment" element.
@@ -70,7 +70,7 @@ public:
     TSeatOrientation GetSeatOrient() const;
     // The chair of a seat in object coordinates: the rectangle moved 8 units
     // away from the table and shrunk by 10 on every side.
-    TRect GetSeatRect(const TRect& r) const;
+    TXYWH GetSeatRect(const TXYWH& r) const;
     // Loads the picture of a picture segment into the shared picture map.
     void LoadSegmentImage();
     // A sample guest name where a guest's name will stand at this seat.
@@ -87,9 +87,9 @@ public:
     int ReadSeatCount() override { return IsSeat() ? 1 : 0; }
     void RenumSeats(int& counter) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                               const TRect* cliprect, float zoomscale) override;
+                               const TXYWH* cliprect, float zoomscale) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
@@ -109,7 +109,7 @@ public:
 private:
     template <class Segment>
     friend void ReadSegmentPicture(Segment& seg, const TXmlAttribs& a);
-    TOV_SegmentObject(TOV_Object* aParent, const TRect& ARect);
+    TOV_SegmentObject(TOV_Object* aParent, const TXYWH& ARect);
     // The area that finds the object: the chair of a seat (its ellipse for
     // a round seat), else the whole rectangle; object coordinates.
     QPainterPath TestShape() const;
@@ -140,7 +140,7 @@ QPointF GetCompassLabelAnchor(TTableSegmentType segtype, TSeatLabelPosition labe
 // The designer's root.
 class TOV_TEGroup : public TOV_Group {
 public:
-    TOV_TEGroup(TOV_Object* aParent, const TRect& ARect);
+    TOV_TEGroup(TOV_Object* aParent, const TXYWH& ARect);
     ~TOV_TEGroup() override;
 
     // The designer frames that show the design.
@@ -163,7 +163,7 @@ private:
 // A table (or dance floor) opened in the designer.
 class TOV_TEObjectGroup : public TOV_ObjectGroup {
 public:
-    TOV_TEObjectGroup(TOV_Object* aParent, const TRect& ARect);
+    TOV_TEObjectGroup(TOV_Object* aParent, const TXYWH& ARect);
 
     void RenumSeats(int& counter) override;
     bool CanRotate() override { return false; }

@@ -48,10 +48,10 @@ QPen ShapePen(QRgb color, int width)
 
 QRectF NormalizedRect(double w, double h) { return QRectF(0, 0, w, h).normalized(); }
 
-TRectF ToRectF(const TRect& r)
+TRectF ToRectF(const TXYWH& r)
 {
-    return TRectF{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                  static_cast<float>(r.bottom)};
+    return TRectF{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                  static_cast<float>(r.height)};
 }
 
 } // namespace
@@ -137,12 +137,12 @@ QPainterPath TPointPath::ToPainterPath() const
 // ---------------------------------------------------------------------------
 // TOV_ShapeObject: construction
 
-TOV_ShapeObject::TOV_ShapeObject(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovShape, aParent, ARect) {}
+TOV_ShapeObject::TOV_ShapeObject(TOV_Object* aParent, const TXYWH& ARect) : TOV_Object(ovShape, aParent, ARect) {}
 
 TOV_ShapeObject* TOV_ShapeObject::CreateShape(int x, int y, int width, int height, QRgb LineColor, QRgb FillColor,
                                               float LineWidth)
 {
-    auto* s = new TOV_ShapeObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_ShapeObject(nullptr, TXYWH{x, y, width, height});
     s->FHasPen = true;
     s->FHasBrush = true;
     s->FHasMatrix = true;
@@ -155,7 +155,7 @@ TOV_ShapeObject* TOV_ShapeObject::CreateShape(int x, int y, int width, int heigh
 TOV_ShapeObject* TOV_ShapeObject::CreateShapeNew(TOV_Object* aParent, TShapeDrawType drawtype, int x, int y, int width,
                                                  int height, QRgb lc, QRgb fc, float lw)
 {
-    auto* s = new TOV_ShapeObject(aParent, TRect{x, y, width, height});
+    auto* s = new TOV_ShapeObject(aParent, TXYWH{x, y, width, height});
     s->FDrawType = drawtype;
     s->FFillColor = fc;
     s->FLineColor = lc;
@@ -166,10 +166,10 @@ TOV_ShapeObject* TOV_ShapeObject::CreateShapeNew(TOV_Object* aParent, TShapeDraw
 
 TOV_ShapeObject* TOV_ShapeObject::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& a)
 {
-    auto* s = new TOV_ShapeObject(aParent, TRect{});
-    s->FRect = TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
+    auto* s = new TOV_ShapeObject(aParent, TXYWH{});
+    s->FRect = TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")),
                      a.IntValue(QStringLiteral("width")), a.IntValue(QStringLiteral("height"))};
-    s->FRotCenter = TPointF{static_cast<float>(s->FRect.right / 2.0), static_cast<float>(s->FRect.bottom / 2.0)};
+    s->FRotCenter = TPointF{static_cast<float>(s->FRect.width / 2.0), static_cast<float>(s->FRect.height / 2.0)};
     s->ReadCommonAttributes(a);
     const std::uint8_t dt = ParseShapeDrawType(a.Value(QStringLiteral("drawtype")));
     s->FDrawType = dt <= shdtRoundRect ? static_cast<TShapeDrawType>(dt) : shdtNone;
@@ -191,12 +191,12 @@ void TOV_ShapeObject::UpdatePath()
     if (!IsNewShape())
         return;
     FPath.Clear();
-    const QRectF r = NormalizedRect(FRect.right, FRect.bottom);
+    const QRectF r = NormalizedRect(FRect.width, FRect.height);
     QPainterPath p;
     switch (FDrawType) {
     case shdtRect: p.addRect(r); break;
     case shdtEllipse: p.addEllipse(r); break;
-    default: AddRoundRectToPath(p, r, ShapeCornerRadius(FRect.right, FRect.bottom)); break;
+    default: AddRoundRectToPath(p, r, ShapeCornerRadius(FRect.width, FRect.height)); break;
     }
     FPath.Append(p);
 }
@@ -208,7 +208,7 @@ void TOV_ShapeObject::UpdateObject()
         UpdatePath();
 }
 
-void TOV_ShapeObject::GetRotatedBounds(TRect& r)
+void TOV_ShapeObject::GetRotatedBounds(TXYWH& r)
 {
     if (IsNewShape())
         TOV_Object::GetRotatedBounds(r);
@@ -219,7 +219,7 @@ void TOV_ShapeObject::GetRotatedBounds(TRect& r)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TRect*)
+void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
 {
     g.save();
     if (IsNewShape()) {
@@ -242,7 +242,7 @@ void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDra
             }
         }
     } else {
-        g.translate(FRect.left + FMoveOffset.x, FRect.top + FMoveOffset.y);
+        g.translate(FRect.x + FMoveOffset.x, FRect.y + FMoveOffset.y);
         QPainterPath path = FPath.ToPainterPath();
         if (FHasMatrix)
             path = FTransform.map(path);
@@ -260,7 +260,7 @@ void TOV_ShapeObject::DrawSelectionFrame(QPainter& g)
 {
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     if (IsNewShape()) {
         const QRectF r = NormalizedRect(w, h);
         g.setPen(SharedPenHalfBlack);
@@ -309,14 +309,14 @@ bool TOV_ShapeObject::HitTestPath(const TPointF& testpt, TPointF& objpt)
 {
     if (IsNewShape() || FPath.IsEmpty())
         return false;
-    const QPointF p(testpt.X - FRect.left, testpt.Y - FRect.top);
+    const QPointF p(testpt.X - FRect.x, testpt.Y - FRect.y);
     for (int i = 0; i < FPath.Count(); ++i) {
         const std::uint8_t t = FPath.Types().at(i) & TPointPath::ptTypeMask;
         if (t != TPointPath::ptStart && t != TPointPath::ptLine)
             continue;
         const QPointF q = FHasMatrix ? FTransform.map(FPath.Points().at(i)) : FPath.Points().at(i);
         if (QRectF(q.x() - 4, q.y() - 4, 9, 9).contains(p)) {
-            objpt = TPointF{static_cast<float>(q.x() + FRect.left), static_cast<float>(q.y() + FRect.top)};
+            objpt = TPointF{static_cast<float>(q.x() + FRect.x), static_cast<float>(q.y() + FRect.y)};
             return true;
         }
     }
@@ -331,12 +331,12 @@ TOV_Object* TOV_ShapeObject::GetObjectAt(const TPoint& pt, const QTransform& g, 
     // turn it is drawn with, so a turned shape is found where it shows.
     QTransform t = g;
     if (IsNewShape()) {
-        t.translate(FRect.left, FRect.top);
+        t.translate(FRect.x, FRect.y);
         t.translate(FRotCenter.X, FRotCenter.Y);
         t.rotate(ReadRotAngle());
         t.translate(-FRotCenter.X, -FRotCenter.Y);
     } else {
-        t.translate(FRect.left + FMoveOffset.x, FRect.top + FMoveOffset.y);
+        t.translate(FRect.x + FMoveOffset.x, FRect.y + FMoveOffset.y);
         if (FHasMatrix)
             t = FTransform * t;
     }
@@ -368,17 +368,17 @@ TOV_Object* TOV_ShapeObject::GetObjectAt(const TPoint& pt, const QTransform& g, 
     return this;
 }
 
-void TOV_ShapeObject::GetObjectRect(TRect& r)
+void TOV_ShapeObject::GetObjectRect(TXYWH& r)
 {
-    r = TRect{CheckedSub(FRect.left, FLineWidth / 2 + 1), CheckedSub(FRect.top, FLineWidth / 2 + 1),
-              CheckedAdd(FRect.right, FLineWidth + 2), CheckedAdd(FRect.bottom, FLineWidth + 2)};
-    if (r.right < 0) {
-        r.left += r.right;
-        r.right = -r.right;
+    r = TXYWH{CheckedSub(FRect.x, FLineWidth / 2 + 1), CheckedSub(FRect.y, FLineWidth / 2 + 1),
+              CheckedAdd(FRect.width, FLineWidth + 2), CheckedAdd(FRect.height, FLineWidth + 2)};
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
     }
-    if (r.bottom < 0) {
-        r.top += r.bottom;
-        r.bottom = -r.bottom;
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
     }
 }
 
@@ -391,8 +391,8 @@ bool TOV_ShapeObject::OldResize(double sx, double sy, const TPoint& moveoffs, do
     FHasMatrix = true;
     FTransform.scale(sx, sy);
     FMoveOffset = moveoffs;
-    FRect.right = RoundToInt(neww);
-    FRect.bottom = RoundToInt(newh);
+    FRect.width = RoundToInt(neww);
+    FRect.height = RoundToInt(newh);
     return false;
 }
 
@@ -414,10 +414,10 @@ double Scale(double n, double d) { return d > 0 ? n / d : 0.0; }
         return OldResize(SX, SY, TPoint{MX, MY}, NW, NH);                                                              \
     }
 
-OV_SHAPE_RESIZE(LeftResize, Scale(W0 - dx, W0), 1.0, dx, keep.y, W0 - dx, FRect.bottom)
-OV_SHAPE_RESIZE(TopResize, 1.0, Scale(H0 - dy, H0), keep.x, dy, FRect.right, H0 - dy)
-OV_SHAPE_RESIZE(RightResize, Scale(W0 + dx, W0), 1.0, keep.x, keep.y, W0 + dx, FRect.bottom)
-OV_SHAPE_RESIZE(BottomResize, 1.0, Scale(H0 + dy, H0), keep.x, keep.y, FRect.right, H0 + dy)
+OV_SHAPE_RESIZE(LeftResize, Scale(W0 - dx, W0), 1.0, dx, keep.y, W0 - dx, FRect.height)
+OV_SHAPE_RESIZE(TopResize, 1.0, Scale(H0 - dy, H0), keep.x, dy, FRect.width, H0 - dy)
+OV_SHAPE_RESIZE(RightResize, Scale(W0 + dx, W0), 1.0, keep.x, keep.y, W0 + dx, FRect.height)
+OV_SHAPE_RESIZE(BottomResize, 1.0, Scale(H0 + dy, H0), keep.x, keep.y, FRect.width, H0 + dy)
 OV_SHAPE_RESIZE(BottomRightResize, Scale(W0 + dx, W0), Scale(H0 + dy, H0), keep.x, keep.y, W0 + dx, H0 + dy)
 OV_SHAPE_RESIZE(TopRightResize, Scale(W0 + dx, W0), Scale(H0 - dy, H0), keep.x, dy, W0 + dx, H0 - dy)
 OV_SHAPE_RESIZE(BottomLeftResize, Scale(W0 - dx, W0), Scale(H0 + dy, H0), dx, keep.y, W0 - dx, H0 + dy)
@@ -431,23 +431,23 @@ void TOV_ShapeObject::ApplyEditTransform()
         TOV_Object::ApplyEditTransform();
         return;
     }
-    TRect bounds = FRect;
+    TXYWH bounds = FRect;
     if (FHasMatrix) {
         if (!FTransform.isIdentity()) {
             const QPainterPath before = FPath.ToPainterPath();
-            const TRect b = PathBounds(before, FTransform);
+            const TXYWH b = PathBounds(before, FTransform);
             FPath.Transform(FTransform);
             FTransform.reset();
-            FPath.Transform(QTransform::fromTranslate(-b.left, -b.top));
+            FPath.Transform(QTransform::fromTranslate(-b.x, -b.y));
         }
         bounds = PathBounds(FPath.ToPainterPath(), FTransform);
     }
     FBRect = ToRectF(bounds);
-    FRect.left = CheckedAdd(FRect.left, CheckedAdd(FMoveOffset.x, (FRect.right - bounds.right) / 2));
-    FRect.top = CheckedAdd(FRect.top, CheckedAdd(FMoveOffset.y, (FRect.bottom - bounds.bottom) / 2));
-    FRect.right = bounds.right;
-    FRect.bottom = bounds.bottom;
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRect.x = CheckedAdd(FRect.x, CheckedAdd(FMoveOffset.x, (FRect.width - bounds.width) / 2));
+    FRect.y = CheckedAdd(FRect.y, CheckedAdd(FMoveOffset.y, (FRect.height - bounds.height) / 2));
+    FRect.width = bounds.width;
+    FRect.height = bounds.height;
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     FMoveOffset = TPoint{};
 }
 
@@ -544,7 +544,7 @@ void TOV_ShapeObject::ReadShapeAttributes(const TXmlAttribs& attribs)
     FHasMatrix = true;
     if (n < 0 || (n > 0 && (pts.size() != 8LL * n || types.size() != n)))
         throw EConvertError(QStringLiteral("The outline of a shape does not match its size %1").arg(n));
-    TRect bounds;
+    TXYWH bounds;
     if (n > 0) {
         QList<QPointF> points;
         QList<std::uint8_t> pt;
@@ -563,8 +563,8 @@ void TOV_ShapeObject::ReadShapeAttributes(const TXmlAttribs& attribs)
         FPath.Assign(points, pt);
         bounds = PathBounds(FPath.ToPainterPath(), FTransform);
     }
-    FRect.right = bounds.right;
-    FRect.bottom = bounds.bottom;
+    FRect.width = bounds.width;
+    FRect.height = bounds.height;
     FBRect = ToRectF(bounds);
 }
 
@@ -583,13 +583,13 @@ void TOV_ShapeObject::CopyOlderState(TOV_ShapeObject& copy) const
 
 TOV_Object* TOV_ShapeObject::CreateCopy(TOV_Object* aParent, bool)
 {
-    TOV_ShapeObject* c = CreateShapeNew(nullptr, FDrawType, FRect.left, FRect.top, FRect.right, FRect.bottom,
-                                        FLineColor, FFillColor, static_cast<float>(FLineWidth));
+    TOV_ShapeObject* c = CreateShapeNew(nullptr, FDrawType, FRect.x, FRect.y, FRect.width, FRect.height, FLineColor,
+                                        FFillColor, static_cast<float>(FLineWidth));
     c->CopyCommonFields(*this);
     if (FMetaData)
         c->EnsureMetaData()->Assign(FMetaData.get());
     CopyOlderState(*c);
-    c->FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    c->FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
     if (aParent)
         aParent->AddChild(c);
     return c;
@@ -610,7 +610,7 @@ void TOV_ShapeObject::RebuildOlderPath(const QRectF& r)
 
 TOV_RectObject* TOV_RectObject::CreateShape(int x, int y, int width, int height, QRgb lc, QRgb fc, float lw)
 {
-    auto* s = new TOV_RectObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_RectObject(nullptr, TXYWH{x, y, width, height});
     s->FHasPen = s->FHasBrush = s->FHasMatrix = true;
     s->FLineColor = lc;
     s->FFillColor = fc;
@@ -620,7 +620,7 @@ TOV_RectObject* TOV_RectObject::CreateShape(int x, int y, int width, int height,
 
 TOV_RRectObject* TOV_RRectObject::CreateShape(int x, int y, int width, int height, QRgb lc, QRgb fc, float lw)
 {
-    auto* s = new TOV_RRectObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_RRectObject(nullptr, TXYWH{x, y, width, height});
     s->FHasPen = s->FHasBrush = s->FHasMatrix = true;
     s->FLineColor = lc;
     s->FFillColor = fc;
@@ -630,7 +630,7 @@ TOV_RRectObject* TOV_RRectObject::CreateShape(int x, int y, int width, int heigh
 
 TOV_OvalObject* TOV_OvalObject::CreateShape(int x, int y, int width, int height, QRgb lc, QRgb fc, float lw)
 {
-    auto* s = new TOV_OvalObject(nullptr, TRect{x, y, width, height});
+    auto* s = new TOV_OvalObject(nullptr, TXYWH{x, y, width, height});
     s->FHasPen = s->FHasBrush = s->FHasMatrix = true;
     s->FLineColor = lc;
     s->FFillColor = fc;
@@ -645,7 +645,7 @@ TOV_RectObject* TOV_OvalObject::NewOfSameClass() const { return CreateShape(0, 0
 void TOV_RectObject::AddOlderOutline(QPainterPath& p, const QRectF& r) { p.addRect(r); }
 void TOV_RRectObject::AddOlderOutline(QPainterPath& p, const QRectF& r)
 {
-    AddRoundRectToPath(p, r, ShapeCornerRadius(FRect.right, FRect.bottom));
+    AddRoundRectToPath(p, r, ShapeCornerRadius(FRect.width, FRect.height));
 }
 void TOV_OvalObject::AddOlderOutline(QPainterPath& p, const QRectF& r) { p.addEllipse(r); }
 
@@ -653,14 +653,14 @@ QString TOV_RectObject::ReadEObjectTypeID() { return QStringLiteral("OV_RECTANGL
 QString TOV_RRectObject::ReadEObjectTypeID() { return QStringLiteral("OV_ROUNDED_RECTANGLE"); }
 QString TOV_OvalObject::ReadEObjectTypeID() { return QStringLiteral("OV_ELLIPSE"); }
 
-void TOV_RectObject::UpdatePath() { RebuildOlderPath(QRectF(0, 0, FRect.right, FRect.bottom)); }
+void TOV_RectObject::UpdatePath() { RebuildOlderPath(QRectF(0, 0, FRect.width, FRect.height)); }
 
 void TOV_RectObject::UpdateObject()
 {
-    RebuildOlderPath(NormalizedRect(FRect.right, FRect.bottom));
-    const TRect b = PathBounds(FPath.ToPainterPath(), FTransform);
-    FRect.right = b.right;
-    FRect.bottom = b.bottom;
+    RebuildOlderPath(NormalizedRect(FRect.width, FRect.height));
+    const TXYWH b = PathBounds(FPath.ToPainterPath(), FTransform);
+    FRect.width = b.width;
+    FRect.height = b.height;
     FBRect = ToRectF(b);
 }
 
@@ -668,10 +668,10 @@ void TOV_RectObject::ApplyMatrix(const QTransform& matrix)
 {
     FPath.Clear();
     QPainterPath p;
-    AddOlderOutline(p, QRectF(FRect.left, FRect.top, FRect.right, FRect.bottom));
+    AddOlderOutline(p, QRectF(FRect.x, FRect.y, FRect.width, FRect.height));
     FPath.Append(p);
     FPath.Transform(matrix);
-    const TRect b = PathBounds(FPath.ToPainterPath(), FTransform);
+    const TXYWH b = PathBounds(FPath.ToPainterPath(), FTransform);
     FRect = b;
 }
 
@@ -704,11 +704,11 @@ TOV_Object* TOV_RectObject::CreateCopy(TOV_Object* aParent, bool)
 
 void TOV_LineObject::Rebuild(int x1, int y1, int x2, int y2)
 {
-    FRect = TRect{std::min(x1, x2), std::min(y1, y2), std::abs(CheckedSub(x2, x1)), std::abs(CheckedSub(y2, y1))};
-    fPoint1 = TPoint{x1 - FRect.left, y1 - FRect.top};
-    fPoint2 = TPoint{x2 - FRect.left, y2 - FRect.top};
+    FRect = TXYWH{std::min(x1, x2), std::min(y1, y2), std::abs(CheckedSub(x2, x1)), std::abs(CheckedSub(y2, y1))};
+    fPoint1 = TPoint{x1 - FRect.x, y1 - FRect.y};
+    fPoint2 = TPoint{x2 - FRect.x, y2 - FRect.y};
     FBRect = ToRectF(FRect);
-    FRotCenter = TPointF{static_cast<float>(FRect.right / 2.0), static_cast<float>(FRect.bottom / 2.0)};
+    FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
 TOV_LineObject* TOV_LineObject::Create(int x1, int y1, int x2, int y2, QRgb LineColor, float LineWidth)
@@ -738,30 +738,30 @@ void TOV_LineObject::ReadShapeAttributes(const TXmlAttribs& attribs)
     FLineColor = ReadColor(attribs, "linecolor", 0);
 }
 
-void TOV_LineObject::SetEPoint1(const TPoint& p) { Rebuild(p.x, p.y, FRect.left + fPoint2.x, FRect.top + fPoint2.y); }
+void TOV_LineObject::SetEPoint1(const TPoint& p) { Rebuild(p.x, p.y, FRect.x + fPoint2.x, FRect.y + fPoint2.y); }
 
-void TOV_LineObject::SetEPoint2(const TPoint& p) { Rebuild(FRect.left + fPoint1.x, FRect.top + fPoint1.y, p.x, p.y); }
+void TOV_LineObject::SetEPoint2(const TPoint& p) { Rebuild(FRect.x + fPoint1.x, FRect.y + fPoint1.y, p.x, p.y); }
 
 void TOV_LineObject::WriteEWidth(int v)
 {
-    const int x1 = FRect.left + fPoint1.x, y1 = FRect.top + fPoint1.y;
-    Rebuild(x1, y1, CheckedAdd(x1, v), FRect.top + fPoint2.y);
+    const int x1 = FRect.x + fPoint1.x, y1 = FRect.y + fPoint1.y;
+    Rebuild(x1, y1, CheckedAdd(x1, v), FRect.y + fPoint2.y);
 }
 
 void TOV_LineObject::WriteEHeight(int v)
 {
-    const int x1 = FRect.left + fPoint1.x, y1 = FRect.top + fPoint1.y;
-    Rebuild(x1, y1, FRect.left + fPoint2.x, CheckedAdd(y1, v));
+    const int x1 = FRect.x + fPoint1.x, y1 = FRect.y + fPoint1.y;
+    Rebuild(x1, y1, FRect.x + fPoint2.x, CheckedAdd(y1, v));
 }
 
 void TOV_LineObject::RotateRelative(float) {}
 
 QString TOV_LineObject::ReadEObjectTypeID() { return QStringLiteral("OV_LINE"); }
 
-void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TDrawState drawstate, const TRect*)
+void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TDrawState drawstate, const TXYWH*)
 {
     g.save();
-    g.translate(FRect.left, FRect.top);
+    g.translate(FRect.x, FRect.y);
     if (FLineWidth > 0) {
         g.setRenderHint(QPainter::Antialiasing, true);
         QPen pen = ShapePen(FLineColor, FLineWidth);
@@ -803,7 +803,7 @@ TOV_Object* TOV_LineObject::GetObjectAt(const TPoint& pt, const QTransform& g, Q
                                         int&)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
+    t.translate(FRect.x, FRect.y);
     gt = t;
     QPainterPath seg;
     seg.moveTo(fPoint1.x, fPoint1.y);
@@ -824,10 +824,10 @@ void TOV_LineObject::WriteXML(QIODevice& textfile)
     // The end points themselves, so a line falling to the left reads back
     // as drawn.
     QByteArray a("<line ");
-    a += XmlAttrInt("x1", static_cast<qint64>(FRect.left) + fPoint1.x);
-    a += XmlAttrInt("y1", static_cast<qint64>(FRect.top) + fPoint1.y);
-    a += XmlAttrInt("x2", static_cast<qint64>(FRect.left) + fPoint2.x);
-    a += XmlAttrInt("y2", static_cast<qint64>(FRect.top) + fPoint2.y);
+    a += XmlAttrInt("x1", static_cast<qint64>(FRect.x) + fPoint1.x);
+    a += XmlAttrInt("y1", static_cast<qint64>(FRect.y) + fPoint1.y);
+    a += XmlAttrInt("x2", static_cast<qint64>(FRect.x) + fPoint2.x);
+    a += XmlAttrInt("y2", static_cast<qint64>(FRect.y) + fPoint2.y);
     a += XmlAttrInt("linewidth", FLineWidth);
     a += ColorAttr("linecolor", FLineColor);
     WriteXmlBytes(textfile, a);
@@ -836,8 +836,8 @@ void TOV_LineObject::WriteXML(QIODevice& textfile)
 
 TOV_Object* TOV_LineObject::CreateCopy(TOV_Object* aParent, bool)
 {
-    TOV_LineObject* c = Create(FRect.left + fPoint1.x, FRect.top + fPoint1.y, FRect.left + fPoint2.x,
-                               FRect.top + fPoint2.y, FLineColor, static_cast<float>(FLineWidth));
+    TOV_LineObject* c = Create(FRect.x + fPoint1.x, FRect.y + fPoint1.y, FRect.x + fPoint2.x, FRect.y + fPoint2.y,
+                               FLineColor, static_cast<float>(FLineWidth));
     c->CopyCommonFields(*this);
     if (FMetaData)
         c->EnsureMetaData()->Assign(FMetaData.get());
@@ -860,7 +860,7 @@ TOV_Object* ReadOlderShape(TOV_Object* open, const TXmlAttribs& a)
     TOV_Object* obj = T::CreateShape(0, 0, 0, 0, 0, 0, 1);
     auto* s = static_cast<TOV_ShapeObject*>(obj);
     try {
-        s->SetERect(TRect{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")), 0, 0});
+        s->SetERect(TXYWH{a.IntValue(QStringLiteral("left")), a.IntValue(QStringLiteral("top")), 0, 0});
         s->ReadShapeAttributes(a);
     } catch (...) {
         delete s;

@@ -78,16 +78,16 @@ public:
     bool HasMatrix() const { return FHasMatrix; }
 
     void SetAngle(int a) override;
-    void GetRotatedBounds(TRect& r) override;
+    void GetRotatedBounds(TXYWH& r) override;
     bool HitTestPath(const TPointF& testpt, TPointF& objpt) override;
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
-    void GetObjectRect(TRect& r) override;
+    void GetObjectRect(TXYWH& r) override;
     void UpdatePath() override;
     void ApplyEditTransform() override;
     void UpdateObject() override;
@@ -115,7 +115,7 @@ public:
     bool IsNewShape() const { return FDrawType != shdtNone; }
 
 protected:
-    TOV_ShapeObject(TOV_Object* aParent, const TRect& ARect);
+    TOV_ShapeObject(TOV_Object* aParent, const TXYWH& ARect);
     // The older kind's resize: scale (sx, sy) from the bounds at the start of
     // the edit, move offset and new size.
     bool OldResize(double sx, double sy, const TPoint& moveoffs, double neww, double newh);
@@ -155,7 +155,7 @@ public:
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
@@ -168,7 +168,7 @@ public:
     void ReadShapeAttributes(const TXmlAttribs& attribs) override;
 
 private:
-    explicit TOV_LineObject(TOV_Object* aParent) : TOV_ShapeObject(aParent, TRect{}) {}
+    explicit TOV_LineObject(TOV_Object* aParent) : TOV_ShapeObject(aParent, TXYWH{}) {}
     void Rebuild(int x1, int y1, int x2, int y2);
 
     TPoint fPoint1;

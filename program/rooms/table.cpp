@@ -52,25 +52,25 @@ bool inMappedSquare(const QTransform& t, const QPointF& c, const QPointF& p)
 TPointF toPointF(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
 
 // The rectangle spanned by two points, width and height non-negative.
-TRect spanned(int x1, int y1, int x2, int y2)
+TXYWH spanned(int x1, int y1, int x2, int y2)
 {
     return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
 }
 
 // A rectangle (x, y, w, h) turned a quarter clockwise about (cx, cy).
-TRect turnedRect(const TRect& r, int cx, int cy)
+TXYWH turnedRect(const TXYWH& r, int cx, int cy)
 {
-    const int x1 = r.left, y1 = r.top;
-    const int x2 = CheckedAdd(r.left, r.right), y2 = CheckedAdd(r.top, r.bottom);
+    const int x1 = r.x, y1 = r.y;
+    const int x2 = CheckedAdd(r.x, r.width), y2 = CheckedAdd(r.y, r.height);
     return spanned(cx - (y1 - cy), cy + (x1 - cx), cx - (y2 - cy), cy + (x2 - cx));
 }
 
-void mirrorRect(TRect& r, int cx, int cy, bool bX, bool bY)
+void mirrorRect(TXYWH& r, int cx, int cy, bool bX, bool bY)
 {
     if (bX)
-        r.left = CheckedSub(CheckedSub(2 * cx, r.left), r.right);
+        r.x = CheckedSub(CheckedSub(2 * cx, r.x), r.width);
     if (bY)
-        r.top = CheckedSub(CheckedSub(2 * cy, r.top), r.bottom);
+        r.y = CheckedSub(CheckedSub(2 * cy, r.y), r.height);
 }
 
 TSeatOrientation turnedOrient(TSeatOrientation o)
@@ -96,12 +96,12 @@ TSeatLabelPosition turnedLabelPos(TSeatLabelPosition p)
 }
 
 // Widens the edges (l, t, r, b) by the rectangle (x, y, w, h).
-void widen(qint64& l, qint64& t, qint64& r, qint64& b, const TRect& rc)
+void widen(qint64& l, qint64& t, qint64& r, qint64& b, const TXYWH& rc)
 {
-    l = std::min<qint64>(l, rc.left);
-    t = std::min<qint64>(t, rc.top);
-    r = std::max<qint64>(r, static_cast<qint64>(rc.left) + rc.right);
-    b = std::max<qint64>(b, static_cast<qint64>(rc.top) + rc.bottom);
+    l = std::min<qint64>(l, rc.x);
+    t = std::min<qint64>(t, rc.y);
+    r = std::max<qint64>(r, static_cast<qint64>(rc.x) + rc.width);
+    b = std::max<qint64>(b, static_cast<qint64>(rc.y) + rc.height);
 }
 
 } // namespace
@@ -293,14 +293,14 @@ void TTableParams::SetStyleName(const QString& name)
 // ---------------------------------------------------------------------------
 // TOV_Table: construction
 
-TOV_Table::TOV_Table(TOV_Object* aParent, const TRect& ARect) : TOV_Object(ovTable, aParent, ARect) {}
+TOV_Table::TOV_Table(TOV_Object* aParent, const TXYWH& ARect) : TOV_Object(ovTable, aParent, ARect) {}
 
 TOV_Table* TOV_Table::CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs)
 {
-    auto* t = new TOV_Table(aParent, TRect{});
+    auto* t = new TOV_Table(aParent, TXYWH{});
     t->FRect = {xmlattribs.IntValue(QStringLiteral("left")), xmlattribs.IntValue(QStringLiteral("top")),
                 xmlattribs.IntValue(QStringLiteral("width")), xmlattribs.IntValue(QStringLiteral("height"))};
-    t->FRotCenter = {t->FRect.right / 2.0f, t->FRect.bottom / 2.0f};
+    t->FRotCenter = {t->FRect.width / 2.0f, t->FRect.height / 2.0f};
     // The common writer puts the hint's control characters and backslashes
     // as backslash sequences; all of them are undone, so that a hint with a
     // backslash or a tab does not change with every save.
@@ -488,12 +488,12 @@ int TOV_Table::CalculateHarmonyIndex()
 TTableSegment* TOV_Table::AddSegment(int x, int y, TTableSegmentType segtype, bool bWithSeat)
 {
     auto* seg = new TTableSegment(x, y, segtype, bWithSeat);
-    seg->FRect.left = x;
-    seg->FRect.top = y;
+    seg->FRect.x = x;
+    seg->FRect.y = y;
     if (FSegmentImages) {
         const QImage tile = FSegmentImages->Image(segtype);
-        seg->FRect.right = tile.width();
-        seg->FRect.bottom = tile.height();
+        seg->FRect.width = tile.width();
+        seg->FRect.height = tile.height();
     }
     FSegments.append(seg);
     return seg;
@@ -511,28 +511,28 @@ void TOV_Table::RemoveSegment(TTableSegment* segment)
         delete segment;
 }
 
-TTableSegment* TOV_Table::AddFillSegment(const TRect& ARect, QRgb FillColor)
+TTableSegment* TOV_Table::AddFillSegment(const TXYWH& ARect, QRgb FillColor)
 {
     TTableSegment* seg = TTableSegment::CreateRectFill(ARect, FillColor, 0, 0);
     FSegments.append(seg);
     return seg;
 }
 
-TTableSegment* TOV_Table::AddCircleSegment(const TRect& ARect, QRgb FillColor)
+TTableSegment* TOV_Table::AddCircleSegment(const TXYWH& ARect, QRgb FillColor)
 {
     TTableSegment* seg = TTableSegment::CreateEllipseFill(ARect, FillColor, 0, 0);
     FSegments.append(seg);
     return seg;
 }
 
-TTableSegment* TOV_Table::AddRoundTableSegment(const TRect& ARect, QRgb FillColor)
+TTableSegment* TOV_Table::AddRoundTableSegment(const TXYWH& ARect, QRgb FillColor)
 {
     TTableSegment* seg = TTableSegment::CreateRoundTable(ARect, FillColor);
     FSegments.append(seg);
     return seg;
 }
 
-TTableSegment* TOV_Table::AddTextSegment(const TRect& ARect, QRgb FillColor)
+TTableSegment* TOV_Table::AddTextSegment(const TXYWH& ARect, QRgb FillColor)
 {
     TTableSegment* seg = TTableSegment::CreateText(ARect, FillColor);
     FSegments.append(seg);
@@ -599,8 +599,8 @@ void TOV_Table::rotate()
 {
     if (IsFreeAngleShape(FTableShape))
         return;
-    const int cx = FRect.right / 2;
-    const int cy = FRect.bottom / 2;
+    const int cx = FRect.width / 2;
+    const int cy = FRect.height / 2;
     for (TTableSegment* seg : FSegments) {
         seg->FRect = turnedRect(seg->FRect, cx, cy);
         if (seg->FDrawType == sdtImage)
@@ -619,16 +619,16 @@ void TOV_Table::rotate()
     }
     FModified = true;
     FitToContent();
-    FRect.left = CheckedSub(FRect.left, FRect.right / 2 - cx);
-    FRect.top = CheckedSub(FRect.top, FRect.bottom / 2 - cy);
-    FRotCenter = {FRect.right / 2.0f, FRect.bottom / 2.0f};
+    FRect.x = CheckedSub(FRect.x, FRect.width / 2 - cx);
+    FRect.y = CheckedSub(FRect.y, FRect.height / 2 - cy);
+    FRotCenter = {FRect.width / 2.0f, FRect.height / 2.0f};
     FEditRect = FRect;
 }
 
 void TOV_Table::mirror(bool bX, bool bY)
 {
-    const int cx = FRect.right / 2;
-    const int cy = FRect.bottom / 2;
+    const int cx = FRect.width / 2;
+    const int cy = FRect.height / 2;
     for (TTableSegment* seg : FSegments) {
         mirrorRect(seg->FRect, cx, cy, bX, bY);
         if (seg->FDrawType == sdtImage)
@@ -637,7 +637,7 @@ void TOV_Table::mirror(bool bX, bool bY)
     mirrorRect(FLabelRect, cx, cy, bX, bY);
     if (FChildren) {
         for (TOV_Object* c : *FChildren) {
-            TRect r = c->ERect();
+            TXYWH r = c->ERect();
             mirrorRect(r, cx, cy, bX, bY);
             c->SetERect(r);
             auto* seat = dynamic_cast<TOV_Seat*>(c);
@@ -664,17 +664,17 @@ void TOV_Table::GetTransform(QTransform& transform)
 {
     if (FParent)
         FParent->GetTransform(transform);
-    transform.translate(FRect.left, FRect.top);
+    transform.translate(FRect.x, FRect.y);
     if (FRotationAngle != 0) {
-        const double cx = FRect.right / 2.0;
-        const double cy = FRect.bottom / 2.0;
+        const double cx = FRect.width / 2.0;
+        const double cy = FRect.height / 2.0;
         transform.translate(cx, cy);
         transform.rotate(ReadRotAngle());
         transform.translate(-cx, -cy);
     }
 }
 
-void TOV_Table::GetRotatedBounds(TRect& r) { r = RotatedBounds(FRect, ReadRotAngle()); }
+void TOV_Table::GetRotatedBounds(TXYWH& r) { r = RotatedBounds(FRect, ReadRotAngle()); }
 
 // ---------------------------------------------------------------------------
 // Bounds and size
@@ -686,7 +686,7 @@ bool TOV_Table::ContentEdges(int& l, int& t, int& r, int& b)
     bool any = false;
     if (FChildren) {
         for (TOV_Object* c : *FChildren) {
-            TRect cb;
+            TXYWH cb;
             c->GetBounds(cb);
             widen(L, T, R, B, cb);
             any = true;
@@ -710,56 +710,56 @@ bool TOV_Table::ContentEdges(int& l, int& t, int& r, int& b)
     return true;
 }
 
-void TOV_Table::GetBounds(TRect& r)
+void TOV_Table::GetBounds(TXYWH& r)
 {
     int l, t, rr, b;
     if (!ContentEdges(l, t, rr, b)) {
-        r = TRect{};
+        r = TXYWH{};
         return;
     }
-    r = TRect{l, t, CheckedSub(rr, l), CheckedSub(b, t)};
+    r = FromEdges(TRect{l, t, rr, b});
 }
 
 void TOV_Table::AdjustSize()
 {
     TOV_Object::AdjustSize();
     for (TTableSegment* seg : FSegments) {
-        const TRect sb = seg->CalcBoundingRect();
-        const int L = FRect.left, T = FRect.top;
-        const int R = CheckedAdd(FRect.left, FRect.right), B = CheckedAdd(FRect.top, FRect.bottom);
-        int nl = std::min(CheckedAdd(sb.left, L), L);
-        int nt = std::min(CheckedAdd(sb.top, T), T);
-        const int nr = std::max(CheckedAdd(sb.left, sb.right), R);
-        const int nb = std::max(CheckedAdd(sb.top, sb.bottom), B);
+        const TXYWH sb = seg->CalcBoundingRect();
+        const int L = FRect.x, T = FRect.y;
+        const int R = CheckedAdd(FRect.x, FRect.width), B = CheckedAdd(FRect.y, FRect.height);
+        int nl = std::min(CheckedAdd(sb.x, L), L);
+        int nt = std::min(CheckedAdd(sb.y, T), T);
+        const int nr = std::max(CheckedAdd(sb.x, sb.width), R);
+        const int nb = std::max(CheckedAdd(sb.y, sb.height), B);
         nl = std::max(nl, 0);
         nt = std::max(nt, 0);
-        FRect = TRect{nl, nt, CheckedSub(nr, nl), CheckedSub(nb, nt)};
+        FRect = FromEdges(TRect{nl, nt, nr, nb});
     }
 }
 
 void TOV_Table::FitToContent()
 {
-    TRect b;
+    TXYWH b;
     GetBounds(b);
-    if (b.left == 0 && b.top == 0)
+    if (b.x == 0 && b.y == 0)
         return;
-    const int dx = -b.left, dy = -b.top;
+    const int dx = -b.x, dy = -b.y;
     for (TTableSegment* seg : FSegments) {
-        seg->FRect.left = CheckedAdd(seg->FRect.left, dx);
-        seg->FRect.top = CheckedAdd(seg->FRect.top, dy);
+        seg->FRect.x = CheckedAdd(seg->FRect.x, dx);
+        seg->FRect.y = CheckedAdd(seg->FRect.y, dy);
     }
-    FLabelRect.left = CheckedAdd(FLabelRect.left, dx);
-    FLabelRect.top = CheckedAdd(FLabelRect.top, dy);
+    FLabelRect.x = CheckedAdd(FLabelRect.x, dx);
+    FLabelRect.y = CheckedAdd(FLabelRect.y, dy);
     if (FChildren) {
         for (TOV_Object* c : *FChildren) {
-            TRect r = c->ERect();
-            r.left = CheckedAdd(r.left, dx);
-            r.top = CheckedAdd(r.top, dy);
+            TXYWH r = c->ERect();
+            r.x = CheckedAdd(r.x, dx);
+            r.y = CheckedAdd(r.y, dy);
             c->SetERect(r);
         }
     }
     GetBounds(b);
-    FRect = TRect{CheckedAdd(FRect.left, b.left), CheckedAdd(FRect.top, b.top), b.right, b.bottom};
+    FRect = TXYWH{CheckedAdd(FRect.x, b.x), CheckedAdd(FRect.y, b.y), b.width, b.height};
 }
 
 // ---------------------------------------------------------------------------
@@ -780,35 +780,35 @@ bool TOV_Table::CanResize()
 
 bool TOV_Table::RightResize(int dx, int /*dy*/)
 {
-    return TableFactory().ResizeTable(this, CheckedAdd(FRect.right, dx), FRect.bottom);
+    return TableFactory().ResizeTable(this, CheckedAdd(FRect.width, dx), FRect.height);
 }
 
 bool TOV_Table::BottomResize(int /*dx*/, int dy)
 {
-    return TableFactory().ResizeTable(this, FRect.right, CheckedAdd(FRect.bottom, dy));
+    return TableFactory().ResizeTable(this, FRect.width, CheckedAdd(FRect.height, dy));
 }
 
 bool TOV_Table::LeftResize(int dx, int /*dy*/)
 {
-    if (CheckedAdd(FRect.left, dx) < 1)
+    if (CheckedAdd(FRect.x, dx) < 1)
         return false;
-    const int oldLeft = FRect.left, oldWidth = FRect.right;
-    if (!TableFactory().ResizeTable(this, CheckedSub(FRect.right, dx), FRect.bottom))
+    const int oldLeft = FRect.x, oldWidth = FRect.width;
+    if (!TableFactory().ResizeTable(this, CheckedSub(FRect.width, dx), FRect.height))
         return false;
-    FRect.left = CheckedSub(CheckedAdd(oldLeft, oldWidth), FRect.right);
-    FRotCenter.X -= static_cast<float>(oldWidth - FRect.right);
+    FRect.x = CheckedSub(CheckedAdd(oldLeft, oldWidth), FRect.width);
+    FRotCenter.X -= static_cast<float>(oldWidth - FRect.width);
     return true;
 }
 
 bool TOV_Table::TopResize(int /*dx*/, int dy)
 {
-    if (CheckedAdd(FRect.top, dy) < 1)
+    if (CheckedAdd(FRect.y, dy) < 1)
         return false;
-    const int oldTop = FRect.top, oldHeight = FRect.bottom;
-    if (!TableFactory().ResizeTable(this, FRect.right, CheckedSub(FRect.bottom, dy)))
+    const int oldTop = FRect.y, oldHeight = FRect.height;
+    if (!TableFactory().ResizeTable(this, FRect.width, CheckedSub(FRect.height, dy)))
         return false;
-    FRect.top = CheckedSub(CheckedAdd(oldTop, oldHeight), FRect.bottom);
-    FRotCenter.Y -= static_cast<float>(oldHeight - FRect.bottom);
+    FRect.y = CheckedSub(CheckedAdd(oldTop, oldHeight), FRect.height);
+    FRotCenter.Y -= static_cast<float>(oldHeight - FRect.height);
     return true;
 }
 
@@ -820,7 +820,7 @@ bool TOV_Table::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& /*offs*/
     QTransform t;
     GetTransform(t);
     const QPointF p(testpt.X, testpt.Y);
-    const double w = FRect.right, h = FRect.bottom;
+    const double w = FRect.width, h = FRect.height;
     const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
     for (const QPointF& c : corners) {
         if (inMappedSquare(t, c, p)) {
@@ -860,7 +860,7 @@ void TOV_Table::DrawSelectionFrame(QPainter& g)
     case tsSEATROW:
     case tsBEERTENT:
     case tsSEMINAR: {
-        const QRectF r = QRectF(0, 0, FRect.right, FRect.bottom).normalized();
+        const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
         for (const QPointF& c : {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
                                  QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())})
             DrawHandleSquare(g, c);
@@ -874,14 +874,14 @@ TOV_Object* TOV_Table::GetObjectAt(const TPoint& pt, const QTransform& g, QTrans
                                    bool bSearchInGroups, int& hitarea)
 {
     QTransform t = g;
-    t.translate(FRect.left, FRect.top);
+    t.translate(FRect.x, FRect.y);
     t.translate(FRotCenter.X, FRotCenter.Y);
     t.rotate(ReadRotAngle());
     t.translate(-FRotCenter.X, -FRotCenter.Y);
     gt = t;
     const QPointF p(pt.x, pt.y);
     TOV_Object* result = nullptr;
-    if (inMappedRect(t, QRectF(0, 0, FRect.right, FRect.bottom), p)) {
+    if (inMappedRect(t, QRectF(0, 0, FRect.width, FRect.height), p)) {
         if (FChildren) {
             for (qsizetype i = FChildren->size() - 1; i >= 0 && !result; --i) {
                 QTransform childGt = t;
@@ -890,8 +890,8 @@ TOV_Object* TOV_Table::GetObjectAt(const TPoint& pt, const QTransform& g, QTrans
         }
         if (!result) {
             for (TTableSegment* seg : FSegments) {
-                const TRect& r = seg->FRect;
-                if (inMappedRect(t, QRectF(r.left, r.top, r.right, r.bottom), p)) {
+                const TXYWH& r = seg->FRect;
+                if (inMappedRect(t, QRectF(r.x, r.y, r.width, r.height), p)) {
                     result = this;
                     break;
                 }
@@ -899,7 +899,7 @@ TOV_Object* TOV_Table::GetObjectAt(const TPoint& pt, const QTransform& g, QTrans
             if (bSelected)
                 result = Selected() ? this : nullptr;
             if (result == this && Selected()) {
-                const double w = FRect.right, h = FRect.bottom;
+                const double w = FRect.width, h = FRect.height;
                 const std::array<QPointF, 4> corners = {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
                 for (int i = 0; i < 4; ++i) {
                     const QPointF c = t.map(corners[static_cast<size_t>(i)]);
@@ -923,8 +923,8 @@ void TOV_Table::DrawSegmentsTo(QPainter& g, TViewOptions viewoptions)
     const int rot = FTableShape == tsROUND ? ReadRotAngle() : 0;
     for (TTableSegment* seg : FSegments) {
         g.save();
-        const TRect& r = seg->FRect;
-        const QPointF centre(r.left + r.right / 2.0, r.top + r.bottom / 2.0);
+        const TXYWH& r = seg->FRect;
+        const QPointF centre(r.x + r.width / 2.0, r.y + r.height / 2.0);
         if (seg->FRotationAngle != 0) {
             g.translate(centre);
             g.rotate(seg->FRotationAngle);
@@ -940,9 +940,9 @@ void TOV_Table::DrawSegmentsTo(QPainter& g, TViewOptions viewoptions)
             }
             if (seg->FSegmenttype == ts_Custom) {
                 if (seg->FCustomImageIndex >= 0)
-                    TableStyleManager().DrawCustomImage(g, seg->FCustomImageIndex, r.left, r.top);
+                    TableStyleManager().DrawCustomImage(g, seg->FCustomImageIndex, r.x, r.y);
             } else if (TSegmentImageList* tiles = seg->FSegmentImages ? seg->FSegmentImages : FSegmentImages) {
-                tiles->Draw(g, seg->FSegmenttype, r.left, r.top);
+                tiles->Draw(g, seg->FSegmenttype, r.x, r.y);
             }
             break;
         case sdtFillPoly:
@@ -955,7 +955,7 @@ void TOV_Table::DrawSegmentsTo(QPainter& g, TViewOptions viewoptions)
 
 QImage TOV_Table::RenderSegments(TViewOptions viewoptions)
 {
-    QImage bmp(FRect.right, FRect.bottom, QImage::Format_ARGB32_Premultiplied);
+    QImage bmp(FRect.width, FRect.height, QImage::Format_ARGB32_Premultiplied);
     bmp.fill(Qt::transparent);
     QPainter p(&bmp);
     DrawSegmentsTo(p, viewoptions);
@@ -964,7 +964,7 @@ QImage TOV_Table::RenderSegments(TViewOptions viewoptions)
 }
 
 void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TRect* cliprect)
+                             const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -972,13 +972,13 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
     g.translate(FRotCenter.X, FRotCenter.Y);
     g.rotate(rot);
     g.translate(-FRotCenter.X, -FRotCenter.Y);
-    const QRectF box(0, 0, FRect.right, FRect.bottom);
+    const QRectF box(0, 0, FRect.width, FRect.height);
 
     if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
         DrawSelectionFillRect(g, box, qRgba(255, 0, 0, 32), drawstate);
 
-    if (FRect.right > 0 && FRect.bottom > 0) {
-        if (static_cast<qint64>(FRect.right) * FRect.bottom <= MaxCachePixels) {
+    if (FRect.width > 0 && FRect.height > 0) {
+        if (static_cast<qint64>(FRect.width) * FRect.height <= MaxCachePixels) {
             if (FModified && !FImage.isNull())
                 FImage = QImage();
             if (FImage.isNull()) {
@@ -1019,12 +1019,11 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
             for (TTableSegment* seg : FSegments)
                 if (seg->FDrawType == sdtTableText)
                     DrawString(g, name, SharedFontArial20px, brush,
-                               QRectF(seg->FRect.left, seg->FRect.top, seg->FRect.right, seg->FRect.bottom),
+                               QRectF(seg->FRect.x, seg->FRect.y, seg->FRect.width, seg->FRect.height),
                                SharedFormatCentre);
         } else {
             DrawString(g, name, SharedFontArial20px, brush,
-                       QRectF(FLabelRect.left, FLabelRect.top, FLabelRect.right, FLabelRect.bottom),
-                       SharedFormatCentre);
+                       QRectF(FLabelRect.x, FLabelRect.y, FLabelRect.width, FLabelRect.height), SharedFormatCentre);
         }
         g.restore();
     }
@@ -1061,14 +1060,14 @@ void TOV_Table::WriteXMLAttributes(QIODevice& textfile)
 {
     TOV_Object::WriteXMLAttributes(textfile);
     QByteArray a;
-    if (FLabelRect.left != 0)
-        a += XmlAttrInt("label-left", FLabelRect.left);
-    if (FLabelRect.top != 0)
-        a += XmlAttrInt("label-top", FLabelRect.top);
-    if (FLabelRect.right != 0)
-        a += XmlAttrInt("label-width", FLabelRect.right);
-    if (FLabelRect.bottom != 0)
-        a += XmlAttrInt("label-height", FLabelRect.bottom);
+    if (FLabelRect.x != 0)
+        a += XmlAttrInt("label-left", FLabelRect.x);
+    if (FLabelRect.y != 0)
+        a += XmlAttrInt("label-top", FLabelRect.y);
+    if (FLabelRect.width != 0)
+        a += XmlAttrInt("label-width", FLabelRect.width);
+    if (FLabelRect.height != 0)
+        a += XmlAttrInt("label-height", FLabelRect.height);
     if (angle() != 0)
         a += XmlAttrInt("angle", angle());
     if (FSegmentImages && !FSegmentImages->stylename().isEmpty())
@@ -1119,7 +1118,7 @@ TOV_Object* TOV_Table::CreateTableEditorCopy(TOV_Object* aParent)
     group->SetETableGroup(true);
     for (TTableSegment* seg : FSegments)
         design->CreateSegment(group, *seg, FSegmentImages);
-    if (FTableShape != tsCUSTOM && FLabelRect.right > 0 && FLabelRect.bottom > 0)
+    if (FTableShape != tsCUSTOM && FLabelRect.width > 0 && FLabelRect.height > 0)
         design->CreateLabel(group, FLabelRect);
     CopyChildrenForTableEditor(*this, group);
     group->SortObjects();

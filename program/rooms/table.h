@@ -96,7 +96,7 @@ class TOV_Table : public TOV_Object {
     friend class TOV_TableFactory;
 
 public:
-    TOV_Table(TOV_Object* aParent, const TRect& ARect);
+    TOV_Table(TOV_Object* aParent, const TXYWH& ARect);
     // The table of a "table" element; its segments, seats and metadata are
     // added by the reader as their elements arrive. The reader calls
     // SetAngle(ELoadAngle()) at the end of the element when it is not 0.
@@ -134,10 +134,10 @@ public:
     void AppendSegment(TTableSegment* segment);
     // Removes and frees it.
     void RemoveSegment(TTableSegment* segment);
-    TTableSegment* AddFillSegment(const TRect& ARect, QRgb FillColor);
-    TTableSegment* AddCircleSegment(const TRect& ARect, QRgb FillColor);
-    TTableSegment* AddRoundTableSegment(const TRect& ARect, QRgb FillColor);
-    TTableSegment* AddTextSegment(const TRect& ARect, QRgb FillColor);
+    TTableSegment* AddFillSegment(const TXYWH& ARect, QRgb FillColor);
+    TTableSegment* AddCircleSegment(const TXYWH& ARect, QRgb FillColor);
+    TTableSegment* AddRoundTableSegment(const TXYWH& ARect, QRgb FillColor);
+    TTableSegment* AddTextSegment(const TXYWH& ARect, QRgb FillColor);
     int SegmentCount() const { return static_cast<int>(FSegments.size()); }
     TTableSegment* SegmentAt(int index) const { return FSegments.value(index); }
     const QList<TTableSegment*>& Segments() const { return FSegments; }
@@ -171,11 +171,11 @@ public:
     const TTableParams& CreationParams() const { return fCreationParams; }
     void SetCreationParams(const TTableParams& p) { fCreationParams = p; }
     int TurnCount() const { return FTurnCount; }
-    void SetLabelBox(const TRect& r) { FLabelRect = r; }
+    void SetLabelBox(const TXYWH& r) { FLabelRect = r; }
 
     // ---- Overrides -------------------------------------------------------------------------
     void SetAngle(int a) override;
-    void GetRotatedBounds(TRect& r) override;
+    void GetRotatedBounds(TXYWH& r) override;
     QString ReadEObjectTypeID() override;
     int ReadSeatCount() override;
     QString ReadETableID() override;
@@ -184,7 +184,7 @@ public:
     void CalcSeatCount(int& totalcount, int& occupied) override;
     void RenumSeats(int& sc) override;
     void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                      const TRect* cliprect) override;
+                      const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;
@@ -192,7 +192,7 @@ public:
     void WriteXML(QIODevice& textfile) override;
     void WriteXMLAttributes(QIODevice& textfile) override;
     void AdjustSize() override;
-    void GetBounds(TRect& r) override;
+    void GetBounds(TXYWH& r) override;
     double CalculateScore() override;
     bool LeftResize(int dx, int dy) override;
     bool TopResize(int dx, int dy) override;

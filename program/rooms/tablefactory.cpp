@@ -55,19 +55,19 @@ public:
     }
     TTableSegment* right(int step, TTableSegmentType t, bool seat = true)
     {
-        return at(prev_->FRect.left + step, prev_->FRect.top, t, seat);
+        return at(prev_->FRect.x + step, prev_->FRect.y, t, seat);
     }
     TTableSegment* left(int step, TTableSegmentType t, bool seat = true)
     {
-        return at(prev_->FRect.left - step, prev_->FRect.top, t, seat);
+        return at(prev_->FRect.x - step, prev_->FRect.y, t, seat);
     }
     TTableSegment* down(int step, TTableSegmentType t, bool seat = true)
     {
-        return at(prev_->FRect.left, prev_->FRect.top + step, t, seat);
+        return at(prev_->FRect.x, prev_->FRect.y + step, t, seat);
     }
     TTableSegment* up(int step, TTableSegmentType t, bool seat = true)
     {
-        return at(prev_->FRect.left, prev_->FRect.top - step, t, seat);
+        return at(prev_->FRect.x, prev_->FRect.y - step, t, seat);
     }
     TTableSegment* prev() const { return prev_; }
 
@@ -77,10 +77,10 @@ private:
 };
 
 // Steps of the previous segment's own size (the L table's runs).
-int prevWidth(const Walker& w) { return w.prev()->FRect.right; }
-int prevHeight(const Walker& w) { return w.prev()->FRect.bottom; }
+int prevWidth(const Walker& w) { return w.prev()->FRect.width; }
+int prevHeight(const Walker& w) { return w.prev()->FRect.height; }
 
-TOV_Seat* makeSeat(TOV_Table* table, const TRect& r, bool bCircSeat, TSeatOrientation orient,
+TOV_Seat* makeSeat(TOV_Table* table, const TXYWH& r, bool bCircSeat, TSeatOrientation orient,
                    TSeatLabelPosition labelpos)
 {
     // The plain room-object constructor: the seat role stays 0.
@@ -102,7 +102,7 @@ TSeatLabelPosition oddEven(int counter) { return counter % 2 != 0 ? slpOdd : slp
 TOV_Table* TOV_TableFactory::StartTable(int width, int height, const QString& table_img, TTableShape shape,
                                         bool bCircSeats, int rotate, int mirror)
 {
-    auto* table = new TOV_Table(nullptr, TRect{0, 0, std::max(width, 0), std::max(height, 0)});
+    auto* table = new TOV_Table(nullptr, TXYWH{0, 0, std::max(width, 0), std::max(height, 0)});
     table->FCircSeats = bCircSeats;
     if (shape != tsROUND) {
         table->fCreationParams.SetStyleName(table_img);
@@ -144,8 +144,7 @@ void TOV_TableFactory::AddSideSeats(TOV_Table* table, bool bSquare)
             break;
         default: continue;
         }
-        TTableSegment* tile = table->AddSegment(edge->FRect.left, edge->FRect.top, SeatSegmentTypeOf(orient, circ),
-                                                true);
+        TTableSegment* tile = table->AddSegment(edge->FRect.x, edge->FRect.y, SeatSegmentTypeOf(orient, circ), true);
         ++*counter;
         makeSeat(table, tile->FRect, table->FCircSeats, orient, oddEven(*counter));
     }
@@ -162,7 +161,7 @@ void TOV_TableFactory::AddBenchSeats(TOV_Table* table)
     for (TTableSegment* edge : edges) {
         if (!edge->FCreateSeat || (edge->FSegmenttype != ts_TE && edge->FSegmenttype != ts_BE))
             continue;
-        TTableSegment* tile = table->AddSegment(edge->FRect.left, edge->FRect.top, ts_CS, true);
+        TTableSegment* tile = table->AddSegment(edge->FRect.x, edge->FRect.y, ts_CS, true);
         ++counter;
         makeSeat(table, tile->FRect, table->FCircSeats, soCenter, oddEven(counter));
     }
@@ -236,7 +235,7 @@ TOV_Table* TOV_TableFactory::CreateRectTable(int length_v, int length_h, int sea
     p.seats_r = seats_r;
     p.seats_b = seats_b;
     rectangularWalk(table, length_v, length_h, seats_l, seats_t, seats_r, seats_b);
-    const TRect inner{50, 50, width - 100, height - 100};
+    const TXYWH inner{50, 50, width - 100, height - 100};
     table->AddFillSegment(inner, OpaqueWhite);
     table->FLabelRect = inner;
     AddEdgeSeats(table);
@@ -260,7 +259,7 @@ TOV_Table* TOV_TableFactory::CreateBeerTentTable(int length_h, int seats_t, int 
     rectangularWalk(table, 1, length_h, 0, seats_t, 0, seats_b);
     for (int k = 1; k <= length_h; ++k)
         table->AddSegment(Cell * k, Cell, ts_Fill, true);
-    table->FLabelRect = TRect{60, 60, width - 120, height - 120};
+    table->FLabelRect = TXYWH{60, 60, width - 120, height - 120};
     AddBenchSeats(table);
     ApplyCreationOrientation(table);
     return table;
@@ -305,9 +304,9 @@ TOV_Table* TOV_TableFactory::CreateSeminarTable(int length_h, int length_v, int 
         for (int k = 0; k < length_h; ++k) {
             table->AddSegment(SeminarSection * k, y, ts_TL, false);
             TTableSegment* right = table->AddSegment(SeminarSection * k + SeminarCell, y, ts_TR, false);
-            deskRight = right->FRect.left + right->FRect.right;
+            deskRight = right->FRect.x + right->FRect.width;
         }
-        table->FLabelRect = TRect{10, y + 10, deskRight - 20, 50};
+        table->FLabelRect = TXYWH{10, y + 10, deskRight - 20, 50};
         for (int k = 0; k < length_h; ++k)
             for (int off : seatOffsets(seats_b))
                 table->AddSegment(SeminarSection * k + off, y + 60, ts_BE, true);
@@ -320,9 +319,9 @@ TOV_Table* TOV_TableFactory::CreateSeminarTable(int length_h, int length_v, int 
         for (int k = 0; k < length_v; ++k) {
             table->AddSegment(x, SeminarSection * k, ts_LT, false);
             TTableSegment* lower = table->AddSegment(x, SeminarSection * k + SeminarCell, ts_LB, false);
-            deskBottom = lower->FRect.top + lower->FRect.bottom;
+            deskBottom = lower->FRect.y + lower->FRect.height;
         }
-        table->FLabelRect = TRect{x + 10, 10, 50, deskBottom - 20};
+        table->FLabelRect = TXYWH{x + 10, 10, 50, deskBottom - 20};
         for (int k = 0; k < length_v; ++k)
             for (int off : seatOffsets(seats_r))
                 table->AddSegment(x + 60, SeminarSection * k + off, ts_RE, true);
@@ -361,8 +360,8 @@ TOV_Table* TOV_TableFactory::CreateRoundTable(int seats, int diameter, const QSt
     const double r = diameter != 0 ? diameter / 2.0 : seats * Cell / (2 * std::numbers::pi);
     const int side = RoundToInt(2 * r + 120);
     TOV_Table* table = StartTable(side, side, table_img, tsROUND, bCircSeats, 0, 0);
-    table->AddRoundTableSegment(TRect{62, 62, side - 124, side - 124}, OpaqueWhite);
-    table->FLabelRect = TRect{63, 63, side - 126, side - 126};
+    table->AddRoundTableSegment(TXYWH{62, 62, side - 124, side - 124}, OpaqueWhite);
+    table->FLabelRect = TXYWH{63, 63, side - 126, side - 126};
     addRoundSeats(table, seats, r, r, side, side);
     return table;
 }
@@ -375,8 +374,8 @@ TOV_Table* TOV_TableFactory::CreateEllipticTable(int seats, int diameterx, int d
     const double ry = CapTableCount(diametery, MaxTableDiameter) / 2.0;
     const int width = RoundToInt(2 * rx + 120), height = RoundToInt(2 * ry + 120);
     TOV_Table* table = StartTable(width, height, table_img, tsROUND, bCircSeats, 0, 0);
-    table->AddRoundTableSegment(TRect{62, 62, width - 124, height - 124}, OpaqueWhite);
-    const TRect top{63, 63, width - 126, height - 126};
+    table->AddRoundTableSegment(TXYWH{62, 62, width - 124, height - 124}, OpaqueWhite);
+    const TXYWH top{63, 63, width - 126, height - 126};
     table->AddRoundTableSegment(top, OpaqueWhite);
     table->FLabelRect = top;
     addRoundSeats(table, seats, rx, ry, width, height);
@@ -434,9 +433,9 @@ TOV_Table* TOV_TableFactory::CreateLTable(int seats_h, int seats_v, int seats_bo
     for (int i = 0; i < rw; ++i)
         w.up(Cell, ts_RE, seats_right >= 1);
 
-    const TRect bar{50, 50, width - 100, (rw + 2) * Cell - 100};
+    const TXYWH bar{50, 50, width - 100, (rw + 2) * Cell - 100};
     table->AddFillSegment(bar, OpaqueWhite);
-    table->AddFillSegment(TRect{50, 50, (bw + 2) * Cell - 100, height - 100}, OpaqueWhite);
+    table->AddFillSegment(TXYWH{50, 50, (bw + 2) * Cell - 100, height - 100}, OpaqueWhite);
     table->FLabelRect = bar;
     AddEdgeSeats(table);
     ApplyCreationOrientation(table);
@@ -495,10 +494,10 @@ TOV_Table* TOV_TableFactory::CreateUTable(int seats_h, int seats_v, int seats_h2
         w.up(Cell, ts_LE);
 
     const int barSize = (tw + 2) * Cell;
-    const TRect upper{50, 50, width - 100, barSize - 100};
+    const TXYWH upper{50, 50, width - 100, barSize - 100};
     table->AddFillSegment(upper, OpaqueWhite);
-    table->AddFillSegment(TRect{50, 50, barSize - 100, height - 100}, OpaqueWhite);
-    table->AddFillSegment(TRect{50, height - barSize + 50, width - 100, barSize - 100}, OpaqueWhite);
+    table->AddFillSegment(TXYWH{50, 50, barSize - 100, height - 100}, OpaqueWhite);
+    table->AddFillSegment(TXYWH{50, height - barSize + 50, width - 100, barSize - 100}, OpaqueWhite);
     table->FLabelRect = upper;
     AddEdgeSeats(table);
     ApplyCreationOrientation(table);
@@ -523,7 +522,7 @@ TOV_Table* TOV_TableFactory::CreateSeatRow(int seats_h, int seats_v, int seats_d
     p.length_h = p.seats_h = seats_h;
     p.b_width = dh;
     p.r_width = dv;
-    table->FLabelRect = TRect{0, -10, table->EWidth(), 20};
+    table->FLabelRect = TXYWH{0, -10, table->EWidth(), 20};
     for (int r = 0; r < seats_v; ++r) {
         for (int c = 0; c < seats_h; ++c) {
             TTableSegment* seg = table->AddSegment(c * (Cell + dh), r * (Cell + dv), ts_BS, true);
@@ -547,7 +546,7 @@ IDancefloor* TOV_TableFactory::BuildDancefloor(int length_h, int length_v, const
         return nullptr;
     length_h = CapTableCount(length_h);
     length_v = CapTableCount(length_v);
-    const TRect rect{0, 0, length_h * Cell, length_v * Cell};
+    const TXYWH rect{0, 0, length_h * Cell, length_v * Cell};
     IDancefloor* floor = maker(rect);
     if (!floor)
         return nullptr;
@@ -629,7 +628,7 @@ TOV_Table* TOV_TableFactory::CreateCustomTable(TOV_Object* obj)
         ShowInfoMessage(QStringLiteral("TE_SAVE_CONTAINS_TABLES"));
         return nullptr;
     }
-    auto* table = new TOV_Table(nullptr, TRect{});
+    auto* table = new TOV_Table(nullptr, TXYWH{});
     table->FTableShape = tsCUSTOM;
     CollectDesignSegments(obj, table);
     AddDesignSeats(table);
@@ -777,8 +776,8 @@ bool TOV_TableFactory::ResizeTable(TOV_Table* table, int tablewidth, int tablehe
         }
     }
     table->fCreationParams = built->fCreationParams;
-    table->FRect.right = built->FRect.right;
-    table->FRect.bottom = built->FRect.bottom;
+    table->FRect.width = built->FRect.width;
+    table->FRect.height = built->FRect.height;
     table->FLabelRect = built->FLabelRect;
     delete built;
 

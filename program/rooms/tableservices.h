@@ -32,8 +32,8 @@ public:
     virtual void SetSegmentImages(TSegmentImageList* style) = 0;
     virtual const TTableParams& CreationParams() const = 0;
     virtual void SetCreationParams(const TTableParams& params) = 0;
-    virtual const TRect& LabelBox() const = 0;
-    virtual void SetLabelBox(const TRect& r) = 0;
+    virtual const TXYWH& LabelBox() const = 0;
+    virtual void SetLabelBox(const TXYWH& r) = 0;
     // A new tile segment at (x, y) sized as the style's tile.
     virtual TTableSegment* AddSegment(int x, int y, TTableSegmentType segtype, bool bWithSeat) = 0;
     // Appends an existing segment (owned from then on).
@@ -49,7 +49,7 @@ public:
 };
 
 // Makes a new dance floor without parent over ARect.
-using TDancefloorMaker = std::function<IDancefloor*(const TRect& ARect)>;
+using TDancefloorMaker = std::function<IDancefloor*(const TXYWH& ARect)>;
 
 // ---------------------------------------------------------------------------
 // The table designer's objects (TOV_SegmentObject, TOV_TEObjectGroup).
@@ -58,12 +58,12 @@ class ITableDesignObjects {
 public:
     virtual ~ITableDesignObjects() = default;
     // A TOV_TEObjectGroup over ARect under aParent.
-    virtual TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TRect& ARect) = 0;
+    virtual TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TXYWH& ARect) = 0;
     // TOV_SegmentObject.CreateSegment: a segment object of the table segment
     // under aParent; `style` stands in for a segment without its own tiles.
     virtual TOV_Object* CreateSegment(TOV_Object* aParent, const TTableSegment& segment, TSegmentImageList* style) = 0;
     // TOV_SegmentObject.CreateLabel: a table-text segment object over ARect.
-    virtual TOV_Object* CreateLabel(TOV_Object* aParent, const TRect& ARect) = 0;
+    virtual TOV_Object* CreateLabel(TOV_Object* aParent, const TXYWH& ARect) = 0;
     // The table segment a design object stands for (caller owns it), nullptr
     // for an object that is no segment object or gives none (polygons).
     virtual TTableSegment* CreateTableSegment(TOV_Object* segmentobject) = 0;

@@ -154,7 +154,7 @@ void DrawSelectionFillEllipse(QPainter& g, const QRectF& r, QRgb argb, TDrawStat
     g.restore();
 }
 
-TRect PathBounds(const QPainterPath& path, const QTransform& matrix)
+TXYWH PathBounds(const QPainterPath& path, const QTransform& matrix)
 {
     // Flattening to polygons (QPainterPath::toSubpathPolygons) gives the
     // bounds of the outline itself rather than of its control points.
@@ -162,10 +162,8 @@ TRect PathBounds(const QPainterPath& path, const QTransform& matrix)
     QRectF b;
     for (const QPolygonF& p : polys)
         b = b.isNull() ? p.boundingRect() : b.united(p.boundingRect());
-    const int l = TruncToInt(std::floor(b.left()));
-    const int t = TruncToInt(std::floor(b.top()));
-    return TRect{l, t, CheckedSub(TruncToInt(std::ceil(b.right())), l),
-                 CheckedSub(TruncToInt(std::ceil(b.bottom())), t)};
+    return FromEdges(TRect{TruncToInt(std::floor(b.left())), TruncToInt(std::floor(b.top())),
+                           TruncToInt(std::ceil(b.right())), TruncToInt(std::ceil(b.bottom()))});
 }
 
 QImage PictureFromFile(const QString& fileName)

@@ -38,9 +38,9 @@ void DrawSmallHandleSquare(QPainter& g, const QPointF& p, bool filled);
 void DrawSelectionFillRect(QPainter& g, const QRectF& r, QRgb argb, TDrawState drawstate);
 // The same with an ellipse in (x - 1, y - 1, width + 1, height + 1).
 void DrawSelectionFillEllipse(QPainter& g, const QRectF& r, QRgb argb, TDrawState drawstate);
-// Integer bounds (x, y, width, height) of the path mapped through `matrix`
+// Integer bounds of the path mapped through `matrix`
 // and flattened (flatness 0.25).
-TRect PathBounds(const QPainterPath& path, const QTransform& matrix);
+TXYWH PathBounds(const QPainterPath& path, const QTransform& matrix);
 // The picture of the file, or a null image when the file does not exist.
 QImage PictureFromFile(const QString& fileName);
 

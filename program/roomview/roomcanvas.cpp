@@ -322,9 +322,9 @@ void TRoomCanvas::ScrollIntoView(TOV_Object* obj)
 {
     if (!obj || !FHost)
         return;
-    TRect r;
+    TXYWH r;
     obj->GetObjectWorldRect(r);
-    const QRect px = ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+    const QRect px = ViewToScreen(QRect(r.x, r.y, r.width, r.height));
     const QSize vp = viewportSize();
     QPoint pos = scrollPosition();
     if (px.left() < pos.x() || px.right() > pos.x() + vp.width())
@@ -384,7 +384,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     // The exposed part in room units, grown by 5 units on every side.
     const QRect room(scaleRound(exposed.x(), 100, z) - 5, scaleRound(exposed.y(), 100, z) - 5,
                      scaleRound(exposed.width(), 100, z) + 10, scaleRound(exposed.height(), 100, z) + 10);
-    const TRect clip{room.x(), room.y(), room.width(), room.height()};
+    const TXYWH clip{room.x(), room.y(), room.width(), room.height()};
     FObjTree->DrawGPObject(p, 0, 0, opts, dsScreenRender, &clip);
     if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
         DrawGuestOverlay(FObjTree, p, 0, 0, opts);
@@ -498,9 +498,9 @@ bool TRoomCanvas::event(QEvent* e)
         QRect area;
         QPoint at = he->globalPos();
         if (auto* seat = dynamic_cast<TOV_Seat*>(obj)) {
-            TRect r;
+            TXYWH r;
             seat->GetObjectWorldRect(r);
-            area = ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+            area = ViewToScreen(QRect(r.x, r.y, r.width, r.height));
             TPoint hp{};
             seat->GetHintPos(hp);
             at = mapToGlobal(ViewToScreen(QPoint(hp.x, hp.y)));
@@ -611,7 +611,7 @@ bool TRoomCanvas::AddPrintAreaRect(const QRect& selrect, bool)
         return false;
     // Room units, each value x 100 div z.
     const int z = FZoomFactor;
-    FObjTree->AddPrintArea(name, TRect{r.x() * 100 / z, r.y() * 100 / z, r.width() * 100 / z, r.height() * 100 / z});
+    FObjTree->AddPrintArea(name, TXYWH{r.x() * 100 / z, r.y() * 100 / z, r.width() * 100 / z, r.height() * 100 / z});
     modified();
     repaintViews();
     return true;
@@ -788,7 +788,7 @@ QList<TOV_Seat*> TRoomCanvas::SelectedSeats()
     return result;
 }
 
-TRect TRoomCanvas::SelectionRect() const
+TXYWH TRoomCanvas::SelectionRect() const
 {
     bool any = false;
     int l = 0, t = 0, r = 0, b = 0;
@@ -1628,15 +1628,15 @@ int TRoomCanvas::ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const
     int zoom = FZoomFactor;
     if (!obj)
         return zoom;
-    TRect r;
+    TXYWH r;
     obj->GetObjectRect(r);
     const QSize vp = viewportSize();
-    if (r.right > 0 && r.bottom > 0)
-        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.right)),
-                        static_cast<int>(std::lround(vp.height() * 100.0 / r.bottom)));
+    if (r.width > 0 && r.height > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width)),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height)));
     zoom = std::max(1, std::min(zoom, 200));
-    rcnew = QRect(scaleRound(r.left, zoom, 100), scaleRound(r.top, zoom, 100), scaleRound(r.right, zoom, 100),
-                  scaleRound(r.bottom, zoom, 100));
+    rcnew = QRect(scaleRound(r.x, zoom, 100), scaleRound(r.y, zoom, 100), scaleRound(r.width, zoom, 100),
+                  scaleRound(r.height, zoom, 100));
     return zoom;
 }
 

@@ -343,7 +343,7 @@ public:
     QList<TOV_Seat*> SelectedSeats();
     int SelectionCount() { return static_cast<int>(SelectedObjects().size()); }
     // Room units as left, top, width, height; empty without a selection.
-    TRect SelectionRect() const;
+    TXYWH SelectionRect() const;
     // Deletes the selected objects through the room (TOV_Group::RemoveObjects).
     void RemoveSelection() override;
 

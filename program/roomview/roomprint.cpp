@@ -53,10 +53,10 @@ bool isOne(TGenericDataSet& set, const char* field) { return set.GetField(QLatin
 
 // The printed extent in room units: the area's (each side at least 1) or
 // the room's (height at least 1, width 1 when not positive).
-QSizeF printedExtent(const TOV_Group* room, const TRect* area)
+QSizeF printedExtent(const TOV_Group* room, const TXYWH* area)
 {
     if (area)
-        return QSizeF(std::max(area->right, 1), std::max(area->bottom, 1));
+        return QSizeF(std::max(area->width, 1), std::max(area->height, 1));
     if (!room)
         return QSizeF(1, 1);
     return QSizeF(room->EWidth() > 0 ? room->EWidth() : 1, std::max(room->EHeight(), 1));
@@ -72,15 +72,15 @@ QFont millimetreFont(const QString& family, double points, const QPaintDevice* d
 }
 
 // The room's area rectangle chosen in the settings, when there is one.
-const TRect* areaOf(const TRoomPrintSettings& s) { return s.hasArea ? &s.area : nullptr; }
+const TXYWH* areaOf(const TRoomPrintSettings& s) { return s.hasArea ? &s.area : nullptr; }
 
 // Moves to the area's corner and clips to it.
 void enterArea(QPainter& g, const TRoomPrintSettings& s)
 {
     if (!s.hasArea)
         return;
-    g.translate(-s.area.left, -s.area.top);
-    g.setClipRect(QRectF(s.area.left, s.area.top, s.area.right, s.area.bottom), Qt::IntersectClip);
+    g.translate(-s.area.x, -s.area.y);
+    g.setClipRect(QRectF(s.area.x, s.area.y, s.area.width, s.area.height), Qt::IntersectClip);
 }
 
 // The scale (millimetres per room unit) that fits the area or room into
@@ -89,8 +89,8 @@ double fitScale(const TPrintPageMetrics& m, const TOV_Group* room, const TRoomPr
 {
     double w = 0, h = 0;
     if (s.hasArea) {
-        w = s.area.right;
-        h = s.area.bottom;
+        w = s.area.width;
+        h = s.area.height;
     } else if (room) {
         w = room->EWidth();
         h = room->EHeight();
@@ -288,7 +288,7 @@ bool TiledGrid(const TPrintPageMetrics& m, double w, double h, const TRoomPrintM
     return true;
 }
 
-int CalculateNumberOfPages(const TPrintPageMetrics& m, const TOV_Group* room, const TRect* area, double w,
+int CalculateNumberOfPages(const TPrintPageMetrics& m, const TOV_Group* room, const TXYWH* area, double w,
                            const TRoomPrintMargins& margins, int overlap)
 {
     const QSizeF extent = printedExtent(room, area);

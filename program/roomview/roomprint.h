@@ -58,9 +58,9 @@ struct TRoomPrintSettings {
     int overlap = 0;
     // Output width and height in millimetres (tiled).
     QSizeF outputSize;
-    // The print area chosen: a copy of its rectangle (x, y, width, height).
+    // The print area chosen: a copy of its rectangle.
     bool hasArea = false;
-    TRect area;
+    TXYWH area;
 };
 
 // Columns and rows of a tiled print and the steps between the pages.
@@ -76,7 +76,7 @@ bool TiledGrid(const TPrintPageMetrics& m, double w, double h, const TRoomPrintM
 // The number of pages of a tiled print at output width w; 0 when the
 // overlap leaves no step. The height follows the area (each side at least
 // 1) or the room.
-int CalculateNumberOfPages(const TPrintPageMetrics& m, const TOV_Group* room, const TRect* area, double w,
+int CalculateNumberOfPages(const TPrintPageMetrics& m, const TOV_Group* room, const TXYWH* area, double w,
                            const TRoomPrintMargins& margins, int overlap);
 
 // The view options, tiled flag, margins, overlap, output size and print

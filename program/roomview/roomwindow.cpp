@@ -775,9 +775,9 @@ QStringList TRoomWindow::StatusTexts()
     const QString seats = QString::number(SeatCount());
     if (FOVView->SelectionCount() <= 0)
         return {seats, QString(), QString()};
-    const TRect r = FOVView->SelectionRect();
+    const TXYWH r = FOVView->SelectionRect();
     const double s = SeatScaleFactor();
-    const int x1 = r.left, y1 = r.top, x2 = r.left + r.right, y2 = r.top + r.bottom;
+    const int x1 = r.x, y1 = r.y, x2 = r.x + r.width, y2 = r.y + r.height;
     auto fmt = [&](double div, const char* unit) {
         auto corner = [&](int x, int y) { return QString::asprintf("(%.1f; %.1f) [%s]", x / div, y / div, unit); };
         return QStringList{seats, corner(x1, y1), corner(x2, y2)};

@@ -109,7 +109,7 @@ void fillFromMenus(Bar* bar, TOV_MenuList* menus, const char* id, std::initializ
     }
 }
 
-TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TRect{0, 0, 60, 60}); }
+TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 60}); }
 
 QPointer<TFormTableEditor>& designerWindow()
 {
@@ -700,7 +700,7 @@ QStringList TTableDesignerView::StatusTexts()
     const QString seats = QString::number(SeatCount());
     if (FOVView->SelectionCount() == 0)
         return {seats, QString(), QString()};
-    const TRect r = FOVView->GetSelectionRect();
+    const TXYWH r = FOVView->GetSelectionRect();
     const double s = SeatScaleFactor();
     auto pair = [&](int a, int b) {
         switch (FRulerUnit) {
@@ -711,7 +711,7 @@ QStringList TTableDesignerView::StatusTexts()
         default: return QString::asprintf("(%d; %d)", a, b);
         }
     };
-    return {seats, pair(r.left, r.top), pair(r.right, r.bottom)};
+    return {seats, pair(r.x, r.y), pair(r.width, r.height)};
 }
 
 void TTableDesignerView::updateStatus()

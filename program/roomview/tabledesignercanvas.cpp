@@ -158,7 +158,7 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
     p.scale(z / 100.0, z / 100.0);
     const QRect exposed = event->rect();
     const QRect r = ScreenToView(exposed);
-    const TRect clip{r.x() - 5, r.y() - 5, r.width() + 15, r.height() + 15};
+    const TXYWH clip{r.x() - 5, r.y() - 5, r.width() + 15, r.height() + 15};
     FObjTree->DrawGPObject(p, 0, 0, FViewOptions, dsScreenRender, &clip);
     FObjTree->DrawSelAndInfoOverlay(p, 0, 0, FViewOptions, dsScreenRender, &clip, static_cast<float>(z / 100.0));
     p.restore();
@@ -194,7 +194,7 @@ void TTableDesignerCanvas::SelectObjectsInRect(const QRect& selrect, bool exclus
     repaintViews();
 }
 
-TRect TTableDesignerCanvas::GetSelectionRect() const
+TXYWH TTableDesignerCanvas::GetSelectionRect() const
 {
     bool any = false;
     int l = 0, t = 0, r = 0, b = 0;
@@ -299,7 +299,7 @@ void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
                                              FCurrentLineWidth);
         break;
     }
-    case remText: obj = TOV_SegmentObject::CreateLabel(FObjTree, TRect{p.x, p.y, 0, 0}); break;
+    case remText: obj = TOV_SegmentObject::CreateLabel(FObjTree, TXYWH{p.x, p.y, 0, 0}); break;
     default: return;
     }
     FEditObject = obj;

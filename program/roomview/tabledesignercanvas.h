@@ -50,7 +50,7 @@ public:
     void SelectObjectsInRect(const QRect& selrect, bool exclusive);
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
     // Design units (left, top, width, height); empty without a selection.
-    TRect GetSelectionRect() const;
+    TXYWH GetSelectionRect() const;
     // Deletes the selected objects through the design root.
     void RemoveSelection() override;
 

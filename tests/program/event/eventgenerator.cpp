@@ -229,7 +229,7 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
                         320 + (t / 3) * 420);
     hall->AddHelpLine(hlHorz, 300);
     hall->AddHelpLine(hlVert, 1400);
-    hall->AddPrintArea("Whole hall", TRect{0, 0, 1500, 1600});
+    hall->AddPrintArea("Whole hall", TXYWH{0, 0, 1500, 1600});
 
     TOV_Group* garden = ev->RoomList()->AddRoomInternal("Garden");
     QList<TOV_Table*> longTables;

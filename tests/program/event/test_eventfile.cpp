@@ -346,7 +346,7 @@ TEST_F(EventFileTest, ObjectsOutsideAnyRoomAreSkippedWithAWarning)
 
 TEST_F(EventFileTest, RoomFilesOfTheRoomModelReadBackIntoEqualTrees)
 {
-    TOV_Group room(nullptr, TRect{});
+    TOV_Group room(nullptr, TXYWH{});
     room.SetEName("Hall <A> & \"B\"");
     TOV_TableFactory& f = TableFactory();
     QList<TOV_Table*> tables = {
@@ -420,7 +420,7 @@ TEST_F(EventFileTest, ObjectXmlAndClipboardText)
     EXPECT_EQ(copy->SeatCount(), 6);
     EXPECT_EQ(ParseObjectXml("<nothing/>"), nullptr);
 
-    TOV_Group target(nullptr, TRect{0, 0, 100, 100});
+    TOV_Group target(nullptr, TXYWH{0, 0, 100, 100});
     ParseXmlIntoGroup(&target, "<clip>" + b.data() + b.data() + "</clip>");
     EXPECT_EQ(target.ChildCount(), 2);
     EXPECT_THROW(ParseXmlIntoGroup(&target, b.data().left(b.data().size() - 20)), EEventFileError);
@@ -601,7 +601,7 @@ TEST_F(EventFileTest, DamagedEventTextsAreRefusedOrReadWithoutHarm)
 // A text object as the reader sees it: text pieces and line breaks.
 class TextObject : public TOV_Object {
 public:
-    explicit TextObject(TOV_Object* parent) : TOV_Object(ovGraphics, parent, TRect{0, 0, 10, 10}) {}
+    explicit TextObject(TOV_Object* parent) : TOV_Object(ovGraphics, parent, TXYWH{0, 0, 10, 10}) {}
     QString text;
     int updates = 0;
     void UpdateObject() override { ++updates; }
@@ -622,7 +622,7 @@ TEST_F(EventFileTest, TextObjectsGetTheirTextAndLineBreaks)
 
     // Kinds nobody registered are kept whole with their content.
     UnregisterRoomElement("picture");
-    TOV_Group group(nullptr, TRect{});
+    TOV_Group group(nullptr, TXYWH{});
     ParseXmlIntoGroup(&group, "<x><picture><table left=\"0\" top=\"0\" width=\"60\" height=\"60\"/></picture></x>");
     RegisterGraphicsElements();
     ASSERT_EQ(group.ChildCount(), 1);
@@ -674,7 +674,7 @@ TEST_F(EventFileTest, ElementsNoClassReadsAreWrittenBackUnchanged)
         "<beam colour=\"red\">on</beam></hologram>";
     // Info labels as their class writes them.
     auto labelXml = [](const QString& text, int x, int y) {
-        TOV_Object host(ovUnknown, nullptr, TRect{});
+        TOV_Object host(ovUnknown, nullptr, TXYWH{});
         auto* l = TOV_LabelObject::Create(x, y, text, "Liberation Sans", &host, 9, {}, 0xFF000000, taLeftJustify);
         l->UpdateObject();
         QBuffer b;

@@ -313,7 +313,7 @@ TEST_F(NoticeTest, TheNoticesFollowTheOpenEventAndItsRooms)
     QObject::connect(&notices, &TEventNotifier::seatsChanged, &scope, [&] { ++seatsChanged; });
     TOV_Group* r = second->RoomList()->AddRoom(QStringLiteral("Hall"));
     EXPECT_GT(seatsChanged, 0);
-    auto* line = new TOV_Object(ovGraphics, r, TRect{0, 0, 10, 10});
+    auto* line = new TOV_Object(ovGraphics, r, TXYWH{0, 0, 10, 10});
     objectsGoing.clear();
     r->RemoveObject(line);
     EXPECT_EQ(objectsGoing, QList<TOV_Object*>{line});

@@ -196,7 +196,7 @@ TEST_F(WriterTest, RoomFileCarriesEveryText)
 {
     RandomTexts random(77);
     for (int round = 0; round < 20; ++round) {
-        TOV_Group room(nullptr, TRect{});
+        TOV_Group room(nullptr, TXYWH{});
         room.SetEName(random.Next());
         QList<ObjectTexts> texts;
         QList<QList<QPair<QString, QString>>> meta;

@@ -329,10 +329,10 @@ protected:
     QList<TOV_Seat*> makeSeats(int n, TOV_Object* parent = nullptr)
     {
         if (!room)
-            room = std::make_unique<TOV_Group>(nullptr, TRect{0, 0, 1000, 1000});
+            room = std::make_unique<TOV_Group>(nullptr, TXYWH{0, 0, 1000, 1000});
         QList<TOV_Seat*> seats;
         for (int i = 0; i < n; ++i)
-            seats << TOV_Seat::CreateSeat(parent ? parent : room.get(), TRect{i * 60, 0, 60, 60}, soTopOfTable,
+            seats << TOV_Seat::CreateSeat(parent ? parent : room.get(), TXYWH{i * 60, 0, 60, 60}, soTopOfTable,
                                           slpOnTop, false);
         room->CalcCenterPoints();
         return seats;

@@ -282,10 +282,10 @@ TEST_F(GuestTest, FreeingAGuestEmptiesItsSeatSilently)
 TEST_F(GuestTest, FieldValues)
 {
     QList<TOV_Seat*> noTable = makeSeats(1);
-    auto* table = new TOV_Table(room.get(), TRect{0, 100, 200, 100});
+    auto* table = new TOV_Table(room.get(), TXYWH{0, 100, 200, 100});
     table->SetELabel("Head");
     table->EnsureMetaData()->SetField("TICKETLAYOUT", "gold");
-    TOV_Seat* seat = TOV_Seat::CreateSeat(table, TRect{0, 0, 60, 60}, soTopOfTable, slpOnTop, false);
+    TOV_Seat* seat = TOV_Seat::CreateSeat(table, TXYWH{0, 0, 60, 60}, soTopOfTable, slpOnTop, false);
     table->AddSeat(seat);
 
     TOV_Guest* g = event.AddGuest("42", "Anna", "Berg");

@@ -198,13 +198,13 @@ TEST_F(GuestTest, SeatNumbersNamesAndFields)
 {
     roles.Add(10, "VIP");
     makeSeats(0);
-    auto* table = new TOV_Table(room.get(), TRect{100, 100, 200, 100});
+    auto* table = new TOV_Table(room.get(), TXYWH{100, 100, 200, 100});
     table->SetELabel("T7");
-    TOV_Seat* a = TOV_Seat::CreateSeat(table, TRect{0, 0, 60, 60}, soLeftOfTable, slpOnTop, false);
-    TOV_Seat* b = TOV_Seat::CreateSeat(table, TRect{60, 0, 60, 60}, soTopOfTable, slpOnTop, false);
+    TOV_Seat* a = TOV_Seat::CreateSeat(table, TXYWH{0, 0, 60, 60}, soLeftOfTable, slpOnTop, false);
+    TOV_Seat* b = TOV_Seat::CreateSeat(table, TXYWH{60, 0, 60, 60}, soTopOfTable, slpOnTop, false);
     table->AddSeat(a);
     table->AddSeat(b);
-    TOV_Seat* loose = TOV_Seat::CreateSeat(room.get(), TRect{0, 0, 60, 60}, soCenter, slpOnTop, false);
+    TOV_Seat* loose = TOV_Seat::CreateSeat(room.get(), TXYWH{0, 0, 60, 60}, soCenter, slpOnTop, false);
 
     int sc = 4;
     a->RenumSeats(sc);
@@ -268,7 +268,7 @@ TEST_F(GuestTest, LabelAnchorByPosition)
         {slpTopLeft, true, -14, -14, TStringAlignment::Far, TStringAlignment::Far},
     };
     for (const Case& c : cases) {
-        TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TRect{0, 0, 60, 60}, soCenter, c.pos, c.round);
+        TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TXYWH{0, 0, 60, 60}, soCenter, c.pos, c.round);
         TPoint pt{100, 100};
         TStringFormat f;
         s->GetLabelAnchor(pt, f);
@@ -278,7 +278,7 @@ TEST_F(GuestTest, LabelAnchorByPosition)
         EXPECT_EQ(f.LineAlignment, c.v) << int(c.pos);
     }
     // The overlay's own positions: only the offset from the table, format untouched.
-    TOV_Seat* top = TOV_Seat::CreateSeat(room.get(), TRect{0, 0, 60, 60}, soTopOfTable, slpOnTop, false);
+    TOV_Seat* top = TOV_Seat::CreateSeat(room.get(), TXYWH{0, 0, 60, 60}, soTopOfTable, slpOnTop, false);
     TPoint pt{100, 100};
     TStringFormat f;
     f.Alignment = TStringAlignment::Far;
@@ -292,7 +292,7 @@ TEST_F(GuestTest, DrawingMovesTheContentAwayFromTheTable)
 {
     makeSeats(0);
     // Square, top of its table: the marks sit 8 units higher than the seat.
-    TOV_Seat* square = TOV_Seat::CreateSeat(room.get(), TRect{100, 100, 60, 60}, soTopOfTable, slpOnTop, false);
+    TOV_Seat* square = TOV_Seat::CreateSeat(room.get(), TXYWH{100, 100, 60, 60}, soTopOfTable, slpOnTop, false);
     square->SetSelected(true);
     QRect box = InkBox(Draw(square, {}), Reddish);
     EXPECT_EQ(box, QRect(111, 103, 38, 38));
@@ -300,9 +300,9 @@ TEST_F(GuestTest, DrawingMovesTheContentAwayFromTheTable)
     EXPECT_TRUE(InkBox(Draw(square, {}, dsReportRender), Reddish).isNull());
 
     // Round, at a parent turned by 90 degrees: moved along the turned axis.
-    auto* turned = new TOV_Object(ovObjGroup, room.get(), TRect{0, 0, 300, 300});
+    auto* turned = new TOV_Object(ovObjGroup, room.get(), TXYWH{0, 0, 300, 300});
     turned->SetAngle(90);
-    TOV_Seat* round = TOV_Seat::CreateSeat(turned, TRect{100, 100, 60, 60}, soTopOfTable, slpOnTop, true);
+    TOV_Seat* round = TOV_Seat::CreateSeat(turned, TXYWH{100, 100, 60, 60}, soTopOfTable, slpOnTop, true);
     round->SetSelected(true);
     box = InkBox(Draw(round, {}), Reddish);
     ASSERT_FALSE(box.isNull());
@@ -313,7 +313,7 @@ TEST_F(GuestTest, DrawingMovesTheContentAwayFromTheTable)
 TEST_F(GuestTest, PrintedSeatNumbersShrinkForThreeDigits)
 {
     makeSeats(0);
-    TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TRect{100, 100, 80, 80}, soCenter, slpOnTop, false);
+    TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TXYWH{100, 100, 80, 80}, soCenter, slpOnTop, false);
     auto black = [](QRgb c) { return qAlpha(c) > 128 && qRed(c) < 80 && qGreen(c) < 80; };
     s->SetSeatID("7");
     const QRect two = InkBox(Draw(s, {voPrintSeatNumbers}), black);
@@ -356,8 +356,8 @@ TEST_F(GuestTest, DrawingEveryViewWithAGuestOnTheSeat)
 TEST_F(GuestTest, SeatCopies)
 {
     makeSeats(0);
-    auto* table = new TOV_Table(room.get(), TRect{0, 0, 200, 100});
-    TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TRect{10, 20, 60, 60}, soRightOfTable, slpTopLeft, true);
+    auto* table = new TOV_Table(room.get(), TXYWH{0, 0, 200, 100});
+    TOV_Seat* s = TOV_Seat::CreateSeat(room.get(), TXYWH{10, 20, 60, 60}, soRightOfTable, slpTopLeft, true);
     s->SetSeatRoleRaw(12);
     s->SetEName("window");
     s->SetRotationAngle(15);
@@ -388,17 +388,17 @@ TEST_F(GuestTest, SeatCopies)
     // In the table designer the seat hands its label position to the seat
     // segment object lying at its place, and makes no copy of itself.
     struct SegmentObject : TOV_Object, ISegmentObject {
-        SegmentObject(TOV_Object* p, const TRect& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
+        SegmentObject(TOV_Object* p, const TXYWH& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
         std::uint8_t SegmentType() const override { return type; }
         TTableSegment* CreateTableSegment() override { return nullptr; }
         void SetLabelPos(std::uint8_t p) override { labelpos = p; }
         std::uint8_t type;
         int labelpos = -1;
     };
-    TOV_Object design(ovGroup, nullptr, TRect{0, 0, 400, 400});
-    auto* edge = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_TE);  // not a seat tile
-    auto* wide = new SegmentObject(&design, TRect{10, 20, 61, 60}, ts_RSc); // not inside the seat
-    auto* chair = new SegmentObject(&design, TRect{10, 20, 60, 60}, ts_RSc);
+    TOV_Object design(ovGroup, nullptr, TXYWH{0, 0, 400, 400});
+    auto* edge = new SegmentObject(&design, TXYWH{10, 20, 60, 60}, ts_TE);  // not a seat tile
+    auto* wide = new SegmentObject(&design, TXYWH{10, 20, 61, 60}, ts_RSc); // not inside the seat
+    auto* chair = new SegmentObject(&design, TXYWH{10, 20, 60, 60}, ts_RSc);
     EXPECT_EQ(s->CreateTableEditorCopy(&design), nullptr);
     EXPECT_EQ(chair->labelpos, slpTopLeft);
     EXPECT_EQ(edge->labelpos, -1);
@@ -409,12 +409,12 @@ TEST_F(GuestTest, SeatCopies)
 TEST_F(GuestTest, SeatXmlAttributes)
 {
     makeSeats(0);
-    TOV_Seat* plain = TOV_Seat::CreateSeat(room.get(), TRect{10, -20, 60, 60}, soTopOfTable, slpTop, false);
+    TOV_Seat* plain = TOV_Seat::CreateSeat(room.get(), TXYWH{10, -20, 60, 60}, soTopOfTable, slpTop, false);
     EXPECT_EQ(xmlOf(*plain),
               "<seat left=\"10\" top=\"-20\" width=\"60\" height=\"60\" orientation=\"1\" labelpos=\"7\" >\r\n"
               "</seat>\r\n");
 
-    auto* root = new TOV_Seat(room.get(), TRect{0, 0, 60, 60}); // the factory's seat: role 0
+    auto* root = new TOV_Seat(room.get(), TXYWH{0, 0, 60, 60}); // the factory's seat: role 0
     root->SetCircSeat(true);
     root->SetAngle(-30);
     TOV_Guest* g = event.AddGuest("7\"&");
@@ -431,8 +431,8 @@ TEST_F(GuestTest, SeatXmlRoundTripSeatsTheGuests)
     RegisterSeatElements();
     roles.Add(10, "VIP")->compatible = {10};
     makeSeats(0);
-    TOV_Seat* a = TOV_Seat::CreateSeat(room.get(), TRect{10, 20, 60, 60}, soBottomOfTable, slpBottomLeft, true);
-    TOV_Seat* b = TOV_Seat::CreateSeat(room.get(), TRect{70, 20, 60, 60}, soLeftOfTable, slpOnRight, false);
+    TOV_Seat* a = TOV_Seat::CreateSeat(room.get(), TXYWH{10, 20, 60, 60}, soBottomOfTable, slpBottomLeft, true);
+    TOV_Seat* b = TOV_Seat::CreateSeat(room.get(), TXYWH{70, 20, 60, 60}, soLeftOfTable, slpOnRight, false);
     a->SetAngle(45);
     b->SetSeatRoleRaw(10);
     TOV_Guest* g = event.AddGuest("5");

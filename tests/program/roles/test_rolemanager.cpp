@@ -57,9 +57,9 @@ protected:
         for (TOV_Seat* s : seats) {
             if (s->EGuest() || s->ESeatRole() > 0)
                 continue;
-            TRect r;
+            TXYWH r;
             s->GetObjectWorldRect(r);
-            const QPoint c = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).center();
+            const QPoint c = canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).center();
             if (host->childAt(canvas->mapTo(host, c)) == canvas && canvas->getObjectAt(c) == s) {
                 at = c;
                 return s;

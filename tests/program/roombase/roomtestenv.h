@@ -54,7 +54,7 @@ struct RoomTestEnv {
 // A table stand-in: IsTable, a number of seats, and its own copy.
 class TestTable : public TOV_Object {
 public:
-    TestTable(TOV_Object* parent, const TRect& r, int seats = 0, const QString& label = {})
+    TestTable(TOV_Object* parent, const TXYWH& r, int seats = 0, const QString& label = {})
         : TOV_Object(ovTable, parent, r), seats_(seats)
     {
         FLabel = label;
@@ -89,7 +89,7 @@ private:
 // Counts live instances, to see that destruction frees each exactly once.
 class CountedObject : public TOV_Object {
 public:
-    CountedObject(TOV_Object* parent, const TRect& r, TObjectType t = ovShape) : TOV_Object(t, parent, r) { ++live; }
+    CountedObject(TOV_Object* parent, const TXYWH& r, TObjectType t = ovShape) : TOV_Object(t, parent, r) { ++live; }
     ~CountedObject() override { --live; }
     static int live;
 };

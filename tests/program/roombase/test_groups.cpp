@@ -118,13 +118,13 @@ TEST(Groups, GroupingMovesCopiesIntoTheGroup)
     auto* t1 = new TestTable(&room, {100, 100, 50, 50}, 2);
     auto* t2 = new TestTable(&room, {300, 120, 50, 80}, 2);
     TOV_ObjectGroup* g = TOV_ObjectGroup::CreateFromList({t1, t2}, &room, false);
-    EXPECT_EQ(g->ERect(), (TRect{100, 100, 250, 100}));
+    EXPECT_EQ(g->ERect(), (TXYWH{100, 100, 250, 100}));
     ASSERT_EQ(g->ChildCount(), 2);
-    EXPECT_EQ(g->ChildAt(0)->ERect(), (TRect{0, 0, 50, 50}));
-    EXPECT_EQ(g->ChildAt(1)->ERect(), (TRect{200, 20, 50, 80}));
+    EXPECT_EQ(g->ChildAt(0)->ERect(), (TXYWH{0, 0, 50, 50}));
+    EXPECT_EQ(g->ChildAt(1)->ERect(), (TXYWH{200, 20, 50, 80}));
     EXPECT_NE(g->ChildAt(0), t1);
     // The listed objects are left moved for the caller to free.
-    EXPECT_EQ(t1->ERect(), (TRect{0, 0, 50, 50}));
+    EXPECT_EQ(t1->ERect(), (TXYWH{0, 0, 50, 50}));
     delete t1;
     delete t2;
     EXPECT_EQ(room.ChildCount(), 1);
@@ -133,8 +133,8 @@ TEST(Groups, GroupingMovesCopiesIntoTheGroup)
     auto* turned = new TOV_Object(ovShape, &room, {100, 100, 100, 20});
     turned->SetAngle(90);
     TOV_ObjectGroup* g2 = TOV_ObjectGroup::CreateFromList({turned}, &room, false);
-    EXPECT_EQ(g2->ERect(), (TRect{140, 60, 20, 100}));
-    EXPECT_EQ(g2->ChildAt(0)->ERect(), (TRect{-40, 40, 100, 20}));
+    EXPECT_EQ(g2->ERect(), (TXYWH{140, 60, 20, 100}));
+    EXPECT_EQ(g2->ChildAt(0)->ERect(), (TXYWH{-40, 40, 100, 20}));
 }
 
 TEST(Groups, UngroupKeepsTheMembersWhereTheyWereDrawn)
@@ -162,7 +162,7 @@ TEST(Groups, UngroupKeepsTheMembersWhereTheyWereDrawn)
     EXPECT_EQ(room.ChildAt(2), m2);
     EXPECT_EQ(room.ChildAt(3), after);
     // (10, 5) maps to (70, -15): the member sits at (60, -20) turned by 90.
-    EXPECT_EQ(m1->ERect(), (TRect{60, -20, 20, 10}));
+    EXPECT_EQ(m1->ERect(), (TXYWH{60, -20, 20, 10}));
     EXPECT_EQ(m1->RotationAngle(), 90);
     const TPointF n1 = m1->GetCenterPt();
     const TPointF n2 = m2->GetCenterPt();
@@ -283,7 +283,7 @@ TEST(Groups, GroupRoundTripKeepsItsTexts)
     TOV_Group room(nullptr, {});
     TOV_ObjectGroup* r = TOV_ObjectGroup::CreateFromXML(&room, attrs);
     EXPECT_EQ(r->EParent(), &room);
-    EXPECT_EQ(r->ERect(), (TRect{120, 80, 200, 100}));
+    EXPECT_EQ(r->ERect(), (TXYWH{120, 80, 200, 100}));
     EXPECT_EQ(r->ELabel(), QStringLiteral("L & 1"));
     EXPECT_EQ(r->EName(), QStringLiteral("T1"));
     EXPECT_EQ(r->EDescription(), QStringLiteral("D"));
@@ -295,7 +295,7 @@ TEST(Groups, GroupRoundTripKeepsItsTexts)
 
     // Defaults: no table flag, rotation 0, unreadable numbers 0.
     TOV_ObjectGroup* d = TOV_ObjectGroup::CreateFromXML(&room, TXmlAttribs{{"left", "x"}, {"table", "False"}});
-    EXPECT_EQ(d->ERect(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(d->ERect(), (TXYWH{0, 0, 0, 0}));
     EXPECT_FALSE(d->ETableGroup());
     EXPECT_EQ(d->RotationAngle(), 0);
 }
@@ -330,7 +330,7 @@ TEST(RoomRoot, ReadsItsNameFromTheDescription)
                                                                       {"hint", "h"},
                                                                       {"name", "ignored"}}));
     EXPECT_EQ(r->EName(), QStringLiteral("Hall"));
-    EXPECT_EQ(r->ERect(), (TRect{0, 0, 800, 600}));
+    EXPECT_EQ(r->ERect(), (TXYWH{0, 0, 800, 600}));
     EXPECT_EQ(r->RawHint(), QStringLiteral("h"));
     EXPECT_EQ(r->EObjType(), ovGroup);
     EXPECT_EQ(r->EObjectTypeID(), QStringLiteral("OV_GROUP"));
@@ -426,10 +426,10 @@ TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)
     room.AddPrintAreaFromXML(
         TXmlAttribs{{"name", "Stage"}, {"left", "1"}, {"top", "2"}, {"width", "3"}, {"height", "4"}});
     EXPECT_TRUE(env.mainForm.modifiedWrites.isEmpty());
-    room.AddPrintArea(QStringLiteral("Bar"), TRect{5, 6, 7, 8});
+    room.AddPrintArea(QStringLiteral("Bar"), TXYWH{5, 6, 7, 8});
     EXPECT_EQ(env.mainForm.modifiedWrites, QList<bool>{true});
     ASSERT_EQ(room.PrintAreas()->Count(), 2);
-    EXPECT_EQ(room.PrintAreas()->AreaAt(1)->AreaRect(), (TRect{5, 6, 7, 8}));
+    EXPECT_EQ(room.PrintAreas()->AreaAt(1)->AreaRect(), (TXYWH{5, 6, 7, 8}));
 
     EXPECT_EQ(room.HelpLines(), nullptr);
     room.AddHelpLine(hlVert, 12);

@@ -164,7 +164,7 @@ struct ResizeCase {
     bool (TOV_Object::*op)(int, int);
     int dx, dy;
     bool aspect, symmetric;
-    TRect rect;
+    TXYWH rect;
     TPointF centre;
 };
 
@@ -202,7 +202,7 @@ TEST(Resize, EveryOperationRestartsFromTheEditRectangle)
         EXPECT_FALSE((o.*c.op)(c.dx, c.dy)) << c.name;
         EXPECT_EQ(o.ERect(), c.rect) << c.name;
         EXPECT_EQ(o.RotCenter(), c.centre) << c.name;
-        EXPECT_EQ(o.EditRect(), (TRect{0, 0, 100, 50})) << c.name;
+        EXPECT_EQ(o.EditRect(), (TXYWH{0, 0, 100, 50})) << c.name;
     }
 }
 
@@ -213,14 +213,14 @@ TEST(Resize, AspectCornerFollowsTheSmallerProposal)
     o.SetTransformFlags(TTransformFlags{tfSizeAspect});
     o.PrepareEditTransform();
     o.BottomRightResize(40, 10);
-    EXPECT_EQ(o.ERect(), (TRect{0, 0, 120, 60}));
+    EXPECT_EQ(o.ERect(), (TXYWH{0, 0, 120, 60}));
     // Wp 110, Hp 100: hv 55 is the smaller, the height follows the width.
     o.BottomRightResize(10, 50);
-    EXPECT_EQ(o.ERect(), (TRect{0, 0, 110, 55}));
+    EXPECT_EQ(o.ERect(), (TXYWH{0, 0, 110, 55}));
     // Dragged past the opposite corner: Wp -200, Hp -50, hv -100, wv -100;
     // the width follows with the sign of both.
     o.BottomRightResize(-300, -100);
-    EXPECT_EQ(o.ERect(), (TRect{0, 0, -100, -50}));
+    EXPECT_EQ(o.ERect(), (TXYWH{0, 0, -100, -50}));
 }
 
 TEST(Resize, ApplyEditTransformKeepsATurnedObjectInPlace)
@@ -236,7 +236,7 @@ TEST(Resize, ApplyEditTransformKeepsATurnedObjectInPlace)
     QTransform during;
     o.GetTransform(during);
     o.ApplyEditTransform();
-    EXPECT_EQ(o.ERect(), (TRect{-10, -10, 100, 70}));
+    EXPECT_EQ(o.ERect(), (TXYWH{-10, -10, 100, 70}));
     EXPECT_EQ(o.RotCenter(), (TPointF{50, 35}));
     QTransform after;
     o.GetTransform(after);
@@ -251,9 +251,9 @@ TEST(Resize, ApplyEditTransformNormalisesAFlippedRectangle)
     TOV_Object o(ovShape, nullptr, {50, 50, 100, 50});
     o.PrepareEditTransform();
     o.RightResize(-150, 0);
-    EXPECT_EQ(o.ERect(), (TRect{50, 50, -50, 50}));
+    EXPECT_EQ(o.ERect(), (TXYWH{50, 50, -50, 50}));
     o.ApplyEditTransform();
-    EXPECT_EQ(o.ERect(), (TRect{0, 50, 50, 50}));
+    EXPECT_EQ(o.ERect(), (TXYWH{0, 50, 50, 50}));
     EXPECT_EQ(o.RotCenter(), (TPointF{25, 25}));
 }
 
@@ -263,7 +263,7 @@ TEST(Resize, OverflowRaisesAndTheNextStepRestarts)
     o.PrepareEditTransform();
     EXPECT_THROW(o.RightResize(std::numeric_limits<int>::max(), 0), EIntOverflow);
     o.RightResize(10, 0);
-    EXPECT_EQ(o.ERect(), (TRect{0, 0, 110, 50}));
+    EXPECT_EQ(o.ERect(), (TXYWH{0, 0, 110, 50}));
 }
 
 TEST(Selection, WalksOverTheTreeAndItsLabels)
@@ -322,10 +322,10 @@ TEST(Selection, InRectLooksAtDirectChildrenOnly)
     auto* grp = new TOV_ObjectGroup(&room, {300, 300, 400, 400});
     new TOV_Object(ovShape, grp, {0, 0, 10, 10}); // grandchild inside the rectangle
     QList<TOV_Object*> list;
-    room.SelectObjectsInRect(TRect{10, 10, 90, 90}, list); // edges count
+    room.SelectObjectsInRect(TXYWH{10, 10, 90, 90}, list); // edges count
     EXPECT_EQ(list, QList<TOV_Object*>{inside});
     list.clear();
-    room.SelectObjectsInRect(TRect{0, 0, 50, 50}, list);
+    room.SelectObjectsInRect(TXYWH{0, 0, 50, 50}, list);
     EXPECT_TRUE(list.isEmpty());
 }
 

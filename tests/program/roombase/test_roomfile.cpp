@@ -30,7 +30,7 @@ TEST_F(RoomFileFixture, LinesOfTheFile)
 {
     room.SetEName(QStringLiteral("Bar & Grill"));
     room.AddHelpLine(hlVert, 120);
-    room.AddPrintArea(QStringLiteral("Stage"), TRect{1, 2, 3, 4});
+    room.AddPrintArea(QStringLiteral("Stage"), TXYWH{1, 2, 3, 4});
     auto* g = new TOV_ObjectGroup(&room, {10, 20, 30, 40});
     g->SetEName(QStringLiteral("G"));
     ASSERT_TRUE(room.SaveRoomData(path("Hall.ovr")));

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<TOV_Object> Plain(const TRect& r = {0, 0, 100, 50}, TObjectType t = ovShape)
+std::unique_ptr<TOV_Object> Plain(const TXYWH& r = {0, 0, 100, 50}, TObjectType t = ovShape)
 {
     return std::make_unique<TOV_Object>(t, nullptr, r);
 }
@@ -154,22 +154,22 @@ TEST(RoomObject, TopLeftTransformAndWorldRect)
     EXPECT_NEAR(c.X, 150, 1e-4);
     EXPECT_NEAR(c.Y, 50, 1e-4);
 
-    TRect wr;
+    TXYWH wr;
     t->GetObjectWorldRect(wr);
-    EXPECT_EQ(wr, (TRect{125, 25, 50, 100}));
+    EXPECT_EQ(wr, (TXYWH{125, 25, 50, 100}));
 
-    TRect rr;
+    TXYWH rr;
     t->GetRotatedBounds(rr);
-    EXPECT_EQ(rr, (TRect{125, 25, 50, 100}));
+    EXPECT_EQ(rr, (TXYWH{125, 25, 50, 100}));
     t->SetAngle(0);
     t->GetRotatedBounds(rr);
-    EXPECT_EQ(rr, (TRect{100, 50, 100, 50}));
+    EXPECT_EQ(rr, (TXYWH{100, 50, 100, 50}));
 
     // Object rectangle: room coordinates, rotation ignored, made non-negative.
     s->SetERect({10, 20, -30, -10});
-    TRect orc;
+    TXYWH orc;
     s->GetObjectRect(orc);
-    EXPECT_EQ(orc, (TRect{80, 60, 30, 10}));
+    EXPECT_EQ(orc, (TXYWH{80, 60, 30, 10}));
 
     room.CalcCenterPoints();
     EXPECT_NEAR(t->EWorldPoint().X, 150, 1e-4);
@@ -207,46 +207,46 @@ TEST(RoomObject, FitSizeShrinksTheRoomToItsRotatedContent)
     new TOV_Object(ovShape, &room, {10, 10, 50, 50});
     new TOV_Object(ovShape, &room, {200, 0, 20, 20});
     room.FitSize();
-    EXPECT_EQ(room.ERect(), (TRect{0, 0, 220, 60}));
+    EXPECT_EQ(room.ERect(), (TXYWH{0, 0, 220, 60}));
 
     TOV_Group empty(nullptr, {0, 0, 300, 300});
     empty.FitSize();
-    EXPECT_EQ(empty.ERect(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(empty.ERect(), (TXYWH{0, 0, 0, 0}));
 
     // A turned child counts with its rotated bounds.
     TOV_Group turned(nullptr, {});
     auto* o = new TOV_Object(ovShape, &turned, {100, 100, 100, 20});
     o->SetAngle(90);
     turned.FitSize();
-    EXPECT_EQ(turned.ERect(), (TRect{0, 0, 160, 160})); // turned to (140, 60, 20, 100)
+    EXPECT_EQ(turned.ERect(), (TXYWH{0, 0, 160, 160})); // turned to (140, 60, 20, 100)
 }
 
 TEST(RoomObject, GetBoundsOfChildrenOrOfItself)
 {
     auto o = Plain({5, 6, 10, 20});
-    TRect b;
+    TXYWH b;
     o->GetBounds(b);
-    EXPECT_EQ(b, (TRect{5, 6, 10, 20}));
+    EXPECT_EQ(b, (TXYWH{5, 6, 10, 20}));
     new TOV_Object(ovShape, o.get(), {-10, 0, 5, 5});
     new TOV_Object(ovShape, o.get(), {30, 40, 10, 10});
     o->GetBounds(b);
-    EXPECT_EQ(b, (TRect{-10, 0, 50, 50}));
+    EXPECT_EQ(b, (TXYWH{-10, 0, 50, 50}));
 }
 
 TEST(RoomObject, MovesClampAtZeroOnlyWhenRelative)
 {
     auto o = Plain({10, 10, 5, 5});
     o->MoveRelative(-20, 5);
-    EXPECT_EQ(o->ERect(), (TRect{0, 15, 5, 5}));
+    EXPECT_EQ(o->ERect(), (TXYWH{0, 15, 5, 5}));
     o->MoveAbsolute(-20, -30);
-    EXPECT_EQ(o->ERect(), (TRect{-20, -30, 5, 5}));
+    EXPECT_EQ(o->ERect(), (TXYWH{-20, -30, 5, 5}));
     o->MoveAbsolute(std::numeric_limits<int>::max(), 0);
     EXPECT_THROW(o->MoveRelative(1, 0), EIntOverflow);
 }
 
 TEST(RoomObject, IsClippedIgnoresObjectsAtOddAngles)
 {
-    TRect clip{0, 0, 100, 100};
+    TXYWH clip{0, 0, 100, 100};
     auto o = Plain({500, 500, 10, 10});
     EXPECT_FALSE(o->IsClipped(nullptr));
     EXPECT_TRUE(o->IsClipped(&clip));
@@ -342,7 +342,7 @@ TEST(RoomObject, CopiesTakeTextsRotationAndChildrenButNotHintMetadataOrState)
     EXPECT_EQ(copy->EMetaData(), nullptr);
     EXPECT_FALSE(copy->Selected());
     ASSERT_EQ(copy->ChildCount(), 1);
-    EXPECT_EQ(copy->ChildAt(0)->ERect(), (TRect{5, 5, 1, 1}));
+    EXPECT_EQ(copy->ChildAt(0)->ERect(), (TXYWH{5, 5, 1, 1}));
     EXPECT_EQ(copy->ChildAt(0)->EParent(), copy.get());
     ASSERT_EQ(copy->LabelCount(), 1);
     EXPECT_EQ(copy->LabelAt(0)->ELinkedObject(), copy.get());
@@ -365,7 +365,7 @@ TEST(RoomObject, AddObjectLabelSitsAtTheTopRightCorner)
     EXPECT_EQ(l->fontColor, qRgba(255, 0, 0, 255));
     EXPECT_EQ(l->alignment, taLeftJustify);
     // Offset from the object's centre: (100 - 50, 0 - 25).
-    EXPECT_EQ(l->ERect(), (TRect{50, -25, 0, 0}));
+    EXPECT_EQ(l->ERect(), (TXYWH{50, -25, 0, 0}));
     EXPECT_EQ(o->LabelCount(), 1);
 
     o->RemoveLabel(l);
@@ -479,7 +479,7 @@ TEST(RoomObject, SegmentObjectAtFindsOnlyWholeSegmentsOfTheTypes)
 {
     class Seg : public TOV_Object, public ISegmentObject {
     public:
-        Seg(TOV_Object* p, const TRect& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
+        Seg(TOV_Object* p, const TXYWH& r, std::uint8_t t) : TOV_Object(ovSegment, p, r), type(t) {}
         std::uint8_t SegmentType() const override { return type; }
         TTableSegment* CreateTableSegment() override { return nullptr; }
         void SetLabelPos(std::uint8_t) override {}

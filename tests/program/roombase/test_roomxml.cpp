@@ -203,19 +203,19 @@ TEST(HelpLines, WrittenForRoomsAndCards)
 TEST(PrintAreas, DraggingTheEdgesAndTheHandle)
 {
     TPrintAreas pa;
-    TPrintAreaItem* a = pa.AddPrintArea(QStringLiteral("Stage"), TRect{100, 100, 200, 100});
+    TPrintAreaItem* a = pa.AddPrintArea(QStringLiteral("Stage"), TXYWH{100, 100, 200, 100});
     a->SetPrintAreaPos(pahLeft, TPointF{150, 0});
-    EXPECT_EQ(a->AreaRect(), (TRect{150, 100, 150, 100}));
+    EXPECT_EQ(a->AreaRect(), (TXYWH{150, 100, 150, 100}));
     a->SetPrintAreaPos(pahRight, TPointF{400, 0});
     EXPECT_EQ(a->width(), 250);
     a->SetPrintAreaPos(pahIcon, TPointF{10.6f, 20.4f});
-    EXPECT_EQ(a->AreaRect(), (TRect{11, 20, 250, 100}));
+    EXPECT_EQ(a->AreaRect(), (TXYWH{11, 20, 250, 100}));
     a->SetPrintAreaPos(pahTop, TPointF{0, 10});
-    EXPECT_EQ(a->AreaRect(), (TRect{11, 10, 250, 110}));
+    EXPECT_EQ(a->AreaRect(), (TXYWH{11, 10, 250, 110}));
     a->SetPrintAreaPos(pahBottom, TPointF{0, 60});
     EXPECT_EQ(a->height(), 50);
     a->SetPrintAreaPos(pahLeft, TPointF{300, 0}); // past the right edge
-    EXPECT_EQ(a->AreaRect(), (TRect{300, 10, -39, 50}));
+    EXPECT_EQ(a->AreaRect(), (TXYWH{300, 10, -39, 50}));
     a->SetPrintAreaPos(pahIcon, TPointF{2.5f, 3.5f}); // halves to even
     EXPECT_EQ(a->x(), 2);
     EXPECT_EQ(a->y(), 4);
@@ -224,13 +224,13 @@ TEST(PrintAreas, DraggingTheEdgesAndTheHandle)
 TEST(PrintAreas, FoundByNameAndWrittenEscaped)
 {
     TPrintAreas pa;
-    pa.AddPrintArea(QStringLiteral("Stage"), TRect{1, 2, 3, 4});
-    pa.AddPrintArea(QStringLiteral("stage"), TRect{});
+    pa.AddPrintArea(QStringLiteral("Stage"), TXYWH{1, 2, 3, 4});
+    pa.AddPrintArea(QStringLiteral("stage"), TXYWH{});
     pa.AddPrintAreaFromXML(
         TXmlAttribs{{"name", "Fish & Chips"}, {"left", "-5"}, {"top", "x"}, {"width", "30"}, {"height", "40"}});
     EXPECT_EQ(pa.GetByName(QStringLiteral("STAGE")), pa.AreaAt(0));
     EXPECT_EQ(pa.GetByName(QStringLiteral("none")), nullptr);
-    EXPECT_EQ(pa.AreaAt(2)->AreaRect(), (TRect{-5, 0, 30, 40}));
+    EXPECT_EQ(pa.AreaAt(2)->AreaRect(), (TXYWH{-5, 0, 30, 40}));
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     pa.WriteXML(b);
@@ -240,7 +240,7 @@ TEST(PrintAreas, FoundByNameAndWrittenEscaped)
     TPrintAreaItem copy;
     copy.Assign(*pa.AreaAt(0));
     EXPECT_EQ(copy.AreaName(), QStringLiteral("Stage"));
-    EXPECT_EQ(copy.AreaRect(), (TRect{1, 2, 3, 4}));
+    EXPECT_EQ(copy.AreaRect(), (TXYWH{1, 2, 3, 4}));
 }
 
 // ---- Reading room-object XML -------------------------------------------------
@@ -252,7 +252,7 @@ TEST(RoomXmlReader, BuildsGroupsMetadataHelpLinesAndRegisteredElements)
         QStringLiteral("table"),
         {[](TOV_Object* open, const TXmlAttribs& a) -> TOV_Object* {
              auto* t = new TestTable(
-                 open, TRect{a.IntValue("left"), a.IntValue("top"), a.IntValue("width"), a.IntValue("height")}, 2);
+                 open, TXYWH{a.IntValue("left"), a.IntValue("top"), a.IntValue("width"), a.IntValue("height")}, 2);
              t->SetELabel(a.Value("label"));
              return t;
          },
@@ -278,8 +278,8 @@ TEST(RoomXmlReader, BuildsGroupsMetadataHelpLinesAndRegisteredElements)
     EXPECT_EQ(room.EName(), QStringLiteral("Bar & Grill"));
     // The group element's attributes are not read: the room takes the size
     // of its content when the room element ends.
-    EXPECT_EQ(room.ERect().left, 0);
-    EXPECT_NE(room.ERect().right, 900);
+    EXPECT_EQ(room.ERect().x, 0);
+    EXPECT_NE(room.ERect().width, 900);
     ASSERT_NE(room.HelpLines(), nullptr);
     EXPECT_EQ(room.HelpLines()->Items(0)->Position, 12.5f);
     // An unknown element is ignored, its content is read.
@@ -316,7 +316,7 @@ TEST(RoomXmlReader, ObjectTextGivesItsObjects)
                                         "</object-group>");
     ASSERT_TRUE(r.root);
     ASSERT_EQ(r.root->ChildCount(), 1);
-    EXPECT_EQ(r.root->ChildAt(0)->ERect(), (TRect{5, 6, 7, 8}));
+    EXPECT_EQ(r.root->ChildAt(0)->ERect(), (TXYWH{5, 6, 7, 8}));
     EXPECT_EQ(r.root->ChildAt(0)->ChildCount(), 1);
 }
 

@@ -59,7 +59,7 @@ TEST_F(UserObjectFixture, ABlankNameProposesTheTypeTextMadeUnique)
     EXPECT_EQ(form.values[1].second, QStringLiteral("desc"));
     EXPECT_EQ(copy->EName(), QStringLiteral("OV_OBJECT_GROUP1"));
     EXPECT_TRUE(copy->IsUserObject());
-    EXPECT_EQ(copy->ERect(), (TRect{0, 0, 10, 10}));
+    EXPECT_EQ(copy->ERect(), (TXYWH{0, 0, 10, 10}));
     EXPECT_EQ(copy->ECategory(), QStringLiteral("FAVORITES"));
     EXPECT_TRUE(library.objects.contains(copy));
     EXPECT_TRUE(library.modified);
@@ -220,9 +220,9 @@ TEST(SharedFunctions, PathBoundsAndPictures)
     path.addEllipse(QRectF(0, 0, 100, 50));
     QTransform m;
     m.translate(10, 20);
-    EXPECT_EQ(PathBounds(path, m), (TRect{10, 20, 100, 50}));
+    EXPECT_EQ(PathBounds(path, m), (TXYWH{10, 20, 100, 50}));
     m.rotate(90);
-    EXPECT_EQ(PathBounds(path, m), (TRect{-40, 20, 50, 100}));
+    EXPECT_EQ(PathBounds(path, m), (TXYWH{-40, 20, 50, 100}));
 
     EXPECT_TRUE(PictureFromFile(QStringLiteral("/nonexistent.png")).isNull());
     EXPECT_TRUE(PictureFromFile(QString()).isNull());

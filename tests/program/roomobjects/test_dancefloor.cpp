@@ -34,17 +34,17 @@ TEST(Dancefloor, FactoryFloorTurnsAboutItsCentreAndBack)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->SegmentCount(), 6);
     EXPECT_EQ(f->TableShape(), tsDFLOOR);
-    EXPECT_EQ(f->ERect(), (TRect{0, 0, 180, 120}));
-    f->SetERect(TRect{100, 100, 180, 120});
+    EXPECT_EQ(f->ERect(), (TXYWH{0, 0, 180, 120}));
+    f->SetERect(TXYWH{100, 100, 180, 120});
     f->rotate();
-    EXPECT_EQ(f->ERect(), (TRect{130, 70, 120, 180})); // the centre stays at (190, 160)
+    EXPECT_EQ(f->ERect(), (TXYWH{130, 70, 120, 180})); // the centre stays at (190, 160)
 
-    f->SetERect(TRect{100, 100, 180, 120});
+    f->SetERect(TXYWH{100, 100, 180, 120});
     f->SetAngle(0);
     f->rotate(); // back to a plain layout by three more turns
     f->rotate();
     f->rotate();
-    EXPECT_EQ(f->ERect(), (TRect{100, 100, 180, 120}));
+    EXPECT_EQ(f->ERect(), (TXYWH{100, 100, 180, 120}));
 
     f->SetAngle(90);
     EXPECT_EQ(f->TurnCount(), 1);
@@ -68,7 +68,7 @@ TEST(Dancefloor, ReadAtItsAngleWithoutRelayingAndWrittenBack)
     FloorEnv env;
     std::unique_ptr<TOV_Object> obj(TableFactory().CreateDancefloor(3, 2, "rcdfloor", 0, 0));
     auto* f = static_cast<TOV_Dancefloor*>(obj.get());
-    f->SetERect(TRect{200, 300, f->EWidth(), f->EHeight()});
+    f->SetERect(TXYWH{200, 300, f->EWidth(), f->EHeight()});
     f->SetAngle(100);
     f->SetEName("Floor & stage");
     const QByteArray xml = XmlOf(*f);
@@ -98,7 +98,7 @@ TEST(Dancefloor, DrawnAndFoundThroughItsTilt)
     FloorEnv env;
     std::unique_ptr<TOV_Object> obj(TableFactory().CreateDancefloor(4, 1, "rcdfloor", 0, 0));
     auto* f = static_cast<TOV_Dancefloor*>(obj.get());
-    f->SetERect(TRect{40, 100, 240, 60});
+    f->SetERect(TXYWH{40, 100, 240, 60});
     const QImage img = DrawnObject(*f, 320, 260, dsReportRender);
     EXPECT_NE(img.pixel(160, 130), 0xFFFFFFFFu);
     EXPECT_EQ(img.pixel(20, 20), 0xFFFFFFFFu);

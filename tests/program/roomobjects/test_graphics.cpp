@@ -50,14 +50,14 @@ TEST(Pictures, TakeTheImageSizeWhenCreatedWithoutOne)
 {
     PictureFolders env;
     std::unique_ptr<TOV_ImageObject> a(TOV_ImageObject::Create(5, 6, 0, 0, "rose.png"));
-    EXPECT_EQ(a->ERect(), (TRect{5, 6, 120, 80}));
+    EXPECT_EQ(a->ERect(), (TXYWH{5, 6, 120, 80}));
     std::unique_ptr<TOV_ImageObject> b(TOV_ImageObject::Create(5, 6, 200, 0, "rose.png"));
-    EXPECT_EQ(b->ERect(), (TRect{5, 6, 120, 80}));
+    EXPECT_EQ(b->ERect(), (TXYWH{5, 6, 120, 80}));
     std::unique_ptr<TOV_ImageObject> sized(TOV_ImageObject::Create(0, 0, 60, 40, "rose.png"));
-    EXPECT_EQ(sized->ERect(), (TRect{0, 0, 60, 40}));
+    EXPECT_EQ(sized->ERect(), (TXYWH{0, 0, 60, 40}));
     std::unique_ptr<TOV_ImageObject> missing(TOV_ImageObject::Create(0, 0, 0, 0, "none.png"));
     EXPECT_FALSE(missing->HasImage());
-    EXPECT_EQ(missing->ERect(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(missing->ERect(), (TXYWH{0, 0, 0, 0}));
 }
 
 TEST(Pictures, FileNamesAreConfinedToTheImageFolders)
@@ -84,7 +84,7 @@ TEST(Pictures, DraggingASideAcrossMirrorsAndRoundTrips)
         p->RightResize(-160, 0); // 40 beyond the left edge
         p->ApplyEditTransform();
         EXPECT_EQ(p->MirrorX(), expected);
-        EXPECT_EQ(p->ERect().right, 40);
+        EXPECT_EQ(p->ERect().width, 40);
         p->PrepareEditTransform();
         p->RightResize(80, 0);
         p->ApplyEditTransform();
@@ -93,11 +93,11 @@ TEST(Pictures, DraggingASideAcrossMirrorsAndRoundTrips)
     p->RightResize(-160, 0);
     p->ApplyEditTransform();
     ASSERT_TRUE(p->MirrorX());
-    p->SetERect(TRect{10, 10, 40, 80});
+    p->SetERect(TXYWH{10, 10, 40, 80});
     const QImage img = DrawnObject(*p, 200, 100, dsReportRender);
-    const TRect r = p->ERect();
-    EXPECT_EQ(img.pixel(r.left + 2, r.top + 5), 0xFFFF0000u); // the red half now shows left
-    EXPECT_EQ(img.pixel(r.left + r.right - 2, r.top + 5), 0xFF0000FFu);
+    const TXYWH r = p->ERect();
+    EXPECT_EQ(img.pixel(r.x + 2, r.y + 5), 0xFFFF0000u); // the red half now shows left
+    EXPECT_EQ(img.pixel(r.x + r.width - 2, r.y + 5), 0xFF0000FFu);
 
     p->SetEName("Rose & thorn");
     p->SetAngle(30);

@@ -12,7 +12,7 @@ namespace {
 // A table stand-in with fields.
 class FieldTable : public TOV_Object {
 public:
-    FieldTable(TOV_Object* parent, const QString& id) : TOV_Object(ovTable, parent, TRect{0, 0, 100, 60}), id_(id) {}
+    FieldTable(TOV_Object* parent, const QString& id) : TOV_Object(ovTable, parent, TXYWH{0, 0, 100, 60}), id_(id) {}
     bool IsTable() override { return true; }
     QString GetFieldValue(const QString& name) override
     {
@@ -35,7 +35,7 @@ QString Evaluate(const QString& tmpl, TOV_Object* obj)
 
 TEST(InfoLabels, TemplatesEvaluateAgainstTheirObject)
 {
-    TOV_Object room(ovGroup, nullptr, TRect{0, 0, 500, 500});
+    TOV_Object room(ovGroup, nullptr, TXYWH{0, 0, 500, 500});
     auto* t12 = new FieldTable(&room, "12");
     new FieldTable(&room, "7");
     const struct {
@@ -60,7 +60,7 @@ TEST(InfoLabels, TemplatesEvaluateAgainstTheirObject)
 
 TEST(InfoLabels, DeepTemplatesAreCutOffNotOverflowed)
 {
-    TOV_Object room(ovGroup, nullptr, TRect{0, 0, 500, 500});
+    TOV_Object room(ovGroup, nullptr, TXYWH{0, 0, 500, 500});
     new FieldTable(&room, "1");
     const QString prefixes = "[" + QString("TABLE.").repeated(100000) + "TABLEID]";
     const QString braces = "[" + QString("{").repeated(100000) + "TABLEID" + QString("}").repeated(100000) + "]";

@@ -64,7 +64,7 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
               (QStringList{"TABLES_ROUND", "TABLES_RECT", "SEATING", "DANCEFLOORS", "DECORATION", "SEGMENT_TABLES",
                            "SEGMENT_SEATS"}));
 
-    TOV_Group room(nullptr, TRect{0, 0, 3000, 2000});
+    TOV_Group room(nullptr, TXYWH{0, 0, 3000, 2000});
     int x = 0, y = 0, rowHeight = 0;
     for (int i = 0; i < lib.ObjectCount(); ++i) {
         TOV_Object* o = lib.ObjectAt(i);

@@ -21,13 +21,13 @@ TEST(RoomPicture, EveryObjectKindDrawsAndRoundTrips)
     RegisterSegmentObjectElements();
     TablesEnv::writePng(env.program("images/objects/plant.png"), 40, 40, 0xFF2E8B57u);
 
-    TOV_Group room(nullptr, TRect{0, 0, 900, 600});
+    TOV_Group room(nullptr, TXYWH{0, 0, 900, 600});
     room.SetEName("All kinds");
     TOV_Object* floor = TableFactory().CreateDancefloor(4, 3, "rcdfloor", 0, 0);
-    floor->SetERect(TRect{320, 200, floor->EWidth(), floor->EHeight()});
+    floor->SetERect(TXYWH{320, 200, floor->EWidth(), floor->EHeight()});
     room.AddChild(floor);
     TOV_Object* table = TableFactory().CreateRoundTable(8, 0, "rctable2", false);
-    table->SetERect(TRect{60, 60, table->EWidth(), table->EHeight()});
+    table->SetERect(TXYWH{60, 60, table->EWidth(), table->EHeight()});
     room.AddChild(table);
     table->AddObjectLabel()->UpdateObject();
     static_cast<TOV_LabelObject*>(table->LabelAt(0))->SetEText("[TABLE.TABLEID]");

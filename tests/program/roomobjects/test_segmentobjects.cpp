@@ -18,7 +18,7 @@ struct DesignEnv : TablesEnv {
 TOV_SegmentObject* seatTile(TOV_Object* parent, TTableSegmentType t, int x, int y)
 {
     TTableSegment seg(x, y, t, false);
-    seg.FRect = TRect{x, y, 60, 60};
+    seg.FRect = TXYWH{x, y, 60, 60};
     return TOV_SegmentObject::CreateSegment(parent, seg, TableStyleManager().GetSegmentImages(DefaultTableStyle));
 }
 
@@ -40,7 +40,7 @@ TEST(SegmentObjects, TableToDesignAndBackKeepsItsSeats)
     const int seats = table->SeatCount();
     ASSERT_EQ(seats, 6);
 
-    TOV_TEGroup design(nullptr, TRect{0, 0, 400, 300});
+    TOV_TEGroup design(nullptr, TXYWH{0, 0, 400, 300});
     TOV_Object* copy = table->CreateTableEditorCopy(&design);
     auto* group = dynamic_cast<TOV_TEObjectGroup*>(copy);
     ASSERT_NE(group, nullptr);
@@ -58,7 +58,7 @@ TEST(SegmentObjects, TableToDesignAndBackKeepsItsSeats)
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(lastWeight, 2); // a name box
 
-    group->SetERect(TRect{40, 30, group->EWidth(), group->EHeight()});
+    group->SetERect(TXYWH{40, 30, group->EWidth(), group->EHeight()});
     QImage img(400, 300, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -86,8 +86,8 @@ TEST(SegmentObjects, GroupsSortAndNumberTheirSeats)
 {
     DesignEnv env;
     {
-        TOV_TEGroup design(nullptr, TRect{0, 0, 500, 500});
-        TOV_SegmentObject* label = TOV_SegmentObject::CreateLabel(&design, TRect{0, 0, 100, 30});
+        TOV_TEGroup design(nullptr, TXYWH{0, 0, 500, 500});
+        TOV_SegmentObject* label = TOV_SegmentObject::CreateLabel(&design, TXYWH{0, 0, 100, 30});
         TOV_SegmentObject* s1 = seatTile(&design, ts_TS, 0, 0);
         TOV_SegmentObject* s2 = seatTile(&design, ts_BS, 0, 100);
         TOV_SegmentObject* rect = TOV_SegmentObject::CreateShape(&design, sdtFillRect, 0, 40, 120, 60, 0xFF000000,
@@ -95,21 +95,21 @@ TEST(SegmentObjects, GroupsSortAndNumberTheirSeats)
         EXPECT_EQ(childrenOf(design), (QList<TOV_Object*>{rect, s1, s2, label}));
     }
     {
-        TOV_TEObjectGroup group(nullptr, TRect{0, 0, 200, 200});
+        TOV_TEObjectGroup group(nullptr, TXYWH{0, 0, 200, 200});
         TOV_SegmentObject* s1 = seatTile(&group, ts_TS, 0, 0);
         TOV_SegmentObject* shape = TOV_SegmentObject::CreateShape(&group, sdtFillEllipse, 0, 40, 120, 60, 0xFF000000,
                                                                   0xFFC0C0C0, 1);
         TOV_SegmentObject* s2 = seatTile(&group, ts_LSc, 0, 100);
-        TOV_SegmentObject* label = TOV_SegmentObject::CreateLabel(&group, TRect{0, 0, 100, 30});
+        TOV_SegmentObject* label = TOV_SegmentObject::CreateLabel(&group, TXYWH{0, 0, 100, 30});
         group.SortObjects();
         EXPECT_EQ(childrenOf(group), (QList<TOV_Object*>{shape, s1, s2, label}));
         EXPECT_EQ(s1->SeatIdx(), 1);
         EXPECT_EQ(s2->SeatIdx(), 2);
     }
     {
-        TOV_TEGroup design(nullptr, TRect{0, 0, 500, 500});
-        auto* g1 = new TOV_TEObjectGroup(nullptr, TRect{0, 0, 200, 200});
-        auto* g2 = new TOV_TEObjectGroup(nullptr, TRect{0, 0, 200, 200});
+        TOV_TEGroup design(nullptr, TXYWH{0, 0, 500, 500});
+        auto* g1 = new TOV_TEObjectGroup(nullptr, TXYWH{0, 0, 200, 200});
+        auto* g2 = new TOV_TEObjectGroup(nullptr, TXYWH{0, 0, 200, 200});
         TOV_SegmentObject* a = seatTile(g1, ts_TS, 0, 0);
         TOV_SegmentObject* b = seatTile(g1, ts_RS, 60, 0);
         TOV_SegmentObject* c = seatTile(g2, ts_CS, 0, 0);
@@ -126,7 +126,7 @@ TEST(SegmentObjects, EveryDrawTypeIsWrittenAndReadBack)
 {
     DesignEnv env;
     TablesEnv::writePng(env.program("images/objects/vase.png"), 24, 32, 0xFF8040A0u);
-    TOV_TEGroup design(nullptr, TRect{0, 0, 600, 400});
+    TOV_TEGroup design(nullptr, TXYWH{0, 0, 600, 400});
     TOV_SegmentObject* tile = seatTile(&design, ts_RSc, 300, 20);
     tile->SetAngle(30);
     tile->SetELabelPos(slpBottomRight);
@@ -134,12 +134,12 @@ TEST(SegmentObjects, EveryDrawTypeIsWrittenAndReadBack)
     TOV_SegmentObject::CreateShape(&design, sdtFillEllipse, 120, 10, 80, 50, 0xFF000000, 0xFFFFD700, 1)
         ->SetEHint("two\nlines");
     TOV_SegmentObject::CreateShape(&design, sdtFillRoundRect, 210, 10, 80, 50, 0xFF000000, 0xFF70A0C8, 3);
-    TOV_SegmentObject::CreateLabel(&design, TRect{10, 80, 120, 30})->SetEName("Name box");
-    std::unique_ptr<TTableSegment> round(TTableSegment::CreateRoundTable(TRect{150, 80, 90, 90}, 0xFFDEB887));
+    TOV_SegmentObject::CreateLabel(&design, TXYWH{10, 80, 120, 30})->SetEName("Name box");
+    std::unique_ptr<TTableSegment> round(TTableSegment::CreateRoundTable(TXYWH{150, 80, 90, 90}, 0xFFDEB887));
     TOV_SegmentObject::CreateSegment(&design, *round);
     TOV_SegmentObject* vase = TOV_SegmentObject::CreateCustomImage(
         &design, 260, 100, QDir(env.program("images/objects")).filePath("vase.png"));
-    EXPECT_EQ(vase->ERect(), (TRect{260, 100, 24, 32})); // sized as its picture
+    EXPECT_EQ(vase->ERect(), (TXYWH{260, 100, 24, 32})); // sized as its picture
     TOV_SegmentObject::CreateFromXML(
         &design,
         TXmlAttribs{
@@ -220,7 +220,7 @@ TEST(SegmentObjects, ResizingTurningAndHitTesting)
     }
 
     // A round seat is found on the ellipse of its chair, at any angle.
-    TOV_TEGroup design(nullptr, TRect{0, 0, 400, 400});
+    TOV_TEGroup design(nullptr, TXYWH{0, 0, 400, 400});
     TOV_SegmentObject* seat = seatTile(&design, ts_TSc, 100, 100);
     seat->SetAngle(45);
     int hit = -1;
@@ -274,7 +274,7 @@ TEST(SegmentObjects, SeatSegmentsInARoomKeepTheirNumbers)
     EXPECT_EQ(numbers(group), (QList<int>{1, 2}));
 
     // Copies into another room (a drop from the library or another room).
-    TOV_Group other(nullptr, TRect{0, 0, 800, 600});
+    TOV_Group other(nullptr, TXYWH{0, 0, 800, 600});
     auto* loneCopy = static_cast<TOV_SegmentObject*>(lone->CreateCopy(&other, false));
     TOV_Object* groupCopy = group->CreateCopy(&other, false);
     EXPECT_EQ(loneCopy->SeatIdx(), 1);

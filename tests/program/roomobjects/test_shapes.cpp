@@ -62,7 +62,7 @@ TEST(Shapes, LineFallingToTheLeftReloadsAsDrawn)
 {
     ShapeElements reg;
     std::unique_ptr<TOV_LineObject> l(TOV_LineObject::Create(100, 50, 20, 80, 0xFF000000, 2));
-    EXPECT_EQ(l->ERect(), (TRect{20, 50, 80, 30}));
+    EXPECT_EQ(l->ERect(), (TXYWH{20, 50, 80, 30}));
     EXPECT_EQ(l->EPoint1(), (TPoint{80, 0}));
     EXPECT_EQ(l->EPoint2(), (TPoint{0, 30}));
     const QByteArray xml = XmlOf(*l);
@@ -92,8 +92,8 @@ TEST(Shapes, OlderOutlinesKeepPathAttributesAndAngle)
         s->UpdateObject();
         s->PrepareEditTransform();
         s->SetAngle(90);
-        EXPECT_EQ(s->ERect().right, 20) << element; // turned on its side
-        EXPECT_EQ(s->ERect().bottom, 40) << element;
+        EXPECT_EQ(s->ERect().width, 20) << element; // turned on its side
+        EXPECT_EQ(s->ERect().height, 40) << element;
         s->SetELabel(QStringLiteral("L1"));
         s->SetECategory(QStringLiteral("Decor"));
         const QByteArray xml = XmlOf(*s);
@@ -128,7 +128,7 @@ TEST(Shapes, PathWhoseSizeDisagreesIsRefused)
     }
     TRoomReadResult empty = ReadRoomObjects("<rect left=\"3\" top=\"4\" width=\"9\" height=\"9\" />");
     ASSERT_NE(FirstObject(empty), nullptr);
-    EXPECT_EQ(FirstObject(empty)->ERect(), (TRect{3, 4, 0, 0}));
+    EXPECT_EQ(FirstObject(empty)->ERect(), (TXYWH{3, 4, 0, 0}));
 }
 
 TEST(Shapes, OlderKindResizesThroughItsMatrix)
@@ -139,7 +139,7 @@ TEST(Shapes, OlderKindResizesThroughItsMatrix)
     s->LeftResize(-10, 0); // 10 units further left
     EXPECT_EQ(s->EWidth(), 50);
     s->ApplyEditTransform();
-    EXPECT_EQ(s->ERect(), (TRect{90, 100, 50, 20}));
+    EXPECT_EQ(s->ERect(), (TXYWH{90, 100, 50, 20}));
     EXPECT_TRUE(s->Matrix().isIdentity());
 
     // A shape without extent scales by 0 and takes the width the drag gives.

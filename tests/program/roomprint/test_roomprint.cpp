@@ -142,11 +142,11 @@ TEST(RoomPrintPages, TiledGridAndAnOverlapWithoutStep)
         EXPECT_FALSE(TiledGrid(m, 500, 250, {}, overlap, grid)) << overlap;
         EXPECT_EQ(grid.Pages(), 0);
     }
-    TOV_Group room(nullptr, TRect{0, 0, 600, 300});
+    TOV_Group room(nullptr, TXYWH{0, 0, 600, 300});
     EXPECT_EQ(CalculateNumberOfPages(m, &room, nullptr, 500, {15, 15, 15, 15}, 200), 0);
     EXPECT_EQ(CalculateNumberOfPages(m, &room, nullptr, 500, {15, 15, 15, 15}, 15), 3);
     // An area without size counts as 1 x 1.
-    const TRect flat{0, 0, 0, 0};
+    const TXYWH flat{0, 0, 0, 0};
     EXPECT_EQ(CalculateNumberOfPages(m, &room, &flat, 150, {}, 15), 1);
 }
 
@@ -194,12 +194,12 @@ TEST_F(RoomPrintTest, SettingsGiveTheViewOptionsAndTheArea)
     EXPECT_DOUBLE_EQ(s.outputSize.height(), std::round(600.0 * room()->EHeight() / room()->EWidth()));
 
     // A named print area is copied; an unknown name or the whole room none.
-    room()->PrintAreas()->AddPrintArea("Stage", TRect{10, 20, 300, 200});
+    room()->PrintAreas()->AddPrintArea("Stage", TXYWH{10, 20, 300, 200});
     set.SetField("ROOMPRT_PRINTAREA_SEL", "stage");
     const TRoomPrintSettings a = ReadPrintSettings(set, room(), shown);
     ASSERT_TRUE(a.hasArea);
-    EXPECT_EQ(a.area.left, 10);
-    EXPECT_EQ(a.area.right, 300);
+    EXPECT_EQ(a.area.x, 10);
+    EXPECT_EQ(a.area.width, 300);
     set.SetField("ROOMPRT_PRINTAREA_SEL", "Whole room");
     EXPECT_FALSE(ReadPrintSettings(set, room(), shown).hasArea);
 }

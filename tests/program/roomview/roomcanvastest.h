@@ -47,9 +47,9 @@ protected:
     // The middle of an object in canvas pixels.
     QPoint centre(TOV_Object* obj) const
     {
-        TRect r;
+        TXYWH r;
         obj->GetObjectWorldRect(r);
-        const QRect px = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+        const QRect px = canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height));
         return px.center();
     }
 

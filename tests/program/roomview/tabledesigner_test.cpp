@@ -173,9 +173,9 @@ protected:
 
     QPoint screenOf(TOV_Object* obj) const
     {
-        TRect r;
+        TXYWH r;
         obj->GetObjectWorldRect(r);
-        return tcanvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).center();
+        return tcanvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).center();
     }
 
     // A table of seats and a top, drawn and dropped as a user does.

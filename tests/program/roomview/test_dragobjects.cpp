@@ -189,14 +189,14 @@ TEST_F(DragObjectTest, ObjectListBoundsAndMovesStopAtTheEdges)
     room()->GetTables(tables);
     ASSERT_GE(tables.size(), 2);
     auto list = TOV_DragObjectList::CreateFromList({tables[0], tables[1]});
-    const TRect r = list->Rect();
-    EXPECT_EQ(r.left, std::min(tables[0]->ELeft(), tables[1]->ELeft()));
-    EXPECT_EQ(r.left + r.right,
+    const TXYWH r = list->Rect();
+    EXPECT_EQ(r.x, std::min(tables[0]->ELeft(), tables[1]->ELeft()));
+    EXPECT_EQ(r.x + r.width,
               std::max(tables[0]->ELeft() + tables[0]->EWidth(), tables[1]->ELeft() + tables[1]->EWidth()));
     const int gap = tables[1]->ELeft() - tables[0]->ELeft();
     list->MoveRelative(-100000, 5);
-    EXPECT_EQ(list->Rect().left, 0);
-    EXPECT_EQ(list->Rect().top, r.top + 5);
+    EXPECT_EQ(list->Rect().x, 0);
+    EXPECT_EQ(list->Rect().y, r.y + 5);
     EXPECT_EQ(tables[1]->ELeft() - tables[0]->ELeft(), gap); // moved together
     list->MoveAbsolute(40, 50);
     EXPECT_EQ(list->ETopLeft().x, 40);
@@ -204,7 +204,7 @@ TEST_F(DragObjectTest, ObjectListBoundsAndMovesStopAtTheEdges)
 
     TOV_DragObjectList empty;
     empty.UpdateBounds();
-    EXPECT_EQ(empty.Rect().right, 0);
+    EXPECT_EQ(empty.Rect().width, 0);
 
     TListDragObject drag(std::move(list), 1, 2);
     EXPECT_EQ(drag.List()->size(), 2);

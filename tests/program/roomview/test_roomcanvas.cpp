@@ -52,9 +52,9 @@ TEST_F(RoomCanvasTest, PaintsTheRoomToScaleAndCachesTheGrid)
     const QColor bg = canvas->palette().color(QPalette::Window);
     // The seat is drawn where the conversions put it.
     auto inked = [&](const QImage& picture, TOV_Object* obj) {
-        TRect r;
+        TXYWH r;
         obj->GetObjectWorldRect(r);
-        const QRect px = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).adjusted(3, 3, -3, -3);
+        const QRect px = canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).adjusted(3, 3, -3, -3);
         int n = 0;
         for (int y = px.top(); y <= px.bottom(); ++y)
             for (int x = px.left(); x <= px.right(); ++x)
@@ -120,10 +120,10 @@ TEST_F(RoomCanvasTest, MouseMovesRotatesAndBandSelects)
 
     // Rotation from the selected table's corner zone.
     canvas->SelectObject(table, true);
-    TRect r;
+    TXYWH r;
     table->GetObjectWorldRect(r);
     const int angle = table->angle();
-    const QPoint corner = canvas->ViewToScreen(QPoint(r.left + r.right, r.top));
+    const QPoint corner = canvas->ViewToScreen(QPoint(r.x + r.width, r.y));
     TOV_Object* item = nullptr;
     QPointF hp;
     const THitTestRegion region = canvas->HitTestSelection(corner, item, hp);
@@ -134,8 +134,8 @@ TEST_F(RoomCanvasTest, MouseMovesRotatesAndBandSelects)
 
     // A band from empty space selects what lies wholly inside.
     canvas->ClearSelection();
-    const QPoint a = canvas->ViewToScreen(QPoint(r.left - 20, r.top - 20));
-    const QPoint b = canvas->ViewToScreen(QPoint(r.left + r.right + 20, r.top + r.bottom + 20));
+    const QPoint a = canvas->ViewToScreen(QPoint(r.x - 20, r.y - 20));
+    const QPoint b = canvas->ViewToScreen(QPoint(r.x + r.width + 20, r.y + r.height + 20));
     if (!canvas->getSelectableObjectAt(a, true)) {
         drag(a, b);
         EXPECT_TRUE(canvas->Selection().contains(table));
@@ -277,7 +277,7 @@ TEST_F(RoomCanvasTest, SeatsOfATurnedTablePaintInAPartialRepaint)
     QList<TOV_Seat*> list;
     table->GetSeats(list);
     TOV_Seat* seat = nullptr;
-    TRect world, plain, dummy;
+    TXYWH world, plain, dummy;
     for (TOV_Seat* s : list) {
         s->GetObjectWorldRect(world);
         s->GetObjectRect(plain);
@@ -289,17 +289,17 @@ TEST_F(RoomCanvasTest, SeatsOfATurnedTablePaintInAPartialRepaint)
     ASSERT_NE(seat, nullptr);
 
     const TViewOptions opts = canvas->viewoptions();
-    TRect all;
+    TXYWH all;
     room()->GetObjectWorldRect(all);
-    const auto paint = [&](const TRect* clip) {
-        QImage img(all.left + all.right + 10, all.top + all.bottom + 10, QImage::Format_ARGB32);
+    const auto paint = [&](const TXYWH* clip) {
+        QImage img(all.x + all.width + 10, all.y + all.height + 10, QImage::Format_ARGB32);
         img.fill(Qt::white);
         QPainter p(&img);
         if (clip)
-            p.setClipRect(clip->left, clip->top, clip->right, clip->bottom);
+            p.setClipRect(clip->x, clip->y, clip->width, clip->height);
         room()->DrawGPObject(p, 0, 0, opts, dsScreenRender, clip);
         // Inside the clip's border, where edges smoothed against it may differ.
-        return img.copy(world.left + 4, world.top + 4, world.right - 8, world.bottom - 8);
+        return img.copy(world.x + 4, world.y + 4, world.width - 8, world.height - 8);
     };
     const QImage whole = paint(nullptr);
     const QImage part = paint(&world);

@@ -56,9 +56,9 @@ protected:
     }
     static QPoint centreIn(TRoomCanvas* c, TOV_Object* obj)
     {
-        TRect r;
+        TXYWH r;
         obj->GetObjectWorldRect(r);
-        return c->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom)).center();
+        return c->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).center();
     }
     // A click on the tool bar button of a window's command.
     static void clickToolButton(TRoomWindow* w, const QString& command)
@@ -208,7 +208,7 @@ TEST_F(TwoRoomWindowsTest, TheToolBarsRotateAndMirrorActOnTheSelectedTable)
     auto places = [](TOV_Table* t) {
         QList<QPair<int, int>> found{qMakePair(t->CreationParams().rotate, 0)};
         for (int i = 0; i < t->SeatCount(); ++i)
-            found << qMakePair(t->GetNthSeat(i)->ERect().left, t->GetNthSeat(i)->ERect().top);
+            found << qMakePair(t->GetNthSeat(i)->ERect().x, t->GetNthSeat(i)->ERect().y);
         return found;
     };
 

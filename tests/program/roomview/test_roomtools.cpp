@@ -38,11 +38,11 @@ QPoint emptyFloor(TRoomCanvas* canvas, const QPoint& start)
 // when none is found.
 QPoint tableTop(TRoomCanvas* canvas, TOV_Object* table)
 {
-    TRect tr;
+    TXYWH tr;
     table->GetObjectWorldRect(tr);
-    for (int dy = 0; dy < tr.bottom; dy += 3)
-        for (int dx = 0; dx < tr.right; dx += 3) {
-            const QPoint p = canvas->ViewToScreen(QPoint(tr.left + dx, tr.top + dy));
+    for (int dy = 0; dy < tr.height; dy += 3)
+        for (int dx = 0; dx < tr.width; dx += 3) {
+            const QPoint p = canvas->ViewToScreen(QPoint(tr.x + dx, tr.y + dy));
             if (canvas->getObjectAt(p) == table)
                 return p;
         }
@@ -179,7 +179,7 @@ TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
     ASSERT_EQ(areas->Count(), count + 1);
     TPrintAreaItem* area = areas->AreaAt(count);
     EXPECT_EQ(area->AreaName(), "Stage");
-    EXPECT_EQ(area->AreaRect(), (TRect{200, 200, 400, 200}));
+    EXPECT_EQ(area->AreaRect(), (TXYWH{200, 200, 400, 200}));
     EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
     savePicture("roomview_printarea.png");
 
@@ -493,11 +493,11 @@ TEST_F(RoomToolsTest, TheAngleBoxFollowsATurnMadeWithTheMouse)
     ASSERT_EQ(shape->angle(), 20);
 
     // ... then turns the shape by a corner with the mouse.
-    TRect r;
+    TXYWH r;
     shape->GetObjectWorldRect(r);
     // The turning zones lie at the corners of the selected shape.
     QPoint corner;
-    const QRect px = canvas->ViewToScreen(QRect(r.left, r.top, r.right, r.bottom));
+    const QRect px = canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height));
     for (const QPoint c : {px.topRight(), px.topLeft(), px.bottomRight(), px.bottomLeft()})
         for (int dy = -12; dy <= 12 && corner.isNull(); dy += 2)
             for (int dx = -12; dx <= 12 && corner.isNull(); dx += 2) {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     auto guest = std::make_unique<TOV_Guest>(new TGenericDataSet);
     guest->GuestData()->SetField("CITY", "Paris");
-    auto seat = std::make_unique<TOV_Seat>(nullptr, TRect{0, 0, 60, 60});
+    auto seat = std::make_unique<TOV_Seat>(nullptr, TXYWH{0, 0, 60, 60});
     try {
         TOV_FilterSet filters(text, "fuzz.xml");
         for (int i = 0; i < filters.FilterCount(); ++i) {

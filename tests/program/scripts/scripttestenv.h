@@ -91,7 +91,7 @@ public:
 
     TOV_Seat* seat(const QString& number)
     {
-        auto* s = new TOV_Seat(nullptr, TRect{0, 0, 60, 60});
+        auto* s = new TOV_Seat(nullptr, TXYWH{0, 0, 60, 60});
         s->SetSeatID(number);
         seats_.emplace_back(s);
         return s;

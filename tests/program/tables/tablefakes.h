@@ -12,7 +12,7 @@
 // quarter turn lays the segments as the real floor does.
 class FakeDancefloor : public TOV_Object, public IDancefloor {
 public:
-    explicit FakeDancefloor(const TRect& r) : TOV_Object(ovDancefloor, nullptr, r) {}
+    explicit FakeDancefloor(const TXYWH& r) : TOV_Object(ovDancefloor, nullptr, r) {}
     ~FakeDancefloor() override { qDeleteAll(segments); }
 
     TOV_Object* DancefloorObject() override { return this; }
@@ -22,15 +22,15 @@ public:
     void SetSegmentImages(TSegmentImageList* s) override { style = s; }
     const TTableParams& CreationParams() const override { return params; }
     void SetCreationParams(const TTableParams& p) override { params = p; }
-    const TRect& LabelBox() const override { return FLabelRect; }
-    void SetLabelBox(const TRect& r) override { FLabelRect = r; }
+    const TXYWH& LabelBox() const override { return FLabelRect; }
+    void SetLabelBox(const TXYWH& r) override { FLabelRect = r; }
     TTableSegment* AddSegment(int x, int y, TTableSegmentType t, bool bWithSeat) override
     {
         auto* seg = new TTableSegment(x, y, t, bWithSeat);
         seg->FRect = {x, y, 0, 0};
         if (style && !style->Image(t).isNull()) {
-            seg->FRect.right = style->Image(t).width();
-            seg->FRect.bottom = style->Image(t).height();
+            seg->FRect.width = style->Image(t).width();
+            seg->FRect.height = style->Image(t).height();
         }
         segments.append(seg);
         return seg;
@@ -39,14 +39,14 @@ public:
     void rotate() override
     {
         ++turns;
-        const int cx = FRect.right / 2, cy = FRect.bottom / 2;
+        const int cx = FRect.width / 2, cy = FRect.height / 2;
         for (TTableSegment* s : segments) {
-            const int x1 = s->FRect.left - cx, y1 = s->FRect.top - cy;
-            const int x2 = x1 + s->FRect.right, y2 = y1 + s->FRect.bottom;
+            const int x1 = s->FRect.x - cx, y1 = s->FRect.y - cy;
+            const int x2 = x1 + s->FRect.width, y2 = y1 + s->FRect.height;
             const int ax = cx - y1, ay = cy + x1, bx = cx - y2, by = cy + x2;
             s->FRect = {std::min(ax, bx), std::min(ay, by), std::abs(ax - bx), std::abs(ay - by)};
         }
-        std::swap(FRect.right, FRect.bottom);
+        std::swap(FRect.width, FRect.height);
     }
     void mirror(bool, bool) override { ++mirrors; }
     void TakeOverLayout(IDancefloor& rebuilt) override
@@ -56,8 +56,8 @@ public:
         segments = other.segments;
         other.segments.clear();
         params = other.params;
-        FRect.right = other.FRect.right;
-        FRect.bottom = other.FRect.bottom;
+        FRect.width = other.FRect.width;
+        FRect.height = other.FRect.height;
         FLabelRect = other.FLabelRect;
         ReleaseImageCache();
         ++takeOvers;
@@ -65,8 +65,8 @@ public:
     void AdjustSize() override
     {
         for (TTableSegment* s : segments) {
-            FRect.right = std::max(FRect.right, s->FRect.left + s->FRect.right);
-            FRect.bottom = std::max(FRect.bottom, s->FRect.top + s->FRect.bottom);
+            FRect.width = std::max(FRect.width, s->FRect.x + s->FRect.width);
+            FRect.height = std::max(FRect.height, s->FRect.y + s->FRect.height);
         }
     }
 
@@ -83,7 +83,7 @@ public:
 struct FakeDancefloorMaker {
     FakeDancefloorMaker()
     {
-        TableServices().dancefloorMaker = [](const TRect& r) -> IDancefloor* { return new FakeDancefloor(r); };
+        TableServices().dancefloorMaker = [](const TXYWH& r) -> IDancefloor* { return new FakeDancefloor(r); };
     }
     ~FakeDancefloorMaker() { TableServices().dancefloorMaker = nullptr; }
 };
@@ -101,7 +101,7 @@ public:
 
 class FakeTEObjectGroup : public TOV_ObjectGroup {
 public:
-    FakeTEObjectGroup(TOV_Object* parent, const TRect& r) : TOV_ObjectGroup(parent, r) {}
+    FakeTEObjectGroup(TOV_Object* parent, const TXYWH& r) : TOV_ObjectGroup(parent, r) {}
     void SortObjects() override { ++sorted; }
     int sorted = 0;
 };
@@ -112,7 +112,7 @@ public:
     FakeDesignObjects() { TableServices().tableDesign = this; }
     ~FakeDesignObjects() override { TableServices().tableDesign = nullptr; }
 
-    TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TRect& ARect) override
+    TOV_ObjectGroup* CreateTEObjectGroup(TOV_Object* aParent, const TXYWH& ARect) override
     {
         return new FakeTEObjectGroup(aParent, ARect);
     }
@@ -123,7 +123,7 @@ public:
             copy->FSegmentImages = style;
         return new FakeSegmentObject(aParent, copy);
     }
-    TOV_Object* CreateLabel(TOV_Object* aParent, const TRect& ARect) override
+    TOV_Object* CreateLabel(TOV_Object* aParent, const TXYWH& ARect) override
     {
         labels << ARect;
         return new FakeSegmentObject(aParent, TTableSegment::CreateText(ARect, 0));
@@ -142,5 +142,5 @@ public:
     }
     bool IsSegmentObject(TOV_Object* obj) override { return dynamic_cast<FakeSegmentObject*>(obj) != nullptr; }
 
-    QList<TRect> labels;
+    QList<TXYWH> labels;
 };

@@ -156,9 +156,9 @@ inline TXmlAttribs AttribsOf(const QByteArray& xml)
     return a;
 }
 
-inline TRect R(int l, int t, int w, int h) { return TRect{l, t, w, h}; }
+inline TXYWH R(int l, int t, int w, int h) { return TXYWH{l, t, w, h}; }
 
-inline std::ostream& operator<<(std::ostream& os, const TRect& r)
+inline std::ostream& operator<<(std::ostream& os, const TXYWH& r)
 {
-    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+    return os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

@@ -21,7 +21,7 @@ QStringList Layout(const TOV_Table& t)
     for (TTableSegment* s : t.Segments()) {
         const QString kind = s->FDrawType == sdtImage ? SegmentTypeSuffix(s->FSegmenttype)
                                                       : QString(draw[s->FDrawType]);
-        out << QStringLiteral("%1@%2,%3").arg(kind).arg(s->FRect.left).arg(s->FRect.top);
+        out << QStringLiteral("%1@%2,%3").arg(kind).arg(s->FRect.x).arg(s->FRect.y);
     }
     return out;
 }
@@ -134,7 +134,7 @@ TEST(TableFactoryRect, SeminarDesksRunOneWay)
     EXPECT_EQ(Count(*v, ts_LT) + Count(*v, ts_LB), 4);
     for (TTableSegment* s : v->Segments()) {
         if (s->FSegmenttype == ts_LT || s->FSegmenttype == ts_LB) {
-            EXPECT_EQ(s->FRect.right, 70);
+            EXPECT_EQ(s->FRect.width, 70);
         }
     }
     EXPECT_EQ(Layout(*v).mid(0, 12),
@@ -298,7 +298,7 @@ TEST(TableFactoryRows, DanceFloorsThroughTheInstalledMaker)
     ASSERT_EQ(floor->segments.size(), 6);
     QStringList places;
     for (TTableSegment* s : floor->segments) {
-        places << QStringLiteral("%1,%2").arg(s->FRect.left).arg(s->FRect.top);
+        places << QStringLiteral("%1,%2").arg(s->FRect.x).arg(s->FRect.y);
         EXPECT_EQ(s->FSegmenttype, ts_CS);
         EXPECT_TRUE(s->FCreateSeat);
     }

@@ -24,7 +24,7 @@ QStringList SegmentLayout(const TOV_Table& t)
 {
     QStringList out;
     for (TTableSegment* s : t.Segments())
-        out << QStringLiteral("%1@%2,%3").arg(SegmentTypeSuffix(s->FSegmenttype)).arg(s->FRect.left).arg(s->FRect.top);
+        out << QStringLiteral("%1@%2,%3").arg(SegmentTypeSuffix(s->FSegmenttype)).arg(s->FRect.x).arg(s->FRect.y);
     return out;
 }
 
@@ -269,9 +269,9 @@ TEST(TableTurns, FreeAngleKindsKeepTheirGeometry)
     EXPECT_TRUE(t->FModified); // the seat tiles are drawn upright again
     t->DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
     EXPECT_FALSE(t->FModified);
-    TRect rb;
+    TXYWH rb;
     t->GetRotatedBounds(rb);
-    EXPECT_GT(rb.right, t->EWidth()); // turned by 100 degrees as a whole
+    EXPECT_GT(rb.width, t->EWidth()); // turned by 100 degrees as a whole
 }
 
 TEST(TableTurns, MirroringTwiceRestoresTypesSidesAndPlaces)
@@ -332,7 +332,7 @@ TEST(TableBounds, ContentStartsAtTheOrigin)
 {
     TablesEnv env;
     TOV_Table t(nullptr, R(100, 100, 10, 10));
-    TRect b;
+    TXYWH b;
     t.GetBounds(b);
     EXPECT_EQ(b, R(0, 0, 0, 0)); // neither segments nor children
     t.AddFillSegment(R(20, 30, 50, 40), 0xFFFFFFFFu);
@@ -675,7 +675,7 @@ TEST(TableCopies, TableEditorCopyIsATableGroupOfSegmentObjects)
     EXPECT_EQ(group->ERect(), t->ERect());
     EXPECT_EQ(group->ChildCount(), t->SegmentCount() + 1); // + the label, seats make none
     EXPECT_EQ(group->sorted, 1);
-    EXPECT_EQ(design.labels, (QList<TRect>{t->LabelRect()}));
+    EXPECT_EQ(design.labels, (QList<TXYWH>{t->LabelRect()}));
     auto* first = dynamic_cast<FakeSegmentObject*>(group->ChildAt(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->segment->FSegmentImages, t->SegmentImages()); // the table's style stands in

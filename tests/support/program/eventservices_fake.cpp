@@ -6,13 +6,13 @@
 int TFakeInfoLabel::liveCount = 0;
 
 TFakeInfoLabel::TFakeInfoLabel(int x, int y, const QString& t, TOV_Object* linkedobject)
-    : TInfoLabelBase(TRect{x, y, 50, 50}), text(t)
+    : TInfoLabelBase(TXYWH{x, y, 50, 50}), text(t)
 {
     ++liveCount;
     if (linkedobject) {
         linkedobject->AddLabel(this);
         SetERect(
-            TRect{x - RoundToInt(linkedobject->EWidth() / 2.0), y - RoundToInt(linkedobject->EHeight() / 2.0), 0, 0});
+            TXYWH{x - RoundToInt(linkedobject->EWidth() / 2.0), y - RoundToInt(linkedobject->EHeight() / 2.0), 0, 0});
     }
 }
 

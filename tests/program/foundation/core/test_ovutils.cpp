@@ -100,6 +100,27 @@ TEST(OvUtils, CommaListsFollowTheStringListRules)
     EXPECT_EQ(ListValue({"Left=10", "WIDTH=5"}, "width"), "5");
 }
 
+// Position and size against edges, both ways, with a size that runs back
+// (a line drawn right to left) and an edge beyond int.
+TEST(OvUtils, PositionSizeAndEdges)
+{
+    struct Case {
+        TXYWH box;
+        TRect edges;
+    };
+    const Case cases[] = {
+        {{5, 18, 6, 10}, {5, 18, 11, 28}},
+        {{10, 5, -6, 20}, {10, 5, 4, 25}},
+        {{-7, -3, 0, 0}, {-7, -3, -7, -3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToEdges(c.box), c.edges);
+        EXPECT_EQ(FromEdges(c.edges), c.box);
+    }
+    EXPECT_THROW(ToEdges(TXYWH{2147483000, 0, 1000, 0}), EIntOverflow);
+    EXPECT_THROW(FromEdges(TRect{-2147483000, 0, 1000, 0}), EIntOverflow);
+}
+
 TEST(OvUtils, ShortcutNames)
 {
     EXPECT_EQ(TextToShortCutKey("Ctrl+S"), 0x4000 + 83);
@@ -115,16 +136,14 @@ TEST(OvUtils, ShortcutNames)
 
 TEST(OvUtils, RectanglesAnglesAndOverflow)
 {
-    TRect r{10, 20, -4, 6};
+    TXYWH r{10, 20, -4, 6};
     NormalizeRect(r);
-    EXPECT_EQ(r, (TRect{6, 20, 4, 6}));
+    EXPECT_EQ(r, (TXYWH{6, 20, 4, 6}));
     InflateRectXYWH(r, 1, 2);
-    EXPECT_EQ(r, (TRect{5, 18, 6, 10}));
-    EXPECT_EQ(XYWHToRect(r), (TRect{5, 18, 11, 28}));
-    EXPECT_EQ(RectToXYWH(XYWHToRect(r)), r);
-    TRect i;
+    EXPECT_EQ(r, (TXYWH{5, 18, 6, 10}));
+    TXYWH i;
     EXPECT_TRUE(IntersectRectXYWH(i, {0, 0, 10, 10}, {5, 5, 10, 10}));
-    EXPECT_EQ(i, (TRect{5, 5, 5, 5}));
+    EXPECT_EQ(i, (TXYWH{5, 5, 5, 5}));
     EXPECT_FALSE(IntersectRectXYWH(i, {0, 0, 5, 5}, {5, 0, 5, 5}));
     EXPECT_EQ(RectFToRect({1.7f, 2.2f, 3.5f, 4.0f}), (TRect{1, 2, 5, 7}));
     EXPECT_EQ(PointFToPoint({2.5f, 3.5f}), (TPoint{2, 4})); // half to even
@@ -134,14 +153,12 @@ TEST(OvUtils, RectanglesAnglesAndOverflow)
     EXPECT_EQ(NormalizeAngleInt(-90), 270);
     EXPECT_EQ(NormalizeAngleInt(720), 0);
     EXPECT_DOUBLE_EQ(NormalizeAngle(-450.0), 270.0);
-    TRect big{2147483000, 0, 1000, 0};
-    EXPECT_THROW(XYWHToRect(big), EIntOverflow);
     EXPECT_THROW(PointFToPoint({3e9f, 0}), EIntOverflow);
     TRectF f{0, 0, 10, 20};
     EXPECT_EQ(RectBottomMiddle(f), (TPointF{5, 20}));
-    TRect line;
+    TXYWH line;
     ReadLineAttrs({"x1=10", "y1=5", "x2=4", "y2=25"}, line);
-    EXPECT_EQ(line, (TRect{10, 5, -6, 20}));
+    EXPECT_EQ(line, (TXYWH{10, 5, -6, 20}));
     TRectF rf;
     ReadRectFAttrs({"left=1cm", "top=2mm", "width=72pt", "height=bad"}, rf);
     EXPECT_NEAR(rf.X, 10, 1e-4);

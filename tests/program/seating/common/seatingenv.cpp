@@ -157,7 +157,7 @@ QList<TOV_Seat*> TSeatingEnv::AddSeatRow(TOV_Group* room, int seats, int x, int 
 {
     QList<TOV_Seat*> row;
     for (int i = 0; i < seats; ++i)
-        row << TOV_Seat::CreateSeat(room, TRect{x + i * 60, y, 60, 60}, soTopOfTable, slpOnTop, false);
+        row << TOV_Seat::CreateSeat(room, TXYWH{x + i * 60, y, 60, 60}, soTopOfTable, slpOnTop, false);
     room->CalcCenterPoints();
     return row;
 }

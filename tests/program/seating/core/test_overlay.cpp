@@ -46,7 +46,7 @@ protected:
     static QPointF Pt(TOV_Seat* s) { return QPointF(s->EWorldPoint().X, s->EWorldPoint().Y); }
     TOV_Seat* Seat(TOV_Group* room, int x, int y, TSeatOrientation o)
     {
-        TOV_Seat* s = TOV_Seat::CreateSeat(room, TRect{x, y, 60, 60}, o, slpOnTop, false);
+        TOV_Seat* s = TOV_Seat::CreateSeat(room, TXYWH{x, y, 60, 60}, o, slpOnTop, false);
         room->CalcCenterPoints();
         return s;
     }
@@ -123,7 +123,7 @@ TEST_F(OverlayTest, UnseatedPartnerGetsAShortArrowAwayFromTheTable)
     TOV_Guest* away = env.AddGuest("Away", "X");
     right->SetGuest(a);
     left->SetGuest(b);
-    TRect before;
+    TXYWH before;
     {
         QImage img = Blank(10, 10);
         QPainter p(&img);
@@ -141,7 +141,7 @@ TEST_F(OverlayTest, UnseatedPartnerGetsAShortArrowAwayFromTheTable)
     EXPECT_TRUE(Inked(img, pl + QPointF(-23, 0)));
     EXPECT_FALSE(Inked(img, pl + QPointF(-35, 0)));
     // The names stay where they were.
-    TRect after;
+    TXYWH after;
     QImage scratch = Blank(10, 10);
     QPainter p(&scratch);
     GuestNamesBounds(room, p, 0, after, TViewOptions{voGuestLabelsFull, voPosGuestLinks}, 0);
@@ -170,14 +170,14 @@ TEST_F(OverlayTest, SingleTableDrawsAsInTheRoom)
     // Names of a table nobody sits at: the empty rectangle at its corner.
     QImage scratch = Blank(10, 10);
     QPainter p(&scratch);
-    TRect r{1, 2, 3, 4};
+    TXYWH r{1, 2, 3, 4};
     GuestNamesBounds(other, p, 0, r, TViewOptions{voGuestLabelsFull}, 0);
-    EXPECT_EQ(r, TRect{});
+    EXPECT_EQ(r, TXYWH{});
     GuestNamesBounds(t, p, 0, r, TViewOptions{voGuestLabelsFirst}, 0);
-    EXPECT_GT(r.right, 0);
-    EXPECT_GT(r.bottom, 0);
+    EXPECT_GT(r.width, 0);
+    EXPECT_GT(r.height, 0);
     GuestNamesBounds(t, p, 0, r, TViewOptions{voPosGuestLinks}, 0);
-    EXPECT_EQ(r, TRect{});
+    EXPECT_EQ(r, TXYWH{});
 }
 
 TEST_F(OverlayTest, NamesInNavyOrBlackOnAPaleBox)
@@ -209,13 +209,13 @@ TEST_F(OverlayTest, NamesInNavyOrBlackOnAPaleBox)
     // Left of the table: the text starts 10 units right of the seat centre.
     QImage scratch = Blank(10, 10);
     QPainter p(&scratch);
-    TRect r;
+    TXYWH r;
     GuestNamesBounds(room, p, 0, r, TViewOptions{voGuestLabelsFirst}, 0);
-    EXPECT_EQ(r.left, qRound(Pt(s).x()) + 10);
-    EXPECT_LT(r.top, qRound(Pt(s).y()) - 10);
-    TRect full;
+    EXPECT_EQ(r.x, qRound(Pt(s).x()) + 10);
+    EXPECT_LT(r.y, qRound(Pt(s).y()) - 10);
+    TXYWH full;
     GuestNamesBounds(room, p, 0, full, TViewOptions{voGuestLabelsFull, voGuestLabelsFirst}, 0);
-    EXPECT_GT(full.right, r.right); // the full name decides and is longer
+    EXPECT_GT(full.width, r.width); // the full name decides and is longer
 }
 
 TEST_F(OverlayTest, PictureOfASeatedRoomWithNamesAndLinks)
