@@ -4,17 +4,6 @@
 
 bool ShowPathPoints = true;
 
-TLibraryWindow* FormTableLibrary = nullptr;
-TLibraryWindow* FormSegmentLibrary = nullptr;
-TLibraryWindow* FormTableEditor = nullptr;
-
-void AnnounceLibraryObjectRemoval(TOV_Object* obj)
-{
-    for (TLibraryWindow* w : {FormTableLibrary, FormSegmentLibrary, FormTableEditor})
-        if (w && obj)
-            w->ObjectDeleted(obj);
-}
-
 TFormGuestTree* FormGuestTree = nullptr;
 TFormGuestTree* FormGuestTree2 = nullptr;
 TFormSeatTree* FormSeatTree = nullptr;
