@@ -9,6 +9,7 @@
 // TOV_SegmentObject, TEventDataset, ...): they implement these interfaces.
 
 #include "foundation/ovtypes.h"
+#include "rooms/librarynotifier.h"
 #include "rooms/roomobject.h"
 
 #include <QRgb>
@@ -61,6 +62,8 @@ public:
 class ITableLibrary {
 public:
     virtual ~ITableLibrary() = default;
+    // The notices of the library's changes that its windows follow.
+    TLibraryNotifier* Notifier() { return &FNotifier; }
     // A name no library object has, made from `name`.
     virtual QString getUniqueName(const QString& name) = 0;
     // The library accepts the name for a new or renamed object.
@@ -81,6 +84,9 @@ public:
     virtual void RenameThumbnails(const QString& category, const QString& oldname, const QString& newname) = 0;
     // Writes the user objects to the file when they changed.
     virtual void SaveUserObjects(const QString& filename) = 0;
+
+private:
+    TLibraryNotifier FNotifier;
 };
 
 // ---------------------------------------------------------------------------

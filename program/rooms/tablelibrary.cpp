@@ -319,13 +319,6 @@ private:
     qint64 captureStart_ = 0;
 };
 
-void forLibraryWindows(const std::function<void(TLibraryWindow&)>& f)
-{
-    for (TLibraryWindow* w : {FormTableLibrary, FormSegmentLibrary})
-        if (w)
-            f(*w);
-}
-
 } // namespace
 
 QStringList SplitCategories(const QString& categories)
@@ -506,7 +499,7 @@ void TTableLibrary::DeleteUserObject(TOV_Object* selobj)
     FUserObjectsModified = true;
     for (const QString& c : SplitCategories(selobj->ECategory()))
         RemoveThumbnails(c, name);
-    AnnounceLibraryObjectRemoval(selobj);
+    Notifier()->AnnounceRemoval(selobj);
     delete selobj;
 }
 
@@ -578,7 +571,7 @@ TNamedImageList* TTableLibrary::GetLargeThumbnails(const QString& category)
 
 void TTableLibrary::BuildCategoryThumbnails(const QString& category)
 {
-    forLibraryWindows([&](TLibraryWindow& w) { w.ShowProgressBar(ObjectCount(), category); });
+    Notifier()->AnnounceReadStart(ObjectCount(), category);
     auto small = std::make_unique<TNamedImageList>(30, 30);
     RecreateImageList32(small.get());
     TNamedImageList* s = small.get();
@@ -589,7 +582,7 @@ void TTableLibrary::BuildCategoryThumbnails(const QString& category)
     TNamedImageList* l = large.get();
     FCategoryThumbNails_Large[fold(category)] = std::move(large);
     FillCategoryThumbnails(*l, category);
-    forLibraryWindows([](TLibraryWindow& w) { w.HideProgressBar(); });
+    Notifier()->AnnounceReadEnd();
 }
 
 void TTableLibrary::FillCategoryThumbnails(TNamedImageList& imagelist, const QString& category)
@@ -598,7 +591,7 @@ void TTableLibrary::FillCategoryThumbnails(TNamedImageList& imagelist, const QSt
     for (const Entry& e : FObjectList) {
         if (all || SplitCategories(e.obj->ECategory()).contains(category, Qt::CaseInsensitive))
             AddObjectThumbnail(imagelist, e.name, e.obj);
-        forLibraryWindows([](TLibraryWindow& w) { w.StepProgressBar(); });
+        Notifier()->AnnounceReadStep();
     }
 }
 

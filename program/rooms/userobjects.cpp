@@ -25,17 +25,6 @@
 
 QString UserObjectsFilePath() { return UserConfigFilePath(QStringLiteral("user_objects.xml")); }
 
-namespace {
-
-void refreshLibraryWindows()
-{
-    for (TLibraryWindow* w : {FormTableLibrary, FormSegmentLibrary})
-        if (w && w->IsVisible())
-            w->UpdateListView();
-}
-
-} // namespace
-
 TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* substobj)
 {
     ITableLibrary* library = EventServices().tableLibrary;
@@ -72,14 +61,14 @@ TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* s
     if (substobj && library->Contains(substobj)) {
         library->SubstObject(substobj, copy, name, desc, category, true);
         // The windows that list the replaced object let go of it first.
-        AnnounceLibraryObjectRemoval(substobj);
+        library->Notifier()->AnnounceRemoval(substobj);
         delete substobj;
     } else {
         library->AddObject(copy, name, desc, category, true);
     }
     library->SetUserObjectsModified(true);
     library->AddCategoryObjectThumbnail(category, name, copy);
-    refreshLibraryWindows();
+    library->Notifier()->AnnounceSaved(copy);
     library->SaveUserObjects(UserObjectsFilePath());
     return copy;
 }

@@ -1,14 +1,11 @@
 #pragma once
 // What the room object model needs of the windows that show it: the room
 // window and its canvas, the table designer frame and its canvas and the
-// object library windows. Each is an interface here; the window subsystems
+// place-card layouts. Each is an interface here; the window subsystems
 // implement them, and tests/support/program/viewservices_fake.h holds
 // recording fakes for tests. The guest windows learn of changes through the
-// event's notices instead (rooms/guestnotifier.h, event/eventnotifier.h).
-//
-// Library window references (FormTableLibrary and the others) are
-// program-wide and nullptr while the window does not exist: callers test
-// them first.
+// event's notices (rooms/guestnotifier.h, event/eventnotifier.h), the object
+// library windows through the library's (rooms/librarynotifier.h).
 
 #include "foundation/ovtypes.h"
 
@@ -97,26 +94,3 @@ public:
 // Set by the designer canvas whenever it changes its operation: false while
 // sizing, true otherwise. Shapes of the older kind read it.
 extern bool ShowPathPoints;
-
-// ---------------------------------------------------------------------------
-// Object library windows (TFormTableLibrary, TFormSegmentLibrary)
-
-class TLibraryWindow {
-public:
-    virtual ~TLibraryWindow() = default;
-    virtual bool IsVisible() const = 0;
-    virtual void ShowProgressBar(int count, const QString& category) = 0;
-    virtual void StepProgressBar() = 0;
-    virtual void HideProgressBar() = 0;
-    // Re-reads the object list after a user object was saved.
-    virtual void UpdateListView() = 0;
-    // The designer window: a library object is about to be freed.
-    virtual void ObjectDeleted(TOV_Object*) {}
-};
-extern TLibraryWindow* FormTableLibrary;
-extern TLibraryWindow* FormSegmentLibrary;
-// The table designer window (only ObjectDeleted is used here).
-extern TLibraryWindow* FormTableEditor;
-// The library is about to free one of its objects: every library window
-// and the designer let go of it (ObjectDeleted) first.
-void AnnounceLibraryObjectRemoval(TOV_Object* obj);

@@ -303,6 +303,20 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
     : TDockableForm(parent), FKind(kind), FLibrary(library)
 {
     FCaptionID = QString::fromLatin1(kind.captionId);
+    // The library's notices: an object that goes, a saved user object, the
+    // progress of drawing a category's thumbnails.
+    if (library) {
+        TLibraryNotifier* notices = library->Notifier();
+        connect(notices, &TLibraryNotifier::objectAboutToRemove, this, [this](TOV_Object* obj) { ObjectDeleted(obj); });
+        connect(notices, &TLibraryNotifier::userObjectSaved, this, [this] {
+            if (isVisible())
+                UpdateListView();
+        });
+        connect(notices, &TLibraryNotifier::readStarted, this,
+                [this](int count, const QString& category) { ShowProgressBar(count, category); });
+        connect(notices, &TLibraryNotifier::readStepped, this, [this] { StepProgressBar(); });
+        connect(notices, &TLibraryNotifier::readFinished, this, [this] { HideProgressBar(); });
+    }
     // The sizing mark of resizable objects; the larger mark of the
     // thumbnails stands in when the small one is not installed.
     FSizingImg = PictureFromFile(DataFolderPath(QStringLiteral("size_overlay_20.png"), QStringLiteral("system")));
@@ -443,14 +457,9 @@ TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent)
           library, {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false, 4, true}, parent)
 {
     setObjectName(QStringLiteral("FormTableLibrary"));
-    FormTableLibrary = this;
 }
 
-TFormTableLibrary::~TFormTableLibrary()
-{
-    if (FormTableLibrary == this)
-        FormTableLibrary = nullptr;
-}
+TFormTableLibrary::~TFormTableLibrary() = default;
 
 void TFormLibraryBase::showEvent(QShowEvent* event)
 {
@@ -624,11 +633,6 @@ void TFormLibraryBase::previewChanged() { FPreview->update(); }
 
 QWidget* TFormLibraryBase::previewWidget() const { return FPreview; }
 
-TLibraryWindow* TFormLibraryBase::twin() const
-{
-    return static_cast<const TLibraryWindow*>(this) == FormTableLibrary ? FormSegmentLibrary : FormTableLibrary;
-}
-
 QMenu* TFormLibraryBase::ContextMenuFor(const QModelIndex& index)
 {
     TOV_Object* obj = FModel->ObjectAt(index);
@@ -776,8 +780,6 @@ bool TFormLibraryBase::DeleteFavorite()
     FReportView->clearSelection();
     FLibrary->DeleteUserObject(obj);
     UpdateListView();
-    if (TLibraryWindow* other = twin())
-        other->UpdateListView();
     saveUserObjects();
     return true;
 }

@@ -12,7 +12,9 @@
 // The list is a model over the library (TLibraryListModel) shown by an icon
 // view and a report view; the model builds the drag data, so both views
 // drag alike. A window never keeps an object the library frees: the
-// library announces it first (TLibraryWindow::ObjectDeleted).
+// library announces it first (TLibraryNotifier, rooms/librarynotifier.h),
+// as it announces saved user objects and the progress of drawing a
+// category's thumbnails.
 
 #include "foundation/dockform.h"
 #include "rooms/dragobjects.h"
@@ -91,18 +93,20 @@ enum class TLibraryViewStyle { Details, Icons, SmallIcons };
 
 // What the two library windows share: tabs, list, preview, progress panel,
 // view styles and the favourite commands.
-class TFormLibraryBase : public TDockableForm, public TLibraryWindow {
+class TFormLibraryBase : public TDockableForm {
 public:
     ~TFormLibraryBase() override;
 
-    // TLibraryWindow
-    bool IsVisible() const override { return isVisible(); }
-    void ShowProgressBar(int count, const QString& category) override;
-    void StepProgressBar() override;
-    void HideProgressBar() override;
-    void UpdateListView() override;
+    // The progress panel while the library draws a category's thumbnails
+    // (the library's notices).
+    void ShowProgressBar(int count, const QString& category);
+    void StepProgressBar();
+    void HideProgressBar();
+    // Re-reads the object list (also when a user object was saved while
+    // the window shows).
+    void UpdateListView();
     // The library frees `obj`: the list and the selection let go of it.
-    void ObjectDeleted(TOV_Object* obj) override;
+    void ObjectDeleted(TOV_Object* obj);
 
     // The window's action of that name (letter case ignored), or nullptr.
     QAction* FindAction(const QString& actname) const;
@@ -167,8 +171,6 @@ protected:
     QAction* addLibraryAction(const QString& name, std::function<void()> run);
     // The text shown in the preview without a selected object.
     QString previewIdleText() const;
-    // The other library window (table and segment library are twins).
-    TLibraryWindow* twin() const;
     QWidget* previewWidget() const;
     QSplitter* splitter() const { return FSplitter; }
     QToolBar* toolBar() const { return FToolBar; }
@@ -208,8 +210,7 @@ private:
 
 class TFormTableLibrary : public TFormLibraryBase {
 public:
-    // Shows `library` (the main window's); registers itself as the table
-    // library window (FormTableLibrary) while it lives.
+    // Shows `library` (the main window's) and follows its notices.
     explicit TFormTableLibrary(TTableLibrary* library, QWidget* parent = nullptr);
     ~TFormTableLibrary() override;
 };

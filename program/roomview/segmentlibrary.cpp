@@ -23,17 +23,12 @@ TFormSegmentLibrary::TFormSegmentLibrary(TTableLibrary* library, QWidget* parent
                        parent)
 {
     setObjectName(QStringLiteral("FormSegmentLibrary"));
-    FormSegmentLibrary = this;
     // The preview starts large enough for a thumbnail and a few lines.
     splitter()->setSizes({320, kThumbBox + 100});
     previewChanged();
 }
 
-TFormSegmentLibrary::~TFormSegmentLibrary()
-{
-    if (FormSegmentLibrary == this)
-        FormSegmentLibrary = nullptr;
-}
+TFormSegmentLibrary::~TFormSegmentLibrary() = default;
 
 int TFormSegmentLibrary::drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const
 {

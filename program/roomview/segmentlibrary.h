@@ -7,8 +7,7 @@
 //
 // The table designer window makes it, docks it into its left dock site
 // and asks it for actions by name (FindAction); its close box is not drawn
-// on the dock frame (CanCloseForm). While it lives it is the program's
-// segment library window (FormSegmentLibrary).
+// on the dock frame (CanCloseForm).
 
 #include "roomview/librarywindow.h"
 

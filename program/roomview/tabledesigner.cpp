@@ -920,7 +920,6 @@ TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Wi
     buildMenus();
     UpdateCaption();
     UpdateActions();
-    FormTableEditor = this;
     if (segmentLibraryFactory())
         DockSegmentLibrary(segmentLibraryFactory()(this));
 }
@@ -931,8 +930,6 @@ TFormTableEditor::~TFormTableEditor()
     // nobody any more.
     FView->OnModifiedChanged = nullptr;
     FView->OnStateChanged = nullptr;
-    if (FormTableEditor == this)
-        FormTableEditor = nullptr;
 }
 
 QAction* TFormTableEditor::addAction(const QString& name, std::function<void()> run,
@@ -1017,8 +1014,18 @@ void TFormTableEditor::SetELoadedTableObject(TOV_Object* obj)
 {
     if (FLoadedTableObject == obj)
         return;
-    FLoadedTableObject = obj;
+    holdLibraryObject(obj);
     UpdateCaption();
+}
+
+void TFormTableEditor::holdLibraryObject(TOV_Object* obj)
+{
+    FLoadedTableObject = obj;
+    // The library announces the object before it frees it.
+    disconnect(FLibraryNotices);
+    if (ITableLibrary* library = obj ? EventServices().tableLibrary : nullptr)
+        FLibraryNotices = connect(library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+                                  [this](TOV_Object* gone) { ObjectDeleted(gone); });
 }
 
 QString TFormTableEditor::ELoadedTableName() const
@@ -1092,7 +1099,7 @@ bool TFormTableEditor::LoadTable(TOV_Object* table)
         return false;
     FView->NewTable();
     FView->LoadTable(table);
-    FLoadedTableObject = table;
+    holdLibraryObject(table);
     FView->SetModified(false);
     UpdateCaption();
     UpdateActions();
@@ -1106,7 +1113,7 @@ bool TFormTableEditor::SaveTable()
     if (FLoadedTableObject && !stored)
         return false; // the factory refused: nothing else changes
     // A new table that was not stored (cancelled, refused) names nothing.
-    FLoadedTableObject = stored;
+    holdLibraryObject(stored);
     // A design whose file could not be written stays marked as changed.
     if (written)
         FView->SetModified(false);
@@ -1117,7 +1124,7 @@ bool TFormTableEditor::SaveTable()
 bool TFormTableEditor::SaveTableAs()
 {
     bool written = false;
-    FLoadedTableObject = FView->StoreInLibrary(nullptr, &written);
+    holdLibraryObject(FView->StoreInLibrary(nullptr, &written));
     if (written)
         FView->SetModified(false);
     UpdateCaption();
@@ -1153,6 +1160,8 @@ TFormTableEditor* TableDesignerWindow()
         w = new TFormTableEditor(designerParent());
     return w;
 }
+
+TFormTableEditor* MadeTableDesignerWindow() { return designerWindow(); }
 
 TFormTableEditor* ShowTableDesigner(bool show)
 {

@@ -11,8 +11,8 @@
 // tool bar, the title that names the table and the question whether to
 // save a changed design.
 //
-// The library object a design was loaded from is held by the window; the
-// library tells it when that object goes (ObjectDeleted). Objects of the
+// The library object a design was loaded from is held by the window, which
+// follows the library's removal notice (ObjectDeleted). Objects of the
 // design are held only by the canvas, whose pointers follow the design's
 // removal notices.
 
@@ -159,22 +159,16 @@ private:
     bool FTrackingVertHelpLine = false;
 };
 
-class TFormTableEditor : public QMainWindow, public TLibraryWindow {
+class TFormTableEditor : public QMainWindow {
 public:
     explicit TFormTableEditor(QWidget* parent = nullptr);
     ~TFormTableEditor() override;
 
     TTableDesignerView* View() const { return FView; }
 
-    // ---- TLibraryWindow ----------------------------------------------------
-    bool IsVisible() const override { return isVisible(); }
-    void ShowProgressBar(int, const QString&) override {}
-    void StepProgressBar() override {}
-    void HideProgressBar() override {}
-    void UpdateListView() override {}
-    // The library frees `obj`: the designer no longer names it, and the next
-    // save asks for a new name; the design stays.
-    void ObjectDeleted(TOV_Object* obj) override;
+    // The library frees `obj` (its notice): the designer no longer names
+    // it, and the next save asks for a new name; the design stays.
+    void ObjectDeleted(TOV_Object* obj);
 
     bool EModified() const;
     void SetEModified(bool m);
@@ -205,6 +199,9 @@ private:
     // The question before the design is replaced: true when the caller
     // may go on (saved, or the user gave it up).
     bool savePrompt();
+    // Holds the library object the design came from or went to (nullptr:
+    // none) and follows its library's removal notice.
+    void holdLibraryObject(TOV_Object* obj);
     // Runs UpdateActions once the pending events are handled.
     void scheduleUpdate();
     bool FUpdatePending = false;
@@ -213,6 +210,8 @@ private:
 
     TTableDesignerView* FView = nullptr;
     TOV_Object* FLoadedTableObject = nullptr;
+    // The notices of the library that holds FLoadedTableObject.
+    QMetaObject::Connection FLibraryNotices;
     QList<QAction*> FActions;
     QList<std::function<void()>> FUpdates;
     QToolBar* FToolBar = nullptr;
@@ -229,4 +228,6 @@ void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor* designer)
 // (nullptr when it could not be made).
 void SetTableDesignerParent(QWidget* parent);
 TFormTableEditor* TableDesignerWindow();
+// The designer window when it was made (nullptr before).
+TFormTableEditor* MadeTableDesignerWindow();
 TFormTableEditor* ShowTableDesigner(bool show);

@@ -27,10 +27,10 @@ public:
     }
     // The designer goes with the main window's tool windows, while the
     // object library its segment library shows still exists.
-    ~TTableDesignerStand() override { delete dynamic_cast<TFormTableEditor*>(FormTableEditor); }
+    ~TTableDesignerStand() override { delete MadeTableDesignerWindow(); }
     void UpdateFormUIL() override
     {
-        if (auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor))
+        if (TFormTableEditor* designer = MadeTableDesignerWindow())
             designer->UpdateFormUIL();
     }
 };
@@ -54,10 +54,14 @@ void RegisterTableDesignerWindow()
         if (!main->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER")))
             main->Actions().Add(
                 QStringLiteral("WINDOW_TABLEDESIGNER"),
-                [](QAction*) { ShowTableDesigner(!FormTableEditor || !FormTableEditor->IsVisible()); },
+                [](QAction*) {
+                    TFormTableEditor* designer = MadeTableDesignerWindow();
+                    ShowTableDesigner(!designer || !designer->isVisible());
+                },
                 [](QAction* a) {
                     a->setCheckable(true);
-                    a->setChecked(FormTableEditor && FormTableEditor->IsVisible());
+                    TFormTableEditor* designer = MadeTableDesignerWindow();
+                    a->setChecked(designer && designer->isVisible());
                 });
         // The designer itself is made when first shown.
         return new TTableDesignerStand(parent);

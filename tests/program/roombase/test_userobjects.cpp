@@ -26,17 +26,6 @@ struct UserObjectFixture : ::testing::Test {
     }
 };
 
-class Window : public TLibraryWindow {
-public:
-    bool visible = true;
-    int updates = 0;
-    bool IsVisible() const override { return visible; }
-    void ShowProgressBar(int, const QString&) override {}
-    void StepProgressBar() override {}
-    void HideProgressBar() override {}
-    void UpdateListView() override { ++updates; }
-};
-
 } // namespace
 
 TEST_F(UserObjectFixture, ABlankNameProposesTheTypeTextMadeUnique)
@@ -47,10 +36,11 @@ TEST_F(UserObjectFixture, ABlankNameProposesTheTypeTextMadeUnique)
     g.SetEName(QStringLiteral("   "));
     g.SetEDescription(QStringLiteral("desc"));
     env.prompts.queueForm(true); // confirm the proposal as it is
-    Window w;
-    FormTableLibrary = &w;
+    // The library's windows hear of the saved object.
+    QList<TOV_Object*> saved;
+    QObject::connect(library.Notifier(), &TLibraryNotifier::userObjectSaved,
+                     [&saved](TOV_Object* obj) { saved << obj; });
     TOV_Object* copy = g.AddCopyToCategory(QStringLiteral("FAVORITES"), nullptr);
-    FormTableLibrary = nullptr;
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(env.prompts.formPrompts().size(), 1);
     const auto& form = env.prompts.formPrompts()[0];
@@ -66,7 +56,7 @@ TEST_F(UserObjectFixture, ABlankNameProposesTheTypeTextMadeUnique)
     EXPECT_EQ(library.calls,
               (QStringList{"AddObject OV_OBJECT_GROUP1", "Thumbnail FAVORITES OV_OBJECT_GROUP1", "Save"}));
     EXPECT_TRUE(library.savedTo.endsWith("/config/user_objects.xml")) << library.savedTo.toStdString();
-    EXPECT_EQ(w.updates, 1);
+    EXPECT_EQ(saved, QList<TOV_Object*>{copy});
 }
 
 TEST_F(UserObjectFixture, TheDialogAsksAgainUntilTheLibraryTakesTheName)

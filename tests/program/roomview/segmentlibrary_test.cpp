@@ -84,7 +84,6 @@ protected:
 
 TEST_F(SegmentLibraryTest, ListsTheSegmentsByTheirCategories)
 {
-    EXPECT_EQ(FormSegmentLibrary, segwin.get());
     EXPECT_EQ(segwin->windowTitle(), "Table parts");
     EXPECT_FALSE(segwin->CanCloseForm());
     EXPECT_EQ(segwin->Categories(), (QStringList{"SEGMENT_TABLES", "SEGMENT_SEATS", "OWN_TABLES"}));

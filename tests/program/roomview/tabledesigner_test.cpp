@@ -77,7 +77,7 @@ protected:
     {
         designer.reset();
         // The program's own designer window, when a command made one.
-        delete dynamic_cast<TFormTableEditor*>(FormTableEditor);
+        delete MadeTableDesignerWindow();
         libwin.reset();
         EventServices().tableLibrary = nullptr;
         library.reset();
@@ -493,7 +493,7 @@ TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
     QAction* edit = libwin->FindAction("EDIT_CUSTOMTABLE");
     ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
     edit->trigger();
-    auto* shared = dynamic_cast<TFormTableEditor*>(FormTableEditor);
+    TFormTableEditor* shared = MadeTableDesignerWindow();
     ASSERT_TRUE(shared);
     ASSERT_NE(shared, designer.get());
     EXPECT_TRUE(shared->isVisible());
@@ -839,4 +839,27 @@ TEST_F(TableDesignerTest, TheContextMenuIsBuiltAnewOnceTheRolesChanged)
     EXPECT_EQ(openMenu(), first); // the roles are as they were
     StampRoleChange();
     EXPECT_EQ(openMenu(), (QStringList{"COPY_SELECTION", "SAVE_SELECTION"}));
+}
+
+TEST_F(TableDesignerTest, AClickSelectsATextAsItSelectsAShape)
+{
+    clickCommand("TE_TOOL_LABELSEGMENT");
+    tdrag({100, 100}, {220, 140});
+    clickCommand("TE_TOOL_RECTSEGMENT");
+    tdrag({100, 200}, {220, 260});
+    clickCommand("TE_TOOL_SELECT");
+    // The table's name box of the segment library is a text too.
+    ASSERT_TRUE(dropSegment("SEG_NAME", {300, 300}));
+    const QList<TOV_SegmentObject*> segs = designertest::segmentsOf(view->Design());
+    ASSERT_EQ(segs.size(), 3);
+    EXPECT_TRUE(segs[0]->DrawType() == sdtTableText || segs[1]->DrawType() == sdtTableText)
+        << int(segs[0]->DrawType()) << " " << int(segs[1]->DrawType());
+    for (TOV_SegmentObject* s : segs) {
+        tmouse(QEvent::MouseButtonPress, {400, 400});
+        tmouse(QEvent::MouseButtonRelease, {400, 400});
+        EXPECT_TRUE(tcanvas->Selection().isEmpty());
+        tmouse(QEvent::MouseButtonPress, screenOf(s));
+        tmouse(QEvent::MouseButtonRelease, screenOf(s));
+        EXPECT_EQ(tcanvas->Selection(), QList<TOV_Object*>{s}) << int(s->DrawType());
+    }
 }

@@ -143,7 +143,7 @@ TEST_F(MainPrintTest, TheTableDesignerOpensWithTheSegmentLibraryBesideIt)
     QAction* show = Window().FindAction("WINDOW_TABLEDESIGNER");
     ASSERT_TRUE(show);
     show->trigger();
-    auto* designer = dynamic_cast<TFormTableEditor*>(FormTableEditor);
+    auto* designer = MadeTableDesignerWindow();
     ASSERT_TRUE(designer);
     auto* segments = designer->findChild<TFormSegmentLibrary*>();
     ASSERT_TRUE(segments);
