@@ -1,7 +1,7 @@
 #pragma once
 // What the room object model needs of the windows that show it: the room
-// window and its canvas, the table designer frame and its canvas and the
-// place-card layouts. Each is an interface here; the window subsystems
+// window and its canvas and the table designer frame and its canvas. Each
+// is an interface here; the window subsystems
 // implement them, and tests/support/program/viewservices_fake.h holds
 // recording fakes for tests. The guest windows learn of changes through the
 // event's notices (rooms/guestnotifier.h, event/eventnotifier.h), the object
