@@ -921,11 +921,13 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     auto staged = std::make_unique<TRoleConfig>(false);
     staged->RoleList()->SetSilent(true);
     {
+        // The links of every guest are read and resolved below; the
+        // relation matrix is rebuilt once when the hold goes. The hold
+        // outlives the read scope: a file refused while it is read frees
+        // the event before the hold goes, and the notice must not reach it.
+        TGuestLinkNoticeHold linkHold;
         TEventReadScope scope(event.get(), staged.get());
         staged->ReadSystemRoleConfigXML();
-        // The links of every guest are read and resolved below; the
-        // relation matrix is rebuilt once when the hold goes.
-        TGuestLinkNoticeHold linkHold;
         TEventParser parser(event.get());
         parser.SetCurrentRoleConfig(staged.get());
         try {
