@@ -3,45 +3,19 @@
 // shown list re-sorted by a column, and the shown list following a guest
 // that comes and goes.
 
-#include "event/eventdata.h"
-#include "event/eventnotifier.h"
-#include "event/fields.h"
+#include "common/listbenchenv.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
 #include "guestui/guesttreeframe.h"
-#include "platform/folders.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
-#include "support/program/fakemainform.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
-struct GuestListBench {
-    QTemporaryDir user;
-    TFakeMainForm mainForm;
-    TEventNotices notices;
-    std::unique_ptr<TEventDataset> event;
-
+struct GuestListBench : TListBenchEnv {
     GuestListBench()
     {
-        ov::SetProgramFolder(QStringLiteral(OV_BIN_DIR));
-        ov::SetUserDataFolder(user.path() + QStringLiteral("/Orvanel"));
-        OpenProgramSettingsFiles();
-        SwitchLanguage(QStringLiteral("EN"));
-        CreateFieldCatalogues();
-        InstallEventServices();
-        event = std::make_unique<TEventDataset>();
-        mainForm.event = event.get();
-        mainForm.eventDataSet = event.get();
-        mainForm.notices = &notices;
-        notices.FollowEvent(event.get());
+        Open(std::make_unique<TEventDataset>(), false);
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
         for (int g = 0; g < 500; ++g) {
             TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
@@ -52,17 +26,6 @@ struct GuestListBench {
         }
         for (int i = 2500; i < 5000; ++i)
             fill(event->AddNewGuest(), i, cities);
-    }
-    ~GuestListBench()
-    {
-        notices.FollowEvent(nullptr);
-        mainForm.notices = nullptr;
-        mainForm.event = nullptr;
-        mainForm.eventDataSet = nullptr;
-        event.reset();
-        FreeFieldCatalogues();
-        ReleaseLanguageFiles();
-        CloseProgramSettingsFiles();
     }
     static void fill(TOV_Guest* g, int i, const char* const* cities)
     {
@@ -131,12 +94,4 @@ BENCHMARK(BM_GuestList5000GuestAddedAndRemoved)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

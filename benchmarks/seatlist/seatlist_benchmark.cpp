@@ -5,64 +5,16 @@
 
 #include "eventgenerator.h"
 
-#include "event/eventdata.h"
-#include "event/eventnotifier.h"
-#include "event/fields.h"
-#include "event/role.h"
-#include "foundation/mainform.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
+#include "common/listbenchenv.h"
 #include "guestui/seattreeframe.h"
-#include "platform/folders.h"
-#include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
-#include "support/program/fakemainform.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
-struct SeatListBench {
-    QTemporaryDir user;
-    TFakeMainForm mainForm;
-    TEventNotices notices;
-    std::unique_ptr<TRoleConfig> roles;
-    std::unique_ptr<TEventDataset> event;
-
-    SeatListBench()
-    {
-        ov::SetProgramFolder(QStringLiteral(OV_BIN_DIR));
-        ov::SetUserDataFolder(user.path() + QStringLiteral("/Orvanel"));
-        OpenProgramSettingsFiles();
-        SwitchLanguage(QStringLiteral("EN"));
-        CreateFieldCatalogues();
-        InstallEventServices();
-        roles = std::make_unique<TRoleConfig>();
-        mainForm.roleConfig = roles.get();
-        event = GenerateLargeEvent(500, 10);
-        mainForm.event = event.get();
-        mainForm.eventDataSet = event.get();
-        mainForm.notices = &notices;
-        notices.FollowEvent(event.get());
-    }
-    ~SeatListBench()
-    {
-        notices.FollowEvent(nullptr);
-        mainForm.notices = nullptr;
-        mainForm.event = nullptr;
-        mainForm.eventDataSet = nullptr;
-        event.reset();
-        mainForm.roleConfig = nullptr;
-        roles.reset();
-        FreeFieldCatalogues();
-        ReleaseLanguageFiles();
-        CloseProgramSettingsFiles();
-    }
+struct SeatListBench : TListBenchEnv {
+    SeatListBench() { Open(GenerateLargeEvent(500, 10), true); }
 };
 
 SeatListBench& Bench()
@@ -109,12 +61,4 @@ BENCHMARK(BM_SeatList5000GuestUnseatedAndSeated)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
