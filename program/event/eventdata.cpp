@@ -265,10 +265,8 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
     }
     if (FEvent && !EventLoading())
         emit FEvent->Notifier()->seatsChanged();
-    if (TOVMainForm* mf = MainForm()) {
+    if (TOVMainForm* mf = MainForm())
         mf->NotifySeatListChange();
-        mf->UpdateRoomLists();
-    }
 }
 
 void TRoomList::Clear()

@@ -135,7 +135,6 @@ public:
 
     // ---- Windows -----------------------------------------------------------
     virtual TTableView* GetTableView() = 0;
-    virtual void UpdateRoomLists() = 0;
     virtual void UpdateGuestScores() = 0;
     // The picture open dialog, opening in `startFolder` (the user's images
     // folder when empty); false when cancelled.

@@ -1053,10 +1053,8 @@ TEventDataset* openEvent()
 
 void markModified()
 {
-    if (TOVMainForm* mf = MainForm()) {
+    if (TOVMainForm* mf = MainForm())
         mf->SetEModified(true);
-        mf->UpdateRoomLists();
-    }
 }
 
 TRoom* roomRecord(TOV_Group* room)

@@ -585,8 +585,6 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     FObjTreeChanged = true;
     UpdateCaption();
     UpdateRoomList();
-    if (TOVMainForm* mf = MainForm())
-        mf->UpdateRoomLists();
     ::UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();

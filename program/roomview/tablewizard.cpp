@@ -199,7 +199,6 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow)
     }
     room->SetView(window);
     UpdateRoomLists();
-    mf->UpdateRoomLists();
     mf->ShowDockPanel(nullptr, true, window);
     return window;
 }

@@ -212,7 +212,6 @@ public:
     int RoleImageIndexById(const QString& id) override;
     int GroupRoleImageIndexById(const QString& id) override;
     TTableView* GetTableView() override { return nullptr; }
-    void UpdateRoomLists() override {}
     void UpdateGuestScores() override;
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;

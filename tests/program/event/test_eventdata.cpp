@@ -176,7 +176,7 @@ TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
     EXPECT_EQ(view.room, b);
     EXPECT_FALSE(view.calls.contains("Release"));
-    EXPECT_TRUE(mainForm.calls.contains("UpdateRoomLists"));
+    EXPECT_TRUE(mainForm.calls.contains("NotifySeatListChange"));
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
     EXPECT_TRUE(view.calls.contains("Release"));
     EXPECT_EQ(ev->RoomList()->Count(), 0);

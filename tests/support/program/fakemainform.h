@@ -98,7 +98,6 @@ public:
         calls << QStringLiteral("GetTableView");
         return tableView;
     }
-    void UpdateRoomLists() override { calls << QStringLiteral("UpdateRoomLists"); }
     void UpdateGuestScores() override { calls << QStringLiteral("UpdateGuestScores"); }
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;
