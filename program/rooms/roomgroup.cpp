@@ -171,6 +171,7 @@ QList<TTableView*> snapshot(const QList<TTableView*>* views) { return views ? *v
 
 void TOV_Group::InvalidateViews()
 {
+    emit FNotifier->repaintRequested();
     for (TTableView* v : snapshot(FViews))
         if (TOV_ViewControl* vc = v->ViewControl())
             vc->Invalidate();
@@ -178,24 +179,28 @@ void TOV_Group::InvalidateViews()
 
 void TOV_Group::UpdateViewUIL()
 {
+    emit FNotifier->textsChanged();
     for (TTableView* v : snapshot(FViews))
         v->UpdateFormUIL();
 }
 
 void TOV_Group::UpdateViewColors()
 {
+    emit FNotifier->coloursChanged();
     for (TTableView* v : snapshot(FViews))
         v->UpdateFormColors();
 }
 
 void TOV_Group::UpdateViewCaptions()
 {
+    emit FNotifier->nameChanged();
     for (TTableView* v : snapshot(FViews))
         v->UpdateCaption();
 }
 
 void TOV_Group::SetBlinkObject(TOV_Object* obj)
 {
+    emit FNotifier->blinkRequested(obj);
     for (TTableView* v : snapshot(FViews))
         if (TOV_ViewControl* vc = v->ViewControl())
             vc->SetBlinkObject(obj);
@@ -203,6 +208,7 @@ void TOV_Group::SetBlinkObject(TOV_Object* obj)
 
 void TOV_Group::ScrollIntoView(TOV_Object* obj)
 {
+    emit FNotifier->scrollRequested(obj);
     for (TTableView* v : snapshot(FViews))
         if (TOV_ViewControl* vc = v->ViewControl())
             vc->ScrollIntoView(obj);
@@ -210,12 +216,14 @@ void TOV_Group::ScrollIntoView(TOV_Object* obj)
 
 void TOV_Group::InvalidateRulers()
 {
+    emit FNotifier->rulersChanged();
     for (TTableView* v : snapshot(FViews))
         v->InvalidateRulers();
 }
 
 void TOV_Group::FitViewSize()
 {
+    emit FNotifier->fitRequested();
     for (TTableView* v : snapshot(FViews))
         if (TOV_ViewControl* vc = v->ViewControl())
             vc->FitSize();

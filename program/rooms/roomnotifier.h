@@ -57,6 +57,25 @@ signals:
     // After a change of a seat's role.
     void seatsChanged();
 
+    // What every window showing the room or design does next; sent by the
+    // root's view methods (InvalidateViews, FitViewSize, ... of roomgroup.h).
+    // Paint the room again.
+    void repaintRequested();
+    // Fit the canvas to the room's content.
+    void fitRequested();
+    // The texts of the program changed language.
+    void textsChanged();
+    // The colour scheme changed.
+    void coloursChanged();
+    // The room's name changed (window captions).
+    void nameChanged();
+    // The help lines changed (rulers).
+    void rulersChanged();
+    // Let `obj` blink (nullptr: nothing blinks any more).
+    void blinkRequested(TOV_Object* obj);
+    // Scroll `obj` into view.
+    void scrollRequested(TOV_Object* obj);
+
 private:
     TOV_Group* FRoot;
 };
