@@ -11,7 +11,6 @@
 #include "rooms/roomxmlreader.h"
 #include "rooms/tableservices.h"
 #include "rooms/userobjects.h"
-#include "rooms/viewservices.h"
 
 #include <QPainter>
 
@@ -710,33 +709,6 @@ void TOV_SegmentObject::WriteXMLAttributes(QIODevice& textfile)
 
 TOV_TEGroup::TOV_TEGroup(TOV_Object* aParent, const TXYWH& ARect) : TOV_Group(aParent, ARect) {}
 
-TOV_TEGroup::~TOV_TEGroup() { delete FEditorViews; }
-
-TTableEditorView* TOV_TEGroup::GetEditorView(int i) const
-{
-    if (!FEditorViews || i < 0 || i >= FEditorViews->size())
-        return nullptr;
-    return FEditorViews->at(i);
-}
-
-void TOV_TEGroup::SetEditorView(TTableEditorView* frame)
-{
-    if (!frame)
-        return;
-    if (!FEditorViews)
-        FEditorViews = new QList<TTableEditorView*>;
-    if (!FEditorViews->contains(frame))
-        FEditorViews->append(frame);
-    if (TOV_TableViewControl* c = frame->FTPView())
-        c->FitSize();
-}
-
-void TOV_TEGroup::RemoveEditorView(TTableEditorView* frame)
-{
-    if (FEditorViews)
-        FEditorViews->removeAll(frame);
-}
-
 void TOV_TEGroup::AddChild(TOV_Object* child)
 {
     TOV_Group::AddChild(child);
@@ -773,24 +745,10 @@ void TOV_TEGroup::SortObjects()
     *FChildren = others + seats + texts;
 }
 
-void TOV_TEGroup::InvalidateViews()
-{
-    if (!FEditorViews)
-        return;
-    for (TTableEditorView* v : *FEditorViews)
-        if (TOV_TableViewControl* c = v->FTPView())
-            c->Invalidate();
-}
-
 void TOV_TEGroup::NotifyTreeChanged()
 {
     int counter = 0;
     RenumSeats(counter);
-    if (!FEditorViews)
-        return;
-    const QList<TTableEditorView*> views = *FEditorViews;
-    for (TTableEditorView* v : views)
-        v->TreeChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 
 #include <memory>
 
-class TTableEditorView;
 struct TStringFormat;
 
 class TOV_SegmentObject : public TOV_Object, public ISegmentObject {
@@ -141,23 +140,13 @@ QPointF GetCompassLabelAnchor(TTableSegmentType segtype, TSeatLabelPosition labe
 class TOV_TEGroup : public TOV_Group {
 public:
     TOV_TEGroup(TOV_Object* aParent, const TXYWH& ARect);
-    ~TOV_TEGroup() override;
-
-    // The designer frames that show the design.
-    TTableEditorView* GetEditorView(int i) const;
-    int GetEditorViewCount() const { return FEditorViews ? static_cast<int>(FEditorViews->size()) : 0; }
-    // Adds the frame (once) and fits its canvas to the design.
-    void SetEditorView(TTableEditorView* frame);
-    void RemoveEditorView(TTableEditorView* frame);
 
     void AddChild(TOV_Object* child) override;
     void RenumSeats(int& counter) override;
     void SortObjects() override;
-    void InvalidateViews() override;
+    // The seats are numbered anew before the notifier tells the designer
+    // that the tree changed.
     void NotifyTreeChanged() override;
-
-private:
-    QList<TTableEditorView*>* FEditorViews = nullptr;
 };
 
 // A table (or dance floor) opened in the designer.

@@ -1,7 +1,6 @@
 #pragma once
 // What the room object model needs of the windows that show it: the room
-// window and its canvas and the table designer frame and its canvas. Each
-// is an interface here; the window subsystems
+// window and its canvas. Each is an interface here; the window subsystems
 // implement them, and tests/support/program/viewservices_fake.h holds
 // recording fakes for tests. The guest windows learn of changes through the
 // event's notices (rooms/guestnotifier.h, event/eventnotifier.h), the object
@@ -67,30 +66,3 @@ public:
     virtual void InvalidateRulers() = 0;
     virtual void Release() = 0;
 };
-
-// ---------------------------------------------------------------------------
-// Table designer
-
-// The designer's canvas (TOV_TableViewControl).
-class TOV_TableViewControl {
-public:
-    virtual ~TOV_TableViewControl() = default;
-    // Adapts the scroll range to the design tree.
-    virtual void FitSize() = 0;
-    virtual void Invalidate() = 0;
-    TOV_Object* FContextObject = nullptr;
-};
-
-// The table designer frame (TTableEditorView).
-class TTableEditorView {
-public:
-    virtual ~TTableEditorView() = default;
-    virtual TOV_TableViewControl* FTPView() = 0;
-    // The design tree changed: record it, clear the context object, mark the
-    // design modified.
-    virtual void TreeChanged() = 0;
-};
-
-// Set by the designer canvas whenever it changes its operation: false while
-// sizing, true otherwise. Shapes of the older kind read it.
-extern bool ShowPathPoints;

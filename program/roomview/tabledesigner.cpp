@@ -18,6 +18,7 @@
 #include "rooms/graphics.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/segmentobject.h"
 #include "rooms/tablefactory.h"
 #include "rooms/tablelibrary.h"
@@ -140,8 +141,7 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
     buildControls();
     createActions();
     fillBars();
-    FRoot->SetEditorView(this);
-    FOVView->SetObjTree(FRoot.get());
+    showDesign(FRoot.get());
     FOVView->OnModified = [this] { SetModified(true); };
     FOVView->OnSelectionChanged = [this] {
         updateStatus();
@@ -174,17 +174,21 @@ TTableDesignerView::~TTableDesignerView()
     FOVView->OnSelectionChanged = nullptr;
     OnStateChanged = nullptr;
     OnModifiedChanged = nullptr;
-    FOVView->SetObjTree(nullptr);
-    FRoot->RemoveEditorView(this);
+    showDesign(nullptr);
 }
 
-TOV_TableViewControl* TTableDesignerView::FTPView() { return FOVView; }
+void TTableDesignerView::showDesign(TOV_TEGroup* root)
+{
+    if (FRoot)
+        FRoot->Notifier()->disconnect(this);
+    FOVView->SetObjTree(root);
+    if (root)
+        connect(root->Notifier(), &TRoomNotifier::treeChanged, this, [this] { designTreeChanged(); });
+}
 
-void TTableDesignerView::TreeChanged()
+void TTableDesignerView::designTreeChanged()
 {
     FObjTreeChanged = true;
-    if (FOVView)
-        FOVView->FContextObject = nullptr;
     SetModified(true);
 }
 
@@ -804,11 +808,9 @@ void TTableDesignerView::ApplyAngle(int angle)
 
 void TTableDesignerView::NewTable()
 {
-    FOVView->SetObjTree(nullptr);
-    FRoot->RemoveEditorView(this);
+    showDesign(nullptr);
     FRoot.reset(newDesignRoot());
-    FRoot->SetEditorView(this);
-    FOVView->SetObjTree(FRoot.get());
+    showDesign(FRoot.get());
     FObjTreeChanged = true;
     SetModified(false);
     UpdateActions();

@@ -17,7 +17,6 @@
 // removal notices.
 
 #include "foundation/drawing.h"
-#include "rooms/viewservices.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 
@@ -39,17 +38,13 @@ class TColorPickCombo;
 class TOV_TEGroup;
 class TTableDesignerCanvas;
 
-class TTableDesignerView : public QWidget, public TTableEditorView, public TCanvasHost, public TRulerHost {
+class TTableDesignerView : public QWidget, public TCanvasHost, public TRulerHost {
 public:
     explicit TTableDesignerView(QWidget* parent = nullptr);
     ~TTableDesignerView() override;
 
     TTableDesignerCanvas* Canvas() const { return FOVView; }
     TOV_TEGroup* Design() const { return FRoot.get(); }
-
-    // ---- TTableEditorView --------------------------------------------------
-    TOV_TableViewControl* FTPView() override;
-    void TreeChanged() override;
 
     // ---- TCanvasHost ---------------------------------------------------------
     TViewmode HostViewMode() const override { return vmTableDesigner; }
@@ -128,6 +123,12 @@ private:
     void convertToSegments();
     void zoomStep(int direction);
     class TOV_SegmentObject* selectedShape() const;
+    // Shows `root` (the view owns it) and listens to its notices instead of
+    // those of the design shown before, which the caller frees next.
+    void showDesign(TOV_TEGroup* root);
+    // The design's tree changed (its notice): the seat count is counted
+    // again and the design is marked modified.
+    void designTreeChanged();
 
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;

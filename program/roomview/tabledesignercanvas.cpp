@@ -9,6 +9,7 @@
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/segmentobject.h"
 
 #include <QApplication>
@@ -91,7 +92,20 @@ void TTableDesignerCanvas::forgetObjects()
     FCurrentOp = opNone;
 }
 
-void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree) { showTree(tree); }
+void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree)
+{
+    // The tree shown is alive here: a design that went was cleared from
+    // FObjTree by its removal notice, and its connections went with it.
+    if (FObjTree)
+        FObjTree->Notifier()->disconnect(this);
+    showTree(tree);
+    if (!tree)
+        return;
+    TRoomNotifier* notices = tree->Notifier();
+    connect(notices, &TRoomNotifier::repaintRequested, this, [this] { update(); });
+    connect(notices, &TRoomNotifier::fitRequested, this, [this] { FitSize(); });
+    connect(notices, &TRoomNotifier::treeChanged, this, [this] { FContextObject = nullptr; });
+}
 
 void TTableDesignerCanvas::SetCurrentEditMode(TRoomEditMode m)
 {

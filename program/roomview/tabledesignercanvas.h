@@ -8,7 +8,8 @@
 // The canvas never owns the design: the designer view does. Every pointer
 // it keeps into the design is registered in one TRoomObjectRefs, which
 // follows the design's removal notices, so nothing it holds outlives the
-// object.
+// object. The canvas learns what to repaint and when to fit itself from the
+// design root's notifier.
 
 #include "roomview/roomcanvas.h"
 
@@ -20,16 +21,16 @@ class TGroupDragObject;
 // The designer's clipboard format of segments.
 inline constexpr char TableSegmentsMimeType[] = "application/x-orvanel-tb-segments";
 
-class TTableDesignerCanvas : public TEditCanvas, public TOV_TableViewControl {
+class TTableDesignerCanvas : public TEditCanvas {
 public:
     explicit TTableDesignerCanvas(QWidget* parent = nullptr);
     ~TTableDesignerCanvas() override;
 
-    // ---- TOV_TableViewControl ------------------------------------------------
+    // Adapts the scroll range to the design tree.
     void FitSize() override;
-    void Invalidate() override { update(); }
 
-    // Shows another design (nullptr: none); the selection is cleared.
+    // Shows another design (nullptr: none); the selection is cleared. The
+    // canvas listens to the notices of the design it shows only.
     void SetObjTree(TOV_TEGroup* tree);
     TOV_TEGroup* ObjTree() const;
 
@@ -110,4 +111,7 @@ private:
     bool dragObjectOver(TGroupDragObject* drag, const QPoint& pt);
 
     float FCurrentLineWidth = 1.0F;
+    // The object the context menu was opened on; a change of the design's
+    // tree clears it.
+    TOV_Object* FContextObject = nullptr;
 };

@@ -47,6 +47,27 @@ QList<TOV_SegmentObject*> segmentsOf(TOV_Object* root)
     return list;
 }
 
+QList<TOV_SegmentObject*> seatsOf(TOV_Object* root)
+{
+    QList<TOV_SegmentObject*> list = segmentsOf(root);
+    list.removeIf([](TOV_SegmentObject* s) { return !s->IsSeat(); });
+    return list;
+}
+
+// Counts the paints of the widget it watches.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace designertest
 
 class TableDesignerTest : public RoomWindowTest {
@@ -862,4 +883,116 @@ TEST_F(TableDesignerTest, AClickSelectsATextAsItSelectsAShape)
         tmouse(QEvent::MouseButtonRelease, screenOf(s));
         EXPECT_EQ(tcanvas->Selection(), QList<TOV_Object*>{s}) << int(s->DrawType());
     }
+}
+
+TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsNotices)
+{
+    designFourSeatTable();
+    clickCommand("TE_TOOL_SELECT");
+    TOV_TEGroup* design = view->Design();
+    const QList<TOV_SegmentObject*> seats = designertest::seatsOf(design);
+    ASSERT_EQ(seats.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(seats[i]->SeatIdx(), i + 1);
+    EXPECT_EQ(view->SeatCount(), 4);
+    view->SetModified(false);
+
+    // The context menu opened on the last seat.
+    const QPoint lastAt = screenOf(seats.last());
+    QContextMenuEvent e(QContextMenuEvent::Mouse, lastAt, tcanvas->mapToGlobal(lastAt));
+    QApplication::sendEvent(tcanvas, &e);
+    view->ContextMenu()->hide();
+    ASSERT_EQ(tcanvas->ContextMenuObject(), seats.last());
+
+    // The first seat goes through the design root, as other code removes
+    // segments: the seats are numbered anew, the designer counts them again
+    // and marks the design changed, and the context object is let go.
+    design->RemoveObject(seats.first());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(seats[i]->SeatIdx(), i);
+    EXPECT_EQ(view->SeatCount(), 3);
+    EXPECT_TRUE(designer->EModified());
+    EXPECT_TRUE(designer->windowTitle().endsWith(u'*'));
+    EXPECT_EQ(tcanvas->ContextMenuObject(), nullptr);
+
+    // A repaint asked of the design reaches the canvas; nothing paints
+    // without one.
+    designertest::TPaintCounter counter(tcanvas);
+    QTest::qWait(100);
+    counter.paints = 0;
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    design->InvalidateViews();
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+
+    // A seat moved far out and the design asked to fit its views: the
+    // canvas grows to take it.
+    const QSize before = tcanvas->size();
+    seats.last()->SetETopLeft({2000, 1600});
+    design->FitViewSize();
+    EXPECT_GT(tcanvas->width(), before.width());
+    EXPECT_GE(tcanvas->width(), 2000 * view->ZoomFactor() / 100);
+    EXPECT_GE(tcanvas->height(), 1600 * view->ZoomFactor() / 100);
+
+    // The design given up for a new one while a seat is being dragged: the
+    // designer listens to the new design, whose changes it follows as well.
+    auto loose = std::make_unique<TOV_TEGroup>(nullptr, TXYWH{0, 0, 600, 600});
+    loose->AddCopiesOf(design);
+    const QPoint seatAt = screenOf(seats[1]);
+    tmouse(QEvent::MouseButtonPress, seatAt);
+    tmouse(QEvent::MouseMove, seatAt + QPoint(10, 10));
+    prompts.queueMessage(ov::mrNo);
+    clickCommand("NEW_TABLE");
+    ASSERT_NE(view->Design(), design);
+    EXPECT_FALSE(designer->EModified());
+    tmouse(QEvent::MouseMove, seatAt + QPoint(30, 30));
+    tmouse(QEvent::MouseButtonRelease, seatAt + QPoint(30, 30));
+    EXPECT_EQ(tcanvas->CurrentOp(), opNone);
+    EXPECT_EQ(view->SeatCount(), 0);
+    const QList<TOV_Object*> added = view->Design()->AddCopiesOf(loose.get());
+    EXPECT_EQ(added.size(), loose->ChildCount());
+    EXPECT_EQ(view->SeatCount(), 3);
+    EXPECT_TRUE(designer->EModified());
+    QList<int> numbers;
+    for (TOV_SegmentObject* s : designertest::seatsOf(view->Design()))
+        numbers << s->SeatIdx();
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+
+    // A design freed while another canvas shows it and drags one of its
+    // seats: that canvas lets go of the design and all it held, and can be
+    // given another design.
+    TTableDesignerCanvas other;
+    other.SetZoomFactor(100);
+    other.resize(800, 800);
+    other.SetObjTree(loose.get());
+    tcanvas = &other;
+    TOV_SegmentObject* held = designertest::seatsOf(loose.get()).value(0);
+    ASSERT_TRUE(held);
+    const QPoint heldAt = screenOf(held);
+    tmouse(QEvent::MouseButtonPress, heldAt);
+    tmouse(QEvent::MouseButtonRelease, heldAt);
+    ASSERT_EQ(other.Selection(), QList<TOV_Object*>{held});
+    tmouse(QEvent::MouseButtonPress, heldAt);
+    tmouse(QEvent::MouseMove, heldAt + QPoint(10, 10));
+    loose.reset();
+    EXPECT_EQ(other.ObjTree(), nullptr);
+    EXPECT_TRUE(other.Selection().isEmpty());
+    tmouse(QEvent::MouseMove, heldAt + QPoint(30, 30));
+    tmouse(QEvent::MouseButtonRelease, heldAt + QPoint(30, 30));
+    EXPECT_EQ(other.CurrentOp(), opNone);
+    EXPECT_FALSE(other.grab().isNull());
+    other.SetObjTree(view->Design());
+    EXPECT_EQ(other.ObjTree(), view->Design());
+    // Both canvases now repaint when the design asks.
+    designertest::TPaintCounter otherCounter(&other);
+    other.show();
+    QApplication::processEvents();
+    counter.paints = otherCounter.paints = 0;
+    view->Design()->InvalidateViews();
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_GT(otherCounter.paints, 0);
+    other.SetObjTree(nullptr);
+    tcanvas = view->Canvas();
 }
