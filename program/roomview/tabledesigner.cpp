@@ -124,9 +124,9 @@ QPointer<QWidget>& designerParent()
     return parent;
 }
 
-std::function<QWidget*(TFormTableEditor*)>& segmentLibraryFactory()
+TSegmentLibraryMaker& segmentLibraryFactory()
 {
-    static std::function<QWidget*(TFormTableEditor*)> factory;
+    static TSegmentLibraryMaker factory;
     return factory;
 }
 
@@ -882,7 +882,8 @@ TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded, bool* written
 // ---------------------------------------------------------------------------
 // The designer window
 
-TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Window)
+TFormTableEditor::TFormTableEditor(QWidget* parent, const TSegmentLibraryMaker& segmentLibrary)
+    : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormTableEditor"));
     resize(900, 640);
@@ -922,8 +923,8 @@ TFormTableEditor::TFormTableEditor(QWidget* parent) : QMainWindow(parent, Qt::Wi
     buildMenus();
     UpdateCaption();
     UpdateActions();
-    if (segmentLibraryFactory())
-        DockSegmentLibrary(segmentLibraryFactory()(this));
+    if (segmentLibrary)
+        DockSegmentLibrary(segmentLibrary(this));
 }
 
 TFormTableEditor::~TFormTableEditor()
@@ -1150,16 +1151,13 @@ void TFormTableEditor::closeEvent(QCloseEvent* event)
 
 void SetTableDesignerParent(QWidget* parent) { designerParent() = parent; }
 
-void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor*)> factory)
-{
-    segmentLibraryFactory() = std::move(factory);
-}
+void SetSegmentLibraryFactory(TSegmentLibraryMaker factory) { segmentLibraryFactory() = std::move(factory); }
 
 TFormTableEditor* TableDesignerWindow()
 {
     QPointer<TFormTableEditor>& w = designerWindow();
     if (!w)
-        w = new TFormTableEditor(designerParent());
+        w = new TFormTableEditor(designerParent(), segmentLibraryFactory());
     return w;
 }
 

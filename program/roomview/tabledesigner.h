@@ -160,9 +160,16 @@ private:
     bool FTrackingVertHelpLine = false;
 };
 
+class TFormTableEditor;
+// Makes the segment library window a designer docks at its left (nullptr:
+// none).
+using TSegmentLibraryMaker = std::function<QWidget*(TFormTableEditor* designer)>;
+
 class TFormTableEditor : public QMainWindow {
 public:
-    explicit TFormTableEditor(QWidget* parent = nullptr);
+    // The window's maker hands it the maker of its segment library (empty:
+    // the designer has none).
+    explicit TFormTableEditor(QWidget* parent = nullptr, const TSegmentLibraryMaker& segmentLibrary = {});
     ~TFormTableEditor() override;
 
     TTableDesignerView* View() const { return FView; }
@@ -221,7 +228,7 @@ private:
 
 // The segment library window the designer docks at its left when it is
 // made (nullptr: none), made by whoever builds that window.
-void SetSegmentLibraryFactory(std::function<QWidget*(TFormTableEditor* designer)> factory);
+void SetSegmentLibraryFactory(TSegmentLibraryMaker factory);
 
 // The program's one table designer window, made on first use as a window
 // of its own that goes with `parent` (the main window; set once by the

@@ -18,11 +18,13 @@
 #include "rooms/userobjects.h"
 #include "roomview/dragautoscroll.h"
 #include "roomview/librarywindow.h"
+#include "roomview/segmentlibrary.h"
 #include "roomview/tabledesigner.h"
 #include "roomview/tabledesignercanvas.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -995,4 +997,21 @@ TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsN
     EXPECT_GT(otherCounter.paints, 0);
     other.SetObjTree(nullptr);
     tcanvas = view->Canvas();
+}
+
+TEST_F(TableDesignerTest, ADesignerMadeWithASegmentLibraryDocksItAtTheLeft)
+{
+    TFormTableEditor own(nullptr,
+                         [this](TFormTableEditor* d) -> QWidget* { return new TFormSegmentLibrary(library.get(), d); });
+    own.resize(900, 640);
+    own.show();
+    QApplication::processEvents();
+    auto* segments = own.findChild<TFormSegmentLibrary*>();
+    ASSERT_TRUE(segments);
+    EXPECT_TRUE(segments->isVisible());
+    auto* dock = qobject_cast<QDockWidget*>(segments->parentWidget());
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(own.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    // The fixture's designer was made without one.
+    EXPECT_EQ(designer->findChild<TFormSegmentLibrary*>(), nullptr);
 }
