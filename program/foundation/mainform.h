@@ -135,6 +135,8 @@ public:
 
     // ---- Windows -----------------------------------------------------------
     virtual TTableView* GetTableView() = 0;
+    // Computes the open event's guest scores anew (its guest list does the
+    // work; the model calls the list itself).
     virtual void UpdateGuestScores() = 0;
     // The picture open dialog, opening in `startFolder` (the user's images
     // folder when empty); false when cancelled.

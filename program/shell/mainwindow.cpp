@@ -968,13 +968,8 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
 
 void TOVMainWindow::UpdateGuestScores()
 {
-    TEventDataset* ev = FEventData();
-    TPersonList* guests = ev ? ev->GuestList() : nullptr;
-    if (!guests)
-        return;
-    for (int i = 0; i < guests->count(); ++i)
-        if (TOV_Guest* g = guests->GuestAt(i))
-            g->CalculateScore();
+    if (TEventDataset* ev = FEventData())
+        ev->GuestList()->UpdateGuestScores();
 }
 
 int TOVMainWindow::RoleImageIndexById(const QString& id)
