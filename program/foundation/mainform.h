@@ -168,7 +168,9 @@ public:
     // ---- List notices --------------------------------------------------------
     // Windows connect to the list notices of EventNotices() (guestListChanged,
     // seatListChanged, ...). Unless an event file is being read, announces
-    // seatListChanged there.
+    // seatListChanged there, for window commands that changed seats; the
+    // room and event models announce through the event's own notices
+    // (AnnounceSeatListChanged of rooms/guestnotifier.h).
     virtual void NotifySeatListChange() = 0;
 
 private:
