@@ -25,7 +25,6 @@ class TEventNotifier;
 class TRoleConfig;
 class TOV_Guest;
 class TOV_Role;
-class TOV_Filter;
 class TOV_Defaulter;
 class TTableView;
 class TNamedImageList;
@@ -93,7 +92,6 @@ public:
     // the whole run: a window connects once, when it is made, and keeps
     // hearing of every event opened later.
     virtual TEventNotifier* EventNotices() = 0;
-    virtual TOV_Filter* FCurrentRoomFilter() = 0;
     virtual TOV_Defaulter* FDefaulter() = 0;
     // The colour of the colour scheme (platform colour value).
     virtual int OV_ColorMapColor() const = 0;
