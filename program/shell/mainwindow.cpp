@@ -508,8 +508,15 @@ const TTruetypeFontMap* TOVMainWindow::FontMap()
 
 TConfigForm* TOVMainWindow::ConfigForm(bool create)
 {
-    if (!configForm_ && create)
-        configForm_ = new TConfigForm(*this);
+    if (!configForm_ && create) {
+        TSettingsDialogHooks hooks;
+        hooks.changed = [this](const QString& field, const QString& oldValue, QString& newValue) {
+            SystemSettingsChanged(field, oldValue, newValue);
+        };
+        hooks.applied = [this] { SystemSettingsApplied(); };
+        hooks.updateGuestNames = [this] { UpdateGuestNames(); };
+        configForm_ = new TConfigForm(this, FSystemData(), std::move(hooks));
+    }
     return configForm_;
 }
 
