@@ -265,8 +265,7 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
     }
     if (FEvent && !EventLoading())
         emit FEvent->Notifier()->seatsChanged();
-    if (TOVMainForm* mf = MainForm())
-        mf->NotifySeatListChange();
+    AnnounceSeatListChanged(FEvent ? FEvent->GuestNotices() : nullptr);
 }
 
 void TRoomList::Clear()
@@ -546,8 +545,7 @@ void TEventDataset::ForgetRole(int roleid)
         MarkModified();
         if (!EventLoading())
             emit FNotifier->seatsChanged();
-        if (TOVMainForm* mf = MainForm())
-            mf->NotifySeatListChange();
+        AnnounceSeatListChanged(FNotifier.get());
     }
 }
 

@@ -457,8 +457,4 @@ void InstallScriptServices()
         TOV_Defaulter* d = mf ? mf->FDefaulter() : nullptr;
         return d ? d->Service() : nullptr;
     };
-    EventServices().currentRoomFilter = []() -> IGuestFilter* {
-        TOVMainForm* mf = MainForm();
-        return mf ? mf->FCurrentRoomFilter() : nullptr;
-    };
 }

@@ -392,6 +392,12 @@ void TPersonList::UpdateGuestLinks()
     }
 }
 
+void TPersonList::UpdateGuestScores()
+{
+    for (const Line& line : guestlist)
+        line.guest->CalculateScore();
+}
+
 void TPersonList::UpdateGroups()
 {
     for (const Line& line : guestlist) {

@@ -112,6 +112,8 @@ public:
     void Clear();
     int GetLinksToGuest(TOV_Guest* guest, QList<TOV_GuestLink*>& linklist);
     void UpdateGuestLinks();
+    // Computes every guest's score anew (after its links or seats changed).
+    void UpdateGuestScores();
     void UpdateGroups();
     void ResetGuestObjectStates();
     void ApplyFilter(IGuestFilter* filter);

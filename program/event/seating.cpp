@@ -275,8 +275,10 @@ void TRelMatrix::FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_G
         std::sort(FRelations.begin() + FRelStart[i], FRelations.begin() + FRelStart[i + 1],
                   [](const TRelation& x, const TRelation& y) { return x.partner < y.partner; });
 
-    if (TOVMainForm* mf = MainForm())
-        mf->UpdateGuestScores();
+    // The guests' scores follow their relations.
+    TOVMainForm* mf = MainForm();
+    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+        ev->GuestList()->UpdateGuestScores();
 }
 
 int TRelMatrix::IndexOf(TOV_Guest* guest) const { return FIndex.value(guest, -1); }

@@ -25,7 +25,6 @@ class TEventNotifier;
 class TRoleConfig;
 class TOV_Guest;
 class TOV_Role;
-class TOV_Filter;
 class TOV_Defaulter;
 class TTableView;
 class TNamedImageList;
@@ -93,7 +92,6 @@ public:
     // the whole run: a window connects once, when it is made, and keeps
     // hearing of every event opened later.
     virtual TEventNotifier* EventNotices() = 0;
-    virtual TOV_Filter* FCurrentRoomFilter() = 0;
     virtual TOV_Defaulter* FDefaulter() = 0;
     // The colour of the colour scheme (platform colour value).
     virtual int OV_ColorMapColor() const = 0;
@@ -135,6 +133,8 @@ public:
 
     // ---- Windows -----------------------------------------------------------
     virtual TTableView* GetTableView() = 0;
+    // Computes the open event's guest scores anew (its guest list does the
+    // work; the model calls the list itself).
     virtual void UpdateGuestScores() = 0;
     // The picture open dialog, opening in `startFolder` (the user's images
     // folder when empty); false when cancelled.
@@ -166,7 +166,9 @@ public:
     // ---- List notices --------------------------------------------------------
     // Windows connect to the list notices of EventNotices() (guestListChanged,
     // seatListChanged, ...). Unless an event file is being read, announces
-    // seatListChanged there.
+    // seatListChanged there, for window commands that changed seats; the
+    // room and event models announce through the event's own notices
+    // (AnnounceSeatListChanged of rooms/guestnotifier.h).
     virtual void NotifySeatListChange() = 0;
 
 private:

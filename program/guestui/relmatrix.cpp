@@ -1,5 +1,6 @@
 #include "guestui/relmatrix.h"
 
+#include "event/eventdata.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "foundation/mainform.h"
@@ -159,8 +160,9 @@ void TRelationMatrix::LoadRelations()
         for (int i = 0; i < links; ++i)
             put(a, g->GetLink(i), i >= links - escorts);
     }
-    if (TOVMainForm* mf = MainForm())
-        mf->UpdateGuestScores();
+    TOVMainForm* mf = MainForm();
+    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+        ev->GuestList()->UpdateGuestScores();
 }
 
 void TRelationMatrix::SetRelation(int row, int col, int value)

@@ -41,6 +41,12 @@ void AnnounceGuestsChanged()
         emit n->guestsChanged();
 }
 
+void AnnounceSeatListChanged(TGuestNotifier* notices)
+{
+    if (notices && !GuestEventLoading())
+        notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
+}
+
 TGuestChangeScope::TGuestChangeScope(TGuestNotifier* notices) : FNotices(GuestEventLoading() ? nullptr : notices)
 {
     if (FNotices)

@@ -117,6 +117,10 @@ public:
 // event; nothing while an event file is read.
 void AnnounceGuestsChanged();
 
+// Seats came or went, or were given other guests or roles: seatListChanged
+// of `notices` (nullptr: nothing); nothing while an event file is read.
+void AnnounceSeatListChanged(TGuestNotifier* notices);
+
 // A guest's links changed: guestLinksChanged of the open event, now or when
 // the last hold goes; nothing while an event file is read.
 void AnnounceGuestLinksChanged();

@@ -10,6 +10,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "rooms/eventservices.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
 #include "rooms/seat.h"
@@ -640,8 +641,7 @@ void TOV_Object::TreeChange()
     root->RenumTables(c);
     root->NotifyTreeChanged();
     root->Notifier()->AnnounceTreeChange();
-    if (TOVMainForm* mf = MainForm())
-        mf->NotifySeatListChange();
+    AnnounceSeatListChanged(OpenEventNotices());
 }
 
 // ---------------------------------------------------------------------------

@@ -4,12 +4,12 @@
 #include "event/eventdata.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
+#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/versioninfo.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
-#include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,14 +82,18 @@ unsigned ParseGridColor(const QString& value)
 
 // ---- Settings dialog ---------------------------------------------------------------------
 
-TConfigForm::TConfigForm(TOVMainWindow& mainWindow) : QDialog(&mainWindow), main_(mainWindow)
+TConfigForm::TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks)
+    : QDialog(window), window_(window), settings_(settings), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("ConfigForm1"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setBackground(this, kConfigBackground);
     CLOSE_OK = makeAction(this, "CLOSE_OK", [this] { closeOk(); });
     CLOSE_CANCEL = makeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
-    GUESTNAMES_UPDATE = makeAction(this, "GUESTNAMES_UPDATE", [this] { main_.UpdateGuestNames(); });
+    GUESTNAMES_UPDATE = makeAction(this, "GUESTNAMES_UPDATE", [this] {
+        if (hooks_.updateGuestNames)
+            hooks_.updateGuestNames();
+    });
     frame_ = new TdynamicFrame(this);
     frame_->CustomActions = {CLOSE_OK, CLOSE_CANCEL, GUESTNAMES_UPDATE, makeAlias(this, "OK_BUTTON", CLOSE_OK),
                              makeAlias(this, "CANCEL_BUTTON", CLOSE_CANCEL)};
@@ -114,12 +118,12 @@ void TConfigForm::UpdateFormUIL()
 {
     build();
     if (hooked_)
-        frame_->SetDataSet(main_.FSystemData());
+        frame_->SetDataSet(settings_);
 }
 
 void TConfigForm::Open()
 {
-    TGenericDataSet* system = main_.FSystemData();
+    TGenericDataSet* system = settings_;
     showViewDefaults(system);
     shownValues_.clear();
     for (int i = 0; i < system->Count(); ++i)
@@ -131,7 +135,8 @@ void TConfigForm::Open()
         const QString old = shownValues_.value(key);
         if (old == newValue)
             return;
-        main_.SystemSettingsChanged(field, old, newValue);
+        if (hooks_.changed)
+            hooks_.changed(field, old, newValue);
         shownValues_.insert(key, newValue);
     };
     hooked_ = true;
@@ -145,16 +150,18 @@ void TConfigForm::Closed()
     if (!hooked_)
         return;
     hooked_ = false;
-    if (TGenericDataSet* system = main_.FSystemData())
-        system->OnDataChange = nullptr;
+    if (settings_)
+        settings_->OnDataChange = nullptr;
 }
 
 int TConfigForm::ShowModal()
 {
     Open();
-    // Centred on the main window.
-    const QRect main = main_.frameGeometry();
-    move(main.center() - QPoint(width() / 2, height() / 2));
+    // Centred on its window.
+    if (window_) {
+        const QRect owner = window_->frameGeometry();
+        move(owner.center() - QPoint(width() / 2, height() / 2));
+    }
     const int result = ov::Prompts().runDialog(*this);
     Closed();
     return result;
@@ -197,7 +204,11 @@ void TConfigForm::closeOk()
     done(QDialog::Accepted);
 }
 
-void TConfigForm::applied() { main_.SystemSettingsApplied(); }
+void TConfigForm::applied()
+{
+    if (hooks_.applied)
+        hooks_.applied();
+}
 
 // ---- About box ---------------------------------------------------------------------------
 

@@ -10,19 +10,33 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class QAction;
 class TGenericDataSet;
-class TOVMainWindow;
 class TdynamicFrame;
 
 // The grid colour setting as an ARGB value: a number, hexadecimal after a
 // leading "#" or "$"; 0x040000FF (faint blue) when empty or not a number.
 unsigned ParseGridColor(const QString& value);
 
+// What follows from the settings dialog (each may be empty).
+struct TSettingsDialogHooks {
+    // A setting really changed while the dialog is open (as the settings'
+    // change handler passes it on).
+    std::function<void(const QString& field, const QString& oldValue, QString& newValue)> changed;
+    // OK stored the settings.
+    std::function<void()> applied;
+    // The form's button that builds the guests' names anew.
+    std::function<void()> updateGuestNames;
+};
+
 class TConfigForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TConfigForm(TOVMainWindow& mainWindow);
+    // Edits `settings` (the system settings, kept by the caller) as a
+    // dialog of `window`, on which it opens centred.
+    TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks);
     ~TConfigForm() override;
 
     // Binds a fresh copy of the settings and hooks the settings' change
@@ -44,7 +58,9 @@ private:
     void applied();
     void focusPath();
 
-    TOVMainWindow& main_;
+    QWidget* window_;
+    TGenericDataSet* settings_;
+    TSettingsDialogHooks hooks_;
     TdynamicFrame* frame_ = nullptr;
     // The settings as they were when shown: a change is only passed on when
     // a value really differs from them.

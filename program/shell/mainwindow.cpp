@@ -508,8 +508,15 @@ const TTruetypeFontMap* TOVMainWindow::FontMap()
 
 TConfigForm* TOVMainWindow::ConfigForm(bool create)
 {
-    if (!configForm_ && create)
-        configForm_ = new TConfigForm(*this);
+    if (!configForm_ && create) {
+        TSettingsDialogHooks hooks;
+        hooks.changed = [this](const QString& field, const QString& oldValue, QString& newValue) {
+            SystemSettingsChanged(field, oldValue, newValue);
+        };
+        hooks.applied = [this] { SystemSettingsApplied(); };
+        hooks.updateGuestNames = [this] { UpdateGuestNames(); };
+        configForm_ = new TConfigForm(this, FSystemData(), std::move(hooks));
+    }
     return configForm_;
 }
 
@@ -968,13 +975,8 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
 
 void TOVMainWindow::UpdateGuestScores()
 {
-    TEventDataset* ev = FEventData();
-    TPersonList* guests = ev ? ev->GuestList() : nullptr;
-    if (!guests)
-        return;
-    for (int i = 0; i < guests->count(); ++i)
-        if (TOV_Guest* g = guests->GuestAt(i))
-            g->CalculateScore();
+    if (TEventDataset* ev = FEventData())
+        ev->GuestList()->UpdateGuestScores();
 }
 
 int TOVMainWindow::RoleImageIndexById(const QString& id)

@@ -193,7 +193,6 @@ public:
     TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
     TEventNotifier* EventNotices() override;
     void NotifySeatListChange() override;
-    TOV_Filter* FCurrentRoomFilter() override { return nullptr; }
     TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
     int OV_ColorMapColor() const override { return colorMapColor_; }
     TVerInfo* VerInfo1() override { return verInfo_.get(); }

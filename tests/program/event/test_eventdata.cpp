@@ -4,6 +4,7 @@
 
 #include "foundation/ovexceptions.h"
 #include "rooms/helplines.h"
+#include "support/program/noticerecorder.h"
 #include "support/program/viewservices_fake.h"
 
 #include <QLocale>
@@ -172,11 +173,11 @@ TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
     view.FMultiRoomView = true;
     mainForm.tableView = &view;
     a->AddView();
-    mainForm.calls.clear();
+    TNoticeRecorder told(ev->Notifier());
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
     EXPECT_EQ(view.room, b);
     EXPECT_FALSE(view.calls.contains("Release"));
-    EXPECT_TRUE(mainForm.calls.contains("NotifySeatListChange"));
+    EXPECT_EQ(told.count(TGuestNotifier::lnSeatListChanged), 1);
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
     EXPECT_TRUE(view.calls.contains("Release"));
     EXPECT_EQ(ev->RoomList()->Count(), 0);

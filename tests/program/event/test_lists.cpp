@@ -2,6 +2,7 @@
 
 #include "eventtestenv.h"
 
+#include "event/filterset.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
 #include "support/program/noticerecorder.h"
@@ -72,6 +73,30 @@ TEST_F(ListTest, CountersFollowStatesSeatsAndInvitations)
     EXPECT_EQ(ev->SeatedCount(), 0);
     EXPECT_EQ(ev->GetField("COUNT_PERSONS"), "3");
     EXPECT_EQ(ev->GetField("COUNT_CONFIRMED"), "1");
+}
+
+TEST_F(ListTest, AGuestChangeAppliesTheRoomWindowsFilterToTheWholeList)
+{
+    TOV_Guest* a = addGuest("", "A", "A");
+    TOV_Guest* b = addGuest("", "B", "B");
+    // The room windows choose a filter of confirmed guests.
+    TOV_FilterSet filters("<OV_FILTERS><FILTER id=\"F\"><sel-condition value=\"CONFIRMED\"/></FILTER></OV_FILTERS>",
+                          QStringLiteral("test.xml"));
+    const auto previous = EventServices().currentRoomFilter;
+    EventServices().currentRoomFilter = [&filters]() -> IGuestFilter* { return filters.GetFilter("F"); };
+    // One guest changes: every guest of the list takes the filter's verdict.
+    a->GuestData()->SetField("CONFIRMED", "1");
+    EXPECT_EQ(a->FilterState(), fsSelected);
+    EXPECT_EQ(b->FilterState(), fsUnselected);
+    b->GuestData()->SetField("CONFIRMED", "1");
+    EXPECT_EQ(b->FilterState(), fsSelected);
+    // While an event file is read the guests wait for the filter that the
+    // room windows apply to the whole event once it is read.
+    mainForm.loading = true;
+    b->GuestData()->SetField("CANCELLED", "1");
+    EXPECT_EQ(b->FilterState(), fsSelected);
+    mainForm.loading = false;
+    EventServices().currentRoomFilter = previous;
 }
 
 TEST_F(ListTest, RemovingAGuestFreesTheLinksToIt)

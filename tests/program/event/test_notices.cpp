@@ -17,6 +17,7 @@
 #include "rooms/roomobjectrefs.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
+#include "support/program/noticerecorder.h"
 
 namespace {
 
@@ -317,6 +318,50 @@ TEST_F(NoticeTest, TheNoticesFollowTheOpenEventAndItsRooms)
     objectsGoing.clear();
     r->RemoveObject(line);
     EXPECT_EQ(objectsGoing, QList<TOV_Object*>{line});
+}
+
+TEST_F(NoticeTest, TheModelAnnouncesTheSeatListUnlessAFileIsRead)
+{
+    // What the windows hear through the open event's notices.
+    TNoticeRecorder told(&notices);
+    auto seatLists = [&told] { return told.count(TGuestNotifier::lnSeatListChanged); };
+    // An object joins a room.
+    TOV_Group* r = room();
+    new TOV_Object(ovShape, r, TXYWH{0, 0, 10, 10});
+    EXPECT_EQ(seatLists(), 1);
+    mainForm.loading = true;
+    new TOV_Object(ovShape, r, TXYWH{0, 0, 10, 10});
+    EXPECT_EQ(seatLists(), 1);
+    mainForm.loading = false;
+    // Objects outside a room tree tell nobody.
+    TOV_Object loose(ovShape, nullptr, {});
+    new TOV_Object(ovShape, &loose, {});
+    EXPECT_EQ(seatLists(), 1);
+
+    // A role that goes leaves the seats reserved for it.
+    QList<TOV_Seat*> seats;
+    r->GetSeats(seats);
+    ASSERT_FALSE(seats.isEmpty());
+    TOV_Role* role = programRoles()->AddNewRole(nullptr);
+    ASSERT_NE(role, nullptr);
+    seats.last()->SetESeatRole(role->RoleID());
+    const int before = seatLists();
+    programRoles()->RoleList()->RemoveRole(role);
+    EXPECT_EQ(seatLists(), before + 1);
+
+    // A room goes.
+    const int beforeRoom = seatLists();
+    event->RoomList()->RemoveRoom(event->RoomList()->RoomAt(0));
+    EXPECT_GT(seatLists(), beforeRoom);
+    EXPECT_TRUE(told.allDelivering);
+
+    // The seat list of an event that is not open reaches no window.
+    std::unique_ptr<TEventDataset> other = ParseEventBuffer(ReadAll(SourceFile("examples/sample_wedding.ove")),
+                                                            "other.ove");
+    ASSERT_NE(other, nullptr);
+    const int beforeOther = seatLists();
+    other->RoomList()->RemoveRoom(other->RoomList()->RoomAt(0));
+    EXPECT_EQ(seatLists(), beforeOther);
 }
 
 TEST_F(NoticeTest, CommandsThatChangeGuestsOrRolesAnnounceItAroundTheChange)

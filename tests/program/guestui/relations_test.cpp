@@ -103,11 +103,19 @@ TEST_F(RelationMatrixTest, SampleLinksFillTheTableAndThePictureShowsThem)
         }
     }
     EXPECT_GT(links, 20);
-    EXPECT_TRUE(mainForm.calls.contains("UpdateGuestScores"));
-    // Every guest's links re-read: one rebuild, not one per guest.
+    // Every guest's links re-read: one rebuild, not one per guest, which
+    // computes every guest's score anew.
+    for (int i = 0; i < n; ++i)
+        ev->GuestList()->GuestAt(i)->SetGuestScore(12345);
     const quint64 loads = m.LoadCount();
     ev->GuestList()->UpdateGuestLinks();
     EXPECT_EQ(m.LoadCount(), loads + 1);
+    for (int i = 0; i < n; ++i) {
+        TOV_Guest* g = ev->GuestList()->GuestAt(i);
+        const float rebuilt = g->GuestScore();
+        g->CalculateScore();
+        EXPECT_FLOAT_EQ(rebuilt, g->GuestScore()) << g->GuestName().toStdString();
+    }
 
     // A cell of the sample with a relation, made current for the picture.
     TOV_Guest* g = nullptr;

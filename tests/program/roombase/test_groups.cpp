@@ -401,23 +401,6 @@ TEST(RoomRoot, SetRoomOnAnotherRoomUnregistersTheWindow)
     b.RemoveView(&v);
 }
 
-TEST(RoomRoot, TreeChangesNotifySeatListenersUnlessLoading)
-{
-    RoomTestEnv env;
-    auto told = [&env] { return env.mainForm.calls.count(QStringLiteral("NotifySeatListChange")); };
-    TOV_Group room(nullptr, {});
-    new TOV_Object(ovShape, &room, {});
-    EXPECT_EQ(told(), 1);
-    env.mainForm.loading = true;
-    new TOV_Object(ovShape, &room, {});
-    EXPECT_EQ(told(), 1);
-    env.mainForm.loading = false;
-    // Objects outside a room tree tell nobody.
-    TOV_Object loose(ovShape, nullptr, {});
-    new TOV_Object(ovShape, &loose, {});
-    EXPECT_EQ(told(), 1);
-}
-
 TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)
 {
     RoomTestEnv env;

@@ -4,6 +4,7 @@
 #include "roomtestenv.h"
 
 #include "foundation/dataset.h"
+#include "rooms/roomnotifier.h"
 #include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
@@ -401,12 +402,13 @@ TEST(RoomObject, DestroyingFreesChildrenLabelsAndMetadataOnce)
     o->EnsureMetaData()->SetField(QStringLiteral("A"), QStringLiteral("b"));
     EXPECT_EQ(CountedObject::live, 3);
     EXPECT_EQ(TFakeInfoLabel::liveCount, labelsBefore + 2);
-    const int changesBefore = env.mainForm.calls.size();
+    int treeChanges = 0;
+    QObject::connect(room.Notifier(), &TRoomNotifier::treeChanged, room.Notifier(), [&] { ++treeChanges; });
     delete o;
     EXPECT_EQ(CountedObject::live, 0);
     EXPECT_EQ(TFakeInfoLabel::liveCount, labelsBefore);
     EXPECT_EQ(room.ChildCount(), 0);
-    EXPECT_EQ(env.mainForm.calls.size(), changesBefore);
+    EXPECT_EQ(treeChanges, 0);
 
     // A label freed on its own leaves its object's list.
     auto* p = new CountedObject(&room, {});

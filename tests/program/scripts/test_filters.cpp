@@ -448,17 +448,22 @@ TEST_F(FilterTest, BadScriptFilesAreRefusedWithLineAndColumn)
     EXPECT_TRUE(set->FilterAt(0)->EvaluateFilter(nullptr, nullptr));
 }
 
-TEST_F(FilterTest, TheRoomModelReachesTheMainWindowsFilterAndDefaulter)
+TEST_F(FilterTest, TheRoomModelReachesTheDefaulterAndTheRoomWindowsFilter)
 {
     InstallScriptServices();
-    EXPECT_EQ(CurrentRoomFilterService(), nullptr);
     EXPECT_EQ(DefaulterService(), nullptr);
     auto set = FilterSetFrom(R"(<FILTER id="F"><sel-condition value="CITY==Rome"/></FILTER>)");
     auto defaulter = DefaulterFrom("<GUESTDATA><CITY>Rome</CITY></GUESTDATA>");
-    env.mainForm.currentRoomFilter = set->GetFilter("F");
     env.mainForm.defaulter = defaulter.get();
-    ASSERT_EQ(CurrentRoomFilterService(), set->GetFilter("F"));
     ASSERT_NE(DefaulterService(), nullptr);
+    // The room windows install their current filter; filter sets and
+    // defaulting rules made later leave it in place.
+    const auto previous = EventServices().currentRoomFilter;
+    TOV_Filter* current = set->GetFilter("F");
+    EventServices().currentRoomFilter = [&current]() -> IGuestFilter* { return current; };
+    auto later = FilterSetFrom(R"(<FILTER id="G"/>)");
+    auto laterRules = DefaulterFrom("<GUESTDATA/>");
+    ASSERT_EQ(CurrentRoomFilterService(), set->GetFilter("F"));
 
     TOV_Guest* g = env.guest("1");
     g->ApplyFilter(CurrentRoomFilterService());
@@ -466,6 +471,7 @@ TEST_F(FilterTest, TheRoomModelReachesTheMainWindowsFilterAndDefaulter)
     DefaulterService()->DefaultGuestData(g->GuestData(), "NEW_GUEST");
     g->ApplyFilter(CurrentRoomFilterService());
     EXPECT_EQ(g->FilterState(), fsSelected);
+    EventServices().currentRoomFilter = previous;
 }
 
 // ---------------------------------------------------------------------------

@@ -736,6 +736,31 @@ TEST_F(ShellTest, ObjectLibraryHoldsTheShippedObjectsAndKeepsTheUsersOwn)
     ASSERT_NE(again->FindObject(name), nullptr);
 }
 
+// The room filter chosen from the room windows' filter menu keeps greying
+// the guests it leaves out as they change, also after the event's
+// defaulting rules and other filters were read.
+TEST_F(ShellTest, TheChosenRoomFilterFollowsGuestChanges)
+{
+    RegisterRoomViewWindows();
+    TOVMainWindow& w = Window();
+    w.FormShow(SampleCopy());
+    QAction* confirmedOnly = w.FindAction(QStringLiteral("ROOMVIEW_FILTER_CONFIRMED"));
+    ASSERT_NE(confirmedOnly, nullptr);
+    confirmedOnly->trigger();
+    TPersonList* list = w.FEventData()->GuestList();
+    TOV_Guest* open = nullptr;
+    for (int i = 0; i < list->count() && !open; ++i)
+        if (list->GuestAt(i)->GuestState() == csUnconfirmed)
+            open = list->GuestAt(i);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->FilterState(), fsUnselected);
+    open->GuestData()->SetField(QStringLiteral("CONFIRMED"), QStringLiteral("1"));
+    EXPECT_EQ(open->FilterState(), fsSelected);
+    open->GuestData()->SetField(QStringLiteral("CANCELLED"), QStringLiteral("1"));
+    EXPECT_EQ(open->FilterState(), fsUnselected);
+    w.SetEModified(false);
+}
+
 TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
 {
     TOVMainWindow& w = Window();

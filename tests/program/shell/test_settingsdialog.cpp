@@ -124,6 +124,53 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
     EXPECT_TRUE(Window().Document().AutoSaveTimerActive());
 }
 
+// The dialog needs no main window: it edits the settings it is given, as a
+// dialog of the window it is given, and hands every real change, the OK and
+// the guest-name button to its hooks.
+TEST_F(ShellTest, SettingsDialogEditsTheSettingsItIsGivenThroughItsHooks)
+{
+    QWidget owner;
+    owner.setGeometry(50, 60, 1000, 800);
+    TGenericDataSet settings;
+    settings.SetField("SYS_SEATWIDTH", "60cm");
+    settings.SetField("SYS_CURRENCY", "EUR");
+    QStringList changes;
+    int applied = 0;
+    int nameUpdates = 0;
+    TSettingsDialogHooks hooks;
+    hooks.changed = [&](const QString& field, const QString& oldValue, QString& newValue) {
+        changes << field + ": " + oldValue + " > " + newValue;
+    };
+    hooks.applied = [&] { ++applied; };
+    hooks.updateGuestNames = [&] { ++nameUpdates; };
+    TConfigForm form(&owner, &settings, hooks);
+    EXPECT_EQ(form.parentWidget(), &owner);
+
+    form.Open();
+    Edit(&form, "SYS_SEATWIDTH", "75cm");
+    form.GUESTNAMES_UPDATE->trigger();
+    EXPECT_EQ(nameUpdates, 1);
+    EXPECT_TRUE(changes.isEmpty()) << "nothing changes before OK";
+    form.CLOSE_OK->trigger();
+    form.Closed();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    // Only what really changed is passed on.
+    EXPECT_TRUE(changes.contains("SYS_SEATWIDTH: 60cm > 75cm")) << qPrintable(changes.join('\n'));
+    EXPECT_TRUE(changes.filter("SYS_CURRENCY").isEmpty()) << qPrintable(changes.join('\n'));
+    EXPECT_EQ(settings.GetField("SYS_SEATWIDTH"), "75cm");
+    EXPECT_EQ(settings.GetField("SYS_CURRENCY"), "EUR");
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(settings.OnDataChange);
+
+    // Opened modally it is centred on its window.
+    prompts.queueDialog([&](QDialog& dialog) {
+        EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(form.ShowModal(), QDialog::Rejected);
+    EXPECT_EQ(applied, 1);
+}
+
 // The views' ruler units and zooms show what the views use: their defaults
 // when nothing (or an empty value from an older settings file) is set, and
 // a unit stored in capitals under its choice.

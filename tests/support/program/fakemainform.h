@@ -36,7 +36,6 @@ public:
     // The notices windows connect to (a TEventNotices the test keeps
     // following its event; nullptr: none).
     TEventNotifier* notices = nullptr;
-    TOV_Filter* currentRoomFilter = nullptr;
     TOV_Defaulter* defaulter = nullptr;
     TTableView* tableView = nullptr;
     TNamedImageList* roleImages = nullptr;
@@ -70,7 +69,6 @@ public:
     TEventNotifier* EventNotices() override { return notices; }
     // Unless `loading`: recorded in `calls`, seatListChanged of `notices`.
     void NotifySeatListChange() override;
-    TOV_Filter* FCurrentRoomFilter() override { return currentRoomFilter; }
     TOV_Defaulter* FDefaulter() override { return defaulter; }
     int OV_ColorMapColor() const override { return colorMapColor; }
     TVerInfo* VerInfo1() override { return verInfo; }

@@ -117,10 +117,17 @@ TEST_F(SeatingTest, RelationMatrixCellsRanksAndRelatedGuests)
 
     QList<TOV_Guest*> all;
     env.Event().GuestList()->GetGuests(all);
+    // Filling the matrix computes every guest's score anew.
+    QList<float> scores;
+    for (TOV_Guest* g : all) {
+        g->CalculateScore();
+        scores << g->GuestScore();
+        g->SetGuestScore(12345);
+    }
     TRelMatrix m;
-    env.MainWindow().calls.clear();
     m.FillFromList(all, nullptr);
-    EXPECT_TRUE(env.MainWindow().calls.contains("UpdateGuestScores"));
+    for (qsizetype i = 0; i < all.size(); ++i)
+        EXPECT_FLOAT_EQ(all[i]->GuestScore(), scores[i]) << i;
     EXPECT_EQ(m.Cell(0, 1), 6);
     EXPECT_EQ(m.Cell(0, 2), -6);
     EXPECT_EQ(m.Cell(0, 3), -1);
