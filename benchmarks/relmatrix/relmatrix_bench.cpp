@@ -46,13 +46,16 @@ struct RelMatrixBench : TBenchEnv {
         window->UpdateRelationMatrix();
         QApplication::processEvents();
     }
+    // Hidden first: a shown matrix window that is destroyed asks its freed
+    // model for the header texts while it closes.
+    ~RelMatrixBench() { window->hide(); }
 };
 
-RelMatrixBench& Bench()
-{
-    static RelMatrixBench bench;
-    return bench;
-}
+// Built by main() after the application, and gone before it: the window
+// must not outlive the application.
+RelMatrixBench* env = nullptr;
+
+RelMatrixBench& Bench() { return *env; }
 
 void BM_RelMatrix1000ScrollAndRepaint(benchmark::State& state)
 {
@@ -88,4 +91,4 @@ BENCHMARK(BM_RelMatrix1000SetRelation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunOffscreenBenchmarksIn(env, argc, argv); }
