@@ -4,22 +4,11 @@
 
 #include "eventgenerator.h"
 
-#include "event/eventdata.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "event/eventfile.h"
 #include "event/eventparser.h"
-#include "event/role.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
-#include "platform/folders.h"
 #include "rooms/guestgroup.h"
-#include "support/program/fakemainform.h"
-
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -27,39 +16,14 @@ namespace {
 
 // The program folder with the shipped configuration, a main window holding
 // the program's role configuration.
-struct Environment {
-    QTemporaryDir programDir;
-    QTemporaryDir userDir;
-    TFakeMainForm mainForm;
-    std::unique_ptr<TRoleConfig> roles;
-
+struct Environment : TBenchEnv {
     Environment()
+        : TBenchEnv({.shippedFiles = {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"},
+                     // The menu choice the generated guests make has its short
+                     // text, as a real event's choices have.
+                     .writtenFiles = {{"config/ovlang_EN.ini", "[DATA_TEXT_SHORT]\r\nMEAT=Meat\r\n"}},
+                     .roles = true})
     {
-        ov::SetProgramFolder(programDir.path());
-        ov::SetUserDataFolder(userDir.path() + "/Orvanel");
-        QDir(programDir.path()).mkpath("config");
-        for (const char* f : {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"}) {
-            QFile::copy(QStringLiteral(OV_SOURCE_DIR "/") + f, programDir.filePath(f));
-        }
-        // The menu choice the generated guests make has its short text, as
-        // a real event's choices have.
-        QFile lang(programDir.filePath("config/ovlang_EN.ini"));
-        if (lang.open(QIODevice::WriteOnly))
-            lang.write("[DATA_TEXT_SHORT]\r\nMEAT=Meat\r\n");
-        lang.close();
-        OpenProgramSettingsFiles();
-        mainForm.FSystemData()->SetField("LANGUAGE", "EN");
-        SwitchLanguage("EN");
-        InstallEventServices();
-        roles = std::make_unique<TRoleConfig>();
-        mainForm.roleConfig = roles.get();
-    }
-    ~Environment()
-    {
-        mainForm.roleConfig = nullptr;
-        roles.reset();
-        ReleaseLanguageFiles();
-        CloseProgramSettingsFiles();
     }
 };
 
@@ -106,15 +70,4 @@ BENCHMARK(BM_LoadLargeEvent)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Environment environment;
-    env = &environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarksIn<Environment, QGuiApplication>(env, argc, argv); }

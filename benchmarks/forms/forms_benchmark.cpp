@@ -2,13 +2,10 @@
 // fields, with conditions) built into a bare frame and bound to a data set,
 // as a dialog does before it shows.
 
+#include "common/benchmain.h"
 #include "dynforms/dynframe.h"
 #include "foundation/dataset.h"
 #include "support/program/fakemainform.h"
-
-#include <QApplication>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -54,12 +51,4 @@ BENCHMARK(BM_Build200Fields)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -3,7 +3,8 @@
 // shown list re-sorted by a column, and the shown list following a guest
 // that comes and goes.
 
-#include "common/listbenchenv.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "guestui/guesttreeframe.h"
@@ -12,10 +13,10 @@
 
 namespace {
 
-struct GuestListBench : TListBenchEnv {
-    GuestListBench()
+struct GuestListBench : TBenchEnv {
+    GuestListBench() : TBenchEnv({.fieldCatalogues = true, .eventNotices = true})
     {
-        Open(std::make_unique<TEventDataset>(), false);
+        Open(std::make_unique<TEventDataset>());
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
         for (int g = 0; g < 500; ++g) {
             TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();

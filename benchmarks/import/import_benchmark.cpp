@@ -3,45 +3,25 @@
 // under the progress bar, as the file import does after its dialog. Must
 // stay under one second.
 
-#include "event/eventdata.h"
-#include "event/fields.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "event/importdata.h"
 #include "event/nameanalysis.h"
 #include "event/personlist.h"
 #include "exchange/exchangecommands.h"
 #include "exchange/textimport.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
-#include "platform/folders.h"
-#include "support/program/fakemainform.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
-struct Environment {
-    QTemporaryDir programDir;
-    QTemporaryDir userDir;
-    TFakeMainForm mainForm;
+struct Environment : TBenchEnv {
     Environment()
+        : TBenchEnv({.shippedFiles = {"config/ovconfig.ini", "config/firstnames.map", "config/ovlang_EN.ini"},
+                     .fieldCatalogues = true})
     {
-        ov::SetProgramFolder(programDir.path());
-        ov::SetUserDataFolder(userDir.path() + "/Orvanel");
-        QDir(programDir.path()).mkpath("config");
-        for (const char* f : {"config/ovconfig.ini", "config/firstnames.map", "config/ovlang_EN.ini"})
-            QFile::copy(QStringLiteral(OV_SOURCE_DIR "/") + f, programDir.filePath(f));
-        OpenProgramSettingsFiles();
-        mainForm.FSystemData()->SetField("LANGUAGE", "EN");
-        SwitchLanguage("EN");
-        InstallEventServices();
-        CreateFieldCatalogues();
     }
 };
+
+Environment* env = nullptr;
 
 QByteArray Csv(int n)
 {
@@ -58,11 +38,10 @@ QByteArray Csv(int n)
 
 void BM_ImportCsv5000(benchmark::State& state)
 {
-    static Environment env;
     const QByteArray bytes = Csv(5000);
     for (auto _ : state) {
         TEventDataset event;
-        env.mainForm.event = &event;
+        env->mainForm.event = &event;
         const ovexchange::TImportText text = ovexchange::DecodeImportText(bytes, "guests.csv");
         QString error;
         const QList<QStringList> records = ovexchange::ParseRecords(text.lines, u',', u'"', &error);
@@ -78,19 +57,11 @@ void BM_ImportCsv5000(benchmark::State& state)
         benchmark::DoNotOptimize(event.GuestList()->count());
         if (event.GuestList()->count() != 5000)
             state.SkipWithError("not every guest came in");
-        env.mainForm.event = nullptr;
+        env->mainForm.event = nullptr;
     }
 }
 BENCHMARK(BM_ImportCsv5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarksIn(env, argc, argv); }

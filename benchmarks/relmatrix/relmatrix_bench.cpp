@@ -3,44 +3,25 @@
 // window's grid scrolled by a screen in both directions and repainted, and
 // one relation set from the grid's current cell.
 
-#include "event/eventdata.h"
-#include "event/fields.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "event/personlist.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
 #include "guestui/relmatrixwindow.h"
-#include "platform/folders.h"
 #include "rooms/guest.h"
-#include "support/program/fakemainform.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Guests = 1000;
 
-struct RelMatrixBench {
-    QTemporaryDir user;
-    TFakeMainForm mainForm;
-    std::unique_ptr<TEventDataset> event;
+struct RelMatrixBench : TBenchEnv {
     std::unique_ptr<TRelationMatrixWindow> window;
 
-    RelMatrixBench()
+    RelMatrixBench() : TBenchEnv({.fieldCatalogues = true})
     {
-        ov::SetProgramFolder(QStringLiteral(OV_BIN_DIR));
-        ov::SetUserDataFolder(user.path() + QStringLiteral("/Orvanel"));
-        OpenProgramSettingsFiles();
-        SwitchLanguage(QStringLiteral("EN"));
-        CreateFieldCatalogues();
-        InstallEventServices();
-        event = std::make_unique<TEventDataset>();
-        mainForm.event = event.get();
-        mainForm.eventDataSet = event.get();
+        Open(std::make_unique<TEventDataset>());
         QList<TOV_Guest*> guests;
         for (int i = 0; i < Guests; ++i) {
             TOV_Guest* g = event->AddNewGuest();
@@ -65,23 +46,16 @@ struct RelMatrixBench {
         window->UpdateRelationMatrix();
         QApplication::processEvents();
     }
-    ~RelMatrixBench()
-    {
-        window.reset();
-        mainForm.event = nullptr;
-        mainForm.eventDataSet = nullptr;
-        event.reset();
-        FreeFieldCatalogues();
-        ReleaseLanguageFiles();
-        CloseProgramSettingsFiles();
-    }
+    // Hidden first: a shown matrix window that is destroyed asks its freed
+    // model for the header texts while it closes.
+    ~RelMatrixBench() { window->hide(); }
 };
 
-RelMatrixBench& Bench()
-{
-    static RelMatrixBench bench;
-    return bench;
-}
+// Built by main() after the application, and gone before it: the window
+// must not outlive the application.
+RelMatrixBench* env = nullptr;
+
+RelMatrixBench& Bench() { return *env; }
 
 void BM_RelMatrix1000ScrollAndRepaint(benchmark::State& state)
 {
@@ -117,12 +91,4 @@ BENCHMARK(BM_RelMatrix1000SetRelation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarksIn(env, argc, argv); }

@@ -4,25 +4,13 @@
 
 #include "eventgenerator.h"
 
-#include "event/eventdata.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "event/reportlist.h"
-#include "event/role.h"
-#include "foundation/ovuil.h"
-#include "foundation/settingsfiles.h"
-#include "platform/folders.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
 #include "reports/reportdocument.h"
-#include "rooms/eventservices.h"
-#include "support/program/fakemainform.h"
-
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -40,41 +28,15 @@ const char kGuestList[] =
     "<COLUMNFIELD field-name=\"SEATNUMBER\" column-header=\"Seat\" column-width=\"15mm\"/>\n"
     "</GUESTLIST>\n</OV_REPORT>\n";
 
-struct Environment {
-    QTemporaryDir programDir;
-    QTemporaryDir userDir;
-    TFakeMainForm mainForm;
-    std::unique_ptr<TRoleConfig> roles;
-    std::unique_ptr<TEventDataset> event;
+struct Environment : TBenchEnv {
     TOV_Report report{QString(), QStringLiteral("Guest list")};
 
     Environment()
+        : TBenchEnv(
+              {.shippedFiles = {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"}, .roles = true})
     {
-        ov::SetProgramFolder(programDir.path());
-        ov::SetUserDataFolder(userDir.path() + "/Orvanel");
-        QDir(programDir.path()).mkpath("config");
-        for (const char* f : {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"})
-            QFile::copy(QStringLiteral(OV_SOURCE_DIR "/") + f, programDir.filePath(f));
-        OpenProgramSettingsFiles();
-        mainForm.FSystemData()->SetField("LANGUAGE", "EN");
-        SwitchLanguage("EN");
-        InstallEventServices();
-        roles = std::make_unique<TRoleConfig>();
-        mainForm.roleConfig = roles.get();
-        event = GenerateLargeEvent(100, 10);
-        mainForm.event = event.get();
-        mainForm.eventDataSet = event.get();
+        Open(GenerateLargeEvent(100, 10));
         OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
-    }
-    ~Environment()
-    {
-        mainForm.event = nullptr;
-        mainForm.eventDataSet = nullptr;
-        event.reset();
-        mainForm.roleConfig = nullptr;
-        roles.reset();
-        ReleaseLanguageFiles();
-        CloseProgramSettingsFiles();
     }
 };
 
@@ -112,15 +74,4 @@ BENCHMARK(BM_PageFlip)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Environment environment;
-    env = &environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarksIn<Environment, QGuiApplication>(env, argc, argv); }

@@ -11,14 +11,12 @@
 #include "seatinggen.h"
 #include "seatingoracle.h"
 
+#include "common/benchmain.h"
 #include "event/seating.h"
 #include "rooms/guestlink.h"
 #include "rooms/scores.h"
 
-#include <QGuiApplication>
 #include <QSet>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -163,15 +161,4 @@ BENCHMARK(BM_SeatTableVersusOptimum)
     ->Iterations(3)
     ->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks<QGuiApplication>(argc, argv); }

@@ -5,7 +5,8 @@
 
 #include "eventgenerator.h"
 
-#include "common/listbenchenv.h"
+#include "common/benchenv.h"
+#include "common/benchmain.h"
 #include "guestui/seattreeframe.h"
 #include "rooms/guest.h"
 #include "rooms/roomgroup.h"
@@ -13,8 +14,14 @@
 
 namespace {
 
-struct SeatListBench : TListBenchEnv {
-    SeatListBench() { Open(GenerateLargeEvent(500, 10), true); }
+struct SeatListBench : TBenchEnv {
+    SeatListBench() : TBenchEnv({.fieldCatalogues = true, .eventNotices = true})
+    {
+        // The event is made before the main form has roles of its own.
+        std::unique_ptr<TEventDataset> ev = GenerateLargeEvent(500, 10);
+        CreateRoles();
+        Open(std::move(ev));
+    }
 };
 
 SeatListBench& Bench()

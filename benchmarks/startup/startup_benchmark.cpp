@@ -3,6 +3,7 @@
 // bar, the event read, the window painted once. Each iteration starts with
 // no language files and no settings files loaded, as a new process would.
 
+#include "common/benchmain.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
@@ -10,9 +11,6 @@
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,12 +43,4 @@ BENCHMARK(BM_StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

@@ -53,6 +53,24 @@ void SeatsOfTable(TOV_Object* table, QList<TOV_Seat*>& seats)
     table->GetSeats(seats);
 }
 
+// The tables of the event's rooms in order, with their seats.
+std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDataset* ev)
+{
+    std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> out;
+    for (int r = 0; ev && r < ev->RoomList()->Count(); ++r) {
+        TOV_Group* room = ev->RoomList()->RoomGroupAt(r);
+        if (!room)
+            continue;
+        QList<TOV_Object*> tables;
+        room->GetTables(tables);
+        for (TOV_Object* table : tables) {
+            out.emplace_back(table, QList<TOV_Seat*>());
+            SeatsOfTable(table, out.back().second);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
@@ -171,23 +189,12 @@ void TSeatTreeviewFrame::FillSeatTree()
     Model()->BeginFill();
     FTableCount = 0;
     FSeatCount = 0;
-    if (ev) {
-        for (int r = 0; r < ev->RoomList()->Count(); ++r) {
-            TOV_Group* room = ev->RoomList()->RoomGroupAt(r);
-            if (!room)
-                continue;
-            QList<TOV_Object*> tables;
-            room->GetTables(tables);
-            for (TOV_Object* table : tables) {
-                TTreeNode* tn = Model()->AddNode(nullptr, TTableRef{table});
-                ++FTableCount;
-                QList<TOV_Seat*> seats;
-                SeatsOfTable(table, seats);
-                for (TOV_Seat* seat : seats)
-                    Model()->AddNode(tn, seat);
-                FSeatCount += static_cast<int>(seats.size());
-            }
-        }
+    for (const auto& [table, seats] : TablesOfEvent(ev)) {
+        TTreeNode* tn = Model()->AddNode(nullptr, TTableRef{table});
+        ++FTableCount;
+        for (TOV_Seat* seat : seats)
+            Model()->AddNode(tn, seat);
+        FSeatCount += static_cast<int>(seats.size());
     }
     Model()->EndFill();
     RestoreViewState(state);
@@ -197,24 +204,6 @@ void TSeatTreeviewFrame::FillSeatTree()
 }
 
 namespace {
-
-// The tables of the event's rooms in order, with their seats.
-std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDataset* ev)
-{
-    std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> out;
-    for (int r = 0; ev && r < ev->RoomList()->Count(); ++r) {
-        TOV_Group* room = ev->RoomList()->RoomGroupAt(r);
-        if (!room)
-            continue;
-        QList<TOV_Object*> tables;
-        room->GetTables(tables);
-        for (TOV_Object* table : tables) {
-            out.emplace_back(table, QList<TOV_Seat*>());
-            SeatsOfTable(table, out.back().second);
-        }
-    }
-    return out;
-}
 
 bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
 {

@@ -185,16 +185,7 @@ void TOV_Dancefloor::NormalizeOrigin()
         FRect.height = b.height;
         return;
     }
-    const int dx = -b.x, dy = -b.y;
-    for (TTableSegment* seg : FSegments) {
-        seg->FRect.x = CheckedAdd(seg->FRect.x, dx);
-        seg->FRect.y = CheckedAdd(seg->FRect.y, dy);
-    }
-    FLabelRect.x = CheckedAdd(FLabelRect.x, dx);
-    FLabelRect.y = CheckedAdd(FLabelRect.y, dy);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->SetERect(TXYWH{CheckedAdd(c->ELeft(), dx), CheckedAdd(c->ETop(), dy), c->EWidth(), c->EHeight()});
+    ShiftSegmentLayout(this, FSegments, FLabelRect, -b.x, -b.y);
     FRect.width = b.width;
     FRect.height = b.height;
 }
@@ -533,19 +524,7 @@ void TOV_Dancefloor::WriteXML(QIODevice& textfile)
 void TOV_Dancefloor::WriteXMLAttributes(QIODevice& textfile)
 {
     TOV_Object::WriteXMLAttributes(textfile);
-    QByteArray a;
-    if (FLabelRect.x != 0)
-        a += XmlAttrInt("label-left", FLabelRect.x);
-    if (FLabelRect.y != 0)
-        a += XmlAttrInt("label-top", FLabelRect.y);
-    if (FLabelRect.width != 0)
-        a += XmlAttrInt("label-width", FLabelRect.width);
-    if (FLabelRect.height != 0)
-        a += XmlAttrInt("label-height", FLabelRect.height);
-    if (angle() != 0)
-        a += XmlAttrInt("angle", angle());
-    if (FSegmentImages && !FSegmentImages->stylename().isEmpty())
-        a += XmlAttr("segment-type", FSegmentImages->stylename());
+    QByteArray a = SegmentLayoutXmlAttributes(FLabelRect, angle(), FSegmentImages);
     if (FTableShape != tsUnknown) {
         a += "\r\n" + XmlAttr("shape", TableShapeName(FTableShape));
         a += XmlAttr("creation-params", fCreationParams.ToHex());

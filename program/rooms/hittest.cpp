@@ -2,6 +2,7 @@
 
 #include "rooms/roomobject.h"
 
+#include "foundation/ovutils.h"
 #include "rooms/userobjects.h"
 
 #include <QPainter>
@@ -193,17 +194,7 @@ void TOV_Object::RestoreEditRect()
     FRotCenter = TPointF{static_cast<float>(FEditRect.width / 2.0), static_cast<float>(FEditRect.height / 2.0)};
 }
 
-void TOV_Object::NormalizeOwnRect()
-{
-    if (FRect.width < 0) {
-        FRect.x = CheckedAdd(FRect.x, FRect.width);
-        FRect.width = -FRect.width;
-    }
-    if (FRect.height < 0) {
-        FRect.y = CheckedAdd(FRect.y, FRect.height);
-        FRect.height = -FRect.height;
-    }
-}
+void TOV_Object::NormalizeOwnRect() { NormalizeRect(FRect); }
 
 namespace {
 

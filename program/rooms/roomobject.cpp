@@ -259,14 +259,7 @@ void TOV_Object::GetObjectRect(TXYWH& r)
         r.x = CheckedAdd(r.x, p.x);
         r.y = CheckedAdd(r.y, p.y);
     }
-    if (r.width < 0) {
-        r.x = CheckedAdd(r.x, r.width);
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y = CheckedAdd(r.y, r.height);
-        r.height = -r.height;
-    }
+    NormalizeRect(r);
 }
 
 void TOV_Object::GetObjectWorldRect(TXYWH& r)

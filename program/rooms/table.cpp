@@ -737,27 +737,30 @@ void TOV_Table::AdjustSize()
     }
 }
 
+void ShiftSegmentLayout(TOV_Object* owner, const QList<TTableSegment*>& segments, TXYWH& labelBox, int dx, int dy)
+{
+    for (TTableSegment* seg : segments) {
+        seg->FRect.x = CheckedAdd(seg->FRect.x, dx);
+        seg->FRect.y = CheckedAdd(seg->FRect.y, dy);
+    }
+    labelBox.x = CheckedAdd(labelBox.x, dx);
+    labelBox.y = CheckedAdd(labelBox.y, dy);
+    for (int i = 0; i < owner->ChildCount(); ++i) {
+        TOV_Object* c = owner->ChildAt(i);
+        TXYWH r = c->ERect();
+        r.x = CheckedAdd(r.x, dx);
+        r.y = CheckedAdd(r.y, dy);
+        c->SetERect(r);
+    }
+}
+
 void TOV_Table::FitToContent()
 {
     TXYWH b;
     GetBounds(b);
     if (b.x == 0 && b.y == 0)
         return;
-    const int dx = -b.x, dy = -b.y;
-    for (TTableSegment* seg : FSegments) {
-        seg->FRect.x = CheckedAdd(seg->FRect.x, dx);
-        seg->FRect.y = CheckedAdd(seg->FRect.y, dy);
-    }
-    FLabelRect.x = CheckedAdd(FLabelRect.x, dx);
-    FLabelRect.y = CheckedAdd(FLabelRect.y, dy);
-    if (FChildren) {
-        for (TOV_Object* c : *FChildren) {
-            TXYWH r = c->ERect();
-            r.x = CheckedAdd(r.x, dx);
-            r.y = CheckedAdd(r.y, dy);
-            c->SetERect(r);
-        }
-    }
+    ShiftSegmentLayout(this, FSegments, FLabelRect, -b.x, -b.y);
     GetBounds(b);
     FRect = TXYWH{CheckedAdd(FRect.x, b.x), CheckedAdd(FRect.y, b.y), b.width, b.height};
 }
@@ -1056,22 +1059,28 @@ void TOV_Table::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, "</" + element + ">");
 }
 
+QByteArray SegmentLayoutXmlAttributes(const TXYWH& labelBox, int angle, const TSegmentImageList* images)
+{
+    QByteArray a;
+    if (labelBox.x != 0)
+        a += XmlAttrInt("label-left", labelBox.x);
+    if (labelBox.y != 0)
+        a += XmlAttrInt("label-top", labelBox.y);
+    if (labelBox.width != 0)
+        a += XmlAttrInt("label-width", labelBox.width);
+    if (labelBox.height != 0)
+        a += XmlAttrInt("label-height", labelBox.height);
+    if (angle != 0)
+        a += XmlAttrInt("angle", angle);
+    if (images && !images->stylename().isEmpty())
+        a += XmlAttr("segment-type", images->stylename());
+    return a;
+}
+
 void TOV_Table::WriteXMLAttributes(QIODevice& textfile)
 {
     TOV_Object::WriteXMLAttributes(textfile);
-    QByteArray a;
-    if (FLabelRect.x != 0)
-        a += XmlAttrInt("label-left", FLabelRect.x);
-    if (FLabelRect.y != 0)
-        a += XmlAttrInt("label-top", FLabelRect.y);
-    if (FLabelRect.width != 0)
-        a += XmlAttrInt("label-width", FLabelRect.width);
-    if (FLabelRect.height != 0)
-        a += XmlAttrInt("label-height", FLabelRect.height);
-    if (angle() != 0)
-        a += XmlAttrInt("angle", angle());
-    if (FSegmentImages && !FSegmentImages->stylename().isEmpty())
-        a += XmlAttr("segment-type", FSegmentImages->stylename());
+    QByteArray a = SegmentLayoutXmlAttributes(FLabelRect, angle(), FSegmentImages);
     if (FCircSeats)
         a += XmlAttrInt("round-seats", 1);
     if (FTableShape != tsUnknown) {

@@ -229,6 +229,14 @@ protected:
 // reader (roomxmlreader.h); runs once at start-up, again is harmless.
 void RegisterTableElements();
 
+// The attributes a table and a dance floor write alike after the common
+// ones: the label's box (the sides that are set), the angle and the segment
+// style.
+QByteArray SegmentLayoutXmlAttributes(const TXYWH& labelBox, int angle, const TSegmentImageList* images);
+// Moves the segments, the label's box and the children of a table or dance
+// floor `owner` by (dx, dy) within it.
+void ShiftSegmentLayout(TOV_Object* owner, const QList<TTableSegment*>& segments, TXYWH& labelBox, int dx, int dy);
+
 // The shape's turned segment type after one quarter turn clockwise.
 TTableSegmentType RotatedSegmentType(TTableSegmentType t);
 // The segment type mirrored left-right (bX) or top-bottom (bY).

@@ -51,6 +51,28 @@ Qt::CursorShape cursorShape(int n)
     }
 }
 
+// The object of `tree` under `pt` (canvas pixels at `zoom` per cent): only
+// selected ones with `selectedOnly`, those inside groups with `inGroups`.
+TOV_Object* objectUnder(TOV_Object* tree, int zoom, const QPoint& pt, bool selectedOnly, bool inGroups)
+{
+    QTransform g;
+    g.scale(zoom / 100.0, zoom / 100.0);
+    QTransform gt;
+    int hit = 0;
+    return tree->GetObjectAt({pt.x(), pt.y()}, g, gt, selectedOnly, inGroups, hit);
+}
+
+// The object after (`forward`) or before `ref` among its siblings, wrapping
+// round at the end; with no `ref`, the first (or last) object of `tree`.
+TOV_Object* neighbourObject(TOV_Object* tree, TOV_Object* ref, bool forward)
+{
+    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : tree;
+    TOV_Object* next = ref ? (forward ? parent->GetNextChild(ref) : parent->GetPreviousChild(ref)) : nullptr;
+    if (!next)
+        next = forward ? parent->GetFirstChild() : parent->GetLastChild();
+    return next;
+}
+
 } // namespace
 
 TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent)
@@ -75,11 +97,7 @@ TOV_Object* TEditCanvas::getObjectAt(const QPoint& pt)
 {
     if (!FObjTree || FZoomFactor <= 0)
         return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
-    TOV_Object* obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, true, hit);
+    TOV_Object* obj = objectUnder(FObjTree, FZoomFactor, pt, false, true);
     return obj == FObjTree ? nullptr : obj;
 }
 
@@ -87,15 +105,11 @@ TOV_Object* TEditCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSele
 {
     if (!FObjTree || FZoomFactor <= 0)
         return nullptr;
-    QTransform g;
-    g.scale(FZoomFactor / 100.0, FZoomFactor / 100.0);
-    QTransform gt;
-    int hit = 0;
     TOV_Object* obj = nullptr;
     if (preferSelected)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, true, false, hit);
+        obj = objectUnder(FObjTree, FZoomFactor, pt, true, false);
     if (!obj || obj == FObjTree)
-        obj = FObjTree->GetObjectAt({pt.x(), pt.y()}, g, gt, false, false, hit);
+        obj = objectUnder(FObjTree, FZoomFactor, pt, false, false);
     return obj == FObjTree ? nullptr : obj;
 }
 
@@ -147,12 +161,7 @@ void TEditCanvas::SelectNextObject(bool add)
 {
     if (!FObjTree)
         return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* next = ref ? parent->GetNextChild(ref) : nullptr;
-    if (!next)
-        next = parent->GetFirstChild();
-    if (next)
+    if (TOV_Object* next = neighbourObject(FObjTree, FSelection.isEmpty() ? nullptr : FSelection.last(), true))
         SelectObject(next, !add);
 }
 
@@ -160,12 +169,7 @@ void TEditCanvas::SelectPreviousObject(bool add)
 {
     if (!FObjTree)
         return;
-    TOV_Object* ref = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : FObjTree;
-    TOV_Object* prev = ref ? parent->GetPreviousChild(ref) : nullptr;
-    if (!prev)
-        prev = parent->GetLastChild();
-    if (prev)
+    if (TOV_Object* prev = neighbourObject(FObjTree, FSelection.isEmpty() ? nullptr : FSelection.last(), false))
         SelectObject(prev, !add);
 }
 

@@ -172,9 +172,20 @@ TEST_F(RoomCanvasTest, KeyboardWalksMovesAndRemoves)
     canvas->setFocus();
     key(Qt::Key_Tab);
     ASSERT_EQ(canvas->Selection().size(), 1);
-    EXPECT_EQ(canvas->Selection().front(), room()->GetFirstChild());
+    TOV_Object* first = room()->GetFirstChild();
+    EXPECT_EQ(canvas->Selection().front(), first);
+    // Ctrl adds the next object; the walk goes on from the last selected.
+    TOV_Object* second = room()->GetNextChild(first);
+    ASSERT_NE(second, nullptr);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(canvas->Selection(), (QList<TOV_Object*>{first, second}));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{first});
     key(Qt::Key_Backtab);
     EXPECT_EQ(canvas->Selection().front(), room()->GetLastChild()); // wraps
+    key(Qt::Key_Tab);
+    EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{first}); // wraps
+    key(Qt::Key_Backtab);
 
     TOV_Object* obj = canvas->Selection().front();
     const TPoint tl = obj->ETopLeft();
