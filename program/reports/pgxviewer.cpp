@@ -278,7 +278,7 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     UpdateActions();
 }
 
-TPgxViewer::~TPgxViewer() = default;
+TPgxViewer::~TPgxViewer() { emit aboutToBeDestroyed(this); }
 
 QAction* TPgxViewer::addAction(const QString& name, const QString& caption, int tag, std::function<void()> execute,
                                std::function<void(QAction*)> update)

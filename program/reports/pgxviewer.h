@@ -124,6 +124,10 @@ public:
     // Runs every action's update rule now.
     void UpdateActions();
 
+signals:
+    // The window is being freed (still whole): whoever keeps it lets go.
+    void aboutToBeDestroyed(TPgxViewer* view);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A report that was bound but never run runs when its window first shows.

@@ -197,12 +197,9 @@ TPgxViewer* TReportWindows::GetReportView()
         services.translateAction = [](QAction* a) { TranslateAction(a); };
         view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
         FViews.append(view);
-        // A window closed by other means than closeView (its parent going
-        // first) leaves the list too; only the address is compared, the
-        // window is gone.
-        connect(view, &QObject::destroyed, this, [this, view] {
-            FViews.removeIf([view](const QPointer<TPgxViewer>& v) { return v.isNull() || v.data() == view; });
-        });
+        // A window freed by other means than closeView (its parent going
+        // first) leaves the list too.
+        connect(view, &TPgxViewer::aboutToBeDestroyed, this, [this](TPgxViewer* gone) { FViews.removeAll(gone); });
         view->SetEMultiReportView(EMultiReportViews());
         if (QTabWidget* tabs = FMainWindow.PageControl()) {
             // A tab's text reads "&" as a mnemonic mark: doubled, it shows.
