@@ -27,6 +27,7 @@
 
 // The objects the signals name are complete here: connecting to them needs
 // it.
+#include "event/reportlist.h"
 #include "event/role.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -72,6 +73,10 @@ signals:
     // The seats of the event changed: a room's object tree changed, seat
     // roles changed, a room came or went.
     void seatsChanged();
+    // A report joined the event's reports from a report file (the reports
+    // of an event file come with the event: windows take them up when the
+    // event is opened).
+    void reportAdded(TOV_Report* report);
 };
 
 // Where a list announces its list notices: the notifier of the event or

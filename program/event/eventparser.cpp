@@ -5,6 +5,7 @@
 #include "rooms/guestnotifier.h"
 
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/reportlist.h"
 #include "event/role.h"
 #include "event/roleimage.h"
@@ -996,8 +997,6 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
         room->AddView();
         room->FitViewSize();
     }
-    for (int i = 0; i < event->ReportList()->Count(); ++i)
-        event->ReportList()->ReportAt(i)->AddView();
     return event;
 }
 
@@ -1120,7 +1119,7 @@ int ParseReportXml(const QByteArray& text)
                                   .arg(e.message()));
     }
     for (int i = before; i < reports->Count(); ++i)
-        reports->ReportAt(i)->AddView();
+        emit ev->Notifier()->reportAdded(reports->ReportAt(i));
     if (reports->Count() > before)
         mf->SetEModified(true);
     return reports->Count() - before;

@@ -18,18 +18,6 @@ TOV_Report::TOV_Report(const QString& templatename, const QString& description)
     FData.LoadDefaults(QStringLiteral("REPORTDATA"));
 }
 
-std::function<void(TOV_Report*)>& TOV_Report::ViewHook()
-{
-    static std::function<void(TOV_Report*)> hook;
-    return hook;
-}
-
-void TOV_Report::AddView()
-{
-    if (const auto& hook = ViewHook())
-        hook(this);
-}
-
 void TOV_Report::WriteXML(QIODevice& textfile)
 {
     WriteXmlLine(textfile,

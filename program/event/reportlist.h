@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,14 +21,8 @@ public:
     const QString& Description() const { return FDescription; }
     void SetDescription(const QString& d) { FDescription = d; }
     TGenericDataSet* FReportData() { return &FData; }
-    // Creates the report's preview entry through the installed hook (none
-    // without a report window).
-    void AddView();
     // <report template=.. description=..>, <report-data> fields, </report>.
     void WriteXML(QIODevice& textfile);
-
-    // The preview windows install this.
-    static std::function<void(TOV_Report*)>& ViewHook();
 
 private:
     QString FTemplate;

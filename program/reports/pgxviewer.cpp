@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 int NextZoomStep(int zoom)
 {
@@ -182,25 +183,8 @@ QString FileNameOf(const QString& name)
 
 } // namespace
 
-std::function<bool(TOV_Report*)>& TPgxViewer::ReportConfigHook()
-{
-    static std::function<bool(TOV_Report*)> hook;
-    return hook;
-}
-
-std::function<void(QAction*)>& TPgxViewer::ActionTranslator()
-{
-    static std::function<void(QAction*)> hook;
-    return hook;
-}
-
-std::function<void(TPgxViewer*, bool)>& TPgxViewer::RegistrationHook()
-{
-    static std::function<void(TPgxViewer*, bool)> hook;
-    return hook;
-}
-
-TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
+TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
+    : TDockableForm(parent), FServices(std::move(services))
 {
     setObjectName(QStringLiteral("PgxViewer"));
     FCaptionID = QStringLiteral("REPORTVIEW");
@@ -292,15 +276,9 @@ TPgxViewer::TPgxViewer(QWidget* parent) : TDockableForm(parent)
     SetECurrentPage(0);
     UpdateCaption();
     UpdateActions();
-    if (RegistrationHook())
-        RegistrationHook()(this, true);
 }
 
-TPgxViewer::~TPgxViewer()
-{
-    if (RegistrationHook())
-        RegistrationHook()(this, false);
-}
+TPgxViewer::~TPgxViewer() { emit aboutToBeDestroyed(this); }
 
 QAction* TPgxViewer::addAction(const QString& name, const QString& caption, int tag, std::function<void()> execute,
                                std::function<void(QAction*)> update)
@@ -497,8 +475,8 @@ void TPgxViewer::buildToolbars()
 void TPgxViewer::translateActions()
 {
     for (QAction* a : FActions) {
-        if (ActionTranslator()) {
-            ActionTranslator()(a);
+        if (FServices.translateAction) {
+            FServices.translateAction(a);
         } else {
             a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->text()));
             a->setToolTip(LocalizedText(QStringLiteral("ACTION_HINTS"), a->objectName(), a->toolTip()));
@@ -915,7 +893,7 @@ bool TPgxViewer::SendAsPdf()
 
 bool TPgxViewer::ConfigureReport()
 {
-    if (!FReport || !ReportConfigHook() || !ReportConfigHook()(FReport))
+    if (!FReport || !FServices.configureReport || !FServices.configureReport(FReport))
         return false;
     UpdateCaption();
     FDocument.reset(); // the settings may name another template

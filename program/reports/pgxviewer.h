@@ -49,10 +49,21 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// What the maker of a preview window hands it.
+struct TPgxViewerServices {
+    // The settings dialog of a report; true on OK. Without it the window's
+    // settings button does nothing.
+    std::function<bool(TOV_Report*)> configureReport;
+    // Gives one of the window's actions its caption, hint and picture.
+    // Without it the window reads captions and hints from the language
+    // files itself.
+    std::function<void(QAction*)> translateAction;
+};
+
 class TPgxViewer : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TPgxViewer(QWidget* parent = nullptr);
+    explicit TPgxViewer(QWidget* parent = nullptr, TPgxViewerServices services = {});
     ~TPgxViewer() override;
 
     // ---- The report shown --------------------------------------------------
@@ -113,13 +124,9 @@ public:
     // Runs every action's update rule now.
     void UpdateActions();
 
-    // Hooks the program installs: the settings dialog of a report (true on
-    // OK), how actions get their captions and pictures, and what a new
-    // window does when it is made and destroyed (register with the main
-    // window).
-    static std::function<bool(TOV_Report*)>& ReportConfigHook();
-    static std::function<void(QAction*)>& ActionTranslator();
-    static std::function<void(TPgxViewer*, bool created)>& RegistrationHook();
+signals:
+    // The window is being freed (still whole): whoever keeps it lets go.
+    void aboutToBeDestroyed(TPgxViewer* view);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -147,6 +154,7 @@ private:
     // The PDF road into file; failures are shown.
     bool WritePdf(TOV_Document& document, const QString& file);
 
+    TPgxViewerServices FServices;
     TPgxPainter* FPgxPainter = nullptr;
     QScrollArea* FScrollBox = nullptr;
     QWidget* FHorizontalRuler = nullptr;

@@ -97,12 +97,6 @@ bool AppendLogLine(const QString& prefix, const QString& text)
 
 // ---------------------------------------------------------------------------
 
-QPrinter*& TOVTicketForm::CurrentPrinterHook()
-{
-    static QPrinter* printer = nullptr;
-    return printer;
-}
-
 TOVTicketForm::TOVTicketForm(QWidget* parent) : TDockableForm(parent), FSearchData(std::make_unique<TGenericDataSet>())
 {
     FCaptionID = QStringLiteral("TICKETING");
@@ -374,7 +368,7 @@ bool TOVTicketForm::printKeys(const QString& keys, bool showDialog, int orientat
 {
     TGenericDataSet* data = ReportData();
     data->SetField(QStringLiteral("RPTSEL_TICKETSEL"), keys);
-    QPrinter* printer = CurrentPrinterHook();
+    QPrinter* printer = CurrentPrinter;
     if (!printer) {
         if (!FOwnPrinter)
             FOwnPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -456,7 +450,7 @@ void TOVTicketForm::PRINT_TICKETSELExecute()
                 g->SetTicketNumber(GetNextTicketNumber());
         };
         auto printerName = [this] {
-            QPrinter* p = CurrentPrinterHook() ? CurrentPrinterHook() : FOwnPrinter.get();
+            QPrinter* p = CurrentPrinter ? CurrentPrinter : FOwnPrinter.get();
             return p ? p->printerName() : QString();
         };
         if (!multiple) {

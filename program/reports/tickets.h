@@ -39,9 +39,9 @@ public:
     explicit TOVTicketForm(QWidget* parent = nullptr);
     ~TOVTicketForm() override;
 
-    // The printer silent print runs use (the program's current printer);
-    // none: a printer of the window's own.
-    static QPrinter*& CurrentPrinterHook();
+    // The printer silent print runs use (the program's current printer,
+    // handed in by the window's maker); none: a printer of the window's own.
+    QPrinter* CurrentPrinter = nullptr;
 
     TdynamicFrame* DynForm() const { return fdynform; }
     TTicketSelFrame* TicketTree() const;

@@ -2,6 +2,7 @@
 
 #include "dynforms/promptform.h"
 #include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "event/reportlist.h"
 #include "exchange/exchangecommands.h"
 #include "foundation/dataset.h"
@@ -28,9 +29,14 @@
 #include <QPrinter>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
-TReportWindows* g_reportWindows = nullptr;
+// The report windows of every main window share the drawing of room
+// pictures for the PDF the library writes: it is installed while any of
+// them is there.
+int g_roomRendererUsers = 0;
 
 QString Folder(TGenericDataSet* sys, const char* key)
 {
@@ -88,25 +94,14 @@ void RegisterReportsWindows()
 
 TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QWidget(parent), FMainWindow(mainWindow)
 {
-    g_reportWindows = this;
-    TPgxViewer::ActionTranslator() = [](QAction* a) { TranslateAction(a); };
-    TPgxViewer::ReportConfigHook() = &TReportWindows::ShowReportConfig;
-    TPgxViewer::RegistrationHook() = [](TPgxViewer* view, bool created) {
-        if (!g_reportWindows)
-            return;
-        if (created)
-            g_reportWindows->FViews.append(view);
-        else
-            g_reportWindows->FViews.removeAll(view);
-    };
     // The rooms and tables of report pictures, for the PDF the library
     // writes (the preview draws them itself).
-    SetRoomObjectRenderer(&RenderObjectBitmap);
-    TOV_Report::ViewHook() = [this](TOV_Report* report) {
-        // While an event is read its views are made once it is open.
-        if (!FMainWindow.Document().Loading())
-            ViewFor(report);
-    };
+    if (g_roomRendererUsers++ == 0)
+        SetRoomObjectRenderer(&RenderObjectBitmap);
+    // A report imported into the open event gets its preview; the reports
+    // of an opened event get theirs when it is open (eventReplaced).
+    if (TEventNotifier* notices = FMainWindow.EventNotices())
+        connect(notices, &TEventNotifier::reportAdded, this, [this](TOV_Report* report) { ViewFor(report); });
 
     TActionRegistry& a = FMainWindow.Actions();
     auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.FEventData() != nullptr); };
@@ -165,14 +160,8 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
 TReportWindows::~TReportWindows()
 {
     closeViews();
-    if (g_reportWindows == this) {
-        g_reportWindows = nullptr;
-        TOV_Report::ViewHook() = nullptr;
+    if (--g_roomRendererUsers == 0)
         SetRoomObjectRenderer({});
-        TPgxViewer::RegistrationHook() = nullptr;
-        TPgxViewer::ReportConfigHook() = nullptr;
-        TPgxViewer::ActionTranslator() = nullptr;
-    }
 }
 
 void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Report*)> command)
@@ -203,7 +192,14 @@ TPgxViewer* TReportWindows::GetReportView()
     if (EMultiReportViews() && !FViews.isEmpty() && FViews.first())
         view = FViews.first();
     if (!view) {
-        view = new TPgxViewer(FMainWindow.Frame());
+        TPgxViewerServices services;
+        services.configureReport = &TReportWindows::ShowReportConfig;
+        services.translateAction = [](QAction* a) { TranslateAction(a); };
+        view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
+        FViews.append(view);
+        // A window freed by other means than closeView (its parent going
+        // first) leaves the list too.
+        connect(view, &TPgxViewer::aboutToBeDestroyed, this, [this](TPgxViewer* gone) { FViews.removeAll(gone); });
         view->SetEMultiReportView(EMultiReportViews());
         if (QTabWidget* tabs = FMainWindow.PageControl()) {
             // A tab's text reads "&" as a mnemonic mark: doubled, it shows.

@@ -45,9 +45,6 @@ TTicketWindows::TTicketWindows(TShellServices& mainWindow, QWidget* parent)
 {
     setObjectName(kTicketWindows);
     g_ticketWindows = this;
-    // Silent ticket prints go to the program's current printer (the one the
-    // printer setup chose).
-    TOVTicketForm::CurrentPrinterHook() = &CurrentRoomPrinter();
     TActionRegistry& a = FMainWindow.Actions();
     a.Add(
         QStringLiteral("TICKETING"), [this](QAction*) { EnterTicketing(); },
@@ -76,12 +73,7 @@ TTicketWindows::TTicketWindows(TShellServices& mainWindow, QWidget* parent)
     FMainWindow.ApplyLanguage();
 }
 
-TTicketWindows::~TTicketWindows()
-{
-    if (TOVTicketForm::CurrentPrinterHook() == &CurrentRoomPrinter())
-        TOVTicketForm::CurrentPrinterHook() = nullptr;
-    delete FTicketArea.data();
-}
+TTicketWindows::~TTicketWindows() { delete FTicketArea.data(); }
 
 void TTicketWindows::rebuildMenuBar(const QString& id)
 {
@@ -114,6 +106,9 @@ void TTicketWindows::EnterTicketing()
     }
     if (!FTicketForm) {
         FTicketForm = new TOVTicketForm(FTicketArea);
+        // Silent ticket prints go to the program's current printer (the one
+        // the printer setup chose).
+        FTicketForm->CurrentPrinter = &CurrentRoomPrinter();
         FTicketArea->layout()->addWidget(FTicketForm);
     }
     if (!FTicketing) {

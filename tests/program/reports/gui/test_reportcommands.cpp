@@ -551,3 +551,166 @@ TEST_F(ReportCommands, ANewReportTakesItsSettingsFromTheDefaultsFile)
     EXPECT_EQ(added->FReportData()->GetField("RPT_ORIENTATION"), "LANDSCAPE");
     EXPECT_EQ(added->FReportData()->GetField("RPT_PAGENUMBERS"), "0");
 }
+
+namespace {
+
+// The preview windows of the main window's page control, and how many of
+// them show `report`.
+QList<TPgxViewer*> PreviewTabs(TOVMainWindow& w)
+{
+    QList<TPgxViewer*> tabs;
+    for (int i = 0; i < w.PageControl()->count(); ++i)
+        if (auto* view = qobject_cast<TPgxViewer*>(w.PageControl()->widget(i)))
+            tabs << view;
+    return tabs;
+}
+
+int PreviewsOf(TOVMainWindow& w, TOV_Report* report)
+{
+    int n = 0;
+    for (TPgxViewer* view : PreviewTabs(w))
+        n += view->EReport() == report;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ReportCommands, AnImportedReportGetsItsPreviewAndARefusedFileNone)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    TEventDataset* event = w.FEventData();
+    ASSERT_EQ(event->ReportList()->Count(), 1);
+    const QString file = docsDir.filePath("guests.ovx");
+    prompts.queueFiles(QStringList{file});
+    ASSERT_TRUE(commands->ExportReport(event->ReportList()->ReportAt(0)));
+
+    // Imported from the report menu: the new report has a preview tab of
+    // its own, and it works.
+    prompts.queueFiles(QStringList{file});
+    w.Actions().UpdateAll();
+    ClickMenuEntry(w, w.Actions().Find("IMPORTREPORT"));
+    ASSERT_EQ(event->ReportList()->Count(), 2);
+    TOV_Report* imported = event->ReportList()->ReportAt(1);
+    EXPECT_EQ(PreviewsOf(w, imported), 1);
+    EXPECT_EQ(PreviewsOf(w, event->ReportList()->ReportAt(0)), 1);
+    EXPECT_EQ(commands->Views().size(), 2);
+    TPgxViewer* view = commands->ViewFor(imported);
+    ASSERT_TRUE(view->ExecuteReport());
+    EXPECT_GE(view->Painter()->PgxView().PageCount(), 3);
+
+    // A file that is refused adds neither a report nor a window.
+    const QString broken = WriteFile("broken.ovx", "<reports><report template=\"\" description=\"x\"><report-data>");
+    prompts.queueFiles(QStringList{broken});
+    EXPECT_FALSE(commands->ImportReportFile());
+    EXPECT_EQ(event->ReportList()->Count(), 2);
+    EXPECT_EQ(commands->Views().size(), 2);
+    EXPECT_EQ(PreviewTabs(w).size(), 2);
+}
+
+TEST_F(ReportCommands, OpeningAnEventShowsEachReportOnce)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    const QString file = SampleCopy();
+    w.FormShow(file);
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    ASSERT_NE(Commands()->AddReport(), nullptr);
+    ASSERT_TRUE(Doc().Save());
+
+    // Opened again, and opened once more over itself: one preview for each
+    // report of the event, none of the event before.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Doc().OpenEventWithPrompt(file)) << round;
+        QApplication::processEvents();
+        TEventDataset* event = w.FEventData();
+        ASSERT_EQ(event->ReportList()->Count(), 2);
+        EXPECT_EQ(PreviewTabs(w).size(), 2) << round;
+        EXPECT_EQ(Commands()->Views().size(), 2) << round;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(PreviewsOf(w, event->ReportList()->ReportAt(i)), 1) << round << ' ' << i;
+    }
+}
+
+TEST_F(ReportCommands, ThePreviewsSettingsButtonOpensTheReportSettings)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TOV_Report* report = w.FEventData()->ReportList()->ReportAt(0);
+    TPgxViewer* view = Commands()->ViewFor(report);
+    // The window's actions read their captions and hints as the main
+    // window's do (the status bar shows the hint).
+    EXPECT_EQ(view->Action("CONFIG_REPORT")->text(), "Settings...");
+    EXPECT_EQ(view->Action("CONFIG_REPORT")->statusTip(), "Settings of the report");
+
+    // Cancelled: the report stays as it was.
+    prompts.queueForm(false, {{"RPT_NAME", "Never"}});
+    ClickToolButton(*view, "CONFIG_REPORT");
+    ASSERT_EQ(prompts.formPrompts().size(), 1);
+    EXPECT_EQ(prompts.formPrompts().last().formId, "RPT_CONFIG");
+    EXPECT_EQ(report->Description(), "Guest list by table");
+    EXPECT_FALSE(Doc().Modified());
+
+    // Confirmed landscape under a new name: the tab and the pages follow.
+    prompts.queueForm(true, {{"RPT_NAME", "Seating"}, {"RPT_ORIENTATION", "LANDSCAPE"}});
+    ClickToolButton(*view, "CONFIG_REPORT");
+    ASSERT_EQ(prompts.formPrompts().size(), 2);
+    EXPECT_EQ(report->Description(), "Seating");
+    EXPECT_EQ(w.PageControl()->tabText(w.PageControl()->indexOf(view)).remove(u'&'), "Seating");
+    EXPECT_TRUE(Doc().Modified());
+    TPgxView& pages = view->Painter()->PgxView();
+    ASSERT_GE(pages.PageCount(), 1);
+    EXPECT_GT(pages.TwipsPageWidth(0), pages.TwipsPageHeight(0));
+}
+
+TEST_F(ReportCommands, ClosingOnePreviewLeavesTheOtherWorking)
+{
+    ov::ScriptedPromptService prompts;
+    TOVMainWindow& w = Window();
+    w.show();
+    w.FormShow(SampleCopy());
+    TReportWindows* commands = Commands();
+    TOV_Report* guests = w.FEventData()->ReportList()->ReportAt(0);
+    prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
+    TOV_Report* budget = commands->AddReport();
+    ASSERT_NE(budget, nullptr);
+    QPointer<TPgxViewer> guestView = commands->ViewFor(guests);
+    QPointer<TPgxViewer> budgetView = commands->ViewFor(budget);
+    ASSERT_NE(guestView, budgetView);
+
+    // Closed by the user: the other window runs, pages and configures its
+    // report.
+    commands->SetContextView(budgetView);
+    w.Actions().UpdateAll();
+    w.Actions().Find("REMOVEREPORTVIEW")->trigger();
+    EXPECT_TRUE(budgetView.isNull());
+    ASSERT_FALSE(guestView.isNull());
+    ASSERT_EQ(commands->Views().size(), 1);
+    EXPECT_EQ(commands->Views().first(), guestView);
+    ASSERT_TRUE(guestView->ExecuteReport());
+    ClickToolButton(*guestView, "DOC_NEXT_PAGE");
+    EXPECT_EQ(guestView->ECurrentPage(), 1);
+    prompts.queueForm(true, {{"RPT_NAME", "Still here"}});
+    ClickToolButton(*guestView, "CONFIG_REPORT");
+    EXPECT_EQ(guests->Description(), "Still here");
+
+    // A window freed by other means leaves the list as well: the commands
+    // that go through every window pass it by.
+    budgetView = commands->ViewFor(budget);
+    ASSERT_EQ(commands->Views().size(), 2);
+    delete budgetView.data();
+    EXPECT_EQ(commands->Views().size(), 1);
+    commands->UpdateReportLists();
+    prompts.queueText(QStringLiteral("Renamed"));
+    EXPECT_TRUE(commands->RenameReport(guests));
+    EXPECT_EQ(w.PageControl()->tabText(w.PageControl()->indexOf(guestView)), "Renamed");
+    EXPECT_EQ(PreviewsOf(w, budget), 0);
+    EXPECT_NE(commands->ViewFor(budget), nullptr);
+    EXPECT_EQ(commands->Views().size(), 2);
+}
