@@ -5,6 +5,7 @@
 
 #include "shellenv.h"
 
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
@@ -16,9 +17,11 @@
 #include "shell/workflow.h"
 
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <QWindow>
 
@@ -211,4 +214,58 @@ TEST_F(SharedWindowsTest, AGuestDraggedOntoAnotherGroupsRowJoinsThatGroup)
     EXPECT_EQ(guest->Group(), target) << "it left " << before->GroupName().toStdString();
     ASSERT_TRUE(list->NodeOfGuest(guest));
     EXPECT_EQ(list->NodeOfGuest(guest)->parent, list->Model()->NodeOfGroup(target));
+}
+
+TEST_F(SharedWindowsTest, AGuestRemovedFromTheListWhileTheGuestFormHoldsUnappliedEdits)
+{
+    // The guest form and the guest list on one guest; the user types into
+    // the form, then removes the guest with the list's button and lets the
+    // edits go. The relation matrix and the second list are open as well.
+    TOVMainWindow& w = shown();
+    w.FindAction(QStringLiteral("GUEST_EDITOR"))->trigger();
+    w.ShowGuestTree(true);
+    QApplication::processEvents();
+    TGuestTreeviewFrame* list = guestList();
+    ASSERT_TRUE(list);
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
+    ASSERT_TRUE(form);
+    w.PageControl()->setCurrentWidget(form);
+    QApplication::processEvents();
+    QTreeView* tree = list->Tree();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* n : list->Model()->AllNodes())
+        if (!node && n->Guest() &&
+            tree->viewport()->rect().contains(tree->visualRect(list->Model()->IndexOf(n)).topLeft() + QPoint(30, 5)))
+            node = n;
+    ASSERT_TRUE(node);
+    TOV_Guest* guest = node->Guest();
+    const int before = w.Document().Event()->GuestList()->count();
+    // A double click opens the guest in the form for editing.
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                       tree->visualRect(list->Model()->IndexOf(node)).topLeft() + QPoint(30, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(form->FGuest(), guest);
+    if (!form->FormEnabled())
+        form->FindAction(QStringLiteral("MODIFYBUTTON"))->trigger(); // the form's Modify button
+    ASSERT_TRUE(form->FormEnabled());
+    auto* field = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_TRUE(field && field->isEnabled());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("xyz"));
+
+    prompts.queueMessage(ov::mrYes); // remove the guest
+    prompts.queueMessage(ov::mrNo);  // without the typed edits
+    QWidget* remove = list->ToolBar1->widgetForAction(list->Action(QStringLiteral("REMOVEPERSON")));
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Document().Event()->GuestList()->count(), before - 1);
+    EXPECT_EQ(form->FGuest(), nullptr);
+    EXPECT_EQ(prompts.messages().size(), 2) << "asked to remove, then about the typed edits";
+    // The windows that showed the guest paint and work on.
+    for (const QString& name : {ovwin::RelationMatrix, ovwin::GuestList2, ovwin::QuickEntry, ovwin::GuestForm}) {
+        w.PageControl()->setCurrentWidget(w.ToolWindow(name));
+        QApplication::processEvents();
+        w.ToolWindow(name)->grab();
+    }
 }
