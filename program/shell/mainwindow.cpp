@@ -480,9 +480,8 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     room->SetBlinkObject(nullptr);
     if (TEventDataset* ev = FEventData())
         ev->GuestList()->ResetGuestObjectStates();
-    for (int v = 0; v < room->ViewCount(); ++v) {
-        auto* w = dynamic_cast<QWidget*>(room->GetView(v));
-        if (w && pageControl_->indexOf(w) >= 0) {
+    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+        if (pageControl_->indexOf(w) >= 0) {
             pageControl_->setCurrentWidget(w);
             break;
         }
