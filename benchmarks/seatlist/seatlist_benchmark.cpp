@@ -56,10 +56,10 @@ void BM_SeatList5000GuestUnseatedAndSeated(benchmark::State& state)
     TOV_Seat* seat = guest->Seat();
     for (auto _ : state) {
         guest->Unseat();
-        b.mainForm.NotifySeatListChange();
+        b.mainForm.notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
         QApplication::processEvents();
         seat->SetGuest(guest);
-        b.mainForm.NotifySeatListChange();
+        b.mainForm.notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
         QApplication::processEvents();
         benchmark::DoNotOptimize(frame.Model()->NodeCount());
     }

@@ -25,7 +25,6 @@
 #include "rooms/segmentobject.h"
 #include "rooms/shapes.h"
 #include "rooms/table.h"
-#include "rooms/viewservices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -232,23 +231,8 @@ void TRoomList::RemoveRoom(TRoom* room) { RemoveRoomInternal(room); }
 
 void TRoomList::RemoveRoomInternal(TRoom* room)
 {
-    QList<TTableView*> views;
-    if (TOV_Group* group = room ? room->Group() : nullptr) {
-        for (int i = 0; i < group->ViewCount(); ++i) {
-            TTableView* view = group->GetView(i);
-            if (!view)
-                continue;
-            views << view;
-        }
-    }
-    // The windows let go of the room before it is freed: the canvas of its
-    // object tree, the window of the room itself (a window that later shows
-    // another room must not unregister from a freed one).
-    for (TTableView* view : views) {
-        if (TOV_ViewControl* canvas = view->ViewControl())
-            canvas->SetObjTree(nullptr);
-        view->SetRoom(nullptr);
-    }
+    // The room's root announces its removal as it is freed: the windows
+    // showing it let go of it then.
     for (size_t i = 0; i < FRooms.size(); ++i) {
         if (FRooms[i].room.get() == room) {
             std::unique_ptr<TRoom> owned = std::move(FRooms[i].room);
@@ -256,12 +240,6 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
             owned.reset();
             break;
         }
-    }
-    for (TTableView* view : views) {
-        if (view->FMultiRoomView && Count() > 0)
-            RoomGroupAt(0)->SetView(view);
-        else
-            view->Release();
     }
     if (FEvent && !EventLoading())
         emit FEvent->Notifier()->seatsChanged();
@@ -272,12 +250,6 @@ void TRoomList::Clear()
 {
     while (!FRooms.empty())
         RemoveRoomInternal(FRooms.back().room.get());
-}
-
-void TRoomList::RemoveRoomView(TTableView* view)
-{
-    for (const Entry& e : FRooms)
-        e.room->Group()->RemoveView(view);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,6 @@ class TEventDataset;
 class TEventNotifier;
 class TOV_Group;
 class TRoleConfig;
-class TTableView;
 
 // The plan and the budget: generic data sets whose fields are the ids of the
 // plan template's items.
@@ -119,7 +118,6 @@ public:
     TOV_Group* AddRoomGroup(TOV_Group* group, bool bModified);
     void RemoveRoom(TRoom* room);
     void Clear();
-    void RemoveRoomView(TTableView* view);
     // The rooms section; throws EInOutError.
     void WriteXML(QIODevice& textfile);
 

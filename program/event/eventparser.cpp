@@ -994,7 +994,6 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     event->SetBeingRead(false);
     for (int i = 0; i < event->RoomList()->Count(); ++i) {
         TOV_Group* room = event->RoomList()->RoomGroupAt(i);
-        room->AddView();
         room->FitViewSize();
     }
     return event;

@@ -398,6 +398,13 @@ void TPersonList::UpdateGuestScores()
         line.guest->CalculateScore();
 }
 
+void UpdateOpenEventScores()
+{
+    TOVMainForm* mf = MainForm();
+    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+        ev->GuestList()->UpdateGuestScores();
+}
+
 void TPersonList::UpdateGroups()
 {
     for (const Line& line : guestlist) {

@@ -166,3 +166,7 @@ private:
     TGuestIndex FGuestIndex;
     TEventDataset* FEvent = nullptr;
 };
+
+// Computes the scores of the open event's guests anew (nothing without an
+// open event).
+void UpdateOpenEventScores();

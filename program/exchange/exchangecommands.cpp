@@ -95,7 +95,7 @@ void AnnounceGuestListChange(TOVMainForm& main)
         a->trigger();
     else if (TEventNotifier* notices = main.EventNotices())
         notices->AnnounceList(TGuestNotifier::lnGuestListChanged);
-    main.UpdateGuestScores();
+    UpdateOpenEventScores();
 }
 
 QStringList RunExport(TGenericDataSet* settings)

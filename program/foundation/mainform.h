@@ -26,7 +26,6 @@ class TRoleConfig;
 class TOV_Guest;
 class TOV_Role;
 class TOV_Defaulter;
-class TTableView;
 class TNamedImageList;
 class TGPImageList;
 class TVerInfo;
@@ -132,10 +131,6 @@ public:
     virtual int GroupRoleImageIndexById(const QString& id) = 0;
 
     // ---- Windows -----------------------------------------------------------
-    virtual TTableView* GetTableView() = 0;
-    // Computes the open event's guest scores anew (its guest list does the
-    // work; the model calls the list itself).
-    virtual void UpdateGuestScores() = 0;
     // The picture open dialog, opening in `startFolder` (the user's images
     // folder when empty); false when cancelled.
     virtual bool SelectImagePath(QString& path, const QString& startFolder) = 0;
@@ -162,14 +157,6 @@ public:
     // Set while a room is printed or saved as PDF (no second one starts).
     bool IsPrinting() const { return printing_; }
     void SetPrinting(bool on) { printing_ = on; }
-
-    // ---- List notices --------------------------------------------------------
-    // Windows connect to the list notices of EventNotices() (guestListChanged,
-    // seatListChanged, ...). Unless an event file is being read, announces
-    // seatListChanged there, for window commands that changed seats; the
-    // room and event models announce through the event's own notices
-    // (AnnounceSeatListChanged of rooms/guestnotifier.h).
-    virtual void NotifySeatListChange() = 0;
 
 private:
     bool printing_ = false;

@@ -10,7 +10,6 @@
 
 #include "event/fields.h"
 #include "foundation/dockform.h"
-#include "rooms/viewservices.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -646,8 +646,7 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
             SeatGuestsInRoom(table, list, false, false);
         }
     }
-    if (TOVMainForm* mf = MainForm())
-        mf->UpdateGuestScores();
+    UpdateOpenEventScores();
     Tree()->viewport()->update();
     updateStatusBar();
     return true;

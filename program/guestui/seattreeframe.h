@@ -6,7 +6,6 @@
 #include "event/filterset.h"
 #include "foundation/dockform.h"
 #include "guestui/basetreeframe.h"
-#include "rooms/viewservices.h"
 
 #include <QImage>
 

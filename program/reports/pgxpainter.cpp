@@ -121,8 +121,8 @@ bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
 void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
 {
     // Guest states show the guests' current scores.
-    if (d.vo.contains(voGuestStates) && MainForm())
-        MainForm()->UpdateGuestScores();
+    if (d.vo.contains(voGuestStates))
+        UpdateOpenEventScores();
     const double scale = std::min(rect.width() / d.width, rect.height() / d.height);
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);

@@ -6,7 +6,6 @@
 #include "rooms/guestnotifier.h"
 #include "rooms/roomobject.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -88,14 +87,13 @@ bool TGuestDragObject::UpdateEscortMode(bool ctrlHeld)
     return before != FDragEscort;
 }
 
-int TGuestDragObject::GetDragCursor(bool accepted, TOV_ViewControl* roomview, const TPoint& pt) const
+int TGuestDragObject::GetDragCursor(bool accepted, bool overRoomView, const TOV_Object* under) const
 {
     if (!accepted)
         return crNoDrop;
-    if (!roomview)
+    if (!overRoomView)
         return crDefault;
-    TOV_Object* obj = roomview->ObjectAtPoint(pt);
-    if (obj && (obj->EObjType() == ovChair || obj->EObjType() == ovTable))
+    if (under && (under->EObjType() == ovChair || under->EObjType() == ovTable))
         return crSeat;
     return crUnseat;
 }

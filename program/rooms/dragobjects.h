@@ -23,8 +23,6 @@ class TGenericDataSet;
 class TOV_GuestBase;
 class TOV_Guest;
 class TOV_Object;
-class TOV_ViewControl;
-class TOV_TableViewControl;
 
 // The program's MIME types, one per drag object kind.
 inline constexpr char MimeGuests[] = "application/x-orvanel-guests";
@@ -95,10 +93,11 @@ public:
     // that changed (the drag image must be shown anew).
     bool UpdateEscortMode(bool ctrlHeld);
 
-    // The cursor over a target: `accepted` as the target said, `roomview`
-    // the room canvas under the point (nullptr over any other window) and
-    // pt the point in the canvas's client coordinates.
-    int GetDragCursor(bool accepted, TOV_ViewControl* roomview, const TPoint& pt) const;
+    // The cursor over a target: `accepted` as the target said,
+    // `overRoomView` whether the point lies on a room canvas (false over any
+    // other window) and `under` the topmost room object there (nullptr for
+    // none).
+    int GetDragCursor(bool accepted, bool overRoomView, const TOV_Object* under) const;
 
     // The drop on a guest tree, onto the node whose data is `target` (a
     // guest, a guest group, or nullptr below the last node). The dragged

@@ -1,4 +1,4 @@
-// The room root: views, help lines and print areas, drawing of the room,
+// The room root: notices to its windows, help lines and print areas, drawing of the room,
 // table numbering from 0.
 
 #include "rooms/roomgroup.h"
@@ -9,7 +9,6 @@
 #include "rooms/printarea.h"
 #include "rooms/roomnotifier.h"
 #include "rooms/roomxml.h"
-#include "rooms/viewservices.h"
 
 #include <QPainter>
 
@@ -35,10 +34,6 @@ TOV_Group::~TOV_Group()
     // Whoever still holds an object of the tree lets go of it now, while
     // the tree is whole.
     FNotifier->AnnounceRemoval(this);
-    while (FViews && !FViews->isEmpty())
-        TOV_Group::RemoveView(FViews->last());
-    delete FViews;
-    FViews = nullptr;
     FHelpLines.reset();
     FPrintAreas.reset();
 }
@@ -116,127 +111,25 @@ double TOV_Group::CalculateScore()
 }
 
 // ---------------------------------------------------------------------------
-// Views
+// Notices to the windows showing the room
 
-TTableView* TOV_Group::AddView()
-{
-    TOVMainForm* mf = MainForm();
-    TTableView* view = mf ? mf->GetTableView() : nullptr;
-    if (!view)
-        return nullptr;
-    view->SetRoom(this);
-    if (!FViews)
-        FViews = new QList<TTableView*>;
-    if (!FViews->contains(view))
-        FViews->append(view);
-    view->SetCaption(FName);
-    if (TOV_ViewControl* vc = view->ViewControl())
-        vc->FitSize();
-    return view;
-}
+void TOV_Group::InvalidateViews() { emit FNotifier->repaintRequested(); }
 
-void TOV_Group::SetView(TTableView* tableview)
-{
-    if (!tableview)
-        return;
-    tableview->SetRoom(this);
-    if (!FViews)
-        FViews = new QList<TTableView*>;
-    if (!FViews->contains(tableview))
-        FViews->append(tableview);
-    if (TOV_ViewControl* vc = tableview->ViewControl())
-        vc->FitSize();
-}
+void TOV_Group::UpdateViewUIL() { emit FNotifier->textsChanged(); }
 
-void TOV_Group::RemoveView(TTableView* tableview)
-{
-    if (FViews)
-        FViews->removeOne(tableview);
-}
+void TOV_Group::UpdateViewColors() { emit FNotifier->coloursChanged(); }
 
-TTableView* TOV_Group::GetView(int index) const
-{
-    if (!FViews || index < 0 || index >= FViews->size())
-        return nullptr;
-    return FViews->at(index);
-}
+void TOV_Group::UpdateViewCaptions() { emit FNotifier->nameChanged(); }
 
-namespace {
+void TOV_Group::SetBlinkObject(TOV_Object* obj) { emit FNotifier->blinkRequested(obj); }
 
-// The registered views as they are now: a view may unregister itself while
-// it is told something.
-QList<TTableView*> snapshot(const QList<TTableView*>* views) { return views ? *views : QList<TTableView*>{}; }
+void TOV_Group::ScrollIntoView(TOV_Object* obj) { emit FNotifier->scrollRequested(obj); }
 
-} // namespace
+void TOV_Group::InvalidateRulers() { emit FNotifier->rulersChanged(); }
 
-void TOV_Group::InvalidateViews()
-{
-    emit FNotifier->repaintRequested();
-    for (TTableView* v : snapshot(FViews))
-        if (TOV_ViewControl* vc = v->ViewControl())
-            vc->Invalidate();
-}
+void TOV_Group::FitViewSize() { emit FNotifier->fitRequested(); }
 
-void TOV_Group::UpdateViewUIL()
-{
-    emit FNotifier->textsChanged();
-    for (TTableView* v : snapshot(FViews))
-        v->UpdateFormUIL();
-}
-
-void TOV_Group::UpdateViewColors()
-{
-    emit FNotifier->coloursChanged();
-    for (TTableView* v : snapshot(FViews))
-        v->UpdateFormColors();
-}
-
-void TOV_Group::UpdateViewCaptions()
-{
-    emit FNotifier->nameChanged();
-    for (TTableView* v : snapshot(FViews))
-        v->UpdateCaption();
-}
-
-void TOV_Group::SetBlinkObject(TOV_Object* obj)
-{
-    emit FNotifier->blinkRequested(obj);
-    for (TTableView* v : snapshot(FViews))
-        if (TOV_ViewControl* vc = v->ViewControl())
-            vc->SetBlinkObject(obj);
-}
-
-void TOV_Group::ScrollIntoView(TOV_Object* obj)
-{
-    emit FNotifier->scrollRequested(obj);
-    for (TTableView* v : snapshot(FViews))
-        if (TOV_ViewControl* vc = v->ViewControl())
-            vc->ScrollIntoView(obj);
-}
-
-void TOV_Group::InvalidateRulers()
-{
-    emit FNotifier->rulersChanged();
-    for (TTableView* v : snapshot(FViews))
-        v->InvalidateRulers();
-}
-
-void TOV_Group::FitViewSize()
-{
-    emit FNotifier->fitRequested();
-    for (TTableView* v : snapshot(FViews))
-        if (TOV_ViewControl* vc = v->ViewControl())
-            vc->FitSize();
-}
-
-void TOV_Group::NotifyTreeChanged()
-{
-    for (TTableView* v : snapshot(FViews)) {
-        v->TreeChanged();
-        if (TOV_ViewControl* vc = v->ViewControl())
-            vc->FContextObject = nullptr;
-    }
-}
+void TOV_Group::NotifyTreeChanged() {}
 
 // ---------------------------------------------------------------------------
 // Help lines and print areas

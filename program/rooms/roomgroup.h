@@ -1,8 +1,9 @@
 #pragma once
 // TOV_Group: the root of a room (and, through a subclass, of a table
-// design). It knows the room record that owns it, the room windows that
-// show it, the room's help lines and print areas, renumbers the room's
-// tables after every change of its object tree and writes the room file.
+// design). It knows the room record that owns it, the room's help lines and
+// print areas, renumbers the room's tables after every change of its object
+// tree and writes the room file. It knows no window: the windows that show
+// the room follow its notifier (roomnotifier.h).
 //
 // The root owns the objects of its tree and is the only one that frees
 // them: removing, grouping, ungrouping and pasting are its operations, and
@@ -15,7 +16,6 @@
 
 class TRoom;
 class TRoomNotifier;
-class TTableView;
 class THelpLines;
 class TPrintAreas;
 enum THelpLineType : std::uint8_t;
@@ -24,8 +24,8 @@ class TOV_Group : public TOV_GroupBase {
 public:
     TOV_Group(TOV_Object* aParent, const TXYWH& ARect);
     static TOV_Group* CreateFromXML(TOV_Object* aParent, const TXmlAttribs& xmlattribs);
-    // Unregisters every view (last first), frees the help lines and print
-    // areas, then the object tree.
+    // Announces its own removal (the windows showing it let go), frees the
+    // help lines and print areas, then the object tree.
     ~TOV_Group() override;
 
     QString ReadEObjectTypeID() override;
@@ -41,14 +41,10 @@ public:
     // ---- Room record and views -------------------------------------------------
     TRoom* Room() const { return FRoom; }
     void SetRoom(TRoom* room) { FRoom = room; }
-    int ViewCount() const { return FViews ? static_cast<int>(FViews->size()) : 0; }
-    // A new room window from the main window, showing this room; nullptr
-    // when the main window gives none.
-    TTableView* AddView();
-    virtual void SetView(TTableView* tableview);
-    virtual void RemoveView(TTableView* tableview);
+    // What the windows showing the room do next, announced through the
+    // notifier: repaint, texts and colours anew, captions, blink or scroll
+    // to an object, repaint the rulers, fit the canvas to the room.
     virtual void InvalidateViews();
-    TTableView* GetView(int index) const;
     void UpdateViewUIL();
     void UpdateViewColors();
     void UpdateViewCaptions();
@@ -56,9 +52,9 @@ public:
     void ScrollIntoView(TOV_Object* obj);
     void InvalidateRulers();
     void FitViewSize();
-    // Called by TreeChange after the tables were renumbered: tells every
-    // registered view that the tree changed. The table-design root renumbers
-    // its seats and tells its designer frames instead.
+    // Called by TreeChange after the tables were renumbered, before the
+    // notifier's treeChanged. The room's windows hear of the change through
+    // that notice; the table-design root renumbers its seats here.
     virtual void NotifyTreeChanged();
 
     // ---- Changing the object tree ---------------------------------------------
@@ -108,7 +104,6 @@ public:
 
 protected:
     TRoom* FRoom = nullptr;
-    QList<TTableView*>* FViews = nullptr;
     std::unique_ptr<THelpLines> FHelpLines;
     std::unique_ptr<TPrintAreas> FPrintAreas;
     std::unique_ptr<TRoomNotifier> FNotifier;

@@ -1,5 +1,4 @@
 #include "rooms/table.h"
-#include "rooms/viewservices.h"
 
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"

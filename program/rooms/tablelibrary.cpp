@@ -22,7 +22,6 @@
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
 #include "rooms/userobjects.h"
-#include "rooms/viewservices.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -10,7 +10,6 @@
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/roomxml.h"
-#include "rooms/viewservices.h"
 
 #include <QFileInfo>
 #include <QPainter>

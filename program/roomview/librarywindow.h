@@ -18,7 +18,6 @@
 
 #include "foundation/dockform.h"
 #include "rooms/dragobjects.h"
-#include "rooms/viewservices.h"
 
 #include <QAbstractTableModel>
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "roomview/roomcanvas.h"
 
 #include "roomview/dragpicture.h"
+#include "roomview/roomwindow.h"
 #include "roomview/textdialogs.h"
 
 #include "event/eventnotifier.h"
@@ -293,8 +294,7 @@ void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
                     FViewOptions.exclude(o);
         FViewOptions.include(vopt);
         if (vopt == voGuestStates)
-            if (TOVMainForm* mf = MainForm())
-                mf->UpdateGuestScores();
+            UpdateOpenEventScores();
     } else {
         FViewOptions.exclude(vopt);
     }
@@ -1390,10 +1390,8 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     // original, and its windows let go of their selection.
     TOV_Group* source = obj->EParent() ? obj->GetParentGroup() : nullptr;
     if (source && source != FObjTree)
-        for (int i = 0; i < source->ViewCount(); ++i)
-            if (TTableView* v = source->GetView(i))
-                if (TOV_ViewControl* vc = v->ViewControl())
-                    vc->ClearSelection();
+        for (TRoomWindow* w : RoomWindowsShowing(source))
+            w->Canvas()->ClearSelection();
     TOV_Object* copy = FObjTree->TakeObject(obj);
     if (!copy)
         return false;
@@ -1436,8 +1434,7 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
             s->SetHighlighted(false);
             s->SetESeatRole(id);
         }
-        if (TOVMainForm* mf = MainForm())
-            mf->NotifySeatListChange();
+        AnnounceSeatListChanged(OpenEventNotices());
         modified();
         repaintViews();
         return true;
@@ -1497,10 +1494,8 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
         return false;
     }
     FObjTree->InvalidateViews();
-    if (TOVMainForm* mf = MainForm()) {
-        mf->UpdateGuestScores();
-        mf->NotifySeatListChange();
-    }
+    UpdateOpenEventScores();
+    AnnounceSeatListChanged(OpenEventNotices());
     modified();
     update();
     return true;
@@ -1546,7 +1541,7 @@ void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
     if (!guests || !accepted)
         return;
     const QPoint at = event->position().toPoint();
-    const int cursor = guests->GetDragCursor(true, this, TPoint{at.x(), at.y()});
+    const int cursor = guests->GetDragCursor(true, true, ObjectAtPoint(TPoint{at.x(), at.y()}));
     event->setDropAction(cursor == crSeat ? ovdrag::SeatAction : ovdrag::UnseatAction);
     event->accept();
 }

@@ -12,7 +12,6 @@
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
 #include "rooms/roomobjectrefs.h"
-#include "rooms/viewservices.h"
 
 #include <QImage>
 #include <QList>
@@ -285,19 +284,27 @@ protected:
 
 // ---------------------------------------------------------------------------
 
-class TRoomCanvas : public TEditCanvas, public TOV_ViewControl {
+class TRoomCanvas : public TEditCanvas {
 public:
     explicit TRoomCanvas(QWidget* parent = nullptr);
     ~TRoomCanvas() override;
 
-    // ---- TOV_ViewControl --------------------------------------------------
-    TOV_Object* ObjectAtPoint(const TPoint& pt) override;
-    void FitSize() override;
-    void ScrollIntoView(TOV_Object* obj) override;
-    void SetBlinkObject(TOV_Object* obj) override;
-    void Invalidate() override { update(); }
-    void SetObjTree(TOV_Group* tree) override;
-    void ClearSelection() override;
+    // The topmost room object under the point (client coordinates) at the
+    // canvas's zoom, or nullptr.
+    TOV_Object* ObjectAtPoint(const TPoint& pt);
+    // Fits the room root to its content and the canvas to the room.
+    void FitSize();
+    void ScrollIntoView(TOV_Object* obj);
+    // Clears Blinking of the previous blink object and sets it on obj (or
+    // repaints when obj is nullptr).
+    void SetBlinkObject(TOV_Object* obj);
+    void Invalidate() { update(); }
+    // Shows another object tree (nullptr detaches the canvas).
+    void SetObjTree(TOV_Group* tree);
+    void ClearSelection();
+    // The object the context menu was opened on; a change of the room's
+    // object tree clears it.
+    TOV_Object* FContextObject = nullptr;
     // Forgets the room and every object of it without touching them (the
     // room is gone).
     void DropObjTree();

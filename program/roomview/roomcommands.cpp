@@ -434,10 +434,8 @@ void TRoomWindow::createCommands()
             if (!guest)
                 return;
             guest->Unseat();
-            if (TOVMainForm* mf = MainForm()) {
-                mf->NotifySeatListChange();
-                mf->UpdateGuestScores();
-            }
+            AnnounceSeatListChanged(OpenEventNotices());
+            UpdateOpenEventScores();
             if (FRoom)
                 FRoom->InvalidateViews();
             ContentModified();
@@ -451,8 +449,7 @@ void TRoomWindow::createCommands()
         [this] {
             if (auto* t = dynamic_cast<TOV_Table*>(commandTable())) {
                 t->UnseatAllGuests();
-                if (TOVMainForm* mf = MainForm())
-                    mf->NotifySeatListChange();
+                AnnounceSeatListChanged(OpenEventNotices());
                 if (FRoom)
                     FRoom->InvalidateViews();
                 ContentModified();
@@ -963,8 +960,7 @@ void TRoomWindow::setContextSeatRole(int role)
 {
     if (!ApplySeatRole(FOVView->ContextMenuObject(), role))
         return;
-    if (TOVMainForm* mf = MainForm())
-        mf->NotifySeatListChange();
+    AnnounceSeatListChanged(OpenEventNotices());
     if (FRoom)
         FRoom->InvalidateViews();
     ContentModified();
@@ -1090,7 +1086,7 @@ void showRoom(TOV_Group* room)
     if (!room)
         return;
     if (TRoomWindow* w = ContextRoomWindow())
-        room->SetView(w);
+        w->SetRoom(room);
 }
 
 } // namespace
@@ -1131,20 +1127,13 @@ bool RemoveRoomCommand(TOV_Group* room)
     ask.defaultButton = 1; // No
     if (ov::Prompts().message(ask).result != ov::mrYes)
         return false;
-    // Windows showing the room let go of it first; holders of its objects
-    // (the seat list) hear of them from the room as it goes.
-    QList<TTableView*> views;
-    for (int i = 0; i < room->ViewCount(); ++i)
-        views << room->GetView(i);
-    for (TTableView* v : views)
-        v->SetRoom(nullptr);
+    // Windows showing the room and holders of its objects (the seat list)
+    // hear of it from the room as it goes: a window of that room alone
+    // closes, the multi-room windows show the event's first room left.
     ev->RoomList()->RemoveRoom(record);
-    // They show the event's first room, when there is one left.
-    if (ev->RoomList()->Count() > 0)
-        for (TTableView* v : views)
-            ev->RoomList()->RoomGroupAt(0)->SetView(v);
-    if (TOVMainForm* mf = MainForm())
-        mf->NotifySeatListChange();
+    for (TRoomWindow* w : RoomWindows())
+        w->FollowEvent();
+    AnnounceSeatListChanged(OpenEventNotices());
     markModified();
     return true;
 }
@@ -1252,6 +1241,16 @@ QList<TRoomWindow*> RoomWindows()
     return out;
 }
 
+QList<TRoomWindow*> RoomWindowsShowing(const TOV_Group* room)
+{
+    QList<TRoomWindow*> out;
+    if (room)
+        for (TRoomWindow* w : RoomWindows())
+            if (w->Room() == room)
+                out << w;
+    return out;
+}
+
 void UpdateRoomLists()
 {
     for (TRoomWindow* w : RoomWindows())
@@ -1271,7 +1270,7 @@ TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
     w->setObjectName(mode == vmRoomDesigner ? QStringLiteral("ROOMDESIGNER") : QStringLiteral("ROOMVIEW"));
     UpdateRoomLists();
     if (TEventDataset* ev = openEvent(); ev && ev->RoomList()->Count() > 0)
-        ev->RoomList()->RoomGroupAt(0)->SetView(w);
+        w->SetRoom(ev->RoomList()->RoomGroupAt(0));
     return w;
 }
 
@@ -1294,18 +1293,17 @@ TRoomWindow* EditRoomCommand(TOV_Group* room)
     if (!roomRecord(room))
         return nullptr;
     TRoomWindow* first = nullptr;
-    for (int i = 0; i < room->ViewCount(); ++i)
-        if (auto* w = dynamic_cast<TRoomWindow*>(room->GetView(i))) {
-            w->SetViewmode(vmRoomDesigner);
-            if (!first)
-                first = w;
-        }
+    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+        w->SetViewmode(vmRoomDesigner);
+        if (!first)
+            first = w;
+    }
     if (!first) {
         // No window shows it yet: the context room window takes it.
         first = ContextRoomWindow();
         if (!first)
             return nullptr;
-        room->SetView(first);
+        first->SetRoom(room);
         first->SetViewmode(vmRoomDesigner);
     }
     SetContextRoomWindow(nullptr);

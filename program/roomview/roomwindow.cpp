@@ -400,12 +400,12 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
 TRoomWindow::~TRoomWindow()
 {
     RegisterRoomWindow(this, false);
-    if (FRoom && roomIsLive(FRoom)) {
-        FRoom->RemoveView(this);
+    for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
+        disconnect(c);
+    if (FRoom && roomIsLive(FRoom))
         FOVView->SetObjTree(nullptr);
-    } else {
+    else
         FOVView->DropObjTree();
-    }
 }
 
 void TRoomWindow::buildControls()
@@ -428,7 +428,7 @@ void TRoomWindow::buildControls()
             return;
         for (int i = 0; i < ev->RoomList()->Count(); ++i)
             if (ev->RoomList()->RoomGroupAt(i) == room)
-                room->SetView(this);
+                SetRoom(room);
         update();
     });
 
@@ -537,21 +537,75 @@ void TRoomWindow::FollowEvent()
     TEventDataset* ev = openEvent();
     if (FRoom && roomIsLive(FRoom))
         return;
+    if (FRoomLost && !FMultiRoomView)
+        return; // closing: its room went
+    bool roomLeft = FRoom != nullptr;
     if (FRoom) {
-        // The room is gone (with its event): never touch it again.
+        // The room left the event (with its event): never touch it again.
         FRoom = nullptr;
+        followRoomNotices();
         FOVView->DropObjTree();
-    } else if (ev == FEvent) {
+    } else if (ev == FEvent && !FRoomLost) {
         return; // nothing changed
     }
+    roomLeft = roomLeft || ev != FEvent;
+    FRoomLost = false;
     FEvent = ev;
     // Another event: its guests take the room filter.
-    if (ev && CurrentRoomFilter())
+    if (roomLeft && ev && CurrentRoomFilter())
         ev->GuestList()->ApplyFilter(CurrentRoomFilter());
     if (ev && ev->RoomList()->Count() > 0)
-        ev->RoomList()->RoomGroupAt(0)->SetView(this);
+        SetRoom(ev->RoomList()->RoomGroupAt(0));
     else
         SetRoom(nullptr);
+}
+
+void TRoomWindow::followRoomNotices()
+{
+    for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
+        disconnect(c);
+    FRoomNotices.clear();
+    if (!FRoom)
+        return;
+    TRoomNotifier* n = FRoom->Notifier();
+    FRoomNotices = {
+        connect(n, &TRoomNotifier::aboutToRemove, this,
+                [this](TOV_Object* obj) {
+                    if (obj == FRoom)
+                        roomGoes();
+                }),
+        connect(n, &TRoomNotifier::treeChanged, this, &TRoomWindow::TreeChanged),
+        connect(n, &TRoomNotifier::repaintRequested, FOVView, &TRoomCanvas::Invalidate),
+        connect(n, &TRoomNotifier::fitRequested, FOVView, &TRoomCanvas::FitSize),
+        connect(n, &TRoomNotifier::textsChanged, this, &TRoomWindow::UpdateFormUIL),
+        connect(n, &TRoomNotifier::coloursChanged, this, &TRoomWindow::UpdateFormColors),
+        connect(n, &TRoomNotifier::nameChanged, this, &TRoomWindow::UpdateCaption),
+        connect(n, &TRoomNotifier::rulersChanged, this, &TRoomWindow::InvalidateRulers),
+        connect(n, &TRoomNotifier::blinkRequested, FOVView, &TRoomCanvas::SetBlinkObject),
+        connect(n, &TRoomNotifier::scrollRequested, FOVView, &TRoomCanvas::ScrollIntoView),
+    };
+}
+
+void TRoomWindow::roomGoes()
+{
+    // The room is still whole: the canvas lets go of it the ordinary way;
+    // afterwards nothing here touches it again.
+    FOVView->SetObjTree(nullptr);
+    FRoom = nullptr;
+    followRoomNotices();
+    FRoomLost = true;
+    FObjTreeChanged = true;
+    if (!FMultiRoomView) {
+        // A window of one room goes with it once the removal is over.
+        deleteLater();
+        return;
+    }
+    // The multi-room window shows the first room left once the room is
+    // freed (the room command does it at once).
+    QTimer::singleShot(0, this, [this] {
+        FollowEvent();
+        update();
+    });
 }
 
 void TRoomWindow::listChanged()
@@ -564,23 +618,12 @@ void TRoomWindow::listChanged()
 
 void TRoomWindow::SetRoom(TOV_Group* room)
 {
-    if (FRoom && FRoom != room) {
-        if (roomIsLive(FRoom))
-            FRoom->RemoveView(this);
-        else
-            FOVView->DropObjTree();
-    }
+    if (FRoom && FRoom != room && !roomIsLive(FRoom))
+        FOVView->DropObjTree();
     FOVView->SetObjTree(room);
     FRoom = room;
-    disconnect(FRoomGone);
-    if (room)
-        FRoomGone = connect(room->Notifier(), &TRoomNotifier::aboutToRemove, this, [this](TOV_Object* obj) {
-            if (obj != FRoom)
-                return;
-            // The room goes: never touch it again.
-            FRoom = nullptr;
-            FOVView->DropObjTree();
-        });
+    FRoomLost = false;
+    followRoomNotices();
     FEvent = openEvent();
     FObjTreeChanged = true;
     UpdateCaption();

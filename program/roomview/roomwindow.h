@@ -2,11 +2,12 @@
 // The room window: a room of the open event in the room canvas, with the
 // zoom box and steps, the room selector, the view mode, the rulers and the
 // status line with the seat count and the selection's corners. The window
-// follows the open event: when its room leaves the event (another event
-// opened, the room removed) it shows the event's first room or none.
+// follows the notices of the room it shows (repaint, fit, captions, colours,
+// blink, scroll, tree changes) and the open event: when its room goes, a
+// window that shows any room (the multi-room window) shows the event's
+// first room or none, a window of one room closes.
 
 #include "foundation/drawing.h"
-#include "rooms/viewservices.h"
 #include "roomview/roomcanvas.h"
 
 #include <QList>
@@ -70,6 +71,16 @@ public:
 QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent);
 QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent);
 
+// What the main window asks of the room windows on its pages when the
+// language or the colour settings change.
+class TTableView {
+public:
+    virtual ~TTableView() = default;
+    virtual void UpdateFormUIL() = 0;
+    // The mode's colours again from the settings (after the settings changed).
+    virtual void UpdateFormColors() = 0;
+};
+
 class TRoomWindow : public QWidget, public TTableView, public TCanvasHost, public TRulerHost {
 public:
     TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent = nullptr);
@@ -80,17 +91,25 @@ public:
     bool Dragging() const;
     TOV_Group* Room() const { return FRoom; }
 
+    // Shows `room` (nullptr: none): stops following the room shown before,
+    // clears the canvas's selection and context object, follows the notices
+    // of `room`, updates the caption and the room lists, fits the canvas.
+    void SetRoom(TOV_Group* room);
+    // The shown room's tree changed: record it, clear the canvas's context
+    // object, mark the event modified.
+    void TreeChanged();
+    // Shows any room of the event (the room selector), or one room only.
+    bool MultiRoomView() const { return FMultiRoomView; }
+
     // ---- TTableView --------------------------------------------------------
-    TOV_ViewControl* ViewControl() override { return FOVView; }
-    void SetRoom(TOV_Group* room) override;
-    void TreeChanged() override;
     void UpdateFormUIL() override;
-    // The mode's colours again from the settings (after the settings changed).
     void UpdateFormColors() override;
-    void UpdateCaption() override;
-    void SetCaption(const QString& caption) override;
-    void InvalidateRulers() override;
-    void Release() override {}
+    // The caption from the room's name (prefixed with "Room:" in a
+    // multi-room window).
+    void UpdateCaption();
+    void SetCaption(const QString& caption);
+    // Repaints the two ruler boxes.
+    void InvalidateRulers();
 
     // ---- TCanvasHost -------------------------------------------------------
     TViewmode HostViewMode() const override { return FViewMode; }
@@ -146,7 +165,8 @@ public:
     bool AddObjectLabel();
     // The seat-role sub-menu of the context menus (filled when it opens).
     QMenu* SeatRoleMenu() const { return FSeatRoleMenu; }
-    // Shows the event's first room when the shown one left the event.
+    // Shows the event's first room when the shown one left the event or
+    // went (a multi-room window).
     void FollowEvent();
 
     // Guide lines dragged out of a ruler (horizontal ruler: horizontal
@@ -189,6 +209,11 @@ private:
     TOV_Object* commandTable() const;
     void applyModeColours();
     static TEventDataset* openEvent();
+    // Follows the notices of FRoom (none when nullptr).
+    void followRoomNotices();
+    // FRoom is about to be freed: the window lets go of it, then (deferred)
+    // shows the first room left or closes.
+    void roomGoes();
     // The room is one of the open event's rooms (a pointer compare only).
     bool roomIsLive(const TOV_Group* room) const;
 
@@ -217,8 +242,11 @@ private:
     QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
     TOV_Group* FRoom = nullptr;
-    // Drops FRoom when the room itself goes (its removal notice).
-    QMetaObject::Connection FRoomGone;
+    // The connections to the shown room's notices.
+    QList<QMetaObject::Connection> FRoomNotices;
+    // The room went: a multi-room window shows the event's first room next.
+    bool FRoomLost = false;
+    bool FMultiRoomView = false;
     // A context menu of the canvas is open (or its command runs).
     bool FContextMenuOpen = false;
     TEventDataset* FEvent = nullptr;
@@ -253,6 +281,8 @@ TOV_Group* ImportRoomCommand();
 void RegisterRoomWindow(TRoomWindow* window, bool add);
 // The open room windows, in the order they were made.
 QList<TRoomWindow*> RoomWindows();
+// The open room windows that show `room`, in the same order.
+QList<TRoomWindow*> RoomWindowsShowing(const TOV_Group* room);
 // Every room window rebuilds its room selector.
 void UpdateRoomLists();
 // SYS_MULTIROOMVIEW (default "0") read as a Boolean.

@@ -197,7 +197,7 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow)
         window = new TRoomWindow(mode, false);
         window->setObjectName(QStringLiteral("ROOMDESIGNER"));
     }
-    room->SetView(window);
+    window->SetRoom(room);
     UpdateRoomLists();
     mf->ShowDockPanel(nullptr, true, window);
     return window;

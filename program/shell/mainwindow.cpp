@@ -480,9 +480,8 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     room->SetBlinkObject(nullptr);
     if (TEventDataset* ev = FEventData())
         ev->GuestList()->ResetGuestObjectStates();
-    for (int v = 0; v < room->ViewCount(); ++v) {
-        auto* w = dynamic_cast<QWidget*>(room->GetView(v));
-        if (w && pageControl_->indexOf(w) >= 0) {
+    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+        if (pageControl_->indexOf(w) >= 0) {
             pageControl_->setCurrentWidget(w);
             break;
         }
@@ -908,12 +907,6 @@ void TOVMainWindow::UpdateCaption()
 
 TEventNotifier* TOVMainWindow::EventNotices() { return notices_; }
 
-void TOVMainWindow::NotifySeatListChange()
-{
-    if (!FLoading())
-        notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
-}
-
 bool TOVMainWindow::releaseEditors()
 {
     for (const TWindowFactory& factory : WindowFactories())
@@ -971,12 +964,6 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         actions_->Update(editor);
     updateStatusBar();
     return true;
-}
-
-void TOVMainWindow::UpdateGuestScores()
-{
-    if (TEventDataset* ev = FEventData())
-        ev->GuestList()->UpdateGuestScores();
 }
 
 int TOVMainWindow::RoleImageIndexById(const QString& id)

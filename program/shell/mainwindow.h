@@ -192,7 +192,6 @@ public:
     void SetEModified(bool value) override;
     TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
     TEventNotifier* EventNotices() override;
-    void NotifySeatListChange() override;
     TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
     int OV_ColorMapColor() const override { return colorMapColor_; }
     TVerInfo* VerInfo1() override { return verInfo_.get(); }
@@ -210,8 +209,6 @@ public:
     TNamedImageList* DBDragImages() override { return dbDragImages_.get(); }
     int RoleImageIndexById(const QString& id) override;
     int GroupRoleImageIndexById(const QString& id) override;
-    TTableView* GetTableView() override { return nullptr; }
-    void UpdateGuestScores() override;
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;

@@ -14,7 +14,6 @@
 #include "platform/prompts.h"
 #include "reports/pgxviewer.h"
 #include "rooms/eventservices.h"
-#include "rooms/viewservices.h"
 #include "roomview/roomwindow.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"

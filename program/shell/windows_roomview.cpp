@@ -229,7 +229,7 @@ void applySeatRole(TShellServices& services, int roleId)
         return;
     services.SetEModified(true);
     room->Canvas()->update();
-    services.NotifySeatListChange();
+    AnnounceSeatListChanged(OpenEventNotices());
 }
 
 void installSeatRoleMenus(TShellServices& services)
@@ -261,14 +261,10 @@ void followShellNotices(TShellServices& services)
     QObject::connect(&notices, &TShellNotices::blinkTick, &notices, [main = &services] {
         TEventDataset* ev = main->FEventData();
         TRoomList* rooms = ev ? ev->RoomList() : nullptr;
-        for (int r = 0; rooms && r < rooms->Count(); ++r) {
-            TOV_Group* room = rooms->RoomGroupAt(r);
-            for (int v = 0; room && v < room->ViewCount(); ++v) {
-                auto* w = dynamic_cast<TRoomWindow*>(room->GetView(v));
-                if (w && w->Canvas() && w->Canvas()->GetBlinkObject() && !w->Dragging())
+        for (int r = 0; rooms && r < rooms->Count(); ++r)
+            for (TRoomWindow* w : RoomWindowsShowing(rooms->RoomGroupAt(r)))
+                if (w->Canvas() && w->Canvas()->GetBlinkObject() && !w->Dragging())
                     w->Canvas()->update();
-            }
-        }
     });
 }
 

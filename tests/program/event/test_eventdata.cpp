@@ -2,10 +2,11 @@
 
 #include "eventtestenv.h"
 
+#include "event/eventnotifier.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/helplines.h"
+#include "rooms/roomnotifier.h"
 #include "support/program/noticerecorder.h"
-#include "support/program/viewservices_fake.h"
 
 #include <QLocale>
 
@@ -167,21 +168,28 @@ TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
     EXPECT_THROW(ev->RoomList()->ImportRoom(program("broken.ovr")), EEventFileError);
     EXPECT_EQ(ev->RoomList()->Count(), 2);
 
-    // Removing rooms: a multi-room window moves to the next room and closes
-    // with the last one.
-    TFakeTableView view;
-    view.FMultiRoomView = true;
-    mainForm.tableView = &view;
-    a->AddView();
+    // Removing rooms: each room announces that it goes while it is whole
+    // (its windows let go then); the room list tells the seat lists after.
+    QObject ear;
+    QStringList heard;
+    for (TOV_Group* room : {a, b})
+        QObject::connect(room->Notifier(), &TRoomNotifier::aboutToRemove, &ear, [&, room](TOV_Object* gone) {
+            heard << QStringLiteral("%1 %2 of %3")
+                         .arg(gone == room ? room->EName() : QStringLiteral("?"))
+                         .arg(room->HelpLines() ? room->HelpLines()->Count() : -1)
+                         .arg(ev->RoomList()->Count());
+        });
+    QObject::connect(ev->Notifier(), &TEventNotifier::seatsChanged, &ear, [&] { heard << QStringLiteral("seats"); });
+    a->SetEName("Foyer");
     TNoticeRecorder told(ev->Notifier());
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
-    EXPECT_EQ(view.room, b);
-    EXPECT_FALSE(view.calls.contains("Release"));
+    EXPECT_EQ(heard, (QStringList{"Foyer 1 of 1", "seats"}));
+    EXPECT_EQ(ev->RoomList()->RoomGroupAt(0), b);
     EXPECT_EQ(told.count(TGuestNotifier::lnSeatListChanged), 1);
+    heard.clear();
     ev->RoomList()->RemoveRoom(ev->RoomList()->RoomAt(0));
-    EXPECT_TRUE(view.calls.contains("Release"));
+    EXPECT_EQ(heard, (QStringList{"Hall 1 of 0", "seats"}));
     EXPECT_EQ(ev->RoomList()->Count(), 0);
-    mainForm.tableView = nullptr;
 }
 
 TEST_F(EventDataTest, ClearingEmptiesEverythingAndResetsTheRoles)

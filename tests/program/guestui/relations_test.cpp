@@ -12,7 +12,6 @@
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
-#include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/windows_guestui.h"
 

@@ -7,7 +7,6 @@
 #include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
 #include "rooms/seat.h"
-#include "rooms/viewservices.h"
 
 #include <QAction>
 #include <QApplication>

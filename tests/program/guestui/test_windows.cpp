@@ -16,7 +16,6 @@
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 
-#include "rooms/viewservices.h"
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_guestui.h"

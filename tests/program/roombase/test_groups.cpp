@@ -1,18 +1,21 @@
 // Object groups and the room root: table numbering and counting, grouping
-// and ungrouping, seat numbering, scores, copies, views and tree changes.
+// and ungrouping, seat numbering, scores, copies, the notices to the room's windows and tree changes.
 
 #include "roomtestenv.h"
 
 #include "foundation/dataset.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/roomxml.h"
 #include "support/program/eventservices_fake.h"
-#include "support/program/viewservices_fake.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -336,69 +339,63 @@ TEST(RoomRoot, ReadsItsNameFromTheDescription)
     EXPECT_EQ(r->EObjectTypeID(), QStringLiteral("OV_GROUP"));
 }
 
-TEST(RoomRoot, ViewsAreRegisteredOnceAndToldOfTreeChanges)
+TEST(RoomRoot, WindowRequestsAreAnnouncedNotCalled)
 {
+    // Every request to the windows showing the room is one notice of the
+    // room's notifier, with the object it names.
     RoomTestEnv env;
-    TFakeTableView v1, v2;
-    env.mainForm.tableView = &v1;
-    {
-        TOV_Group room(nullptr, {});
-        room.SetEName(QStringLiteral("Hall"));
-        EXPECT_EQ(room.AddView(), &v1);
-        EXPECT_EQ(v1.calls, (QStringList{"SetRoom", "SetCaption"}));
-        EXPECT_EQ(v1.caption, QStringLiteral("Hall"));
-        EXPECT_EQ(v1.canvas.calls.last(), QStringLiteral("FitSize"));
-        EXPECT_EQ(room.AddView(), &v1); // the same window is not added twice
-        EXPECT_EQ(room.ViewCount(), 1);
-        room.SetView(&v2);
-        room.SetView(&v2);
-        EXPECT_EQ(room.ViewCount(), 2);
-        EXPECT_EQ(room.GetView(1), &v2);
-        EXPECT_EQ(room.GetView(2), nullptr);
-        EXPECT_EQ(room.GetView(-1), nullptr);
+    TOV_Group room(nullptr, {});
+    TOV_Object* shape = new TOV_Object(ovShape, &room, {});
+    TRoomNotifier* n = room.Notifier();
+    QStringList heard;
+    QList<TOV_Object*> named;
+    QObject ear;
+    const std::pair<void (TRoomNotifier::*)(), const char*> plain[] = {
+        {&TRoomNotifier::repaintRequested, "repaint"}, {&TRoomNotifier::fitRequested, "fit"},
+        {&TRoomNotifier::textsChanged, "texts"},       {&TRoomNotifier::coloursChanged, "colours"},
+        {&TRoomNotifier::nameChanged, "name"},         {&TRoomNotifier::rulersChanged, "rulers"},
+        {&TRoomNotifier::treeChanged, "tree"}};
+    for (const auto& [signal, name] : plain)
+        QObject::connect(n, signal, &ear, [&heard, name = name] { heard << QString::fromLatin1(name); });
+    QObject::connect(n, &TRoomNotifier::blinkRequested, &ear, [&](TOV_Object* o) {
+        heard << "blink";
+        named << o;
+    });
+    QObject::connect(n, &TRoomNotifier::scrollRequested, &ear, [&](TOV_Object* o) {
+        heard << "scroll";
+        named << o;
+    });
 
-        v1.canvas.FContextObject = &room;
-        const int listenersBefore = env.mainForm.calls.size();
-        new TOV_Object(ovShape, &room, {});
-        EXPECT_EQ(v1.treeChanges, 1);
-        EXPECT_EQ(v2.treeChanges, 1);
-        EXPECT_EQ(v1.canvas.FContextObject, nullptr);
-        (void)listenersBefore;
-
-        room.InvalidateViews();
-        room.InvalidateRulers();
-        room.UpdateViewCaptions();
-        room.SetBlinkObject(&room);
-        EXPECT_TRUE(room.Blinking());
-        EXPECT_TRUE(v2.calls.contains("InvalidateRulers"));
-        EXPECT_TRUE(v2.calls.contains("UpdateCaption"));
-        EXPECT_TRUE(v2.canvas.calls.contains("Invalidate"));
-
-        room.RemoveView(&v2);
-        room.RemoveView(&v2); // not registered: nothing
-        EXPECT_EQ(room.ViewCount(), 1);
-        room.SetView(&v2);
-        // Destroying the room unregisters both windows first; the windows
-        // must forget the room themselves (the real ones get SetRoom).
-        v1.room = nullptr;
-        v2.room = nullptr;
+    const std::pair<std::function<void()>, QString> requests[] = {
+        {[&] { room.InvalidateViews(); }, "repaint"},     {[&] { room.FitViewSize(); }, "fit"},
+        {[&] { room.UpdateViewUIL(); }, "texts"},         {[&] { room.UpdateViewColors(); }, "colours"},
+        {[&] { room.UpdateViewCaptions(); }, "name"},     {[&] { room.InvalidateRulers(); }, "rulers"},
+        {[&] { room.SetBlinkObject(shape); }, "blink"},   {[&] { room.ScrollIntoView(shape); }, "scroll"},
+        {[&] { room.SetBlinkObject(nullptr); }, "blink"}, {[&] { new TOV_Object(ovShape, &room, {}); }, "tree"}};
+    for (const auto& [request, notice] : requests) {
+        heard.clear();
+        request();
+        EXPECT_EQ(heard, QStringList{notice}) << notice.toStdString();
     }
-    env.mainForm.tableView = nullptr;
-    TOV_Group other(nullptr, {});
-    EXPECT_EQ(other.AddView(), nullptr);
+    EXPECT_EQ(named, (QList<TOV_Object*>{shape, shape, nullptr}));
+    // The room itself does not blink: the windows' canvases mark it.
+    EXPECT_FALSE(shape->Blinking());
 }
 
-TEST(RoomRoot, SetRoomOnAnotherRoomUnregistersTheWindow)
+TEST(RoomRoot, ItsWindowsHearOfItsRemovalWhileItIsWhole)
 {
     RoomTestEnv env;
-    TFakeTableView v;
-    TOV_Group a(nullptr, {}), b(nullptr, {});
-    a.SetView(&v);
-    b.SetView(&v);
-    EXPECT_EQ(a.ViewCount(), 0);
-    EXPECT_EQ(b.ViewCount(), 1);
-    v.room = nullptr;
-    b.RemoveView(&v);
+    auto room = std::make_unique<TOV_Group>(nullptr, TXYWH{});
+    room->SetEName(QStringLiteral("Hall"));
+    new TOV_Object(ovShape, room.get(), {});
+    QObject ear;
+    QStringList heard;
+    QObject::connect(room->Notifier(), &TRoomNotifier::aboutToRemove, &ear, [&](TOV_Object* gone) {
+        auto* root = dynamic_cast<TOV_Group*>(gone);
+        heard << (root ? root->EName() + QString::number(root->ChildCount()) : QStringLiteral("?"));
+    });
+    room.reset();
+    EXPECT_EQ(heard, QStringList{"Hall1"});
 }
 
 TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)

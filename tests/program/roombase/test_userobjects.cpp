@@ -4,7 +4,6 @@
 
 #include "rooms/roomxml.h"
 #include "rooms/userobjects.h"
-#include "rooms/viewservices.h"
 #include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@ protected:
         // A new event from the template: one empty room, shown in the room
         // window the wizard's room goes to.
         ASSERT_TRUE(open(ReadAll(SourceFile("config/templates/default_event_EN.ove"))));
-        room()->SetView(window.get());
+        window->SetRoom(room());
         SetContextRoomWindow(window.get());
     }
 

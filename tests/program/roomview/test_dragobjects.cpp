@@ -7,21 +7,8 @@
 #include "rooms/dragobjects.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
-#include "rooms/viewservices.h"
 
 namespace {
-
-// A room canvas that answers ObjectAtPoint with a fixed object.
-struct PointingView : TOV_ViewControl {
-    TOV_Object* under = nullptr;
-    TOV_Object* ObjectAtPoint(const TPoint&) override { return under; }
-    void FitSize() override {}
-    void ScrollIntoView(TOV_Object*) override {}
-    void SetBlinkObject(TOV_Object*) override {}
-    void Invalidate() override {}
-    void SetObjTree(TOV_Group*) override {}
-    void ClearSelection() override {}
-};
 
 // What a guest window hears around a change of guests: the group of
 // `watched` when each of the notice pair comes.
@@ -101,16 +88,12 @@ TEST_F(DragObjectTest, CursorsFollowTheTarget)
     QList<TOV_Seat*> list = seats(room());
     ASSERT_FALSE(list.isEmpty());
     TGuestDragObject obj(guests().front());
-    PointingView view;
-    EXPECT_EQ(obj.GetDragCursor(false, &view, {0, 0}), crNoDrop);
-    EXPECT_EQ(obj.GetDragCursor(true, nullptr, {0, 0}), crDefault);
-    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crUnseat); // nothing under the point
-    view.under = list.front();
-    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crSeat);
-    view.under = list.front()->EParent(); // its table
-    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crSeat);
-    view.under = room();
-    EXPECT_EQ(obj.GetDragCursor(true, &view, {0, 0}), crUnseat);
+    EXPECT_EQ(obj.GetDragCursor(false, true, list.front()), crNoDrop);
+    EXPECT_EQ(obj.GetDragCursor(true, false, list.front()), crDefault); // not over a room
+    EXPECT_EQ(obj.GetDragCursor(true, true, nullptr), crUnseat);        // nothing under the point
+    EXPECT_EQ(obj.GetDragCursor(true, true, list.front()), crSeat);
+    EXPECT_EQ(obj.GetDragCursor(true, true, list.front()->EParent()), crSeat); // its table
+    EXPECT_EQ(obj.GetDragCursor(true, true, room()), crUnseat);
 
     EXPECT_EQ(TGroupDragObject::GetDragCursor(true, true), crSizeAll);
     EXPECT_EQ(TGroupDragObject::GetDragCursor(false, false), crNoDrop);

@@ -143,7 +143,7 @@ TEST_F(RoomDropTest, TableFromAnotherRoomMovesWithItsGuests)
     // A second window shows the other room; its selected table is dragged
     // into this one.
     TRoomWindow other(vmRoomDesigner, true);
-    room(1)->SetView(&other);
+    other.SetRoom(room(1));
     TOV_Seat* seated = seatWhere(true, room(1));
     ASSERT_TRUE(seated) << "the garden has seated guests";
     TOV_Table* table = seated->ETable();

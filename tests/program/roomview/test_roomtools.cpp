@@ -426,11 +426,11 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
     ASSERT_TRUE(second);
     EXPECT_EQ(RoomWindows().size(), 2);
     EXPECT_EQ(second->Room(), room(0));
-    EXPECT_EQ(room(0)->ViewCount(), 2);
+    EXPECT_EQ(RoomWindowsShowing(room(0)), (QList<TRoomWindow*>{window.get(), second.data()}));
     SetContextRoomWindow(second);
     EXPECT_TRUE(RemoveRoomViewCommand());
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(room(0)->ViewCount(), 1);
+    EXPECT_EQ(RoomWindowsShowing(room(0)), QList<TRoomWindow*>{window.get()});
     EXPECT_EQ(ContextRoomWindow(), nullptr);
     EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
 

@@ -605,7 +605,7 @@ TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
     TOVMainWindow& w = Window();
     AskingListener listener(w.EventNotices());
     prompts.queueMessage(ov::mrYes);
-    w.NotifySeatListChange();
+    w.EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);
     EXPECT_EQ(listener.answer, ov::mrNo); // the default button
     EXPECT_EQ(prompts.totalAsked(), 0);
     EXPECT_FALSE(ListenerDeliveryActive());
@@ -781,7 +781,7 @@ TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
     const float expected = linked->GuestScore();
     linked->SetGuestScore(12345);
     unseated->SetGuestScore(12345);
-    w.UpdateGuestScores();
+    UpdateOpenEventScores();
     EXPECT_FLOAT_EQ(linked->GuestScore(), expected);
     EXPECT_FLOAT_EQ(unseated->GuestScore(), -100);
     w.SetEModified(false);

@@ -13,15 +13,6 @@ TFakeMainForm::~TFakeMainForm()
         InstallMainForm(previous_);
 }
 
-void TFakeMainForm::NotifySeatListChange()
-{
-    if (loading)
-        return;
-    calls << QStringLiteral("NotifySeatListChange");
-    if (notices)
-        notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
-}
-
 void TFakeMainForm::SetEModified(bool value)
 {
     if (loading)

@@ -37,7 +37,6 @@ public:
     // following its event; nullptr: none).
     TEventNotifier* notices = nullptr;
     TOV_Defaulter* defaulter = nullptr;
-    TTableView* tableView = nullptr;
     TNamedImageList* roleImages = nullptr;
     TNamedImageList* smallRoleImages = nullptr;
     TNamedImageList* largeRoleImages = nullptr;
@@ -67,8 +66,6 @@ public:
 
     TRoleConfig* RoleConfig() override { return roleConfig; }
     TEventNotifier* EventNotices() override { return notices; }
-    // Unless `loading`: recorded in `calls`, seatListChanged of `notices`.
-    void NotifySeatListChange() override;
     TOV_Defaulter* FDefaulter() override { return defaulter; }
     int OV_ColorMapColor() const override { return colorMapColor; }
     TVerInfo* VerInfo1() override { return verInfo; }
@@ -91,12 +88,6 @@ public:
     int RoleImageIndexById(const QString& id) override;
     int GroupRoleImageIndexById(const QString& id) override;
 
-    TTableView* GetTableView() override
-    {
-        calls << QStringLiteral("GetTableView");
-        return tableView;
-    }
-    void UpdateGuestScores() override { calls << QStringLiteral("UpdateGuestScores"); }
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
