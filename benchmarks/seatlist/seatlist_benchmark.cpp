@@ -9,6 +9,7 @@
 #include "common/benchmain.h"
 #include "guestui/seattreeframe.h"
 #include "rooms/guest.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 

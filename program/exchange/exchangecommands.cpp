@@ -18,6 +18,7 @@
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
+#include "rooms/guestnotifier.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "reports/pgxpainter.h"
 
 #include "event/eventdata.h"
+#include "event/personlist.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
 #include "rooms/guestoverlay.h"

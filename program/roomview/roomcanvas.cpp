@@ -1,5 +1,7 @@
 #include "roomview/roomcanvas.h"
 
+#include "event/personlist.h"
+#include "rooms/guestnotifier.h"
 #include "roomview/dragpicture.h"
 #include "roomview/roomwindow.h"
 #include "roomview/textdialogs.h"

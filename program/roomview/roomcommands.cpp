@@ -1,6 +1,7 @@
 // The room window's commands: named actions that its tool bars and context
 // menus show (menus.xml), each with what it does and when it is enabled.
 
+#include "rooms/guestnotifier.h"
 #include "roomview/roomwindow.h"
 #include "roomview/seatroles.h"
 

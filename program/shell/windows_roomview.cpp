@@ -13,6 +13,7 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/eventservices.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/roomgroup.h"
 #include "rooms/tablelibrary.h"
 #include "roomview/librarywindow.h"

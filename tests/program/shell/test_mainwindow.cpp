@@ -25,6 +25,7 @@
 #include "reports/pgxviewer.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "roomview/tabledesigner.h"
