@@ -40,16 +40,6 @@ protected:
         RegisterGuestUIWindows();
         RegisterRoomViewWindows();
     }
-    TOVMainWindow& Shown()
-    {
-        TOVMainWindow& w = Window();
-        w.setGeometry(100, 80, 1200, 800);
-        w.FormShow(SampleCopy());
-        w.show();
-        w.Actions().UpdateAll();
-        QApplication::processEvents();
-        return w;
-    }
     TGuestTreeviewFrame* Frame()
     {
         auto* list = dynamic_cast<TGuestTreeWindow*>(Window().ToolWindow(ovwin::GuestList));
@@ -97,7 +87,7 @@ protected:
 
 TEST_F(GuestListCommandsTest, CollapseAndExpandAllWorkOnlyWhileGroupsAreShown)
 {
-    Shown();
+    ShownWithSample();
     TGuestTreeviewFrame* f = Frame();
     ASSERT_NE(f, nullptr);
     QAction* collapse = f->Action(QStringLiteral("TREE_COLLAPSEALL"));
@@ -130,7 +120,7 @@ TEST_F(GuestListCommandsTest, CollapseAndExpandAllWorkOnlyWhileGroupsAreShown)
 
 TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusChose)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto* room = dynamic_cast<TRoomWindow*>(w.ToolWindow(ovwin::RoomView));
     ASSERT_NE(room, nullptr);
     // The room tab's menu makes its window the context room window.
@@ -156,7 +146,7 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
 
 TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnotherSelectionStopsIt)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto [related, unseated] = SeatedWithRelationAndUnseated();
     ASSERT_TRUE(related && unseated);
     TGuestTreeviewFrame* f = Frame();
@@ -172,7 +162,7 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
 
 TEST_F(GuestListCommandsTest, DoubleClickingAGuestBringsTheGuestWindowAndItsStepForward)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
     w.PageControl()->setCurrentWidget(w.ToolWindow(ovwin::RoomView));
@@ -208,7 +198,7 @@ TEST_F(GuestListCommandsTest, DoubleClickingAGuestBringsTheGuestWindowAndItsStep
 
 TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto* seats = dynamic_cast<TSeatTreeWindow*>(w.ToolWindow(ovwin::SeatList));
     ASSERT_NE(seats, nullptr);
     TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
@@ -272,7 +262,7 @@ TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
 
 TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsData)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QAction* quick = w.FindAction(QStringLiteral("ADDPERSON_QUICK"));
     ASSERT_NE(quick, nullptr);
     w.Actions().UpdateAll();
@@ -300,7 +290,7 @@ TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsDa
 
 TEST_F(GuestListCommandsTest, WindowCommandsShowAndHideTheLeftSitesWindows)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QAction* list = w.FindAction(QStringLiteral("WINDOW_GUESTLIST"));
     QAction* tree = w.FindAction(QStringLiteral("WINDOW_GUESTGROUPTREE"));
     QAction* library = w.FindAction(QStringLiteral("WINDOW_LIBRARY"));
@@ -323,7 +313,7 @@ TEST_F(GuestListCommandsTest, WindowCommandsShowAndHideTheLeftSitesWindows)
 
 TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     TOV_Guest* g = w.FEventData()->GuestList()->GuestAt(2);
     const QString name = g->GuestName();
     auto typeFirstName = [](QDialog& d, const QString& text) {
@@ -366,7 +356,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
 
 TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
     w.PageControl()->setCurrentWidget(form);
@@ -394,7 +384,7 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
 
 TEST_F(GuestListCommandsTest, TheSeatListsFilterButtonNamesTheChosenFilter)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     auto* seats = dynamic_cast<TSeatTreeWindow*>(w.ToolWindow(ovwin::SeatList));
     ASSERT_NE(seats, nullptr);
     TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();

@@ -9,6 +9,7 @@
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,6 +62,18 @@ protected:
         return *window;
     }
     TEventDocument& Doc() { return Window().Document(); }
+    // The main window at a fixed place with a copy of the sample event open,
+    // shown, its commands' states updated.
+    TOVMainWindow& ShownWithSample()
+    {
+        TOVMainWindow& w = Window();
+        w.setGeometry(100, 80, 1200, 800);
+        w.FormShow(SampleCopy());
+        w.show();
+        w.Actions().UpdateAll();
+        QApplication::processEvents();
+        return w;
+    }
 
     // A copy of the sample event in the documents folder.
     QString SampleCopy(const QString& name = QStringLiteral("wedding.ove"))

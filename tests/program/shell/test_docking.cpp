@@ -52,16 +52,6 @@ protected:
         RegisterGuestUIWindows();
         RegisterRoomViewWindows();
     }
-    TOVMainWindow& Shown()
-    {
-        TOVMainWindow& w = Window();
-        w.setGeometry(100, 80, 1200, 800);
-        w.FormShow(SampleCopy());
-        w.show();
-        w.Actions().UpdateAll();
-        QApplication::processEvents();
-        return w;
-    }
     QWidget* Tool(const QString& name) { return Window().ToolWindow(name); }
     QDockWidget* DockOf(QWidget* window) { return qobject_cast<QDockWidget*>(window->parentWidget()); }
     QWidget* Caption(QWidget* window) { return DockOf(window)->titleBarWidget(); }
@@ -87,7 +77,7 @@ protected:
 
 TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QTabWidget* pages = w.PageControl();
     QWidget* quick = Tool(ovwin::QuickEntry);
     ASSERT_NE(quick, nullptr);
@@ -140,7 +130,7 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
 
 TEST_F(ShellDockTest, ClosingAFloatingWindowDocksItBack)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QTabWidget* pages = w.PageControl();
     QWidget* room = Tool(ovwin::RoomView);
     pages->setCurrentWidget(room);
@@ -170,7 +160,7 @@ TEST_F(ShellDockTest, ClosingAFloatingWindowDocksItBack)
 
 TEST_F(ShellDockTest, OnlyTheCurrentTabIsDraggedAndDoubleClicksDoNothing)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QTabWidget* pages = w.PageControl();
     QWidget* quick = Tool(ovwin::QuickEntry);
     QWidget* guests2 = Tool(ovwin::GuestList2);
@@ -197,7 +187,7 @@ TEST_F(ShellDockTest, OnlyTheCurrentTabIsDraggedAndDoubleClicksDoNothing)
 
 TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     w.FindAction("ROOM_DESIGNER")->trigger(); // the object library shows
     w.ShowGuestTree(true);                    // and the guest list too
     QApplication::processEvents();
@@ -238,7 +228,7 @@ TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
 
 TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     QTabWidget* pages = w.PageControl();
     QWidget* quick = Tool(ovwin::QuickEntry);
     QWidget* guests2 = Tool(ovwin::GuestList2);
@@ -262,7 +252,7 @@ TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
 
 TEST_F(ShellDockTest, ViewModeReachesEveryRoomWindow)
 {
-    TOVMainWindow& w = Shown();
+    TOVMainWindow& w = ShownWithSample();
     const QList<TRoomWindow*> rooms = RoomWindows();
     ASSERT_GE(rooms.size(), 2);
     for (const auto& [action, mode] :

@@ -36,16 +36,6 @@ protected:
         RegisterRoomViewWindows();
         OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
     }
-    TOVMainWindow& shown()
-    {
-        TOVMainWindow& w = Window();
-        w.setGeometry(100, 80, 1200, 800);
-        w.FormShow(SampleCopy());
-        w.show();
-        w.Actions().UpdateAll();
-        QApplication::processEvents();
-        return w;
-    }
     TPgxViewer* firstPreview()
     {
         QTabWidget* pages = Window().PageControl();
@@ -111,7 +101,7 @@ TEST_F(SharedWindowsTest, PagesFloatedOneAfterTheOtherBesideAReportPreview)
     for (const bool previewFirst : {true, false}) {
         SCOPED_TRACE(previewFirst ? "preview first" : "room first");
         window.reset();
-        TOVMainWindow& w = shown();
+        TOVMainWindow& w = ShownWithSample();
         QTabWidget* pages = w.PageControl();
         QPointer<TPgxViewer> preview = firstPreview();
         ASSERT_TRUE(preview);
@@ -149,7 +139,7 @@ TEST_F(SharedWindowsTest, PagesFloatedOneAfterTheOtherBesideAReportPreview)
 
 TEST_F(SharedWindowsTest, AGuestDraggedOntoAnotherGroupsRowJoinsThatGroup)
 {
-    TOVMainWindow& w = shown();
+    TOVMainWindow& w = ShownWithSample();
     w.FindAction(QStringLiteral("GUEST_PLACEMENT"))->trigger();
     w.ShowGuestTree(true);
     QApplication::processEvents();
@@ -221,7 +211,7 @@ TEST_F(SharedWindowsTest, AGuestRemovedFromTheListWhileTheGuestFormHoldsUnapplie
     // The guest form and the guest list on one guest; the user types into
     // the form, then removes the guest with the list's button and lets the
     // edits go. The relation matrix and the second list are open as well.
-    TOVMainWindow& w = shown();
+    TOVMainWindow& w = ShownWithSample();
     w.FindAction(QStringLiteral("GUEST_EDITOR"))->trigger();
     w.ShowGuestTree(true);
     QApplication::processEvents();
