@@ -1130,11 +1130,11 @@ bool RemoveRoomCommand(TOV_Group* room)
         return false;
     // Windows showing the room and holders of its objects (the seat list)
     // hear of it from the room as it goes: a window of that room alone
-    // closes, the multi-room windows show the event's first room left.
+    // closes, the multi-room windows show the event's first room left. The
+    // room list announces the changed seat list itself.
     ev->RoomList()->RemoveRoom(record);
     for (TRoomWindow* w : RoomWindows())
         w->FollowEvent();
-    AnnounceSeatListChanged(OpenEventNotices());
     markModified();
     return true;
 }
