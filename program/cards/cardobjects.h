@@ -12,6 +12,7 @@
 // caller scales by resolution and zoom); selection handles keep their pixel
 // size at every zoom.
 
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
 
@@ -57,7 +58,7 @@ public:
     void WriteXML(QIODevice& f) const;
 };
 
-class TOV_CardObject {
+class TOV_CardObject : public TRefTarget {
 public:
     // Sets the type, the parent reference (the parent's child list is not
     // touched) and the rectangle.

@@ -109,6 +109,7 @@ void TGroupList::announceRemoval(TOV_GuestGroup* group)
 {
     if (FEvent)
         emit FEvent->Notifier()->groupAboutToRemove(group);
+    group->ReleaseHolders();
 }
 
 void TGroupList::RemoveGroup(TOV_GuestGroup* group)

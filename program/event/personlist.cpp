@@ -226,6 +226,7 @@ void TPersonList::announceRemoval(TOV_Guest* guest)
 {
     if (FEvent)
         emit FEvent->Notifier()->guestAboutToRemove(guest);
+    guest->ReleaseHolders();
 }
 
 int TPersonList::AddGuest(TOV_Guest* guest)

@@ -4,6 +4,7 @@
 // that the event file reads and writes. The report windows and the
 // interpreter build on it.
 
+#include "foundation/objectref.h"
 #include "foundation/dataset.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 class QIODevice;
 
-class TOV_Report {
+class TOV_Report : public TRefTarget {
 public:
     TOV_Report(const QString& templatename, const QString& description);
 

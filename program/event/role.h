@@ -14,6 +14,7 @@
 // The XML form (the role-config section, role files) is written in
 // rolexml.cpp and read by the event file reader (eventparser.h).
 
+#include "foundation/objectref.h"
 #include "foundation/dataset.h"
 #include "foundation/hashmap.h"
 #include "foundation/hugebitset.h"
@@ -55,7 +56,7 @@ void StampRoleChange();
 int DefaultRoleImageIndex();
 int DefaultCategoryImageIndex();
 
-class TOV_Role : public IRole {
+class TOV_Role : public IRole, public TRefTarget {
 public:
     // A role of `list` (the collection item constructor): an empty data set
     // whose change event is bound to the role.

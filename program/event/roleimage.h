@@ -11,6 +11,7 @@
 // its look-ups, the loading of shipped pictures, coloured shapes and the
 // image-config XML section.
 
+#include "foundation/objectref.h"
 #include "foundation/hashmap.h"
 
 #include <QImage>
@@ -28,7 +29,7 @@ enum TRoleImageType : std::uint8_t { ritSystem, ritFile, ritConstruct, ritUserDe
 enum TRoleImageUsages : std::uint8_t { riuGuest = 1, riuGroup = 2, riuHidden = 4 };
 using TRoleImageUsage = std::uint8_t; // bits of TRoleImageUsages
 
-class TOV_RoleImage {
+class TOV_RoleImage : public TRefTarget {
 public:
     TOV_RoleImage() = default;
 

@@ -13,6 +13,7 @@
 //
 // TOV_GuestBase is what guests and guest groups (guestgroup.h) share.
 
+#include "foundation/objectref.h"
 #include "foundation/imagelist.h" // TFilterState
 #include "foundation/ovtypes.h"
 #include "rooms/guestlink.h"
@@ -64,7 +65,7 @@ enum TSeatOrientation : std::uint8_t;
 
 // ---------------------------------------------------------------------------
 
-class TOV_GuestBase : public TGuestOwner {
+class TOV_GuestBase : public TGuestOwner, public TRefTarget {
 public:
     TOV_GuestBase() = default;
     ~TOV_GuestBase() override = default;

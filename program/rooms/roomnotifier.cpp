@@ -15,6 +15,16 @@ void collectTables(TOV_Object* obj, QList<TOV_Object*>& tables)
         collectTables(obj->ChildAt(i), tables);
 }
 
+// Clears the handles to `obj` and to everything that goes with it.
+void releaseSubtree(TOV_Object* obj)
+{
+    obj->ReleaseHolders();
+    for (int i = 0; i < obj->LabelCount(); ++i)
+        releaseSubtree(obj->LabelAt(i));
+    for (int i = 0; i < obj->ChildCount(); ++i)
+        releaseSubtree(obj->ChildAt(i));
+}
+
 } // namespace
 
 TRoomNotifier::TRoomNotifier(TOV_Group* root) : FRoot(root) {}
@@ -28,6 +38,7 @@ void TRoomNotifier::AnnounceRemoval(TOV_Object* obj)
     for (TOV_Object* table : tables)
         emit tableRemoving(table);
     emit aboutToRemove(obj);
+    releaseSubtree(obj);
 }
 
 void TRoomNotifier::AnnounceTreeChange() { emit treeChanged(); }

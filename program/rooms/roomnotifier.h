@@ -37,7 +37,8 @@ public:
 
     // Tells every holder that `obj` goes, with its children, seats and info
     // labels: first tableRemoving for each table among them, then
-    // aboutToRemove(obj). The caller frees the objects right after.
+    // aboutToRemove(obj); then clears every handle (foundation/objectref.h)
+    // to them. The caller frees the objects right after.
     void AnnounceRemoval(TOV_Object* obj);
     // The object tree changed (objects added, removed, regrouped, tables
     // renumbered): treeChanged.

@@ -18,6 +18,7 @@
 //
 // Lists of children and labels exist only while they are not empty.
 
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 
 #include <QImage>
@@ -186,7 +187,7 @@ THitTestRegion RotateHitRegion(THitTestRegion code, double angle);
 // ---------------------------------------------------------------------------
 // TOV_BaseObject: the rendered image cache every object may keep.
 
-class TOV_BaseObject {
+class TOV_BaseObject : public TRefTarget {
 public:
     TOV_BaseObject() = default;
     virtual ~TOV_BaseObject() = default;

@@ -1,0 +1,42 @@
+// Handles to objects their owner may free.
+
+#include "foundation/objectref.h"
+
+void TRefTarget::ReleaseHolders() noexcept
+{
+    while (TRefHolder* h = FHolders) {
+        FHolders = h->FNext;
+        h->FTarget = nullptr;
+        h->FPrev = nullptr;
+        h->FNext = nullptr;
+    }
+}
+
+void TRefHolder::Attach(TRefTarget* target) noexcept
+{
+    if (target == FTarget)
+        return;
+    Detach();
+    if (!target)
+        return;
+    FTarget = target;
+    FNext = target->FHolders;
+    if (FNext)
+        FNext->FPrev = this;
+    target->FHolders = this;
+}
+
+void TRefHolder::Detach() noexcept
+{
+    if (!FTarget)
+        return;
+    if (FPrev)
+        FPrev->FNext = FNext;
+    else
+        FTarget->FHolders = FNext;
+    if (FNext)
+        FNext->FPrev = FPrev;
+    FTarget = nullptr;
+    FPrev = nullptr;
+    FNext = nullptr;
+}
