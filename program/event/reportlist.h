@@ -4,8 +4,8 @@
 // that the event file reads and writes. The report windows and the
 // interpreter build on it.
 
-#include "foundation/objectref.h"
 #include "foundation/dataset.h"
+#include "foundation/objectref.h"
 
 #include <QString>
 

@@ -14,10 +14,10 @@
 // The XML form (the role-config section, role files) is written in
 // rolexml.cpp and read by the event file reader (eventparser.h).
 
-#include "foundation/objectref.h"
 #include "foundation/dataset.h"
 #include "foundation/hashmap.h"
 #include "foundation/hugebitset.h"
+#include "foundation/objectref.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
 

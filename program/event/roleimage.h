@@ -11,8 +11,8 @@
 // its look-ups, the loading of shipped pictures, coloured shapes and the
 // image-config XML section.
 
-#include "foundation/objectref.h"
 #include "foundation/hashmap.h"
+#include "foundation/objectref.h"
 
 #include <QImage>
 #include <QString>

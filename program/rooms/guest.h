@@ -13,8 +13,8 @@
 //
 // TOV_GuestBase is what guests and guest groups (guestgroup.h) share.
 
-#include "foundation/objectref.h"
 #include "foundation/imagelist.h" // TFilterState
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/guestlink.h"
 #include "rooms/roomobject.h" // TObjectStates, TViewOptions
