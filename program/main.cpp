@@ -3,7 +3,6 @@
 // event named on the command line (or the new-event template) and offers
 // the tip of the day.
 
-#include "dynforms/promptform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
@@ -12,17 +11,9 @@
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "foundation/versioninfo.h"
-#include "guestui/seatingprogressdialog.h"
 #include "shell/mainwindow.h"
-#include "shell/planwindow.h"
+#include "shell/programwindows.h"
 #include "shell/startwindows.h"
-#include "shell/windows_cards.h"
-#include "shell/windows_exchange.h"
-#include "shell/windows_guestui.h"
-#include "shell/windows_reports.h"
-#include "shell/windows_roles.h"
-#include "shell/windows_roomview.h"
-#include "shell/windows_tickets.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -35,16 +26,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(TVerInfo().FileVersion());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RunModuleStartup();
-    RegisterReportsWindows();
-    InstallSeatingProgressDialog();
-    InstallFormPrompts();
-    RegisterGuestUIWindows();
-    RegisterRoomViewWindows();
-    RegisterCardWindows();
-    RegisterExchangeWindows();
-    RegisterRoleWindows();
-    RegisterTicketWindows();
-    RegisterPlanWindows();
+    RegisterProgramWindows();
     int rc = 1;
     try {
         InitProgramIds();

@@ -7,11 +7,13 @@
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
+#include "foundation/startup.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
+#include "shell/programwindows.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
 
@@ -110,4 +112,38 @@ protected:
     QTemporaryDir docsDir;
     ov::ScriptedPromptService prompts;
     std::unique_ptr<TOVMainWindow> window;
+};
+
+// The main window as ov builds it: the modules started and every module's
+// windows registered as main() does, the window shown, then an event
+// opened. Tests of a command reach it from here, through the menus, tool
+// buttons and context menus a user clicks; nothing is handed to a window
+// that the program does not hand it.
+class ProgramTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RunModuleStartup();
+        RegisterProgramWindows();
+    }
+    // The language of the program's texts ("EN" unless a test says
+    // otherwise before the window is made).
+    void UseLanguage(const QString& language)
+    {
+        UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("LANGUAGE"), language);
+    }
+    // As main(): the window shown first, then the event opened (a copy of
+    // the sample; an empty path opens the new-event template).
+    TOVMainWindow& Ov(const QString& eventFile)
+    {
+        TOVMainWindow& w = Window();
+        w.setGeometry(100, 80, 1200, 800);
+        w.show();
+        w.FormShow(eventFile);
+        w.Actions().UpdateAll();
+        QApplication::processEvents();
+        return w;
+    }
+    TOVMainWindow& OvWithSample() { return Ov(SampleCopy()); }
 };
