@@ -120,7 +120,7 @@ function(ov_add_fuzzer name)
   set(corpus "${target_dir}/corpus")
   file(APPEND "${CMAKE_BINARY_DIR}/fuzz_targets.txt" "${name} ${corpus}\n")
 
-  if(OV_BUILD_TESTS)
+  if(BUILD_TESTING)
     add_executable(${name}_replay "${target_source}" "${CMAKE_SOURCE_DIR}/tests/fuzzreplay/fuzzreplay.cpp")
     target_include_directories(${name}_replay PRIVATE ${A_INCLUDES})
     target_link_libraries(${name}_replay PRIVATE ${A_LIBS})

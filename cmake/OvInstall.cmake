@@ -1,8 +1,10 @@
 # What `cmake --install` installs (GNUInstallDirs; the prefix defaults to
 # /usr/local):
 #   bin/ov                              the program
-#   <libdir>/libovlayout.so.1           the layout library (with .so.1.0.0, .so)
-#   include/ovlayout_api.h              its public header
+#   <libdir>/libovlayout.so.1           the layout library (with .so.1.0.0);
+#                                       only ov loads it, so neither the
+#                                       link for linking (.so) nor the
+#                                       header is installed
 #   share/orvanel/                      the program folder (config, images,
 #                                       rooms, tables, help, fonts)
 #   share/applications/orvanel.desktop  the desktop entry (opens .ove files)
@@ -19,8 +21,7 @@ if(NOT _ov_rel STREQUAL "../share/orvanel")
                   "it is installed in ${OV_INSTALL_PROGRAM_FOLDER}")
 endif()
 
-install(TARGETS ovlayout LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-install(FILES "${CMAKE_SOURCE_DIR}/layout/include/ovlayout_api.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(TARGETS ovlayout LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" NAMELINK_SKIP)
 
 if(TARGET ov)
   install(TARGETS ov RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
