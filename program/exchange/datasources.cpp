@@ -287,6 +287,10 @@ bool IsSingleReadStatement(const QString& sql, QString* error)
 
 // ---- Results ----------------------------------------------------------------------------------------
 
+TDBResultSet::TDBResultSet(TOVDatabaseDataset* dataset) : FDBDataset(dataset) {}
+
+TDBResultSet::~TDBResultSet() = default;
+
 QString TDBResultSet::GetFieldNames() const { return ListToCommaText(FFields); }
 
 TGenericDataSet* TDBResultSet::RecordAt(int index) const

@@ -72,7 +72,8 @@ class TOVDatabaseDataset;
 // name = value as text). Picture and other binary columns are left out.
 class TDBResultSet {
 public:
-    explicit TDBResultSet(TOVDatabaseDataset* dataset) : FDBDataset(dataset) {}
+    explicit TDBResultSet(TOVDatabaseDataset* dataset);
+    ~TDBResultSet();
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     const QStringList& Fields() const { return FFields; }
     QString GetFieldNames() const;
