@@ -732,18 +732,32 @@ void TOVDatabase::Rename(const QString& newname)
         FName = newname;
         return;
     }
+    // Sections and keys are found ignoring case: the old ones go before the
+    // new ones are written, so that a change of case keeps the lines.
     TUTF8IniFile* ini = FOwner->Config();
     QStringList lines;
     ini->ReadSectionValues(FName, lines);
     ini->BeginUpdate();
+    ini->EraseSection(FName);
+    ini->DeleteKey(kSources, FName);
     for (const QString& line : lines)
         ini->WriteString(newname, NameOfLine(line), ValueOfLine(line));
     ini->WriteString(kSources, newname, FConnectString);
-    ini->EraseSection(FName);
-    ini->DeleteKey(kSources, FName);
     ini->EndUpdate();
     FOwner->Protect();
     FName = newname;
+}
+
+TOVDatabase::TConnectionState TOVDatabase::SaveConnection() const { return {FConnectString, FPassword}; }
+
+void TOVDatabase::RestoreConnection(const TConnectionState& state)
+{
+    if (state.connect == FConnectString && state.password == FPassword)
+        return;
+    FConnectString = state.connect;
+    FPassword = state.password;
+    Disconnect();
+    ForgetTables();
 }
 
 // ---- Manager --------------------------------------------------------------------------------------------

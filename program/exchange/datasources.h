@@ -106,6 +106,9 @@ public:
     // database's message in `error` (the last result stays).
     bool ExecQuery(QString* error = nullptr);
     TDBResultSet* ResultSet() const { return FResultSet.get(); }
+    // The last result, shared with a window that shows it (it stays whole
+    // while shown, even when the table is read again or goes).
+    std::shared_ptr<TDBResultSet> SharedResultSet() const { return FResultSet; }
     TOVDatabase* Database() const { return FDatabase; }
     bool HasFieldMapping() const { return !ColumnMapping.trimmed().isEmpty(); }
     void SaveMapping();
@@ -126,7 +129,7 @@ protected:
     TOVDatabase* FDatabase;
     QString FName;
     QString FFieldsError;
-    std::unique_ptr<TDBResultSet> FResultSet;
+    std::shared_ptr<TDBResultSet> FResultSet;
 };
 
 class TOVDatabaseTable : public TOVDatabaseDataset {
@@ -159,6 +162,14 @@ public:
     // open connection.
     void SetConnectString(const QString& connect);
     bool HasPassword() const { return !FPassword.isEmpty(); }
+    // The connection as it is now, to be put back when a change is
+    // cancelled (the tables are then read again).
+    struct TConnectionState {
+        QString connect;
+        QString password;
+    };
+    TConnectionState SaveConnection() const;
+    void RestoreConnection(const TConnectionState& state);
     const QString& DataLinkFile() const { return FDataLinkFile; }
     quint32 Handle() const { return FHandle; }
 

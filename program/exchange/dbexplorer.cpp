@@ -112,14 +112,15 @@ TDBResultModel::TDBResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 TDBResultModel::~TDBResultModel() = default;
 
-void TDBResultModel::SetResult(TDBResultSet* result, const QStringList& columns, const QStringList& mapped)
+void TDBResultModel::SetResult(std::shared_ptr<TDBResultSet> result, const QStringList& columns,
+                               const QStringList& mapped)
 {
     beginResetModel();
-    FResult = result;
-    FColumns = result ? columns : QStringList();
+    FResult = std::move(result);
+    FColumns = FResult ? columns : QStringList();
     FMapped = mapped;
     FOrder.clear();
-    for (int i = 0; result && i < result->Count(); ++i)
+    for (int i = 0; FResult && i < FResult->Count(); ++i)
         FOrder.push_back(i);
     endResetModel();
 }
@@ -505,7 +506,7 @@ void TFormDBExplorer::ShowResult(TOVDatabaseDataset* dataset)
 {
     FTableSource = dataset ? dataset->Database()->Handle() : 0;
     FTableName = dataset ? dataset->Name() : QString();
-    TDBResultSet* result = dataset ? dataset->ResultSet() : nullptr;
+    std::shared_ptr<TDBResultSet> result = dataset ? dataset->SharedResultSet() : nullptr;
     FColumns->ClearFields();
     QStringList columns;
     QStringList mapped;
@@ -688,9 +689,10 @@ void TFormDBExplorer::DB_ADD_DATABASEExecute()
     std::unique_ptr<TOVDatabase> source = dialog.TakeSource();
     if (!source)
         return;
+    // The name as the dialog holds it: it may have changed after the kind
+    // was chosen.
     TOVDatabase* raw = source.get();
-    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
-    raw->Rename(name);
+    raw->Rename(dialog.SourceName());
     m->AddDataSource(std::move(source));
     raw->SaveDatasource();
     UpdateDatabaseTree(raw);
@@ -705,15 +707,18 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
     values.SetField(QStringLiteral("DB_NAME"), s->Name());
     values.SetField(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
     values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
+    const TOVDatabase::TConnectionState before = s->SaveConnection();
     TDataSourceForm dialog(QApplication::activeWindow(), this, s, false);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("MODIFY_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
-    if (RunExchangeDialog(dialog) != QDialog::Accepted)
+    if (RunExchangeDialog(dialog) != QDialog::Accepted) {
+        // A connection changed in the dialog goes back with Cancel.
+        s->RestoreConnection(before);
+        UpdateDatabaseTree(s);
         return;
-    // The changed source is written to dbconfig.ini.
-    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
-    if (!name.isEmpty() && name != s->Name() && !DBManager()->FindByName(name))
-        s->Rename(name);
+    }
+    // The changed source is written to dbconfig.ini, under its new name.
+    s->Rename(dialog.SourceName());
     s->SaveDatasource();
     UpdateDatabaseTree(s);
 }
@@ -743,7 +748,15 @@ TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOV
     CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
     auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
     validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
-    connect(validate, &QAction::triggered, this, [this, validate] { validate->setEnabled(Validate()); });
+    // OK runs it: a name that another source has keeps the dialog open.
+    connect(validate, &QAction::triggered, this, [this, validate] {
+        bool ok = Validate();
+        if (ok && NameTaken()) {
+            ShowInfoMessage(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {SourceName()});
+            ok = false;
+        }
+        validate->setEnabled(ok);
+    });
     ADD_DATABASE_VALIDATION = validate;
 }
 
@@ -758,14 +771,24 @@ TOVDatabase* TDataSourceForm::Source() const { return FAdding ? FConfigDB.get() 
 
 std::unique_ptr<TOVDatabase> TDataSourceForm::TakeSource() { return std::move(FConfigDB); }
 
+QString TDataSourceForm::SourceName() const
+{
+    return fdynform->LocalFormData()->GetField(QStringLiteral("DB_NAME")).trimmed();
+}
+
+bool TDataSourceForm::NameTaken() const
+{
+    TOVDatabase* other = DBManager() ? DBManager()->FindByName(SourceName()) : nullptr;
+    return other && other != FSource;
+}
+
 bool TDataSourceForm::Validate() const
 {
     TGenericDataSet* local = fdynform->LocalFormData();
     if (!FAdding)
-        return !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty();
+        return !SourceName().isEmpty();
     TOVDatabase* s = Source();
-    return s && !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty() &&
-        !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
+    return s && !SourceName().isEmpty() && !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
         !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
 }
 

@@ -46,8 +46,8 @@ public:
     ~TDBResultModel() override;
     // The result (not owned; nullptr: none), the shown database columns and
     // the guest field mapped to each (empty when unmapped).
-    void SetResult(TDBResultSet* result, const QStringList& columns, const QStringList& mapped);
-    TDBResultSet* Result() const { return FResult; }
+    void SetResult(std::shared_ptr<TDBResultSet> result, const QStringList& columns, const QStringList& mapped);
+    TDBResultSet* Result() const { return FResult.get(); }
     const QStringList& Columns() const { return FColumns; }
     // The mapping text rows become guests through.
     QString Mapping;
@@ -67,7 +67,7 @@ public:
     QList<TGenericDataSet*> GuestData(const QList<int>& rows) const;
 
 private:
-    TDBResultSet* FResult = nullptr;
+    std::shared_ptr<TDBResultSet> FResult;
     QStringList FColumns;
     QStringList FMapped;
     std::vector<int> FOrder; // shown row -> record
@@ -144,6 +144,9 @@ public:
     // The source the dialog configures (owned while adding).
     TOVDatabase* Source() const;
     std::unique_ptr<TOVDatabase> TakeSource();
+    // The name typed into the dialog, and whether another source has it.
+    QString SourceName() const;
+    bool NameTaken() const;
 
     void SELECT_DATASOURCEExecute();
     void CONFIG_DATASOURCEExecute();

@@ -5,6 +5,7 @@
 // context menus. The data sources are SQLite files made here and listed in
 // the user's dbconfig.ini before the program starts.
 
+#include "dynforms/formfield.h"
 #include "exchange/datasources.h"
 #include "exchange/dbexplorer.h"
 #include "exchange/exchangedialogs.h"
@@ -13,6 +14,7 @@
 #include "shell/workflow.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -65,6 +67,8 @@ protected:
     }
 
     static QString DBConfigFile() { return UserConfigFilePath(QStringLiteral("dbconfig.ini")); }
+    // Its text with plain line ends.
+    static QByteArray DBConfigText() { return ReadFile(DBConfigFile()).replace('\r', ""); }
 
     // dbconfig.ini as a user's earlier run left it: the source "Guests" over
     // `file` with the table "people" mapped, and `more` lines in its section.
@@ -152,6 +156,41 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
     }
+    // A dialog of the explorer as the user sees it: shown, a field typed
+    // into (what it held replaced), a button of the form pressed.
+    static void TypeField(TDynamicPromptForm& d, const char* id, const QString& text)
+    {
+        d.show();
+        TFormField* f = d.fdynform->GetField(QLatin1String(id));
+        ASSERT_NE(f, nullptr) << id;
+        auto* edit = qobject_cast<QLineEdit*>(f->GetWinControl());
+        ASSERT_NE(edit, nullptr) << id;
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    static void PressField(TDynamicPromptForm& d, const char* id)
+    {
+        d.show();
+        TFormField* f = d.fdynform->GetField(QLatin1String(id));
+        ASSERT_NE(f, nullptr) << id;
+        QWidget* button = f->GetWinControl();
+        ASSERT_NE(button, nullptr) << id;
+        // The dialog enables its buttons when it next updates them.
+        EXPECT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 2000)) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // The window's picture in the build folder's pictures/.
+    static void SavePicture(QWidget& w, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/") + name));
+    }
+
     // The shown column titles of the result list, left to right.
     static QStringList ShownTitles(ovexchange::TFormDBExplorer* e)
     {
