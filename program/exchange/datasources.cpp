@@ -37,33 +37,65 @@ QString Msg(const char* key, const char* def, std::initializer_list<ov::FormatAr
     return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromUtf8(def), args);
 }
 
+// Every spelling of a password key in ODBC and OLE DB connection strings
+// ("Jet OLEDB:Database Password" too).
 bool IsPasswordKey(const QString& key)
 {
     const QString k = key.trimmed().toUpper();
-    return k == QLatin1String("PWD") || k == QLatin1String("PASSWORD");
+    return k == QLatin1String("PWD") || k == QLatin1String("PASSWORD") || k == QLatin1String("PASSWD") ||
+        k == QLatin1String("PASS") || k.endsWith(QLatin1String("PASSWORD"));
 }
 
-// The items of an ODBC connection string: key=value separated by ";",
-// a value in braces may hold ";".
-QStringList OdbcItems(const QString& text)
+// One key=value item of a connection string: its text as written, the key
+// and the value without its braces or quotes.
+struct TConnectItem {
+    QString text;
+    QString key;
+    QString value;
+};
+
+// The items of an ODBC or OLE DB connection string, separated by ";". A
+// value in braces ("}}" is a brace of the value) or in double or single
+// quotes (doubled inside) may hold ";" and "=".
+QList<TConnectItem> ConnectItems(const QString& text)
 {
-    QStringList items;
-    QString item;
-    int braces = 0;
-    for (QChar c : text) {
-        if (c == u'{')
-            ++braces;
-        else if (c == u'}' && braces > 0)
-            --braces;
-        if (c == u';' && braces == 0) {
-            items << item;
-            item.clear();
-        } else {
-            item += c;
+    QList<TConnectItem> items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        TConnectItem item;
+        while (i < n && text[i] != u'=' && text[i] != u';')
+            ++i;
+        item.key = text.mid(start, i - start).trimmed();
+        if (i < n && text[i] == u'=') {
+            ++i;
+            while (i < n && text[i] == u' ')
+                ++i;
+            const QChar open = i < n ? text[i] : QChar();
+            if (open == u'{' || open == u'"' || open == u'\'') {
+                const QChar close = open == u'{' ? QChar(u'}') : open;
+                for (++i; i < n; ++i) {
+                    if (text[i] != close)
+                        item.value += text[i];
+                    else if (i + 1 < n && text[i + 1] == close)
+                        item.value += text[++i];
+                    else
+                        break;
+                }
+                ++i;
+            }
+            const qsizetype rest = i;
+            while (i < n && text[i] != u';')
+                ++i;
+            if (open != u'{' && open != u'"' && open != u'\'')
+                item.value = text.mid(rest, i - rest).trimmed();
         }
+        item.text = text.mid(start, std::min(i, n) - start);
+        if (!item.text.trimmed().isEmpty())
+            items << item;
+        ++i; // the ";"
     }
-    if (!item.isEmpty())
-        items << item;
     return items;
 }
 
@@ -160,14 +192,12 @@ TConnectSpec ParseConnectString(const QString& connect)
         // its files are read as Access files instead.
         QString file;
         bool mdbtools = false;
-        for (const QString& item : OdbcItems(spec.database)) {
-            const QString key = item.section(u'=', 0, 0).trimmed().toUpper();
-            const QString value = item.section(u'=', 1).trimmed();
+        for (const TConnectItem& item : ConnectItems(spec.database)) {
+            const QString key = item.key.toUpper();
             if (key == QLatin1String("DRIVER"))
-                mdbtools = value.compare(QLatin1String("{MDBTools}"), Qt::CaseInsensitive) == 0 ||
-                    value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
+                mdbtools = item.value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
             else if (key == QLatin1String("DBQ"))
-                file = value;
+                file = item.value;
         }
         if (mdbtools) {
             spec.driver = QStringLiteral("MDB");
@@ -179,24 +209,25 @@ TConnectSpec ParseConnectString(const QString& connect)
 
 QString StripPassword(const QString& connect, QString* password)
 {
-    const TConnectSpec spec = ParseConnectString(connect);
-    if (spec.driver != QLatin1String("QODBC"))
+    // An SQLite or Access file is a path, which has no keys.
+    const qsizetype colon = connect.indexOf(u':');
+    const QString driver = colon > 0 ? connect.left(colon).trimmed().toUpper() : QString();
+    if (driver == QLatin1String("QSQLITE") || driver == QLatin1String("MDB"))
         return connect;
+    // Any other text is read as items, whatever driver it names.
+    const qsizetype body = driver == QLatin1String("QODBC") ? colon + 1 : 0;
     QStringList kept;
-    for (const QString& item : OdbcItems(spec.database)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && IsPasswordKey(item.left(eq))) {
-            if (password) {
-                QString v = item.mid(eq + 1).trimmed();
-                if (v.startsWith(u'{') && v.endsWith(u'}'))
-                    v = v.mid(1, v.size() - 2);
-                *password = v;
-            }
+    bool stripped = false;
+    for (const TConnectItem& item : ConnectItems(connect.mid(body))) {
+        if (IsPasswordKey(item.key)) {
+            stripped = true;
+            if (password)
+                *password = item.value;
             continue;
         }
-        kept << item;
+        kept << item.text;
     }
-    return spec.driver + u':' + kept.join(u';');
+    return stripped ? connect.left(body) + kept.join(u';') : connect;
 }
 
 QString QuoteIdentifier(const QSqlDriver* driver, const QString& name)
@@ -794,6 +825,13 @@ void TDBManager::readconfig()
         if (name.isEmpty() || value.isEmpty())
             continue;
         Fdatasources.push_back(std::make_unique<TOVDatabase>(this, value, name));
+        // A password an older file kept is used for this run and leaves
+        // the file.
+        const TOVDatabase* source = Fdatasources.back().get();
+        if (source->DataLinkFile().isEmpty() && source->ConnectString() != value) {
+            FDBConfig->WriteString(kSources, name, source->ConnectString());
+            Protect();
+        }
     }
 }
 

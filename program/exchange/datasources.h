@@ -17,9 +17,10 @@
 // Qt sets, and its column listing overruns Qt's buffers). SQL queries do
 // not run on Access files.
 // Passwords never reach dbconfig.ini: a password typed into a connection
-// string (PWD=, PASSWORD=) is taken out and kept in memory for the program
-// run only; libpq's password file or the ODBC source's own settings can
-// supply it instead.
+// string (PWD=, PASSWORD=, Passwd=, Pass=, "...Password=", in any case,
+// braced or quoted) is taken out and kept in memory for the program run
+// only; libpq's password file or the ODBC source's own settings can supply
+// it instead. A password found in an older file is taken out of it.
 //
 // Every connection is opened read only (SQLite: read-only open; ODBC: the
 // read-only access mode; PostgreSQL: read-only transactions), table names
@@ -53,8 +54,9 @@ struct TConnectSpec {
     QString database;
 };
 TConnectSpec ParseConnectString(const QString& connect);
-// The connection string without its password items; the password (the
-// last one given) into `password` when not null.
+// The connection string without its password items (any driver's string
+// but a file path); the password (the last one given) into `password`
+// when not null.
 QString StripPassword(const QString& connect, QString* password = nullptr);
 
 // `name` quoted as an identifier of `driver` (its own quote characters,
