@@ -8,27 +8,34 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStandardPaths>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace ovexchange {
 
 namespace {
 
 // A result may not grow without end.
-constexpr int MaxResultRows = 200000;
+constexpr int DefaultResultRowCap = 200000;
+int g_resultRowCap = DefaultResultRowCap;
 
 const QString kSources = QStringLiteral("Data Sources");
 
@@ -165,7 +172,216 @@ bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, Q
     return true;
 }
 
+// Opens read only what `spec` names: an SQLite file in read-only mode (a
+// missing file is not created), an ODBC source in the read-only access mode.
+void SetUpConnection(QSqlDatabase& db, const TConnectSpec& spec, const QString& password)
+{
+    db.setDatabaseName(spec.database);
+    db.setPassword(password);
+    if (spec.driver == QLatin1String("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    else
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
+}
+
+QString OpenError(const QSqlDatabase& db, const QString& name, const QString& password)
+{
+    QString text = db.lastError().text();
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("***"));
+    return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {name, text});
+}
+
+// One statement run on a worker thread over a connection of its own, so
+// that the window stays responsive while it runs and its Cancel reaches
+// the driver: ODBC's SQLCancel on the running statement (the PostgreSQL
+// driver sends the server a cancel request), SQLite's interrupt. Qt SQL
+// has no asynchronous call, and a connection serves only the thread that
+// opened it. The functions are looked up in the libraries the Qt drivers
+// loaded already.
+class TStatementRun {
+public:
+    TConnectSpec spec;
+    QString password;
+    QString sourceName;
+    QString sql;
+    int maxRows = 0;
+
+    QStringList fields;
+    QList<QStringList> rows;
+    bool truncated = false;
+    bool ok = false;
+    QString error;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+
+    void Execute()
+    {
+        static std::atomic<int> counter{0};
+        const QString name = QStringLiteral("ovdatasource_run_%1").arg(++counter);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
+            SetUpConnection(db, spec, password);
+            if (!db.open())
+                error = OpenError(db, sourceName, password);
+            else if (!cancelled)
+                runOn(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (cancelled) {
+            ok = false;
+            error = Msg("DB_QUERY_CANCELLED", "The query was cancelled.");
+        }
+    }
+
+    // From the window's thread, while Execute runs.
+    void Cancel()
+    {
+        cancelled = true;
+        std::lock_guard<std::mutex> lock(FLock);
+        if (!FHandle)
+            return;
+        if (FKind == Kind::Odbc) {
+            using Fn = short (*)(void*);
+            static const auto cancel = reinterpret_cast<Fn>(QLibrary::resolve(QStringLiteral("odbc"), 2, "SQLCancel"));
+            if (cancel)
+                cancel(FHandle);
+        } else if (FKind == Kind::Sqlite) {
+            using Fn = void (*)(void*);
+            static const auto interrupt = reinterpret_cast<Fn>(
+                QLibrary::resolve(QStringLiteral("sqlite3"), 0, "sqlite3_interrupt"));
+            if (interrupt)
+                interrupt(FHandle);
+        }
+    }
+
+private:
+    enum class Kind { None, Odbc, Sqlite };
+
+    void publish(Kind kind, const QVariant& handle)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FKind = kind;
+        FHandle = handle.isValid() && handle.constData() ? *static_cast<void* const*>(handle.constData()) : nullptr;
+    }
+
+    void runOn(QSqlDatabase& db)
+    {
+        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (sqlite)
+            publish(Kind::Sqlite, db.driver()->handle());
+        // SQLite, also behind ODBC (whose SQLite driver has no read-only
+        // open, and which Qt does not recognise), refuses every change
+        // once asked to; another database takes the line for an error.
+        if (sqlite || db.driver()->dbmsType() == QSqlDriver::UnknownDbms)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1"));
+        // Whatever the statement tries, its transaction is rolled back. On
+        // PostgreSQL the transaction can only read, and one statement (the
+        // text holds no ";") cannot end it.
+        const bool transaction = !sqlite && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+        if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+            QSqlQuery readOnly(db);
+            if (!transaction || !readOnly.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+                error = Msg("DB_NOT_READ_ONLY", "The data source %s cannot be read without the risk of changing it.",
+                            {sourceName});
+                if (transaction)
+                    db.rollback();
+                publish(Kind::None, {});
+                return;
+            }
+        }
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool done = q.prepare(sql);
+            if (done && !sqlite)
+                publish(Kind::Odbc, q.result()->handle());
+            done = done && !cancelled && q.exec();
+            if (done) {
+                const QSqlRecord rec = q.record();
+                std::vector<int> columns;
+                for (int i = 0; i < rec.count(); ++i)
+                    if (!IsBinary(rec.field(i))) {
+                        columns.push_back(i);
+                        fields << rec.fieldName(i);
+                    }
+                while (!cancelled && q.next()) {
+                    if (rows.size() >= maxRows) {
+                        truncated = true;
+                        break;
+                    }
+                    QStringList row;
+                    row.reserve(static_cast<qsizetype>(columns.size()));
+                    for (int c : columns)
+                        row << ValueText(q.value(c));
+                    rows << row;
+                }
+                done = !cancelled && (q.isActive() || q.lastError().type() == QSqlError::NoError);
+            }
+            if (!done && !cancelled)
+                error = q.lastError().text();
+            ok = done;
+            // The statement goes with `q`: no Cancel may reach it after.
+            if (!sqlite)
+                publish(Kind::None, {});
+        }
+        if (transaction)
+            db.rollback();
+        publish(Kind::None, {});
+    }
+
+    std::mutex FLock;
+    Kind FKind = Kind::None;
+    void* FHandle = nullptr;
+};
+
+// Runs `run` on a worker thread; a window with Cancel shows while it takes
+// longer than a moment. The event loop runs meanwhile.
+void RunWithProgress(TStatementRun& run)
+{
+    std::thread worker([&run] {
+        run.Execute();
+        run.finished = true;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] {}, Qt::QueuedConnection); // wakes the waiting loop
+    });
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    while (!run.finished) {
+        if (!progress && clock.elapsed() > 300 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            progress = std::make_unique<QProgressDialog>(
+                LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_PROGRESS"),
+                                 QStringLiteral("The query of %s is running..."), {run.sourceName}),
+                LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("CANCEL_BUTTON"),
+                              QStringLiteral("Cancel")),
+                0, 0, QApplication::activeWindow());
+            progress->setObjectName(QStringLiteral("DBQueryProgress"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&run, p = progress.get()] {
+                run.Cancel();
+                p->setLabelText(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_CANCELLING"),
+                                              QStringLiteral("The query is being cancelled...")));
+            });
+            progress->show();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    }
+    worker.join();
+    if (progress)
+        progress->hide();
+}
+
 } // namespace
+
+int ResultRowCap() { return g_resultRowCap; }
+
+void SetResultRowCap(int rows) { g_resultRowCap = rows > 0 ? rows : DefaultResultRowCap; }
 
 int DataSourceTypeFromText(const QString& type)
 {
@@ -247,6 +463,8 @@ QString QuoteIdentifier(const QSqlDriver* driver, const QString& name)
     return open + inner + close;
 }
 
+QString SingleStatementText(const QString& sql) { return sql.trimmed().chopped(sql.trimmed().endsWith(u';') ? 1 : 0); }
+
 bool IsSingleReadStatement(const QString& sql, QString* error)
 {
     auto fail = [error](const char* key, const char* def) {
@@ -254,61 +472,53 @@ bool IsSingleReadStatement(const QString& sql, QString* error)
             *error = Msg(key, def);
         return false;
     };
-    // Outside strings, quoted names and comments, the first word and every
-    // ";" count.
-    QString firstWord;
-    bool firstDone = false;
-    bool ended = false; // after a ";"
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            firstDone = firstDone || !firstWord.isEmpty();
+    // A ";" anywhere but at the end is refused whatever quotes or comments
+    // stand around it: the drivers split a text into statements by their
+    // own reading of quotes (the PostgreSQL ODBC driver sends each part on
+    // its own), and no reading can split a text without one.
+    const QString text = SingleStatementText(sql);
+    if (text.contains(u';'))
+        return fail("DB_SQL_NOT_SINGLE", "The SQL text may hold a semicolon only at its end: one statement may run.");
+    if (text.contains(QChar(0)))
+        return fail("DB_SQL_NOT_READING",
+                    "Only a statement that reads (SELECT, WITH or VALUES) may run; the data source is never changed.");
+    // The first word, after blanks, comments and opening brackets.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (text[i].isSpace() || text[i] == u'('))
+            ++i;
+        if (text.mid(i, 2) == QLatin1String("--")) {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                i = n;
             continue;
         }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0)
-                return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
-            i = close + 1;
-            firstDone = firstDone || !firstWord.isEmpty();
-            continue;
-        }
-        if (ended && !c.isSpace())
-            return fail("DB_SQL_NOT_SINGLE", "The SQL text holds more than one statement; only one may run.");
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar closing = c == u'[' ? QChar(u']') : c;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
-                if (sql[j] == closing) {
-                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
-                        ++j;
-                        continue;
-                    }
-                    break;
+        if (text.mid(i, 2) == QLatin1String("/*")) {
+            // PostgreSQL nests block comments.
+            int depth = 0;
+            for (; i < n; ++i) {
+                if (text.mid(i, 2) == QLatin1String("/*")) {
+                    ++depth;
+                    ++i;
+                } else if (text.mid(i, 2) == QLatin1String("*/")) {
+                    ++i;
+                    if (--depth == 0)
+                        break;
                 }
             }
-            i = j;
-            firstDone = true;
+            if (depth != 0)
+                return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
+            ++i;
             continue;
         }
-        if (c == u';') {
-            ended = firstDone = true;
-            continue;
-        }
-        if (firstDone)
-            continue;
-        if (c.isLetter())
-            firstWord += c;
-        else if (!firstWord.isEmpty() || !(c.isSpace() || c == u'('))
-            firstDone = true;
+        break;
     }
-    const QString w = firstWord.toUpper();
-    if (w.isEmpty())
+    qsizetype end = i;
+    while (end < n && text[end].isLetter())
+        ++end;
+    const QString w = text.mid(i, end - i).toUpper();
+    if (text.trimmed().isEmpty() || (w.isEmpty() && i >= n))
         return fail("DB_SQL_EMPTY", "The SQL text is empty.");
     if (w != QLatin1String("SELECT") && w != QLatin1String("WITH") && w != QLatin1String("VALUES"))
         return fail("DB_SQL_NOT_READING",
@@ -474,21 +684,10 @@ bool TOVDatabase::Connect(QString* error)
     }
     QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
                                                               : QSqlDatabase::addDatabase(spec.driver, FConnectionName);
-    db.setDatabaseName(spec.database);
-    db.setPassword(FPassword);
-    if (spec.driver == QLatin1String("QSQLITE")) {
-        // A missing file is not created: a read-only open fails instead.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    } else {
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
-    }
+    SetUpConnection(db, spec, FPassword);
     if (!db.open()) {
-        if (error) {
-            QString text = db.lastError().text();
-            if (!FPassword.isEmpty())
-                text.replace(FPassword, QStringLiteral("***"));
-            *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {FName, text});
-        }
+        if (error)
+            *error = OpenError(db, FName, FPassword);
         return false;
     }
     if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
@@ -514,6 +713,7 @@ QSqlDatabase TOVDatabase::Connection() const { return QSqlDatabase::database(FCo
 std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error)
 {
     QString why;
+    FLastRunCancelled = false;
     const bool generated = dataset && !dataset->IsQuery();
     if (isAccessFile() && !generated) {
         if (error)
@@ -530,39 +730,29 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
         return nullptr;
     if (isAccessFile())
         return runAccess(dataset, error);
-    QSqlDatabase db = Connection();
-    // Whatever the statement tries, the transaction is rolled back.
-    const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    auto result = std::make_unique<TDBResultSet>(dataset);
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = q.exec(sql.trimmed());
-        QGuiApplication::restoreOverrideCursor();
-        if (!ok) {
-            if (error)
-                *error = q.lastError().text();
-            if (transaction)
-                db.rollback();
-            return nullptr;
-        }
-        const QSqlRecord rec = q.record();
-        std::vector<int> columns;
-        for (int i = 0; i < rec.count(); ++i)
-            if (!IsBinary(rec.field(i))) {
-                columns.push_back(i);
-                result->FFields << rec.fieldName(i);
-            }
-        while (q.next() && result->Count() < MaxResultRows) {
-            auto row = std::make_unique<TGenericDataSet>();
-            for (size_t k = 0; k < columns.size(); ++k)
-                row->SetField(result->FFields[static_cast<qsizetype>(k)], ValueText(q.value(columns[k])));
-            result->FRecords.push_back(std::move(row));
-        }
+    TStatementRun run;
+    run.spec = ParseConnectString(FConnectString);
+    run.password = FPassword;
+    run.sourceName = FName;
+    run.sql = SingleStatementText(sql);
+    run.maxRows = ResultRowCap();
+    RunWithProgress(run);
+    FLastRunCancelled = run.cancelled;
+    if (!run.ok) {
+        if (error)
+            *error = run.error;
+        return nullptr;
     }
-    if (transaction)
-        db.rollback();
+    auto result = std::make_unique<TDBResultSet>(dataset);
+    result->FFields = run.fields;
+    result->FTruncated = run.truncated;
+    result->FRecords.reserve(static_cast<size_t>(run.rows.size()));
+    for (const QStringList& values : std::as_const(run.rows)) {
+        auto row = std::make_unique<TGenericDataSet>();
+        for (qsizetype k = 0; k < result->FFields.size(); ++k)
+            row->SetField(result->FFields[k], values.value(k));
+        result->FRecords.push_back(std::move(row));
+    }
     return result;
 }
 
@@ -593,7 +783,8 @@ std::unique_ptr<TDBResultSet> TOVDatabase::runAccess(TOVDatabaseDataset* dataset
     }
     auto result = std::make_unique<TDBResultSet>(dataset);
     result->FFields = records.first();
-    for (qsizetype r = 1; r < records.size() && result->Count() < MaxResultRows; ++r) {
+    result->FTruncated = records.size() - 1 > ResultRowCap();
+    for (qsizetype r = 1; r < records.size() && result->Count() < ResultRowCap(); ++r) {
         auto row = std::make_unique<TGenericDataSet>();
         for (qsizetype k = 0; k < result->FFields.size(); ++k)
             row->SetField(result->FFields[k], records[r].value(k));

@@ -62,9 +62,16 @@ QString StripPassword(const QString& connect, QString* password = nullptr);
 // `name` quoted as an identifier of `driver` (its own quote characters,
 // inner closing quotes doubled).
 QString QuoteIdentifier(const QSqlDriver* driver, const QString& name);
-// True when `sql` is one statement (a closing ";" allowed) that begins with
-// SELECT, WITH or VALUES; otherwise false with the reason in `error`.
+// True when `sql` is one statement that begins with SELECT, WITH or VALUES
+// and holds no ";" but one at its end (none in quotes or comments either);
+// otherwise false with the reason in `error`.
 bool IsSingleReadStatement(const QString& sql, QString* error = nullptr);
+// `sql` without its closing ";" and the blanks around it.
+QString SingleStatementText(const QString& sql);
+
+// The most rows a result keeps; a test may lower it (0: the default).
+int ResultRowCap();
+void SetResultRowCap(int rows);
 
 class TDBManager;
 class TOVDatabase;
@@ -83,8 +90,12 @@ public:
     TGenericDataSet* RecordAt(int index) const;
     TOVDatabaseDataset* DBDataset() const { return FDBDataset; }
 
+    // More rows came than a result keeps (ResultRowCap); the first are kept.
+    bool Truncated() const { return FTruncated; }
+
     QStringList FFields;
     std::vector<std::unique_ptr<TGenericDataSet>> FRecords;
+    bool FTruncated = false;
 
 private:
     TOVDatabaseDataset* FDBDataset;
@@ -201,9 +212,12 @@ public:
     bool Connect(QString* error = nullptr);
     void Disconnect();
     QSqlDatabase Connection() const;
-    // Runs `sql` (one reading statement) read only; the result or nullptr
-    // with the reason.
+    // Runs `sql` (one reading statement) read only, on a connection of its
+    // own in a worker thread, with a window that offers Cancel while it
+    // takes long; the result or nullptr with the reason.
     std::unique_ptr<TDBResultSet> Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error);
+    // The last Run ended by the user's Cancel.
+    bool LastRunCancelled() const { return FLastRunCancelled; }
     // An Access file, read through the mdbtools programs.
     bool isAccessFile() const;
     // The number of rows `sql` selects, or the database's message.
@@ -227,6 +241,7 @@ private:
     QString FTablesError;
     quint32 FHandle = 0;
     bool FTablesRead = false;
+    bool FLastRunCancelled = false;
     std::vector<std::unique_ptr<TOVDatabaseTable>> FTables;
     std::vector<std::unique_ptr<TOVDatabaseQuery>> FQueries;
 };

@@ -496,10 +496,14 @@ void TFormDBExplorer::OpenSelected()
         return;
     QString error;
     if (!ds->ExecQuery(&error)) {
-        ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
+        // A query the user cancelled needs no message.
+        if (!source->LastRunCancelled())
+            ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
         return;
     }
     ShowResult(ds);
+    if (ds->ResultSet() && ds->ResultSet()->Truncated())
+        ShowInfoMessage(QStringLiteral("DB_RESULT_CAPPED"), {name, ResultRowCap()});
 }
 
 void TFormDBExplorer::ShowResult(TOVDatabaseDataset* dataset)

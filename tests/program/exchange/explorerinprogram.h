@@ -74,12 +74,16 @@ protected:
     // `file` with the table "people" mapped, and `more` lines in its section.
     void ConfigureSource(const QString& file, const QString& more = QString())
     {
+        ConfigureConnection(QStringLiteral("QSQLITE:") + file,
+                            QStringLiteral("FieldMap.people=FIRSTNAME=first,SURNAME=last,CITY=town\n") + more);
+    }
+    // The source "Guests" over `connect` with the lines `section` in its
+    // section.
+    static void ConfigureConnection(const QString& connect, const QString& section)
+    {
         QFile f(DBConfigFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Data Sources]\nGuests=QSQLITE:%1\n[Guests]\n"
-                               "FieldMap.people=FIRSTNAME=first,SURNAME=last,CITY=town\n%2")
-                    .arg(file, more)
-                    .toUtf8());
+        f.write(QStringLiteral("[Data Sources]\nGuests=%1\n[Guests]\n%2").arg(connect, section).toUtf8());
     }
 
     // The explorer, opened by its menu command.
