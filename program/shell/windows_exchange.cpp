@@ -103,6 +103,14 @@ void RegisterExchangeWindows()
              // connections must close before Qt's list of connections goes
              // with the application.
              QObject::connect(s.Frame(), &QObject::destroyed, [] { ovexchange::ReleaseDBManager(); });
-             return new ovexchange::TFormDBExplorer(s, p);
+             auto* explorer = new ovexchange::TFormDBExplorer(s, p);
+             // Its page's tab follows its caption (a language switch
+             // renames it); a tab's text reads "&" as a mnemonic mark.
+             QTabWidget* pages = s.PageControl();
+             QObject::connect(explorer, &QWidget::windowTitleChanged, pages, [pages, explorer](const QString& title) {
+                 if (const int index = pages->indexOf(explorer); index >= 0)
+                     pages->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+             });
+             return explorer;
          }});
 }

@@ -13,8 +13,10 @@
 #include "program/shell/shellenv.h"
 #include "shell/workflow.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -183,6 +185,24 @@ protected:
         // The dialog enables its buttons when it next updates them.
         EXPECT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 2000)) << id;
         QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // A right click at `p` of `w` (the context menu event the platform
+    // sends), and the popup menu it opened.
+    static QMenu* RightClick(QWidget* w, QPoint p)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+        QApplication::sendEvent(w, &event);
+        QApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // Clicks the item of `action` in an open popup menu.
+    static void Choose(QMenu* menu, QAction* action)
+    {
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(action));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         QApplication::processEvents();
     }
 

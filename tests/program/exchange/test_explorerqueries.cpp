@@ -49,8 +49,9 @@ protected:
 
 TEST_F(ExplorerQueryTest, AnEndlessQueryIsCancelledFromItsProgressWindow)
 {
-    ConfigureSource(MakeGuestFile(), "Query.Endless=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-                                     "SELECT count(*) AS n FROM c\nFieldMap.Endless=SURNAME=n\n");
+    ConfigureSource(MakeGuestFile(),
+                    "Query.Endless=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                    "SELECT count(*) AS n FROM c\nFieldMap.Endless=SURNAME=n\n");
     TOVMainWindow& w = OvWithSample();
     TFormDBExplorer* explorer = OpenExplorer(w);
     ASSERT_NE(explorer, nullptr);
@@ -97,9 +98,10 @@ TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothi
     // The password comes from libpq's environment, as a user's password
     // file would give it: dbconfig.ini never holds one.
     qputenv("PGPASSWORD", qgetenv("OV_PG_PASSWORD"));
-    ConfigureConnection("QODBC:" + connect, "Query.Sleep=SELECT pg_sleep(3600) AS n\nFieldMap.Sleep=SURNAME=n\n"
-                                            "Query.Sneaky=SELECT E'\\''; COMMIT; SET SESSION CHARACTERISTICS AS "
-                                            "TRANSACTION READ WRITE; COMMIT; DELETE FROM " +
+    ConfigureConnection("QODBC:" + connect,
+                        "Query.Sleep=SELECT pg_sleep(3600) AS n\nFieldMap.Sleep=SURNAME=n\n"
+                        "Query.Sneaky=SELECT E'\\''; COMMIT; SET SESSION CHARACTERISTICS AS "
+                        "TRANSACTION READ WRITE; COMMIT; DELETE FROM " +
                             table + "; COMMIT; --'\nFieldMap.Sneaky=SURNAME=last\n");
     TOVMainWindow& w = OvWithSample();
     TFormDBExplorer* explorer = OpenExplorer(w);
@@ -109,9 +111,10 @@ TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothi
     EXPECT_LT(OpenAndCancel(explorer, "Sleep", &shown), 20000);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(prompts.messages().isEmpty());
-    EXPECT_EQ(ask("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT pg_sleep(3600)%'")
-                  .toInt(),
-              0)
+    EXPECT_EQ(
+        ask("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT pg_sleep(3600)%'")
+            .toInt(),
+        0)
         << "the server stopped the query";
 
     DoubleClickNode(explorer, Node(explorer, "Sneaky"));

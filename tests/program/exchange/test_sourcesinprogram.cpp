@@ -147,3 +147,25 @@ TEST_F(SourcesInProgramTest, ASourceAddedAndChangedInTheExplorerKeepsTheNameType
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SourcesInProgramTest, TheExplorersTabFollowsALanguageSwitch)
+{
+    UseLanguage("EN");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    QTabWidget* pages = w.PageControl();
+    ASSERT_GE(pages->indexOf(explorer), 0);
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Database explorer");
+    w.FindAction("LANGUAGE_DE")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Datenbank-Explorer");
+    SavePicture(w, "exchange_explorer_german.png");
+    w.FindAction("LANGUAGE_EN")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Database explorer");
+}
+
+} // namespace
