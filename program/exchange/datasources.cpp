@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -184,12 +186,18 @@ void SetUpConnection(QSqlDatabase& db, const TConnectSpec& spec, const QString& 
         db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
 }
 
-QString OpenError(const QSqlDatabase& db, const QString& name, const QString& password)
+// The driver's reason why `db` did not open, without the password.
+QString OpenFailure(const QSqlDatabase& db, const QString& password)
 {
     QString text = db.lastError().text();
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("***"));
-    return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {name, text});
+    return text;
+}
+
+QString OpenError(const QSqlDatabase& db, const QString& name, const QString& password)
+{
+    return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {name, OpenFailure(db, password)});
 }
 
 // One statement run on a worker thread over a connection of its own, so
@@ -198,7 +206,8 @@ QString OpenError(const QSqlDatabase& db, const QString& name, const QString& pa
 // driver sends the server a cancel request), SQLite's interrupt. Qt SQL
 // has no asynchronous call, and a connection serves only the thread that
 // opened it. The functions are looked up in the libraries the Qt drivers
-// loaded already.
+// loaded already. The worker reads no language texts: the window's thread
+// words the outcome.
 class TStatementRun {
 public:
     TConnectSpec spec;
@@ -211,7 +220,9 @@ public:
     QList<QStringList> rows;
     bool truncated = false;
     bool ok = false;
-    QString error;
+    enum class Failure { None, Open, NotReadOnly, Statement };
+    Failure failure = Failure::None;
+    QString reason; // the driver's text
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
 
@@ -222,16 +233,31 @@ public:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
             SetUpConnection(db, spec, password);
-            if (!db.open())
-                error = OpenError(db, sourceName, password);
-            else if (!cancelled)
+            if (!db.open()) {
+                failure = Failure::Open;
+                reason = OpenFailure(db, password);
+            } else if (!cancelled) {
                 runOn(db);
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
-        if (cancelled) {
+        if (cancelled)
             ok = false;
-            error = Msg("DB_QUERY_CANCELLED", "The query was cancelled.");
+    }
+
+    // The outcome in the user's words (the window's thread).
+    QString Error() const
+    {
+        if (cancelled)
+            return Msg("DB_QUERY_CANCELLED", "The query was cancelled.");
+        switch (failure) {
+        case Failure::Open:
+            return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {sourceName, reason});
+        case Failure::NotReadOnly:
+            return Msg("DB_NOT_READ_ONLY", "The data source %s cannot be read without the risk of changing it.",
+                       {sourceName});
+        default: return reason;
         }
     }
 
@@ -283,8 +309,7 @@ private:
         if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
             QSqlQuery readOnly(db);
             if (!transaction || !readOnly.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
-                error = Msg("DB_NOT_READ_ONLY", "The data source %s cannot be read without the risk of changing it.",
-                            {sourceName});
+                failure = Failure::NotReadOnly;
                 if (transaction)
                     db.rollback();
                 publish(Kind::None, {});
@@ -319,8 +344,10 @@ private:
                 }
                 done = !cancelled && (q.isActive() || q.lastError().type() == QSqlError::NoError);
             }
-            if (!done && !cancelled)
-                error = q.lastError().text();
+            if (!done && !cancelled) {
+                failure = Failure::Statement;
+                reason = q.lastError().text();
+            }
             ok = done;
             // The statement goes with `q`: no Cancel may reach it after.
             if (!sqlite)
@@ -337,41 +364,49 @@ private:
 };
 
 // Runs `run` on a worker thread; a window with Cancel shows while it takes
-// longer than a moment. The event loop runs meanwhile.
+// longer than a moment. The event loop runs meanwhile; the user's input
+// waits until the window shows, and then reaches only it (it is modal), so
+// nothing can close the program or free the source under the query.
 void RunWithProgress(TStatementRun& run)
 {
     std::thread worker([&run] {
         run.Execute();
         run.finished = true;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [] {}, Qt::QueuedConnection); // wakes the waiting loop
     });
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer clock;
     clock.start();
-    while (!run.finished) {
-        if (!progress && clock.elapsed() > 300 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            progress = std::make_unique<QProgressDialog>(
-                LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_PROGRESS"),
-                                 QStringLiteral("The query of %s is running..."), {run.sourceName}),
-                LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("CANCEL_BUTTON"),
-                              QStringLiteral("Cancel")),
-                0, 0, QApplication::activeWindow());
-            progress->setObjectName(QStringLiteral("DBQueryProgress"));
-            progress->setWindowModality(Qt::ApplicationModal);
-            progress->setMinimumDuration(0);
-            progress->setAutoClose(false);
-            progress->setAutoReset(false);
-            QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&run, p = progress.get()] {
-                run.Cancel();
-                p->setLabelText(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_CANCELLING"),
-                                              QStringLiteral("The query is being cancelled...")));
-            });
-            progress->show();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (run.finished) {
+            loop.quit();
+            return;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    }
+        if (progress || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        progress = std::make_unique<QProgressDialog>(
+            LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_PROGRESS"),
+                             QStringLiteral("The query of %s is running..."), {run.sourceName}),
+            LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("CANCEL_BUTTON"), QStringLiteral("Cancel")),
+            0, 0, QApplication::activeWindow());
+        progress->setObjectName(QStringLiteral("DBQueryProgress"));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&run, p = progress.get()] {
+            run.Cancel();
+            p->setLabelText(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_CANCELLING"),
+                                          QStringLiteral("The query is being cancelled...")));
+        });
+        progress->show();
+        loop.quit(); // on, with the user's input
+    });
+    tick.start();
+    while (!run.finished)
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (progress)
         progress->hide();
@@ -740,7 +775,7 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
     FLastRunCancelled = run.cancelled;
     if (!run.ok) {
         if (error)
-            *error = run.error;
+            *error = run.Error();
         return nullptr;
     }
     auto result = std::make_unique<TDBResultSet>(dataset);

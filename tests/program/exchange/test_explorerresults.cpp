@@ -2,8 +2,8 @@
 // choice kept per table (shown columns, order, widths), the row cap, the
 // import of rows and its context menu.
 
-#include "explorerinprogram.h"
 #include "event/personlist.h"
+#include "explorerinprogram.h"
 #include "roomview/roomwindow.h"
 
 using namespace ovexchange;
@@ -72,8 +72,8 @@ TEST_F(ExplorerResultTest, TheHeaderMenuOffersTheFirstEightColumnsAndTheChoiceIs
             offered << a->text();
             ticked << a->isChecked();
         }
-    EXPECT_EQ(offered, (QStringList{Title("FIRSTNAME"), Title("SURNAME"), Title("CITY"), "mail", "c1", "c2", "c3",
-                                    "c4"}));
+    EXPECT_EQ(offered,
+              (QStringList{Title("FIRSTNAME"), Title("SURNAME"), Title("CITY"), "mail", "c1", "c2", "c3", "c4"}));
     EXPECT_EQ(ticked, (QList<bool>{true, true, true, false, false, false, false, false}));
     EXPECT_TRUE(menu->actions().contains(explorer->Action("SELECTCOLUMNS")));
 
@@ -83,7 +83,8 @@ TEST_F(ExplorerResultTest, TheHeaderMenuOffersTheFirstEightColumnsAndTheChoiceIs
     menu = RightClick(header->viewport(), QPoint(20, header->height() / 2));
     Choose(menu, explorer->ColumnAction(2));
     EXPECT_EQ(ShownTitles(explorer), (QStringList{Title("FIRSTNAME"), Title("SURNAME"), "mail"}));
-    EXPECT_TRUE(StoredColumns().startsWith("first:1:100,last:1:100,town:0:100,mail:1:100")) << StoredColumns().constData();
+    EXPECT_TRUE(StoredColumns().startsWith("first:1:100,last:1:100,town:0:100,mail:1:100"))
+        << StoredColumns().constData();
 
     // Opened again, after a restart too, the table shows the choice.
     DoubleClickNode(explorer, Node(explorer, "people"));
