@@ -3,6 +3,7 @@
 // says why.
 
 #include "explorerinprogram.h"
+#include "pgcluster.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -68,14 +69,8 @@ TEST_F(ExplorerQueryTest, AnEndlessQueryIsCancelledFromItsProgressWindow)
 
 TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothing)
 {
-    const QByteArray port = qgetenv("OV_PG_PORT");
-    if (port.isEmpty() || !QSqlDatabase::isDriverAvailable("QODBC")) {
-        if (qgetenv("OV_REQUIRE_PG") == "1")
-            FAIL() << "no PostgreSQL cluster (scripts/start-postgres.sh) or no QODBC driver";
-        GTEST_SKIP() << "no PostgreSQL cluster";
-    }
-    const QString connect = "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" + QString::fromLatin1(port) +
-        ";DATABASE=" + qEnvironmentVariable("OV_PG_DATABASE") + ";UID=" + qEnvironmentVariable("OV_PG_USER");
+    OV_NEED_PG_CLUSTER();
+    const QString connect = PgClusterConnection();
     const QString table = QStringLiteral("\"explored %1\"").arg(QCoreApplication::applicationPid());
     auto ask = [&](const QString& sql) {
         QVariant value;

@@ -4,6 +4,7 @@
 
 #include "exchange/datasources.h"
 #include "exchangeenv.h"
+#include "pgcluster.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,23 +16,13 @@ namespace {
 
 class ReadOnlySourceTest : public ExchangeTest {
 protected:
-    // The cluster's ODBC connection string (no password), or empty when
-    // the run has none.
-    static QString PostgresConnection()
-    {
-        const QByteArray port = qgetenv("OV_PG_PORT");
-        if (port.isEmpty() || !QSqlDatabase::isDriverAvailable("QODBC"))
-            return {};
-        return "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" + QString::fromLatin1(port) +
-            ";DATABASE=" + qEnvironmentVariable("OV_PG_DATABASE") + ";UID=" + qEnvironmentVariable("OV_PG_USER");
-    }
     // Runs `sql` on the cluster with a connection of the test's own.
     static QVariant Ask(const QString& sql)
     {
         QVariant value;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "pgcheck");
-            db.setDatabaseName(PostgresConnection());
+            db.setDatabaseName(PgClusterConnection());
             db.setPassword(qEnvironmentVariable("OV_PG_PASSWORD"));
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
@@ -46,11 +37,7 @@ protected:
 
 TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAPostgreSQLDatabaseAsItWas)
 {
-    if (PostgresConnection().isEmpty()) {
-        if (qgetenv("OV_REQUIRE_PG") == "1")
-            FAIL() << "no PostgreSQL cluster (scripts/start-postgres.sh) or no QODBC driver";
-        GTEST_SKIP() << "no PostgreSQL cluster";
-    }
+    OV_NEED_PG_CLUSTER();
     // Tests run in parallel: the names are this run's own.
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString table = "\"kept " + pid + "\"";
@@ -61,7 +48,7 @@ TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAPostgreSQLDatabaseAsItWas)
     Ask("INSERT INTO " + table + " VALUES (1, 'Anna'), (2, 'Bert'), (3, 'Chloé')");
     Ask("CREATE SEQUENCE " + sequence);
 
-    TOVDatabase source(nullptr, "QODBC:" + PostgresConnection() + ";PWD=" + qEnvironmentVariable("OV_PG_PASSWORD"),
+    TOVDatabase source(nullptr, "QODBC:" + PgClusterConnection() + ";PWD=" + qEnvironmentVariable("OV_PG_PASSWORD"),
                        "Cluster");
     const QString del = "DELETE FROM " + table;
     const QString hostile[] = {
