@@ -23,9 +23,12 @@
 // it instead. A password found in an older file is taken out of it.
 //
 // Every connection is opened read only (SQLite: read-only open; ODBC: the
-// read-only access mode; PostgreSQL: read-only transactions), table names
-// are quoted with the driver's identifier quotes, and the SQL text of a
-// user's query must be one statement that reads (SELECT, WITH, VALUES).
+// read-only access mode) and table names are quoted with the driver's
+// identifier quotes. The SQL text of a user's query must be one statement
+// that reads (SELECT, WITH, VALUES) with no ";" but at its end. Each run
+// has a connection of its own on a worker thread and a transaction that is
+// rolled back: read only on PostgreSQL, query-only on SQLite (also behind
+// ODBC); a window offers Cancel while it runs.
 
 #include "dynforms/fieldmap.h"
 
