@@ -3,6 +3,7 @@
 // event named on the command line (or the new-event template) and offers
 // the tip of the day.
 
+#include "exchange/datasources.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
@@ -44,6 +45,8 @@ int main(int argc, char* argv[])
         ShowMessageDialog(e.message(), QStringLiteral("Orvanel"), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     FreeSplash();
+    // The data sources close their connections while Qt SQL still has them.
+    ovexchange::ReleaseDBManager();
     TOVLogger::FreeConsole();
     ReleaseLanguageFiles();
     CloseProgramSettingsFiles();

@@ -8,27 +8,36 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace ovexchange {
 
 namespace {
 
 // A result may not grow without end.
-constexpr int MaxResultRows = 200000;
+constexpr int DefaultResultRowCap = 200000;
+int g_resultRowCap = DefaultResultRowCap;
 
 const QString kSources = QStringLiteral("Data Sources");
 
@@ -37,33 +46,65 @@ QString Msg(const char* key, const char* def, std::initializer_list<ov::FormatAr
     return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromUtf8(def), args);
 }
 
+// Every spelling of a password key in ODBC and OLE DB connection strings
+// ("Jet OLEDB:Database Password" too).
 bool IsPasswordKey(const QString& key)
 {
     const QString k = key.trimmed().toUpper();
-    return k == QLatin1String("PWD") || k == QLatin1String("PASSWORD");
+    return k == QLatin1String("PWD") || k == QLatin1String("PASSWORD") || k == QLatin1String("PASSWD") ||
+        k == QLatin1String("PASS") || k.endsWith(QLatin1String("PASSWORD"));
 }
 
-// The items of an ODBC connection string: key=value separated by ";",
-// a value in braces may hold ";".
-QStringList OdbcItems(const QString& text)
+// One key=value item of a connection string: its text as written, the key
+// and the value without its braces or quotes.
+struct TConnectItem {
+    QString text;
+    QString key;
+    QString value;
+};
+
+// The items of an ODBC or OLE DB connection string, separated by ";". A
+// value in braces ("}}" is a brace of the value) or in double or single
+// quotes (doubled inside) may hold ";" and "=".
+QList<TConnectItem> ConnectItems(const QString& text)
 {
-    QStringList items;
-    QString item;
-    int braces = 0;
-    for (QChar c : text) {
-        if (c == u'{')
-            ++braces;
-        else if (c == u'}' && braces > 0)
-            --braces;
-        if (c == u';' && braces == 0) {
-            items << item;
-            item.clear();
-        } else {
-            item += c;
+    QList<TConnectItem> items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        TConnectItem item;
+        while (i < n && text[i] != u'=' && text[i] != u';')
+            ++i;
+        item.key = text.mid(start, i - start).trimmed();
+        if (i < n && text[i] == u'=') {
+            ++i;
+            while (i < n && text[i] == u' ')
+                ++i;
+            const QChar open = i < n ? text[i] : QChar();
+            if (open == u'{' || open == u'"' || open == u'\'') {
+                const QChar close = open == u'{' ? QChar(u'}') : open;
+                for (++i; i < n; ++i) {
+                    if (text[i] != close)
+                        item.value += text[i];
+                    else if (i + 1 < n && text[i + 1] == close)
+                        item.value += text[++i];
+                    else
+                        break;
+                }
+                ++i;
+            }
+            const qsizetype rest = i;
+            while (i < n && text[i] != u';')
+                ++i;
+            if (open != u'{' && open != u'"' && open != u'\'')
+                item.value = text.mid(rest, i - rest).trimmed();
         }
+        item.text = text.mid(start, std::min(i, n) - start);
+        if (!item.text.trimmed().isEmpty())
+            items << item;
+        ++i; // the ";"
     }
-    if (!item.isEmpty())
-        items << item;
     return items;
 }
 
@@ -133,7 +174,249 @@ bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, Q
     return true;
 }
 
+// Opens read only what `spec` names: an SQLite file in read-only mode (a
+// missing file is not created), an ODBC source in the read-only access mode.
+void SetUpConnection(QSqlDatabase& db, const TConnectSpec& spec, const QString& password)
+{
+    db.setDatabaseName(spec.database);
+    db.setPassword(password);
+    if (spec.driver == QLatin1String("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    else
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
+}
+
+// The driver's reason why `db` did not open, without the password.
+QString OpenFailure(const QSqlDatabase& db, const QString& password)
+{
+    QString text = db.lastError().text();
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("***"));
+    return text;
+}
+
+QString OpenError(const QSqlDatabase& db, const QString& name, const QString& password)
+{
+    return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {name, OpenFailure(db, password)});
+}
+
+// One statement run on a worker thread over a connection of its own, so
+// that the window stays responsive while it runs and its Cancel reaches
+// the driver: ODBC's SQLCancel on the running statement (the PostgreSQL
+// driver sends the server a cancel request), SQLite's interrupt. Qt SQL
+// has no asynchronous call, and a connection serves only the thread that
+// opened it. The functions are looked up in the libraries the Qt drivers
+// loaded already. The worker reads no language texts: the window's thread
+// words the outcome.
+class TStatementRun {
+public:
+    TConnectSpec spec;
+    QString password;
+    QString sourceName;
+    QString sql;
+    int maxRows = 0;
+
+    QStringList fields;
+    QList<QStringList> rows;
+    bool truncated = false;
+    bool ok = false;
+    enum class Failure { None, Open, NotReadOnly, Statement };
+    Failure failure = Failure::None;
+    QString reason; // the driver's text
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+
+    void Execute()
+    {
+        static std::atomic<int> counter{0};
+        const QString name = QStringLiteral("ovdatasource_run_%1").arg(++counter);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
+            SetUpConnection(db, spec, password);
+            if (!db.open()) {
+                failure = Failure::Open;
+                reason = OpenFailure(db, password);
+            } else if (!cancelled) {
+                runOn(db);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (cancelled)
+            ok = false;
+    }
+
+    // The outcome in the user's words (the window's thread).
+    QString Error() const
+    {
+        if (cancelled)
+            return Msg("DB_QUERY_CANCELLED", "The query was cancelled.");
+        switch (failure) {
+        case Failure::Open:
+            return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {sourceName, reason});
+        case Failure::NotReadOnly:
+            return Msg("DB_NOT_READ_ONLY", "The data source %s cannot be read without the risk of changing it.",
+                       {sourceName});
+        default: return reason;
+        }
+    }
+
+    // From the window's thread, while Execute runs.
+    void Cancel()
+    {
+        cancelled = true;
+        std::lock_guard<std::mutex> lock(FLock);
+        if (!FHandle)
+            return;
+        if (FKind == Kind::Odbc) {
+            using Fn = short (*)(void*);
+            static const auto cancel = reinterpret_cast<Fn>(QLibrary::resolve(QStringLiteral("odbc"), 2, "SQLCancel"));
+            if (cancel)
+                cancel(FHandle);
+        } else if (FKind == Kind::Sqlite) {
+            using Fn = void (*)(void*);
+            static const auto interrupt = reinterpret_cast<Fn>(
+                QLibrary::resolve(QStringLiteral("sqlite3"), 0, "sqlite3_interrupt"));
+            if (interrupt)
+                interrupt(FHandle);
+        }
+    }
+
+private:
+    enum class Kind { None, Odbc, Sqlite };
+
+    void publish(Kind kind, const QVariant& handle)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FKind = kind;
+        FHandle = handle.isValid() && handle.constData() ? *static_cast<void* const*>(handle.constData()) : nullptr;
+    }
+
+    void runOn(QSqlDatabase& db)
+    {
+        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (sqlite)
+            publish(Kind::Sqlite, db.driver()->handle());
+        // SQLite, also behind ODBC (whose SQLite driver has no read-only
+        // open, and which Qt does not recognise), refuses every change
+        // once asked to; another database takes the line for an error.
+        if (sqlite || db.driver()->dbmsType() == QSqlDriver::UnknownDbms)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1"));
+        // Whatever the statement tries, its transaction is rolled back. On
+        // PostgreSQL the transaction can only read, and one statement (the
+        // text holds no ";") cannot end it.
+        const bool transaction = !sqlite && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+        if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+            QSqlQuery readOnly(db);
+            if (!transaction || !readOnly.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+                failure = Failure::NotReadOnly;
+                if (transaction)
+                    db.rollback();
+                publish(Kind::None, {});
+                return;
+            }
+        }
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool done = q.prepare(sql);
+            if (done && !sqlite)
+                publish(Kind::Odbc, q.result()->handle());
+            done = done && !cancelled && q.exec();
+            if (done) {
+                const QSqlRecord rec = q.record();
+                std::vector<int> columns;
+                for (int i = 0; i < rec.count(); ++i)
+                    if (!IsBinary(rec.field(i))) {
+                        columns.push_back(i);
+                        fields << rec.fieldName(i);
+                    }
+                while (!cancelled && q.next()) {
+                    if (rows.size() >= maxRows) {
+                        truncated = true;
+                        break;
+                    }
+                    QStringList row;
+                    row.reserve(static_cast<qsizetype>(columns.size()));
+                    for (int c : columns)
+                        row << ValueText(q.value(c));
+                    rows << row;
+                }
+                done = !cancelled && (q.isActive() || q.lastError().type() == QSqlError::NoError);
+            }
+            if (!done && !cancelled) {
+                failure = Failure::Statement;
+                reason = q.lastError().text();
+            }
+            ok = done;
+            // The statement goes with `q`: no Cancel may reach it after.
+            if (!sqlite)
+                publish(Kind::None, {});
+        }
+        if (transaction)
+            db.rollback();
+        publish(Kind::None, {});
+    }
+
+    std::mutex FLock;
+    Kind FKind = Kind::None;
+    void* FHandle = nullptr;
+};
+
+// Runs `run` on a worker thread; a window with Cancel shows while it takes
+// longer than a moment. The event loop runs meanwhile; the user's input
+// waits until the window shows, and then reaches only it (it is modal), so
+// nothing can close the program or free the source under the query.
+void RunWithProgress(TStatementRun& run)
+{
+    std::thread worker([&run] {
+        run.Execute();
+        run.finished = true;
+    });
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (run.finished) {
+            loop.quit();
+            return;
+        }
+        if (progress || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        progress = std::make_unique<QProgressDialog>(
+            LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_PROGRESS"),
+                             QStringLiteral("The query of %s is running..."), {run.sourceName}),
+            LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("CANCEL_BUTTON"), QStringLiteral("Cancel")),
+            0, 0, QApplication::activeWindow());
+        progress->setObjectName(QStringLiteral("DBQueryProgress"));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&run, p = progress.get()] {
+            run.Cancel();
+            p->setLabelText(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_CANCELLING"),
+                                          QStringLiteral("The query is being cancelled...")));
+        });
+        progress->show();
+        loop.quit(); // on, with the user's input
+    });
+    tick.start();
+    while (!run.finished)
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (progress)
+        progress->hide();
+}
+
 } // namespace
+
+int ResultRowCap() { return g_resultRowCap; }
+
+void SetResultRowCap(int rows) { g_resultRowCap = rows > 0 ? rows : DefaultResultRowCap; }
 
 int DataSourceTypeFromText(const QString& type)
 {
@@ -160,14 +443,12 @@ TConnectSpec ParseConnectString(const QString& connect)
         // its files are read as Access files instead.
         QString file;
         bool mdbtools = false;
-        for (const QString& item : OdbcItems(spec.database)) {
-            const QString key = item.section(u'=', 0, 0).trimmed().toUpper();
-            const QString value = item.section(u'=', 1).trimmed();
+        for (const TConnectItem& item : ConnectItems(spec.database)) {
+            const QString key = item.key.toUpper();
             if (key == QLatin1String("DRIVER"))
-                mdbtools = value.compare(QLatin1String("{MDBTools}"), Qt::CaseInsensitive) == 0 ||
-                    value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
+                mdbtools = item.value.compare(QLatin1String("MDBTools"), Qt::CaseInsensitive) == 0;
             else if (key == QLatin1String("DBQ"))
-                file = value;
+                file = item.value;
         }
         if (mdbtools) {
             spec.driver = QStringLiteral("MDB");
@@ -179,24 +460,25 @@ TConnectSpec ParseConnectString(const QString& connect)
 
 QString StripPassword(const QString& connect, QString* password)
 {
-    const TConnectSpec spec = ParseConnectString(connect);
-    if (spec.driver != QLatin1String("QODBC"))
+    // An SQLite or Access file is a path, which has no keys.
+    const qsizetype colon = connect.indexOf(u':');
+    const QString driver = colon > 0 ? connect.left(colon).trimmed().toUpper() : QString();
+    if (driver == QLatin1String("QSQLITE") || driver == QLatin1String("MDB"))
         return connect;
+    // Any other text is read as items, whatever driver it names.
+    const qsizetype body = driver == QLatin1String("QODBC") ? colon + 1 : 0;
     QStringList kept;
-    for (const QString& item : OdbcItems(spec.database)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && IsPasswordKey(item.left(eq))) {
-            if (password) {
-                QString v = item.mid(eq + 1).trimmed();
-                if (v.startsWith(u'{') && v.endsWith(u'}'))
-                    v = v.mid(1, v.size() - 2);
-                *password = v;
-            }
+    bool stripped = false;
+    for (const TConnectItem& item : ConnectItems(connect.mid(body))) {
+        if (IsPasswordKey(item.key)) {
+            stripped = true;
+            if (password)
+                *password = item.value;
             continue;
         }
-        kept << item;
+        kept << item.text;
     }
-    return spec.driver + u':' + kept.join(u';');
+    return stripped ? connect.left(body) + kept.join(u';') : connect;
 }
 
 QString QuoteIdentifier(const QSqlDriver* driver, const QString& name)
@@ -216,6 +498,8 @@ QString QuoteIdentifier(const QSqlDriver* driver, const QString& name)
     return open + inner + close;
 }
 
+QString SingleStatementText(const QString& sql) { return sql.trimmed().chopped(sql.trimmed().endsWith(u';') ? 1 : 0); }
+
 bool IsSingleReadStatement(const QString& sql, QString* error)
 {
     auto fail = [error](const char* key, const char* def) {
@@ -223,61 +507,53 @@ bool IsSingleReadStatement(const QString& sql, QString* error)
             *error = Msg(key, def);
         return false;
     };
-    // Outside strings, quoted names and comments, the first word and every
-    // ";" count.
-    QString firstWord;
-    bool firstDone = false;
-    bool ended = false; // after a ";"
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            firstDone = firstDone || !firstWord.isEmpty();
+    // A ";" anywhere but at the end is refused whatever quotes or comments
+    // stand around it: the drivers split a text into statements by their
+    // own reading of quotes (the PostgreSQL ODBC driver sends each part on
+    // its own), and no reading can split a text without one.
+    const QString text = SingleStatementText(sql);
+    if (text.contains(u';'))
+        return fail("DB_SQL_NOT_SINGLE", "The SQL text may hold a semicolon only at its end: one statement may run.");
+    if (text.contains(QChar(0)))
+        return fail("DB_SQL_NOT_READING",
+                    "Only a statement that reads (SELECT, WITH or VALUES) may run; the data source is never changed.");
+    // The first word, after blanks, comments and opening brackets.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (text[i].isSpace() || text[i] == u'('))
+            ++i;
+        if (text.mid(i, 2) == QLatin1String("--")) {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                i = n;
             continue;
         }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0)
-                return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
-            i = close + 1;
-            firstDone = firstDone || !firstWord.isEmpty();
-            continue;
-        }
-        if (ended && !c.isSpace())
-            return fail("DB_SQL_NOT_SINGLE", "The SQL text holds more than one statement; only one may run.");
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar closing = c == u'[' ? QChar(u']') : c;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
-                if (sql[j] == closing) {
-                    if (closing != u']' && j + 1 < n && sql[j + 1] == closing) {
-                        ++j;
-                        continue;
-                    }
-                    break;
+        if (text.mid(i, 2) == QLatin1String("/*")) {
+            // PostgreSQL nests block comments.
+            int depth = 0;
+            for (; i < n; ++i) {
+                if (text.mid(i, 2) == QLatin1String("/*")) {
+                    ++depth;
+                    ++i;
+                } else if (text.mid(i, 2) == QLatin1String("*/")) {
+                    ++i;
+                    if (--depth == 0)
+                        break;
                 }
             }
-            i = j;
-            firstDone = true;
+            if (depth != 0)
+                return fail("DB_SQL_UNCLOSED", "The SQL text has a comment or quote that is never closed.");
+            ++i;
             continue;
         }
-        if (c == u';') {
-            ended = firstDone = true;
-            continue;
-        }
-        if (firstDone)
-            continue;
-        if (c.isLetter())
-            firstWord += c;
-        else if (!firstWord.isEmpty() || !(c.isSpace() || c == u'('))
-            firstDone = true;
+        break;
     }
-    const QString w = firstWord.toUpper();
-    if (w.isEmpty())
+    qsizetype end = i;
+    while (end < n && text[end].isLetter())
+        ++end;
+    const QString w = text.mid(i, end - i).toUpper();
+    if (text.trimmed().isEmpty() || (w.isEmpty() && i >= n))
         return fail("DB_SQL_EMPTY", "The SQL text is empty.");
     if (w != QLatin1String("SELECT") && w != QLatin1String("WITH") && w != QLatin1String("VALUES"))
         return fail("DB_SQL_NOT_READING",
@@ -286,6 +562,10 @@ bool IsSingleReadStatement(const QString& sql, QString* error)
 }
 
 // ---- Results ----------------------------------------------------------------------------------------
+
+TDBResultSet::TDBResultSet(TOVDatabaseDataset* dataset) : FDBDataset(dataset) {}
+
+TDBResultSet::~TDBResultSet() = default;
 
 QString TDBResultSet::GetFieldNames() const { return ListToCommaText(FFields); }
 
@@ -439,21 +719,10 @@ bool TOVDatabase::Connect(QString* error)
     }
     QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
                                                               : QSqlDatabase::addDatabase(spec.driver, FConnectionName);
-    db.setDatabaseName(spec.database);
-    db.setPassword(FPassword);
-    if (spec.driver == QLatin1String("QSQLITE")) {
-        // A missing file is not created: a read-only open fails instead.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    } else {
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
-    }
+    SetUpConnection(db, spec, FPassword);
     if (!db.open()) {
-        if (error) {
-            QString text = db.lastError().text();
-            if (!FPassword.isEmpty())
-                text.replace(FPassword, QStringLiteral("***"));
-            *error = Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {FName, text});
-        }
+        if (error)
+            *error = OpenError(db, FName, FPassword);
         return false;
     }
     if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
@@ -479,6 +748,7 @@ QSqlDatabase TOVDatabase::Connection() const { return QSqlDatabase::database(FCo
 std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error)
 {
     QString why;
+    FLastRunCancelled = false;
     const bool generated = dataset && !dataset->IsQuery();
     if (isAccessFile() && !generated) {
         if (error)
@@ -495,39 +765,29 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
         return nullptr;
     if (isAccessFile())
         return runAccess(dataset, error);
-    QSqlDatabase db = Connection();
-    // Whatever the statement tries, the transaction is rolled back.
-    const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
-    auto result = std::make_unique<TDBResultSet>(dataset);
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = q.exec(sql.trimmed());
-        QGuiApplication::restoreOverrideCursor();
-        if (!ok) {
-            if (error)
-                *error = q.lastError().text();
-            if (transaction)
-                db.rollback();
-            return nullptr;
-        }
-        const QSqlRecord rec = q.record();
-        std::vector<int> columns;
-        for (int i = 0; i < rec.count(); ++i)
-            if (!IsBinary(rec.field(i))) {
-                columns.push_back(i);
-                result->FFields << rec.fieldName(i);
-            }
-        while (q.next() && result->Count() < MaxResultRows) {
-            auto row = std::make_unique<TGenericDataSet>();
-            for (size_t k = 0; k < columns.size(); ++k)
-                row->SetField(result->FFields[static_cast<qsizetype>(k)], ValueText(q.value(columns[k])));
-            result->FRecords.push_back(std::move(row));
-        }
+    TStatementRun run;
+    run.spec = ParseConnectString(FConnectString);
+    run.password = FPassword;
+    run.sourceName = FName;
+    run.sql = SingleStatementText(sql);
+    run.maxRows = ResultRowCap();
+    RunWithProgress(run);
+    FLastRunCancelled = run.cancelled;
+    if (!run.ok) {
+        if (error)
+            *error = run.Error();
+        return nullptr;
     }
-    if (transaction)
-        db.rollback();
+    auto result = std::make_unique<TDBResultSet>(dataset);
+    result->FFields = run.fields;
+    result->FTruncated = run.truncated;
+    result->FRecords.reserve(static_cast<size_t>(run.rows.size()));
+    for (const QStringList& values : std::as_const(run.rows)) {
+        auto row = std::make_unique<TGenericDataSet>();
+        for (qsizetype k = 0; k < result->FFields.size(); ++k)
+            row->SetField(result->FFields[k], values.value(k));
+        result->FRecords.push_back(std::move(row));
+    }
     return result;
 }
 
@@ -558,7 +818,8 @@ std::unique_ptr<TDBResultSet> TOVDatabase::runAccess(TOVDatabaseDataset* dataset
     }
     auto result = std::make_unique<TDBResultSet>(dataset);
     result->FFields = records.first();
-    for (qsizetype r = 1; r < records.size() && result->Count() < MaxResultRows; ++r) {
+    result->FTruncated = records.size() - 1 > ResultRowCap();
+    for (qsizetype r = 1; r < records.size() && result->Count() < ResultRowCap(); ++r) {
         auto row = std::make_unique<TGenericDataSet>();
         for (qsizetype k = 0; k < result->FFields.size(); ++k)
             row->SetField(result->FFields[k], records[r].value(k));
@@ -728,18 +989,32 @@ void TOVDatabase::Rename(const QString& newname)
         FName = newname;
         return;
     }
+    // Sections and keys are found ignoring case: the old ones go before the
+    // new ones are written, so that a change of case keeps the lines.
     TUTF8IniFile* ini = FOwner->Config();
     QStringList lines;
     ini->ReadSectionValues(FName, lines);
     ini->BeginUpdate();
+    ini->EraseSection(FName);
+    ini->DeleteKey(kSources, FName);
     for (const QString& line : lines)
         ini->WriteString(newname, NameOfLine(line), ValueOfLine(line));
     ini->WriteString(kSources, newname, FConnectString);
-    ini->EraseSection(FName);
-    ini->DeleteKey(kSources, FName);
     ini->EndUpdate();
     FOwner->Protect();
     FName = newname;
+}
+
+TOVDatabase::TConnectionState TOVDatabase::SaveConnection() const { return {FConnectString, FPassword}; }
+
+void TOVDatabase::RestoreConnection(const TConnectionState& state)
+{
+    if (state.connect == FConnectString && state.password == FPassword)
+        return;
+    FConnectString = state.connect;
+    FPassword = state.password;
+    Disconnect();
+    ForgetTables();
 }
 
 // ---- Manager --------------------------------------------------------------------------------------------
@@ -776,6 +1051,13 @@ void TDBManager::readconfig()
         if (name.isEmpty() || value.isEmpty())
             continue;
         Fdatasources.push_back(std::make_unique<TOVDatabase>(this, value, name));
+        // A password an older file kept is used for this run and leaves
+        // the file.
+        const TOVDatabase* source = Fdatasources.back().get();
+        if (source->DataLinkFile().isEmpty() && source->ConnectString() != value) {
+            FDBConfig->WriteString(kSources, name, source->ConnectString());
+            Protect();
+        }
     }
 }
 

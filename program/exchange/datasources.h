@@ -17,14 +17,18 @@
 // Qt sets, and its column listing overruns Qt's buffers). SQL queries do
 // not run on Access files.
 // Passwords never reach dbconfig.ini: a password typed into a connection
-// string (PWD=, PASSWORD=) is taken out and kept in memory for the program
-// run only; libpq's password file or the ODBC source's own settings can
-// supply it instead.
+// string (PWD=, PASSWORD=, Passwd=, Pass=, "...Password=", in any case,
+// braced or quoted) is taken out and kept in memory for the program run
+// only; libpq's password file or the ODBC source's own settings can supply
+// it instead. A password found in an older file is taken out of it.
 //
 // Every connection is opened read only (SQLite: read-only open; ODBC: the
-// read-only access mode; PostgreSQL: read-only transactions), table names
-// are quoted with the driver's identifier quotes, and the SQL text of a
-// user's query must be one statement that reads (SELECT, WITH, VALUES).
+// read-only access mode) and table names are quoted with the driver's
+// identifier quotes. The SQL text of a user's query must be one statement
+// that reads (SELECT, WITH, VALUES) with no ";" but at its end. Each run
+// has a connection of its own on a worker thread and a transaction that is
+// rolled back: read only on PostgreSQL, query-only on SQLite (also behind
+// ODBC); a window offers Cancel while it runs.
 
 #include "dynforms/fieldmap.h"
 
@@ -53,16 +57,24 @@ struct TConnectSpec {
     QString database;
 };
 TConnectSpec ParseConnectString(const QString& connect);
-// The connection string without its password items; the password (the
-// last one given) into `password` when not null.
+// The connection string without its password items (any driver's string
+// but a file path); the password (the last one given) into `password`
+// when not null.
 QString StripPassword(const QString& connect, QString* password = nullptr);
 
 // `name` quoted as an identifier of `driver` (its own quote characters,
 // inner closing quotes doubled).
 QString QuoteIdentifier(const QSqlDriver* driver, const QString& name);
-// True when `sql` is one statement (a closing ";" allowed) that begins with
-// SELECT, WITH or VALUES; otherwise false with the reason in `error`.
+// True when `sql` is one statement that begins with SELECT, WITH or VALUES
+// and holds no ";" but one at its end (none in quotes or comments either);
+// otherwise false with the reason in `error`.
 bool IsSingleReadStatement(const QString& sql, QString* error = nullptr);
+// `sql` without its closing ";" and the blanks around it.
+QString SingleStatementText(const QString& sql);
+
+// The most rows a result keeps; a test may lower it (0: the default).
+int ResultRowCap();
+void SetResultRowCap(int rows);
 
 class TDBManager;
 class TOVDatabase;
@@ -72,7 +84,8 @@ class TOVDatabaseDataset;
 // name = value as text). Picture and other binary columns are left out.
 class TDBResultSet {
 public:
-    explicit TDBResultSet(TOVDatabaseDataset* dataset) : FDBDataset(dataset) {}
+    explicit TDBResultSet(TOVDatabaseDataset* dataset);
+    ~TDBResultSet();
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     const QStringList& Fields() const { return FFields; }
     QString GetFieldNames() const;
@@ -80,8 +93,12 @@ public:
     TGenericDataSet* RecordAt(int index) const;
     TOVDatabaseDataset* DBDataset() const { return FDBDataset; }
 
+    // More rows came than a result keeps (ResultRowCap); the first are kept.
+    bool Truncated() const { return FTruncated; }
+
     QStringList FFields;
     std::vector<std::unique_ptr<TGenericDataSet>> FRecords;
+    bool FTruncated = false;
 
 private:
     TOVDatabaseDataset* FDBDataset;
@@ -105,6 +122,9 @@ public:
     // database's message in `error` (the last result stays).
     bool ExecQuery(QString* error = nullptr);
     TDBResultSet* ResultSet() const { return FResultSet.get(); }
+    // The last result, shared with a window that shows it (it stays whole
+    // while shown, even when the table is read again or goes).
+    std::shared_ptr<TDBResultSet> SharedResultSet() const { return FResultSet; }
     TOVDatabase* Database() const { return FDatabase; }
     bool HasFieldMapping() const { return !ColumnMapping.trimmed().isEmpty(); }
     void SaveMapping();
@@ -125,7 +145,7 @@ protected:
     TOVDatabase* FDatabase;
     QString FName;
     QString FFieldsError;
-    std::unique_ptr<TDBResultSet> FResultSet;
+    std::shared_ptr<TDBResultSet> FResultSet;
 };
 
 class TOVDatabaseTable : public TOVDatabaseDataset {
@@ -158,6 +178,14 @@ public:
     // open connection.
     void SetConnectString(const QString& connect);
     bool HasPassword() const { return !FPassword.isEmpty(); }
+    // The connection as it is now, to be put back when a change is
+    // cancelled (the tables are then read again).
+    struct TConnectionState {
+        QString connect;
+        QString password;
+    };
+    TConnectionState SaveConnection() const;
+    void RestoreConnection(const TConnectionState& state);
     const QString& DataLinkFile() const { return FDataLinkFile; }
     quint32 Handle() const { return FHandle; }
 
@@ -187,9 +215,12 @@ public:
     bool Connect(QString* error = nullptr);
     void Disconnect();
     QSqlDatabase Connection() const;
-    // Runs `sql` (one reading statement) read only; the result or nullptr
-    // with the reason.
+    // Runs `sql` (one reading statement) read only, on a connection of its
+    // own in a worker thread, with a window that offers Cancel while it
+    // takes long; the result or nullptr with the reason.
     std::unique_ptr<TDBResultSet> Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error);
+    // The last Run ended by the user's Cancel.
+    bool LastRunCancelled() const { return FLastRunCancelled; }
     // An Access file, read through the mdbtools programs.
     bool isAccessFile() const;
     // The number of rows `sql` selects, or the database's message.
@@ -213,6 +244,7 @@ private:
     QString FTablesError;
     quint32 FHandle = 0;
     bool FTablesRead = false;
+    bool FLastRunCancelled = false;
     std::vector<std::unique_ptr<TOVDatabaseTable>> FTables;
     std::vector<std::unique_ptr<TOVDatabaseQuery>> FQueries;
 };

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -112,14 +113,15 @@ TDBResultModel::TDBResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 TDBResultModel::~TDBResultModel() = default;
 
-void TDBResultModel::SetResult(TDBResultSet* result, const QStringList& columns, const QStringList& mapped)
+void TDBResultModel::SetResult(std::shared_ptr<TDBResultSet> result, const QStringList& columns,
+                               const QStringList& mapped)
 {
     beginResetModel();
-    FResult = result;
-    FColumns = result ? columns : QStringList();
+    FResult = std::move(result);
+    FColumns = FResult ? columns : QStringList();
     FMapped = mapped;
     FOrder.clear();
-    for (int i = 0; result && i < result->Count(); ++i)
+    for (int i = 0; FResult && i < FResult->Count(); ++i)
         FOrder.push_back(i);
     endResetModel();
 }
@@ -274,14 +276,40 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
     connect(FResultMenu, &QMenu::aboutToShow, this, &TFormDBExplorer::UpdateActions);
     connect(DatabaseTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FTreeMenu->popup(DatabaseTree->viewport()->mapToGlobal(p)); });
-    connect(ResultList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { FResultMenu->popup(ResultList->viewport()->mapToGlobal(p)); });
-    connect(ResultList->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu(this);
-        menu.addAction(Action(QStringLiteral("SELECTCOLUMNS")));
-        menu.exec(ResultList->horizontalHeader()->mapToGlobal(p));
+    connect(ResultList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        // The shared commands of the menu act on the guest lists, not on
+        // the room or report whose tab was used last.
+        FServices.ClearContextTargets();
+        FResultMenu->popup(ResultList->viewport()->mapToGlobal(p));
     });
-    connect(ResultList->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { storeColumns(); });
+    // The header menu: eight column actions, taken by the first eight
+    // columns when it opens, then the column chooser.
+    HeaderMenu = new QMenu(this);
+    for (int i = 0; i < ColumnActionCount; ++i) {
+        auto* a = new QAction(this);
+        a->setObjectName(QStringLiteral("DBCOLUMN_field%1").arg(i));
+        a->setCheckable(true);
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this,
+                [this, a](bool checked) { SetColumnVisible(a->data().toString(), checked); });
+        FColumnActions[i] = a;
+        HeaderMenu->addAction(a);
+    }
+    HeaderMenu->addSeparator();
+    HeaderMenu->addAction(Action(QStringLiteral("SELECTCOLUMNS")));
+    connect(ResultList->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        UpdateColumnActions();
+        HeaderMenu->popup(ResultList->horizontalHeader()->mapToGlobal(p));
+    });
+    connect(ResultList->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) { columnMoved(from, to); });
+    connect(ResultList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) { columnResized(logical, size); });
+    // A width reaches dbconfig.ini once the user stops dragging.
+    FStoreTimer = new QTimer(this);
+    FStoreTimer->setSingleShot(true);
+    FStoreTimer->setInterval(300);
+    connect(FStoreTimer, &QTimer::timeout, this, [this] { storeColumns(); });
     connect(DatabaseTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         // A folder of tables not read yet has no rows the tree would open.
         if (item->data(0, KindRole).toInt() == nkTables && item->childCount() == 0) {
@@ -495,72 +523,154 @@ void TFormDBExplorer::OpenSelected()
         return;
     QString error;
     if (!ds->ExecQuery(&error)) {
-        ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
+        // A query the user cancelled needs no message.
+        if (!source->LastRunCancelled())
+            ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
         return;
     }
     ShowResult(ds);
+    if (ds->ResultSet() && ds->ResultSet()->Truncated())
+        ShowInfoMessage(QStringLiteral("DB_RESULT_CAPPED"), {name, ResultRowCap()});
 }
 
 void TFormDBExplorer::ShowResult(TOVDatabaseDataset* dataset)
 {
+    FStoreTimer->stop();
     FTableSource = dataset ? dataset->Database()->Handle() : 0;
     FTableName = dataset ? dataset->Name() : QString();
-    TDBResultSet* result = dataset ? dataset->ResultSet() : nullptr;
+    FResult = dataset ? dataset->SharedResultSet() : nullptr;
     FColumns->ClearFields();
-    QStringList columns;
-    QStringList mapped;
-    if (result) {
-        TFieldMap map;
-        map.SetFieldMapping(dataset->ColumnMapping);
-        for (const QString& f : result->Fields())
-            FColumns->addField(f + QStringLiteral(":1"));
-        FColumns->SetFieldMapping(&map);
+    if (FResult) {
         if (!dataset->ColumnSelection.isEmpty()) {
-            for (int i = 0; i < FColumns->Count(); ++i)
-                FColumns->ItemAt(i)->SetVisible(false);
+            // The stored choice in its order (a column moved stays where it
+            // was put), then the result's other columns, hidden; a named
+            // column the result lacks shows empty cells.
             FColumns->AddFields(dataset->ColumnSelection);
-            FColumns->SetFieldMapping(&map);
-            // The stored order first.
-            for (const QString& spec : CommaTextToList(dataset->ColumnSelection)) {
-                TFieldItem* item = FColumns->GetByName(spec.section(u':', 0, 0));
-                if (item && item->Visible()) {
-                    columns << item->FieldID();
-                    mapped << item->OVFieldID();
-                }
-            }
+            for (const QString& f : FResult->Fields())
+                if (!FColumns->GetByName(f))
+                    FColumns->addField(f + QStringLiteral(":0"));
         } else {
-            // Mapped columns first, in their order, then the others.
+            // Only the mapped columns show, before the others.
+            TFieldMap map;
+            map.SetFieldMapping(dataset->ColumnMapping);
             for (int pass = 0; pass < 2; ++pass)
-                for (int i = 0; i < FColumns->Count(); ++i) {
-                    TFieldItem* item = FColumns->ItemAt(i);
-                    if (item->OVFieldID().isEmpty() != (pass == 1))
-                        continue;
-                    columns << item->FieldID();
-                    mapped << item->OVFieldID();
-                }
+                for (const QString& f : FResult->Fields())
+                    if ((map.GetSourceByTarget(f) != nullptr) == (pass == 0))
+                        FColumns->addField(f + (pass == 0 ? QStringLiteral(":1") : QStringLiteral(":0")));
         }
     }
     Results->Mapping = dataset ? dataset->ColumnMapping : QString();
-    Results->SetResult(result, columns, mapped);
-    ResultList->resizeColumnsToContents();
+    CreateColumns();
+}
+
+void TFormDBExplorer::CreateColumns()
+{
+    TOVDatabaseDataset* ds = CurrentDataset();
+    TFieldMap map;
+    map.SetFieldMapping(ds ? ds->ColumnMapping : Results->Mapping);
+    FColumns->SetFieldMapping(&map);
+    QStringList columns;
+    QStringList mapped;
+    QList<int> widths;
+    for (int i = 0; FResult && i < FColumns->Count(); ++i) {
+        TFieldItem* item = FColumns->ItemAt(i);
+        if (!item->Visible())
+            continue;
+        columns << item->FieldID();
+        mapped << item->OVFieldID();
+        widths << item->Width();
+    }
+    // The header shows the columns in the order of the column fields:
+    // moves of earlier results are undone, the fields' widths applied.
+    FLayingOut = true;
+    Results->SetResult(FResult, columns, mapped);
+    QHeaderView* h = ResultList->horizontalHeader();
+    for (int logical = 0; logical < h->count(); ++logical) {
+        if (h->visualIndex(logical) != logical)
+            h->moveSection(h->visualIndex(logical), logical);
+        h->resizeSection(logical, widths.value(logical, 100) > 0 ? widths.value(logical, 100) : 100);
+    }
+    FLayingOut = false;
     UpdateActions();
+}
+
+void TFormDBExplorer::UpdateColumnActions()
+{
+    for (int i = 0; i < ColumnActionCount; ++i) {
+        QAction* a = FColumnActions[i];
+        TFieldItem* item = FResult && i < FColumns->Count() ? FColumns->ItemAt(i) : nullptr;
+        a->setVisible(item != nullptr);
+        if (!item) {
+            a->setData(QString());
+            continue;
+        }
+        a->setData(item->FieldID());
+        a->setText(item->OVFieldID().isEmpty() ? item->FieldID() : FieldText(item->OVFieldID()));
+        a->setChecked(item->Visible());
+        a->setEnabled(item->Enabled());
+    }
+}
+
+QAction* TFormDBExplorer::ColumnAction(int index) const
+{
+    return index >= 0 && index < ColumnActionCount ? FColumnActions[index] : nullptr;
+}
+
+void TFormDBExplorer::SetColumnVisible(const QString& field, bool visible)
+{
+    TFieldItem* item = FColumns->GetByName(field);
+    if (!item || !FResult)
+        return;
+    item->SetVisible(visible);
+    storeColumns();
+    CreateColumns();
+}
+
+void TFormDBExplorer::columnMoved(int from, int to)
+{
+    if (FLayingOut || from == to)
+        return;
+    // The column field at the old visible position moves to the visible
+    // position where it was dropped.
+    TFieldItem* moved = FColumns->VisibleItemAt(from);
+    TFieldItem* target = FColumns->VisibleItemAt(to);
+    if (!moved || !target)
+        return;
+    QStringList specs;
+    int at = 0;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TFieldItem* item = FColumns->ItemAt(i);
+        if (item == target)
+            at = i;
+        if (item != moved)
+            specs << item->toString();
+    }
+    specs.insert(at, moved->toString());
+    FColumns->ClearFields();
+    FColumns->AddFields(ListToCommaText(specs));
+    storeColumns();
+    // The header is laid out again once it has finished the move.
+    QMetaObject::invokeMethod(
+        this, [this] { CreateColumns(); }, Qt::QueuedConnection);
+}
+
+void TFormDBExplorer::columnResized(int logical, int size)
+{
+    if (FLayingOut)
+        return;
+    if (TFieldItem* item = FColumns->VisibleItemAt(logical)) {
+        item->SetWidth(size);
+        FStoreTimer->start();
+    }
 }
 
 void TFormDBExplorer::storeColumns()
 {
+    FStoreTimer->stop();
     TOVDatabaseDataset* ds = CurrentDataset();
-    if (!ds)
+    if (!ds || !FResult)
         return;
-    QStringList specs;
-    QHeaderView* h = ResultList->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        specs << Results->Columns().value(logical) + QStringLiteral(":1:") + QString::number(h->sectionSize(logical));
-    }
-    for (int i = 0; i < FColumns->Count(); ++i)
-        if (!Results->Columns().contains(FColumns->ItemAt(i)->FieldID()))
-            specs << FColumns->ItemAt(i)->FieldID() + QStringLiteral(":0:100");
-    ds->ColumnSelection = ListToCommaText(specs);
+    ds->ColumnSelection = FColumns->toString();
     ds->SaveColumns();
 }
 
@@ -585,10 +695,18 @@ void TFormDBExplorer::DBRESULTS_IMPORTExecute()
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
     if (entries.isEmpty())
         return;
+    const int before = event->GuestList()->count();
     event->GuestList()->ImportDBEntries(entries);
     qDeleteAll(entries); // what the import left
     if (QAction* a = FServices.FindAction(QStringLiteral("GUESTLISTCHANGE")))
         a->trigger();
+    // The user hears how many guests came in (names already taken may have
+    // been declined).
+    const int added = event->GuestList()->count() - before;
+    if (added > 0)
+        ShowInfoMessage(QStringLiteral("IMPORT_INS_RESULT_OK"), {added});
+    else
+        ShowWarningMessage(QStringLiteral("IMPORT_NOTHING_IMPORTED"));
 }
 
 bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* dataset, const QString& reason)
@@ -688,9 +806,10 @@ void TFormDBExplorer::DB_ADD_DATABASEExecute()
     std::unique_ptr<TOVDatabase> source = dialog.TakeSource();
     if (!source)
         return;
+    // The name as the dialog holds it: it may have changed after the kind
+    // was chosen.
     TOVDatabase* raw = source.get();
-    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
-    raw->Rename(name);
+    raw->Rename(dialog.SourceName());
     m->AddDataSource(std::move(source));
     raw->SaveDatasource();
     UpdateDatabaseTree(raw);
@@ -705,15 +824,18 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
     values.SetField(QStringLiteral("DB_NAME"), s->Name());
     values.SetField(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
     values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
+    const TOVDatabase::TConnectionState before = s->SaveConnection();
     TDataSourceForm dialog(QApplication::activeWindow(), this, s, false);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("MODIFY_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
-    if (RunExchangeDialog(dialog) != QDialog::Accepted)
+    if (RunExchangeDialog(dialog) != QDialog::Accepted) {
+        // A connection changed in the dialog goes back with Cancel.
+        s->RestoreConnection(before);
+        UpdateDatabaseTree(s);
         return;
-    // The changed source is written to dbconfig.ini.
-    const QString name = values.GetField(QStringLiteral("DB_NAME")).trimmed();
-    if (!name.isEmpty() && name != s->Name() && !DBManager()->FindByName(name))
-        s->Rename(name);
+    }
+    // The changed source is written to dbconfig.ini, under its new name.
+    s->Rename(dialog.SourceName());
     s->SaveDatasource();
     UpdateDatabaseTree(s);
 }
@@ -743,7 +865,15 @@ TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOV
     CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
     auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
     validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
-    connect(validate, &QAction::triggered, this, [this, validate] { validate->setEnabled(Validate()); });
+    // OK runs it: a name that another source has keeps the dialog open.
+    connect(validate, &QAction::triggered, this, [this, validate] {
+        bool ok = Validate();
+        if (ok && NameTaken()) {
+            ShowInfoMessage(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {SourceName()});
+            ok = false;
+        }
+        validate->setEnabled(ok);
+    });
     ADD_DATABASE_VALIDATION = validate;
 }
 
@@ -758,14 +888,24 @@ TOVDatabase* TDataSourceForm::Source() const { return FAdding ? FConfigDB.get() 
 
 std::unique_ptr<TOVDatabase> TDataSourceForm::TakeSource() { return std::move(FConfigDB); }
 
+QString TDataSourceForm::SourceName() const
+{
+    return fdynform->LocalFormData()->GetField(QStringLiteral("DB_NAME")).trimmed();
+}
+
+bool TDataSourceForm::NameTaken() const
+{
+    TOVDatabase* other = DBManager() ? DBManager()->FindByName(SourceName()) : nullptr;
+    return other && other != FSource;
+}
+
 bool TDataSourceForm::Validate() const
 {
     TGenericDataSet* local = fdynform->LocalFormData();
     if (!FAdding)
-        return !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty();
+        return !SourceName().isEmpty();
     TOVDatabase* s = Source();
-    return s && !local->GetField(QStringLiteral("DB_NAME")).trimmed().isEmpty() &&
-        !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
+    return s && !SourceName().isEmpty() && !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
         !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
 }
 

@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QTableView;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,8 +47,8 @@ public:
     ~TDBResultModel() override;
     // The result (not owned; nullptr: none), the shown database columns and
     // the guest field mapped to each (empty when unmapped).
-    void SetResult(TDBResultSet* result, const QStringList& columns, const QStringList& mapped);
-    TDBResultSet* Result() const { return FResult; }
+    void SetResult(std::shared_ptr<TDBResultSet> result, const QStringList& columns, const QStringList& mapped);
+    TDBResultSet* Result() const { return FResult.get(); }
     const QStringList& Columns() const { return FColumns; }
     // The mapping text rows become guests through.
     QString Mapping;
@@ -67,7 +68,7 @@ public:
     QList<TGenericDataSet*> GuestData(const QList<int>& rows) const;
 
 private:
-    TDBResultSet* FResult = nullptr;
+    std::shared_ptr<TDBResultSet> FResult;
     QStringList FColumns;
     QStringList FMapped;
     std::vector<int> FOrder; // shown row -> record
@@ -98,6 +99,16 @@ public:
     QList<int> SelectedRows() const;
 
     QAction* Action(const QString& name) const { return FActions.value(name); }
+    // The column actions of the header menu (DBCOLUMN_field0 to 7).
+    static constexpr int ColumnActionCount = 8;
+    QAction* ColumnAction(int index) const;
+    // Gives the column actions the first eight column fields (done before
+    // the header menu opens).
+    void UpdateColumnActions();
+    // Shows or hides the column of a database field and stores the choice.
+    void SetColumnVisible(const QString& field, bool visible);
+    // Rebuilds the result list's columns from the column fields.
+    void CreateColumns();
     void UpdateActions();
     void UpdateFormUIL() override;
 
@@ -105,6 +116,7 @@ public:
     QTableView* ResultList = nullptr;
     TDBResultModel* Results = nullptr;
     QToolBar* ToolBar = nullptr;
+    QMenu* HeaderMenu = nullptr;
 
     // The actions.
     void DB_ADD_DATABASEExecute();
@@ -123,6 +135,8 @@ public:
 private:
     QAction* addAction(const char* name, std::function<void()> run);
     void storeColumns();
+    void columnMoved(int from, int to);
+    void columnResized(int logical, int size);
     TOVMainForm& FServices;
     QHash<QString, QAction*> FActions;
     QMenu* FTreeMenu = nullptr;
@@ -131,6 +145,10 @@ private:
     quint32 FTableSource = 0;
     QString FTableName;
     std::unique_ptr<TFieldItems> FColumns;
+    std::shared_ptr<TDBResultSet> FResult;
+    QAction* FColumnActions[ColumnActionCount] = {};
+    QTimer* FStoreTimer = nullptr;
+    bool FLayingOut = false; // the columns are being built, not moved or sized by the user
 };
 
 // The data source dialogs (ADD_DATABASE, MODIFY_DATABASE): the kind, the
@@ -144,6 +162,9 @@ public:
     // The source the dialog configures (owned while adding).
     TOVDatabase* Source() const;
     std::unique_ptr<TOVDatabase> TakeSource();
+    // The name typed into the dialog, and whether another source has it.
+    QString SourceName() const;
+    bool NameTaken() const;
 
     void SELECT_DATASOURCEExecute();
     void CONFIG_DATASOURCEExecute();

@@ -3,6 +3,7 @@
 // (exchange/exchangecommands.h); here they become actions.
 
 #include "event/fields.h"
+#include "exchange/datasources.h"
 #include "exchange/dbexplorer.h"
 #include "exchange/exchangecommands.h"
 #include "exchange/textimport.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTabWidget>
 
 namespace {
@@ -97,6 +99,18 @@ void RegisterExchangeWindows()
     RegisterWindowFactory(
         {ovwin::DBExplorer, QString(), TDockSite::Hidden, [](TShellServices& s, QWidget* p) -> QWidget* {
              InstallExchangeCommands(s);
-             return new ovexchange::TFormDBExplorer(s, p);
+             // The data sources live while the main window does: their
+             // connections must close before Qt's list of connections goes
+             // with the application.
+             QObject::connect(s.Frame(), &QObject::destroyed, [] { ovexchange::ReleaseDBManager(); });
+             auto* explorer = new ovexchange::TFormDBExplorer(s, p);
+             // Its page's tab follows its caption (a language switch
+             // renames it); a tab's text reads "&" as a mnemonic mark.
+             QTabWidget* pages = s.PageControl();
+             QObject::connect(explorer, &QWidget::windowTitleChanged, pages, [pages, explorer](const QString& title) {
+                 if (const int index = pages->indexOf(explorer); index >= 0)
+                     pages->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+             });
+             return explorer;
          }});
 }

@@ -19,16 +19,20 @@ TEST_F(DataSourceTest, OnlyOneReadingStatementMayRun)
         bool ok;
     } cases[] = {
         {"SELECT * FROM guests", true},
-        {"  select name from \"a;b\" where x = 'it''s; fine';  ", true},
+        {"  select name from \"a b\" where x = 'it''s fine';  ", true},
         {"(SELECT 1)", true},
         {"WITH t AS (SELECT 1) SELECT * FROM t", true},
-        {"-- a note; here\nSELECT 1", true},
-        {"/* x; */ VALUES (1)", true},
+        {"-- a note\nSELECT 1", true},
+        {"/* x /* nested */ */ VALUES (1)", true},
+        // A ";" only at the end, whatever quotes or comments hold it.
+        {"  select name from \"a;b\" where x = 'it''s; fine';  ", false},
+        {"-- a note; here\nSELECT 1", false},
         {"SELECT 1; DROP TABLE guests", false},
         {"SELECT 1;;", false},
         {"DELETE FROM guests", false},
         {"UPDATE guests SET a=1", false},
-        {"SELECT 'unclosed", false},
+        {"/* x */ DELETE FROM guests", false},
+        {"/* unclosed SELECT 1", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -102,8 +106,9 @@ TEST_F(DataSourceTest, AnSQLiteSourceIsOpenedReadOnlyAndItsTablesQuoted)
     EXPECT_EQ(t->ResultSet()->Fields(), QStringList{"name"}) << "no picture column";
     EXPECT_EQ(t->FieldNames(), QStringList{"name"});
     EXPECT_FALSE(source.Run("INSERT INTO x VALUES (1)", nullptr, &error));
-    // Even a statement that passed the check cannot write.
-    EXPECT_EQ(source.TestQuery("SELECT count(*) FROM \"we\"\"ird; name\""), "Syntax OK\n1 rows selected");
+    // A typed query holds no ";", not even in a quoted name.
+    EXPECT_TRUE(source.TestQuery("SELECT count(*) FROM \"we\"\"ird; name\"").contains("semicolon"));
+    EXPECT_EQ(source.TestQuery("SELECT count(*) FROM sqlite_master"), "Syntax OK\n1 rows selected");
     std::unique_ptr<TGenericDataSet> guest(GuestDataFromRecord(t->ResultSet()->RecordAt(0), "NAME=name"));
     ASSERT_NE(guest, nullptr);
     EXPECT_EQ(guest->GetField("FIRSTNAME"), "Anna");

@@ -100,7 +100,7 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     explorer.OpenSelected();
     ASSERT_EQ(explorer.Results->rowCount(), 3);
     EXPECT_EQ(explorer.Results->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "First name");
-    EXPECT_EQ(explorer.Results->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "mail");
+    EXPECT_EQ(explorer.Results->columnCount(), 3) << "without a stored choice only the mapped columns show";
     explorer.ResultList->selectRow(0);
     savePicture(explorer, "exchange_db_explorer.png");
 

@@ -1,0 +1,171 @@
+// Data sources in ov: the program closes with an open source, sources are
+// added and changed through the explorer's dialogs, rows are imported.
+
+#include "explorerinprogram.h"
+
+using namespace ovexchange;
+
+namespace {
+
+using SourcesInProgramTest = ExplorerInProgramTest;
+
+TEST_F(SourcesInProgramTest, OvClosesWithAnOpenSourceAndLetsItGoWithTheWindow)
+{
+    ConfigureSource(MakeGuestFile());
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    OpenPeople(explorer);
+    ASSERT_EQ(explorer->Results->rowCount(), 3);
+    bool open = false;
+    for (const QString& c : QSqlDatabase::connectionNames())
+        open = open || c.startsWith(QLatin1String("ovdatasource_"));
+    EXPECT_TRUE(open) << "the source's connection is open";
+
+    w.close();
+    QApplication::processEvents();
+    window.reset();
+    // The sources and their connections went with the window, before the
+    // application ends (Qt's list of connections goes with it).
+    for (const QString& c : QSqlDatabase::connectionNames())
+        EXPECT_FALSE(c.startsWith(QLatin1String("ovdatasource_"))) << c.toStdString();
+    const QByteArray config = DBConfigText();
+    EXPECT_TRUE(config.contains("Guests=QSQLITE:")) << config.constData();
+    EXPECT_TRUE(config.contains("FieldMap.people=")) << config.constData();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SourcesInProgramTest, ASourceAddedAndChangedInTheExplorerKeepsTheNameTypedAndCancelKeepsItsConnection)
+{
+    const QString file = MakeGuestFile();
+    const QString other = MakeGuestFile(QStringLiteral("other.sqlite"));
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+
+    // New: a name, the kind (an SQLite file) and its file, a table mapped,
+    // then the name changed before OK.
+    int mappingDialogs = 0;
+    SetExchangeDialogRunner([&](QDialog& d) -> int {
+        if (auto* mapping = dynamic_cast<TFieldMapForm*>(&d)) {
+            ++mappingDialogs;
+            mapping->SetValue("DB_DATASET_FIELDMAP", "FIRSTNAME=first,SURNAME=last");
+            mapping->fdynform->SetModified(true);
+            PressField(*mapping, "OK_BUTTON");
+            return d.result();
+        }
+        auto& form = dynamic_cast<TDataSourceForm&>(d);
+        TypeField(form, "DB_NAME", "Guests");
+        prompts.queueFiles(QStringList{file});
+        PressField(form, "SELECT_DATASOURCE");
+        PressField(form, "CONFIG_DATASET");
+        TypeField(form, "DB_NAME", "Guest list 2024");
+        SavePicture(form, "exchange_add_datasource.png");
+        PressField(form, "OK_BUTTON");
+        return d.result();
+    });
+    PressTool(explorer, "DB_ADD_DATABASE");
+    EXPECT_EQ(mappingDialogs, 1);
+    ASSERT_NE(Node(explorer, "Guest list 2024"), nullptr);
+    QByteArray config = DBConfigText();
+    EXPECT_TRUE(config.contains("\nGuest list 2024=QSQLITE:" + file.toUtf8())) << config.constData();
+    EXPECT_TRUE(config.contains("[Guest list 2024]\nFieldMap.people=FIRSTNAME=first,SURNAME=last"))
+        << config.constData();
+    EXPECT_FALSE(config.contains("[]")) << config.constData();
+    EXPECT_FALSE(config.contains("\n=")) << config.constData();
+
+    // Changed: a new name typed; OK writes it.
+    ClickNode(explorer, Node(explorer, "Guest list 2024"));
+    SetExchangeDialogRunner([&](QDialog& d) -> int {
+        auto& form = dynamic_cast<TDynamicPromptForm&>(d);
+        TypeField(form, "DB_NAME", "Friends");
+        PressField(form, "OK_BUTTON");
+        return d.result();
+    });
+    PressTool(explorer, "DB_MODIFY_DATABASE");
+    EXPECT_NE(Node(explorer, "Friends"), nullptr);
+    EXPECT_EQ(Node(explorer, "Guest list 2024"), nullptr);
+    config = DBConfigText();
+    EXPECT_TRUE(config.contains("[Friends]\nFieldMap.people=")) << config.constData();
+    EXPECT_FALSE(config.contains("Guest list 2024")) << config.constData();
+
+    // Changed again: another connection chosen with "Connection...", then
+    // Cancel: the source keeps its file, in memory and on disk.
+    ClickNode(explorer, Node(explorer, "Friends"));
+    SetExchangeDialogRunner([&](QDialog& d) -> int {
+        auto& form = dynamic_cast<TDynamicPromptForm&>(d);
+        prompts.queueText("QSQLITE:" + other);
+        PressField(form, "CONFIG_DATASOURCE");
+        EXPECT_EQ(form.fdynform->LocalFormData()->GetField("DB_CONNECTSTRING").trimmed(), "QSQLITE:" + other);
+        PressField(form, "CANCEL_BUTTON");
+        return d.result();
+    });
+    PressTool(explorer, "DB_MODIFY_DATABASE");
+    ASSERT_NE(DBManager()->FindByName("Friends"), nullptr);
+    EXPECT_EQ(DBManager()->FindByName("Friends")->ConnectString(), "QSQLITE:" + file);
+    EXPECT_TRUE(DBConfigText().contains("Friends=QSQLITE:" + file.toUtf8()));
+
+    // After a restart the source is there, under its name.
+    w.close();
+    window.reset();
+    TOVMainWindow& again = OvWithSample();
+    explorer = OpenExplorer(again);
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_NE(Node(explorer, "Friends"), nullptr);
+    OpenTablesFolder(explorer, "Friends");
+    EXPECT_NE(Node(explorer, "people"), nullptr) << "its mapped table";
+
+    // A new source named like it after its kind was chosen is refused on
+    // OK, with the reason; the dialog stays open.
+    int refused = -1;
+    SetExchangeDialogRunner([&](QDialog& d) -> int {
+        if (auto* mapping = dynamic_cast<TFieldMapForm*>(&d)) {
+            mapping->SetValue("DB_DATASET_FIELDMAP", "SURNAME=last");
+            mapping->fdynform->SetModified(true);
+            PressField(*mapping, "OK_BUTTON");
+            return d.result();
+        }
+        auto& form = dynamic_cast<TDataSourceForm&>(d);
+        TypeField(form, "DB_NAME", "Others");
+        prompts.queueFiles(QStringList{other});
+        PressField(form, "SELECT_DATASOURCE");
+        PressField(form, "CONFIG_DATASET");
+        TypeField(form, "DB_NAME", "FRIENDS");
+        const qsizetype asked = prompts.messages().size();
+        PressField(form, "OK_BUTTON");
+        refused = form.isVisible() && prompts.messages().size() == asked + 1 &&
+            prompts.messages().last().text.contains("FRIENDS");
+        PressField(form, "CANCEL_BUTTON");
+        return d.result();
+    });
+    PressTool(explorer, "DB_ADD_DATABASE");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(DBManager()->DatasourceCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SourcesInProgramTest, TheExplorersTabFollowsALanguageSwitch)
+{
+    UseLanguage("EN");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    QTabWidget* pages = w.PageControl();
+    ASSERT_GE(pages->indexOf(explorer), 0);
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Database explorer");
+    w.FindAction("LANGUAGE_DE")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Datenbank-Explorer");
+    SavePicture(w, "exchange_explorer_german.png");
+    w.FindAction("LANGUAGE_EN")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->tabText(pages->indexOf(explorer)), "Database explorer");
+}
+
+} // namespace
