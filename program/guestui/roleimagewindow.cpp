@@ -407,13 +407,14 @@ void TFrameImageSelection::EditImage()
 
 void TFrameImageSelection::DeleteImage()
 {
-    TOV_RoleImage* image = SelectedImage();
-    TOV_RoleImageList* images = Images();
-    if (!image || !images || !image->CanRename())
+    // Held across the question: a picture that went meanwhile is not removed.
+    const TRef<TOV_RoleImage> image = SelectedImage();
+    if (!image || !Images() || !image->CanRename())
         return;
-    if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes)
+    if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes || !image ||
+        !Images())
         return;
-    images->Remove(image);
+    Images()->Remove(image);
     UpdateImageList();
     UpdateImageUsers(true);
     MarkModified();

@@ -722,15 +722,8 @@ bool TFrameRoleTree::RemoveSelectedRoles()
     for (const auto& [role, parent] : places)
         if (role && parent)
             parent->RemoveMemberRole(role->RoleID());
-    roles->RoleList()->UpdateParentRoles();
-    roles->RoleList()->UpdateCompatRoles();
-    FModel->Sync(roles);
     // Roles no role lists any more are freed (and leave seats and guests).
-    roles->Cleanup();
-    StampRoleChange();
-    MarkModified();
-    roles->RoleList()->NotifyRoleListChange();
-    UpdateActions();
+    membersChanged(true);
     return true;
 }
 
@@ -791,10 +784,10 @@ void TFrameRoleTree::dropRoles(const TRoleDragObject& drag, TRoleNode* target, b
         oldParent->RemoveMemberRole(role->RoleID());
     }
     if (changed)
-        rolesRearranged();
+        membersChanged(false);
 }
 
-void TFrameRoleTree::rolesRearranged()
+void TFrameRoleTree::membersChanged(bool freeUnlisted)
 {
     TRoleConfig* roles = Roles();
     if (!roles)
@@ -802,8 +795,10 @@ void TFrameRoleTree::rolesRearranged()
     roles->RoleList()->UpdateParentRoles();
     roles->RoleList()->UpdateCompatRoles();
     FModel->Sync(roles);
+    if (freeUnlisted)
+        roles->Cleanup();
     StampRoleChange();
-    // The new order is part of the event: closing asks to save it.
+    // The new hierarchy is part of the event: closing asks to save it.
     MarkModified();
     roles->RoleList()->NotifyRoleListChange();
     UpdateActions();
@@ -1019,8 +1014,10 @@ bool TRoleManagerWindow::SetRole(TOV_Role* role, bool enableForm)
     const bool editable = role && role->RoleType() != rtGuestGroupRole;
     if (role != FRole.get()) {
         if (FRole && fRoleDataFrame->FormEnabled() && fRoleDataFrame->IsModified()) {
+            // Held across the question: a role that went meanwhile is not shown.
+            const TRef<TOV_Role> wanted = role;
             const int answer = AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"));
-            if (answer == ov::mrCancel)
+            if (answer == ov::mrCancel || (role && !wanted))
                 return false;
             if (answer == ov::mrYes)
                 applyEdits();

@@ -156,9 +156,10 @@ private:
     bool canDropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers mods) const;
     bool dropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers mods);
     void dropRoles(const TRoleDragObject& drag, TRoleNode* target, bool move);
-    // After roles were rearranged here: the sets recomputed, the tree in
-    // line, the event modified, the other windows told.
-    void rolesRearranged();
+    // After member lists changed here: the sets recomputed, the tree in
+    // line, roles no role lists any more freed (when asked), the event
+    // modified, the other windows told.
+    void membersChanged(bool freeUnlisted);
     void columnToggled(QAction* action);
     void createActions();
     void updateStatus();

@@ -334,8 +334,8 @@ TEST_F(RolesInProgramTest, ARoleDraggedOntoAnotherMarksTheEventModified)
     std::unique_ptr<QMimeData> data(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
     ASSERT_NE(data, nullptr);
     QWidget* viewport = tree->Tree()->viewport();
-    EXPECT_TRUE(DragAlongPath(mgr, *data,
-                              PathOf(viewport->mapTo(mgr, pointOf(tree, from)), viewport->mapTo(mgr, pointOf(tree, onto)))));
+    EXPECT_TRUE(DragAlongPath(
+        mgr, *data, PathOf(viewport->mapTo(mgr, pointOf(tree, from)), viewport->mapTo(mgr, pointOf(tree, onto)))));
     EXPECT_TRUE(target->GetSubRoleList().contains(dragged));
     EXPECT_EQ(tree->IndexesOf(dragged).size(), 2);
     EXPECT_TRUE(w.Document().Modified());
