@@ -529,13 +529,33 @@ int TOV_RoleList::NextFreeRoleId() const
     return -1;
 }
 
-void TOV_RoleList::ForgetInOpenEvent(const TOV_Role* role)
+void TOV_RoleList::ForgetInOpenEvent(int roleid)
 {
     // A role removed from the program's roles leaves the open event's seats
     // and guests, so that no later role with its id inherits them.
     if (!FSilent && !EventLoading() && FRoleConfig && FRoleConfig->IsProgramConfig())
         if (IEventData* ev = OpenEvent())
-            ev->ForgetRole(role->FRoleId);
+            ev->ForgetRole(roleid);
+}
+
+QSet<int> TOV_RoleList::RemoveAllButGroupRoles()
+{
+    QSet<int> ids;
+    for (int i = count() - 1; i >= 0; --i)
+        if (RoleAt(i)->FRoleType != rtGuestGroupRole) {
+            ids.insert(RoleAt(i)->FRoleId);
+            DeleteAt(i);
+        }
+    return ids;
+}
+
+void TOV_RoleList::ForgetLostRoles(const QSet<int>& ids)
+{
+    // Read anew, the roles may lack ids the old ones had: seats and guests
+    // let go of those as they do of a removed role.
+    for (const int id : ids)
+        if (!FindRoleByID(id))
+            ForgetInOpenEvent(id);
 }
 
 TOV_Role* TOV_RoleList::AddGroupRole(TOV_GuestGroup* group)
@@ -565,7 +585,7 @@ void TOV_RoleList::RemoveRole(TOV_Role* role)
     const int index = IndexOf(role);
     if (index < 0)
         return;
-    ForgetInOpenEvent(role);
+    ForgetInOpenEvent(role->FRoleId);
     for (const auto& r : FRoleColl)
         if (r.get() != role && HugeBitsetContains(r->FSubRoles, role->FRoleId))
             r->RemoveMemberRole(role->FRoleId);
@@ -879,8 +899,12 @@ void TRoleConfig::UpdateRoleTranslations()
         QString name = LocalizedText(QStringLiteral("DATA_TEXT"), litid, litid);
         if (name == r->FRoleName)
             continue;
-        if (r->Rename(name))
+        if (r->Rename(name)) {
             r->FRoleData->SetFieldInternal(kRoleName, name);
+            // Lists of roles made before show the old names until they are
+            // made anew.
+            StampRoleChange();
+        }
     }
 }
 
@@ -890,7 +914,7 @@ void TRoleConfig::Cleanup()
     for (int i = FRoleList->count() - 1; i >= 0; --i)
         if (FRoleList->RoleAt(i)->FRefCount == 0) {
             // Freed because no role lists it any more: the user removed it.
-            FRoleList->ForgetInOpenEvent(FRoleList->RoleAt(i));
+            FRoleList->ForgetInOpenEvent(FRoleList->RoleAt(i)->FRoleId);
             FRoleList->DeleteAt(i);
         }
 }
@@ -899,11 +923,10 @@ void TRoleConfig::Clear() { FRoleList->Clear(); }
 
 void TRoleConfig::ResetRoleConfig()
 {
-    for (int i = FRoleList->count() - 1; i >= 0; --i)
-        if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)
-            FRoleList->DeleteAt(i);
+    const QSet<int> dropped = FRoleList->RemoveAllButGroupRoles();
     ReadSystemRoleConfigXML();
     ReattachGroupRoles(*FRoleList);
+    FRoleList->ForgetLostRoles(dropped);
 }
 
 void TRoleConfig::ResetRoleAndImageConfig()
@@ -960,12 +983,11 @@ bool TRoleConfig::LoadRoleConfig(const QString& configfile, QString* error)
             }
         }
     }
-    for (int i = FRoleList->count() - 1; i >= 0; --i)
-        if (FRoleList->RoleAt(i)->FRoleType != rtGuestGroupRole)
-            FRoleList->DeleteAt(i);
+    const QSet<int> dropped = FRoleList->RemoveAllButGroupRoles();
     FRoleImageList->Clear();
     ReadSystemRoleConfigXML(configfile);
     ReattachGroupRoles(*FRoleList);
+    FRoleList->ForgetLostRoles(dropped);
     UpdateRoleTranslations();
     FRoleImageList->NotifyRoleImageListChange();
     return true;
@@ -1002,43 +1024,63 @@ void TRoleConfig::TakeOver(TRoleConfig& staged, const void* eventOwner)
 // ---------------------------------------------------------------------------
 // TRoleDragObject
 
-TRoleDragObject::TRoleDragObject(TOV_Role* draggedrole)
-{
-    if (draggedrole)
-        FDraggedRoles << draggedrole;
-}
+TRoleDragObject::TRoleDragObject(TOV_Role* draggedrole) { AddRole(draggedrole); }
 
 std::unique_ptr<TRoleDragObject> TRoleDragObject::CreateEmpty()
 {
     return std::unique_ptr<TRoleDragObject>(new TRoleDragObject());
 }
 
-void TRoleDragObject::AddRole(TOV_Role* role) { FDraggedRoles << role; }
+void TRoleDragObject::AddRole(TOV_Role* role)
+{
+    if (role)
+        FDraggedRoles.emplace_back(role, QPersistentModelIndex());
+}
 
-void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup) { FDraggedGuestGroups << guestgroup; }
+void TRoleDragObject::AddGuestGroup(TOV_GuestGroup* guestgroup) { FDraggedGuestGroups.append(guestgroup); }
 
 void TRoleDragObject::AddRoleTreeNode(const QPersistentModelIndex& node, TOV_Role* role, TOV_GuestGroup* group)
 {
     if (role)
-        AddRole(role);
+        FDraggedRoles.emplace_back(role, node);
     else if (group)
         AddGuestGroup(group);
-    else
-        return;
-    FDraggedNodes << node;
 }
 
-TOV_Role* TRoleDragObject::Role() const { return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr; }
+QList<TRoleDragObject::TDraggedRole> TRoleDragObject::DraggedRoles() const
+{
+    QList<TDraggedRole> out;
+    for (const auto& [role, node] : FDraggedRoles)
+        if (role)
+            out.append({role.get(), node});
+    return out;
+}
+
+QList<TOV_Role*> TRoleDragObject::Roles() const
+{
+    QList<TOV_Role*> out;
+    for (const auto& entry : FDraggedRoles)
+        if (TOV_Role* role = entry.first.get())
+            out << role;
+    return out;
+}
+
+TOV_Role* TRoleDragObject::Role() const
+{
+    const QList<TOV_Role*> roles = Roles();
+    return roles.size() == 1 ? roles.front() : nullptr;
+}
 
 QImage TRoleDragObject::GetDragImage()
 {
     TOVMainForm* mf = MainForm();
     TNamedImageList* images = mf ? mf->RoleImages() : nullptr;
     int index = -1;
-    if (!FDraggedRoles.isEmpty() && FDraggedRoles.front())
-        index = FDraggedRoles.front()->ImageIndex();
-    else if (!FDraggedGuestGroups.isEmpty() && FDraggedGuestGroups.front())
-        index = FDraggedGuestGroups.front()->ImageIndex();
+    const QList<TOV_Role*> roles = Roles();
+    if (!roles.isEmpty())
+        index = roles.front()->ImageIndex();
+    else if (const TOV_GuestGroup* group = FDraggedGuestGroups.first())
+        index = group->ImageIndex();
     if (!images || index < 0 || images->Width() <= 0 || images->Height() <= 0)
         return {};
     QImage img(images->Width(), images->Height() + 1, QImage::Format_ARGB32);

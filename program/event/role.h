@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -198,9 +199,14 @@ private:
     friend class TOV_Role;
     friend class TRoleConfig;
 
-    // Clears the role's id from the open event's seats and guests when the
+    // Clears the role id from the open event's seats and guests when the
     // program's roles lose it (not while an event is read, not when silent).
-    void ForgetInOpenEvent(const TOV_Role* role);
+    void ForgetInOpenEvent(int roleid);
+    // Frees every role but the groups' roles (from the last to the first);
+    // the ids they had.
+    QSet<int> RemoveAllButGroupRoles();
+    // ForgetInOpenEvent for each of the ids that no role has now.
+    void ForgetLostRoles(const QSet<int>& ids);
     // Takes the role out of the three maps (only entries that map to it).
     void Unregister(TOV_Role* role);
     void DeleteAt(int index);
@@ -329,12 +335,21 @@ public:
     // A node of the role tree: its role (or, for a group's node, its group)
     // and the node, so that a move knows where the role was dragged from.
     void AddRoleTreeNode(const QPersistentModelIndex& node, TOV_Role* role, TOV_GuestGroup* group);
-    // The dragged nodes in the order they were added (one per role or group).
-    const QList<QPersistentModelIndex>& DraggedNodes() const { return FDraggedNodes; }
+    // A dragged role and the tree node it was dragged from (invalid when it
+    // came without one).
+    struct TDraggedRole {
+        TOV_Role* role;
+        QPersistentModelIndex node;
+    };
+    // The dragged roles that are still there, in the order they were added,
+    // each with its node.
+    QList<TDraggedRole> DraggedRoles() const;
     // The one dragged role, else nullptr.
     TOV_Role* Role() const;
-    const QList<TOV_Role*>& Roles() const { return FDraggedRoles; }
-    const QList<TOV_GuestGroup*>& GuestGroups() const { return FDraggedGuestGroups; }
+    // The dragged roles and groups still there, in order: a role or group
+    // that goes while it is dragged drops out.
+    QList<TOV_Role*> Roles() const;
+    QList<TOV_GuestGroup*> GuestGroups() const { return FDraggedGuestGroups.Objects(); }
     int DragCursor() const { return FDragCursor; }
     void SetDragCursor(int cursor) { FDragCursor = cursor; }
 
@@ -352,8 +367,10 @@ public:
 
 private:
     TRoleDragObject() = default;
-    QList<TOV_Role*> FDraggedRoles;
-    QList<TOV_GuestGroup*> FDraggedGuestGroups;
-    QList<QPersistentModelIndex> FDraggedNodes;
+    // Handles: the drag may outlive a role or group that is removed while
+    // it is held (drag data kept by a window, a drop that frees roles).
+    // Each role beside the tree node it came from.
+    std::vector<std::pair<TRef<TOV_Role>, QPersistentModelIndex>> FDraggedRoles;
+    TRefList<TOV_GuestGroup> FDraggedGuestGroups;
     int FDragCursor = 0;
 };

@@ -366,8 +366,12 @@ void TOV_RoleImageList::Remove(TOV_RoleImage* image)
             FImageByIdMap.Remove(id);
         if (FImageByNameMap.Get(image->FImageName) == image)
             FImageByNameMap.Remove(image->FImageName);
-        NotifyRoleImageListChange();
+        // Out of the list before the listeners hear of it (they list what
+        // is left), and its holders let go before it is freed.
+        std::unique_ptr<TOV_RoleImage> gone = std::move(FImageColl[i]);
         FImageColl.erase(FImageColl.begin() + static_cast<std::ptrdiff_t>(i));
+        gone->ReleaseHolders();
+        NotifyRoleImageListChange();
         return;
     }
 }

@@ -24,8 +24,7 @@
 
 namespace {
 
-// Item data of the guest combo: the guest, or nothing for the new-person
-// entry (which carries this mark instead).
+// The mark of the guest combo's new-person entry.
 constexpr int NewPersonRole = Qt::UserRole + 1;
 // Item data of the relation combo: the code (n for L n, 240 + n for H n)
 // and the item's text ("L5" ... "H5").
@@ -33,11 +32,6 @@ constexpr int CodeRole = Qt::UserRole;
 constexpr int TextRole = Qt::UserRole + 1;
 
 constexpr int RowHeight = 23;
-
-TOV_Guest* ItemGuest(const QComboBox* combo, int index)
-{
-    return index >= 0 ? static_cast<TOV_Guest*>(combo->itemData(index).value<void*>()) : nullptr;
-}
 
 // The picture of a relation item: the small liking sign for "L", the dislike
 // sign otherwise, as many times as the item's digit says.
@@ -61,7 +55,77 @@ QAction* AddPersonQuick()
     return mf ? mf->FindAction(QStringLiteral("ADDPERSON_QUICK")) : nullptr;
 }
 
+QIcon GuestIcon(int imageIndex)
+{
+    TOVMainForm* mf = MainForm();
+    TNamedImageList* images = mf ? mf->TinyRoleImages() : nullptr;
+    if (!images || imageIndex < 0 || imageIndex >= images->Count())
+        return {};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    images->Draw(p, 0, 0, imageIndex);
+    return QIcon(pm);
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+int TRelationGuestModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FGuests.size()) + (FNewPerson ? 1 : 0);
+}
+
+TOV_Guest* TRelationGuestModel::GuestAt(int row) const
+{
+    const int at = row - (FNewPerson ? 1 : 0);
+    return at >= 0 && at < static_cast<int>(FGuests.size()) ? FGuests[static_cast<size_t>(at)].get() : nullptr;
+}
+
+int TRelationGuestModel::RowOf(const TOV_Guest* guest) const
+{
+    for (size_t i = 0; guest && i < FGuests.size(); ++i)
+        if (FGuests[i].get() == guest)
+            return static_cast<int>(i) + (FNewPerson ? 1 : 0);
+    return -1;
+}
+
+QVariant TRelationGuestModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (IsNewPersonRow(index.row())) {
+        if (role == Qt::DisplayRole)
+            return FNewPerson->text().remove(u'&');
+        return role == NewPersonRole ? QVariant(true) : QVariant();
+    }
+    TOV_Guest* g = GuestAt(index.row());
+    if (!g)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return g->GuestName2().isEmpty() ? g->GuestName() : g->GuestName2();
+    case Qt::DecorationRole: return GuestIcon(g->ImageIndex());
+    default: return {};
+    }
+}
+
+void TRelationGuestModel::Refill()
+{
+    TOVMainForm* mf = MainForm();
+    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    QList<TOV_Guest*> guests;
+    if (ev)
+        ev->GuestList()->GetGuests(guests);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(guests.begin(), guests.end(),
+                     [&](TOV_Guest* a, TOV_Guest* b) { return collator.compare(a->GuestName(), b->GuestName()) < 0; });
+    beginResetModel();
+    FNewPerson = AddPersonQuick();
+    FGuests.assign(guests.begin(), guests.end());
+    endResetModel();
+}
 
 void TRelationGuestCombo::showPopup()
 {
@@ -79,7 +143,8 @@ void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------------------
 
-TRelationsFrame::TRelationsFrame(TRelationsGrid* grid) : QWidget(grid->FPanel), FGrid(grid)
+TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
+    : QWidget(grid->FPanel), FGrid(grid), FGuestModel(new TRelationGuestModel(this))
 {
     setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
@@ -90,6 +155,7 @@ TRelationsFrame::TRelationsFrame(TRelationsGrid* grid) : QWidget(grid->FPanel), 
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setFixedSize(217, 22);
     ComboBox1->setIconSize(QSize(16, 16));
+    ComboBox1->setModel(FGuestModel);
     ComboBox1->BeforeUse = [this] { UpdateGuestList(); };
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -148,10 +214,11 @@ void TRelationsFrame::AddGuestLink(const TOV_GuestLink& link) { AddGuestLink(lin
 
 QString TRelationsFrame::GetControlData() const
 {
-    if (!FGuest)
+    const TOV_Guest* guest = FGuest.get();
+    if (!guest)
         return QString();
-    return FRelationIndex > 0 ? FGuest->Key() + QStringLiteral(":L") + QString::number(FRelationIndex)
-                              : FGuest->Key() + QStringLiteral(":H") + QString::number(-FRelationIndex);
+    return FRelationIndex > 0 ? guest->Key() + QStringLiteral(":L") + QString::number(FRelationIndex)
+                              : guest->Key() + QStringLiteral(":H") + QString::number(-FRelationIndex);
 }
 
 void TRelationsFrame::EnableRow(bool bEnable)
@@ -171,35 +238,9 @@ void TRelationsFrame::UpdateGuestList()
     if (!FListChanged)
         return;
     FListChanged = false;
-    TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
-    QList<TOV_Guest*> guests;
-    if (ev)
-        ev->GuestList()->GetGuests(guests);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(guests.begin(), guests.end(),
-                     [&](TOV_Guest* a, TOV_Guest* b) { return collator.compare(a->GuestName(), b->GuestName()) < 0; });
     const QSignalBlocker block(ComboBox1);
     ComboBox1->setUpdatesEnabled(false);
-    ComboBox1->clear();
-    if (QAction* add = AddPersonQuick()) {
-        ComboBox1->addItem(add->text().remove(u'&'));
-        ComboBox1->setItemData(0, true, NewPersonRole);
-    }
-    TNamedImageList* images = mf ? mf->TinyRoleImages() : nullptr;
-    for (TOV_Guest* g : guests) {
-        QIcon icon;
-        if (images && g->ImageIndex() >= 0 && g->ImageIndex() < images->Count()) {
-            QPixmap pm(16, 16);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            images->Draw(p, 0, 0, g->ImageIndex());
-            icon = QIcon(pm);
-        }
-        ComboBox1->addItem(icon, g->GuestName2().isEmpty() ? g->GuestName() : g->GuestName2(),
-                           QVariant::fromValue(static_cast<void*>(g)));
-    }
+    FGuestModel->Refill();
     ComboBox1->setUpdatesEnabled(true);
     selectGuest(FGuest);
 }
@@ -207,11 +248,7 @@ void TRelationsFrame::UpdateGuestList()
 void TRelationsFrame::selectGuest(TOV_Guest* guest)
 {
     const QSignalBlocker block(ComboBox1);
-    int found = -1;
-    for (int i = 0; guest && i < ComboBox1->count() && found < 0; ++i)
-        if (ItemGuest(ComboBox1, i) == guest)
-            found = i;
-    ComboBox1->setCurrentIndex(found);
+    ComboBox1->setCurrentIndex(guest ? FGuestModel->RowOf(guest) : -1);
 }
 
 void TRelationsFrame::BeginUpdate() { setUpdatesEnabled(false); }
@@ -239,13 +276,13 @@ void TRelationsFrame::SetERelationIndex(int value)
     ComboBox2->setCurrentIndex(code < 0 ? -1 : ComboBox2->findData(code, CodeRole));
 }
 
-bool TRelationsFrame::HasSelectedGuest() const { return ItemGuest(ComboBox1, ComboBox1->currentIndex()) != nullptr; }
+bool TRelationsFrame::HasSelectedGuest() const { return FGuestModel->GuestAt(ComboBox1->currentIndex()) != nullptr; }
 
 void TRelationsFrame::ComboBox1Change(int index)
 {
     if (index < 0)
         return;
-    if (ComboBox1->itemData(index, NewPersonRole).toBool()) {
+    if (FGuestModel->IsNewPersonRow(index)) {
         QAction* add = AddPersonQuick();
         TOV_Guest* created = nullptr;
         if (add) {
@@ -263,7 +300,7 @@ void TRelationsFrame::ComboBox1Change(int index)
         emit FGrid->changed(this);
         return;
     }
-    TOV_Guest* g = ItemGuest(ComboBox1, index);
+    TOV_Guest* g = FGuestModel->GuestAt(index);
     if (g && g == FGrid->ECurrentGuest()) {
         // A guest has no relation to itself: the choice is undone silently.
         SetEGuest(nullptr);
@@ -352,8 +389,6 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
-            if (FCurrentGuest == guest)
-                FCurrentGuest = nullptr;
             for (TRelationsFrame* row : Frows) {
                 row->InvalidateGuestList();
                 if (row->EGuest() == guest)
@@ -366,6 +401,8 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
 }
 
 TRelationsGrid::~TRelationsGrid() = default;
+
+void TRelationsGrid::SetGuest(TOV_Guest* guest) { FCurrentGuest = guest; }
 
 TRelationsFrame* TRelationsGrid::appendRow()
 {

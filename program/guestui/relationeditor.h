@@ -13,20 +13,50 @@
 // The grid starts with the rows its host asks for and shows that many; a
 // link that finds every row taken gets a row of its own (no relation is
 // lost), and the rows scroll.
+//
+// Rows hold their guests, and the guest combos list theirs, through handles
+// (a model over the event's guests): a guest that leaves the event leaves
+// every row and list at once.
 
 #include "dynforms/relationscontrol.h"
+#include "foundation/objectref.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+class QAction;
 class QMimeData;
 class QToolButton;
 class TOV_Guest;
 class TOV_GuestLink;
 class TRelationsGrid;
+
+// The items of a row's guest combo: the command that adds a person first
+// (when the main window has it), then the open event's guests sorted by
+// name. Made anew when the row asks (its list is stale and about to be
+// used).
+class TRelationGuestModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The event's guests as they are now.
+    void Refill();
+    // The guest of a row, nullptr for the new-person entry or a guest gone.
+    TOV_Guest* GuestAt(int row) const;
+    bool IsNewPersonRow(int row) const { return FNewPerson && row == 0; }
+    int RowOf(const TOV_Guest* guest) const;
+
+private:
+    QAction* FNewPerson = nullptr;
+    std::vector<TRef<TOV_Guest>> FGuests;
+};
 
 // The guest combo of a row: its list is brought up to date before it drops
 // down or takes a key.
@@ -46,7 +76,7 @@ class TRelationsFrame : public QWidget {
 public:
     explicit TRelationsFrame(TRelationsGrid* grid);
 
-    bool IsEmpty() const { return FGuest == nullptr; }
+    bool IsEmpty() const { return !FGuest; }
     void Clear();
     void AddGuestLink(TOV_Guest* guest, int relationindex);
     void AddGuestLink(const TOV_GuestLink& link);
@@ -60,7 +90,7 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    TOV_Guest* EGuest() const { return FGuest; }
+    TOV_Guest* EGuest() const { return FGuest.get(); }
     void SetEGuest(TOV_Guest* guest);
     int ERelationIndex() const { return FRelationIndex; }
     void SetERelationIndex(int value);
@@ -70,6 +100,7 @@ public:
     TRelationGuestCombo* ComboBox1;
     QComboBox* ComboBox2;
     QToolButton* Button1;
+    TRelationGuestModel* GuestModel() const { return FGuestModel; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -81,7 +112,8 @@ private:
     void selectGuest(TOV_Guest* guest);
 
     TRelationsGrid* FGrid;
-    TOV_Guest* FGuest = nullptr;
+    TRelationGuestModel* FGuestModel;
+    TRef<TOV_Guest> FGuest;
     int FRelationIndex = 0;
     bool FListChanged = true;
 };
@@ -94,9 +126,9 @@ public:
 
     QWidget* Widget() override { return this; }
     // The guest whose relations are edited; no row can choose it.
-    void SetGuest(TOV_Guest* guest) override { FCurrentGuest = guest; }
-    TOV_Guest* Guest() const override { return FCurrentGuest; }
-    TOV_Guest* ECurrentGuest() const { return FCurrentGuest; }
+    void SetGuest(TOV_Guest* guest) override;
+    TOV_Guest* Guest() const override { return FCurrentGuest.get(); }
+    TOV_Guest* ECurrentGuest() const { return FCurrentGuest.get(); }
 
     // Empties every row; rows added for surplus links go.
     void Clear() override;
@@ -132,7 +164,7 @@ private:
     QWidget* FPanel;
     QList<TRelationsFrame*> Frows;
     int FBaseRowCount;
-    TOV_Guest* FCurrentGuest = nullptr;
+    TRef<TOV_Guest> FCurrentGuest;
 };
 
 // Makes the relation grid field of the forms use TRelationsGrid.

@@ -17,6 +17,7 @@
 #include "foundation/pathutils.h"
 #include "guestui/facefactory.h"
 #include "guestui/rolewindowparts.h"
+#include "rooms/dragobjects.h"
 
 #include <QActionGroup>
 #include <QDrag>
@@ -24,10 +25,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,9 +82,133 @@ QImage LoadPicture(const QString& file)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The model
+
+TRoleImageListModel::TRoleImageListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int TRoleImageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+TOV_RoleImage* TRoleImageListModel::ImageAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= rowCount())
+        return nullptr;
+    return FRows[static_cast<size_t>(index.row())].get();
+}
+
+QModelIndex TRoleImageListModel::IndexOf(const TOV_RoleImage* image) const
+{
+    for (size_t i = 0; image && i < FRows.size(); ++i)
+        if (FRows[i].get() == image)
+            return index(static_cast<int>(i));
+    return {};
+}
+
+TNamedImageList* TRoleImageListModel::PictureList() const
+{
+    TOVMainForm* mf = MainForm();
+    if (!mf)
+        return nullptr;
+    return FSize == psLarge ? mf->LargeRoleImages() : FSize == psSmall ? mf->SmallRoleImages() : mf->RoleImages();
+}
+
+QVariant TRoleImageListModel::data(const QModelIndex& index, int role) const
+{
+    const TOV_RoleImage* image = ImageAt(index);
+    if (!image)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return image->GetDisplayName();
+    case Qt::DecorationRole: {
+        TNamedImageList* list = PictureList();
+        if (!list || image->ImageIndex() < 0 || image->ImageIndex() >= list->Count())
+            return {};
+        return QIcon(QPixmap::fromImage(list->GetImage(image->ImageIndex())));
+    }
+    case Qt::UserRole: return image->ImageId();
+    default: return {};
+    }
+}
+
+bool TRoleImageListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    TOV_RoleImage* image = ImageAt(index);
+    if (role != Qt::EditRole || !image || !image->CanRename())
+        return false;
+    QString name = value.toString().trimmed();
+    if (name.isEmpty() || name == image->ImageName() || name == image->GetDisplayName())
+        return false;
+    const QString entered = name;
+    if (!image->SetNewName(name)) {
+        ShowInfoMessage(QStringLiteral("NAME_ALREADY_EXISTS"), {entered});
+        return false;
+    }
+    MarkModified();
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags TRoleImageListModel::flags(const QModelIndex& index) const
+{
+    const TOV_RoleImage* image = ImageAt(index);
+    if (!image)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (image->CanRename())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QStringList TRoleImageListModel::mimeTypes() const { return {QString::fromLatin1(MimeRoleImage)}; }
+
+QMimeData* TRoleImageListModel::mimeData(const QModelIndexList& indexes) const
+{
+    const TOV_RoleImage* image = indexes.isEmpty() ? nullptr : ImageAt(indexes.front());
+    if (!image)
+        return nullptr;
+    return new TOVDragMimeData(std::make_unique<TRoleImageDragObject>(image));
+}
+
+void TRoleImageListModel::SetPictureSize(TPictureSize size)
+{
+    if (size == FSize)
+        return;
+    FSize = size;
+    if (!FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+}
+
+void TRoleImageListModel::Sync()
+{
+    QList<TOV_RoleImage*> wanted;
+    if (TOV_RoleImageList* images = Images())
+        for (int i = 0; i < images->count(); ++i)
+            if (TOV_RoleImage* image = images->ImageAt(i); image && image->ImageIndex() >= 0 && !image->NoSelection())
+                wanted << image;
+    SyncRows<TOV_RoleImage>(
+        rowCount(), [this](int row) -> const TOV_RoleImage* { return FRows[static_cast<size_t>(row)].get(); }, wanted,
+        [this](int row) {
+            beginRemoveRows({}, row, row);
+            FRows.erase(FRows.begin() + row);
+            endRemoveRows();
+        },
+        [this](int row, TOV_RoleImage* image) {
+            beginInsertRows({}, row, row);
+            FRows.emplace(FRows.begin() + row, image);
+            endInsertRows();
+        });
+    // Names and pictures of the rows that stay may have changed too.
+    if (!FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+// ---------------------------------------------------------------------------
 // The list view
 
-TRoleImageListView::TRoleImageListView(QWidget* parent) : QListWidget(parent)
+TRoleImageListView::TRoleImageListView(QWidget* parent) : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
@@ -92,22 +217,9 @@ TRoleImageListView::TRoleImageListView(QWidget* parent) : QListWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-QStringList TRoleImageListView::mimeTypes() const { return {QString::fromLatin1(MimeRoleImage)}; }
-
-QMimeData* TRoleImageListView::mimeData(const QList<QListWidgetItem*>& items) const
-{
-    TOV_RoleImageList* images = Images();
-    if (items.isEmpty() || !images)
-        return nullptr;
-    TOV_RoleImage* image = images->GetImageByID(items.front()->data(Qt::UserRole).toInt());
-    if (!image)
-        return nullptr;
-    return new TOVDragMimeData(std::make_unique<TRoleImageDragObject>(image));
-}
-
 void TRoleImageListView::startDrag(Qt::DropActions)
 {
-    QMimeData* data = mimeData(selectedItems());
+    QMimeData* data = model() ? model()->mimeData(selectionModel()->selectedIndexes()) : nullptr;
     if (!data)
         return;
     auto* drag = new QDrag(this);
@@ -139,6 +251,8 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     layout->addLayout(bars);
     ImageSelListView = new TRoleImageListView(this);
     ImageSelListView->setObjectName(QStringLiteral("ImageSelListView"));
+    FModel = new TRoleImageListModel(this);
+    ImageSelListView->setModel(FModel);
     layout->addWidget(ImageSelListView, 1);
     ImageSelPopupMenu = new QMenu(this);
     createActions();
@@ -149,10 +263,12 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
         UpdateActions();
         ImageSelPopupMenu->popup(ImageSelListView->viewport()->mapToGlobal(pos));
     });
-    connect(ImageSelListView, &QListWidget::itemSelectionChanged, this, &TFrameImageSelection::UpdateActions);
-    connect(ImageSelListView, &QListWidget::itemChanged, this, &TFrameImageSelection::itemRenamed);
+    connect(ImageSelListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFrameImageSelection::UpdateActions);
+    // The rows follow the role pictures; a picture that goes leaves its row
+    // (its handle reads nothing from then on).
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
-        connect(notices, &TGuestNotifier::roleImagesChanged, this, &TFrameImageSelection::roleImagesChanged);
+        connect(notices, &TGuestNotifier::roleImagesChanged, this, &TFrameImageSelection::UpdateImageList);
     applyViewStyle();
     UpdateImageList();
 }
@@ -204,68 +320,26 @@ QAction* TFrameImageSelection::Action(const QString& name) const
     return nullptr;
 }
 
-void TFrameImageSelection::roleImagesChanged()
-{
-    // Not under an item that is being renamed: the list is made anew once
-    // the rename is over.
-    if (FRenaming)
-        QMetaObject::invokeMethod(this, &TFrameImageSelection::UpdateImageList, Qt::QueuedConnection);
-    else
-        UpdateImageList();
-}
-
 TOV_RoleImage* TFrameImageSelection::SelectedImage() const
 {
-    const QList<QListWidgetItem*> sel = ImageSelListView->selectedItems();
-    TOV_RoleImageList* images = Images();
-    return sel.isEmpty() || !images ? nullptr : images->GetImageByID(sel.front()->data(Qt::UserRole).toInt());
+    const QModelIndexList sel = ImageSelListView->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? nullptr : FModel->ImageAt(sel.front());
 }
 
 void TFrameImageSelection::UpdateImageList()
 {
-    const QSignalBlocker block(ImageSelListView);
-    FFilling = true;
-    const TOV_RoleImage* selected = SelectedImage();
-    const int selectedId = selected ? selected->ImageId() : -1;
-    ImageSelListView->clear();
-    TOVMainForm* mf = MainForm();
-    const bool large = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LARGEICONS");
-    const bool small = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LIST") ||
-        FViewStyle == QStringLiteral("IMAGESEL_VIEW_DETAILS");
-    TNamedImageList* list = !mf ? nullptr
-        : large                 ? mf->LargeRoleImages()
-        : small                 ? mf->SmallRoleImages()
-                                : mf->RoleImages();
-    if (TOV_RoleImageList* images = Images()) {
-        for (int i = 0; i < images->count(); ++i) {
-            const TOV_RoleImage* image = images->ImageAt(i);
-            if (!image || image->ImageIndex() < 0 || image->NoSelection())
-                continue;
-            auto* item = new QListWidgetItem(image->GetDisplayName(), ImageSelListView);
-            item->setData(Qt::UserRole, image->ImageId());
-            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-            if (image->CanRename())
-                flags |= Qt::ItemIsEditable;
-            item->setFlags(flags);
-            if (list && image->ImageIndex() < list->Count())
-                item->setIcon(QIcon(QPixmap::fromImage(list->GetImage(image->ImageIndex()))));
-            if (image->ImageId() == selectedId)
-                item->setSelected(true);
-        }
-    }
-    FFilling = false;
+    FModel->Sync();
     UpdateActions();
 }
 
 void TFrameImageSelection::applyViewStyle()
 {
-    TOVMainForm* mf = MainForm();
     const bool large = FViewStyle == QStringLiteral("IMAGESEL_VIEW_LARGEICONS");
     const bool icons = large || FViewStyle == QStringLiteral("IMAGESEL_VIEW_ICONS");
-    TNamedImageList* list = !mf ? nullptr
-        : large                 ? mf->LargeRoleImages()
-        : icons                 ? mf->RoleImages()
-                                : mf->SmallRoleImages();
+    FModel->SetPictureSize(large       ? TRoleImageListModel::psLarge
+                               : icons ? TRoleImageListModel::psNormal
+                                       : TRoleImageListModel::psSmall);
+    TNamedImageList* list = FModel->PictureList();
     const QSize iconSize = list && list->Width() > 0 ? QSize(list->Width(), list->Height()) : QSize(32, 32);
     ImageSelListView->setIconSize(iconSize);
     if (icons) {
@@ -278,8 +352,7 @@ void TFrameImageSelection::applyViewStyle()
     } else {
         ImageSelListView->setViewMode(QListView::ListMode);
         ImageSelListView->setGridSize(QSize());
-        ImageSelListView->setFlow(FViewStyle == QStringLiteral("IMAGESEL_VIEW_LIST") ? QListView::TopToBottom
-                                                                                     : QListView::TopToBottom);
+        ImageSelListView->setFlow(QListView::TopToBottom);
     }
     ImageSelListView->setDragDropMode(QAbstractItemView::DragOnly);
 }
@@ -308,33 +381,6 @@ void TFrameImageSelection::UpdateFormUIL()
     UpdateImageList();
 }
 
-void TFrameImageSelection::itemRenamed(QListWidgetItem* item)
-{
-    if (FFilling || !item)
-        return;
-    TOV_RoleImageList* images = Images();
-    TOV_RoleImage* image = images ? images->GetImageByID(item->data(Qt::UserRole).toInt()) : nullptr;
-    if (!image || !image->CanRename())
-        return;
-    QString name = item->text().trimmed();
-    if (name.isEmpty() || name == image->ImageName() || name == image->GetDisplayName()) {
-        const QSignalBlocker block(ImageSelListView);
-        item->setText(image->GetDisplayName());
-        return;
-    }
-    const QString entered = name;
-    FRenaming = true;
-    const bool renamed = image->SetNewName(name);
-    FRenaming = false;
-    if (!renamed) {
-        const QSignalBlocker block(ImageSelListView);
-        item->setText(image->GetDisplayName());
-        ShowInfoMessage(QStringLiteral("NAME_ALREADY_EXISTS"), {entered});
-        return;
-    }
-    MarkModified();
-}
-
 void TFrameImageSelection::BuildImage()
 {
     TGenericDataSet data;
@@ -361,13 +407,14 @@ void TFrameImageSelection::EditImage()
 
 void TFrameImageSelection::DeleteImage()
 {
-    TOV_RoleImage* image = SelectedImage();
-    TOV_RoleImageList* images = Images();
-    if (!image || !images || !image->CanRename())
+    // Held across the question: a picture that went meanwhile is not removed.
+    const TRef<TOV_RoleImage> image = SelectedImage();
+    if (!image || !Images() || !image->CanRename())
         return;
-    if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes)
+    if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes || !image ||
+        !Images())
         return;
-    images->Remove(image);
+    Images()->Remove(image);
     UpdateImageList();
     UpdateImageUsers(true);
     MarkModified();

@@ -8,29 +8,69 @@
 // type, each variant chosen with a track bar, on the form "FACES".
 
 #include "foundation/dockform.h"
+#include "foundation/objectref.h"
 
+#include <QAbstractListModel>
 #include <QDialog>
-#include <QListWidget>
+#include <QListView>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QActionGroup;
 class QMenu;
 class QToolBar;
 class TdynamicFrame;
 class TGenericDataSet;
+class TNamedImageList;
 class TOV_RoleImage;
 
-// The list of pictures: items hold the picture's id (data role Qt::UserRole)
-// and start picture drags.
-class TRoleImageListView : public QListWidget {
+// The selectable role pictures of the program's role configuration (those
+// with a picture and not hidden), in list order: a model over the pictures'
+// list whose rows hold their pictures through handles. It follows the list
+// when the role pictures change; a user picture is renamed by editing its
+// name.
+class TRoleImageListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum TPictureSize { psSmall, psNormal, psLarge };
+    explicit TRoleImageListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // Display and edit: the picture's name; decoration: the picture in the
+    // size shown; Qt::UserRole: the picture's id.
+    QVariant data(const QModelIndex& index, int role) const override;
+    // A new name for a user picture; a name another picture has is refused
+    // (the user is told).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    // The drag of the first picture.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::LinkAction | Qt::CopyAction; }
+
+    void SetPictureSize(TPictureSize size);
+    TPictureSize PictureSize() const { return FSize; }
+    // The picture list of the size shown (nullptr without main window).
+    TNamedImageList* PictureList() const;
+    // Brings the rows in line with the role pictures.
+    void Sync();
+    TOV_RoleImage* ImageAt(const QModelIndex& index) const;
+    QModelIndex IndexOf(const TOV_RoleImage* image) const;
+
+private:
+    std::vector<TRef<TOV_RoleImage>> FRows;
+    TPictureSize FSize = psNormal;
+};
+
+// The list of pictures: starts picture drags.
+class TRoleImageListView : public QListView {
     Q_OBJECT
 public:
     explicit TRoleImageListView(QWidget* parent = nullptr);
-    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 
 protected:
-    QStringList mimeTypes() const override;
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
@@ -41,6 +81,7 @@ public:
     ~TFrameImageSelection() override;
 
     TRoleImageListView* ListView() const { return ImageSelListView; }
+    TRoleImageListModel* Model() const { return FModel; }
     QAction* Action(const QString& name) const;
     // The picture of the selected item, nullptr when none.
     TOV_RoleImage* SelectedImage() const;
@@ -55,22 +96,18 @@ public:
     void SetViewStyle(const QString& view);
 
 private:
-    // The role pictures changed: the list is made anew.
-    void roleImagesChanged();
     void createActions();
     void showButtonMenu(const QString& name);
-    void itemRenamed(QListWidgetItem* item);
     void applyViewStyle();
 
     QToolBar* ToolBar1;
     QToolBar* Toolbar2;
     TRoleImageListView* ImageSelListView;
+    TRoleImageListModel* FModel;
     QMenu* ImageSelPopupMenu;
     QList<QAction*> ActionList1;
     QActionGroup* FViews = nullptr;
     QString FViewStyle = QStringLiteral("IMAGESEL_VIEW_ICONS");
-    bool FFilling = false;
-    bool FRenaming = false;
 };
 
 class TFormImageSelection : public TDockableForm {

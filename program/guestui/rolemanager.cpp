@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -85,6 +87,12 @@ QIcon RoleIcon(int imageIndex)
 
 TRoleConfig* Roles() { return ProgramRoleConfig(); }
 
+TOV_Role* RootRole()
+{
+    TRoleConfig* roles = Roles();
+    return roles ? roles->FindRoleByID(0) : nullptr;
+}
+
 void MarkModified()
 {
     if (TOVMainForm* mf = MainForm())
@@ -94,21 +102,60 @@ void MarkModified()
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Tree items
+// The tree model
 
-TRoleTreeItem::TRoleTreeItem(TOV_Role* r) : QTreeWidgetItem(UserType), role(r)
+TRoleTreeModel::TRoleTreeModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<TRoleNode>()) {}
+
+TRoleTreeModel::~TRoleTreeModel() = default;
+
+TRoleNode* TRoleTreeModel::NodeOf(const QModelIndex& index) const
 {
-    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<TRoleNode*>(index.internalPointer());
 }
 
-QVariant TRoleTreeItem::data(int column, int itemRole) const
+QModelIndex TRoleTreeModel::IndexOf(const TRoleNode* node, int column) const
 {
+    if (!node || node == root_.get())
+        return {};
+    return createIndex(node->row, column, const_cast<TRoleNode*>(node));
+}
+
+QModelIndex TRoleTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    if (!p || row < 0 || row >= static_cast<int>(p->children.size()) || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column, p->children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex TRoleTreeModel::parent(const QModelIndex& child) const
+{
+    const TRoleNode* node = NodeOf(child);
+    return node ? IndexOf(node->parent) : QModelIndex();
+}
+
+int TRoleTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    return p ? static_cast<int>(p->children.size()) : 0;
+}
+
+int TRoleTreeModel::columnCount(const QModelIndex&) const { return static_cast<int>(captions_.size()); }
+
+QVariant TRoleTreeModel::data(const QModelIndex& index, int itemRole) const
+{
+    const TRoleNode* node = NodeOf(index);
+    const TOV_Role* role = node ? node->role.get() : nullptr;
     if (!role)
-        return QTreeWidgetItem::data(column, itemRole);
+        return {};
     switch (itemRole) {
     case Qt::DisplayRole: return role->DisplayName();
     case Qt::DecorationRole:
-        if (column != 0)
+        if (index.column() != 0)
             return {};
         if (role->RoleType() == rtGuestGroupRole && role->GuestGroup())
             return RoleIcon(role->GuestGroup()->ImageIndex());
@@ -118,16 +165,204 @@ QVariant TRoleTreeItem::data(int column, int itemRole) const
         const int h = mf && mf->SmallRoleImages() ? mf->SmallRoleImages()->Height() : 16;
         return QSize(-1, h + 1);
     }
-    default: return QTreeWidgetItem::data(column, itemRole);
+    default: return {};
     }
+}
+
+QVariant TRoleTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
+        return captions_[section];
+    return {};
+}
+
+Qt::ItemFlags TRoleTreeModel::flags(const QModelIndex& index) const
+{
+    const TRoleNode* node = NodeOf(index);
+    if (!node || !node->role)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList TRoleTreeModel::mimeTypes() const
+{
+    return {QString::fromLatin1(MimeRoles), QString::fromLatin1(MimeRoleImage)};
+}
+
+QMimeData* TRoleTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::unique_ptr<TRoleDragObject> drag = TRoleDragObject::CreateEmpty();
+    QList<const TRoleNode*> taken;
+    for (const QModelIndex& index : indexes) {
+        const TRoleNode* node = NodeOf(index);
+        if (!node || !node->role || taken.contains(node))
+            continue;
+        taken << node;
+        drag->AddRoleTreeNode(QPersistentModelIndex(IndexOf(node)), node->role.get(), nullptr);
+    }
+    if (drag->Roles().isEmpty())
+        return nullptr;
+    return new TOVDragMimeData(std::move(drag));
+}
+
+void TRoleTreeModel::SetColumns(const QStringList& captions)
+{
+    beginResetModel();
+    captions_ = captions;
+    endResetModel();
+}
+
+QList<TOV_Role*> TRoleTreeModel::membersShown(const TRoleNode* node, int depth)
+{
+    TOV_Role* role = node->role.get();
+    if (!role || depth > kMaxTreeDepth)
+        return {};
+    // A member already on the node's own path would repeat the path without
+    // end: a node of a role that stands above itself shows no members.
+    for (const TRoleNode* up = node->parent; up && up->parent; up = up->parent)
+        if (up->role.get() == role)
+            return {};
+    return role->GetSubRoleList();
+}
+
+void TRoleTreeModel::renumber(TRoleNode* parent)
+{
+    for (size_t i = 0; i < parent->children.size(); ++i)
+        parent->children[i]->row = static_cast<int>(i);
+}
+
+void TRoleTreeModel::buildChildren(TRoleNode* node, int depth)
+{
+    for (TOV_Role* member : membersShown(node, depth)) {
+        auto child = std::make_unique<TRoleNode>();
+        child->role = member;
+        child->parent = node;
+        child->row = static_cast<int>(node->children.size());
+        TRoleNode* added = child.get();
+        node->children.push_back(std::move(child));
+        buildChildren(added, depth + 1);
+    }
+}
+
+void TRoleTreeModel::Fill(TRoleConfig* roles)
+{
+    beginResetModel();
+    root_->children.clear();
+    root_->role = roles ? roles->FindRoleByID(0) : nullptr;
+    buildChildren(root_.get(), 0);
+    endResetModel();
+}
+
+void TRoleTreeModel::Sync(TRoleConfig* roles)
+{
+    TOV_Role* root = roles ? roles->FindRoleByID(0) : nullptr;
+    if (root != root_->role.get()) {
+        // Other roles altogether (another event's, or none).
+        Fill(roles);
+        return;
+    }
+    syncChildren(root_.get(), 0);
+}
+
+void TRoleTreeModel::removeChild(TRoleNode* parent, int row)
+{
+    beginRemoveRows(IndexOf(parent), row, row);
+    std::unique_ptr<TRoleNode> gone = std::move(parent->children[static_cast<size_t>(row)]);
+    parent->children.erase(parent->children.begin() + row);
+    renumber(parent);
+    endRemoveRows();
+}
+
+void TRoleTreeModel::insertChild(TRoleNode* parent, int row, TOV_Role* role, int depth)
+{
+    beginInsertRows(IndexOf(parent), row, row);
+    auto child = std::make_unique<TRoleNode>();
+    child->role = role;
+    child->parent = parent;
+    TRoleNode* added = child.get();
+    parent->children.insert(parent->children.begin() + row, std::move(child));
+    renumber(parent);
+    buildChildren(added, depth);
+    endInsertRows();
+}
+
+void TRoleTreeModel::syncChildren(TRoleNode* node, int depth)
+{
+    SyncRows<TOV_Role>(
+        static_cast<int>(node->children.size()),
+        [node](int row) -> const TOV_Role* { return node->children[static_cast<size_t>(row)]->role.get(); },
+        membersShown(node, depth), [this, node](int row) { removeChild(node, row); },
+        [this, node, depth](int row, TOV_Role* role) { insertChild(node, row, role, depth + 1); });
+    for (const auto& child : node->children)
+        syncChildren(child.get(), depth + 1);
+}
+
+QList<TRoleNode*> TRoleTreeModel::AllNodes() const
+{
+    QList<TRoleNode*> nodes;
+    std::function<void(TRoleNode*)> walk = [&](TRoleNode* n) {
+        for (const auto& child : n->children) {
+            nodes << child.get();
+            walk(child.get());
+        }
+    };
+    walk(root_.get());
+    return nodes;
+}
+
+QList<TRoleNode*> TRoleTreeModel::NodesOf(const TOV_Role* role) const
+{
+    QList<TRoleNode*> nodes;
+    if (role)
+        for (TRoleNode* node : AllNodes())
+            if (node->role.get() == role)
+                nodes << node;
+    return nodes;
+}
+
+TRoleNode* TRoleTreeModel::ChildOf(const TRoleNode* parent, const TOV_Role* role) const
+{
+    const TRoleNode* p = parent ? parent : root_.get();
+    for (const auto& child : p->children)
+        if (child->role.get() == role)
+            return child.get();
+    return nullptr;
+}
+
+TOV_Role* TRoleTreeModel::ParentRoleOf(const TRoleNode* node) const
+{
+    return node && node->parent ? node->parent->role.get() : nullptr;
+}
+
+void TRoleTreeModel::RoleGoes(const TOV_Role* role)
+{
+    if (role && role == root_->role.get()) {
+        beginResetModel();
+        root_->children.clear();
+        root_->role = nullptr;
+        endResetModel();
+        return;
+    }
+    // A node inside another node of the role goes with that one.
+    for (QList<TRoleNode*> nodes = NodesOf(role); !nodes.isEmpty(); nodes = NodesOf(role))
+        removeChild(nodes.front()->parent, nodes.front()->row);
+}
+
+void TRoleTreeModel::RoleChanged(const TOV_Role* role)
+{
+    const int last = std::max(columnCount() - 1, 0);
+    for (const TRoleNode* node : NodesOf(role))
+        emit dataChanged(IndexOf(node, 0), IndexOf(node, last));
 }
 
 // ---------------------------------------------------------------------------
 // Tree view
 
-TRoleTreeView::TRoleTreeView(QWidget* parent) : QTreeWidget(parent)
+TRoleTreeView::TRoleTreeView(QWidget* parent) : QTreeView(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -138,42 +373,17 @@ TRoleTreeView::TRoleTreeView(QWidget* parent) : QTreeWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-TRoleTreeItem* TRoleTreeView::itemAtPoint(const QPoint& viewportPos) const
-{
-    return static_cast<TRoleTreeItem*>(itemAt(viewportPos));
-}
+TRoleTreeModel* TRoleTreeView::RoleModel() const { return qobject_cast<TRoleTreeModel*>(model()); }
 
-TRoleTreeItem* TRoleTreeView::nodeAt(const QPersistentModelIndex& index) const
+TRoleNode* TRoleTreeView::NodeAtPoint(const QPoint& viewportPos) const
 {
-    if (!index.isValid() || index.model() != model())
-        return nullptr;
-    return static_cast<TRoleTreeItem*>(itemFromIndex(index));
-}
-
-QStringList TRoleTreeView::mimeTypes() const
-{
-    return {QString::fromLatin1(MimeRoles), QString::fromLatin1(MimeRoleImage)};
-}
-
-QMimeData* TRoleTreeView::mimeData(const QList<QTreeWidgetItem*>& items) const
-{
-    std::unique_ptr<TRoleDragObject> drag = TRoleDragObject::CreateEmpty();
-    for (QTreeWidgetItem* it : items) {
-        auto* node = static_cast<TRoleTreeItem*>(it);
-        if (node->kind == TRoleTreeItem::nkRole && node->role)
-            drag->AddRoleTreeNode(indexFromItem(node), node->role, nullptr);
-        else if (node->kind == TRoleTreeItem::nkGroup && node->group)
-            drag->AddRoleTreeNode(indexFromItem(node), nullptr, node->group);
-    }
-    if (drag->Roles().isEmpty() && drag->GuestGroups().isEmpty())
-        return nullptr;
-    return new TOVDragMimeData(std::move(drag));
+    TRoleTreeModel* m = RoleModel();
+    return m ? m->NodeOf(indexAt(viewportPos)) : nullptr;
 }
 
 void TRoleTreeView::startDrag(Qt::DropActions)
 {
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    QMimeData* data = mimeData(items);
+    QMimeData* data = model() ? model()->mimeData(selectionModel()->selectedRows(0)) : nullptr;
     if (!data)
         return;
     auto* drag = new QDrag(this);
@@ -196,7 +406,7 @@ void TRoleTreeView::dragEnterEvent(QDragEnterEvent* e)
 
 void TRoleTreeView::dragMoveEvent(QDragMoveEvent* e)
 {
-    TRoleTreeItem* target = itemAtPoint(e->position().toPoint());
+    TRoleNode* target = NodeAtPoint(e->position().toPoint());
     if (canDrop && canDrop(e->mimeData(), target, e->modifiers())) {
         const bool image = DragObjectAs<TRoleImageDragObject>(e->mimeData()) != nullptr;
         e->setDropAction(image                                      ? Qt::LinkAction
@@ -210,7 +420,7 @@ void TRoleTreeView::dragMoveEvent(QDragMoveEvent* e)
 
 void TRoleTreeView::dropEvent(QDropEvent* e)
 {
-    TRoleTreeItem* target = itemAtPoint(e->position().toPoint());
+    TRoleNode* target = NodeAtPoint(e->position().toPoint());
     if (drop && drop(e->mimeData(), target, e->modifiers())) {
         const bool image = DragObjectAs<TRoleImageDragObject>(e->mimeData()) != nullptr;
         // Never Qt's move: the source must not delete anything afterwards.
@@ -235,6 +445,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     layout->addWidget(ToolBar1);
     RoleListTreeView = new TRoleTreeView(this);
     RoleListTreeView->setObjectName(QStringLiteral("RoleListTreeView"));
+    FModel = new TRoleTreeModel(this);
+    RoleListTreeView->setModel(FModel);
     layout->addWidget(RoleListTreeView, 1);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -243,22 +455,23 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     PopupMenu2 = new QMenu(this);
 
     createActions();
-    RoleListTreeView->canDrop = [this](const QMimeData* d, TRoleTreeItem* t, Qt::KeyboardModifiers m) {
+    RoleListTreeView->canDrop = [this](const QMimeData* d, TRoleNode* t, Qt::KeyboardModifiers m) {
         return canDropData(d, t, m);
     };
-    RoleListTreeView->drop = [this](const QMimeData* d, TRoleTreeItem* t, Qt::KeyboardModifiers m) {
+    RoleListTreeView->drop = [this](const QMimeData* d, TRoleNode* t, Qt::KeyboardModifiers m) {
         return dropData(d, t, m);
     };
-    connect(RoleListTreeView, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(RoleListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // Selecting shows the role read-only, unless one is being edited.
-        const QList<TRoleTreeItem*> sel = selectedNodes();
-        if (sel.size() == 1 && sel.front()->role && !FManager->RoleDataFrame()->FormEnabled())
-            FManager->SetRole(sel.front()->role, false);
+        const QModelIndex current = RoleListTreeView->currentIndex();
+        TRoleNode* node = RoleListTreeView->selectionModel()->isSelected(current) ? FModel->NodeOf(current) : nullptr;
+        if (node && node->role && !FManager->RoleDataFrame()->FormEnabled())
+            FManager->SetRole(node->role.get(), false);
         UpdateActions();
     });
-    connect(RoleListTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
-        auto* node = static_cast<TRoleTreeItem*>(it);
-        if (node && node->role && FManager->SetRole(node->role, true))
+    connect(RoleListTreeView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        TRoleNode* node = FModel->NodeOf(index);
+        if (node && node->role && FManager->SetRole(node->role.get(), true))
             FManager->RoleDataFrame()->Activate();
     });
     connect(RoleListTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -270,9 +483,17 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
             [this](const QPoint& pos) { PopupMenu2->popup(RoleListTreeView->header()->mapToGlobal(pos)); });
 
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
-        connect(notices, &TEventNotifier::roleAboutToRemove, this, &TFrameRoleTree::letGoOf);
+        // A role that goes leaves the tree at once, with what stands below
+        // its nodes; any other change of the roles brings the tree in line.
+        connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* role) {
+            FModel->RoleGoes(role);
+            UpdateActions();
+        });
         for (auto signal : {&TGuestNotifier::groupListChanged, &TGuestNotifier::roleListChanged})
-            connect(notices, signal, this, [this] { FillCategoryRoleTree(Roles()); });
+            connect(notices, signal, this, [this] {
+                FModel->Sync(Roles());
+                UpdateActions();
+            });
     }
     BuildRoleWindowToolBar(ToolBar1, QStringLiteral("ROLETREE_TOOLBAR"), ActionList1);
     BuildRoleWindowMenu(PopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"), ActionList1);
@@ -295,10 +516,8 @@ void TFrameRoleTree::createActions()
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     add("ADD_ROLE", [this] { AddNewRole(); });
-    // Present for the menu definitions; roles are copied by dragging.
-    add("CUT_ROLE", {});
-    add("COPY_ROLE", {});
-    add("PASTE_ROLE", {});
+    // Roles are copied and moved by dragging them onto other roles; there
+    // are no cut, copy and paste commands for them.
     add("EDIT_ROLE", [this] { ModifySelectedRole(); });
     add("RESET_ROLES", [this] { ResetRoles(); });
     add("SAVE_ROLES", [this] { SaveRoles(); });
@@ -346,9 +565,7 @@ void TFrameRoleTree::CreateColumns()
         captions << LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
         widths << (i == 0 ? 200 : 100);
     }
-    RoleListTreeView->clear();
-    RoleListTreeView->setColumnCount(static_cast<int>(captions.size()));
-    RoleListTreeView->setHeaderLabels(captions);
+    FModel->SetColumns(captions);
     RoleListTreeView->setHeaderHidden(captions.isEmpty());
     for (int i = 0; i < widths.size(); ++i)
         RoleListTreeView->setColumnWidth(i, widths[i]);
@@ -363,95 +580,43 @@ void TFrameRoleTree::columnToggled(QAction* action)
 
 void TFrameRoleTree::FillCategoryRoleTree(TRoleConfig* roles)
 {
-    RoleListTreeView->setUpdatesEnabled(false);
-    RoleListTreeView->clear();
-    if (TOV_Role* root = roles ? roles->FindRoleByID(0) : nullptr)
-        for (TOV_Role* member : root->GetSubRoleList())
-            addRoleNode(nullptr, member);
-    RoleListTreeView->setUpdatesEnabled(true);
+    FModel->Fill(roles);
     UpdateActions();
 }
 
-TRoleTreeItem* TFrameRoleTree::addRoleNode(QTreeWidgetItem* parent, TOV_Role* role)
+QModelIndexList TFrameRoleTree::IndexesOf(const TOV_Role* role) const
 {
-    auto* node = new TRoleTreeItem(role);
-    if (parent)
-        parent->addChild(node);
-    else
-        RoleListTreeView->addTopLevelItem(node);
-    addMemberNodes(node);
-    return node;
+    QModelIndexList indexes;
+    for (const TRoleNode* node : FModel->NodesOf(role))
+        indexes << FModel->IndexOf(node);
+    return indexes;
 }
 
-void TFrameRoleTree::addMemberNodes(TRoleTreeItem* node)
+void TFrameRoleTree::UpdateRole(TOV_Role* role)
 {
-    // A member already on the node's own path would repeat the path without
-    // end; it is left out (and so is anything beyond the depth limit).
-    int depth = 0;
-    for (QTreeWidgetItem* up = node->parent(); up; up = up->parent()) {
-        if (static_cast<TRoleTreeItem*>(up)->role == node->role || ++depth > kMaxTreeDepth)
-            return;
-    }
-    for (TOV_Role* member : node->role->GetSubRoleList())
-        addRoleNode(node, member);
+    FModel->Sync(Roles());
+    FModel->RoleChanged(role);
 }
 
-void TFrameRoleTree::refreshNode(TRoleTreeItem* node)
+QList<TRoleNode*> TFrameRoleTree::selectedNodes() const
 {
-    const bool expanded = node->isExpanded();
-    qDeleteAll(node->takeChildren());
-    addMemberNodes(node);
-    node->setExpanded(expanded);
-}
-
-QList<TRoleTreeItem*> TFrameRoleTree::NodesOf(const TOV_Role* role) const
-{
-    QList<TRoleTreeItem*> nodes;
-    for (QTreeWidgetItemIterator it(RoleListTreeView); *it; ++it) {
-        auto* node = static_cast<TRoleTreeItem*>(*it);
-        if (node->role == role)
+    QList<TRoleNode*> nodes;
+    for (const QModelIndex& index : RoleListTreeView->selectionModel()->selectedRows(0))
+        if (TRoleNode* node = FModel->NodeOf(index))
             nodes << node;
-    }
     return nodes;
 }
 
-void TFrameRoleTree::UpdateTreeRoleNodes(TOV_Role* role, QTreeWidgetItem* excludenode)
+void TFrameRoleTree::selectNode(TRoleNode* node)
 {
-    RoleListTreeView->setUpdatesEnabled(false);
-    for (TRoleTreeItem* node : NodesOf(role))
-        if (node != excludenode)
-            refreshNode(node);
-    RoleListTreeView->setUpdatesEnabled(true);
-    RoleListTreeView->viewport()->update();
-}
-
-void TFrameRoleTree::UpdateRole(TOV_Role* role) { UpdateTreeRoleNodes(role, nullptr); }
-
-QList<TRoleTreeItem*> TFrameRoleTree::selectedNodes() const
-{
-    QList<TRoleTreeItem*> nodes;
-    for (QTreeWidgetItem* it : RoleListTreeView->selectedItems())
-        nodes << static_cast<TRoleTreeItem*>(it);
-    return nodes;
-}
-
-TOV_Role* TFrameRoleTree::parentRoleOf(QTreeWidgetItem* node) const
-{
-    if (auto* parent = static_cast<TRoleTreeItem*>(node ? node->parent() : nullptr))
-        return parent->role;
-    TRoleConfig* roles = Roles();
-    return roles ? roles->FindRoleByID(0) : nullptr;
-}
-
-void TFrameRoleTree::letGoOf(TOV_Role* role)
-{
-    // The role goes: its nodes (and what stands below them) go first.
-    for (TRoleTreeItem* node : NodesOf(role)) {
-        // A node inside another node of the role went with that one.
-        if (!NodesOf(role).contains(node))
-            continue;
-        delete node;
-    }
+    const QModelIndex index = FModel->IndexOf(node);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        RoleListTreeView->expand(up);
+    RoleListTreeView->scrollTo(index);
+    RoleListTreeView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFrameRoleTree::AddNewRole()
@@ -459,22 +624,22 @@ void TFrameRoleTree::AddNewRole()
     TRoleConfig* roles = Roles();
     if (!roles)
         return;
-    const QList<TRoleTreeItem*> sel = selectedNodes();
-    TRoleTreeItem* parentNode = sel.size() == 1 ? sel.front() : nullptr;
-    TOV_Role* parentRole = parentNode ? parentNode->role : nullptr;
-    if (parentRole && parentRole->RoleType() == rtGuestGroupRole)
+    const QList<TRoleNode*> sel = selectedNodes();
+    TRoleNode* parentNode = sel.size() == 1 ? sel.front() : nullptr;
+    TOV_Role* parentRole = parentNode ? parentNode->role.get() : nullptr;
+    if (parentNode && (!parentRole || parentRole->RoleType() == rtGuestGroupRole))
         return;
+    const QPersistentModelIndex parentIndex(FModel->IndexOf(parentNode));
     TOV_Role* role = roles->AddNewRole(parentRole);
     if (!role)
         return;
-    TRoleTreeItem* node = addRoleNode(parentNode, role);
-    if (parentRole)
-        UpdateTreeRoleNodes(parentRole, parentNode);
-    RoleListTreeView->clearSelection();
-    RoleListTreeView->scrollToItem(node);
-    RoleListTreeView->setCurrentItem(node);
-    node->setSelected(true);
+    // The new role stands below every node of its parent; the one below the
+    // selected node is selected.
+    FModel->Sync(roles);
+    selectNode(FModel->ChildOf(parentNode ? FModel->NodeOf(parentIndex) : nullptr, role));
+    StampRoleChange();
     MarkModified();
+    roles->RoleList()->NotifyRoleListChange();
     if (FManager->SetRole(role, true)) {
         FManager->RoleDataFrame()->Activate();
         // The generated name is there to be typed over.
@@ -489,10 +654,11 @@ void TFrameRoleTree::AddNewRole()
 
 void TFrameRoleTree::ModifySelectedRole()
 {
-    const QList<TRoleTreeItem*> sel = selectedNodes();
-    if (sel.size() != 1 || !sel.front()->role || sel.front()->role->RoleType() == rtGuestGroupRole)
+    const QList<TRoleNode*> sel = selectedNodes();
+    TOV_Role* role = sel.size() == 1 ? sel.front()->role.get() : nullptr;
+    if (!role || role->RoleType() == rtGuestGroupRole)
         return;
-    if (FManager->SetRole(sel.front()->role, true))
+    if (FManager->SetRole(role, true))
         FManager->RoleDataFrame()->Activate();
 }
 
@@ -505,138 +671,151 @@ bool TFrameRoleTree::RemoveSelectedRoles()
         return false;
     if (!FManager->SetRole(nullptr, false))
         return false;
-    QList<TRoleTreeItem*> nodes;
-    for (TRoleTreeItem* n : selectedNodes())
-        if (n->role)
-            nodes << n;
-    // Which parents to refresh, by role: nodes come and go while removing.
-    QList<TOV_Role*> parents;
-    bool removed = false;
-    for (TRoleTreeItem* node : nodes) {
-        // A node under a node removed before went with it.
-        if (!NodesOf(node->role).contains(node))
+
+    // What goes is settled first, every question answered, before anything
+    // changes. A node inside a node that goes goes with it. A role is asked
+    // about once, when the removal takes its last place in the tree. The
+    // nodes are held by persistent indexes across the questions.
+    QList<QPersistentModelIndex> candidates;
+    const QList<TRoleNode*> selected = selectedNodes();
+    for (TRoleNode* node : FModel->AllNodes())
+        if (selected.contains(node))
+            candidates << QPersistentModelIndex(FModel->IndexOf(node));
+    QList<QPersistentModelIndex> going;
+    auto goesWith = [&going](QModelIndex index) {
+        for (; index.isValid(); index = index.parent())
+            if (going.contains(QPersistentModelIndex(index)))
+                return true;
+        return false;
+    };
+    TRefList<TOV_Role> confirmed;
+    TRefList<TOV_Role> kept;
+    for (const QPersistentModelIndex& index : candidates) {
+        const TRoleNode* node = FModel->NodeOf(index);
+        TOV_Role* role = node ? node->role.get() : nullptr;
+        if (!role || kept.contains(role) || goesWith(index.parent()))
             continue;
-        TOV_Role* role = node->role;
-        if (role->RoleType() == rtGuestGroupRole && !node->parent())
+        if (role->RoleType() == rtGuestGroupRole && FModel->IsTopLevel(node))
             continue;
-        if (role->RefCount() <= 1 &&
-            AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"), {role->DisplayName()}, 1) != ov::mrYes)
-            continue;
-        TOV_Role* parent = parentRoleOf(node);
-        if (parent)
-            parent->RemoveMemberRole(role->RoleID());
-        delete node;
-        if (parent && !parents.contains(parent))
-            parents << parent;
-        removed = true;
+        if (!confirmed.contains(role)) {
+            int places = 1;
+            for (const TRoleNode* other : FModel->NodesOf(role))
+                places += other != node && goesWith(FModel->IndexOf(other)) ? 1 : 0;
+            if (places >= role->RefCount()) {
+                if (AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"), {role->DisplayName()}, 1) != ov::mrYes) {
+                    kept.append(role);
+                    continue;
+                }
+                confirmed.append(role);
+            }
+        }
+        going << index;
     }
-    if (!removed)
+
+    // Each place taken out of its parent's member list; the tree follows.
+    std::vector<std::pair<TRef<TOV_Role>, TRef<TOV_Role>>> places;
+    for (const QPersistentModelIndex& index : going)
+        if (const TRoleNode* node = FModel->NodeOf(index))
+            places.emplace_back(node->role.get(), FModel->ParentRoleOf(node));
+    if (places.empty())
         return true;
-    for (TOV_Role* parent : parents)
-        UpdateTreeRoleNodes(parent, nullptr);
-    roles->RoleList()->UpdateParentRoles();
-    roles->RoleList()->UpdateCompatRoles();
+    for (const auto& [role, parent] : places)
+        if (role && parent)
+            parent->RemoveMemberRole(role->RoleID());
     // Roles no role lists any more are freed (and leave seats and guests).
-    roles->Cleanup();
-    StampRoleChange();
-    MarkModified();
-    roles->RoleList()->NotifyRoleListChange();
-    updateStatus();
+    membersChanged(true);
     return true;
 }
 
-bool TFrameRoleTree::canDropData(const QMimeData* data, TRoleTreeItem* target, Qt::KeyboardModifiers) const
+bool TFrameRoleTree::canDropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers) const
 {
     if (DragObjectAs<TRoleImageDragObject>(data))
         return target && target->role && target->role->RoleType() != rtGuestGroupRole;
     auto* drag = DragObjectAs<TRoleDragObject>(data);
     if (!drag || drag->Roles().isEmpty())
         return false;
-    TOV_Role* onto = target ? target->role : parentRoleOf(nullptr);
+    // Over empty space a drop goes to the root role.
+    const TOV_Role* onto = target ? target->role.get() : RootRole();
     if (!onto || onto->RoleType() == rtGuestGroupRole)
         return false;
     if (!target)
         return true;
-    for (TOV_Role* r : drag->Roles())
-        if (!onto->CanAddRole(r->RoleID()))
-            return false;
-    return true;
+    const QList<TOV_Role*> dragged = drag->Roles();
+    return std::all_of(dragged.begin(), dragged.end(),
+                       [onto](const TOV_Role* r) { return onto->CanAddRole(r->RoleID()); });
 }
 
-bool TFrameRoleTree::dropData(const QMimeData* data, TRoleTreeItem* target, Qt::KeyboardModifiers mods)
+bool TFrameRoleTree::dropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers mods)
 {
     if (!canDropData(data, target, mods))
         return false;
     if (auto* image = DragObjectAs<TRoleImageDragObject>(data)) {
-        const bool done = image->DropOnRole(target->role);
-        RoleListTreeView->viewport()->update();
+        const TRef<TOV_Role> role = target->role.get();
+        const bool done = image->DropOnRole(role);
+        FModel->RoleChanged(role);
         return done;
     }
-    dropRoles(DragObjectAs<TRoleDragObject>(data), target, mods & Qt::ShiftModifier);
+    dropRoles(*DragObjectAs<TRoleDragObject>(data), target, mods & Qt::ShiftModifier);
     return true;
 }
 
-void TFrameRoleTree::dropRoles(TRoleDragObject* drag, TRoleTreeItem* target, bool move)
+void TFrameRoleTree::dropRoles(const TRoleDragObject& drag, TRoleNode* target, bool move)
 {
-    TRoleConfig* roles = Roles();
-    TOV_Role* root = roles ? roles->FindRoleByID(0) : nullptr;
-    TOV_Role* onto = target ? target->role : root;
+    TOV_Role* root = RootRole();
+    const TRef<TOV_Role> onto = target ? target->role.get() : root;
     if (!onto)
         return;
     // Where each dragged role came from, taken before anything changes.
-    QList<TOV_Role*> oldParents;
-    QList<QPersistentModelIndex> oldNodes;
-    for (int i = 0; i < drag->Roles().size(); ++i) {
-        TRoleTreeItem* node = i < drag->DraggedNodes().size() ? RoleListTreeView->nodeAt(drag->DraggedNodes()[i])
-                                                              : nullptr;
-        oldParents << (node ? parentRoleOf(node) : nullptr);
-        oldNodes << (node ? drag->DraggedNodes()[i] : QPersistentModelIndex());
+    std::vector<std::pair<TRef<TOV_Role>, TRef<TOV_Role>>> dragged;
+    for (const TRoleDragObject::TDraggedRole& d : drag.DraggedRoles()) {
+        const TRoleNode* node = d.node.model() == FModel ? FModel->NodeOf(d.node) : nullptr;
+        dragged.emplace_back(d.role, node ? FModel->ParentRoleOf(node) : nullptr);
     }
-    for (int i = 0; i < drag->Roles().size(); ++i) {
-        TOV_Role* role = drag->Roles()[i];
-        if (!onto->CanAddRole(role->RoleID()))
+    bool changed = false;
+    for (const auto& [role, oldParent] : dragged) {
+        if (!role || !onto->CanAddRole(role->RoleID()))
             continue;
         onto->AddMemberRole(role->RoleID());
-        if (onto == root)
-            addRoleNode(nullptr, role);
-        else
-            UpdateTreeRoleNodes(onto, nullptr);
-        TOV_Role* oldParent = oldParents[i];
-        if (!move || !oldParent)
+        changed = true;
+        // A move takes the role away from where it was dragged from; a
+        // group's role always stays at the top.
+        if (!move || !oldParent || (role->RoleType() == rtGuestGroupRole && oldParent == root))
             continue;
-        const bool groupAtTop = role->RoleType() == rtGuestGroupRole && oldParent == root;
-        if (!groupAtTop)
-            oldParent->RemoveMemberRole(role->RoleID());
-        if (oldParent == root) {
-            if (!groupAtTop)
-                delete RoleListTreeView->nodeAt(oldNodes[i]);
-        } else {
-            UpdateTreeRoleNodes(oldParent, nullptr);
-        }
+        oldParent->RemoveMemberRole(role->RoleID());
     }
-    if (roles) {
-        roles->RoleList()->UpdateParentRoles();
-        roles->RoleList()->UpdateCompatRoles();
-    }
+    if (changed)
+        membersChanged(false);
+}
+
+void TFrameRoleTree::membersChanged(bool freeUnlisted)
+{
+    TRoleConfig* roles = Roles();
+    if (!roles)
+        return;
+    roles->RoleList()->UpdateParentRoles();
+    roles->RoleList()->UpdateCompatRoles();
+    FModel->Sync(roles);
+    if (freeUnlisted)
+        roles->Cleanup();
     StampRoleChange();
-    updateStatus();
+    // The new hierarchy is part of the event: closing asks to save it.
+    MarkModified();
+    roles->RoleList()->NotifyRoleListChange();
+    UpdateActions();
 }
 
 void TFrameRoleTree::UpdateActions()
 {
-    const QList<TRoleTreeItem*> sel = selectedNodes();
-    auto isGroupRole = [](const TRoleTreeItem* n) { return n->role && n->role->RoleType() == rtGuestGroupRole; };
+    const QList<TRoleNode*> sel = selectedNodes();
+    auto isGroupRole = [](const TRoleNode* n) { return n->role && n->role->RoleType() == rtGuestGroupRole; };
     if (QAction* a = Action(QStringLiteral("ADD_ROLE")))
         a->setEnabled(sel.size() < 2 && (sel.isEmpty() || !isGroupRole(sel.front())));
     if (QAction* a = Action(QStringLiteral("EDIT_ROLE")))
         a->setEnabled(sel.size() == 1 && sel.front()->role && !isGroupRole(sel.front()));
-    if (QAction* a = Action(QStringLiteral("REMOVE_ROLE"))) {
-        bool ok = !sel.isEmpty();
-        for (const TRoleTreeItem* n : sel)
-            if (isGroupRole(n) && !n->parent())
-                ok = false;
-        a->setEnabled(ok);
-    }
+    if (QAction* a = Action(QStringLiteral("REMOVE_ROLE")))
+        a->setEnabled(!sel.isEmpty() && std::none_of(sel.begin(), sel.end(), [&](const TRoleNode* n) {
+            return isGroupRole(n) && FModel->IsTopLevel(n);
+        }));
     updateStatus();
 }
 
@@ -698,6 +877,9 @@ void TFrameRoleTree::LoadRoles()
     request.filter = roleFilesFilter();
     const std::optional<QStringList> files = ov::Prompts().chooseFiles(request);
     if (files && !files->isEmpty()) {
+        // Guests may lose roles the file does not have: the guest window
+        // takes its edits into its guest first and shows it again after.
+        const TGuestChangeScope change;
         QString error;
         if (roles->LoadRoleConfig(files->front(), &error)) {
             StampRoleChange();
@@ -719,8 +901,11 @@ void TFrameRoleTree::ResetRoles()
         return;
     if (AskYesNo(QStringLiteral("CONFIRM_RESET_ROLES"), {}, 1) == ov::mrNo)
         return;
-    roles->ResetRoleConfig();
-    roles->UpdateUIL();
+    {
+        const TGuestChangeScope change;
+        roles->ResetRoleConfig();
+        roles->UpdateUIL();
+    }
     StampRoleChange();
     MarkModified();
     FillCategoryRoleTree(roles);
@@ -765,10 +950,9 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent) : TDockableForm(parent)
     resize(527, 341);
     SetRole(nullptr, false);
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        // The form lets go of the role's data before the role goes.
         connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* r) {
-            if (r == FHeldRole)
-                FHeldRole = nullptr;
-            if (r == FRole)
+            if (r == FRole.get())
                 letGo();
         });
         connect(notices, &TGuestNotifier::rolesAboutToChange, this, &TRoleManagerWindow::rolesAboutToChange);
@@ -793,7 +977,7 @@ void TRoleManagerWindow::rolesChanged()
 {
     // Also sent alone (a group's or the roles' pictures changed).
     if (FChanging > 0 && --FChanging == 0) {
-        TOV_Role* role = FHeldRole;
+        TOV_Role* role = FHeldRole.get();
         FHeldRole = nullptr;
         if (role && !FRole)
             SetRole(role, false);
@@ -827,10 +1011,13 @@ void TRoleManagerWindow::showEvent(QShowEvent* e)
 
 bool TRoleManagerWindow::SetRole(TOV_Role* role, bool enableForm)
 {
-    if (role != FRole) {
+    const bool editable = role && role->RoleType() != rtGuestGroupRole;
+    if (role != FRole.get()) {
         if (FRole && fRoleDataFrame->FormEnabled() && fRoleDataFrame->IsModified()) {
+            // Held across the question: a role that went meanwhile is not shown.
+            const TRef<TOV_Role> wanted = role;
             const int answer = AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"));
-            if (answer == ov::mrCancel)
+            if (answer == ov::mrCancel || (role && !wanted))
                 return false;
             if (answer == ov::mrYes)
                 applyEdits();
@@ -852,9 +1039,13 @@ bool TRoleManagerWindow::SetRole(TOV_Role* role, bool enableForm)
         } else {
             fRoleDataFrame->SetDataSet(role->RoleData());
         }
+        fRoleDataFrame->SetFormEnabled(editable && enableForm);
+    } else if (!(fRoleDataFrame->FormEnabled() && fRoleDataFrame->IsModified())) {
+        // The role shown: only whether it can be edited changes. A role
+        // being edited keeps what the user typed, and the mark that asks
+        // about it before it is left.
+        fRoleDataFrame->SetFormEnabled(editable && enableForm);
     }
-    fRoleDataFrame->SetFormEnabled(role && role->RoleType() != rtGuestGroupRole && enableForm);
-    fRoleDataFrame->SetModified(false);
     updateModifyButton();
     return true;
 }
@@ -888,14 +1079,13 @@ void TRoleManagerWindow::ModifyRole()
 void TRoleManagerWindow::roleDataApplied()
 {
     MarkModified();
-    TOV_Role* role = FRole;
+    TOV_Role* role = FRole.get();
     if (!role)
         return;
     // A name another role has was refused: the role kept its own.
     if (role->RoleData()->GetField(QStringLiteral("ROLENAME")) != role->DisplayName())
         role->RoleData()->SetFieldInternal(QStringLiteral("ROLENAME"), role->DisplayName());
     fRoleTreeFrame->UpdateRole(role);
-    fRoleTreeFrame->Tree()->viewport()->update();
     SetRole(nullptr, false);
     SetRole(role, false);
 }
@@ -906,7 +1096,7 @@ void TRoleManagerWindow::UpdateFormUIL()
 {
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     TranslateRoleWindowActions(RoleFormActions);
-    TOV_Role* role = FRole;
+    TOV_Role* role = FRole.get();
     const bool enabled = fRoleDataFrame->FormEnabled();
     letGo();
     loadForm();

@@ -7,60 +7,115 @@
 // role becomes a member of one more role), and dragged onto guests, seats
 // and tables; role files are saved, loaded and reset.
 //
-// The tree's items hold the role they stand for and read its name and
-// picture when they are painted; the role configuration's removal notice
-// takes an item out before its role goes.
+// The tree is a model over the role configuration (TRoleTreeModel): its
+// nodes hold their roles through handles, follow the member lists whenever
+// roles change (keeping the nodes that stay, and with them what the user
+// expanded), and drop a role's nodes when the configuration announces that
+// the role goes.
 
 #include "foundation/dockform.h"
+#include "foundation/objectref.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
-#include <QPointer>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
-class QMenu;
 class TdynamicFrame;
 class TGenericDataSet;
-class TOV_GuestGroup;
 class TOV_Role;
 class TRoleConfig;
 class TRoleDragObject;
-class TRoleImageDragObject;
 class TRoleManagerWindow;
 
-// One node of the role tree: a role (kind 0) or a guest group (kind 1).
-class TRoleTreeItem : public QTreeWidgetItem {
-public:
-    enum Kind { nkRole = 0, nkGroup = 1 };
-    TRoleTreeItem(TOV_Role* role);
-    QVariant data(int column, int role) const override;
+// One node of the role tree: a place of a role below its parent's role.
+struct TRoleNode {
+    TRef<TOV_Role> role;
+    TRoleNode* parent = nullptr;
+    std::vector<std::unique_ptr<TRoleNode>> children;
+    int row = 0;
+};
 
-    Kind kind = nkRole;
-    TOV_Role* role = nullptr;
-    TOV_GuestGroup* group = nullptr;
+class TRoleTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit TRoleTreeModel(QObject* parent = nullptr);
+    ~TRoleTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    // The drag of the roles of the nodes (each with its node).
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction; }
+
+    // The column captions; every column shows the role's name.
+    void SetColumns(const QStringList& captions);
+    // Builds the tree anew from the root role (id 0) of `roles`.
+    void Fill(TRoleConfig* roles);
+    // Brings the tree in line with the member lists of `roles`: nodes of
+    // roles that left a member list go, nodes of new members come in their
+    // place (ascending id), the others stay as they are.
+    void Sync(TRoleConfig* roles);
+    // The role goes: its nodes (and what stands below them) leave the tree.
+    void RoleGoes(const TOV_Role* role);
+    // The role's name or picture changed: its nodes are shown anew.
+    void RoleChanged(const TOV_Role* role);
+
+    TRoleNode* NodeOf(const QModelIndex& index) const;
+    QModelIndex IndexOf(const TRoleNode* node, int column = 0) const;
+    // Every node in tree order (parents before their children).
+    QList<TRoleNode*> AllNodes() const;
+    // Every node of the role, in tree order.
+    QList<TRoleNode*> NodesOf(const TOV_Role* role) const;
+    bool IsTopLevel(const TRoleNode* node) const { return node && node->parent == root_.get(); }
+    // The child of `parent` (nullptr: the top level) that stands for `role`.
+    TRoleNode* ChildOf(const TRoleNode* parent, const TOV_Role* role) const;
+    // The role a node stands below: its parent's, the root role for a node
+    // at the top level.
+    TOV_Role* ParentRoleOf(const TRoleNode* node) const;
+    TOV_Role* RootRole() const { return root_->role.get(); }
+
+private:
+    void buildChildren(TRoleNode* node, int depth);
+    void syncChildren(TRoleNode* node, int depth);
+    void removeChild(TRoleNode* parent, int row);
+    void insertChild(TRoleNode* parent, int row, TOV_Role* role, int depth);
+    static void renumber(TRoleNode* parent);
+    // The members shown below `node`: none where the member lists would
+    // repeat the node's own path or go deeper than any real hierarchy.
+    static QList<TOV_Role*> membersShown(const TRoleNode* node, int depth);
+
+    std::unique_ptr<TRoleNode> root_;
+    QStringList captions_;
 };
 
 // The tree view: starts role drags and takes roles and role pictures.
-class TRoleTreeView : public QTreeWidget {
+class TRoleTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit TRoleTreeView(QWidget* parent = nullptr);
-    TRoleTreeItem* itemAtPoint(const QPoint& viewportPos) const;
-    // The node of a model index of this tree, nullptr for another tree's.
-    TRoleTreeItem* nodeAt(const QPersistentModelIndex& index) const;
-    // The drag data of the selected nodes (as a drag starts it).
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    TRoleTreeModel* RoleModel() const;
+    // The node under a point of the viewport, nullptr over empty space.
+    TRoleNode* NodeAtPoint(const QPoint& viewportPos) const;
 
-    std::function<bool(const QMimeData*, TRoleTreeItem*, Qt::KeyboardModifiers)> canDrop;
-    std::function<bool(const QMimeData*, TRoleTreeItem*, Qt::KeyboardModifiers)> drop;
+    std::function<bool(const QMimeData*, TRoleNode*, Qt::KeyboardModifiers)> canDrop;
+    std::function<bool(const QMimeData*, TRoleNode*, Qt::KeyboardModifiers)> drop;
 
 protected:
-    QStringList mimeTypes() const override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -74,7 +129,9 @@ public:
     ~TFrameRoleTree() override;
 
     TRoleTreeView* Tree() const { return RoleListTreeView; }
+    TRoleTreeModel* Model() const { return FModel; }
     QToolBar* ToolBar() const { return ToolBar1; }
+    QMenu* ContextMenu() const { return PopupMenu1; }
     QAction* Action(const QString& name) const;
     const QStringList& RoleColumnList() const { return FRoleColumnList; }
 
@@ -84,9 +141,8 @@ public:
     void ModifySelectedRole();
     bool RemoveSelectedRoles();
     void UpdateRole(TOV_Role* role);
-    void UpdateTreeRoleNodes(TOV_Role* role, QTreeWidgetItem* excludenode);
-    // Every node of the role, in tree order.
-    QList<TRoleTreeItem*> NodesOf(const TOV_Role* role) const;
+    // The indexes of every node of the role, in tree order.
+    QModelIndexList IndexesOf(const TOV_Role* role) const;
     void UpdateActions();
     void UpdateFormUIL();
 
@@ -95,15 +151,15 @@ public:
     void ResetRoles();
 
 private:
-    TRoleTreeItem* addRoleNode(QTreeWidgetItem* parent, TOV_Role* role);
-    void addMemberNodes(TRoleTreeItem* node);
-    void refreshNode(TRoleTreeItem* node);
-    QList<TRoleTreeItem*> selectedNodes() const;
-    TOV_Role* parentRoleOf(QTreeWidgetItem* node) const;
-    bool canDropData(const QMimeData* data, TRoleTreeItem* target, Qt::KeyboardModifiers mods) const;
-    bool dropData(const QMimeData* data, TRoleTreeItem* target, Qt::KeyboardModifiers mods);
-    void dropRoles(TRoleDragObject* drag, TRoleTreeItem* target, bool move);
-    void letGoOf(TOV_Role* role);
+    QList<TRoleNode*> selectedNodes() const;
+    void selectNode(TRoleNode* node);
+    bool canDropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers mods) const;
+    bool dropData(const QMimeData* data, TRoleNode* target, Qt::KeyboardModifiers mods);
+    void dropRoles(const TRoleDragObject& drag, TRoleNode* target, bool move);
+    // After member lists changed here: the sets recomputed, the tree in
+    // line, roles no role lists any more freed (when asked), the event
+    // modified, the other windows told.
+    void membersChanged(bool freeUnlisted);
     void columnToggled(QAction* action);
     void createActions();
     void updateStatus();
@@ -112,6 +168,7 @@ private:
     TRoleManagerWindow* FManager;
     QToolBar* ToolBar1;
     TRoleTreeView* RoleListTreeView;
+    TRoleTreeModel* FModel;
     QStatusBar* StatusBar1;
     QMenu* PopupMenu1;
     QMenu* PopupMenu2;
@@ -131,11 +188,12 @@ public:
 
     // Shows a role (or none), editable only when `enableForm` and the role
     // is a system or user role. False only when the user cancels at the
-    // question about unapplied edits; then nothing changed.
+    // question about unapplied edits; then nothing changed. The role shown
+    // already keeps what the user typed.
     bool SetRole(TOV_Role* role, bool enableForm);
     // The role shown read-only (asking about edits).
     bool SetRole(TOV_Role* role) { return SetRole(role, false); }
-    TOV_Role* CurrentRole() const { return FRole; }
+    TOV_Role* CurrentRole() const { return FRole.get(); }
     void RepaintRoleTree();
 
     void ModifyRole();
@@ -161,9 +219,9 @@ private:
     TFrameRoleTree* fRoleTreeFrame = nullptr;
     QSplitter* FSplitter = nullptr;
     QList<QAction*> RoleFormActions;
-    TOV_Role* FRole = nullptr;
+    TRef<TOV_Role> FRole;
     // The role let go of while roles change, and how deep the changes nest.
-    TOV_Role* FHeldRole = nullptr;
+    TRef<TOV_Role> FHeldRole;
     int FChanging = 0;
     // A group role shows a copy of its data with the group's name and image.
     std::unique_ptr<TGenericDataSet> FGroupRoleCopy;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 class QAction;
@@ -22,3 +23,39 @@ void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& 
 void TranslateRoleWindowActions(const QList<QAction*>& actions);
 // Runs a command; an error is shown in the user's language.
 void RunRoleWindowCommand(const std::function<void()>& command);
+
+// Brings the rows of a list model in line with the objects it is to show,
+// in their order, one change at a time so that the model can announce each
+// (the rows that stay keep their selection and what was expanded): rows
+// whose object went or is not wanted go (a wanted object keeps its first
+// row), wanted objects without a row get one in their place. When the rows
+// that stay are in another order than `wanted`, all rows are made anew.
+template <class T>
+void SyncRows(int rowCount, const std::function<const T*(int row)>& objectAt, const QList<T*>& wanted,
+              const std::function<void(int row)>& removeRow, const std::function<void(int row, T* object)>& insertRow)
+{
+    QList<const T*> kept;
+    for (int i = rowCount - 1; i >= 0; --i) {
+        const T* object = objectAt(i);
+        bool stays = object && wanted.contains(object);
+        for (int j = 0; stays && j < i; ++j)
+            stays = objectAt(j) != object;
+        if (stays)
+            kept.prepend(object);
+        else
+            removeRow(i);
+    }
+    const bool inOrder = std::is_sorted(
+        kept.begin(), kept.end(), [&wanted](const T* a, const T* b) { return wanted.indexOf(a) < wanted.indexOf(b); });
+    if (!inOrder) {
+        for (int i = static_cast<int>(kept.size()) - 1; i >= 0; --i)
+            removeRow(i);
+        kept.clear();
+    }
+    int rows = static_cast<int>(kept.size());
+    for (int i = 0; i < wanted.size(); ++i)
+        if (i >= rows || objectAt(i) != wanted[i]) {
+            insertRow(i, wanted[i]);
+            ++rows;
+        }
+}

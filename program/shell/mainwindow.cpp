@@ -829,6 +829,9 @@ void TOVMainWindow::ApplyLanguage()
     for (int i = 0; i < workflowTabs_->count(); ++i)
         if (QAction* action = FindAction(workflowTabs_->tabData(i).toString()))
             workflowTabs_->setTabText(i, QString(action->text()).remove(QLatin1Char('&')));
+    // The roles' names in the new language before any window lists them.
+    if (roleConfig_)
+        roleConfig_->UpdateUIL();
     for (int i = 0; i < 4; ++i)
         if (countLabels_[i])
             countLabels_[i]->clear(); // re-read the hints

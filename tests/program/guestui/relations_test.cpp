@@ -337,7 +337,8 @@ protected:
     }
     static int guestItem(QComboBox* combo, TOV_Guest* g)
     {
-        return combo->findData(QVariant::fromValue(static_cast<void*>(g)));
+        auto* guests = qobject_cast<TRelationGuestModel*>(combo->model());
+        return guests ? guests->RowOf(g) : -1;
     }
     std::unique_ptr<TRelationsGrid> editor;
 };
@@ -463,7 +464,7 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     ASSERT_EQ(row->ComboBox1->count(), 3);
     EXPECT_EQ(row->ComboBox1->itemText(0), "New person...");
     // Sorted by name without regard to case.
-    EXPECT_EQ(row->ComboBox1->itemData(1).value<void*>(), g[1]);
+    EXPECT_EQ(row->GuestModel()->GuestAt(1), g[1]);
 
     // A guest added elsewhere shows once the guest-list message came (the
     // list is kept until then).

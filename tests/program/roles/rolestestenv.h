@@ -13,7 +13,9 @@
 #include "guestui/rolemanager.h"
 
 #include <QDirIterator>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -77,10 +79,22 @@ protected:
     // The point of a role's first node in the tree's viewport.
     static QPoint nodePoint(TFrameRoleTree* tree, const TOV_Role* role)
     {
-        const QList<TRoleTreeItem*> nodes = tree->NodesOf(role);
-        if (nodes.isEmpty())
-            return {};
-        tree->Tree()->scrollToItem(nodes.front());
-        return tree->Tree()->visualItemRect(nodes.front()).center();
+        const QModelIndexList nodes = tree->IndexesOf(role);
+        return nodes.isEmpty() ? QPoint() : indexPoint(tree, nodes.front());
+    }
+    static QPoint indexPoint(TFrameRoleTree* tree, const QModelIndex& index)
+    {
+        tree->Tree()->scrollTo(index);
+        return tree->Tree()->visualRect(index).center();
+    }
+    // The drag data of the tree's selected nodes, as a drag starts it.
+    static std::unique_ptr<QMimeData> selectionDrag(TFrameRoleTree* tree)
+    {
+        return std::unique_ptr<QMimeData>(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
+    }
+    static void selectOnly(TFrameRoleTree* tree, const QModelIndex& index)
+    {
+        tree->Tree()->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };

@@ -95,7 +95,7 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
     host.show();
     QApplication::processEvents();
     TFrameImageSelection* frame = pictures->Frame();
-    const int listed = frame->ListView()->count();
+    const int listed = frame->Model()->rowCount();
     EXPECT_GT(listed, 0);
 
     // The user builds a face: names it, picks the woman's face, moves the
@@ -140,19 +140,17 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
     EXPECT_EQ(face->ImageType(), ritConstruct);
     EXPECT_EQ(face->FileName(), "FACE_F_0300000000");
     EXPECT_GE(face->ImageIndex(), 0);
-    EXPECT_EQ(frame->ListView()->count(), listed + 1);
+    EXPECT_EQ(frame->Model()->rowCount(), listed + 1);
     savePicture(*pictures, "role_pictures.png");
 
     // Dragged from the list onto a role of the tree.
-    QListWidgetItem* item = nullptr;
-    for (int i = 0; i < frame->ListView()->count(); ++i)
-        if (frame->ListView()->item(i)->data(Qt::UserRole).toInt() == face->ImageId())
-            item = frame->ListView()->item(i);
-    ASSERT_NE(item, nullptr);
-    frame->ListView()->scrollToItem(item);
-    const QPoint onItem = frame->ListView()->visualItemRect(item).center();
+    const QModelIndex item = frame->Model()->IndexOf(face);
+    ASSERT_TRUE(item.isValid());
+    EXPECT_EQ(item.data(Qt::UserRole).toInt(), face->ImageId());
+    frame->ListView()->scrollTo(item);
+    const QPoint onItem = frame->ListView()->visualRect(item).center();
     QTest::mouseClick(frame->ListView()->viewport(), Qt::LeftButton, {}, onItem);
-    std::unique_ptr<QMimeData> data(frame->ListView()->mimeData(frame->ListView()->selectedItems()));
+    std::unique_ptr<QMimeData> data(frame->Model()->mimeData(frame->ListView()->selectionModel()->selectedIndexes()));
     ASSERT_NE(data, nullptr);
     const QPoint from = frame->ListView()->viewport()->mapTo(&host, onItem);
     TOV_Role* role = roles->FindRoleByID(11);
@@ -189,8 +187,8 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
 
     // Edited again under its name: same id, new code.
     const int id = face->ImageId();
-    frame->ListView()->setCurrentItem(item);
-    item->setSelected(true);
+    frame->ListView()->selectionModel()->setCurrentIndex(frame->Model()->IndexOf(face),
+                                                         QItemSelectionModel::ClearAndSelect);
     prompts.queueDialog([&](QDialog& dialog) {
         auto* builder = dynamic_cast<TFormFaces*>(&dialog);
         auto* eyes = builder ? qobject_cast<QSlider*>(builder->Form()->GetField("TRACK3")->GetWinControl()) : nullptr;
@@ -246,30 +244,38 @@ TEST_F(FaceTest, UserPicturesAreRenamedInPlaceAndDeleted)
     const int id = mine->ImageId();
     TFormImageSelection pictures;
     pictures.show();
+    QApplication::processEvents();
     TFrameImageSelection* frame = pictures.Frame();
-    auto itemOf = [&](int imageId) -> QListWidgetItem* {
-        for (int i = 0; i < frame->ListView()->count(); ++i)
-            if (frame->ListView()->item(i)->data(Qt::UserRole).toInt() == imageId)
-                return frame->ListView()->item(i);
-        return nullptr;
+    TRoleImageListView* view = frame->ListView();
+    auto rowOf = [&](const TOV_RoleImage* image) { return frame->Model()->IndexOf(image); };
+    ASSERT_TRUE(rowOf(mine).isValid());
+    EXPECT_TRUE(rowOf(mine).flags() & Qt::ItemIsEditable);
+    // The user renames in place: F2 on the picture, a name, Enter.
+    auto rename = [&](const QString& text) {
+        view->selectionModel()->setCurrentIndex(rowOf(mine), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        // The closed editor goes before the next one is looked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    ASSERT_NE(itemOf(id), nullptr);
-    EXPECT_TRUE(itemOf(id)->flags() & Qt::ItemIsEditable);
 
     // A name another picture has is refused: the caption comes back.
-    itemOf(id)->setText("Sky");
+    rename("Sky");
     EXPECT_EQ(mine->ImageName(), "Blue");
-    ASSERT_NE(itemOf(id), nullptr);
-    EXPECT_EQ(itemOf(id)->text(), "Blue");
+    EXPECT_EQ(rowOf(mine).data().toString(), "Blue");
     ASSERT_EQ(prompts.messages().size(), 1);
-    itemOf(id)->setText("Navy");
+    rename("Navy");
     EXPECT_EQ(mine->ImageName(), "Navy");
-    QApplication::processEvents();
-    ASSERT_NE(itemOf(id), nullptr);
+    EXPECT_EQ(rowOf(mine).data().toString(), "Navy");
     Q_UNUSED(other);
 
     // Deleting asks (No keeps it).
-    frame->ListView()->setCurrentItem(itemOf(id));
+    view->selectionModel()->setCurrentIndex(rowOf(mine), QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(frame->Action("DELETE_IMAGE")->isEnabled());
     prompts.queueMessage(ov::mrNo);
     frame->Action("DELETE_IMAGE")->trigger();
@@ -277,18 +283,18 @@ TEST_F(FaceTest, UserPicturesAreRenamedInPlaceAndDeleted)
     prompts.queueMessage(ov::mrYes);
     frame->Action("DELETE_IMAGE")->trigger();
     EXPECT_EQ(images->GetImageByID(id), nullptr);
-    EXPECT_EQ(itemOf(id), nullptr);
+    for (int i = 0; i < frame->Model()->rowCount(); ++i)
+        EXPECT_NE(frame->Model()->index(i).data(Qt::UserRole).toInt(), id);
     // Shipped pictures can be neither renamed nor deleted.
-    QListWidgetItem* shipped = nullptr;
-    for (int i = 0; i < frame->ListView()->count() && !shipped; ++i) {
-        const TOV_RoleImage* img = images->GetImageByID(frame->ListView()->item(i)->data(Qt::UserRole).toInt());
-        if (img && img->ImageType() == ritSystem)
-            shipped = frame->ListView()->item(i);
-    }
-    ASSERT_NE(shipped, nullptr);
-    frame->ListView()->setCurrentItem(shipped);
+    QModelIndex shipped;
+    for (int i = 0; i < frame->Model()->rowCount() && !shipped.isValid(); ++i)
+        if (const TOV_RoleImage* img = frame->Model()->ImageAt(frame->Model()->index(i));
+            img && img->ImageType() == ritSystem)
+            shipped = frame->Model()->index(i);
+    ASSERT_TRUE(shipped.isValid());
+    view->selectionModel()->setCurrentIndex(shipped, QItemSelectionModel::ClearAndSelect);
     EXPECT_FALSE(frame->Action("DELETE_IMAGE")->isEnabled());
-    EXPECT_FALSE(shipped->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(shipped.flags() & Qt::ItemIsEditable);
 }
 
 } // namespace

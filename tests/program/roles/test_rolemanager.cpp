@@ -79,12 +79,12 @@ TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
     // Every member of the root role stands at the top level.
     TOV_Role* root = programRoles()->FindRoleByID(0);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(tree->Tree()->topLevelItemCount(), root->GetSubRoleList().size());
+    EXPECT_EQ(tree->Model()->rowCount(), root->GetSubRoleList().size());
     // A role that is a member of another role stands below it, named.
     TOV_Role* bride = programRoles()->FindRoleByID(11);
     ASSERT_NE(bride, nullptr);
-    ASSERT_FALSE(tree->NodesOf(bride).isEmpty());
-    EXPECT_EQ(tree->NodesOf(bride).front()->text(0), bride->DisplayName());
+    ASSERT_FALSE(tree->IndexesOf(bride).isEmpty());
+    EXPECT_EQ(tree->IndexesOf(bride).front().data().toString(), bride->DisplayName());
     // Clicking a node shows its role read-only.
     mgr.show();
     QApplication::processEvents();
@@ -127,8 +127,8 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     clickButton(mgr->RoleDataFrame(), "APPLYBUTTON_D");
     EXPECT_EQ(role->DisplayName(), "Usher");
     EXPECT_FALSE(mgr->RoleDataFrame()->FormEnabled());
-    EXPECT_EQ(tree->NodesOf(role).size(), 1);
-    EXPECT_EQ(tree->NodesOf(role).front()->text(0), "Usher");
+    EXPECT_EQ(tree->IndexesOf(role).size(), 1);
+    EXPECT_EQ(tree->IndexesOf(role).front().data().toString(), "Usher");
 
     // An unseated guest without a role, and a free seat in view.
     TOV_Guest* guest = nullptr;
@@ -146,7 +146,7 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     // The tree's own drag data of the selected role.
     const QPoint onNode = nodePoint(tree, role);
     QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, onNode);
-    std::unique_ptr<QMimeData> data(tree->Tree()->mimeData(tree->Tree()->selectedItems()));
+    std::unique_ptr<QMimeData> data = selectionDrag(tree);
     ASSERT_NE(data, nullptr);
     const QPoint overTree = tree->Tree()->viewport()->mapTo(&host, onNode);
 
@@ -182,7 +182,7 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     EXPECT_EQ(programRoles()->FindRoleByID(id), nullptr);
     EXPECT_EQ(guest->ERole(), 0);
     EXPECT_LE(seat->ESeatRole(), 0);
-    EXPECT_TRUE(tree->NodesOf(role).isEmpty());
+    EXPECT_TRUE(tree->IndexesOf(role).isEmpty());
     EXPECT_EQ(mgr->CurrentRole(), nullptr);
 }
 
@@ -211,7 +211,7 @@ TEST_F(RoleManagerTest, DraggingARoleOntoAnotherAddsItThereAndShiftMovesIt)
 
     auto dragOnto = [&](TOV_Role* what, TOV_Role* onto, Qt::KeyboardModifiers mods) {
         QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, nodePoint(tree, what));
-        std::unique_ptr<QMimeData> data(tree->Tree()->mimeData(tree->Tree()->selectedItems()));
+        std::unique_ptr<QMimeData> data = selectionDrag(tree);
         const QPoint from = tree->Tree()->viewport()->mapTo(&host, nodePoint(tree, what));
         const QPoint to = tree->Tree()->viewport()->mapTo(&host, nodePoint(tree, onto));
         return DragAlongPath(&host, *data, PathOf(from, to), mods);
@@ -220,7 +220,7 @@ TEST_F(RoleManagerTest, DraggingARoleOntoAnotherAddsItThereAndShiftMovesIt)
     EXPECT_TRUE(dragOnto(b, a, Qt::NoModifier));
     EXPECT_TRUE(a->GetSubRoleList().contains(b));
     EXPECT_TRUE(root->GetSubRoleList().contains(b));
-    EXPECT_EQ(tree->NodesOf(b).size(), 2);
+    EXPECT_EQ(tree->IndexesOf(b).size(), 2);
     // Dropping a onto its own member b, or b onto a again, is refused.
     EXPECT_FALSE(dragOnto(a, b, Qt::NoModifier));
     EXPECT_FALSE(dragOnto(b, a, Qt::NoModifier));
@@ -229,15 +229,14 @@ TEST_F(RoleManagerTest, DraggingARoleOntoAnotherAddsItThereAndShiftMovesIt)
     TOV_Role* c = roles->AddNewRole(nullptr);
     tree->FillCategoryRoleTree(roles);
     tree->Tree()->expandAll();
-    TRoleTreeItem* belowA = nullptr;
-    for (TRoleTreeItem* n : tree->NodesOf(b))
-        if (n->parent())
+    QModelIndex belowA;
+    for (const QModelIndex& n : tree->IndexesOf(b))
+        if (n.parent().isValid())
             belowA = n;
-    ASSERT_NE(belowA, nullptr);
-    tree->Tree()->clearSelection();
-    belowA->setSelected(true);
-    std::unique_ptr<QMimeData> moved(tree->Tree()->mimeData({belowA}));
-    const QPoint from = tree->Tree()->viewport()->mapTo(&host, tree->Tree()->visualItemRect(belowA).center());
+    ASSERT_TRUE(belowA.isValid());
+    selectOnly(tree, belowA);
+    std::unique_ptr<QMimeData> moved = selectionDrag(tree);
+    const QPoint from = tree->Tree()->viewport()->mapTo(&host, indexPoint(tree, belowA));
     const QPoint to = tree->Tree()->viewport()->mapTo(&host, nodePoint(tree, c));
     EXPECT_TRUE(DragAlongPath(&host, *moved, PathOf(from, to), Qt::ShiftModifier));
     EXPECT_TRUE(c->GetSubRoleList().contains(b));
@@ -270,7 +269,7 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     TRoleConfig* roles = programRoles();
     const int count = roles->RoleList()->count();
-    const int nodes = tree->Tree()->topLevelItemCount();
+    const int nodes = tree->Model()->rowCount();
     WriteFile(program("cycle.rol"),
               "<orvanel-roles><role-config>"
               "<role id=\"0\" name=\"All\"><member-role id=\"300\"/></role>"
@@ -298,7 +297,7 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
         EXPECT_EQ(roles->RoleList()->count(), count) << file;
         EXPECT_EQ(roles->FindRoleByName("A"), nullptr) << file;
         EXPECT_NE(roles->FindRoleByID(11), nullptr) << file;
-        EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes) << file;
+        EXPECT_EQ(tree->Model()->rowCount(), nodes) << file;
         ASSERT_EQ(prompts.messages().size(), 1) << file;
         if (QLatin1String(file) == QLatin1String("clash.rol"))
             EXPECT_TRUE(prompts.messages()[0].text.contains(
@@ -321,7 +320,7 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
         if (roles->RoleList()->RoleAt(i)->RoleType() == rtGuestGroupRole)
             ++groupRoles;
     EXPECT_GT(groupRoles, 0);
-    EXPECT_EQ(tree->Tree()->topLevelItemCount(), 1 + groupRoles);
+    EXPECT_EQ(tree->Model()->rowCount(), 1 + groupRoles);
     prompts.queueFiles(std::nullopt);
     tree->Action("LOAD_ROLES")->trigger();
     EXPECT_NE(roles->FindRoleByName("B"), nullptr);
@@ -358,8 +357,7 @@ TEST_F(RoleManagerTest, ARemovedRolesIdIsNotGivenAgainWhileAGuestOrSeatNamesIt)
     ASSERT_FALSE(seats.isEmpty());
     seats.front()->SetESeatRole(made->RoleID());
     const int id = made->RoleID();
-    mgr.RoleTreeFrame()->Tree()->clearSelection();
-    mgr.RoleTreeFrame()->NodesOf(made).front()->setSelected(true);
+    selectOnly(mgr.RoleTreeFrame(), mgr.RoleTreeFrame()->IndexesOf(made).front());
     prompts.queueMessage(ov::mrNo);
     mgr.RoleTreeFrame()->Action("REMOVE_ROLE")->trigger();
     EXPECT_EQ(roles->FindRoleByID(id), made) << "No keeps the role";
@@ -398,7 +396,7 @@ TEST_F(RoleManagerTest, TheGuestWindowAndTheRoleManagerOnTheSameRoles)
 
     // The role dragged from the tree onto the guest window's role field.
     QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, nodePoint(tree, role));
-    std::unique_ptr<QMimeData> data(tree->Tree()->mimeData(tree->Tree()->selectedItems()));
+    std::unique_ptr<QMimeData> data = selectionDrag(tree);
     const QPoint from = tree->Tree()->viewport()->mapTo(&host, nodePoint(tree, role));
     const QPoint to = combo->mapTo(&host, combo->rect().center());
     EXPECT_TRUE(DragAlongPath(&host, *data, PathOf(from, to)));
@@ -425,17 +423,17 @@ TEST_F(RoleManagerTest, ResettingAsksFirstAndBringsBackTheProgramsRoles)
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     const int id = roles->AddNewRole(nullptr)->RoleID();
     tree->FillCategoryRoleTree(roles);
-    const int nodes = tree->Tree()->topLevelItemCount();
+    const int nodes = tree->Model()->rowCount();
     prompts.queueMessage(ov::mrNo);
     tree->Action("RESET_ROLES")->trigger();
     EXPECT_NE(roles->FindRoleByID(id), nullptr);
-    EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes);
+    EXPECT_EQ(tree->Model()->rowCount(), nodes);
     prompts.queueMessage(ov::mrYes);
     tree->Action("RESET_ROLES")->trigger();
     EXPECT_EQ(roles->FindRoleByID(id), nullptr);
     ASSERT_NE(roles->FindRoleByID(11), nullptr);
     EXPECT_EQ(roles->FindRoleByID(11)->DisplayName(), "Bride");
-    EXPECT_EQ(tree->Tree()->topLevelItemCount(), nodes - 1);
+    EXPECT_EQ(tree->Model()->rowCount(), nodes - 1);
 }
 
 } // namespace

@@ -164,9 +164,9 @@ TEST_F(ShellTest, PicturesImportedInTheRolePicturesWindowAreChosenManyAtOnce)
     // keep their own names.
     const auto captions = [&] {
         QStringList texts;
-        QListWidget* list = pictures->Frame()->ListView();
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
+        const QAbstractItemModel* list = pictures->Frame()->ListView()->model();
+        for (int i = 0; i < list->rowCount(); ++i)
+            texts << list->index(i, 0).data().toString();
         return texts;
     };
     EXPECT_TRUE(captions().contains("Bridal couple"));
