@@ -14,6 +14,7 @@
 // link that finds every row taken gets a row of its own (no relation is
 // lost), and the rows scroll.
 
+#include "controls/ovcontrols.h"
 #include "dynforms/relationscontrol.h"
 
 #include <QComboBox>
@@ -29,11 +30,11 @@ class TOV_GuestLink;
 class TRelationsGrid;
 
 // The guest combo of a row: its list is brought up to date before it drops
-// down or takes a key.
-class TRelationGuestCombo : public QComboBox {
+// down or takes a key. Its text stays black while the row is off.
+class TRelationGuestCombo : public TFlatComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    using TFlatComboBox::TFlatComboBox;
     std::function<void()> BeforeUse;
     void showPopup() override;
 
