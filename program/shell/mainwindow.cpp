@@ -84,6 +84,13 @@ const char* const kWorkflowActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_
 
 QString uiLabel(const QString& key, const QString& def) { return LocalizedText(QStringLiteral("UI_LABELS"), key, def); }
 
+// A window without anything to show keeps its tab or frame out of sight.
+bool hasContent(const QWidget* window)
+{
+    const auto* dockable = qobject_cast<const TDockableForm*>(window);
+    return !dockable || dockable->HasContent();
+}
+
 // The main window's start-up step: the message box's Help button opens the
 // program's help.
 void startMainWindowModule()
@@ -603,7 +610,10 @@ void TOVMainWindow::createActions()
                 ShowGuestTree(false);
                 ShowDockPanel(nullptr, true, w);
             },
-            [this, name](QAction* act) { act->setEnabled(FEventData() && ToolWindow(name)); });
+            [this, name](QAction* act) {
+                QWidget* window = ToolWindow(name);
+                act->setEnabled(FEventData() && window && hasContent(window));
+            });
     }
     // The second guest list's tab: guest mode with the guest list shown.
     a.Add(
@@ -1062,17 +1072,6 @@ void TOVMainWindow::createToolWindowsQuietly()
         }
     }
 }
-
-namespace {
-
-// A window without anything to show keeps its tab or frame out of sight.
-bool hasContent(const QWidget* window)
-{
-    const auto* dockable = qobject_cast<const TDockableForm*>(window);
-    return !dockable || dockable->HasContent();
-}
-
-} // namespace
 
 int TOVMainWindow::dockIntoPageControl(QWidget* window)
 {

@@ -145,8 +145,7 @@ TEST_F(FloatingWindows, FloatingWindowsStayOnTheScreenAndDockOnlyOnTheTabRow)
 
     DragCurrentTabTo(QPoint(screen.center().x(), screen.bottom() - 5));
     ASSERT_TRUE(w.IsFloating(quick));
-    EXPECT_TRUE(screen.contains(FrameOf(quick)->frameGeometry()))
-        << "the floating window reaches off the screen";
+    EXPECT_TRUE(screen.contains(FrameOf(quick)->frameGeometry())) << "the floating window reaches off the screen";
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_floating_on_screen.png"));
 

@@ -6,15 +6,16 @@
 
 #include "program/shell/shellenv.h"
 
+#include "controls/ovcontrols.h"
 #include "dynforms/dynframe.h"
-#include "guestui/guestform.h"
-#include "guestui/guesttreeframe.h"
-#include "guestui/guestwindows.h"
-#include "guestui/relationeditor.h"
 #include "event/eventdata.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "foundation/ovuil.h"
+#include "guestui/guestform.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "guestui/relationeditor.h"
 #include "platform/colour.h"
 #include "reports/tickets.h"
 #include "rooms/guest.h"
@@ -24,8 +25,11 @@
 #include "shell/workflow.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -168,8 +172,7 @@ TEST_F(ProgramCommands, AFormWithoutPagesHasNoTab)
     ASSERT_NE(budget, nullptr);
     ASSERT_FALSE(budget->HasPages());
     EXPECT_FALSE(TabShown(budget));
-    ChooseMenuEntry("EVENT_BUDGET");
-    EXPECT_NE(w.PageControl()->currentWidget(), budget);
+    EXPECT_FALSE(MenuEntry("EVENT_BUDGET")->isEnabled()) << "nothing to show";
     EXPECT_TRUE(TabShown(w.ToolWindow(ovwin::PlanForm)));
 
     prompts.queueFiles(QStringList{SampleCopy(QStringLiteral("withbudget.ove"))});
@@ -233,6 +236,33 @@ TEST_F(ProgramCommands, GermanTextsOfRoomsAndNewGuests)
     ASSERT_EQ(guests->count(), before + 1);
     TOV_Guest* added = guests->GuestAt(before);
     EXPECT_EQ(added->GetRawFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("NeuerGast"));
+}
+
+// The main window's status bar in the main colour, its workflow tabs bound
+// to their commands, and an event file dropped on the window opens it.
+TEST_F(ProgramCommands, TheMainWindowsBarsAndDroppedFiles)
+{
+    TOVMainWindow& w = OvWithSample();
+    auto* status = qobject_cast<TOVColoredStatusBar*>(w.statusBar());
+    ASSERT_NE(status, nullptr);
+    const QColor main = ov::ColorToQColor(w.OV_ColorMapColor());
+    EXPECT_EQ(status->grab().toImage().pixelColor(2, status->height() / 2), main);
+    auto* steps = qobject_cast<TActionTabControl*>(w.WorkflowTabs());
+    ASSERT_NE(steps, nullptr);
+    for (int i = 0; i < steps->count(); ++i)
+        EXPECT_EQ(steps->TabAction(i), w.FindAction(QLatin1String(kSteps[i])));
+
+    const QString other = SampleCopy(QStringLiteral("dropped.ove"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(other)});
+    const QPoint at = w.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().ELoadedEventFileName(), QFileInfo(other).absoluteFilePath());
 }
 
 // A guest shown read-only in the guest window: its relation rows are off,
