@@ -368,6 +368,9 @@ TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    // The drop target lets go of the window while it is still whole.
+    delete dropFiles_;
+    dropFiles_ = nullptr;
     // The tab rows and windows outlive this body (their parent frees them):
     // nothing of theirs may reach this window's members any more.
     pageControl_->tabBar()->removeEventFilter(this);
