@@ -1,9 +1,12 @@
 #!/bin/sh
 # Starts a CUPS scheduler of the test run's own with a cups-pdf queue, for the
-# printing tests. Everything it uses lives in FOLDER: its configuration,
-# spool, cache, logs and socket (it listens on no network port), and the
-# folder the queue writes its PDF files into. A scheduler of the machine's own
-# keeps running and its configuration stays as it was.
+# printing tests. Everything it uses lives in a private folder under /tmp
+# that FOLDER/cups names and FOLDER/stop removes: its configuration, spool,
+# cache, logs and socket (it listens on no network port), and the folder the
+# queue writes its PDF files into. Its filters run as the user lp, who may not
+# reach FOLDER (a clone below /root, mode 0700): hence the folder outside it.
+# A scheduler of the machine's own keeps running and its configuration stays
+# as it was.
 #
 # cups-pdf reads its settings only from /etc/cups, so the scheduler runs in a
 # mount namespace of its own (unshare) in which FOLDER/etc stands in for
@@ -12,10 +15,10 @@
 # nothing and the printing tests skip.
 #
 # Prints the settings the tests read:
-#   CUPS_SERVER=FOLDER/cups.sock
+#   CUPS_SERVER=/tmp/orvanel-cups.XXXXXX/cups.sock
 #   OV_CUPS_QUEUE=OrvanelPDF
-#   OV_CUPS_PDF_DIR=FOLDER/pdf
-# and leaves FOLDER/stop, which stops the scheduler.
+#   OV_CUPS_PDF_DIR=/tmp/orvanel-cups.XXXXXX/pdf
+# and leaves FOLDER/stop, which stops the scheduler and removes its folder.
 #
 # Usage: ./scripts/start-cups.sh FOLDER
 set -eu
@@ -48,7 +51,9 @@ done
 [ -x "$1/stop" ] && "$1/stop"
 rm -rf "$1"
 mkdir -p "$1"
-dir=$(cd "$1" && pwd)
+folder=$(cd "$1" && pwd)
+dir=$(mktemp -d /tmp/orvanel-cups.XXXXXX)
+ln -s "$dir" "$folder/cups"
 mkdir -p "$dir/etc/ppd" "$dir/etc/ssl" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/pdf" "$dir/pdf-spool"
 # The filters run as lp and read the jobs from the spool.
 chmod 755 "$dir"
@@ -114,21 +119,23 @@ exec cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"
 EOF
 unshare --mount --propagation unchanged sh "$dir/namespace.sh" "$dir" </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$dir/cupsd.pid"
-cat >"$dir/stop" <<EOF
+cat >"$folder/stop" <<EOF
 #!/bin/sh
-# Stops the scheduler that scripts/start-cups.sh started in this folder.
-pid=\$(cat "$dir/cupsd.pid" 2>/dev/null) || exit 0
-rm -f "$dir/cupsd.pid"
+# Stops the scheduler that scripts/start-cups.sh started for this folder and
+# removes the scheduler's folder.
+pid=\$(cat "$dir/cupsd.pid" 2>/dev/null) || pid=
 # Only the scheduler itself (the number may since have gone to another).
-[ "\$(cat /proc/\$pid/comm 2>/dev/null)" = cupsd ] || exit 0
-kill "\$pid" 2>/dev/null || exit 0
-i=0
-while kill -0 "\$pid" 2>/dev/null && [ \$i -lt 50 ]; do
-  i=\$((i + 1))
-  sleep 0.1
-done
+if [ -n "\$pid" ] && [ "\$(cat /proc/\$pid/comm 2>/dev/null)" = cupsd ] && kill "\$pid" 2>/dev/null; then
+  i=0
+  while kill -0 "\$pid" 2>/dev/null && [ \$i -lt 50 ]; do
+    i=\$((i + 1))
+    sleep 0.1
+  done
+fi
+rm -rf "$dir" "$folder/cups"
+exit 0
 EOF
-chmod +x "$dir/stop"
+chmod +x "$folder/stop"
 
 export CUPS_SERVER="$socket"
 i=0
@@ -137,7 +144,7 @@ until [ -S "$socket" ] && lpstat -r 2>/dev/null | grep -q "is running"; do
   if [ $i -gt 100 ] || ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
     echo "start-cups: the scheduler did not start:" >&2
     cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-    "$dir/stop"
+    "$folder/stop"
     exit 1
   fi
   sleep 0.1

@@ -1,19 +1,11 @@
 #include "controls/ovcontrols.h"
 
-#include "foundation/imagelist.h"
-
 #include <QAction>
-#include <QCalendarWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 // ---- TFlatComboBox ------------------------------------------------------------------------------
 
@@ -27,140 +19,7 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent)
     setPalette(pal);
 }
 
-// ---- TDrawButton --------------------------------------------------------------------------------
-
-TDrawButton::TDrawButton(QWidget* parent) : QPushButton(parent) {}
-
-void TDrawButton::SetImages(TCustomImageList* images)
-{
-    FImages = images;
-    update();
-}
-
-void TDrawButton::SetImageIndex(int index)
-{
-    FImageIndex = index;
-    update();
-}
-
-void TDrawButton::SetShowCaption(bool show)
-{
-    FShowCaption = show;
-    update();
-}
-
-void TDrawButton::SetAction(QAction* action)
-{
-    if (FAction)
-        disconnect(FAction, nullptr, this, nullptr);
-    FAction = action;
-    if (!action)
-        return;
-    auto sync = [this] {
-        setText(FAction->text());
-        setEnabled(FAction->isEnabled());
-        setToolTip(FAction->toolTip());
-        update();
-    };
-    connect(action, &QAction::changed, this, sync);
-    connect(this, &QPushButton::clicked, action, &QAction::trigger);
-    sync();
-}
-
-int TDrawButton::ShownImageIndex() const
-{
-    if (FAction) {
-        bool ok = false;
-        const int i = FAction->data().toInt(&ok);
-        return ok ? i : -1;
-    }
-    return FImageIndex;
-}
-
-void TDrawButton::paintEvent(QPaintEvent*)
-{
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    option.icon = QIcon();
-    p.drawControl(QStyle::CE_PushButton, option);
-    const QRect content = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const int index = ShownImageIndex();
-    int imageWidth = 0;
-    if (FImages && index >= 0 && index < FImages->Count()) {
-        FImages->Draw(p, content.left() + 2, content.top() + 2, index, isEnabled());
-        imageWidth = FImages->Width();
-    }
-    if (FShowCaption && !text().isEmpty()) {
-        const QRect textRect(content.left() + imageWidth + 4, content.top(), content.width() - imageWidth - 4,
-                             content.height());
-        p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
-                       text(), QPalette::ButtonText);
-    }
-}
-
-// ---- TFlatPageControl ---------------------------------------------------------------------------
-
-TFlatPageControl::TFlatPageControl(QWidget* parent) : QTabWidget(parent)
-{
-    setDocumentMode(true);
-    setAutoFillBackground(true);
-    tabBar()->installEventFilter(this);
-}
-
-int TFlatPageControl::nextVisibleTab(int from, int step) const
-{
-    const int n = count();
-    for (int i = 1; i <= n; ++i) {
-        const int t = ((from + step * i) % n + n) % n;
-        if (isTabVisible(t))
-            return t;
-    }
-    return -1;
-}
-
-bool TFlatPageControl::allowChange(int target)
-{
-    if (target < 0 || target == currentIndex())
-        return true;
-    FTargetIndex = target;
-    const bool ok = !OnChanging || OnChanging(this);
-    FTargetIndex = -1;
-    return ok;
-}
-
-bool TFlatPageControl::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == tabBar()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton && !allowChange(tabBar()->tabAt(me->position().toPoint())))
-                return true;
-        } else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if ((key == Qt::Key_Left || key == Qt::Key_Right) && count() > 0) {
-                const int target = nextVisibleTab(currentIndex(), key == Qt::Key_Left ? -1 : 1);
-                if (!allowChange(target))
-                    return true;
-                setCurrentIndex(target);
-                return true;
-            }
-        }
-    }
-    return QTabWidget::eventFilter(o, e);
-}
-
-// ---- Date picker, panels, bars ------------------------------------------------------------------
-
-TMyDatePicker::TMyDatePicker(QWidget* parent) : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    calendarWidget()->setGridVisible(false);
-}
-
-TchdXPPanel::TchdXPPanel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+// ---- Tool and status bars ------------------------------------------------------------------
 
 TOVToolbar::TOVToolbar(QWidget* parent) : QToolBar(parent) { setAutoFillBackground(true); }
 
@@ -191,35 +50,20 @@ void TOVColoredStatusBar::SetColor(const QColor& color)
     setPalette(pal);
 }
 
-// ---- TOVScrollBox -------------------------------------------------------------------------------
-
-TOVScrollBox::TOVScrollBox(QWidget* parent) : QScrollArea(parent)
-{
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (OnScrollNotify)
-            OnScrollNotify(Qt::Vertical);
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (OnScrollNotify)
-            OnScrollNotify(Qt::Horizontal);
-    });
-}
-
-void TOVScrollBox::ScrollInView(QWidget* child)
-{
-    if (FEnableScrollInView && child)
-        ensureWidgetVisible(child);
-}
-
-bool TOVScrollBox::focusNextPrevChild(bool next)
-{
-    // The scroll area would scroll the newly focused control into view.
-    if (!FEnableScrollInView)
-        return QWidget::focusNextPrevChild(next);
-    return QScrollArea::focusNextPrevChild(next);
-}
-
 // ---- TActionTabControl --------------------------------------------------------------------------
+
+namespace {
+
+// An action's caption as a tab shows it: without its mnemonic marks.
+QString tabCaption(const QAction* action)
+{
+    QString text = action->text();
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QChar(1), QLatin1Char('&'));
+}
+
+} // namespace
 
 TActionTabControl::TActionTabControl(QWidget* parent) : QTabBar(parent) {}
 
@@ -230,7 +74,7 @@ void TActionTabControl::SetTabAction(const QString& tabid, QAction* action)
             continue;
         setTabData(i, QVariant::fromValue(static_cast<QObject*>(action)));
         if (action)
-            setTabText(i, action->text());
+            setTabText(i, tabCaption(action));
         update();
         return;
     }
@@ -241,12 +85,59 @@ QAction* TActionTabControl::TabAction(int index) const
     return qobject_cast<QAction*>(tabData(index).value<QObject*>());
 }
 
+int TActionTabControl::TabOfAction(const QString& name) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (QAction* a = TabAction(i); a && a->objectName() == name)
+            return i;
+    return -1;
+}
+
 void TActionTabControl::UpdateTabs()
 {
     for (int i = 0; i < count(); ++i)
         if (QAction* a = TabAction(i))
-            setTabText(i, a->text());
+            setTabText(i, tabCaption(a));
     update();
+}
+
+void TActionTabControl::SetColor(const QColor& color)
+{
+    FColor = color;
+    update();
+}
+
+QColor TActionTabControl::TabFill(int index) const
+{
+    static const QColor lightGrey(240, 240, 242);
+    static const QColor paleYellow(255, 255, 242);
+    const bool enabled = isTabEnabled(index);
+    if (index == currentIndex())
+        return enabled ? FColor : lightGrey;
+    return enabled ? lightGrey : paleYellow;
+}
+
+void TActionTabControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor edge(190, 190, 200);
+    const QColor greyText = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        p.fillRect(r, TabFill(i));
+        p.setPen(edge);
+        p.drawRect(r.adjusted(0, 0, -1, i == currentIndex() ? 0 : -1));
+        QRect text = r;
+        if (i == currentIndex())
+            text.setBottom(text.bottom() - 4);
+        if (isTabEnabled(i)) {
+            p.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+            p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, tabText(i));
+        } else {
+            p.setPen(greyText);
+            p.drawText(text.translated(1, 1), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, tabText(i));
+        }
+    }
 }
 
 void TActionTabControl::mousePressEvent(QMouseEvent* e)
@@ -349,55 +240,4 @@ bool TDropFilesTarget::eventFilter(QObject* o, QEvent* e)
     }
     default: return false;
     }
-}
-
-// ---- TDragListViewEx ----------------------------------------------------------------------------
-
-TDragListViewEx::TDragListViewEx(QWidget* parent) : QTreeWidget(parent)
-{
-    setDropIndicatorShown(false);
-    setRootIsDecorated(false);
-}
-
-QItemSelectionModel::SelectionFlags TDragListViewEx::selectionCommand(const QModelIndex& index,
-                                                                      const QEvent* event) const
-{
-    if (state() == DraggingState || (event && event->type() == QEvent::MouseMove))
-        return QItemSelectionModel::NoUpdate;
-    return QTreeWidget::selectionCommand(index, event);
-}
-
-void TDragListViewEx::dragMoveEvent(QDragMoveEvent* e)
-{
-    QTreeWidget::dragMoveEvent(e);
-    setDropIndicatorShown(false);
-}
-
-void TDragListViewEx::SetColoredHeader(bool on)
-{
-    FColoredHeader = on;
-    applyHeaderColors();
-}
-
-void TDragListViewEx::SetHeaderColor(const QColor& c)
-{
-    FHeaderColor = c;
-    applyHeaderColors();
-}
-
-void TDragListViewEx::SetHeaderTextColor(const QColor& c)
-{
-    FHeaderTextColor = c;
-    applyHeaderColors();
-}
-
-void TDragListViewEx::applyHeaderColors()
-{
-    QPalette pal = palette();
-    if (FColoredHeader) {
-        pal.setColor(QPalette::Button, FHeaderColor);
-        pal.setColor(QPalette::Window, FHeaderColor);
-        pal.setColor(QPalette::ButtonText, FHeaderTextColor);
-    }
-    header()->setPalette(pal);
 }

@@ -1,96 +1,25 @@
 #pragma once
 // Small controls, each adding one behaviour to a Qt control: a combo box
-// whose text stays black when disabled, an image button, a page control that
-// tells its OnChanging handler which tab the change goes to, a date picker
-// with week numbers, opaque panels, tool and status bars in their own
-// colour, a scroll box that can stop scrolling focused controls into view, a
-// tab bar whose tabs are actions, a drop target for files from the desktop
-// and a list view that moves neither selection nor drop highlight while
-// dragging, with a coloured header.
+// whose text stays black when disabled, tool and status bars in their own
+// colour, a tab bar whose tabs are actions and a drop target for files from
+// the desktop.
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
-#include <QFrame>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <functional>
 
 class QAction;
-class TCustomImageList;
 
 class TFlatComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TFlatComboBox(QWidget* parent = nullptr);
-};
-
-// A push button drawing a picture of Images (the action's, when it has one)
-// and, with ShowCaption, its caption right of it.
-class TDrawButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit TDrawButton(QWidget* parent = nullptr);
-    void SetImages(TCustomImageList* images);
-    TCustomImageList* Images() const { return FImages; }
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int index);
-    bool ShowCaption() const { return FShowCaption; }
-    void SetShowCaption(bool show);
-    void SetAction(QAction* action);
-    QAction* Action() const { return FAction; }
-    // The picture drawn: the action's image index when there is an action.
-    int ShownImageIndex() const;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    TCustomImageList* FImages = nullptr;
-    int FImageIndex = -1;
-    bool FShowCaption = true;
-    QPointer<QAction> FAction;
-};
-
-// OnChanging(target) may refuse a change of page; TargetIndex is the tab
-// the change goes to while it runs (the tab under the mouse, or the previous
-// or next visible tab for Left and Right, wrapping), -1 otherwise.
-class TFlatPageControl : public QTabWidget {
-    Q_OBJECT
-public:
-    explicit TFlatPageControl(QWidget* parent = nullptr);
-    int TargetIndex() const { return FTargetIndex; }
-    std::function<bool(TFlatPageControl* sender)> OnChanging;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    // True when the change to `target` may go ahead.
-    bool allowChange(int target);
-    int nextVisibleTab(int from, int step) const;
-    int FTargetIndex = -1;
-};
-
-class TMyDatePicker : public QDateEdit {
-    Q_OBJECT
-public:
-    explicit TMyDatePicker(QWidget* parent = nullptr);
-};
-
-// An opaque flat panel.
-class TchdXPPanel : public QFrame {
-    Q_OBJECT
-public:
-    explicit TchdXPPanel(QWidget* parent = nullptr);
 };
 
 // A tool bar filled with its own colour (the window colour of its palette).
@@ -117,27 +46,12 @@ public:
     void SetColor(const QColor& color);
 };
 
-class TOVScrollBox : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit TOVScrollBox(QWidget* parent = nullptr);
-    bool EnableScrollInView() const { return FEnableScrollInView; }
-    void SetEnableScrollInView(bool enable) { FEnableScrollInView = enable; }
-    // Scrolls `child` into view unless EnableScrollInView is off.
-    void ScrollInView(QWidget* child);
-    // After each scroll, with the bar that moved.
-    std::function<void(Qt::Orientation bar)> OnScrollNotify;
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-
-private:
-    bool FEnableScrollInView = true;
-};
-
 // Tabs that carry an action: its caption is the tab's text and a disabled
 // action keeps its tab from being chosen with the mouse. OnUpdateAction runs
-// the action's update handler before a click is judged.
+// the action's update handler before a click is judged. The tabs are drawn
+// in the program's colours: the current one in the main colour while its
+// action is on, light grey when off; the others light grey while on, pale
+// yellow when off.
 class TActionTabControl : public QTabBar {
     Q_OBJECT
 public:
@@ -145,11 +59,19 @@ public:
     // The tab whose text is `tabid` gets `action`.
     void SetTabAction(const QString& tabid, QAction* action);
     QAction* TabAction(int index) const;
+    // The tab whose action is named `name`; -1 when none.
+    int TabOfAction(const QString& name) const;
     void UpdateTabs();
     std::function<void(QAction*)> OnUpdateAction;
+    void SetColor(const QColor& color);
+    QColor TabFill(int index) const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QColor FColor = QColor(226, 226, 240);
 };
 
 struct TDropFilesInfo {
@@ -181,30 +103,4 @@ private:
     QPointer<QWidget> FTargetControl;
     bool FEnabled = true;
     bool FHooked = false;
-};
-
-// The item list under the guest and role list fields of forms.
-class TDragListViewEx : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TDragListViewEx(QWidget* parent = nullptr);
-    bool ColoredHeader() const { return FColoredHeader; }
-    void SetColoredHeader(bool on);
-    QColor HeaderColor() const { return FHeaderColor; }
-    void SetHeaderColor(const QColor& c);
-    QColor HeaderTextColor() const { return FHeaderTextColor; }
-    void SetHeaderTextColor(const QColor& c);
-
-protected:
-    // The selection does not move while the mouse drags.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event = nullptr) const override;
-    // No drop highlight over the items.
-    void dragMoveEvent(QDragMoveEvent* e) override;
-
-private:
-    void applyHeaderColors();
-    bool FColoredHeader = false;
-    QColor FHeaderColor = Qt::lightGray;
-    QColor FHeaderTextColor = Qt::black;
 };

@@ -91,7 +91,7 @@ std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName)
     return event;
 }
 
-void SaveEventFile(TEventDataset* event, const QString& fileName)
+void SaveEventFile(TEventDataset* event, const QString& fileName, QString* backupError)
 {
     const QByteArray bytes = EventFileText(event);
     // After a load that did not keep all of the file, the backup of that
@@ -103,9 +103,12 @@ void SaveEventFile(TEventDataset* event, const QString& fileName)
     if (overReadFile && event->ReadFileInBackup())
         backup.clear();
     QString error;
-    if (!ov::WriteFileAtomically(fileName, bytes, &error, backup))
+    QString notKept;
+    if (!ov::WriteFileAtomically(fileName, bytes, &error, backup, backupError ? &notKept : nullptr))
         throw EInOutError(error); // names the file
-    if (overReadFile)
+    if (backupError)
+        *backupError = notKept;
+    if (overReadFile && notKept.isEmpty())
         event->SetReadFileInBackup(true);
     event->SetModified(false);
 }

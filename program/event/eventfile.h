@@ -16,7 +16,9 @@ inline constexpr qint64 MaxEventFileSize = 512LL * 1024 * 1024;
 // Reads and parses the file. Throws EEventFileError naming the file.
 std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName);
 // Writes the event; on success clears Modified. Throws EInOutError (the old
-// file and the flags stay as they were).
-void SaveEventFile(TEventDataset* event, const QString& fileName);
+// file and the flags stay as they were). With `backupError` given, a backup
+// of the old file that cannot be kept does not stop the save; *backupError
+// then says why.
+void SaveEventFile(TEventDataset* event, const QString& fileName, QString* backupError = nullptr);
 // The event file text (what SaveEventFile writes).
 QByteArray EventFileText(TEventDataset* event);

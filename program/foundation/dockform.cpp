@@ -4,6 +4,7 @@
 #include "foundation/ovuil.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QPalette>
 
 #include <algorithm>
@@ -144,7 +145,15 @@ TDockDragTracker* TDockDragTracker::Current() { return g_currentDrag; }
 
 void TDockDragTracker::update(QPoint globalPos)
 {
-    QRect rect(globalPos - FGrabOffset, FWindow->size());
+    // A docked window comes out at its undocked size; a floating one keeps
+    // the size of its frame.
+    QSize size = FWindow->size();
+    auto* frame = qobject_cast<QDockWidget*>(FWindow->parentWidget());
+    if (frame && frame->isFloating())
+        size = frame->size();
+    else if (auto* dockable = qobject_cast<TDockableForm*>(FWindow.data()))
+        size = dockable->UndockedSize();
+    QRect rect(globalPos - FGrabOffset, size);
     if (FSites)
         FSites->DockOver(FWindow, globalPos, rect);
     FDrag->DockRect = rect;

@@ -28,6 +28,12 @@ public:
     }
     // Whether a docked window shows a close button.
     virtual bool CanCloseForm() const { return true; }
+    // The size the window takes when it is dragged out to float (its
+    // caption included): the size it has unless the window knows better.
+    virtual QSize UndockedSize() const { return size(); }
+    // False while the window has nothing to show: its tab or floating frame
+    // is then hidden.
+    virtual bool HasContent() const { return true; }
     // The caption key (FORM_CAPTIONS) of the window.
     QString FCaptionID;
     // Re-read texts after a language switch and colours after a scheme change.

@@ -131,14 +131,14 @@ void TRelationGuestCombo::showPopup()
 {
     if (BeforeUse)
         BeforeUse();
-    QComboBox::showPopup();
+    TFlatComboBox::showPopup();
 }
 
 void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
 {
     if (BeforeUse)
         BeforeUse();
-    QComboBox::keyPressEvent(e);
+    TFlatComboBox::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,7 +157,7 @@ TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
     ComboBox1->setIconSize(QSize(16, 16));
     ComboBox1->setModel(FGuestModel);
     ComboBox1->BeforeUse = [this] { UpdateGuestList(); };
-    ComboBox2 = new QComboBox(this);
+    ComboBox2 = new TFlatComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setFixedSize(97, 22);
     ComboBox2->setMaxVisibleItems(10);

@@ -18,6 +18,7 @@
 // (a model over the event's guests): a guest that leaves the event leaves
 // every row and list at once.
 
+#include "controls/ovcontrols.h"
 #include "dynforms/relationscontrol.h"
 #include "foundation/objectref.h"
 
@@ -59,11 +60,11 @@ private:
 };
 
 // The guest combo of a row: its list is brought up to date before it drops
-// down or takes a key.
-class TRelationGuestCombo : public QComboBox {
+// down or takes a key. Its text stays black while the row is off.
+class TRelationGuestCombo : public TFlatComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    using TFlatComboBox::TFlatComboBox;
     std::function<void()> BeforeUse;
     void showPopup() override;
 

@@ -32,6 +32,7 @@ bool AtomicFileWriter::open()
     }
     failed_ = false;
     error_.clear();
+    backupError_.clear();
     // The new file takes the mode of the file named; otherwise a new file
     // follows the process's umask and a replaced one keeps its mode (the
     // saving class does both).
@@ -92,9 +93,13 @@ bool AtomicFileWriter::commit()
         const QByteArray to = QFile::encodeName(backup_);
         ::unlink(to.constData());
         if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QFile::decodeName(from), backup_)) {
-            error_ = QStringLiteral("%1: %2").arg(backup_, QString::fromLocal8Bit(std::strerror(errno)));
-            cancel();
-            return false;
+            const QString why = QStringLiteral("%1: %2").arg(backup_, QString::fromLocal8Bit(std::strerror(errno)));
+            if (!backupOptional_) {
+                error_ = why;
+                cancel();
+                return false;
+            }
+            backupError_ = why;
         }
     }
     if (!file_->commit()) {
@@ -115,12 +120,16 @@ void AtomicFileWriter::cancel()
     }
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error, const QString& backupPath)
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error, const QString& backupPath,
+                         QString* backupError)
 {
     AtomicFileWriter w(path, backupPath);
+    w.setBackupOptional(backupError != nullptr);
     const bool ok = w.open() && w.write(data) && w.commit();
     if (!ok && error)
         *error = w.errorString();
+    if (backupError)
+        *backupError = w.backupError();
     return ok;
 }
 

@@ -37,6 +37,10 @@ public:
     // The written file takes the mode of `file` (an auto-save copy that of
     // its event). Call before open().
     void setModeFrom(const QString& file) { modeFrom_ = file; }
+    // A backup that cannot be kept (something else stands under its name)
+    // does not stop the commit; backupError() then says why.
+    void setBackupOptional(bool optional) { backupOptional_ = optional; }
+    QString backupError() const { return backupError_; }
 
     bool open();
     QIODevice* device(); // valid after a successful open()
@@ -55,13 +59,17 @@ private:
     QString backup_;
     QString modeFrom_;
     QString error_;
+    QString backupError_;
+    bool backupOptional_ = false;
     std::unique_ptr<QSaveFile> file_;
     bool failed_ = false;
 };
 
 // Writes `data` to `path` atomically. False with *error set on failure.
+// With `backupError` given, a backup that cannot be kept does not stop the
+// write; *backupError then says why (empty when it was kept).
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
-                         const QString& backupPath = {});
+                         const QString& backupPath = {}, QString* backupError = nullptr);
 
 // `path` with its extension (from the last "." of the file name) replaced by
 // `newExtension` (which brings its own dot, e.g. ".ove.bak"); a name without

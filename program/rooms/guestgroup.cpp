@@ -18,6 +18,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 int g_colorCounter = 0;
@@ -62,6 +64,8 @@ void TOV_GuestGroup::GiveBackColor()
 }
 
 void TOV_GuestGroup::ResetColorCounterForTests(int value) { g_colorCounter = value; }
+
+void TOV_GuestGroup::RestartColorSequence(int from) { g_colorCounter = std::max(from, 0); }
 
 void TOV_GuestGroup::AssignColors(double entryValue)
 {

@@ -87,6 +87,9 @@ public:
     static void GiveBackColor();
     // Tests only: restarts the counter.
     static void ResetColorCounterForTests(int value = 0);
+    // A new or opened event starts the colour sequence over (`from`: where
+    // it stood, to go back to after a file that could not be read).
+    static void RestartColorSequence(int from = 0);
 
 private:
     TOV_GuestGroup();

@@ -12,6 +12,7 @@
 #include "platform/atomicfile.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "rooms/guestgroup.h"
 #include "shell/eventlock.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,10 @@ bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
     if (!asTemplate && file != fileName_ && !ConfirmEventLock(file))
         return false;
     std::unique_ptr<TEventDataset> read;
+    // The file's groups without colours of their own take the sequence's
+    // from its start; a file that cannot be read leaves it where it was.
+    const int colours = TOV_GuestGroup::ColorCounter();
+    TOV_GuestGroup::RestartColorSequence();
     try {
         // Nothing the file's lists announce reaches the windows, which
         // still show the open event.
@@ -148,6 +153,7 @@ bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
         loading_ = false;
     } catch (const EOvError& e) {
         loading_ = false;
+        TOV_GuestGroup::RestartColorSequence(colours);
         showError(e.message());
         return false;
     }
@@ -203,6 +209,8 @@ bool TEventDocument::NewEvent()
         return false;
     if (!askSaveChanges())
         return false;
+    // The new event's groups take the colour sequence from its start.
+    TOV_GuestGroup::RestartColorSequence();
     auto fresh = std::make_unique<TEventDataset>();
     const QString tmpl = TemplateFileName();
     if (!tmpl.isEmpty()) {
@@ -213,6 +221,7 @@ bool TEventDocument::NewEvent()
         } catch (const EOvError& e) {
             loading_ = false;
             showError(e.message());
+            TOV_GuestGroup::RestartColorSequence();
             fresh = std::make_unique<TEventDataset>();
         }
     }
@@ -262,14 +271,26 @@ bool TEventDocument::saveEventData(const QString& fileName)
 {
     if (!event_)
         return false;
+    // Something standing under the backup's name does not keep the event
+    // from being saved; the user is told that no backup was kept.
+    QString backupError;
     try {
-        SaveEventFile(event_.get(), fileName);
+        SaveEventFile(event_.get(), fileName, &backupError);
     } catch (const EOvError& e) {
-        showError(e.message());
+        showSaveError(fileName, e.message());
         return false;
     }
+    if (!backupError.isEmpty())
+        ShowKeyedMessage(QStringLiteral("EVENT_BACKUP_NOT_KEPT"), {fileName, backupError}, ov::MessageKind::Warning,
+                         ov::mbOK, 2);
     event_->SetAutoSaveModified(false);
     return true;
+}
+
+void TEventDocument::showSaveError(const QString& fileName, const QString& reason)
+{
+    // The reason comes from the system; the lead-in says what happened.
+    ShowKeyedMessage(QStringLiteral("EVENT_SAVE_ERROR"), {fileName, reason}, ov::MessageKind::Error, ov::mbOK, 2);
 }
 
 bool TEventDocument::lockStillOurs(TEventLockInfo& holder) const
@@ -489,7 +510,7 @@ bool TEventDocument::DoAutoSave()
         error = writer.errorString();
     }
     if (!written)
-        showError(error.isEmpty() ? file : error);
+        showSaveError(file, error);
     event_->SetAutoSaveModified(false);
     return true;
 }

@@ -115,6 +115,8 @@ private:
     // is gone or someone else's (`holder` then says whose).
     bool lockStillOurs(TEventLockInfo& holder) const;
     bool saveEventData(const QString& fileName);
+    // A save (or auto-save) to `fileName` failed for `reason`.
+    void showSaveError(const QString& fileName, const QString& reason);
     void replaceEvent(std::unique_ptr<TEventDataset> event);
     void showError(const QString& text);
     QString templateName() const;

@@ -11,8 +11,12 @@
 #include <QSettings>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <limits>
+
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,12 +170,29 @@ bool EventLockIsOurs(const QString& eventFile, TEventLockInfo& holder)
     return sameHolder(holder, OwnEventLock());
 }
 
+bool EventLockHolderGone(const TEventLockInfo& info)
+{
+    if (info.machine.isEmpty() || info.machine != QSysInfo::machineHostName())
+        return false;
+    bool ok = false;
+    const qlonglong pid = info.processId.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // No signal is sent: only asked whether such a process exists.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 bool ConfirmEventLock(const QString& eventFile)
 {
     TEventLockInfo info;
     if (!ReadEventLock(eventFile, info))
         return true;
-    if (AskYesNo(QStringLiteral("REMOVEFILELOCK"), {eventFile, info.user, info.machine, info.time}, 1) != 6)
+    // A lock whose program no longer runs (it crashed or was killed) is
+    // named as such; taking it over is the answer offered first.
+    const int answer = EventLockHolderGone(info)
+        ? AskYesNo(QStringLiteral("REMOVEFILELOCK_STALE"), {eventFile, info.user, info.time, info.processId}, 0)
+        : AskYesNo(QStringLiteral("REMOVEFILELOCK"), {eventFile, info.user, info.machine, info.time}, 1);
+    if (answer != 6)
         return false;
     QFile::remove(EventLockFileName(eventFile));
     return true;

@@ -35,6 +35,10 @@ bool ReadEventLock(const QString& eventFile, TEventLockInfo& info);
 // or someone else's (then `holder` names them; empty when it is gone or
 // cannot be read). The lock file is left as it is.
 bool EventLockIsOurs(const QString& eventFile, TEventLockInfo& holder);
+// Whether the lock was left by a program of this machine that no longer
+// runs (its process is gone).
+bool EventLockHolderGone(const TEventLockInfo& info);
 // False when the file is locked by someone else and the user does not take
-// the lock over (prompt REMOVEFILELOCK, Yes/No).
+// the lock over (prompt REMOVEFILELOCK, or REMOVEFILELOCK_STALE for a lock
+// whose program no longer runs; Yes/No).
 bool ConfirmEventLock(const QString& eventFile);

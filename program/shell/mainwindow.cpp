@@ -4,6 +4,7 @@
 #include "controls/colorpickcombo.h"
 #include "controls/ovcontrols.h"
 #include "controls/ovmenus.h"
+#include "controls/ovprintdialogs.h"
 #include "event/defaulter.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
@@ -40,6 +41,7 @@
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "roomview/roomcanvas.h"
+#include "roomview/roomprint.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
@@ -81,6 +83,13 @@ const char* const kWorkflowActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_
                                         "GUEST_PLACEMENT"};
 
 QString uiLabel(const QString& key, const QString& def) { return LocalizedText(QStringLiteral("UI_LABELS"), key, def); }
+
+// A window without anything to show keeps its tab or frame out of sight.
+bool hasContent(const QWidget* window)
+{
+    const auto* dockable = qobject_cast<const TDockableForm*>(window);
+    return !dockable || dockable->HasContent();
+}
 
 // The main window's start-up step: the message box's Help button opens the
 // program's help.
@@ -256,7 +265,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     banner_ = new TBannerImage(central);
     banner_->SetOpener(&OpenDocumentSafely);
     layout->addWidget(banner_);
-    workflowTabs_ = new TActionTabBar(central);
+    workflowTabs_ = new TActionTabControl(central);
     workflowTabs_->setObjectName(QStringLiteral("TabControl1"));
     workflowTabs_->setExpanding(false);
     workflowTabs_->setDrawBase(true);
@@ -279,6 +288,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     workflowTabs_->installEventFilter(this);
     connect(pageControl_, &QTabWidget::currentChanged, this, &TOVMainWindow::pageChanged);
     setCentralWidget(central);
+    setStatusBar(new TOVColoredStatusBar(this));
     toolBar_ = new TOVToolbar(this);
     toolBar_->setWindowTitle(QStringLiteral("OVToolBar1"));
     addToolBar(toolBar_);
@@ -305,7 +315,12 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildWorkflowTabs();
     buildStatusBar();
-    setAcceptDrops(true);
+    // Event files dropped from the desktop (the window takes them once it is
+    // shown).
+    dropFiles_ = new TDropFilesTarget(this);
+    dropFiles_->OnDropFiles = [this](TDropFilesTarget*, const TDropFilesInfo& info) {
+        document_->DropFiles(info.Files);
+    };
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     UpdateFormColors();
     ApplyProductCustomization();
@@ -343,7 +358,7 @@ void TOVMainWindow::UpdateFormColors()
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
     applyMenuColors();
-    static_cast<TActionTabBar*>(workflowTabs_)->SetColor(skin);
+    workflowTabs_->SetColor(skin);
     static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
         aboutForm_->UpdateFormColors(colorMapColor_);
@@ -353,6 +368,9 @@ TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
     actions_->disconnect();
+    // The drop target lets go of the window while it is still whole.
+    delete dropFiles_;
+    dropFiles_ = nullptr;
     // The tab rows and windows outlive this body (their parent frees them):
     // nothing of theirs may reach this window's members any more.
     pageControl_->tabBar()->removeEventFilter(this);
@@ -575,6 +593,9 @@ void TOVMainWindow::createActions()
                 else if (n == QLatin1String("GUEST_PLACEMENT"))
                     has = has && rooms && event->PersonCount() > 0;
                 act->setEnabled(has && event);
+                // One step is ticked: the one the workflow tabs show.
+                const int current = workflowTabs_ ? workflowTabs_->currentIndex() : -1;
+                act->setChecked(current >= 0 && current == workflowTabs_->TabOfAction(n));
             },
             true);
     }
@@ -592,7 +613,10 @@ void TOVMainWindow::createActions()
                 ShowGuestTree(false);
                 ShowDockPanel(nullptr, true, w);
             },
-            [this, name](QAction* act) { act->setEnabled(FEventData() && ToolWindow(name)); });
+            [this, name](QAction* act) {
+                QWidget* window = ToolWindow(name);
+                act->setEnabled(FEventData() && window && hasContent(window));
+            });
     }
     // The second guest list's tab: guest mode with the guest list shown.
     a.Add(
@@ -616,6 +640,17 @@ void TOVMainWindow::createActions()
     QAction* banner = a.Add(
         QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); }, {}, true);
     banner->setChecked(true);
+    // The workflow tabs show while the command is ticked.
+    QAction* workflow = a.Add(
+        QStringLiteral("TOGGLE_WORKFLOW"), [this](QAction* act) { workflowTabs_->setVisible(act->isChecked()); }, {},
+        true);
+    workflow->setChecked(true);
+    // The printer the program prints on (rooms, tickets) is set up here.
+    a.Add(QStringLiteral("PRINT_CONFIG"), [this](QAction*) {
+        TOVPrinterSetupDialog dialog(&CurrentRoomPrinter(), this);
+        dialog.SetBackgroundColor(colorMapColor_);
+        ov::Prompts().runDialog(dialog);
+    });
     // PRINT prints what the active page shows: a room window's room or a
     // preview's report, through that window's own print command, whose
     // rule (run first) decides whether PRINT is enabled.
@@ -764,19 +799,25 @@ void TOVMainWindow::buildWorkflowTabs()
 {
     while (workflowTabs_->count() > 0)
         workflowTabs_->removeTab(0);
+    // One tab per step, named by its action and then bound to it: the tab
+    // shows the action's caption, and a click on a tab whose action is off
+    // (updated first) chooses nothing.
+    for (const char* name : kWorkflowActions)
+        workflowTabs_->addTab(QString::fromLatin1(name));
     for (const char* name : kWorkflowActions) {
         QAction* action = FindAction(QString::fromLatin1(name));
-        const int index = workflowTabs_->addTab(QString(action->text()).remove(QLatin1Char('&')));
-        workflowTabs_->setTabData(index, action->objectName());
+        workflowTabs_->SetTabAction(QString::fromLatin1(name), action);
+        const int index = workflowTabs_->TabOfAction(action->objectName());
         workflowTabs_->setTabEnabled(index, action->isEnabled());
         workflowTabs_->setTabToolTip(index, action->statusTip());
         connect(action, &QAction::changed, workflowTabs_, [this, action, index] {
-            workflowTabs_->setTabText(index, QString(action->text()).remove(QLatin1Char('&')));
+            workflowTabs_->UpdateTabs();
             workflowTabs_->setTabEnabled(index, action->isEnabled());
         });
     }
+    workflowTabs_->OnUpdateAction = [this](QAction* action) { actions_->Update(action); };
     connect(workflowTabs_, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (QAction* action = FindAction(workflowTabs_->tabData(index).toString()); action && action->isEnabled())
+        if (QAction* action = workflowTabs_->TabAction(index); action && action->isEnabled())
             action->trigger();
     });
 }
@@ -826,9 +867,7 @@ void TOVMainWindow::ApplyLanguage()
     InitColorPickerCaptions();
     actions_->TranslateAll();
     buildMenus();
-    for (int i = 0; i < workflowTabs_->count(); ++i)
-        if (QAction* action = FindAction(workflowTabs_->tabData(i).toString()))
-            workflowTabs_->setTabText(i, QString(action->text()).remove(QLatin1Char('&')));
+    workflowTabs_->UpdateTabs();
     // The roles' names in the new language before any window lists them.
     if (roleConfig_)
         roleConfig_->UpdateUIL();
@@ -1046,17 +1085,53 @@ int TOVMainWindow::dockIntoPageControl(QWidget* window)
     for (int i = 0; i < pageControl_->count(); ++i)
         tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
     const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
-    return pageControl_->insertTab(position, window,
-                                   QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
+    const int index = pageControl_->insertTab(position, window,
+                                              QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
+    pageControl_->setTabVisible(index, hasContent(window));
+    return index;
+}
+
+void TOVMainWindow::ShowToolWindow(QWidget* window, bool visible)
+{
+    if (!window)
+        return;
+    visible = visible && hasContent(window);
+    if (const int index = pageControl_->indexOf(window); index >= 0) {
+        pageControl_->setTabVisible(index, visible);
+    } else if (auto* dock = qobject_cast<QDockWidget*>(window->parentWidget())) {
+        if (isLeftSiteWindow(window) && !dock->isFloating()) {
+            showLeftWindow(window->objectName(), visible);
+        } else {
+            window->setVisible(visible || window->isVisible());
+            dock->setVisible(visible);
+        }
+    } else if (!visible) {
+        // Not docked yet: docking it asks whether it has anything to show.
+        window->hide();
+    }
+}
+
+bool TOVMainWindow::ToolWindowShown(QWidget* window) const
+{
+    if (!window)
+        return false;
+    if (const int index = pageControl_->indexOf(window); index >= 0)
+        return pageControl_->isTabVisible(index);
+    if (auto* dock = qobject_cast<QDockWidget*>(window->parentWidget()))
+        return !dock->isHidden() && !window->isHidden();
+    return false;
 }
 
 void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
 {
-    if (client) {
+    // A window with nothing to show stays out of sight.
+    if (client && (!makeVisible || hasContent(client))) {
         const int index = pageControl_->indexOf(client);
         if (index >= 0) {
-            if (makeVisible)
+            if (makeVisible) {
+                pageControl_->setTabVisible(index, true);
                 pageControl_->setCurrentIndex(index);
+            }
         } else if (auto* dock = qobject_cast<QDockWidget*>(client->parentWidget())) {
             dock->setVisible(makeVisible || dock->isVisible());
         } else if (makeVisible) {
@@ -1088,9 +1163,8 @@ void TOVMainWindow::showWorkflow(const QString& name)
         if (f.workflow == name && f.name != ovwin::GuestList && !(roomStep && onRoom && ovwin::IsRoomWindow(f.name)))
             if (QWidget* w = ToolWindow(f.name))
                 ShowDockPanel(nullptr, true, w);
-    for (int i = 0; i < workflowTabs_->count(); ++i)
-        if (workflowTabs_->tabData(i).toString() == name)
-            workflowTabs_->setCurrentIndex(i);
+    if (const int step = workflowTabs_->TabOfAction(name); step >= 0)
+        workflowTabs_->setCurrentIndex(step);
     --quietPageChange_;
     currentPage_ = pageControl_->currentWidget();
     UnlockUpdate();
@@ -1213,6 +1287,8 @@ void TOVMainWindow::runAction(const QString& name)
         action->trigger();
 }
 
+QTabBar* TOVMainWindow::WorkflowTabs() const { return workflowTabs_; }
+
 TPgxViewer* TOVMainWindow::ContextReportView() const { return qobject_cast<TPgxViewer*>(contextReportView_.data()); }
 
 void TOVMainWindow::ClearContextTargets()
@@ -1220,6 +1296,14 @@ void TOVMainWindow::ClearContextTargets()
     contextReportView_ = nullptr;
     contextReport_ = nullptr;
     SetContextRoomWindow(nullptr);
+}
+
+QMargins TOVMainWindow::windowFrameMargins() const
+{
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
@@ -1298,17 +1382,22 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
             : 0;
         return ok ? v : def;
     };
+    // The place and size of the whole window, its title bar and frame
+    // included (the window is shown, so its frame is known).
     const int left = read("Left", std::max(area.left(), 0));
     const int top = read("Top", std::max(area.top(), 0));
     const int width = read("Width", std::min(area.width(), 1024));
     const int height = read("Height", std::min(area.height(), 768));
-    setGeometry(left, top, std::max(width, 400), std::max(height, 300));
+    const QMargins frame = windowFrameMargins();
+    resize(std::max(width, 400) - frame.left() - frame.right(), std::max(height, 300) - frame.top() - frame.bottom());
+    move(left, top);
 
     createToolWindows();
     ApplyColors();
     document_->OpenFirstEvent(commandLineFile);
     document_->AutoLoadLastEvent();
     document_->RestartAutoSaveTimer();
+    dropFiles_->SetTargetControl(this);
     actions_->StartIdleUpdates();
     actions_->UpdateAll();
     // The workflow bar starts on the step of the page that is shown (its
@@ -1344,7 +1433,7 @@ void TOVMainWindow::closeEvent(QCloseEvent* event)
         ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     if (TUTF8IniFile* user = UserSettingsFile()) {
-        const QRect g = normalGeometry();
+        const QRect g = normalGeometry().marginsAdded(windowFrameMargins());
         user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Left"), QString::number(g.left()));
         user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Top"), QString::number(g.top()));
         user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Width"), QString::number(g.width()));
@@ -1353,18 +1442,4 @@ void TOVMainWindow::closeEvent(QCloseEvent* event)
     document_->Close();
     SaveSystemSettings();
     event->accept();
-}
-
-void TOVMainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TOVMainWindow::dropEvent(QDropEvent* event)
-{
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        files << (url.isLocalFile() ? url.toLocalFile() : QString());
-    document_->DropFiles(files);
 }

@@ -25,6 +25,8 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TActionRegistry;
+class TActionTabControl;
+class TDropFilesTarget;
 class TBannerImage;
 class TGPImageList2;
 class TGroupStateImageList;
@@ -43,6 +45,11 @@ class TTruetypeFontMap;
 // clamped to 50..150; a value that is no number gives 60, the default the
 // settings dialog shows.
 int ParseSeatWidth(const QString& value);
+
+// `rect` (screen coordinates) moved and, when larger, shrunk into the
+// available area of the screen `globalPos` is on (the primary screen when it
+// is on none).
+QRect FitOnScreen(QRect rect, QPoint globalPos);
 
 // Opens a link or the help file with the desktop's handler: only http and
 // https links and files inside the program's help folder are opened. False
@@ -73,7 +80,7 @@ public:
     TActionRegistry& Actions() override { return *actions_; }
     TOV_MenuList* Menus() const override { return menus_.get(); }
     QToolBar* MainToolBar() const { return toolBar_; }
-    QTabBar* WorkflowTabs() const override { return workflowTabs_; }
+    QTabBar* WorkflowTabs() const override;
     QTabWidget* PageControl() const override { return pageControl_; }
     QWidget* ToolWindow(const QString& name) const override;
     double SeatScaleFactor() const { return seatScaleFactor_; }
@@ -121,12 +128,17 @@ public:
     // The left site in screen coordinates: the area of its docked windows,
     // or a strip at the left edge of the central area while it is empty.
     QRect LeftDockSiteRect() const;
+    // Where a floating window dropped docks into the tab area (screen
+    // coordinates): the row of tabs, across the tab area's width.
+    QRect CentralDockTargetRect() const;
     // Whether the window floats in a window of its own.
     bool IsFloating(QWidget* window) const;
     // Shows or hides the guest list window (the left site follows).
     void ShowGuestTree(bool visible) override;
     // Shows or hides the object library window when there is one.
     void ShowTableLibrary(bool visible) override;
+    void ShowToolWindow(QWidget* window, bool visible) override;
+    bool ToolWindowShown(QWidget* window) const override;
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.
@@ -223,8 +235,6 @@ protected:
     // the marker hints of the room canvas and the status bar.
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     // The log console receives the lines of imports, grouping and roles.
@@ -269,6 +279,9 @@ private:
     // The leave check the window's factory gave; true without one.
     bool canLeave(QWidget* window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The title bar and frame around the window's client area (none before
+    // it is shown).
+    QMargins windowFrameMargins() const;
 
     std::unique_ptr<TGenericDataSet> systemData_;
     std::unique_ptr<TGenericDataSet> importData_;
@@ -303,7 +316,8 @@ private:
 
     QToolBar* toolBar_ = nullptr;
     TBannerImage* banner_ = nullptr;
-    QTabBar* workflowTabs_ = nullptr;
+    TActionTabControl* workflowTabs_ = nullptr;
+    TDropFilesTarget* dropFiles_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;

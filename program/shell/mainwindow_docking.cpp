@@ -14,17 +14,38 @@
 #include "shell/workflow.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
 // The hit area of a dock site reaches this far beyond it, so an empty
 // (zero-wide) site can be hit too.
 constexpr int kInfluence = 10;
+// The least height of the tab row that docks a window dropped on it.
+constexpr int kTabRowHeight = 24;
 
 QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 } // namespace
+
+QRect FitOnScreen(QRect rect, QPoint globalPos)
+{
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->availableGeometry();
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() - rect.width() + 1));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() - rect.height() + 1));
+    return rect;
+}
 
 bool TOVMainWindow::isLeftSiteWindow(QWidget* window) const
 {
@@ -89,13 +110,16 @@ bool TOVMainWindow::DockOver(QWidget* window, QPoint globalPos, QRect& dockRect)
         QRect zone;
         if (TDockableForm::ComputeDockingRect(target->size(), globalPos - origin, zone) != TDockZone::alNone)
             dockRect = zone.translated(origin);
+        dockRect = FitOnScreen(dockRect, globalPos);
         return false;
     }
     const QRect site = LeftDockSiteRect();
     if (site.adjusted(-kInfluence, 0, kInfluence, 0).contains(globalPos)) {
         // Only the guest list and the object library dock at the left.
-        if (!isLeftSiteWindow(window))
+        if (!isLeftSiteWindow(window)) {
+            dockRect = FitOnScreen(dockRect, globalPos);
             return false;
+        }
         if (!leftDocks(window).isEmpty()) {
             QRect half;
             if (TDockSitePanel::ComputeDockingRect(site.size(), globalPos - site.topLeft(), half) != TDockZone::alNone)
@@ -105,14 +129,26 @@ bool TOVMainWindow::DockOver(QWidget* window, QPoint globalPos, QRect& dockRect)
         }
         return true;
     }
-    // The tab area takes a floating window, except the guest list and the
-    // object library, whose place is the left site.
-    const QRect pages = globalRect(pageControl_);
-    if (pages.contains(globalPos) && !isLeftSiteWindow(window) && IsFloating(window)) {
-        dockRect = pages;
+    // The tab area takes a floating window dropped on its tab row, except
+    // the guest list and the object library, whose place is the left site.
+    // Elsewhere over the main window a floating window stays where it is
+    // put.
+    if (CentralDockTargetRect().contains(globalPos) && !isLeftSiteWindow(window) && IsFloating(window)) {
+        dockRect = globalRect(pageControl_);
         return true;
     }
+    dockRect = FitOnScreen(dockRect, globalPos);
     return false;
+}
+
+QRect TOVMainWindow::CentralDockTargetRect() const
+{
+    // The row of tabs across the whole tab area, at least a tab high.
+    const QRect pages = globalRect(pageControl_);
+    const QWidget* bar = pageControl_->tabBar();
+    const int top = bar->isVisible() ? bar->mapToGlobal(QPoint(0, 0)).y() : pages.top();
+    const int height = std::max(bar->isVisible() ? bar->height() : 0, kTabRowHeight);
+    return QRect(pages.left(), top, pages.width(), height);
 }
 
 void TOVMainWindow::DockDrop(QWidget* window, QPoint globalPos, const QRect& dockRect)
@@ -175,8 +211,14 @@ void TOVMainWindow::floatCentralWindow(QWidget* window, const QRect& rect)
         wrapper->setWidget(window);
         wrapper->setFloating(true);
         connect(window, &QWidget::windowTitleChanged, wrapper, &QDockWidget::setWindowTitle);
+        // The frame holds its window only while the window lives: a window
+        // that goes (its room or report was removed) takes its frame along.
+        connect(window, &QObject::destroyed, wrapper, &QObject::deleteLater);
         // Closing a floating window docks it back.
-        SetDockCaption(wrapper, [this, window] { dockCentralWindow(window); });
+        SetDockCaption(wrapper, [this, held = QPointer<QWidget>(window)] {
+            if (held)
+                dockCentralWindow(held);
+        });
     }
     wrapper->setGeometry(rect);
     wrapper->show();

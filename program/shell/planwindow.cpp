@@ -60,12 +60,10 @@ void TPlanFormWindow::BuildForm()
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->resize(fdynform->MaxSize().expandedTo(fdynform->size()));
-    // A form without a page leaves nothing to edit: the window goes out of
-    // sight (a tab page shows again only when its tab is chosen).
-    const bool pages = !fdynform->Pages().empty();
-    if (!pages && FHideWithoutPages)
-        hide();
-    FHasPages = pages;
+    // A form without a page leaves nothing to edit: its tab (or floating
+    // frame) goes until a form with pages is built.
+    FHasPages = !fdynform->Pages().empty();
+    FMainWindow.ShowToolWindow(this, FHasPages);
 }
 
 void TPlanFormWindow::bind() { fdynform->SetDataSet(DataSet()); }
@@ -138,7 +136,6 @@ TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTDATA"), ovwin::EventForm,
                       QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
 {
-    FHideWithoutPages = false;
     // The template choices come from the system data.
     PublishPlanTemplates(mainWindow.FSystemData());
     for (const QString& window : {ovwin::PlanForm, ovwin::BudgetForm}) {

@@ -10,9 +10,9 @@
 // The form edits a copy of the data set; Apply writes it back and marks the
 // event modified, Revert drops the edits. Before the tab is left or another
 // event replaces the open one, unapplied edits are asked about (Yes
-// applies, No reverts, Cancel stays). A window whose form has no page is
-// hidden (the event window always shows). Closing a floating window docks
-// it back as a tab.
+// applies, No reverts, Cancel stays). A window whose form has no page
+// keeps its tab out of sight. Closing a floating window docks it back as a
+// tab.
 
 #include "foundation/dockform.h"
 
@@ -42,18 +42,18 @@ public:
     void Unbind();
     void UpdateFormUIL() override;
     void UpdateFormColors() override;
-    // False while the form has no page (the window is then hidden).
+    // False while the form has no page (its tab is then hidden).
     bool HasPages() const { return FHasPages; }
-    // The size the window takes when it floats.
-    QSize UndockedSize() const;
+    bool HasContent() const override { return FHasPages; }
+    // The size the window takes when it floats: its whole form, caption
+    // and frame included.
+    QSize UndockedSize() const override;
 
 protected:
     TPlanFormWindow(TShellServices& mainWindow, const QString& formId, const QString& windowName,
                     const QString& leavePrompt, QWidget* parent);
     // Loads the form definition (in the current language) and builds it.
     void loadForm();
-    // Whether the window hides while its form has no page.
-    bool FHideWithoutPages = true;
     virtual TGenericDataSet* DataSet() const = 0;
     void closeEvent(QCloseEvent* event) override;
 

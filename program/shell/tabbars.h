@@ -1,8 +1,7 @@
 #pragma once
-// The main window's two tab rows in the program's colours: the workflow
-// tabs (one per working step, greyed while its command is off) and the
-// central tabs of the docked windows (the current one in the main colour,
-// the others white).
+// The main window's central tab row in the program's colours (the current
+// tab in the main colour, the others white); the workflow tabs are a
+// TActionTabControl (controls/ovcontrols.h).
 
 #include "foundation/dockform.h"
 
@@ -10,21 +9,6 @@
 #include <QTabWidget>
 
 #include <memory>
-
-class TActionTabBar : public QTabBar {
-public:
-    explicit TActionTabBar(QWidget* parent = nullptr);
-    void SetColor(const QColor& color);
-    // The fill of a tab: current and enabled the main colour, current and
-    // off or other and enabled light grey, other and off pale yellow.
-    QColor TabFill(int index) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor color_;
-};
 
 class TOVPageControl;
 

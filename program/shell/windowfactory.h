@@ -61,6 +61,12 @@ public:
     virtual QTabBar* WorkflowTabs() const = 0;
     virtual void ShowGuestTree(bool visible) = 0;
     virtual void ShowTableLibrary(bool visible) = 0;
+    // Shows or hides a tool window where it is: its tab (without making it
+    // the current one), its floating frame or its place in the left site.
+    virtual void ShowToolWindow(QWidget* window, bool visible) = 0;
+    // Whether the window is shown where it is (a tab counts while the tab
+    // is there, current or not).
+    virtual bool ToolWindowShown(QWidget* window) const = 0;
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1).
     virtual int RoomViewMode() const = 0;
     virtual void SetViewMode(int mode) = 0;

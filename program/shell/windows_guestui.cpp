@@ -184,6 +184,27 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
     toggle(QStringLiteral("WINDOW_GUESTLIST"), ovwin::GuestList, &IShellWindows::ShowGuestTree);
     toggle(QStringLiteral("WINDOW_GUESTGROUPTREE"), ovwin::GuestList, &IShellWindows::ShowGuestTree);
     toggle(QStringLiteral("WINDOW_LIBRARY"), ovwin::ObjectLibrary, &IShellWindows::ShowTableLibrary);
+    // The other lists show or hide where they are (a tab, a floating frame,
+    // the left site); shown, they come to the front.
+    for (const auto& [name, window] : {std::pair{QStringLiteral("WINDOW_RELATIONMATRIX"), ovwin::RelationMatrix},
+                                       std::pair{QStringLiteral("WINDOW_SEATLIST"), ovwin::SeatList},
+                                       std::pair{QStringLiteral("WINDOW_GUESTLIST2"), ovwin::GuestList2},
+                                       std::pair{QStringLiteral("WINDOW_QUICKENTRY"), ovwin::QuickEntry}}) {
+        actions.Add(
+            name,
+            [w, window](QAction* a) {
+                QWidget* tool = w->ToolWindow(window);
+                w->ShowToolWindow(tool, a->isChecked());
+                if (tool && a->isChecked())
+                    w->ShowDockPanel(nullptr, true, tool);
+            },
+            [w, window](QAction* a) {
+                QWidget* tool = w->ToolWindow(window);
+                a->setEnabled(tool != nullptr);
+                a->setChecked(w->ToolWindowShown(tool));
+            },
+            true);
+    }
 }
 
 void InstallGuestCommands(TShellServices& window)

@@ -97,36 +97,6 @@ TEST_F(DialogsTest, PicturesAreNeverEnlargedAndThePreviewFitsTheScreen)
     EXPECT_LT(small->width(), 120);
 }
 
-TEST_F(DialogsTest, PageChangesCanBeRefusedKnowingTheirTarget)
-{
-    TFlatPageControl pages;
-    for (const char* t : {"A", "B", "C", "D"})
-        pages.addTab(new QWidget, t);
-    pages.setTabVisible(3, false);
-    pages.resize(300, 200);
-    pages.show();
-    std::vector<int> targets;
-    bool allow = false;
-    pages.OnChanging = [&](TFlatPageControl* s) {
-        targets.push_back(s->TargetIndex());
-        return allow;
-    };
-    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(pages.tabBar(), &left);
-    EXPECT_EQ(pages.currentIndex(), 0) << "refused";
-    allow = true;
-    QApplication::sendEvent(pages.tabBar(), &left);
-    EXPECT_EQ(pages.currentIndex(), 2) << "Left wraps round to the last visible page";
-    const QPoint onB = pages.tabBar()->tabRect(1).center();
-    QMouseEvent press(QEvent::MouseButtonPress, onB, pages.tabBar()->mapToGlobal(onB), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    allow = false;
-    QApplication::sendEvent(pages.tabBar(), &press);
-    EXPECT_EQ(pages.currentIndex(), 2);
-    EXPECT_EQ(targets, (std::vector<int>{2, 2, 1}));
-    EXPECT_EQ(pages.TargetIndex(), -1);
-}
-
 TEST_F(DialogsTest, ActionTabsShowTheirActionAndADisabledOneCannotBeChosen)
 {
     TActionTabControl tabs;

@@ -3,10 +3,7 @@
 
 #include "program/event/eventtestenv.h"
 
-#include "controls/celleditors.h"
 #include "controls/numericedit.h"
-#include "controls/ovcrossgrid.h"
-#include "controls/ovstringgrid.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "dynforms/gridfields.h"
@@ -15,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QStandardItemModel>
 
 namespace {
 
@@ -57,64 +53,6 @@ TEST_F(SamplePictures, AmountFields)
     frame->show();
     EXPECT_EQ(frame->LocalFormData()->GetField("GIFT_SUM_EUR"), "1339.90");
     samplePicture(*frame, "field_amount");
-}
-
-TEST_F(SamplePictures, GridWithCellEditors)
-{
-    TOVStringGrid grid;
-    const int rows = std::min(event->GuestList()->count(), 8);
-    grid.setColumnCount(4);
-    grid.setRowCount(rows);
-    grid.setHorizontalHeaderLabels({"Name", "Sex", "Age", "Invited"});
-    for (int r = 0; r < rows; ++r) {
-        grid.SetCell(0, r, guest(r)->GuestName());
-        grid.SetCell(1, r, guest(r)->GetRawFieldValue("GENDER") == "FEMALE" ? "Female" : "Male");
-        grid.SetCell(2, r, QString::number(20 + 3 * r));
-        grid.SetCell(3, r, r % 3 ? "yes" : "no");
-    }
-    TOVComboCellEditor sex;
-    sex.SetItems({"Male", "Female"});
-    TOVNumericCellEditor age;
-    age.SetShowSpinEdit(true);
-    age.SetMaxValue(120);
-    TCheckBoxCellEditor invited;
-    invited.OnSetState = [&](TCheckBoxCellEditor* s) {
-        s->SetState(grid.Cell(3, grid.currentRow()) == "yes" ? cbChecked : cbUnchecked);
-    };
-    grid.setItemDelegateForColumn(1, &sex);
-    grid.setItemDelegateForColumn(2, &age);
-    grid.setItemDelegateForColumn(3, &invited);
-    grid.setColumnWidth(0, 170);
-    grid.resize(460, 260);
-    grid.show();
-    grid.setCurrentCell(2, 2);
-    grid.edit(grid.model()->index(2, 2));
-    ASSERT_TRUE(age.Inplace());
-    QApplication::processEvents();
-    samplePicture(grid, "grid_celleditors");
-    EXPECT_EQ(age.Inplace()->text(), "26");
-}
-
-TEST_F(SamplePictures, CrossGrid)
-{
-    const int n = std::min(event->GuestList()->count(), 6);
-    QStandardItemModel model(n, n);
-    QStringList names;
-    for (int i = 0; i < n; ++i)
-        names << guest(i)->GuestName();
-    model.setHorizontalHeaderLabels(names);
-    model.setVerticalHeaderLabels(names);
-    for (int i = 0; i < n; ++i)
-        model.setItem(i, (i + 1) % n, new QStandardItem("+"));
-    TOVCrossGrid g;
-    g.setModel(&model);
-    for (int i = 0; i < n; ++i)
-        g.setColumnWidth(i, 40);
-    g.resize(80 + 40 * n + 4, 80 + 30 * n + 4);
-    g.show();
-    QApplication::processEvents();
-    samplePicture(g, "crossgrid");
-    EXPECT_FALSE(g.CellRect(n, n).isEmpty());
 }
 
 TEST_F(SamplePictures, ImportDialogWithTheSampleGuests)

@@ -257,21 +257,23 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
     EXPECT_FALSE(pgx.join('\n').contains("PlanFormGen"));
 }
 
-// A budget form without any page hides the budget window; closing a
+// A budget form without any page hides the budget window's tab; closing a
 // window keeps it.
 TEST_F(PlanWindows, AFormWithoutPagesHidesItsWindow)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
     w.show();
+    auto tabShown = [&w](QWidget* window) { return w.PageControl()->isTabVisible(w.PageControl()->indexOf(window)); };
     w.EventDataSet()->SetField("EVT_BUDGET", "missing.budget");
     Budget()->UpdatePlan();
     EXPECT_TRUE(Budget()->Frame()->Pages().empty());
     EXPECT_FALSE(Budget()->HasPages());
-    EXPECT_TRUE(Budget()->isHidden());
+    EXPECT_FALSE(tabShown(Budget()));
     w.EventDataSet()->SetField("EVT_BUDGET", "gala_EN.budget");
     Budget()->UpdatePlan();
     EXPECT_TRUE(Budget()->HasPages());
+    EXPECT_TRUE(tabShown(Budget()));
     EXPECT_NE(Budget()->Frame()->GetField("INCOME_TICKETS"), nullptr);
     Front("EVENT_PLAN");
     EXPECT_FALSE(Plan()->close());

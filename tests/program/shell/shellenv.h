@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -146,4 +149,53 @@ protected:
         return w;
     }
     TOVMainWindow& OvWithSample() { return Ov(SampleCopy()); }
+
+    // The entry of the command `name` in the main window's menu bar (also
+    // in a sub-menu), its state updated as when the menu opens; nullptr
+    // when no menu has it.
+    QAction* MenuEntry(const QString& name)
+    {
+        Window().Actions().UpdateAll();
+        QList<QMenu*> menus;
+        for (QAction* top : Window().menuBar()->actions())
+            if (top->menu())
+                menus << top->menu();
+        while (!menus.isEmpty()) {
+            QMenu* menu = menus.takeFirst();
+            emit menu->aboutToShow();
+            for (QAction* a : menu->actions()) {
+                if (a->objectName() == name)
+                    return a;
+                if (a->menu())
+                    menus << a->menu();
+            }
+        }
+        return nullptr;
+    }
+    // Chooses the command in the menu bar as a user does; false when it is
+    // not there or off.
+    bool ChooseMenuEntry(const QString& name)
+    {
+        QAction* entry = MenuEntry(name);
+        if (!entry || !entry->isEnabled())
+            return false;
+        entry->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    // Chooses the entry `text` of the command's sub-menu (the rooms or
+    // reports a command lists).
+    bool ChooseSubMenuEntry(const QString& name, const QString& text)
+    {
+        QAction* entry = MenuEntry(name);
+        if (!entry || !entry->isEnabled() || !entry->menu())
+            return false;
+        for (QAction* a : entry->menu()->actions())
+            if (QString(a->text()).remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&'))) {
+                a->trigger();
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
 };

@@ -116,10 +116,10 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
     EXPECT_TRUE(quick->isVisible());
     SavePicture(floating, "shell_floating_window.png");
 
-    // Its caption strip drags it back onto the tab area: it takes its place
+    // Its caption strip drags it back onto the tab row: it takes its place
     // in the tab order again and is the current tab.
     QWidget* caption = Caption(quick);
-    Drag(caption, QPoint(40, 8), {GlobalCentre(caption) + QPoint(30, 30), GlobalCentre(pages)});
+    Drag(caption, QPoint(40, 8), {GlobalCentre(caption) + QPoint(30, 30), w.CentralDockTargetRect().center()});
     EXPECT_EQ(pages->indexOf(quick), place);
     EXPECT_EQ(pages->currentWidget(), quick);
     EXPECT_FALSE(w.IsFloating(quick));
@@ -239,7 +239,7 @@ TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
         ASSERT_TRUE(w.IsFloating(page));
     }
     QDockWidget* target = DockOf(quick);
-    target->setGeometry(700, 300, 500, 400);
+    target->setGeometry(100, 100, 560, 400);
     QApplication::processEvents();
     // The left fifth of the target: the left half of it.
     const QPoint over = quick->mapToGlobal(QPoint(quick->width() / 10, quick->height() / 2));

@@ -3,6 +3,7 @@
 
 #include "shellenv.h"
 
+#include "controls/ovcontrols.h"
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "reports/pgxviewer.h"
@@ -364,7 +365,7 @@ TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
     w.FindAction("GUEST_PLACEMENT")->trigger();
     w.FEventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
     w.Actions().UpdateAll();
-    auto* steps = static_cast<TActionTabBar*>(w.WorkflowTabs());
+    auto* steps = static_cast<TActionTabControl*>(w.WorkflowTabs());
     ASSERT_FALSE(steps->isTabEnabled(0)); // no event window
     ASSERT_TRUE(steps->isTabEnabled(1));
     ASSERT_FALSE(steps->isTabEnabled(4));

@@ -1,0 +1,114 @@
+// Saving and opening events in the program as ov builds it: a backup that
+// cannot be kept does not stop a save, a failed save says so in the user's
+// language, and a lock whose program no longer runs is named as such.
+
+#include "program/shell/shellenv.h"
+
+#include "event/eventdata.h"
+#include "foundation/ovuil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+
+namespace {
+
+class SavingAndLocks : public ProgramTest {
+protected:
+    static QString PromptText(const char* key) { return LocalizedText("PROMPT_TEXTS", QLatin1String(key), QString()); }
+    static QString PromptCaption(const char* key)
+    {
+        return LocalizedText("PROMPT_CAPTIONS", QLatin1String(key), QString());
+    }
+    // The process id of a program of this machine that has ended.
+    static QString EndedProcess()
+    {
+        QProcess p;
+        p.start(QStringLiteral("true"), QStringList());
+        EXPECT_TRUE(p.waitForStarted());
+        const qint64 pid = p.processId();
+        EXPECT_TRUE(p.waitForFinished());
+        return QString::number(pid);
+    }
+    static void Lock(const QString& eventFile, const QString& machine, const QString& pid)
+    {
+        QFile f(eventFile + QStringLiteral(".lock"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Lock]\nUser=someone\nSystemName=%1\nProcessId=%2\n").arg(machine, pid).toUtf8());
+    }
+};
+
+// A folder standing under the backup's name: the event is saved all the
+// same, and the user is told that no backup was kept.
+TEST_F(SavingAndLocks, AFolderInTheBackupsPlaceDoesNotStopTheSave)
+{
+    const QString backup = docsDir.filePath(QStringLiteral("wedding.ove.bak"));
+    ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("/inside")));
+    OvWithSample();
+    ASSERT_TRUE(ChooseMenuEntry("ADDROOM"));
+    ASSERT_TRUE(Doc().Modified());
+    prompts.clearRecord();
+    ASSERT_TRUE(ChooseMenuEntry("SAVEEVENT"));
+    EXPECT_FALSE(Doc().Modified()) << "saved";
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(Doc().ELoadedEventFileName())).contains(QStringLiteral("New Room")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const ov::MessageRequest& told = prompts.messages().first();
+    EXPECT_EQ(told.caption, PromptCaption("EVENT_BACKUP_NOT_KEPT"));
+    EXPECT_TRUE(told.text.contains(backup)) << told.text.toStdString();
+    EXPECT_TRUE(QFileInfo(backup + QStringLiteral("/inside")).isDir()) << "the folder is left alone";
+}
+
+// A save that fails says what failed in the user's language before the
+// system's reason; the event stays modified.
+TEST_F(SavingAndLocks, AFailedSaveIsToldInTheUsersLanguage)
+{
+    UseLanguage(QStringLiteral("DE"));
+    OvWithSample();
+    ASSERT_TRUE(ChooseMenuEntry("ADDROOM"));
+    const QString target = docsDir.filePath(QStringLiteral("no such folder/fest.ove"));
+    prompts.clearRecord();
+    prompts.queueFiles(QStringList{target});
+    ASSERT_TRUE(ChooseMenuEntry("SAVEEVENTAS"));
+    EXPECT_TRUE(Doc().Modified());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const ov::MessageRequest& told = prompts.messages().first();
+    EXPECT_EQ(told.kind, ov::MessageKind::Error);
+    EXPECT_EQ(told.caption, QStringLiteral("Veranstaltung speichern"));
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("Die Veranstaltung konnte nicht als ") + target))
+        << told.text.toStdString();
+}
+
+// Opening an event locked on this machine: by a program that no longer
+// runs, the question says so (and offers to take the lock over first); by
+// a program that runs, it is the usual question.
+TEST_F(SavingAndLocks, ALockOfAProgramThatNoLongerRunsIsNamedSo)
+{
+    OvWithSample();
+    const QString here = QSysInfo::machineHostName();
+    const struct {
+        QString pid;
+        const char* key;
+        int defaultButton;
+    } cases[] = {{EndedProcess(), "REMOVEFILELOCK_STALE", 0}, {QStringLiteral("1"), "REMOVEFILELOCK", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString other = SampleCopy(QStringLiteral("locked.ove"));
+        Lock(other, here, c.pid);
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{other});
+        prompts.queueMessage(ov::mrNo);
+        ChooseMenuEntry("LOADEVENT");
+        ASSERT_EQ(prompts.messages().size(), 1);
+        const ov::MessageRequest& asked = prompts.messages().first();
+        EXPECT_EQ(asked.caption, PromptCaption(c.key));
+        EXPECT_EQ(asked.defaultButton, c.defaultButton);
+        if (c.defaultButton == 0)
+            EXPECT_TRUE(asked.text.contains(c.pid)) << asked.text.toStdString();
+        EXPECT_NE(Doc().ELoadedEventFileName(), QFileInfo(other).absoluteFilePath()) << "No leaves it closed";
+        QFile::remove(other + QStringLiteral(".lock"));
+    }
+    EXPECT_FALSE(PromptText("REMOVEFILELOCK_STALE").isEmpty());
+}
+
+} // namespace
