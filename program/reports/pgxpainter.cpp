@@ -40,17 +40,6 @@ QPolygonF Polygon(const std::vector<QPoint>& points)
     return poly;
 }
 
-void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
-{
-    for (int i = 0; i < parent->ChildCount(); ++i) {
-        TOV_Object* child = parent->ChildAt(i);
-        if (child->IsTable())
-            tables.push_back(child);
-        else if (dynamic_cast<TOV_GroupBase*>(child))
-            CollectTables(child, tables);
-    }
-}
-
 // The room or table an object id names in the open event.
 TOV_Object* ObjectOfId(const QString& id)
 {
@@ -68,7 +57,7 @@ TOV_Object* ObjectOfId(const QString& id)
     if (!obj || m.captured(2).isEmpty())
         return obj;
     std::vector<TOV_Object*> tables;
-    CollectTables(obj, tables);
+    CollectReportTables(obj, tables);
     const int t = m.captured(2).toInt();
     return t >= 0 && t < static_cast<int>(tables.size()) ? tables[static_cast<size_t>(t)] : nullptr;
 }
@@ -84,6 +73,17 @@ TOV_Object* ObjectOfDrawingId(const QString& objectid, TViewOptions& vo)
 }
 
 } // namespace
+
+void CollectReportTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
+{
+    for (int i = 0; i < parent->ChildCount(); ++i) {
+        TOV_Object* child = parent->ChildAt(i);
+        if (child->IsTable())
+            tables.push_back(child);
+        else if (dynamic_cast<TOV_GroupBase*>(child))
+            CollectReportTables(child, tables);
+    }
+}
 
 TUprightTable::TUprightTable(TOV_Object* obj)
 {

@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -123,6 +124,11 @@ private:
 // Draws one page of the renderer into a new picture at the resolution given
 // (dots per inch), white where the page has nothing.
 QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi);
+
+// The tables of a room in child order, object groups searched (a table
+// holding others counts once): the order in which report ids such as
+// "ROOM_0:TABLE_3" count them.
+void CollectReportTables(TOV_Object* parent, std::vector<TOV_Object*>& tables);
 
 // Turns a table upright while it lives, as report pictures show tables: a
 // table turned by an angle that is not a multiple of 90 degrees is shown

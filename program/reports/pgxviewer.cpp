@@ -557,8 +557,9 @@ void TPgxViewer::UpdateReportList()
     std::stable_sort(reports.begin(), reports.end(), [](TOV_Report* a, TOV_Report* b) {
         return QString::localeAwareCompare(a->Description(), b->Description()) < 0;
     });
-    // An entry carries its report's place in the event's reports, looked up
-    // again when it is chosen: the entries never outlive a report.
+    // An entry carries its report's place in the event's reports and the
+    // report is looked up there when the entry is chosen: no entry holds a
+    // report that may have gone.
     for (TOV_Report* r : reports)
         FReportSelCombo->addItem(r->Description(), event->ReportList()->IndexOf(r));
     FReportSelCombo->setCurrentIndex(reports.indexOf(FReport.get()));

@@ -41,17 +41,6 @@ bool Is(const QString& command, const char* name)
 
 TEventDataset* EventOfReport() { return MainForm() ? MainForm()->FEventData() : nullptr; }
 
-void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
-{
-    for (int i = 0; i < parent->ChildCount(); ++i) {
-        TOV_Object* child = parent->ChildAt(i);
-        if (child->IsTable())
-            tables.push_back(child);
-        else if (dynamic_cast<TOV_GroupBase*>(child))
-            CollectTables(child, tables);
-    }
-}
-
 void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
 
 void PageFunction(lyt_dochandle h, const char* type)
@@ -148,7 +137,7 @@ void TOV_DocCommand::RunForEach()
         if (!dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext))
             return;
         std::vector<TOV_Object*> tables;
-        CollectTables(doc->FcurrentRoomContext, tables);
+        CollectReportTables(doc->FcurrentRoomContext, tables);
         std::vector<int> order(tables.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);

@@ -230,23 +230,12 @@ TEST_F(ReportPictures, RoomBitmapsForTheLayoutLibraryAreTransparentDrawings)
 
 namespace {
 
-void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
-{
-    for (int i = 0; i < parent->ChildCount(); ++i) {
-        TOV_Object* child = parent->ChildAt(i);
-        if (child->IsTable())
-            tables.push_back(child);
-        else if (dynamic_cast<TOV_GroupBase*>(child))
-            CollectTables(child, tables);
-    }
-}
-
 // The first rectangular table of the event and its picture id.
 TOV_Table* FirstRectTable(TEventDataset* event, QString& id)
 {
     for (int r = 0; r < event->RoomList()->Count(); ++r) {
         std::vector<TOV_Object*> tables;
-        CollectTables(event->RoomList()->RoomGroupAt(r), tables);
+        CollectReportTables(event->RoomList()->RoomGroupAt(r), tables);
         for (size_t t = 0; t < tables.size(); ++t)
             if (auto* table = dynamic_cast<TOV_Table*>(tables[t]); table && table->TableShape() == tsRECT) {
                 id = QString("ROOM_%1:TABLE_%2").arg(r).arg(t);
