@@ -25,9 +25,11 @@
 #include "shell/workflow.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTabWidget>
@@ -263,8 +265,15 @@ void TReportWindows::closeView(TPgxViewer* view)
     FViews.removeAll(view);
     if (QTabWidget* tabs = FMainWindow.PageControl(); tabs && tabs->indexOf(view) >= 0)
         tabs->removeTab(tabs->indexOf(view));
+    // A floating window goes with the frame it floats in: an empty frame
+    // left behind would try to dock back a window that is gone.
+    QPointer<QDockWidget> frame = qobject_cast<QDockWidget*>(view->parentWidget());
     view->hide();
     delete view;
+    if (frame && frame->objectName().endsWith(QLatin1String("_FLOAT"))) {
+        frame->hide();
+        frame->deleteLater();
+    }
 }
 
 void TReportWindows::closeViews()

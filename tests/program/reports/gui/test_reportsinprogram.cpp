@@ -24,6 +24,7 @@
 #include "shell/workflow.h"
 
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -224,6 +225,51 @@ TEST_F(ReportsInProgram, AReportShownInTwoPreviewsIsRemovedFromOne)
         EXPECT_EQ(Reports()->ContextReport(), nullptr);
         w.grab().save(PicturesFolder() + (shared ? "/report_removed_shared.png" : "/report_removed_own.png"));
     }
+}
+
+TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
+{
+    TOVMainWindow& w = OvWithSample();
+    TOV_Report* report = ReportAt(0);
+    ClickMenuEntry(w, w.Actions().Find("ADDREPORTVIEW"));
+    ASSERT_EQ(Previews().size(), 2);
+    QPointer<TPgxViewer> docked = Previews().first();
+    QPointer<TPgxViewer> floated = Previews().last();
+    ASSERT_EQ(floated->EReport(), report);
+
+    // The second window's tab dragged out of the tab row: it floats in a
+    // frame of its own.
+    ClickTab(floated);
+    QTabBar* bar = w.PageControl()->tabBar();
+    const QPoint tab = bar->tabRect(w.PageControl()->indexOf(floated)).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, tab);
+    QTest::mouseMove(bar, tab + QPoint(30, 30));
+    QTest::mouseMove(bar, tab + QPoint(300, 350));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, tab + QPoint(300, 350));
+    QApplication::processEvents();
+    ASSERT_TRUE(w.IsFloating(floated));
+    QPointer<QDockWidget> frame = qobject_cast<QDockWidget*>(floated->parentWidget());
+    ASSERT_FALSE(frame.isNull());
+    frame->grab().save(PicturesFolder() + "/report_preview_floating.png");
+
+    // Removed from the Reports menu: both windows go, the floating one with
+    // its frame, and nothing is left to click.
+    prompts.queueMessage(ov::mrYes);
+    ChooseFromListMenu(w, "REMOVEREPORT_SEL", report->Description());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(w.FEventData()->ReportList()->Count(), 0);
+    EXPECT_TRUE(docked.isNull());
+    EXPECT_TRUE(floated.isNull());
+    EXPECT_TRUE(frame.isNull()) << "an empty floating frame is left behind";
+    if (frame && frame->titleBarWidget()) {
+        // What a user does with an empty frame: closes it.
+        QWidget* caption = frame->titleBarWidget();
+        QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - 8, 8));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(w.ContextReport(), nullptr);
+    EXPECT_EQ(w.ContextReportView(), nullptr);
 }
 
 TEST_F(ReportsInProgram, ASharedPreviewShowsTheEventsFirstReportAfterOpening)
