@@ -73,6 +73,7 @@ public:
             current_->FFileName = fileName_;
             current_->FLine = reader_.lineNumber();
         }
+        ++elements_;
         temp_.clear();
     }
     void characters(const QString& text) override
@@ -92,6 +93,7 @@ public:
     }
 
     void setStop(TOV_FormCommand* stop) { stop_ = stop; }
+    qint64 elements() const { return elements_; }
 
 private:
     TOV_Form* form_;
@@ -101,6 +103,7 @@ private:
     TOV_FormCommand* stop_ = nullptr;
     QStringList temp_;
     int orphanDepth_ = 0;
+    qint64 elements_ = 0;
 };
 
 } // namespace
@@ -120,6 +123,8 @@ TOV_FormText::TOV_FormText(TOV_Form* form, TOV_FormCommand* owner, const QString
 
 void TOV_FormText::Execute()
 {
+    if (!FForm->TakeSteps(FOwner))
+        return;
     if (FForm->FDynamicFrame)
         FForm->FDynamicFrame->OVFormsCharData(FText);
 }
@@ -222,19 +227,10 @@ void TOV_FormCommand::executeFor()
         return;
     qint64 value = start;
     while (inc > 0 ? value <= end : value >= end) {
-        // The passes of every loop of the run count together: nested loops
-        // multiply theirs.
-        if (++FForm->FPasses > TOV_Form::kMaxLoopPasses) {
-            FForm->FErrors.append(QStringLiteral("for %1: more than %2 passes").arg(var).arg(TOV_Form::kMaxLoopPasses));
-            ov::XmlError where;
-            where.line = FLine;
-            where.column = 1;
-            where.message = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FORM_LOOP_LIMIT"),
-                                             QStringLiteral("the loops run more than %d passes"),
-                                             {TOV_Form::kMaxLoopPasses});
-            FForm->Stop(XmlFileErrorText(FFileName, where));
+        // Each pass is a step of the run, also one without children: nested
+        // loops multiply theirs.
+        if (!FForm->TakeSteps(this))
             return;
-        }
         setVariable(var, QString::number(value));
         FControlFlags = cfNone;
         runChildren(true);
@@ -264,6 +260,8 @@ void TOV_FormCommand::executeFormTitle()
 
 void TOV_FormCommand::Execute()
 {
+    if (!FForm->TakeSteps(this))
+        return;
     const QString& c = FCommand;
     if (sameText(c, QStringLiteral("STATIC"))) {
         const QString v = ExpandFormValue(Attr(QStringLiteral("@value")));
@@ -290,14 +288,37 @@ void TOV_FormCommand::Execute()
     }
 }
 
+bool TOV_IncludeCommand::mayInclude(const QString& name)
+{
+    auto refuse = [this](const QString& text) {
+        FForm->FErrors.append(text);
+        if (FForm->FRefusal.isEmpty())
+            FForm->FRefusal = text;
+        return false;
+    };
+    if (FForm->FIncludeDepth >= TOV_Form::kMaxIncludeDepth)
+        return refuse(
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_INCLUDE_DEPTH"),
+                             QStringLiteral("Templates are included more than %d levels deep; %s was left out."),
+                             {TOV_Form::kMaxIncludeDepth, name}));
+    // A template that includes itself, directly or through others, would
+    // run its content again inside itself without end.
+    for (TOV_FormCommand* c = FOwner; c && !name.isEmpty(); c = c->FOwner)
+        if (auto* outer = dynamic_cast<TOV_IncludeCommand*>(c); outer && sameText(outer->FCachedFormName, name))
+            return refuse(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_INCLUDES_ITSELF"),
+                                           QStringLiteral("The template %s includes itself; it was left out there."),
+                                           {name}));
+    return true;
+}
+
 void TOV_IncludeCommand::Execute()
 {
-    if (FForm->FIncludeDepth >= TOV_Form::kMaxIncludeDepth) {
-        FForm->FErrors.append(QStringLiteral("include nested deeper than %1 levels").arg(TOV_Form::kMaxIncludeDepth));
+    if (!FForm->TakeSteps(this))
         return;
-    }
     const bool isTemplate = HasAttr(QStringLiteral("@template"));
     const QString name = ExpandFormValue(Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
+    if (!mayInclude(name))
+        return;
     if (name != FCachedFormName) {
         FCommandList.clear();
         FCachedFormName = name;
@@ -310,7 +331,11 @@ void TOV_IncludeCommand::Execute()
                 FCachedFormName.clear();
                 throw TFormRunEnded{path.isEmpty() ? name : path};
             }
-            FForm->Parse(QString::fromUtf8(f.readAll()), this, path);
+            // What the template holds is read anew: it counts as steps of the run.
+            if (!FForm->TakeSteps(this,
+                                  TTemplateBudget::kStepsPerTemplateRead +
+                                      FForm->Parse(QString::fromUtf8(f.readAll()), this, path)))
+                return;
         } else {
             includePlan(name);
         }
@@ -334,7 +359,8 @@ void TOV_IncludeCommand::includePlan(const QString& name)
         return;
     }
     if (!text.isEmpty())
-        FForm->Parse(text, this, PlanTemplatePath(name));
+        FForm->TakeSteps(this,
+                         TTemplateBudget::kStepsPerTemplateRead + FForm->Parse(text, this, PlanTemplatePath(name)));
 }
 
 // ---- Program ------------------------------------------------------------------
@@ -365,21 +391,22 @@ void TOV_Form::SetRoot(std::unique_ptr<TOV_FormCommand> root)
     FFormRoot = std::move(root);
 }
 
-void TOV_Form::Parse(const QString& text, TOV_FormCommand* parent, const QString& fileName)
+qint64 TOV_Form::Parse(const QString& text, TOV_FormCommand* parent, const QString& fileName)
 {
     if (text.trimmed().isEmpty())
-        return;
+        return 0;
     ov::XmlReader reader;
     TOV_FormParser parser(this, parent, reader, fileName);
     parser.setStop(parent);
     if (reader.parse(text, parser))
-        return;
+        return parser.elements();
     // A definition with a syntax error keeps what was read before it; one
     // beyond the reader's bounds is refused (nothing of it was read).
     const ov::XmlError e = reader.firstError();
     FErrors.append(e.toString());
     if (e.kind != ov::XmlErrorKind::Syntax && FRefusal.isEmpty())
         FRefusal = XmlFileErrorText(fileName, e);
+    return parser.elements();
 }
 
 void TOV_Form::Stop(const QString& message)
@@ -389,11 +416,22 @@ void TOV_Form::Stop(const QString& message)
         FRefusal = message;
 }
 
+bool TOV_Form::TakeSteps(const TOV_FormCommand* command, qint64 steps)
+{
+    if (FStopped)
+        return false;
+    if (FBudget.Take(command ? command->FFileName : QString(), command ? command->FLine : 0, steps))
+        return true;
+    FErrors.append(FBudget.SpentText());
+    Stop(FBudget.SpentText());
+    return false;
+}
+
 void TOV_Form::Execute(TFormEventSink* frame)
 {
     FDynamicFrame = frame;
     FIncludeDepth = 0;
-    FPasses = 0;
+    FBudget.Start();
     FStopped = false;
     FMissingTemplate.clear();
     if (!FFormRoot)

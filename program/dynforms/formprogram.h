@@ -8,13 +8,17 @@
 // attribute reads as the empty text. Variables of "set" and "for" live in the
 // main window's LOCAL data set.
 //
-// Safety limits: includes nest at most kMaxIncludeDepth deep (a template that
-// includes itself stops there), the "for" loops of one run make at most
-// kMaxLoopPasses passes together (nested loops too; the run stops there), and
-// an include of a missing template file ends the run: the elements after it
-// are not reported, and MissingTemplate() names the file. A definition the
-// XML reader refuses (beyond its bounds) and a run stopped at the pass limit
-// leave Refusal(): what to tell the user.
+// Safety limits: includes nest at most kMaxIncludeDepth deep, and a template
+// is not included again inside its own content (that include stays empty);
+// every step of one run (each command, each pass of a loop, each element an
+// include reads) draws from one budget (dynforms/templatebudget.h), and the
+// run stops where it is spent; an include of a missing template file ends
+// the run: the elements after it are not reported, and MissingTemplate()
+// names the file. A definition the XML reader refuses (beyond its bounds),
+// a template that includes itself and a run stopped by its budget leave
+// Refusal(): what to tell the user.
+
+#include "dynforms/templatebudget.h"
 
 #include <QString>
 #include <QStringList>
@@ -102,6 +106,9 @@ public:
 
 private:
     void includePlan(const QString& name);
+    // False, after saying so, when `name` is already being included around
+    // this include.
+    bool mayInclude(const QString& name);
 };
 
 } // namespace ovforms
@@ -109,7 +116,6 @@ private:
 class TOV_Form {
 public:
     static constexpr int kMaxIncludeDepth = 16;
-    static constexpr int kMaxLoopPasses = 10000;
 
     // Reads the definition of `formId` (a missing file gives an empty program).
     explicit TOV_Form(const QString& formId);
@@ -120,8 +126,8 @@ public:
     void Execute(TFormEventSink* frame);
 
     // Parses `text` (read from `fileName`) with `parent` as the current
-    // command (nullptr: top).
-    void Parse(const QString& text, ovforms::TOV_FormCommand* parent, const QString& fileName = {});
+    // command (nullptr: top); the number of elements read.
+    qint64 Parse(const QString& text, ovforms::TOV_FormCommand* parent, const QString& fileName = {});
 
     ovforms::TOV_FormCommand* Root() const { return FFormRoot.get(); }
     const QStringList& Errors() const { return FErrors; }
@@ -132,6 +138,10 @@ public:
     // closed). The first message stays.
     void Stop(const QString& message);
     bool Stopped() const { return FStopped; }
+    // Takes `steps` of the run's budget for `command`; false (the run
+    // stopped, the budget's message the refusal) once it is spent.
+    bool TakeSteps(const ovforms::TOV_FormCommand* command, qint64 steps = 1);
+    const TTemplateBudget& Budget() const { return FBudget; }
     // The template file whose absence ended the last run; empty when the
     // run went to its end.
     const QString& MissingTemplate() const { return FMissingTemplate; }
@@ -143,7 +153,7 @@ public:
     TFormEventSink* FDynamicFrame = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;
-    qint64 FPasses = 0; // loop passes of the current run
+    TTemplateBudget FBudget{TTemplateBudget::kFormSteps};
     bool FStopped = false;
     QString FRefusal;
     QString FMissingTemplate;

@@ -260,6 +260,7 @@ TEventDataset::TEventDataset() : FNotifier(std::make_unique<TEventNotifier>())
     InstallEventServices();
     FGuestList.SetOwnerEvent(this);
     FGroupList.SetOwnerEvent(this);
+    FReportList.SetOwnerEvent(this);
     FRoomList.SetOwnerEvent(this);
     LoadDefaults(QStringLiteral("EVENTDATA"));
 }

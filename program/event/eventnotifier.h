@@ -65,6 +65,9 @@ signals:
     void roomObjectAboutToRemove(TOV_Object* obj);
     // A table goes (before roomObjectAboutToRemove of what holds it).
     void tableRemoving(TOV_Object* table);
+    // A report leaves the event's reports (removed, or the event cleared or
+    // freed); it is still in the list while this is said.
+    void reportAboutToRemove(TOV_Report* report);
 
     // ---- Changes: not while an event file is read -------------------------------------
     // The guest's data or state changed (a field, invitation, answer, seat,

@@ -2,6 +2,8 @@
 
 #include "event/reportlist.h"
 
+#include "event/eventdata.h"
+#include "event/eventnotifier.h"
 #include "foundation/ovutils.h"
 #include "rooms/roomxml.h"
 
@@ -28,7 +30,7 @@ void TOV_Report::WriteXML(QIODevice& textfile)
     WriteXmlLine(textfile, "</report>");
 }
 
-TReportList::~TReportList() = default;
+TReportList::~TReportList() { Clear(); }
 
 TOV_Report* TReportList::ReportAt(int index) const
 {
@@ -37,7 +39,20 @@ TOV_Report* TReportList::ReportAt(int index) const
     return FReports[static_cast<size_t>(index)].get();
 }
 
-void TReportList::Clear() { FReports.clear(); }
+void TReportList::announceRemoval(TOV_Report* report)
+{
+    if (FEvent)
+        emit FEvent->Notifier()->reportAboutToRemove(report);
+    report->ReleaseHolders();
+}
+
+void TReportList::Clear()
+{
+    while (!FReports.empty()) {
+        announceRemoval(FReports.back().get());
+        FReports.pop_back();
+    }
+}
 
 TOV_Report* TReportList::AddReportInternal(const QString& templatename, const QString& description)
 {
@@ -50,7 +65,12 @@ bool TReportList::RemoveReport(TOV_Report* report)
     const int index = IndexOf(report);
     if (index < 0)
         return false;
+    announceRemoval(report);
+    // Taken out before it is freed: whoever looks at the list while it goes
+    // does not find it.
+    std::unique_ptr<TOV_Report> gone = std::move(FReports[static_cast<size_t>(index)]);
     FReports.erase(FReports.begin() + index);
+    gone.reset();
     return true;
 }
 

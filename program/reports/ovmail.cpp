@@ -10,7 +10,24 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
+
+// The private folder of this run's attachments and the number of the
+// last mail's folder in it; removed, with every file, when the program ends.
+struct TRunMailFolder {
+    std::unique_ptr<QTemporaryDir> folder;
+    int lastMail = 0;
+};
+
+TRunMailFolder& RunMailFolder()
+{
+    static TRunMailFolder run;
+    return run;
+}
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
@@ -129,19 +146,21 @@ bool OpenMailtoUrl(const QString& address, const QString& subject, const QString
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-TMailSender::TMailSender() = default;
-TMailSender::~TMailSender() = default;
-
-QString TMailSender::PrivateFolder() const
+QString TMailSender::NewAttachmentFolder()
 {
-    auto* self = const_cast<TMailSender*>(this);
-    if (!FFolder) {
-        self->FFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanel-mail-XXXXXX"));
-        if (!FFolder->isValid())
-            return {};
-        QFile::setPermissions(FFolder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TRunMailFolder& run = RunMailFolder();
+    if (!run.folder) {
+        run.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanel-mail-XXXXXX"));
+        if (run.folder->isValid())
+            QFile::setPermissions(run.folder->path(), kOwnerOnly);
     }
-    return FFolder->isValid() ? FFolder->path() : QString();
+    if (!run.folder->isValid())
+        return {};
+    const QString folder = run.folder->filePath(QString::number(++run.lastMail));
+    if (!QDir().mkdir(folder))
+        return {};
+    QFile::setPermissions(folder, kOwnerOnly);
+    return folder;
 }
 
 int TMailSender::Send(const QString& rcptTo, const QString& rcptCc, const QString& subject, const QString& body,
@@ -174,11 +193,11 @@ int TMailSender::Send(const QString& rcptTo, const QString& rcptCc, const QStrin
         if (a.sourceFile.isEmpty())
             continue;
         // The recipient sees the file under its send-as name: a copy of
-        // that name in the private folder is attached.
+        // that name in a private folder of its own is attached.
         QString path = a.sourceFile;
         const QString sendAs = SafeFileName(a.sendAs.isEmpty() ? a.sourceFile : a.sendAs);
         if (QFileInfo(path).fileName() != sendAs) {
-            const QString folder = PrivateFolder();
+            const QString folder = NewAttachmentFolder();
             if (folder.isEmpty())
                 return fail(QStringLiteral("No private folder for the attachments."), QString());
             const QString copy = QDir(folder).filePath(sendAs);

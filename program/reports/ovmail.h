@@ -6,10 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
-
-class QTemporaryDir;
 
 struct TMailAttachment {
     QString sourceFile; // the file to attach
@@ -34,21 +31,17 @@ bool OpenMailtoUrl(const QString& address, const QString& subject, const QString
 
 class TMailSender {
 public:
-    TMailSender();
-    // Removes the private folder of the attachments and everything in it.
-    ~TMailSender();
-    TMailSender(const TMailSender&) = delete;
-    TMailSender& operator=(const TMailSender&) = delete;
-
-    // The private folder (mode 0700) where files to send are written; empty
-    // when it cannot be made.
-    QString PrivateFolder() const;
+    // A new private folder (mode 0700) for the files of one mail, inside the
+    // private folder of this run's attachments; empty when it cannot be
+    // made. The files stay until the program ends: a mail client may read an
+    // attachment only when the mail goes out, long after the window that
+    // wrote it closed.
+    static QString NewAttachmentFolder();
 
     // Hands the mail to the mail client. 1 when the client took it, 0 when
-    // it failed (errorText says why).
+    // it failed (errorText says why). An attachment whose file has another
+    // name than its send-as name goes as a copy of that name in a folder of
+    // its own.
     int Send(const QString& rcptTo, const QString& rcptCc, const QString& subject, const QString& body,
              const std::vector<TMailAttachment>& attachments, QString* errorText = nullptr);
-
-private:
-    std::unique_ptr<QTemporaryDir> FFolder;
 };

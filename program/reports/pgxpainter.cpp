@@ -40,17 +40,6 @@ QPolygonF Polygon(const std::vector<QPoint>& points)
     return poly;
 }
 
-void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
-{
-    for (int i = 0; i < parent->ChildCount(); ++i) {
-        TOV_Object* child = parent->ChildAt(i);
-        if (child->IsTable())
-            tables.push_back(child);
-        else if (dynamic_cast<TOV_GroupBase*>(child))
-            CollectTables(child, tables);
-    }
-}
-
 // The room or table an object id names in the open event.
 TOV_Object* ObjectOfId(const QString& id)
 {
@@ -68,29 +57,70 @@ TOV_Object* ObjectOfId(const QString& id)
     if (!obj || m.captured(2).isEmpty())
         return obj;
     std::vector<TOV_Object*> tables;
-    CollectTables(obj, tables);
+    CollectReportTables(obj, tables);
     const int t = m.captured(2).toInt();
     return t >= 0 && t < static_cast<int>(tables.size()) ? tables[static_cast<size_t>(t)] : nullptr;
 }
 
-// A room object of a report drawing: the object, its view options and the
-// extent of its drawing (the object, and the guests' names around it when
-// they show) with the object's top-left corner within it.
-struct TRoomDrawing {
-    TOV_Object* obj = nullptr;
-    TViewOptions vo;
-    bool names = false, links = false;
-    double ox = 0, oy = 0, width = 0, height = 0;
-};
-
-bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
+// The object an id names, with the view options it carries ("seatno_large"
+// when it carries none); nullptr when it names none.
+TOV_Object* ObjectOfDrawingId(const QString& objectid, TViewOptions& vo)
 {
     const qsizetype bar = objectid.indexOf(u'|');
-    d.obj = ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
-    if (!d.obj)
-        return false;
     const QString style = bar < 0 ? QString() : objectid.mid(bar + 1);
-    d.vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
+    vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
+    return ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
+}
+
+} // namespace
+
+void CollectReportTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
+{
+    for (int i = 0; i < parent->ChildCount(); ++i) {
+        TOV_Object* child = parent->ChildAt(i);
+        if (child->IsTable())
+            tables.push_back(child);
+        else if (dynamic_cast<TOV_GroupBase*>(child))
+            CollectReportTables(child, tables);
+    }
+}
+
+TUprightTable::TUprightTable(TOV_Object* obj)
+{
+    if (!obj || !obj->IsTable())
+        return;
+    FTable = obj;
+    FAngle = obj->RotationAngle();
+    // The whole angle: a table's quarter turns are part of it (its
+    // RotAngle() is only the tilt beyond them).
+    int angle = RoundToInt(FAngle);
+    if (angle % 90 != 0) {
+        angle = 0;
+        obj->SetAngle(0);
+    }
+    TXYWH r;
+    obj->GetRotatedBounds(r);
+    if (r.height > r.width)
+        obj->SetAngle(static_cast<int>(std::floor((angle - 90) / 90.0)) * 90);
+}
+
+TUprightTable::~TUprightTable()
+{
+    if (!FTable)
+        return;
+    // Through SetAngle, so that a table's quarter turns come back with its
+    // angle; then the angle exactly as it was.
+    FTable->SetAngle(RoundToInt(FAngle));
+    FTable->SetRotationAngle(FAngle);
+}
+
+bool MeasureRoomDrawing(TOV_Object* obj, const TViewOptions& vo, TRoomDrawing& d)
+{
+    d = TRoomDrawing{};
+    d.obj = obj;
+    d.vo = vo;
+    if (!obj)
+        return false;
     TXYWH bounds;
     d.obj->GetRotatedBounds(bounds);
     if (bounds.width <= 0 || bounds.height <= 0)
@@ -119,6 +149,8 @@ bool MeasureRoomObject(const QString& objectid, TRoomDrawing& d)
     return true;
 }
 
+namespace {
+
 void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
 {
     // Guest states show the guests' current scores.
@@ -139,8 +171,11 @@ void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
 
 void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
 {
+    TViewOptions vo;
+    TOV_Object* obj = ObjectOfDrawingId(objectid, vo);
+    const TUprightTable upright(obj);
     TRoomDrawing d;
-    if (MeasureRoomObject(objectid, d))
+    if (MeasureRoomDrawing(obj, vo, d))
         DrawMeasured(g, rect, d);
 }
 
@@ -562,8 +597,11 @@ QSize RoomObjectBitmapSize(double width, double height)
 
 QImage RenderObjectBitmap(const QString& objectId)
 {
+    TViewOptions vo;
+    TOV_Object* obj = ObjectOfDrawingId(objectId, vo);
+    const TUprightTable upright(obj);
     TRoomDrawing d;
-    if (!MeasureRoomObject(objectId, d))
+    if (!MeasureRoomDrawing(obj, vo, d))
         return {};
     QImage bitmap(RoomObjectBitmapSize(d.width, d.height), QImage::Format_ARGB32);
     if (bitmap.isNull())

@@ -5,6 +5,7 @@
 
 #include "reports/pgx.h"
 #include "reports/svgcontextmap.h"
+#include "rooms/roomobject.h"
 
 #include <QBrush>
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -123,10 +125,47 @@ private:
 // (dots per inch), white where the page has nothing.
 QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi);
 
+// The tables of a room in child order, object groups searched (a table
+// holding others counts once): the order in which report ids such as
+// "ROOM_0:TABLE_3" count them.
+void CollectReportTables(TOV_Object* parent, std::vector<TOV_Object*>& tables);
+
+// Turns a table upright while it lives, as report pictures show tables: a
+// table turned by an angle that is not a multiple of 90 degrees is shown
+// unturned, and then one taller than wide a quarter turn to the left, so
+// that it lies landscape. The table's own angle comes back when this goes.
+// Other objects stay as they are.
+class TUprightTable {
+public:
+    explicit TUprightTable(TOV_Object* obj);
+    ~TUprightTable();
+    TUprightTable(const TUprightTable&) = delete;
+    TUprightTable& operator=(const TUprightTable&) = delete;
+
+private:
+    TOV_Object* FTable = nullptr;
+    float FAngle = 0;
+};
+
+// A room object of a report drawing: the object, its view options and the
+// extent of its drawing (the object, and the guests' names around it when
+// they show) in room units, with the object's top-left corner within it.
+struct TRoomDrawing {
+    TOV_Object* obj = nullptr;
+    TViewOptions vo;
+    bool names = false, links = false;
+    double ox = 0, oy = 0, width = 0, height = 0;
+};
+// Measures the drawing of `obj` with the view options `vo` as it stands
+// now (a table is turned upright by the caller); false when it has no
+// extent. The report road sizes a picture block with this, and the
+// picture drawn for the block is measured so, so both keep one aspect.
+bool MeasureRoomDrawing(TOV_Object* obj, const TViewOptions& vo, TRoomDrawing& d);
+
 // A room object of the open event (an id as the drawing hook takes it) in a
 // new transparent picture for the layout library's pictures: two pixels per
-// room unit, or 3,000 pixels on the longer side of a large room. A null
-// picture when the id names nothing to draw.
+// room unit, or 3,000 pixels on the longer side of a large room; a table
+// upright. A null picture when the id names nothing to draw.
 QImage RenderObjectBitmap(const QString& objectId);
 // The picture size of a drawing of that extent (room units).
 QSize RoomObjectBitmapSize(double width, double height);

@@ -80,7 +80,7 @@ TGenericDataSet* SystemData() { return MainForm() ? MainForm()->FSystemData() : 
 
 QString TReportEntryDelegate::EntryText(const QModelIndex& index)
 {
-    if (!index.data(Qt::UserRole).value<void*>())
+    if (!index.data(Qt::UserRole).isValid())
         return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("REPORT_SELECTOR_NOREPORT"),
                              QStringLiteral("no idea"));
     return index.data(Qt::DisplayRole).toString();
@@ -500,7 +500,9 @@ void TPgxViewer::UpdateActions()
 
 void TPgxViewer::SetEReport(TOV_Report* report)
 {
-    if (report == FReport)
+    // Without a report the window shows nothing, also when the report it
+    // held went meanwhile.
+    if (report && report == FReport.get())
         return;
     FReport = report;
     FDocument.reset();
@@ -555,9 +557,12 @@ void TPgxViewer::UpdateReportList()
     std::stable_sort(reports.begin(), reports.end(), [](TOV_Report* a, TOV_Report* b) {
         return QString::localeAwareCompare(a->Description(), b->Description()) < 0;
     });
+    // An entry carries its report's place in the event's reports and the
+    // report is looked up there when the entry is chosen: no entry holds a
+    // report that may have gone.
     for (TOV_Report* r : reports)
-        FReportSelCombo->addItem(r->Description(), QVariant::fromValue(static_cast<void*>(r)));
-    FReportSelCombo->setCurrentIndex(reports.indexOf(FReport));
+        FReportSelCombo->addItem(r->Description(), event->ReportList()->IndexOf(r));
+    FReportSelCombo->setCurrentIndex(reports.indexOf(FReport.get()));
     FFilling = false;
 }
 
@@ -565,7 +570,10 @@ void TPgxViewer::reportSelected(int index)
 {
     if (FFilling)
         return;
-    if (auto* report = static_cast<TOV_Report*>(FReportSelCombo->itemData(index).value<void*>()))
+    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    bool ok = false;
+    const int at = FReportSelCombo->itemData(index).toInt(&ok);
+    if (TOV_Report* report = event && ok ? event->ReportList()->ReportAt(at) : nullptr)
         SetEReport(report);
     ExecuteReport();
 }
@@ -574,7 +582,7 @@ TOV_Document* TPgxViewer::Document()
 {
     if (!FDocument && FReport) {
         try {
-            FDocument = CreateReportDocument(FReport);
+            FDocument = CreateReportDocument(FReport.get());
         } catch (const std::exception& e) {
             ShowError(QStringLiteral("REPORT_RUN_FAILED"), ErrorMessage(e));
         }
@@ -866,11 +874,10 @@ bool TPgxViewer::SendAsPdf()
     TOV_Document* document = ReportDocument();
     if (!document)
         return false;
-    if (!FMailSender)
-        FMailSender = std::make_unique<TMailSender>();
-    // The PDF goes into the sender's private folder under the report's
-    // name; the folder goes with the window.
-    const QString folder = FMailSender->PrivateFolder();
+    // The PDF goes into a private folder of its own under the report's
+    // name; it stays until the program ends, whatever becomes of the
+    // window, for the mail client to read when the mail goes out.
+    const QString folder = TMailSender::NewAttachmentFolder();
     if (folder.isEmpty()) {
         ShowError(QStringLiteral("MAIL_SEND_FAILED"),
                   LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
@@ -884,7 +891,7 @@ bool TPgxViewer::SendAsPdf()
         return false;
     const std::vector<TMailAttachment> attachments{{file, name}};
     QString error;
-    if (FMailSender->Send(QString(), QString(), QString(), QString(), attachments, &error) != 1) {
+    if (TMailSender().Send(QString(), QString(), QString(), QString(), attachments, &error) != 1) {
         ShowError(QStringLiteral("MAIL_SEND_FAILED"), error);
         return false;
     }
@@ -893,7 +900,7 @@ bool TPgxViewer::SendAsPdf()
 
 bool TPgxViewer::ConfigureReport()
 {
-    if (!FReport || !FServices.configureReport || !FServices.configureReport(FReport))
+    if (!FReport || !FServices.configureReport || !FServices.configureReport(FReport.get()))
         return false;
     UpdateCaption();
     FDocument.reset(); // the settings may name another template

@@ -6,6 +6,7 @@
 
 #include "foundation/dockform.h"
 #include "foundation/drawing.h"
+#include "foundation/objectref.h"
 #include "reports/pgxview.h"
 
 #include <QHash>
@@ -23,7 +24,6 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolBar;
-class TMailSender;
 class TOV_Document;
 class TOV_Report;
 
@@ -67,7 +67,9 @@ public:
     ~TPgxViewer() override;
 
     // ---- The report shown --------------------------------------------------
-    TOV_Report* EReport() const { return FReport; }
+    // The window holds its report through a handle: it reads nullptr once
+    // the report left the event (the window never frees it).
+    TOV_Report* EReport() const { return FReport.get(); }
     void SetEReport(TOV_Report* report);
     int ECurrentPage() const;
     // n >= 0: shows page n (from 0); negative n does nothing.
@@ -178,7 +180,6 @@ private:
     bool FFilling = false;
     bool FRan = false;
     TZoomFitType FFit = zftNone;
-    TOV_Report* FReport = nullptr;
+    TRef<TOV_Report> FReport;
     std::unique_ptr<TOV_Document> FDocument;
-    std::unique_ptr<TMailSender> FMailSender;
 };

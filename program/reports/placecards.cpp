@@ -178,9 +178,12 @@ void RunPlaceCards(TOV_DocCommand* command)
                 inUse = name;
             }
         }
+        // A run whose budget is spent makes no further cards.
+        if (doc->Stopped())
+            break;
         doc->FCurrentContextGuest = guest;
         try {
-            for (int i = 0; i < cardsPerGuest; ++i)
+            for (int i = 0; i < cardsPerGuest && layout->CellCount() > 0 && !doc->Stopped(); ++i)
                 layout->ExecuteNextCard(h);
         } catch (...) {
             doc->FCurrentContextGuest = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "platform/folders.h"
 #include "platform/xmlreader.h"
 #include "reports/ovlayoutdll.h"
 #include "rooms/guest.h"
@@ -18,6 +19,13 @@
 #include <QStringDecoder>
 
 using namespace ovreports;
+
+namespace {
+
+// The largest template an include reads.
+constexpr qint64 kMaxIncludedTemplateBytes = 16 * 1024 * 1024;
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Opcodes
@@ -32,7 +40,8 @@ TOV_DocText::TOV_DocText(TOV_Document* document, TOV_DocCommand* owner, const QS
 void TOV_DocText::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    OVLayoutDLL().rpt_printtext(dochandle, FText);
+    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement))
+        OVLayoutDLL().rpt_printtext(dochandle, FText);
 }
 
 TOV_DocXML::TOV_DocXML(TOV_Document* document, TOV_DocCommand* owner) : TOV_DocOpcode(document, owner) {}
@@ -40,7 +49,8 @@ TOV_DocXML::TOV_DocXML(TOV_Document* document, TOV_DocCommand* owner) : TOV_DocO
 void TOV_DocXML::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    OVLayoutDLL().rpt_printxml(dochandle, FWriter);
+    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement))
+        OVLayoutDLL().rpt_printxml(dochandle, FWriter);
 }
 
 TOV_DocCommand::TOV_DocCommand(TOV_Document* document, TOV_DocCommand* owner, const QString& command,
@@ -97,6 +107,8 @@ void TOV_DocCommand::RunSelect()
 
 void TOV_DocCommand::RunAsElement()
 {
+    if (!FDocument->TakeSteps(this, TOV_Document::kStepsPerElement))
+        return;
     auto& dll = OVLayoutDLL();
     dll.rpt_startelement(FDocHandle, FCommand);
     for (const QString& a : FAttribs) {
@@ -121,6 +133,8 @@ void TOV_DocCommand::MarkUpTo(TControlFlag flag, const QStringList& stops)
 void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
+    if (!FDocument->TakeSteps(this))
+        return;
     // A plan this program cannot turn into a template yet: said, not left
     // out quietly.
     const bool loaded = Load();
@@ -151,44 +165,62 @@ bool TOV_IncludeCommand::Load()
         ++depth;
         if (!name.isEmpty() && outer->FCachedReportName.compare(name, Qt::CaseInsensitive) == 0) {
             FDocument->AddError(
-                LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_INCLUDE_ITSELF"),
+                LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_INCLUDES_ITSELF"),
                                  QStringLiteral("The template %s includes itself; it was left out there."), {name}));
             return false;
         }
     }
     if (depth >= TOV_Document::kMaxIncludeDepth) {
         FDocument->AddError(
-            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_INCLUDE_DEPTH"),
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_INCLUDE_DEPTH"),
                              QStringLiteral("Templates are included more than %d levels deep; %s was left out."),
                              {TOV_Document::kMaxIncludeDepth, name}));
         return false;
     }
-    if (FLoaded && name == FCachedReportName)
+    // The file of a template name depends on the language: after a switch
+    // the same name reads the template of the new language.
+    const QString language = CurrentLanguageCode();
+    if (FLoaded && name == FCachedReportName && language == FCachedLanguage)
         return true;
     ClearChildren();
     FLoaded = true;
     FCachedReportName = name;
+    FCachedLanguage = language;
     if (!templ.isEmpty()) {
         const QString file = (templ.contains(u'/') || templ.contains(u'\\') || templ.contains(QLatin1String("..")))
             ? QString()
             : InputFormPath(templ);
         QFile f(file);
-        if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        if (file.isEmpty() || !ov::IsRegularFileWithin(file, kMaxIncludedTemplateBytes) ||
+            !f.open(QIODevice::ReadOnly)) {
             // Read again at the next run: the file may be there by then.
             FLoaded = false;
             throw EInOutError(TemplateUnreadableText(file.isEmpty() ? templ : file));
         }
+        qint64 elements = 0;
         try {
-            ParseTemplate(FDocument, this, f.readAll(), file);
+            elements = ParseTemplate(FDocument, this, f.readAll(), file);
         } catch (...) {
             // Nothing of a template that does not parse stays for the next run.
             ClearChildren();
             FLoaded = false;
             throw;
         }
+        // Reading it is work of the run: an include whose template changes
+        // from pass to pass reads it each time.
+        if (!FDocument->TakeSteps(this, TTemplateBudget::kStepsPerTemplateRead + elements))
+            return false;
     } else if (!plan.isEmpty() && plan.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
         LoadPlan(plan);
     return true;
+}
+
+void TOV_IncludeCommand::Forget()
+{
+    ClearChildren();
+    FLoaded = false;
+    FCachedReportName.clear();
+    FCachedLanguage.clear();
 }
 
 void TOV_IncludeCommand::LoadPlan(const QString& plan)
@@ -208,8 +240,12 @@ void TOV_IncludeCommand::LoadPlan(const QString& plan)
     try {
         // One element around the generated cells and blocks: BODY, which
         // the library passes over.
-        ParseTemplate(FDocument, this, QByteArrayLiteral("<BODY>") + text.toUtf8() + QByteArrayLiteral("</BODY>"),
-                      PlanTemplatePath(plan));
+        FDocument->TakeSteps(
+            this,
+            TTemplateBudget::kStepsPerTemplateRead +
+                ParseTemplate(FDocument, this,
+                              QByteArrayLiteral("<BODY>") + text.toUtf8() + QByteArrayLiteral("</BODY>"),
+                              PlanTemplatePath(plan)));
     } catch (const EOvError& e) {
         FDocument->AddError(e.message());
     }
@@ -238,18 +274,21 @@ QString XmlEscaped(const QString& s)
 
 class TOV_DocumentParser : public ov::XmlHandler {
 public:
-    TOV_DocumentParser(TOV_Document* document, TOV_DocCommand* current)
-        : FCurrentDocument(document), FCurrentCommand(current)
+    TOV_DocumentParser(TOV_Document* document, TOV_DocCommand* current, const ov::XmlReader& reader,
+                       const QString& fileName)
+        : FCurrentDocument(document), FCurrentCommand(current), FReader(reader), FFileName(fileName)
     {
     }
     // The parser of place-card markup: its cells go to `cells`.
     static TOV_DocumentParser CreatePCParser(TOV_Document* document,
-                                             std::vector<std::unique_ptr<TOV_DocCommand>>* cells)
+                                             std::vector<std::unique_ptr<TOV_DocCommand>>* cells,
+                                             const ov::XmlReader& reader, const QString& fileName)
     {
-        TOV_DocumentParser parser(document, nullptr);
+        TOV_DocumentParser parser(document, nullptr, reader, fileName);
         parser.FCurrentPlaceCards = cells;
         return parser;
     }
+    qint64 Elements() const { return FElements; }
 
     void attribute(const QString& name, const QString& value) override
     {
@@ -271,6 +310,7 @@ public:
     {
         const QStringList attribs = FTempAttributes;
         FTempAttributes.clear();
+        ++FElements;
         if (FCurrentXML) {
             QString& w = FCurrentXML->Writer();
             w += u'<' + name + u' ';
@@ -289,11 +329,13 @@ public:
                 FCurrentPlaceCards->push_back(
                     std::make_unique<TOV_DocCommand>(FCurrentDocument, nullptr, name, attribs));
                 FCurrentCommand = FCurrentPlaceCards->back().get();
+                FCurrentCommand->SetSource(FFileName, FReader.lineNumber());
             }
             return;
         }
         if (name.compare(QLatin1String("OV_REPORT"), Qt::CaseInsensitive) == 0 && !FCurrentCommand) {
             auto root = std::make_unique<TOV_DocCommand>(FCurrentDocument, nullptr, name, attribs);
+            root->SetSource(FFileName, FReader.lineNumber());
             FCurrentCommand = root.get();
             FCurrentDocument->SetDocRoot(std::move(root));
             return;
@@ -312,6 +354,7 @@ public:
         else
             cmd = std::make_unique<TOV_DocCommand>(FCurrentDocument, FCurrentCommand, name, attribs);
         TOV_DocCommand* raw = cmd.get();
+        raw->SetSource(FFileName, FReader.lineNumber());
         if (FCurrentCommand)
             FCurrentCommand->AddChild(std::move(cmd));
         else
@@ -363,26 +406,30 @@ private:
     TOV_DocXML* FCurrentXML = nullptr;
     std::vector<std::unique_ptr<TOV_DocCommand>>* FCurrentPlaceCards = nullptr;
     std::vector<std::unique_ptr<TOV_DocCommand>> FOrphans;
+    const ov::XmlReader& FReader;
+    QString FFileName;
+    qint64 FElements = 0;
 };
 
 } // namespace
 
-void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name)
+qint64 ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name)
 {
-    TOV_DocumentParser parser(document, current);
-    parser.FStart = current;
     ov::XmlReader reader;
+    TOV_DocumentParser parser(document, current, reader, name);
+    parser.FStart = current;
     if (!reader.parse(text, parser))
         throw EOvError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_TEMPLATE_ERROR"),
                                         QStringLiteral("Error in the report template %s:\n%s"),
                                         {name, reader.firstError().toString()}));
+    return parser.Elements();
 }
 
 void ParsePlaceCardMarkup(TOV_Document* document, const QByteArray& text, const QString& name,
                           std::vector<std::unique_ptr<TOV_DocCommand>>& cells)
 {
-    TOV_DocumentParser parser = TOV_DocumentParser::CreatePCParser(document, &cells);
     ov::XmlReader reader;
+    TOV_DocumentParser parser = TOV_DocumentParser::CreatePCParser(document, &cells, reader, name);
     if (!reader.parse(text, parser))
         throw EOvError(QStringLiteral("%1: %2").arg(name, reader.firstError().toString()));
 }
@@ -401,6 +448,35 @@ QString ReadField(TOV_Document* document, const QString& name)
     else if (TGenericDataSet* ds = document->ReportData(); ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
     return value;
+}
+
+// The items of a value read as a comma-separated list. The settings dialog
+// writes its lists with double quotes around an item that holds a comma, a
+// quote or a blank (a column title "First name"): such an item is read
+// without its quotes, a doubled quote inside it as one.
+QStringList ListItems(const QString& value)
+{
+    QStringList items;
+    if (value.isEmpty())
+        return items;
+    QString item;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'"' && quoted && i + 1 < value.size() && value.at(i + 1) == u'"') {
+            item += c;
+            ++i;
+        } else if (c == u'"' && (quoted || item.isEmpty())) {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    return items;
 }
 
 QString StripReportData(const QString& name)
@@ -427,7 +503,7 @@ QString FieldReference(TOV_Document* document, const QString& text)
     QString value = ReadField(document, name);
     if (indexed) {
         const int i = StrToIntDefault(ExpandValue(document, index), 0);
-        const QStringList items = value.split(u',');
+        const QStringList items = ListItems(value);
         value = (i >= 1 && i <= items.size()) ? items.at(i - 1) : QString();
     }
     return value;
@@ -440,7 +516,7 @@ QString Expression(TOV_Document* document, const QString& text)
     if (text.startsWith(count, Qt::CaseInsensitive)) {
         const QString name = StripReportData(text.mid(count.size(), text.size() - count.size() - 1));
         const QString value = ReadField(document, name);
-        return QString::number(value.isEmpty() ? 0 : value.split(u',').size());
+        return QString::number(ListItems(value).size());
     }
     if (text.startsWith(concat, Qt::CaseInsensitive)) {
         const qsizetype comma = text.indexOf(u',', concat.size());
@@ -524,17 +600,14 @@ void TOV_Document::AddError(const QString& text)
         FErrors << text;
 }
 
-bool TOV_Document::TakeLoopPass()
+bool TOV_Document::TakeSteps(const TOV_DocCommand* command, qint64 steps)
 {
-    if (FLoopPasses >= kMaxLoopPasses) {
-        AddError(
-            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_LOOP_PASSES"),
-                             QStringLiteral("The loops of the report made more than %d passes; the rest was left out."),
-                             {kMaxLoopPasses}));
+    if (FBudget.Spent())
         return false;
-    }
-    ++FLoopPasses;
-    return true;
+    if (FBudget.Take(command ? command->FileName() : QString(), command ? command->Line() : 0, steps))
+        return true;
+    AddError(FBudget.SpentText());
+    return false;
 }
 
 QString TemplateUnreadableText(const QString& file)

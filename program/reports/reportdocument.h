@@ -8,6 +8,8 @@
 // document each time the report is produced and returns the PGX text, or
 // writes a PDF file through a second library document.
 
+#include "dynforms/templatebudget.h"
+#include "foundation/objectref.h"
 #include "ovlayout_api.h"
 
 #include <QString>
@@ -91,6 +93,14 @@ public:
     void ClearChildren() { FCommandList.clear(); }
     ovreports::TControlFlags& ControlFlags() { return FControlFlags; }
     lyt_dochandle DocHandle() const { return FDocHandle; }
+    // Where the command stands (for messages): its template file and line.
+    const QString& FileName() const { return FFileName; }
+    qint64 Line() const { return FLine; }
+    void SetSource(const QString& file, qint64 line)
+    {
+        FFileName = file;
+        FLine = line;
+    }
 
     // Every child in order.
     void RunPlain();
@@ -105,6 +115,8 @@ protected:
     QStringList FAttribs;
     std::vector<std::unique_ptr<TOV_DocOpcode>> FCommandList;
     ovreports::TControlFlags FControlFlags = ovreports::cfNone;
+    QString FFileName;
+    qint64 FLine = 0;
 
 private:
     void RunSelect();
@@ -125,21 +137,30 @@ private:
 // Content loaded at run time from a template file or the event plan.
 // Includes nest at most TOV_Document::kMaxIncludeDepth deep, and a template
 // is not included again inside its own content: such an include stays
-// empty and the run's error list says why.
+// empty and the run's error list says why. What an include reads counts
+// against the run's budget, each time it reads it.
 class ovreports::TOV_IncludeCommand : public TOV_DocCommand {
 public:
     using TOV_DocCommand::TOV_DocCommand;
     void Execute(lyt_dochandle dochandle) override;
+    // Drops what the include read: the next run reads it again.
+    void Forget();
 
 private:
-    // False when the include may not load (too deep, or a cycle).
+    // False when the include may not load (too deep, a cycle, or the run's
+    // budget spent).
     bool Load();
     // Parses the report text of a plan template as the include's children.
     void LoadPlan(const QString& plan);
     QString FCachedReportName;
+    // The language the children were read in: a template name gives another
+    // file in another language.
+    QString FCachedLanguage;
     bool FLoaded = false;
 };
 
+// The document holds its report through a handle: a report that leaves the
+// event while a window still holds the document leaves it without settings.
 class TOV_Document {
 public:
     // Reads and parses the template file; throws EOvError when it cannot be
@@ -159,24 +180,34 @@ public:
 
     TOV_DocCommand* DocRoot() const { return FDocRoot.get(); }
     void SetDocRoot(std::unique_ptr<TOV_DocCommand> root) { FDocRoot = std::move(root); }
-    TOV_Report* OwnerReport() const { return FOwnerReport; }
+    TOV_Report* OwnerReport() const { return FOwnerReport.get(); }
     // The report's settings, the default data set of every field access.
     TGenericDataSet* ReportData() const;
 
     // What the last run left out or could not do and why (an include too
-    // deep or of itself, loops cut short, elements of the template the
-    // interpreter or the layout library did not serve, cards without a
-    // layout), in the user's language; emptied when a run starts.
+    // deep or of itself, a run stopped by its budget, elements of the
+    // template the interpreter or the layout library did not serve, cards
+    // without a layout), in the user's language; emptied when a run starts.
     const QStringList& Errors() const { return FErrors; }
     void AddError(const QString& text);
 
     // Bounds of a run that its template cannot raise: how deep includes
-    // nest, and how many passes all "for" loops of one run make together.
+    // nest, and the steps of one run (dynforms/templatebudget.h).
     static constexpr int kMaxIncludeDepth = 16;
-    static constexpr qint64 kMaxLoopPasses = 100000;
-    // Counts one pass of a loop; false (after noting it once in the error
-    // list) when the run has made all the passes it may.
-    bool TakeLoopPass();
+    // What one piece sent to the layout library costs besides its command
+    // (an element with its attributes, a text, a cell of a list), and what a
+    // picture of a room or table costs, which the library asks the program
+    // to draw.
+    static constexpr qint64 kStepsPerElement = 5;
+    static constexpr qint64 kStepsPerPicture = 1000;
+    // Takes `steps` of the run's budget for `command` (each command run,
+    // each pass of a loop or for-each, each element an include reads, each
+    // piece sent to the library); false once the budget is spent: the run
+    // then stops where it is, and the error list names the template and
+    // line.
+    bool TakeSteps(const TOV_DocCommand* command, qint64 steps = 1);
+    bool Stopped() const { return FBudget.Spent(); }
+    const TTemplateBudget& Budget() const { return FBudget; }
 
     // ---- Run state -------------------------------------------------------
     TOV_Object* FCurrentContextObject = nullptr;
@@ -197,10 +228,14 @@ private:
     QByteArray RunToPgx();
     void ResetRunState();
 
-    TOV_Report* FOwnerReport;
+    // What the includes of a run stopped by its budget read is dropped: a
+    // report run again and again does not pile up what it read.
+    void ForgetIncludes(TOV_DocCommand* command);
+
+    TRef<TOV_Report> FOwnerReport;
     std::unique_ptr<TOV_DocCommand> FDocRoot;
     QStringList FErrors;
-    qint64 FLoopPasses = 0;
+    TTemplateBudget FBudget{TTemplateBudget::kReportSteps};
 };
 
 // The value of an attribute text: "$key" translated, "'text'" unquoted,
@@ -209,9 +244,10 @@ private:
 QString ExpandValue(TOV_Document* document, const QString& text);
 
 // Parses template text into the document, below `current` (nullptr: the
-// template's OV_REPORT element becomes the root). Throws EOvError with the
-// parser's message, line and column for text that is not well-formed.
-void ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name);
+// template's OV_REPORT element becomes the root); the number of elements
+// read. Throws EOvError with the parser's message, line and column for text
+// that is not well-formed.
+qint64 ParseTemplate(TOV_Document* document, TOV_DocCommand* current, const QByteArray& text, const QString& name);
 
 // "The report template FILE cannot be read." in the user's language.
 QString TemplateUnreadableText(const QString& file);

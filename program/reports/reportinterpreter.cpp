@@ -11,6 +11,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/pgxpainter.h"
 #include "reports/placecards.h"
 #include "reports/reportlists.h"
 #include "rooms/guest.h"
@@ -40,17 +41,6 @@ bool Is(const QString& command, const char* name)
 
 TEventDataset* EventOfReport() { return MainForm() ? MainForm()->FEventData() : nullptr; }
 
-void CollectTables(TOV_Object* parent, std::vector<TOV_Object*>& tables)
-{
-    for (int i = 0; i < parent->ChildCount(); ++i) {
-        TOV_Object* child = parent->ChildAt(i);
-        if (child->IsTable())
-            tables.push_back(child);
-        else if (dynamic_cast<TOV_GroupBase*>(child))
-            CollectTables(child, tables);
-    }
-}
-
 void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
 
 void PageFunction(lyt_dochandle h, const char* type)
@@ -67,6 +57,8 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
     TOV_Document* doc = FDocument;
+    if (!doc->TakeSteps(this))
+        return;
     const QString& c = FCommand;
     if (Is(c, "root")) {
         RunPlain();
@@ -130,7 +122,7 @@ void TOV_DocCommand::RunForEach()
         return;
     if (select == QLatin1String("ROOM")) {
         TRoomList* rooms = event->RoomList();
-        for (int i = 0; i < rooms->Count(); ++i) {
+        for (int i = 0; i < rooms->Count() && doc->TakeSteps(this); ++i) {
             TOV_Object* room = rooms->RoomGroupAt(i);
             doc->FCurrentContextObject = room;
             doc->FcurrentRoomContext = room;
@@ -145,7 +137,7 @@ void TOV_DocCommand::RunForEach()
         if (!dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext))
             return;
         std::vector<TOV_Object*> tables;
-        CollectTables(doc->FcurrentRoomContext, tables);
+        CollectReportTables(doc->FcurrentRoomContext, tables);
         std::vector<int> order(tables.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
@@ -156,6 +148,8 @@ void TOV_DocCommand::RunForEach()
             });
         }
         for (int index : order) {
+            if (!doc->TakeSteps(this))
+                break;
             doc->FCurrentContextObject = tables[static_cast<size_t>(index)];
             doc->FCurrentTableContextId = doc->FCurrentRoomContextId + QStringLiteral(":TABLE_") +
                 QString::number(index);
@@ -166,7 +160,9 @@ void TOV_DocCommand::RunForEach()
         }
     } else if (select == QLatin1String("GUEST")) {
         TPersonList* guests = event->GuestList();
-        for (int i = 0; i < guests->count(); ++i) {
+        // Each item is a pass of the run: nested loops over the guests
+        // multiply theirs.
+        for (int i = 0; i < guests->count() && doc->TakeSteps(this); ++i) {
             doc->FCurrentContextObject = nullptr;
             doc->FCurrentContextGuest = guests->GuestAt(i);
             RunGuarded();
@@ -198,7 +194,7 @@ void TOV_DocCommand::RunFor()
     if (increment == 0)
         return;
     for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
-        if (!FDocument->TakeLoopPass())
+        if (!FDocument->TakeSteps(this))
             break;
         if (TGenericDataSet* ds = FDocument->ReportData())
             ds->SetField(var, QString::number(counter));
@@ -240,6 +236,8 @@ void TOV_DocCommand::RunAdd()
 
 void TOV_DocCommand::RunField()
 {
+    if (!FDocument->TakeSteps(this, TOV_Document::kStepsPerElement))
+        return;
     QString value = ExpandValue(FDocument, u'@' + Attribute(QStringLiteral("field-name")));
     if (StrToBoolDefault(Attribute(QStringLiteral("translate")), false)) {
         value = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
@@ -255,6 +253,8 @@ void TOV_DocCommand::RunField()
 
 void TOV_DocCommand::RunExpand()
 {
+    if (!FDocument->TakeSteps(this, TOV_Document::kStepsPerElement))
+        return;
     const QString text = Expanded(QStringLiteral("value"));
     qsizetype at = 0;
     while (at < text.size()) {
@@ -315,37 +315,27 @@ void TOV_DocCommand::RunPicture()
     TOV_Object* obj = doc->FCurrentContextObject;
     if (!obj)
         return;
+    // The library asks the program to draw the picture: the dearest piece
+    // of a run.
+    if (!doc->TakeSteps(this, TOV_Document::kStepsPerPicture))
+        return;
     const float availW = (doc->FPageWidth - doc->FBodyMarginLeft - doc->FBodyMarginRight) / 10;
     const float availH = (doc->FPageHeight - doc->FBodyMarginTop - doc->FBodyMarginBottom - 15) / 10;
     const QString viewstyle = Expanded(QStringLiteral("viewstyle"));
     const TViewOptions vo = viewstyle.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(viewstyle);
 
-    const float savedAngle = obj->RotationAngle();
-    if (obj->IsTable()) {
-        if (obj->RotAngle() % 90 != 0)
-            obj->SetAngle(0);
-        TXYWH r;
-        obj->GetRotatedBounds(r);
-        if (r.height > r.width)
-            obj->SetAngle(static_cast<int>(std::floor((obj->RotAngle() - 90) / 90.0)) * 90);
+    // The block is measured as the picture drawn for it is (the main
+    // window's RenderObjectBitmap): a table upright, with the guests'
+    // names around it when they show.
+    double width = 0, height = 0;
+    {
+        const TUprightTable upright(obj);
+        TRoomDrawing drawing;
+        if (!MeasureRoomDrawing(obj, vo, drawing))
+            return;
+        width = drawing.width;
+        height = drawing.height;
     }
-    TXYWH bounds;
-    obj->GetRotatedBounds(bounds);
-    double width = bounds.width;
-    double height = bounds.height;
-    if ((obj->IsTable() || dynamic_cast<TOV_Group*>(obj)) &&
-        (vo.contains(voGuestLabelsFull) || vo.contains(voGuestLabelsFirst) || vo.contains(voGuestLabelsLast))) {
-        QImage scratch(1, 1, QImage::Format_ARGB32);
-        QPainter g(&scratch);
-        TXYWH names;
-        GuestNamesBounds(obj, g, 0, names, vo, 0);
-        const double nw = names.width, nh = names.height;
-        const double dx = names.x < 0 ? -names.x : 0;
-        const double dy = names.y < 0 ? -names.y : 0;
-        width = std::max(width + dx, names.x + nw + dx);
-        height = std::max(height + dy, names.y + nh + dy);
-    }
-    obj->SetRotationAngle(savedAngle);
     if (width <= 0 || height <= 0)
         return;
 
@@ -399,7 +389,7 @@ QByteArray TOV_Document::RunToPgx()
     auto& dll = OVLayoutDLL();
     ResetRunState();
     FErrors.clear();
-    FLoopPasses = 0;
+    FBudget.Start();
     const lyt_dochandle handle = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
     if (!handle)
         return {};
@@ -415,6 +405,8 @@ QByteArray TOV_Document::RunToPgx()
             if (dll.doc_output2buf(handle, buffer.data(), size) != 0)
                 buffer.clear();
         }
+        if (Stopped() && FDocRoot)
+            ForgetIncludes(FDocRoot.get());
         // What the library could not take joins the run's errors.
         for (const QString& line : QString::fromUtf8(dll.getproperty(handle, "ERRORLIST")).split(u'\n'))
             if (!line.trimmed().isEmpty())
@@ -427,6 +419,17 @@ QByteArray TOV_Document::RunToPgx()
     }
     dll.doc_destroy(handle);
     return buffer;
+}
+
+void TOV_Document::ForgetIncludes(TOV_DocCommand* command)
+{
+    if (auto* include = dynamic_cast<TOV_IncludeCommand*>(command)) {
+        include->Forget();
+        return;
+    }
+    for (int i = 0; i < command->ChildCount(); ++i)
+        if (auto* child = dynamic_cast<TOV_DocCommand*>(command->Child(i)))
+            ForgetIncludes(child);
 }
 
 QStringList TOV_Document::Execute()

@@ -197,6 +197,14 @@ void SendRows(lyt_dochandle h, const TGuestReport& report, const std::vector<Row
     dll.rpt_endelement(h, QStringLiteral("TABLE"));
 }
 
+// Every cell of the table, its header's too, is a piece of the run for
+// the layout library; false once the run's budget is spent.
+bool TakeCellSteps(TOV_DocCommand* command, const TGuestReport& report, size_t rows)
+{
+    const auto cells = static_cast<qint64>(rows + 1) * report.FColumnFields.size();
+    return command->Document()->TakeSteps(command, cells * TOV_Document::kStepsPerElement);
+}
+
 bool FilterByTable(const TGuestReport& report)
 {
     return report.FFilterBy.compare(QLatin1String("@TABLE_ID"), Qt::CaseInsensitive) == 0;
@@ -369,8 +377,10 @@ void RunGuestList(TOV_DocCommand* command)
     if (report.FColumnFields.isEmpty())
         return;
     const lyt_dochandle h = command->DocHandle();
-    StartTable(h, report, doc);
     std::vector<TOV_Guest*> rows = ReportGuestRows(doc, report);
+    if (!TakeCellSteps(command, report, rows.size()))
+        return;
+    StartTable(h, report, doc);
     SetLocal(doc, QStringLiteral("SELCOUNT"), static_cast<int>(rows.size()));
     SortRows(rows, report.FSortedBy);
     SendRows(h, report, rows, false);
@@ -393,7 +403,6 @@ void RunSeatList(TOV_DocCommand* command)
     if (report.FColumnFields.isEmpty())
         return;
     const lyt_dochandle h = command->DocHandle();
-    StartTable(h, report, doc);
     QList<TOV_Seat*> seats;
     if (auto* room = dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext)) {
         room->GetSeats(seats);
@@ -412,6 +421,9 @@ void RunSeatList(TOV_DocCommand* command)
             continue;
         rows.push_back(s);
     }
+    if (!TakeCellSteps(command, report, rows.size()))
+        return;
+    StartTable(h, report, doc);
     SetLocal(doc, QStringLiteral("SEATCOUNT"), static_cast<int>(rows.size()));
     SortRows(rows, report.FSortedBy);
     SendRows(h, report, rows, true);

@@ -7,6 +7,7 @@
 
 #include "foundation/dockform.h"
 #include "foundation/mainform.h"
+#include "foundation/objectref.h"
 #include "shell/windowfactory.h"
 
 #include <QHash>
@@ -325,7 +326,8 @@ private:
     QMenu* reportTabPopup_ = nullptr;
     QMenu* pagePopup_ = nullptr;
     QPointer<QWidget> contextReportView_;
-    TOV_Report* contextReport_ = nullptr;
+    // Cleared when the report leaves the event.
+    TRef<TOV_Report> contextReport_;
     QHash<QWidget*, std::function<bool(QWidget*)>> leaveChecks_;
     QPointer<QWidget> currentPage_; // the window of the current tab
     int quietPageChange_ = 0;       // > 0 while the program itself changes the tab

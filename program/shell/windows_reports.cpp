@@ -3,12 +3,15 @@
 #include "dynforms/promptform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
+#include "event/fields.h"
 #include "event/reportlist.h"
 #include "exchange/exchangecommands.h"
 #include "foundation/dataset.h"
+#include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
+#include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "reports/pgxpainter.h"
@@ -22,12 +25,15 @@
 #include "shell/workflow.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -53,6 +59,21 @@ QString DefaultReportType(TGenericDataSet* data)
     if (sorting == QLatin1String("GROUP"))
         return QStringLiteral("GUESTLIST_GROUP");
     return QStringLiteral("GUESTLIST_ALPHA");
+}
+
+// The guest fields the settings dialog offers for the guest-list columns
+// (the guest field catalogue) and for the lines of the default place card
+// (the fields a card can show), under the keys of its lists. The keys begin
+// with "_": they are never written into a file.
+QList<QPair<QString, QString>> OfferedColumnFields()
+{
+    QString guestFields;
+    if (TGuestDatasetFields* catalogue = GuestDatasetFields())
+        guestFields = catalogue->GetFieldNames();
+    QString cardFields;
+    if (ConfigFile())
+        cardFields = ConfigFile()->ReadString(QStringLiteral("Value Sets"), QStringLiteral("CARDFIELDS_CHOICE"), {});
+    return {{QStringLiteral("_RPT_GUESTFIELDS"), guestFields}, {QStringLiteral("_RPT_CARDFIELDS"), cardFields}};
 }
 
 // The print dialog of the real program, over the printer the caller set up.
@@ -100,8 +121,10 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         SetRoomObjectRenderer(&RenderObjectBitmap);
     // A report imported into the open event gets its preview; the reports
     // of an opened event get theirs when it is open (eventReplaced).
-    if (TEventNotifier* notices = FMainWindow.EventNotices())
+    if (TEventNotifier* notices = FMainWindow.EventNotices()) {
         connect(notices, &TEventNotifier::reportAdded, this, [this](TOV_Report* report) { ViewFor(report); });
+        connect(notices, &TEventNotifier::reportAboutToRemove, this, &TReportWindows::reportGoing);
+    }
 
     TActionRegistry& a = FMainWindow.Actions();
     auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.FEventData() != nullptr); };
@@ -112,12 +135,13 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
     a.Add(
         QStringLiteral("ADDREPORTVIEW"),
         [this](QAction*) {
+            // Always a window of its own, also beside a shared one.
             TEventDataset* event = FMainWindow.FEventData();
-            TPgxViewer* view = GetReportView();
+            TPgxViewer* view = NewReportView();
+            UpdateReportLists();
             if (event && event->ReportList()->Count() > 0)
                 view->SetEReport(event->ReportList()->ReportAt(0));
             FMainWindow.ShowDockPanel(nullptr, true, view);
-            UpdateReportLists();
         },
         withEvent);
     addSubMenu(QStringLiteral("SHOWREPORT_SEL"), [this](TOV_Report* r) { PreviewReport(r); });
@@ -188,27 +212,29 @@ bool TReportWindows::EMultiReportViews() const
 
 TPgxViewer* TReportWindows::GetReportView()
 {
-    TPgxViewer* view = nullptr;
     if (EMultiReportViews() && !FViews.isEmpty() && FViews.first())
-        view = FViews.first();
-    if (!view) {
-        TPgxViewerServices services;
-        services.configureReport = &TReportWindows::ShowReportConfig;
-        services.translateAction = [](QAction* a) { TranslateAction(a); };
-        view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
-        FViews.append(view);
-        // A window freed by other means than closeView (its parent going
-        // first) leaves the list too.
-        connect(view, &TPgxViewer::aboutToBeDestroyed, this, [this](TPgxViewer* gone) { FViews.removeAll(gone); });
-        view->SetEMultiReportView(EMultiReportViews());
-        if (QTabWidget* tabs = FMainWindow.PageControl()) {
-            // A tab's text reads "&" as a mnemonic mark: doubled, it shows.
-            tabs->addTab(view, QString(view->windowTitle()).replace(u'&', QStringLiteral("&&")));
-            connect(view, &QWidget::windowTitleChanged, tabs, [tabs, view](const QString& title) {
-                if (const int index = tabs->indexOf(view); index >= 0)
-                    tabs->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
-            });
-        }
+        return FViews.first();
+    return NewReportView();
+}
+
+TPgxViewer* TReportWindows::NewReportView()
+{
+    TPgxViewerServices services;
+    services.configureReport = &TReportWindows::ShowReportConfig;
+    services.translateAction = [](QAction* a) { TranslateAction(a); };
+    auto* view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
+    FViews.append(view);
+    // A window freed by other means than closeView (its parent going
+    // first) leaves the list too.
+    connect(view, &TPgxViewer::aboutToBeDestroyed, this, [this](TPgxViewer* gone) { FViews.removeAll(gone); });
+    view->SetEMultiReportView(EMultiReportViews());
+    if (QTabWidget* tabs = FMainWindow.PageControl()) {
+        // A tab's text reads "&" as a mnemonic mark: doubled, it shows.
+        tabs->addTab(view, QString(view->windowTitle()).replace(u'&', QStringLiteral("&&")));
+        connect(view, &QWidget::windowTitleChanged, tabs, [tabs, view](const QString& title) {
+            if (const int index = tabs->indexOf(view); index >= 0)
+                tabs->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
+        });
     }
     return view;
 }
@@ -239,8 +265,15 @@ void TReportWindows::closeView(TPgxViewer* view)
     FViews.removeAll(view);
     if (QTabWidget* tabs = FMainWindow.PageControl(); tabs && tabs->indexOf(view) >= 0)
         tabs->removeTab(tabs->indexOf(view));
+    // A floating window goes with the frame it floats in: an empty frame
+    // left behind would try to dock back a window that is gone.
+    QPointer<QDockWidget> frame = qobject_cast<QDockWidget*>(view->parentWidget());
     view->hide();
     delete view;
+    if (frame && frame->objectName().endsWith(QLatin1String("_FLOAT"))) {
+        frame->hide();
+        frame->deleteLater();
+    }
 }
 
 void TReportWindows::closeViews()
@@ -268,19 +301,47 @@ TPgxViewer* TReportWindows::ContextView() const { return FContextView; }
 
 TOV_Report* TReportWindows::ContextReport() const
 {
-    // A report that left the event in the meantime is no context.
-    TEventDataset* event = FMainWindow.FEventData();
-    if (!FContextReport || !event || event->ReportList()->IndexOf(FContextReport) < 0)
-        return nullptr;
-    return FContextReport;
+    // A report that left the event in the meantime reads nullptr.
+    return FContextReport.get();
 }
 
 void TReportWindows::eventReplaced()
 {
     closeViews();
+    TEventDataset* event = FMainWindow.FEventData();
+    if (!event || event->ReportList()->Count() == 0)
+        return;
+    // One shared window shows the event's first report; otherwise each
+    // report has its own window.
+    if (EMultiReportViews()) {
+        ViewFor(event->ReportList()->ReportAt(0));
+        return;
+    }
+    for (int i = 0; i < event->ReportList()->Count(); ++i)
+        ViewFor(event->ReportList()->ReportAt(i));
+}
+
+void TReportWindows::reportGoing(TOV_Report* report)
+{
+    // The first report that stays, for the shared windows.
+    TOV_Report* next = nullptr;
     if (TEventDataset* event = FMainWindow.FEventData())
-        for (int i = 0; i < event->ReportList()->Count(); ++i)
-            ViewFor(event->ReportList()->ReportAt(i));
+        for (int i = 0; i < event->ReportList()->Count() && !next; ++i)
+            if (event->ReportList()->ReportAt(i) != report)
+                next = event->ReportList()->ReportAt(i);
+    const auto views = FViews;
+    for (const QPointer<TPgxViewer>& v : views) {
+        if (!v || v->EReport() != report)
+            continue;
+        if (v->EMultiReportView() && next)
+            v->SetEReport(next);
+        else
+            closeView(v);
+    }
+    if (FContextReport.get() == report)
+        clearContext();
+    // The selectors list the reports once this one is out of the list.
+    QTimer::singleShot(0, this, &TReportWindows::UpdateReportLists);
 }
 
 // ---- Commands ---------------------------------------------------------------------------
@@ -297,9 +358,11 @@ TPgxViewer* TReportWindows::PreviewReport(TOV_Report* report)
 
 bool TReportWindows::PrintReport(TOV_Report* report)
 {
+    // The report is printed as the event is now, not as the window showed
+    // it when it last ran.
     TPgxViewer* view = ViewFor(report);
     view->SetEReport(report);
-    if (view->Painter()->PgxView().PageCount() == 0 && !view->ExecuteReport())
+    if (!view->ExecuteReport())
         return false;
     return view->PrintReport();
 }
@@ -397,13 +460,16 @@ TOV_Report* TReportWindows::AddReport()
     TEventDataset* event = FMainWindow.FEventData();
     if (!event)
         return nullptr;
-    // The settings are edited on a report outside the event: a cancelled
-    // dialog leaves the event's reports as they were.
-    TOV_Report draft{QString(), QString()};
-    if (!ShowReportConfig(&draft))
+    // The settings of the new report are edited before it is made: a
+    // cancelled dialog leaves the event's reports as they were, and the
+    // event's report list makes (and frees) every report.
+    TGenericDataSet draft;
+    draft.LoadDefaults(QStringLiteral("REPORTDATA"));
+    QString name;
+    if (!EditReportSettings(&draft, name))
         return nullptr;
-    TOV_Report* report = event->ReportList()->AddReportInternal(QString(), draft.Description());
-    report->FReportData()->Assign(draft.FReportData());
+    TOV_Report* report = event->ReportList()->AddReportInternal(QString(), name);
+    report->FReportData()->Assign(&draft);
     FMainWindow.SetEModified(true);
     return PreviewReport(report)->EReport();
 }
@@ -414,39 +480,12 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
     const bool known = report && event && event->ReportList()->IndexOf(report) >= 0;
     bool removed = false;
     if (known) {
-        ov::MessageRequest ask;
-        ask.kind = ov::MessageKind::Confirmation;
-        ask.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("CONFIRM_REPORT_DELETE"),
-                                    QStringLiteral("CONFIRM_REPORT_DELETE"));
-        ask.text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("CONFIRM_REPORT_DELETE"),
-                                    QStringLiteral("CONFIRM_REPORT_DELETE"), {report->Description()});
-        ask.buttons = ov::mbYes | ov::mbNo;
-        ask.defaultButton = 1; // No
-        if (ov::Prompts().message(ask).result == ov::mrYes) {
-            // The report's own windows close and a shared window lets go of
-            // it before the report is freed; the shared window then shows
-            // the first report left, and closes when there is none.
-            QList<QPointer<TPgxViewer>> shared;
-            const auto views = FViews;
-            for (const QPointer<TPgxViewer>& v : views) {
-                if (!v || v->EReport() != report)
-                    continue;
-                if (v->EMultiReportView()) {
-                    v->SetEReport(nullptr);
-                    shared << v;
-                } else {
-                    closeView(v);
-                }
-            }
+        // Yes and No in the user's language; No is the default.
+        if (ShowKeyedMessage(QStringLiteral("CONFIRM_REPORT_DELETE"), {report->Description()},
+                             ov::MessageKind::Confirmation, ov::mbYes | ov::mbNo, 1) == ov::mrYes) {
+            // The event's reports announce it: its windows let go of it
+            // (reportGoing) before it is freed.
             event->ReportList()->RemoveReport(report);
-            for (const QPointer<TPgxViewer>& v : shared) {
-                if (!v)
-                    continue;
-                if (event->ReportList()->Count() > 0)
-                    v->SetEReport(event->ReportList()->ReportAt(0));
-                else
-                    closeView(v);
-            }
             UpdateReportLists();
             FMainWindow.SetEModified(true);
             removed = true;
@@ -492,7 +531,19 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
 {
     if (!report)
         return false;
-    TGenericDataSet* data = report->FReportData();
+    QString name = report->Description();
+    if (!EditReportSettings(report->FReportData(), name))
+        return false;
+    report->SetDescription(name);
+    if (MainForm())
+        MainForm()->SetEModified(true);
+    return true;
+}
+
+bool TReportWindows::EditReportSettings(TGenericDataSet* data, QString& name)
+{
+    if (!data)
+        return false;
     // The dialog edits a copy: a cancelled dialog leaves the settings as
     // they were. Settings a report does not have yet show their defaults.
     TGenericDataSet shown;
@@ -500,7 +551,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     const struct {
         const char* key;
         QString value;
-    } defaults[] = {{"RPT_NAME", report->Description()},
+    } defaults[] = {{"RPT_NAME", name},
                     {"RPT_TYPE", DefaultReportType(data)},
                     {"RPT_ORIENTATION", QStringLiteral("PORTRAIT")},
                     {"RPT_PAGENUMBERS", QStringLiteral("1")},
@@ -508,6 +559,9 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     for (const auto& d : defaults)
         if (shown.GetField(QString::fromLatin1(d.key)).isEmpty())
             shown.SetField(QString::fromLatin1(d.key), d.value);
+    // The fields the column lists offer; only the dialog reads them.
+    for (const auto& [key, fields] : OfferedColumnFields())
+        shown.SetField(key, fields);
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
     // The selected guests leave to the clipboard or a file with the values
@@ -536,14 +590,13 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     data->Assign(&shown);
     for (const auto& v : request.values)
         data->SetField(v.first, v.second);
-    QString name = data->GetField(QStringLiteral("RPT_NAME")).trimmed();
+    for (const auto& offered : OfferedColumnFields())
+        data->RemoveField(offered.first);
+    name = data->GetField(QStringLiteral("RPT_NAME")).trimmed();
     if (name.isEmpty()) {
         const QString type = data->GetField(QStringLiteral("RPT_TYPE"), DefaultReportType(data));
         name = LocalizedText(QStringLiteral("BUTTON_CAPTIONS"), type, type);
         data->SetField(QStringLiteral("RPT_NAME"), name);
     }
-    report->SetDescription(name);
-    if (MainForm())
-        MainForm()->SetEModified(true);
     return true;
 }

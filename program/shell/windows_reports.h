@@ -3,6 +3,7 @@
 // reports and the report commands (preview, print, save as PDF, send by
 // mail, add, edit, rename, remove, import, export).
 
+#include "foundation/objectref.h"
 #include "platform/prompts.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class TGenericDataSet;
 class TOV_Report;
 class TShellServices;
 class TPgxViewer;
@@ -34,6 +36,8 @@ public:
     bool EMultiReportViews() const;
     // The shared window (made on first use) or a new one; shown.
     TPgxViewer* GetReportView();
+    // A new preview window, shared or not by EMultiReportViews, on its tab.
+    TPgxViewer* NewReportView();
     // The window that shows the report, made and bound when there is none.
     TPgxViewer* ViewFor(TOV_Report* report);
     void UpdateReportLists();
@@ -50,9 +54,10 @@ public:
     // settings are confirmed.
     TOV_Report* AddReport();
     bool ImportReportFile();
-    // Asks first (default No); on Yes the report's own preview windows
-    // close, a shared window lets go of it, and it leaves the event's
-    // reports. The context report and window are cleared either way.
+    // Asks first (default No); on Yes the report leaves the event's reports,
+    // which announce it: its own preview windows close, a shared window
+    // shows the first report left. The context report and window are
+    // cleared either way.
     bool RemoveReport(TOV_Report* report);
     // Closes a preview window (only while another one is open).
     bool RemoveReportView(TPgxViewer* view);
@@ -66,6 +71,10 @@ public:
     // The settings dialog of a report; true on OK (the settings are then
     // applied and the event is modified).
     static bool ShowReportConfig(TOV_Report* report);
+    // The settings dialog over the settings `data` of a report called
+    // `name`; on OK the values are applied to `data` and `name` is the name
+    // they give the report.
+    static bool EditReportSettings(TGenericDataSet* data, QString& name);
     // What other modules offer the settings dialog's form: actions its
     // buttons and lists may name, and the paint routines of its render areas
     // (a TRenderAreaProvider).
@@ -77,6 +86,8 @@ public:
 private:
     void addSubMenu(const QString& name, std::function<void(TOV_Report*)> command);
     void eventReplaced();
+    // The windows of a report that leaves the event let go of it.
+    void reportGoing(TOV_Report* report);
     void closeViews();
     void closeView(TPgxViewer* view);
     void clearContext();
@@ -84,5 +95,5 @@ private:
     TShellServices& FMainWindow;
     QList<QPointer<TPgxViewer>> FViews;
     QPointer<TPgxViewer> FContextView;
-    TOV_Report* FContextReport = nullptr;
+    TRef<TOV_Report> FContextReport;
 };

@@ -69,16 +69,25 @@ TEST_F(TemplateTest, ForLoopsCountUpDownAndNotAtAll)
 
 TEST_F(TemplateTest, LoopPassesAreCapped)
 {
+    // Each pass and each element it reports is a step of the run's budget.
     auto form = TOV_Form::FromText(R"(<form><for var="I" start="1" end="2000000000"><x/></for></form>)");
     Recorder r;
     form->Execute(&r);
-    EXPECT_EQ(r.events.size(), 2 + 2 * TOV_Form::kMaxLoopPasses);
+    EXPECT_TRUE(form->Stopped());
+    EXPECT_LE(r.events.size(), 2 + TTemplateBudget::kFormSteps);
+    EXPECT_GT(r.events.size(), TTemplateBudget::kFormSteps / 2);
+    EXPECT_EQ(r.events.count("<x>"), r.events.count("</x>"));
     ASSERT_EQ(form->Errors().size(), 1);
+    // An empty loop is bounded as well.
+    auto empty = TOV_Form::FromText(R"(<form><for var="I" start="1" end="2000000000"/></form>)");
+    Recorder none;
+    empty->Execute(&none);
+    EXPECT_TRUE(empty->Stopped());
 }
 
-// Nested loops multiply their passes: the passes of all loops of a run count
-// together, and a run beyond them stops with a message that names the file,
-// the loop's line and the reason; the frame shows it.
+// Nested loops multiply their passes: every step of a run draws from one
+// budget, and a run beyond it stops with a message that names the file, the
+// line and the budget; the frame shows it.
 TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
 {
     writeForm("NESTED",
@@ -94,14 +103,15 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
     form.Execute(&r);
     EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
-    EXPECT_LE(r.texts().size(), TOV_Form::kMaxLoopPasses);
+    EXPECT_LE(r.texts().size(), TTemplateBudget::kFormSteps);
     // The elements the run opened are closed.
     EXPECT_EQ(r.events.count("<form>"), r.events.count("</form>"));
     EXPECT_EQ(r.events.filter(QRegularExpression("^<PAGE")).size(), r.events.count("</PAGE>"));
     EXPECT_TRUE(form.Stopped());
     EXPECT_TRUE(form.Refusal().contains("NESTED_EN.xml")) << form.Refusal().toStdString();
     EXPECT_TRUE(form.Refusal().contains("line 5")) << form.Refusal().toStdString();
-    EXPECT_TRUE(form.Refusal().contains("10000 passes")) << form.Refusal().toStdString();
+    EXPECT_TRUE(form.Refusal().contains(QString::number(TTemplateBudget::kFormSteps) + " steps"))
+        << form.Refusal().toStdString();
 
     // The frame says so; a loop within the budget says nothing.
     TdynamicFrame frame;
@@ -109,7 +119,7 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
     frame.BuildForm();
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages()[0].kind, ov::MessageKind::Error);
-    EXPECT_TRUE(prompts.messages()[0].text.contains("10000 passes"));
+    EXPECT_TRUE(prompts.messages()[0].text.contains(QString::number(TTemplateBudget::kFormSteps) + " steps"));
     writeForm("SMALL", R"(<form><for var="I" start="1" end="100"><for var="J" start="1" end="99">
                           <STATIC value="x"/></for></for></form>)");
     frame.LoadForm2("SMALL");
@@ -237,9 +247,41 @@ TEST_F(TemplateTest, AMissingTemplateEndsTheRunAndASelfIncludingOneStops)
 
     writeForm("LOOP", R"(<form-pages>x<include template="LOOP"/></form-pages>)");
     auto loop = TOV_Form::FromText(R"(<form><include template="LOOP"/></form>)");
-    const QStringList texts = run(*loop);
-    EXPECT_EQ(texts.size(), TOV_Form::kMaxIncludeDepth);
+    EXPECT_EQ(run(*loop), QStringList{"x"});
     EXPECT_FALSE(loop->Errors().isEmpty());
+    EXPECT_TRUE(loop->Refusal().contains("LOOP includes itself")) << loop->Refusal().toStdString();
+}
+
+// Templates that include themselves twice, or fan out over other templates,
+// would run a form's content millions of times: the run includes no
+// template inside itself, stops when its budget is spent, and says which
+// template it stopped in.
+TEST_F(TemplateTest, IncludesThatFanOutOrReturnAreBounded)
+{
+    writeForm("TWICE", R"(<form-pages>x<include template="TWICE"/><include template="TWICE"/></form-pages>)");
+    for (int level = 1; level <= 7; ++level) {
+        QString body = "<form-pages>";
+        for (int i = 0; i < 10; ++i)
+            body += level < 7 ? QString("<include template=\"FAN%1\"/>").arg(level + 1)
+                              : QString("<STATIC value=\"x\"/>");
+        writeForm(QString("FAN%1").arg(level), body + "</form-pages>");
+    }
+    const struct {
+        const char* top;
+        const char* named;
+    } cases[] = {{"TWICE", "TWICE includes itself"}, {"FAN1", "_EN.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        auto form = TOV_Form::FromText(QString(R"(<form><include template="%1"/></form>)").arg(c.top));
+        QElapsedTimer timer;
+        timer.start();
+        Recorder r;
+        form->Execute(&r);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+        EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+        EXPECT_LE(r.texts().size(), TTemplateBudget::kFormSteps);
+        EXPECT_TRUE(form->Refusal().contains(QString::fromLatin1(c.named))) << form->Refusal().toStdString();
+    }
 }
 
 TEST_F(TemplateTest, DefinitionsAreFoundByFormIdAndLanguage)

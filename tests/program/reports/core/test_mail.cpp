@@ -48,7 +48,7 @@ TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
     }
-    QString folder;
+    QString attached;
     {
         TMailSender sender;
         QString why;
@@ -56,15 +56,19 @@ TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
                               {{pdf, "Guest list.pdf"}}, &why),
                   1)
             << why.toStdString();
-        folder = sender.PrivateFolder();
-        EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
-                  QFile::Permissions());
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QStringList args = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(args.size(), 10);
+        attached = args.at(7);
         EXPECT_EQ(args,
                   QStringList({"--cc", "cc@z.org", "--subject", "Guest list", "--body", "Hello & welcome", "--attach",
-                               QDir(folder).filePath("Guest list.pdf"), "anna@x.org", "ben@y.org"}));
+                               attached, "anna@x.org", "ben@y.org"}));
+        // A copy under the name the recipient sees, in a private folder.
+        EXPECT_EQ(QFileInfo(attached).fileName(), "Guest list.pdf");
+        EXPECT_EQ(QFileInfo(QFileInfo(attached).path()).permissions() &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
 
         // A failing client is reported, with what it said; an address that
         // would read as an option is refused.
@@ -90,8 +94,9 @@ TEST(Mail, StandInMailClientReceivesTheArgumentsAndTheNamedAttachment)
             EXPECT_TRUE(why.contains(QString::fromLatin1(bad))) << why.toStdString();
         }
     }
-    // The private copies go with the sender.
-    EXPECT_FALSE(QFileInfo::exists(folder));
+    // The copy stays after the sender: the mail client may read it only
+    // when the mail goes out.
+    EXPECT_TRUE(QFileInfo::exists(attached));
     qputenv("PATH", oldPath);
 }
 

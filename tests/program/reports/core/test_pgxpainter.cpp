@@ -4,9 +4,13 @@
 
 #include "program/reports/reporttestenv.h"
 
+#include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "reports/pgxpainter.h"
 #include "reports/reportfiles.h"
+#include "rooms/objectgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/table.h"
 
 #include <QDirIterator>
 #include <QPainter>
@@ -222,4 +226,78 @@ TEST_F(ReportPictures, RoomBitmapsForTheLayoutLibraryAreTransparentDrawings)
     EXPECT_TRUE(RenderObjectBitmap("ROOM_0").save(PicturesFolder() + "/report_bitmap_room.png"));
     EXPECT_TRUE(RenderObjectBitmap("ROOM_9:TABLE_0").isNull());
     EXPECT_TRUE(RenderObjectBitmap("ROOM_0:TABLE_999").isNull());
+}
+
+namespace {
+
+// The first rectangular table of the event and its picture id.
+TOV_Table* FirstRectTable(TEventDataset* event, QString& id)
+{
+    for (int r = 0; r < event->RoomList()->Count(); ++r) {
+        std::vector<TOV_Object*> tables;
+        CollectReportTables(event->RoomList()->RoomGroupAt(r), tables);
+        for (size_t t = 0; t < tables.size(); ++t)
+            if (auto* table = dynamic_cast<TOV_Table*>(tables[t]); table && table->TableShape() == tsRECT) {
+                id = QString("ROOM_%1:TABLE_%2").arg(r).arg(t);
+                return table;
+            }
+    }
+    return nullptr;
+}
+
+// What a table is: its angle, its place and its seats' places.
+QString TableShape(TOV_Object* table)
+{
+    auto rect = [](const TXYWH& r) { return QString(" %1,%2,%3,%4").arg(r.x).arg(r.y).arg(r.width).arg(r.height); };
+    QString s = QString::number(table->RotationAngle()) + rect(table->ERect());
+    for (int i = 0; i < table->ChildCount(); ++i)
+        s += rect(table->ChildAt(i)->ERect());
+    return s;
+}
+
+} // namespace
+
+// A turned table is shown upright, lying landscape; its picture block keeps
+// the aspect of the picture the program draws for it; and the table is as
+// it was afterwards, however often it is drawn.
+TEST_F(ReportPictures, ATurnedTableIsShownUprightInItsBlockAndItsPicture)
+{
+    QString id;
+    TOV_Table* table = FirstRectTable(mainForm.event, id);
+    ASSERT_NE(table, nullptr);
+    // Once turned, a table fits its rectangle to its seats: the picture of
+    // the table upright is the one after that.
+    table->SetAngle(90);
+    table->SetAngle(0);
+    const QSize upright = RenderObjectBitmap(id).size();
+    ASSERT_GT(upright.width(), upright.height()) << "the sample's long table lies landscape";
+    TOV_Report report(QStringLiteral("test.xml"), QStringLiteral("Test"));
+    auto doc = TOV_Document::FromText(
+        &report,
+        ReportTemplate("<for-each select=\"ROOM\"><for-each select=\"TABLE\"><OV_TABLE/></for-each>"
+                       "</for-each>"));
+    for (const int angle : {30, 90, 135, 180, 270, 300}) {
+        SCOPED_TRACE(angle);
+        table->SetAngle(angle); // as the room window turns it
+        const QString before = TableShape(table);
+
+        // The picture lies landscape, whatever the table's turn.
+        const QSize picture = RenderObjectBitmap(id).size();
+        EXPECT_NEAR(picture.width(), upright.width(), 4);
+        EXPECT_NEAR(picture.height(), upright.height(), 4);
+        EXPECT_EQ(TableShape(table), before);
+
+        // The block made for it in the report has the picture's aspect.
+        double ratio = 0;
+        for (int run = 0; run < 3; ++run) {
+            for (const QString& line : doc->Execute()) {
+                const QStringList f = line.split(u' ');
+                if (f.size() >= 6 && f.at(0) == "EO" && f.at(5) == id)
+                    ratio = f.at(3).toDouble() / f.at(4).toDouble();
+            }
+            EXPECT_EQ(TableShape(table), before) << "run " << run;
+        }
+        ASSERT_GT(ratio, 0) << "no picture of " << id.toStdString();
+        EXPECT_NEAR(ratio, double(picture.width()) / picture.height(), 0.01);
+    }
 }

@@ -165,7 +165,8 @@ TEST_F(Templates, PdfRoadWritesPagesAndRefusesAReportWithout)
 TEST_F(Templates, LoopPassesOfARunAreBounded)
 {
     // Three nested loops of 10,000 would make a million million passes: the
-    // run stops at its bound, says so, and the next run starts afresh.
+    // run stops where its budget is spent, says so, and the next run starts
+    // afresh.
     auto doc = TOV_Document::FromText(
         &report,
         ReportTemplate("<set var=\"N\" value=\"0\"/>"
@@ -176,14 +177,17 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
         QElapsedTimer timer;
         timer.start();
         const QStringList texts = PgxTexts(doc->Execute());
-        EXPECT_LT(timer.elapsed(), 60000); // about 0.5 s in a release build
-        ASSERT_EQ(texts.size(), 1);
-        // Every pass counts, the outer loops' too.
-        const qint64 inner = texts.first().toLongLong();
-        EXPECT_LT(inner, TOV_Document::kMaxLoopPasses);
-        EXPECT_GT(inner, TOV_Document::kMaxLoopPasses - 20);
+        EXPECT_LT(timer.elapsed(), 60000); // about a second in a release build
+        // The block after the loops is left out with the rest.
+        EXPECT_TRUE(texts.isEmpty());
+        EXPECT_TRUE(doc->Stopped());
+        // Every pass counts, the outer loops' too: a pass and its "add" are
+        // two steps.
+        const qint64 inner = doc->ReportData()->GetField("N").toLongLong();
+        EXPECT_LT(inner, TTemplateBudget::kReportSteps / 2);
+        EXPECT_GT(inner, TTemplateBudget::kReportSteps / 2 - 1000);
         ASSERT_EQ(doc->Errors().size(), 1);
-        EXPECT_TRUE(doc->Errors().first().contains(QString::number(TOV_Document::kMaxLoopPasses)))
+        EXPECT_TRUE(doc->Errors().first().contains(QString::number(TTemplateBudget::kReportSteps)))
             << doc->Errors().first().toStdString();
     }
     // Loops within the bound leave no error.

@@ -507,21 +507,6 @@ TEST(PgxPrinting, TheOrientationOverrideAnswersForAPageSize)
     EXPECT_GT(size.width(), size.height());
 }
 
-namespace {
-
-// The print dialog's answer: the CUPS queue of the tests.
-class PrintToQueue : public ov::ScriptedPromptService {
-public:
-    QString queue;
-    bool choosePrinter(ov::PrintDialogRequest& request) override
-    {
-        request.printer->setPrinterName(queue);
-        return ov::ScriptedPromptService::choosePrinter(request);
-    }
-};
-
-} // namespace
-
 TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
 {
     OV_CUPS_QUEUE_OR_SKIP(cups);

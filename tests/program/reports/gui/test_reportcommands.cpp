@@ -30,59 +30,6 @@
 
 namespace {
 
-// Clicks an entry of a menu that the main window's menu bar or a sub-menu
-// holds, as the user does, with the menu open. The actions are up to date
-// (the update refills list sub-menus: their entries are made anew).
-void ClickMenuEntry(TOVMainWindow& w, QAction* entry)
-{
-    ASSERT_NE(entry, nullptr);
-    QMenu* menu = nullptr;
-    for (QObject* o : entry->associatedObjects())
-        if ((menu = qobject_cast<QMenu*>(o)))
-            break;
-    ASSERT_NE(menu, nullptr) << entry->objectName().toStdString();
-    menu->popup(w.mapToGlobal(QPoint(20, 20)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QRect at = menu->actionGeometry(entry);
-    ASSERT_TRUE(at.isValid());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
-    QApplication::processEvents();
-}
-
-// Chooses the entry `caption` of a list sub-menu (the reports of the event).
-void ChooseFromListMenu(TOVMainWindow& w, const char* list, const QString& caption)
-{
-    QAction* action = w.Actions().Find(QString::fromLatin1(list));
-    ASSERT_TRUE(action && action->menu());
-    w.Actions().UpdateAll();
-    for (QAction* entry : action->menu()->actions())
-        if (entry->text() == caption) {
-            ClickMenuEntry(w, entry);
-            return;
-        }
-    ADD_FAILURE() << "no entry " << caption.toStdString() << " in " << list;
-}
-
-void ClickToolButton(TPgxViewer& view, const char* action)
-{
-    auto* bar = view.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    ASSERT_NE(bar, nullptr);
-    view.UpdateActions();
-    QWidget* button = bar->widgetForAction(view.Action(QString::fromLatin1(action)));
-    ASSERT_NE(button, nullptr) << action;
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-// The text pdftotext reads from a PDF file.
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // `folder` becomes a program folder like the built one, made of links to
 // its files, without the file `missing` (a path inside it).
 void LinkProgramFolderWithout(const QString& folder, const QString& missing)

@@ -1,0 +1,111 @@
+// libFuzzer target of the report templates (built only on request, with a
+// compiler that supports -fsanitize=fuzzer, or replayed from corpus/ as a
+// test): the input is parsed as a report template and, when it parses, run
+// into the built layout library twice, as a preview runs a report again.
+// The program folder holds the shipped templates and forms, and a few
+// templates that include each other, so that includes of the input find
+// something to read. Every run must end within the run's budget.
+//   cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ... &&
+//   cmake --build . --target fuzz_ov_reporttemplate && tests/fuzz_ov_reporttemplate
+
+#include "event/reportlist.h"
+#include "foundation/ovexceptions.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/reportdocument.h"
+#include "support/program/fakemainform.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+struct Environment {
+    QTemporaryDir programDir;
+    QTemporaryDir userDir;
+    TFakeMainForm mainForm;
+    ov::ScriptedPromptService prompts;
+    Environment()
+    {
+        ov::SetProgramFolder(programDir.path());
+        ov::SetUserDataFolder(userDir.path() + "/Orvanel");
+        mainForm.FSystemData()->SetField("LANGUAGE", "EN");
+        for (const char* folder : {"config/templates", "config/forms"}) {
+            const QString from = QStringLiteral(OV_SOURCE_DIR "/") + QLatin1String(folder);
+            QDirIterator it(from, QDir::Files);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly))
+                    Write(programDir.filePath(QLatin1String(folder) + u'/' + it.fileName()), f.readAll());
+            }
+        }
+        // Templates for the includes of the input: one that includes itself
+        // and a chain that fans out.
+        Write(programDir.filePath("config/forms/SELF_EN.xml"),
+              "<root><BLOCK>self</BLOCK><include template=\"SELF\"/><include template=\"SELF\"/></root>");
+        for (int level = 1; level <= 4; ++level) {
+            QByteArray body = "<root>";
+            for (int i = 0; i < 10; ++i)
+                body += level < 4 ? QStringLiteral("<include template=\"FAN%1\"/>").arg(level + 1).toUtf8()
+                                  : QByteArray("<BLOCK>leaf</BLOCK>");
+            Write(programDir.filePath(QStringLiteral("config/forms/FAN%1_EN.xml").arg(level)), body + "</root>");
+        }
+        OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+    }
+};
+
+Environment* g_environment = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    static Environment environment;
+    g_environment = &environment;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Nothing of one input stays for the next: what a run sets lives in the
+    // report's settings and the main window's local data.
+    g_environment->prompts.clearRecord();
+    g_environment->mainForm.FLocalData()->Clear();
+    TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
+    std::unique_ptr<TOV_Document> doc;
+    try {
+        doc = TOV_Document::FromText(&report, text);
+    } catch (const EOvError&) {
+        return 0;
+    }
+    for (int run = 0; run < 2; ++run) {
+        try {
+            doc->Execute();
+        } catch (const EOvError&) {
+            // A missing include ends the run; the next one starts afresh.
+        }
+        if (doc->Budget().Used() > doc->Budget().Limit())
+            std::abort();
+    }
+    return 0;
+}
