@@ -203,15 +203,4 @@ void Click(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
     }
 }
 
-QList<QAction*> RegisteredActions(QObject* root, const std::function<QAction*(const QString&)>& lookup)
-{
-    QList<QAction*> out;
-    if (!root)
-        return out;
-    for (QAction* a : root->findChildren<QAction*>())
-        if (!a->objectName().isEmpty() && !out.contains(a) && lookup(a->objectName()) == a)
-            out << a;
-    return out;
-}
-
 } // namespace commandwalk

@@ -25,8 +25,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
-
 class QAction;
 class QWidget;
 class TOVMainWindow;
@@ -84,10 +82,5 @@ void Settle();
 // Clicks `widget` at `pos` with the left (or given) mouse button as a user
 // does, pressed and released.
 void Click(QWidget* widget, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
-
-// The named actions among `root`'s children that `lookup` finds again under
-// their name: the commands the window registered, in the order they were
-// made.
-QList<QAction*> RegisteredActions(QObject* root, const std::function<QAction*(const QString&)>& lookup);
 
 } // namespace commandwalk

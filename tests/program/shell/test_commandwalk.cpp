@@ -14,23 +14,15 @@
 #include "commandwalk.h"
 #include "shellenv.h"
 
-#include "cards/carddesigner.h"
-#include "dynforms/dynframe.h"
 #include "event/eventdata.h"
-#include "exchange/dbexplorer.h"
 #include "guestui/guestwindows.h"
-#include "guestui/roleimagewindow.h"
-#include "guestui/rolemanager.h"
-#include "reports/pgxviewer.h"
+#include "reports/ovlayoutdll.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
-#include "roomview/tabledesigner.h"
-#include "shell/planwindow.h"
 #include "shell/workflow.h"
-#include "reports/ovlayoutdll.h"
 
 #include "support/testfolder.h"
 
@@ -44,8 +36,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
-#include <QToolBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <algorithm>
 #include <iostream>
@@ -62,9 +54,9 @@ const char* const kOnlyAsk[] = {
     "IMPORTGUESTLIST_FILE", "IMPORTGUESTLIST_EVENT", "EXPORTGUESTLIST_EVENT", "LOADPERSONLIST", "SAVE_SELECTION",
     "SAVEPDF_ROOM", "PRINTREPORT",
     // forms and questions
-    "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEREPORT", "RENAMEREPORT", "EDITREPORT", "ADDREPORT", "ADDPERSON_QUICK",
-    "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT", "PRINT_ROOM", "TABLE_PROPERTIES", "GRAPH_PROPERTIES",
-    "TEXT_PROPERTIES", "LABEL_PROPERTIES", "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE"};
+    "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEREPORT", "RENAMEREPORT", "EDITREPORT", "ADDREPORT",
+    "ADDPERSON_QUICK", "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT", "PRINT_ROOM", "TABLE_PROPERTIES",
+    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE"};
 
 // What the walk found that others are mending now: window, workflow step
 // ("" for every step) and command, and why it fails. An entry that no
@@ -78,11 +70,18 @@ struct TKnownFault {
 };
 const TKnownFault kKnownFaults[] = {
     {"main", "", "EDITROOM", "a room that no window shows is not brought forward to be designed (rooms)"},
-    {"main", "ROOM_DESIGNER", "SHOW_GRID", "the table designer's switch runs an empty command: bad_function_call (rooms)"},
-    {"main", "ROOM_DESIGNER", "SNAP_TO_GRID", "the table designer's switch runs an empty command: bad_function_call (rooms)"},
+    {"main", "ROOM_DESIGNER", "SHOW_GRID",
+     "the table designer's switch runs an empty command: bad_function_call (rooms)"},
+    {"main", "ROOM_DESIGNER", "SNAP_TO_GRID",
+     "the table designer's switch runs an empty command: bad_function_call (rooms)"},
     {"main", "GUEST_PLACEMENT", "SHOW_SEATNUMBER",
      "the table designer's switch runs an empty command: bad_function_call (rooms)"},
-    {"main", "", "UNSEATSEATS", "enabled with no seat of the seat list selected, and then does nothing (guest windows)"},
+    {"main", "", "UNSEATSEATS",
+     "enabled with no seat of the seat list selected, and then does nothing (guest windows)"},
+    {"room menu (seat, design)", "", "SHOW_INFOLABELS",
+     "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
+    {"room menu (table, design)", "", "SHOW_INFOLABELS",
+     "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
     {"main", "", "EXPORTGUESTLIST_CLIP",
      "the export settings window is refused unasked on the offscreen screen, not asked through the prompts (imports)"},
 };
@@ -106,10 +105,7 @@ bool onlyAsks(const QString& command)
     return false;
 }
 
-bool stepMatches(const TKnownFault& f, const QString& step)
-{
-    return !*f.step || step == QLatin1String(f.step);
-}
+bool stepMatches(const TKnownFault& f, const QString& step) { return !*f.step || step == QLatin1String(f.step); }
 
 const TKnownFault* knownFault(const QString& window, const QString& step, const QString& command)
 {
@@ -344,7 +340,8 @@ protected:
         if (!thrown.isEmpty())
             find(QStringLiteral("an exception left the command: ") + thrown);
         for (int i = modalFaults; i < guard_->faults.size(); ++i)
-            find(QStringLiteral("blocks in a window of its own: ") + guard_->faults[i].section(QStringLiteral(": "), 1));
+            find(QStringLiteral("blocks in a window of its own: ") +
+                 guard_->faults[i].section(QStringLiteral(": "), 1));
         for (const ov::MessageRequest& m : prompts.messages())
             if (m.kind == ov::MessageKind::Error)
                 find(QStringLiteral("reports an error: ") + m.text.simplified().left(160));
@@ -392,8 +389,8 @@ protected:
         QSet<const TKnownFault*> met;
         for (const TFinding& f : findings_) {
             const TKnownFault* known = knownFault(f.window, f.step, f.command);
-            const QString line =
-                QStringLiteral("%1 | %2 | %3 | %4").arg(f.command.section(u'>', 0, 0), f.window, f.step, f.symptom);
+            const QString line = QStringLiteral("%1 | %2 | %3 | %4")
+                                     .arg(f.command.section(u'>', 0, 0), f.window, f.step, f.symptom);
             if (known) {
                 met.insert(known);
                 std::cout << "known: " << qPrintable(line) << '\n';
@@ -442,9 +439,9 @@ protected:
                     emit sub->aboutToShow();
                 // A sub-menu of commands is opened; one filled with the
                 // event's rooms or reports is run through its first entries.
-                const bool ofCommands =
-                    sub && std::any_of(sub->actions().cbegin(), sub->actions().cend(),
-                                       [](QAction* e) { return !e->isSeparator() && !e->objectName().isEmpty(); });
+                const bool ofCommands = sub &&
+                    std::any_of(sub->actions().cbegin(), sub->actions().cend(),
+                                [](QAction* e) { return !e->isSeparator() && !e->objectName().isEmpty(); });
                 if (ofCommands)
                     open(sub);
                 else if (!a->objectName().isEmpty() && !out.contains(a))
@@ -497,21 +494,6 @@ protected:
         return w->Canvas()->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).center();
     }
 
-    TTarget RoomWindow(TViewmode mode)
-    {
-        TTarget t;
-        t.window = mode == vmRoomDesigner ? QStringLiteral("room (design)") : QStringLiteral("room (guests)");
-        t.prepare = [this, mode] { return ShowRoomWindow(mode); };
-        t.commands = [this] {
-            TRoomWindow* w = CurrentRoomWindow();
-            if (!w)
-                return QList<QAction*>();
-            w->UpdateActions();
-            return RegisteredActions(w, [w](const QString& name) { return w->Command(name); });
-        };
-        return t;
-    }
-
     // The room canvas's context menu on `what` ("seat", "table", "room"),
     // opened with the right mouse button; its entries are clicked.
     TTarget RoomMenu(TViewmode mode, const QString& what)
@@ -525,26 +507,13 @@ protected:
             if (!ShowRoomWindow(mode))
                 return false;
             TRoomWindow* w = CurrentRoomWindow();
-            QPoint at;
-            if (what == QLatin1String("room")) {
-                // A point of the room that no object covers.
-                TRoomCanvas* c = w->Canvas();
-                for (int y = 10; y < c->height() && at.isNull(); y += 20)
-                    for (int x = 10; x < c->width() && at.isNull(); x += 20)
-                        if (c->getObjectAt(QPoint(x, y)) == w->Room())
-                            at = QPoint(x, y);
-            } else {
-                TOV_Seat* seat = FirstSeat(w, true);
-                TOV_Object* o = what == QLatin1String("seat") ? static_cast<TOV_Object*>(seat)
-                                                              : static_cast<TOV_Object*>(seat ? seat->ETable() : nullptr);
-                if (!o)
-                    return false;
-                w->Canvas()->ScrollIntoView(o);
-                at = Centre(w, o);
-            }
-            if (at.isNull())
+            TOV_Seat* seat = FirstSeat(w, true);
+            TOV_Object* o = what == QLatin1String("seat") ? static_cast<TOV_Object*>(seat)
+                                                          : static_cast<TOV_Object*>(seat ? seat->ETable() : nullptr);
+            if (!o)
                 return false;
-            Click(w->Canvas(), at, Qt::RightButton);
+            w->Canvas()->ScrollIntoView(o);
+            Click(w->Canvas(), Centre(w, o), Qt::RightButton);
             QApplication::processEvents();
             return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
         };
@@ -566,45 +535,6 @@ protected:
             Click(menu, at.center());
         };
         return t;
-    }
-
-    // A window that a main-window command shows (and shows again when a
-    // command closed it); its commands are the named actions its own
-    // look-up finds.
-    TTarget ToolWindowTarget(const QString& window, const QString& showCommand, std::function<QWidget*()> find,
-                             std::function<QAction*(QWidget*, const QString&)> lookup,
-                             std::function<void(QWidget*)> update)
-    {
-        TTarget t;
-        t.window = window;
-        t.prepare = [this, showCommand, find] {
-            NormalMode();
-            QWidget* w = find();
-            if (!w || !w->isVisible()) {
-                QAction* show = Window().FindAction(showCommand);
-                if (!show)
-                    return false;
-                Window().Actions().Update(show);
-                show->trigger();
-                Settle();
-                w = find();
-            }
-            return w && w->isVisible();
-        };
-        t.commands = [find, lookup, update] {
-            QWidget* w = find();
-            if (!w)
-                return QList<QAction*>();
-            update(w);
-            return RegisteredActions(w, [w, lookup](const QString& name) { return lookup(w, name); });
-        };
-        return t;
-    }
-
-    template <class T>
-    QWidget* TopLevel()
-    {
-        return Window().findChild<T*>();
     }
 
     std::unique_ptr<TSeenTaker> taker_;
@@ -637,16 +567,35 @@ TEST_P(MainWindowWalk, EveryMenuAndToolBarCommandDoesWhatAUserSees)
     // Exit ends the program: it is not walked.
     Walk(MainWindowAt(GetParam().step), {QStringLiteral("EXIT_ACTION")});
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
-    Window().grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/command_walk_%1.png")
-                             .arg(QString::fromLatin1(GetParam().language)));
+    Window().grab().save(
+        QStringLiteral(OV_BINARY_DIR "/pictures/command_walk_%1.png").arg(QString::fromLatin1(GetParam().language)));
     Report({QStringLiteral("main")});
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandWalk, MainWindowWalk,
-                         ::testing::Values(TWalkCase{"EN", 4}, TWalkCase{"DE", 1}),
+INSTANTIATE_TEST_SUITE_P(CommandWalk, MainWindowWalk, ::testing::Values(TWalkCase{"EN", 4}, TWalkCase{"DE", 1}),
                          [](const ::testing::TestParamInfo<TWalkCase>& info) {
                              return std::string(info.param.language) + "_step" + std::to_string(info.param.step);
                          });
+
+// ---- The room windows' context menus ------------------------------------------------------------
+
+// The entries of the menus the right mouse button opens on an occupied seat
+// and on its table, while guests are seated and while the room is designed:
+// each entry clicked in the menu.
+TEST_F(CommandWalk, EveryEntryOfTheRoomMenusDoesWhatAUserSees)
+{
+    Start();
+    QStringList walked;
+    for (const TViewmode mode : {vmGuestMode, vmRoomDesigner})
+        for (const char* what : {"seat", "table"}) {
+            const TTarget target = RoomMenu(mode, QString::fromLatin1(what));
+            walked << target.window;
+            Walk(target);
+        }
+    if (QWidget* open = QApplication::activePopupWidget())
+        open->close();
+    Report(walked);
+}
 
 } // namespace
 } // namespace commandwalk
