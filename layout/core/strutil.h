@@ -84,6 +84,8 @@ std::string unescape_backslash(std::string_view text);
 // "\", "(" and ")" and nothing else; ASCII85 of the bytes with a line feed
 // after every 16 groups and the end mark "~>", no "<~" in front.
 std::string pdf_escape_string(std::string_view bytes);
+// The same appended to out.
+void pdf_append_escaped(std::string& out, std::string_view bytes);
 std::string ascii85_encode(std::string_view bytes);
 
 // Little-endian readers over untrusted bytes: reading past the end throws

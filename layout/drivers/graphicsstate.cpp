@@ -95,6 +95,12 @@ std::string TPRT_GraphicsState::EncodeText(TDRV_Document* document, const uwstri
     return m_currentFont ? m_currentFont->EncodeText(document, text) : std::string();
 }
 
+void TPRT_GraphicsState::AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out) const
+{
+    if (m_currentFont)
+        m_currentFont->AppendEncodedText(document, text, out);
+}
+
 std::string TPRT_GraphicsState::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs,
                                                 const uwstring& shapedText, const TList<int>& charIndices, int first,
                                                 int end) const

@@ -57,6 +57,8 @@ public:
     int GetCharPositions(const uwstring& text, TList<int>& positions, int start) const;
     std::string GetFontEncoding() const;
     std::string EncodeText(TDRV_Document* document, const uwstring& text) const;
+    // The same appended to out.
+    void AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out) const;
     std::string EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,
                                 const TList<int>& charIndices, int first, int end) const;
     // Clears the list; the total width in thousandths of a point.

@@ -130,6 +130,13 @@ std::string TPRT_BaseFont::GetResourceName(bool preferSubset) const
     return m_postScriptName + m_resourceSuffix;
 }
 
+bool TPRT_BaseFont::HasResourceName(std::string_view name) const
+{
+    return name.size() == m_postScriptName.size() + m_resourceSuffix.size() &&
+        name.substr(0, m_postScriptName.size()) == m_postScriptName &&
+        name.substr(m_postScriptName.size()) == m_resourceSuffix;
+}
+
 std::string TPRT_BaseFont::GetPostScriptFontName(bool preferSubset) const
 {
     if (!m_configuredPostScriptName.empty())
@@ -544,6 +551,43 @@ std::string TPRT_BaseFont::EncodeText(TDRV_Document* document, const uwstring& t
     }
     const bool twoByte = m_fontKind == kindCJK || m_fontKind == kindTrueTypeUnicode;
     return twoByte && docKind == TDRV_Document::kindPostScript ? ascii85_text(bytes) : pdf_string_text(bytes);
+}
+
+void TPRT_BaseFont::AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out)
+{
+    if (m_cp1252Text < 0)
+        m_cp1252Text = m_fontKind != kindCJK && m_fontKind != kindTrueTypeUnicode &&
+            ascii_equal_nocase(GetEncodingName(), "Cp1252");
+    if (m_cp1252Text == 0) {
+        out += EncodeText(document, text);
+        return;
+    }
+    // What EncodeText makes of an 8-bit font's text in Windows-1252, without
+    // the encoding service's look-up by name and the temporary strings: the
+    // characters the encoding lacks are left out, the codes used marked in
+    // a subset, the bytes escaped as a PDF string.
+    TDRV_Font* docFont = GetDocumentFont(document, m_subset);
+    const TPDFEncodings& encodings = pdf_encodings();
+    char bytes[256];
+    size_t used = 0;
+    out += '(';
+    const int n = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        const uint8_t b = (c <= 0x7F || (c >= 0xA1 && c <= 0xFF)) ? static_cast<uint8_t>(c) : encodings.WinAnsiCode(c);
+        if (b == 0)
+            continue;
+        if (docFont && m_subset)
+            docFont->SetCodeUsed(b);
+        bytes[used++] = static_cast<char>(b);
+        if (used == sizeof bytes) {
+            pdf_append_escaped(out, std::string_view(bytes, used));
+            used = 0;
+        }
+    }
+    pdf_append_escaped(out, std::string_view(bytes, used));
+    out += ')';
 }
 
 std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,

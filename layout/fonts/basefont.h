@@ -128,6 +128,8 @@ public:
     // The subset name when asked for and present, else the PostScript name;
     // then the suffix that tells the font from another of the same name.
     std::string GetResourceName(bool preferSubset) const;
+    // Whether GetResourceName(false) is the name, without building it.
+    bool HasResourceName(std::string_view name) const;
     const std::string& GetResourceSuffix() const { return m_resourceSuffix; }
     void SetResourceSuffix(std::string suffix) { m_resourceSuffix = std::move(suffix); }
     // The configured PostScript name when set, else the resource name.
@@ -193,6 +195,8 @@ public:
     // The encoded text for a text-showing operator in the document; makes the
     // font's per-document font on first use in a PDF or PostScript document.
     std::string EncodeText(TDRV_Document* document, const uwstring& text);
+    // The same appended to out.
+    void AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out);
     // The encoded glyph codes of a shaped run (two-byte TrueType fonts in PDF
     // and PostScript documents only; empty otherwise).
     std::string EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,
@@ -262,6 +266,9 @@ private:
     int SplitWalk(const uwstring& text, double size, TTextFragmentList* fragments, TList<int>* widths, bool replacing);
 
     TIntHashTable<TDRV_Font*> m_documentFonts;
+    // Whether EncodeText is the Windows-1252 text of an 8-bit font
+    // (AppendEncodedText's short way); -1 until first asked.
+    int8_t m_cp1252Text = -1;
 };
 
 #endif

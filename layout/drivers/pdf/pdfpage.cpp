@@ -55,21 +55,20 @@ double miter_value(double value) { return std::isfinite(value) && value >= 1.0 ?
 
 void pdf_append_fixed(std::string& out, int64_t thousandths)
 {
-    uint64_t v;
-    if (thousandths < 0) {
-        out += '-';
-        v = static_cast<uint64_t>(-(thousandths + 1)) + 1;
-    } else {
-        v = static_cast<uint64_t>(thousandths);
-    }
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v / 1000);
-    out.append(buf, r.ptr);
-    const int frac = static_cast<int>(v % 1000);
-    out += '.';
-    out += static_cast<char>('0' + frac / 100);
-    out += static_cast<char>('0' + frac / 10 % 10);
-    out += static_cast<char>('0' + frac % 10);
+    // Written backwards into a buffer and appended in one piece.
+    char buf[32];
+    char* p = buf + sizeof buf;
+    uint64_t v = thousandths < 0 ? static_cast<uint64_t>(-(thousandths + 1)) + 1 : static_cast<uint64_t>(thousandths);
+    for (int i = 0; i < 3; ++i, v /= 10)
+        *--p = static_cast<char>('0' + v % 10);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (thousandths < 0)
+        *--p = '-';
+    out.append(p, static_cast<size_t>(buf + sizeof buf - p));
 }
 
 std::string pdf_rotation_text(int angle)
@@ -92,7 +91,9 @@ std::string pdf_rotation_text(int angle)
 
 TPDFContentPage::TPDFContentPage(TPDFDocument* document, TPDFPages* node) : TPDFPage(node), m_document(document)
 {
-    SetContents(std::make_unique<TPDFRef>(document, new TPDFStream(TPDFStream::typeFlate), true));
+    auto* contents = new TPDFStream(TPDFStream::typeFlate);
+    m_contentData = &contents->MutableData();
+    SetContents(std::make_unique<TPDFRef>(document, contents, true));
     if (node) {
         m_height = node->DefaultHeight;
         m_width = node->DefaultWidth;
@@ -166,24 +167,30 @@ void TPDFContentPage::SetFillPattern(TPDFPattern* pattern)
 void TPDFContentPage::WriteStrokeColor(std::string& out)
 {
     if (m_strokeChanged)
-        if (TPDFColor* color = m_state.GetLineColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetLineColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_strokeChanged = false;
 }
 
 void TPDFContentPage::WriteFillColor(std::string& out)
 {
     if (m_fillChanged)
-        if (TPDFColor* color = m_state.GetFillColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetFillColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_fillChanged = false;
 }
 
 void TPDFContentPage::WriteTextColor(std::string& out)
 {
     if (m_textColorChanged)
-        if (TPDFColor* color = m_state.GetTextColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetTextColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_textColorChanged = false;
 }
 
@@ -191,7 +198,14 @@ void TPDFContentPage::WriteFont(std::string& out)
 {
     if (m_fontChanged)
         if (TPRT_BaseFont* font = m_state.GetCurrentFont()) {
-            out += pdf_name_text(font->GetResourceName(false));
+            // Every text block names its font again: the name's text is
+            // kept while the font keeps its name.
+            if (font != m_fontNameFont || !font->HasResourceName(m_fontResourceName)) {
+                m_fontNameFont = font;
+                m_fontResourceName = font->GetResourceName(false);
+                m_fontNameText = pdf_name_text(m_fontResourceName);
+            }
+            out += m_fontNameText;
             out += ' ';
             // Sizes repeat from text to text: the last one's text is kept.
             const double size = m_state.GetFontSize();
@@ -304,7 +318,7 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     if (!m_state.GetCurrentFont())
         return;
     BeginText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteFont(out);
     WriteTextColor(out);
     out += angle == 0 ? "1 0 0 1 " : pdf_rotation_text(angle);
@@ -312,9 +326,8 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     out += ' ';
     pdf_append_fixed(out, FlipY(y));
     out += " Tm ";
-    out += EncodeText(text);
+    m_state.AppendEncodedText(m_document, text, out);
     out += " Tj\n";
-    Append(out);
 }
 
 namespace {
@@ -421,7 +434,7 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
 void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteStrokeColor(out);
     AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x1);
@@ -432,13 +445,12 @@ void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
     out += ' ';
     pdf_append_fixed(out, FlipY(y2));
     out += " l\nS\n";
-    Append(out);
 }
 
 void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidth)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteStrokeColor(out);
     AppendLineWidth(out, lineWidth);
     pdf_append_fixed(out, x);
@@ -449,13 +461,12 @@ void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidt
     out += ' ';
     pdf_append_fixed(out, -static_cast<int64_t>(height));
     out += " re\nS\n";
-    Append(out);
 }
 
 void TPDFContentPage::FillRect(int x, int y, int width, int height)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteFillColor(out);
     pdf_append_fixed(out, x);
     out += ' ';
@@ -465,7 +476,6 @@ void TPDFContentPage::FillRect(int x, int y, int width, int height)
     out += ' ';
     pdf_append_fixed(out, -static_cast<int64_t>(height));
     out += " re\nf\n";
-    Append(out);
 }
 
 // A line width belongs to the graphics state, which may not change inside a
@@ -570,7 +580,7 @@ void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageSt
     if (!image || !image->ResourceName())
         return;
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     out += "q\n";
     const TAffineMatrix& p = m_transformation;
     if (p.IsIdentity()) {
@@ -599,7 +609,6 @@ void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageSt
     out += " cm\n/";
     out += image->ResourceName()->Text();
     out += " Do\nQ\n";
-    Append(out);
 }
 
 void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawState& state)

@@ -124,13 +124,8 @@ private:
                     int* maxX, int* maxY, bool* hasPoints) const;
     // After a "Q": every colour and the line style must be written again.
     void AfterRestore();
-    // An empty string for the text of one drawing operation; it keeps its
-    // memory from one operation to the next.
-    std::string& Scratch()
-    {
-        m_scratch.clear();
-        return m_scratch;
-    }
+    // The page's contents stream, which drawing operations write to in place.
+    std::string& ContentText() { return *m_contentData; }
 
     TPDFDocument* m_document;
     TPRT_GraphicsState m_state;
@@ -152,9 +147,13 @@ private:
     int m_saveDepth = 0;
     // Whether the last clipping path had a point.
     bool m_clipPathHasPoints = false;
-    std::string m_scratch;
+    std::string* m_contentData = nullptr;
     double m_fontSize = 0.0;
     std::string m_fontSizeText;
+    // The font whose name WriteFont wrote last, its name and the name's text.
+    const TPRT_BaseFont* m_fontNameFont = nullptr;
+    std::string m_fontResourceName;
+    std::string m_fontNameText;
 };
 
 // Appends a number in thousandths with exactly three decimals (12.345,
