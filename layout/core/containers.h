@@ -417,6 +417,8 @@ public:
     virtual ~TList() = default;
 
     void Add(const T& value) { m_items.push_back(value); }
+    // Room for count items in all, so that adding them allocates once.
+    void Reserve(int count) { m_items.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
     int Count() const { return static_cast<int>(m_items.size()); }
     T& operator[](int index) { return m_items[static_cast<size_t>(index)]; }
     const T& operator[](int index) const { return m_items[static_cast<size_t>(index)]; }

@@ -319,6 +319,6 @@ bool utf16_to_utf8_wellformed(const icu::UnicodeString& text, std::string& out)
 
 bool is_utf8_name(std::string_view encoding)
 {
-    const std::string name = trim(encoding);
+    const std::string_view name = trimmed_view(encoding);
     return ascii_equal_nocase(name, "UTF-8") || ascii_equal_nocase(name, "UTF8");
 }

@@ -442,15 +442,17 @@ std::string to_lower(std::string_view text)
     return s;
 }
 
-std::string trim(std::string_view text)
+std::string_view trimmed_view(std::string_view text)
 {
     size_t b = 0, e = text.size();
     while (b < e && is_space_byte(text[b]))
         ++b;
     while (e > b && is_space_byte(text[e - 1]))
         --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
+
+std::string trim(std::string_view text) { return std::string(trimmed_view(text)); }
 
 std::string trim_quotes(std::string_view text)
 {

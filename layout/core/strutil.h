@@ -64,6 +64,8 @@ std::string hex_dump(std::string_view bytes, int lineLength);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string trim(std::string_view text);
+// The same in place.
+std::string_view trimmed_view(std::string_view text);
 std::string trim_quotes(std::string_view text);
 int compare_text(std::string_view a, std::string_view b);
 int compare_text_nocase(std::string_view a, std::string_view b);

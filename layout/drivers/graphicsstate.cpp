@@ -37,6 +37,7 @@ void TPRT_GraphicsState::SelectFont(TPRT_BaseFont* font, const std::string& fami
 {
     m_selectedFont = font;
     m_currentFont = font;
+    m_fontEncodingKnown = false;
     m_size = size;
     m_weight = clamp_weight(weight);
     m_italic = italic;
@@ -85,9 +86,13 @@ int TPRT_GraphicsState::GetCharPositions(const uwstring& text, TList<int>& posit
     return positions[positions.Count() - 1];
 }
 
-std::string TPRT_GraphicsState::GetFontEncoding() const
+const std::string& TPRT_GraphicsState::GetFontEncoding() const
 {
-    return m_selectedFont ? m_selectedFont->GetEncodingName() : std::string();
+    if (!m_fontEncodingKnown) {
+        m_fontEncoding = m_selectedFont ? m_selectedFont->GetEncodingName() : std::string();
+        m_fontEncodingKnown = true;
+    }
+    return m_fontEncoding;
 }
 
 std::string TPRT_GraphicsState::EncodeText(TDRV_Document* document, const uwstring& text) const

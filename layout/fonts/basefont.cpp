@@ -281,6 +281,8 @@ int TPRT_BaseFont::MeasureWinAnsi(const uwstring& text, int& firstMissing, int& 
     int total = 0;
     const int length = text.length();
     const char16_t* units = text.getBuffer();
+    if (widths != nullptr)
+        widths->Reserve(widths->Count() + length);
     for (int i = 0; i < length; ++i) {
         const char16_t c = units[i];
         int code = 0;
@@ -326,6 +328,25 @@ void TPRT_BaseFont::AddFallbackFont(TPRT_BaseFont* font)
 int TPRT_BaseFont::SplitTextByFont(const uwstring& text, double size, TTextFragmentList& fragments)
 {
     return SplitWalk(text, size, &fragments, nullptr, false);
+}
+
+bool TPRT_BaseFont::MeasureWhole(const uwstring& text, double size, TTextFragment& fragment)
+{
+    // SplitWalk's first step.
+    if (text.length() == 0 || m_fallbacks.Count() == 0)
+        return false;
+    TPRT_BaseFont* font = m_fallbacks[0];
+    int firstMissing = -1, count = 0;
+    const int w = font->MeasureSupportedPrefix(text, firstMissing, count);
+    if (firstMissing != -1 || count != text.length())
+        return false;
+    fragment.text = text;
+    fragment.width = round_half_away(w * size);
+    fragment.lineHeight = font->GetMetric(0, size);
+    fragment.ascender = font->GetMetric(1, size);
+    fragment.font = font;
+    fragment.size = size;
+    return true;
 }
 
 void TPRT_BaseFont::GetFallbackCharWidths(const uwstring& text, TList<int>& widths)

@@ -209,6 +209,9 @@ public:
     // Fragments of the text, each in one font of the fallback list, in text
     // order; characters no font shows become "?". Returns the total width.
     int SplitTextByFont(const uwstring& text, double size, TTextFragmentList& fragments);
+    // The one fragment SplitTextByFont makes of a text this font shows
+    // whole, without a list; false when the text is empty or needs another font.
+    bool MeasureWhole(const uwstring& text, double size, TTextFragment& fragment);
     // One width per shown character, each from the font that shows it.
     void GetFallbackCharWidths(const uwstring& text, TList<int>& widths);
     // One font per UTF-16 unit of first..end-1; true when the font itself has

@@ -35,16 +35,14 @@ const TPRTFontRecord& object_default_font()
 // Construction and sharing
 
 TPRTFOObj::TPRTFOObj(TPRTFOObj* parentObject, TPRTDocument* rootDocument)
+    : document(parentObject != nullptr ? parentObject->document : rootDocument),
+      font(parentObject != nullptr ? parentObject->font : object_default_font())
 {
-    font = object_default_font();
-    document = rootDocument;
     if (parentObject == nullptr)
         return;
     // Refused before anything is linked, so nothing needs undoing.
     if (parentObject->depth + 1 > kMaxDepth)
         throw parse_error("formatting objects nested too deeply");
-    document = parentObject->document;
-    font = parentObject->font;
     paragraph.alignment = parentObject->paragraph.alignment;
     paragraph.lineSpacing = parentObject->paragraph.lineSpacing;
     paragraph.lineHeight = parentObject->paragraph.lineHeight;
@@ -177,8 +175,8 @@ int TPRTFOObj::ParentHeight() const { return parent != nullptr ? parent->height 
 
 void TPRTFOObj::AddText(const uwstring& text)
 {
+    // The new text has this object's font from its construction.
     auto* child = new TPRTFOText(this, text);
-    child->font = font;
     child->font.variableText = fodoc::in_variable_text(document) ? 1 : 0;
 }
 

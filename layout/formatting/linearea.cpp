@@ -177,7 +177,10 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
             for (int i = 0; i < count; ++i)
                 charPositions.Add(clamp_to_int32(used + pos(i)));
         }
-        PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
+        if (begin == 0 && count == total)
+            PlaceText(renderer, text, scaled, totals);
+        else
+            PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
         return begin + count;
     };
 
@@ -243,6 +246,18 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
 
 void TPRTLineArea::PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals)
 {
+    // Most texts are one run in the selected font: the split's one fragment
+    // is made here, without a list.
+    if (renderer != nullptr) {
+        TTextFragment whole;
+        if (renderer->GraphicsState().MeasureWhole(text, whole)) {
+            if (totals)
+                AddDelayedTotal(whole, font);
+            else
+                PlaceRun(renderer, whole, font);
+            return;
+        }
+    }
     TTextFragmentList runs;
     if (renderer != nullptr)
         renderer->GraphicsState().SplitTextByFont(text, runs);
@@ -271,7 +286,9 @@ void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment& run, const TPRTF
     const double f = run.font != nullptr ? run.font->GetLineHeightFactor() : 1.2;
     const int32_t runHeight = round_to_int32(f * run.lineHeight);
     const int32_t runBaseline = round_to_int32(f * run.ascender);
-    const int32_t spaceWidth = run.MeasureText(uwstring(u" "));
+    // The width of a space serves underlined and justified text only.
+    const bool needsSpace = font.underline != 0 || paragraph.alignment == alignJustify;
+    const int32_t spaceWidth = needsSpace ? run.MeasureText(uwstring(u" ")) : 0;
 
     auto makeText = [&](const uwstring& piece, int32_t pieceWidth) {
         auto* t = new TPRTText(this, document);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "core/iconvconv.h"
 #include "core/strutil.h"
 #include "drivers/pgx/pgxformat.h"
 #include "fonts/fontregistry.h"
@@ -70,6 +71,14 @@ void TPGXDocument::WriteLine(const std::string& line)
 
 std::string TPGXDocument::Utf8(const uwstring& text) { return m_utf8.FromUnicode(text); }
 
+const std::string& TPGXDocument::TextBytes(const uwstring& text)
+{
+    m_textBytes.clear();
+    if (!utf16_append_utf8(m_textBytes, text.getBuffer(), text.length()))
+        m_textBytes = m_utf8.FromUnicode(text);
+    return m_textBytes;
+}
+
 std::string TPGXDocument::FontLine(const char* mnemonic, const std::string& name, bool italic, int weight,
                                    const std::string& encoding) const
 {
@@ -121,7 +130,7 @@ TPGXOutputDriver::TPGXOutputDriver(TPRTDocument* document, std::string& output)
 
 TPGXOutputDriver::~TPGXOutputDriver() = default;
 
-void TPGXOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPGXOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, const std::string&)
 {
     TPRT_BaseFont* font = font_registry().FindFont(family, weight, italic);
     if (!font)
@@ -140,7 +149,8 @@ void TPGXOutputDriver::setfont(const std::string& family, int weight, bool itali
     state.SelectFont(font, family, weight, italic, size);
 }
 
-void TPGXOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPGXOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                                      const std::string&)
 {
     TPRT_BaseFont* font = font_registry().FindFont(family, weight, italic);
     if (font)
@@ -158,28 +168,28 @@ void TPGXOutputDriver::setbasefont(TPRT_BaseFont* font, double size)
 
 void TPGXOutputDriver::drawtext(int x, int y, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "T", {x, y}, bytes);
 }
 
 void TPGXOutputDriver::drawrtext(int x, int y, int angle, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "RT", {x, y, angle}, bytes);
 }
 
 void TPGXOutputDriver::drawcomplextext(int x, int y, int direction, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "CT", {x, y, direction}, bytes);
 }
 
 void TPGXOutputDriver::drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "RCT", {x, y, direction, angle}, bytes);
 }

@@ -25,7 +25,10 @@ TEST(NameTable, FindsEachNameByItsFirstIndexIgnoringCase)
 
 TEST(NameTable, RefusesWhatIsNoName)
 {
-    for (const char* text : {"", "TABL", "TABLE_", "TABLEROW", "T\xC3\x84" "BLE", "page-style"})
+    for (const char* text : {"", "TABL", "TABLE_", "TABLEROW",
+                             "T\xC3\x84"
+                             "BLE",
+                             "page-style"})
         EXPECT_EQ(kTable.Find(text), -1) << text;
     // A text that differs from a name only past its length.
     EXPECT_EQ(kTable.Find(std::string_view("TD\0X", 4)), -1);
