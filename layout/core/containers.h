@@ -410,7 +410,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // Growable array. Never owns what its elements point to.
-template <class T>
+template <class T, class Allocator = std::allocator<T>>
 class TList {
 public:
     TList() = default;
@@ -431,7 +431,8 @@ public:
                 m_items.erase(m_items.begin() + i);
     }
 
-    void FreeItems() { std::vector<T>().swap(m_items); }
+    void FreeItems() { std::vector<T, Allocator>().swap(m_items); }
+    void Swap(TList& other) { m_items.swap(other.m_items); }
     void Clear() { FreeItems(); }
 
     auto begin() { return m_items.begin(); }
@@ -440,7 +441,7 @@ public:
     auto end() const { return m_items.end(); }
 
 private:
-    std::vector<T> m_items;
+    std::vector<T, Allocator> m_items;
 };
 
 // ---------------------------------------------------------------------------

@@ -80,10 +80,10 @@ TPRTFOObj::~TPRTFOObj()
     // Last child first. A child that survives (another holder keeps it)
     // forgets us first, so it never reaches back into a deleted parent. The
     // list is emptied up front so that no child searches it on its way out.
-    std::vector<TPRTFOObj*> owned(children.begin(), children.end());
-    children.Clear();
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-        TPRTFOObj* child = *it;
+    decltype(children) owned;
+    owned.Swap(children);
+    for (int i = owned.Count() - 1; i >= 0; --i) {
+        TPRTFOObj* child = owned[i];
         if (child == nullptr)
             continue;
         if (child->parent == this)
@@ -101,18 +101,6 @@ void TPRTFOObj::Release(TPRTFOObj* object)
         return;
     if (--object->refCount <= 0)
         delete object;
-}
-
-void release_fo_list(TList<TPRTFOObj*>& list)
-{
-    for (int i = list.Count() - 1; i >= 0; --i) {
-        TPRTFOObj* object = list[i];
-        // A deleted object could drop its own entry from a list it is a
-        // child list of; clearing first keeps the walk on known entries.
-        list[i] = nullptr;
-        TPRTFOObj::Release(object);
-    }
-    list.Clear();
 }
 
 TPRTFOObj* TPRTFOObj::Clone() const { return CloneAs(*this); }

@@ -140,6 +140,7 @@ TPRTRDRDocument::~TPRTRDRDocument()
 
 bool TPRTRDRDocument::SetOutputFormat(const std::string& format)
 {
+    const TArenaScope arena(&m_arena);
     m_renderer.reset();
     m_outputText.clear();
     bool accepted = false;
@@ -158,6 +159,7 @@ void TPRTRDRDocument::MakePageMasters()
 
 void TPRTRDRDocument::SetOutputDriver(std::unique_ptr<TPRTOutputDriver> driver)
 {
+    const TArenaScope arena(&m_arena);
     m_renderer.reset();
     m_outputText.clear();
     m_renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
@@ -216,6 +218,7 @@ void TPRTRDRDocument::BeginPrintXml() { m_savedCollapse.push_back(m_collapseWhit
 
 void TPRTRDRDocument::EndPrintXml()
 {
+    const TArenaScope arena(&m_arena);
     if (!m_savedCollapse.empty()) {
         m_collapseWhiteSpace = m_savedCollapse.back();
         m_savedCollapse.pop_back();
@@ -354,6 +357,7 @@ void TPRTRDRDocument::AddTextToCurrent(const uwstring& text)
 
 void TPRTRDRDocument::SetProperty(const std::string& name, const std::string& value)
 {
+    const TArenaScope arena(&m_arena);
     TPRTDocument::SetProperty(name, value);
     if (m_renderer)
         m_renderer->SetProperty(name, value);
@@ -361,6 +365,7 @@ void TPRTRDRDocument::SetProperty(const std::string& name, const std::string& va
 
 void TPRTRDRDocument::Begin()
 {
+    const TArenaScope arena(&m_arena);
     m_pageIndex = -1;
     m_pageNumber = 0;
     LoadPageStyle(PageFormatName());
@@ -369,6 +374,7 @@ void TPRTRDRDocument::Begin()
 
 void TPRTRDRDocument::ResetPages()
 {
+    const TArenaScope arena(&m_arena);
     m_pageIndex = -1;
     m_pageNumber = 0;
     m_begun = 1;
@@ -421,6 +427,7 @@ void TPRTRDRDocument::SetMastersFromStyles()
 
 int TPRTRDRDocument::StartElementNamed(std::string_view name)
 {
+    const TArenaScope arena(&m_arena);
     try {
         return StartElementCall(name);
     } catch (const parse_error&) {
@@ -503,6 +510,7 @@ int TPRTRDRDocument::StartElementCall(std::string_view name)
 
 int TPRTRDRDocument::EndElementNamed(std::string_view name)
 {
+    const TArenaScope arena(&m_arena);
     try {
         return EndElementCall(name);
     } catch (const parse_error&) {
@@ -796,6 +804,7 @@ void TPRTRDRDocument::CallEndPageFunction(const TElementTag&)
 
 int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& value)
 {
+    const TArenaScope arena(&m_arena);
     if (m_attributeTarget != 0 && m_renderer) {
         if (m_attributeTarget == 1)
             page_style_set_attribute(m_firstPageStyle, *m_renderer, name, value);
@@ -835,6 +844,7 @@ int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& va
 
 void TPRTRDRDocument::Characters(const uwstring& input)
 {
+    const TArenaScope arena(&m_arena);
     if (m_inDataElement != 0) {
         if (m_inDataImage != 0) {
             std::string bytes;

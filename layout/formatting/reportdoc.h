@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/arena.h"
 #include "formatting/document.h"
 #include "formatting/fopagestyle.h"
 #include "formatting/fostyle.h"
@@ -359,6 +360,10 @@ private:
 
     // --- Members, in the order of the record ---
 
+    // Not in the record: the memory of the document's areas and formatting
+    // objects; every operation of the document makes its objects in it.
+    // First, so that it goes last.
+    TArena m_arena;
     std::string m_defaultFontFamily{"Arial"};
     double m_defaultFontSize = 12.0;
     double m_defaultLineSpacing = 1.0;

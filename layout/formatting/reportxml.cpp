@@ -120,6 +120,7 @@ const TPRTRDRDocument::TElementHandler* TPRTRDRDocument::FindXmlElement(std::str
 
 void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringList& attributes)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
         m_svgCaptureObject->StartElement(name, attributes);
         return;
@@ -133,6 +134,7 @@ void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringL
 
 void TPRTRDRDocument::XmlEndElement(const std::string& name)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
         if (!ascii_equal_nocase(name, "SVG") || m_svgCaptureObject->NestedSvgDepth() > 0) {
             m_svgCaptureObject->EndElement(name);
@@ -631,6 +633,7 @@ void TPRTRDRDocument::XmlEndDelayed(const TElementTag&)
 
 void TPRTRDRDocument::XmlCharacters(const uwstring& text)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
         m_svgCaptureObject->Characters(text);
         return;
@@ -655,6 +658,7 @@ void TPRTRDRDocument::XmlCharacters(const uwstring& text)
 
 void TPRTRDRDocument::XmlRawText(const std::string& text)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0)
         m_svgCaptureObject->RawText(text);
 }

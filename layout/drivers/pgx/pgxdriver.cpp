@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 #include "core/iconvconv.h"
 #include "core/strutil.h"
@@ -20,26 +22,41 @@ void append_number(std::string& out, int value)
     out.append(digits, end.ptr);
 }
 
+// The mnemonic and the integers of a line, each after a blank, in a buffer
+// of kLineBuffer bytes that is appended in one piece.
+constexpr size_t kMaxLineNumbers = 8;
+constexpr size_t kLineBuffer = 16 + 12 * kMaxLineNumbers;
+
+size_t format_numbers(char* line, const char* mnemonic, std::initializer_list<int> values)
+{
+    if (values.size() > kMaxLineNumbers || std::char_traits<char>::length(mnemonic) > 8)
+        throw std::length_error("PGX line of too many numbers");
+    char* p = line;
+    while (*mnemonic != 0)
+        *p++ = *mnemonic++;
+    for (const int value : values) {
+        *p++ = ' ';
+        p = std::to_chars(p, p + 12, value).ptr;
+    }
+    return static_cast<size_t>(p - line);
+}
+
 // A line of a mnemonic and integers, written straight into the output.
 void write_numbers(std::string& out, const char* mnemonic, std::initializer_list<int> values)
 {
-    out += mnemonic;
-    for (const int value : values) {
-        out += ' ';
-        append_number(out, value);
-    }
-    out += '\n';
+    char line[kLineBuffer];
+    size_t length = format_numbers(line, mnemonic, values);
+    line[length++] = '\n';
+    out.append(line, length);
 }
 
 // A text line: mnemonic, integers, the escaped text.
 void write_text_line(std::string& out, const char* mnemonic, std::initializer_list<int> values, std::string_view bytes)
 {
-    out += mnemonic;
-    for (const int value : values) {
-        out += ' ';
-        append_number(out, value);
-    }
-    out += ' ';
+    char line[kLineBuffer];
+    size_t length = format_numbers(line, mnemonic, values);
+    line[length++] = ' ';
+    out.append(line, length);
     pgx_append_escaped(out, bytes);
     out += '\n';
 }
