@@ -81,8 +81,6 @@ std::string pdf_string_text(std::string_view bytes)
 
 }  // namespace
 
-bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
-
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
 
 void set_symbol_fallback_source(TSymbolFallbackSource source) { g_symbolFallback = source; }

@@ -54,7 +54,7 @@ using TTextFragmentList = std::vector<std::unique_ptr<TTextFragment>>;
 
 // True for tab, line feed, carriage return and space (where the line layout
 // may break an overflowing line); false for every other unit.
-bool is_space16(char16_t unit);
+inline bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
 
 // Random numbers 0..32767 for the tags of subset fonts. The default draws
 // from the C library's generator; tests install a fixed sequence. Null

@@ -98,8 +98,10 @@ int TPRTLineArea::FirstWordWidth(const uwstring& text, const std::string& mask, 
 
 int TPRTLineArea::FirstWordWidthAtSpaces(const uwstring& text, const TList<int>& positions)
 {
-    for (int i = 0; i < text.length(); ++i)
-        if (is_space16(text[i]))
+    const int n = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int i = 0; i < n; ++i)
+        if (is_space16(units[i]))
             return i == 0 ? 0 : position_at(positions, i - 1);
     return last_position(positions);
 }
@@ -145,7 +147,12 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
     const double version = Version();
     // Texts are measured, placed and drawn at the scaled size (automatic
     // font size lowers the scale while a paragraph does not fit).
-    const TPRTFontRecord scaled = scaled_font(font, document);
+    // Without a scale (almost always) the font is used as it is.
+    const double scale = areadoc::font_scale(document);
+    TPRTFontRecord scaledCopy;
+    if (scale != 1.0)
+        scaledCopy = scaled_font(font, document);
+    const TPRTFontRecord& scaled = scale != 1.0 ? scaledCopy : font;
     if (renderer != nullptr) {
         TPRT_GraphicsState& state = renderer->GraphicsState();
         TPRT_BaseFont* registryFont = font_registry().FindFont(scaled.family, scaled.weight, scaled.italic != 0);

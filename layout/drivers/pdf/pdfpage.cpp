@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/strutil.h"
@@ -51,11 +52,38 @@ int line_style_value(int value) { return value >= 0 && value <= 2 ? value : 0; }
 
 double miter_value(double value) { return std::isfinite(value) && value >= 1.0 ? value : 1.0; }
 
+// The text of one drawing operation of numbers and operators, made in a
+// buffer and appended to the contents in one piece.
+class TOperatorText {
+public:
+    TOperatorText& Fixed(int64_t thousandths)
+    {
+        m_end = pdf_format_fixed(m_end, thousandths);
+        return *this;
+    }
+    template <size_t N>
+    TOperatorText& Text(const char (&text)[N])
+    {
+        static_assert(N - 1 <= kMaxText);
+        std::memcpy(m_end, text, N - 1);
+        m_end += N - 1;
+        return *this;
+    }
+    void AppendTo(std::string& out) const { out.append(m_buffer, static_cast<size_t>(m_end - m_buffer)); }
+
+private:
+    // Room for the longest operation made with it: six numbers and their
+    // operators.
+    static constexpr size_t kMaxText = 16;
+    char m_buffer[8 * (kPdfFixedMaxLength + kMaxText)];
+    char* m_end = m_buffer;
+};
+
 }  // namespace
 
-void pdf_append_fixed(std::string& out, int64_t thousandths)
+char* pdf_format_fixed(char* out, int64_t thousandths)
 {
-    // Written backwards into a buffer and appended in one piece.
+    // Written backwards into a buffer, then copied in place.
     char buf[32];
     char* p = buf + sizeof buf;
     uint64_t v = thousandths < 0 ? static_cast<uint64_t>(-(thousandths + 1)) + 1 : static_cast<uint64_t>(thousandths);
@@ -68,7 +96,15 @@ void pdf_append_fixed(std::string& out, int64_t thousandths)
     } while (v != 0);
     if (thousandths < 0)
         *--p = '-';
-    out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+    const size_t length = static_cast<size_t>(buf + sizeof buf - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+void pdf_append_fixed(std::string& out, int64_t thousandths)
+{
+    char text[kPdfFixedMaxLength];
+    out.append(text, static_cast<size_t>(pdf_format_fixed(text, thousandths) - text));
 }
 
 std::string pdf_rotation_text(int angle)
@@ -265,7 +301,7 @@ void TPDFContentPage::BeginText()
         return;
     m_fillChanged = true;
     m_strokeChanged = true;
-    Append("q BT\n");
+    ContentText() += "q BT\n";
     m_textMode = true;
     m_fontChanged = true;
     m_textColorChanged = true;
@@ -275,7 +311,7 @@ void TPDFContentPage::EndText()
 {
     if (!m_textMode)
         return;
-    Append("ET Q\n");
+    ContentText() += "ET Q\n";
     m_textMode = false;
 }
 
@@ -321,11 +357,12 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     std::string& out = ContentText();
     WriteFont(out);
     WriteTextColor(out);
-    out += angle == 0 ? "1 0 0 1 " : pdf_rotation_text(angle);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += " Tm ";
+    TOperatorText position;
+    if (angle == 0)
+        position.Text("1 0 0 1 ");
+    else
+        out += pdf_rotation_text(angle);
+    position.Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" Tm ").AppendTo(out);
     m_state.AppendEncodedText(m_document, text, out);
     out += " Tj\n";
 }
@@ -436,15 +473,9 @@ void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
     EndText();
     std::string& out = ContentText();
     WriteStrokeColor(out);
-    AppendLineWidth(out, lineWidth);
-    pdf_append_fixed(out, x1);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y1));
-    out += " m \n";
-    pdf_append_fixed(out, x2);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y2));
-    out += " l\nS\n";
+    TOperatorText line;
+    line.Fixed(lineWidth).Text(" w\n").Fixed(x1).Text(" ").Fixed(FlipY(y1)).Text(" m \n");
+    line.Fixed(x2).Text(" ").Fixed(FlipY(y2)).Text(" l\nS\n").AppendTo(out);
 }
 
 void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidth)
@@ -452,15 +483,9 @@ void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidt
     EndText();
     std::string& out = ContentText();
     WriteStrokeColor(out);
-    AppendLineWidth(out, lineWidth);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += ' ';
-    pdf_append_fixed(out, width);
-    out += ' ';
-    pdf_append_fixed(out, -static_cast<int64_t>(height));
-    out += " re\nS\n";
+    TOperatorText rect;
+    rect.Fixed(lineWidth).Text(" w\n").Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" ").Fixed(width).Text(" ");
+    rect.Fixed(-static_cast<int64_t>(height)).Text(" re\nS\n").AppendTo(out);
 }
 
 void TPDFContentPage::FillRect(int x, int y, int width, int height)
@@ -468,14 +493,9 @@ void TPDFContentPage::FillRect(int x, int y, int width, int height)
     EndText();
     std::string& out = ContentText();
     WriteFillColor(out);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += ' ';
-    pdf_append_fixed(out, width);
-    out += ' ';
-    pdf_append_fixed(out, -static_cast<int64_t>(height));
-    out += " re\nf\n";
+    TOperatorText rect;
+    rect.Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" ").Fixed(width).Text(" ").Fixed(-static_cast<int64_t>(height));
+    rect.Text(" re\nf\n").AppendTo(out);
 }
 
 // A line width belongs to the graphics state, which may not change inside a

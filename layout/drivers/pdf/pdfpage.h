@@ -104,6 +104,9 @@ public:
     // written again when drawing resumes.
     void FinishText();
     bool InTextMode() const { return m_textMode; }
+    // The contents stream's size so far, and room for it to grow into.
+    size_t ContentSize() const { return m_contentData->size(); }
+    void ReserveContent(size_t size) { m_contentData->reserve(size); }
     // Closes the text block and every level that savestate, cliprect and
     // clippoly left open, so that the contents stream is balanced when the
     // file is written.
@@ -159,5 +162,9 @@ private:
 // Appends a number in thousandths with exactly three decimals (12.345,
 // -0.005, 0.000): the text of pdf_fixed_text without temporaries.
 void pdf_append_fixed(std::string& out, int64_t thousandths);
+// The same written at out, which has room for kPdfFixedMaxLength bytes;
+// returns the end of the text.
+inline constexpr size_t kPdfFixedMaxLength = 32;
+char* pdf_format_fixed(char* out, int64_t thousandths);
 
 #endif
