@@ -24,23 +24,23 @@ std::string encoding_or_default(const TPRTDocument& document)
     return document.Encoding().empty() ? print_manager().DefaultEncoding() : document.Encoding();
 }
 
-int start_element(lyt_dochandle handle, const std::string& name)
+int start_element(lyt_dochandle handle, std::string_view name)
 {
     TPRTDocument* document = clear_and_find(handle);
     if (!document)
         return print_manager().ErrorCode();
     if (!document->IsStarted())
         document->Begin();
-    if (document->StartElement(name) != 0)
-        print_manager().SetError(document, LYT_ERR_UNKNOWN_ELEMENT, "Unknown element: " + name);
+    if (document->StartElementNamed(name) != 0)
+        print_manager().SetError(document, LYT_ERR_UNKNOWN_ELEMENT, "Unknown element: " + std::string(name));
     return print_manager().ErrorCode();
 }
 
-int end_element(lyt_dochandle handle, const std::string& name)
+int end_element(lyt_dochandle handle, std::string_view name)
 {
     TPRTDocument* document = clear_and_find(handle);
-    if (document && document->EndElement(name) != 0)
-        print_manager().SetError(document, LYT_ERR_UNKNOWN_ELEMENT, "Unknown element: " + name);
+    if (document && document->EndElementNamed(name) != 0)
+        print_manager().SetError(document, LYT_ERR_UNKNOWN_ELEMENT, "Unknown element: " + std::string(name));
     return print_manager().ErrorCode();
 }
 
@@ -172,7 +172,7 @@ extern "C" OVL_EXPORT int lyt_rpt_startelement(lyt_dochandle dochandle, const ch
 {
     return guarded_status([&] {
         begin_export();
-        return start_element(dochandle, text_arg(objtype));
+        return start_element(dochandle, objtype ? std::string_view(objtype) : std::string_view());
     });
 }
 
@@ -180,7 +180,7 @@ extern "C" OVL_EXPORT int lyt_rpt_endelement(lyt_dochandle dochandle, const char
 {
     return guarded_status([&] {
         begin_export();
-        return end_element(dochandle, text_arg(objtype));
+        return end_element(dochandle, objtype ? std::string_view(objtype) : std::string_view());
     });
 }
 

@@ -410,13 +410,15 @@ public:
 
 // ---------------------------------------------------------------------------
 // Growable array. Never owns what its elements point to.
-template <class T>
+template <class T, class Allocator = std::allocator<T>>
 class TList {
 public:
     TList() = default;
     virtual ~TList() = default;
 
     void Add(const T& value) { m_items.push_back(value); }
+    // Room for count items in all, so that adding them allocates once.
+    void Reserve(int count) { m_items.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
     int Count() const { return static_cast<int>(m_items.size()); }
     T& operator[](int index) { return m_items[static_cast<size_t>(index)]; }
     const T& operator[](int index) const { return m_items[static_cast<size_t>(index)]; }
@@ -429,7 +431,8 @@ public:
                 m_items.erase(m_items.begin() + i);
     }
 
-    void FreeItems() { std::vector<T>().swap(m_items); }
+    void FreeItems() { std::vector<T, Allocator>().swap(m_items); }
+    void Swap(TList& other) { m_items.swap(other.m_items); }
     void Clear() { FreeItems(); }
 
     auto begin() { return m_items.begin(); }
@@ -438,7 +441,7 @@ public:
     auto end() const { return m_items.end(); }
 
 private:
-    std::vector<T> m_items;
+    std::vector<T, Allocator> m_items;
 };
 
 // ---------------------------------------------------------------------------

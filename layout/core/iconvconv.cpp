@@ -188,6 +188,70 @@ bool iconv_bytes(iconv_t handle, std::string_view in, std::string& out)
     return convert(handle, in.data(), in.size(), InputKind::Bytes, out, nullptr, nullptr);
 }
 
+namespace {
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Well-formed UTF-8 (the byte sequences of the Unicode standard's table 3-7)
+// into units, which has room for a unit per byte; false at the first byte
+// that starts no well-formed sequence. Every decoder turns well-formed input
+// into these units, so the caller hands anything else to ICU.
+bool decode_utf8(std::string_view bytes, char16_t* units, int32_t& count)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    char16_t* out = units;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        const ptrdiff_t left = end - p;
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (left < 2 || !is_continuation(p[1]))
+                return false;
+            *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2]))
+                return false;
+            // No overlong forms, no surrogates.
+            if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F))
+                return false;
+            *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (left < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) || !is_continuation(p[3]))
+                return false;
+            if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F))
+                return false;
+            const uint32_t c = (static_cast<uint32_t>(b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                (p[3] & 0x3F);
+            *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    count = static_cast<int32_t>(out - units);
+    return true;
+}
+
+}  // namespace
+
+bool utf8_assign_short(std::string_view bytes, icu::UnicodeString& out)
+{
+    char16_t units[256];
+    int32_t count = 0;
+    if (bytes.size() > std::size(units) || !decode_utf8(bytes, units, count))
+        return false;
+    out.setTo(units, count);
+    return true;
+}
+
 bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out)
 {
     if (bytes.size() > static_cast<size_t>(INT32_MAX / 2))
@@ -198,6 +262,10 @@ bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out)
     if (buffer == nullptr)
         return false;
     int32_t units = 0;
+    if (decode_utf8(bytes, buffer, units)) {
+        out.releaseBuffer(units);
+        return true;
+    }
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8(buffer, std::max(length, 1), &units, bytes.data(), length, &status);
     // Filling the buffer exactly is a warning, not a failure.
@@ -206,26 +274,51 @@ bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out)
     return ok;
 }
 
+bool utf16_append_utf8(std::string& out, const char16_t* units, int32_t length)
+{
+    const size_t start = out.size();
+    // Never more than three bytes per UTF-16 unit.
+    out.resize(start + static_cast<size_t>(length) * 3);
+    char* p = out.data() + start;
+    for (int32_t i = 0; i < length; ++i) {
+        const uint32_t u = units[i];
+        if (u < 0x80) {
+            *p++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (u >> 6));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *p++ = static_cast<char>(0xE0 | (u >> 12));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            const uint32_t c = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        } else {
+            // A lone surrogate is no text UTF-8 can carry.
+            out.resize(start);
+            return false;
+        }
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+    return true;
+}
+
 bool utf16_to_utf8_wellformed(const icu::UnicodeString& text, std::string& out)
 {
+    out.clear();
     const int32_t length = text.length();
-    if (length > INT32_MAX / 3)
+    if (text.isBogus() || length > INT32_MAX / 3)
         return false;
-    // Never more than three bytes per UTF-16 unit.
-    out.resize(static_cast<size_t>(length) * 3);
-    int32_t bytes = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &bytes, text.getBuffer(), length, &status);
-    if (U_FAILURE(status) || text.isBogus()) {
-        out.clear();
-        return false;
-    }
-    out.resize(static_cast<size_t>(bytes));
-    return true;
+    return utf16_append_utf8(out, text.getBuffer(), length);
 }
 
 bool is_utf8_name(std::string_view encoding)
 {
-    const std::string name = trim(encoding);
+    const std::string_view name = trimmed_view(encoding);
     return ascii_equal_nocase(name, "UTF-8") || ascii_equal_nocase(name, "UTF8");
 }

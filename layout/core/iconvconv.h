@@ -49,7 +49,13 @@ bool iconv_bytes(iconv_t handle, std::string_view in, std::string& out);
 // with out unspecified, for anything else: the callers then convert as they
 // always did, so ill-formed input keeps its treatment.
 bool utf8_to_utf16_wellformed(std::string_view bytes, icu::UnicodeString& out);
+// The same for a short text (at most 256 bytes), which leaves out as it was
+// when the text is longer or not well-formed.
+bool utf8_assign_short(std::string_view bytes, icu::UnicodeString& out);
 bool utf16_to_utf8_wellformed(const icu::UnicodeString& text, std::string& out);
+// Appends well-formed UTF-16 as UTF-8; false, with out as it was, for text
+// with a lone surrogate.
+bool utf16_append_utf8(std::string& out, const char16_t* units, int32_t length);
 // Whether an encoding name (as documents give it) names UTF-8.
 bool is_utf8_name(std::string_view encoding);
 

@@ -442,15 +442,17 @@ std::string to_lower(std::string_view text)
     return s;
 }
 
-std::string trim(std::string_view text)
+std::string_view trimmed_view(std::string_view text)
 {
     size_t b = 0, e = text.size();
     while (b < e && is_space_byte(text[b]))
         ++b;
     while (e > b && is_space_byte(text[e - 1]))
         --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
+
+std::string trim(std::string_view text) { return std::string(trimmed_view(text)); }
 
 std::string trim_quotes(std::string_view text)
 {
@@ -889,23 +891,36 @@ const THashMap<std::string>& charset_alias_map()
 // ---------------------------------------------------------------------------
 // Strings of PDF and PostScript output
 
+void pdf_append_escaped(std::string& out, std::string_view bytes)
+{
+    size_t plain = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char escape;
+        switch (bytes[i]) {
+        case '\r': escape = 'r'; break;
+        case '\n': escape = 'n'; break;
+        case '\t': escape = 't'; break;
+        case '\b': escape = 'b'; break;
+        case '\f': escape = 'f'; break;
+        case '\\': escape = '\\'; break;
+        case '(': escape = '('; break;
+        case ')': escape = ')'; break;
+        default: continue;
+        }
+        // The bytes before it go over in one piece.
+        out.append(bytes.data() + plain, i - plain);
+        const char pair[2] = {'\\', escape};
+        out.append(pair, 2);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain);
+}
+
 std::string pdf_escape_string(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + 8);
-    for (char c : bytes) {
-        switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\\': out += "\\\\"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        default: out += c; break;
-        }
-    }
+    pdf_append_escaped(out, bytes);
     return out;
 }
 

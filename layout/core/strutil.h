@@ -64,6 +64,8 @@ std::string hex_dump(std::string_view bytes, int lineLength);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string trim(std::string_view text);
+// The same in place.
+std::string_view trimmed_view(std::string_view text);
 std::string trim_quotes(std::string_view text);
 int compare_text(std::string_view a, std::string_view b);
 int compare_text_nocase(std::string_view a, std::string_view b);
@@ -84,6 +86,8 @@ std::string unescape_backslash(std::string_view text);
 // "\", "(" and ")" and nothing else; ASCII85 of the bytes with a line feed
 // after every 16 groups and the end mark "~>", no "<~" in front.
 std::string pdf_escape_string(std::string_view bytes);
+// The same appended to out.
+void pdf_append_escaped(std::string& out, std::string_view bytes);
 std::string ascii85_encode(std::string_view bytes);
 
 // Little-endian readers over untrusted bytes: reading past the end throws

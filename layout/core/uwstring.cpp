@@ -84,6 +84,8 @@ uwstring::~uwstring() = default;
 
 void uwstring::AssignNative(std::string_view text)
 {
+    if (utf8_assign_short(text, *this))
+        return;
     icu::UnicodeString converted;
     if (utf8_to_utf16_wellformed(text, converted) || convert_to_utf16("UTF-8", text, converted))
         setTo(converted);

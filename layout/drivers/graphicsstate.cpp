@@ -37,6 +37,7 @@ void TPRT_GraphicsState::SelectFont(TPRT_BaseFont* font, const std::string& fami
 {
     m_selectedFont = font;
     m_currentFont = font;
+    m_fontEncodingKnown = false;
     m_size = size;
     m_weight = clamp_weight(weight);
     m_italic = italic;
@@ -85,14 +86,24 @@ int TPRT_GraphicsState::GetCharPositions(const uwstring& text, TList<int>& posit
     return positions[positions.Count() - 1];
 }
 
-std::string TPRT_GraphicsState::GetFontEncoding() const
+const std::string& TPRT_GraphicsState::GetFontEncoding() const
 {
-    return m_selectedFont ? m_selectedFont->GetEncodingName() : std::string();
+    if (!m_fontEncodingKnown) {
+        m_fontEncoding = m_selectedFont ? m_selectedFont->GetEncodingName() : std::string();
+        m_fontEncodingKnown = true;
+    }
+    return m_fontEncoding;
 }
 
 std::string TPRT_GraphicsState::EncodeText(TDRV_Document* document, const uwstring& text) const
 {
     return m_currentFont ? m_currentFont->EncodeText(document, text) : std::string();
+}
+
+void TPRT_GraphicsState::AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out) const
+{
+    if (m_currentFont)
+        m_currentFont->AppendEncodedText(document, text, out);
 }
 
 std::string TPRT_GraphicsState::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs,

@@ -55,12 +55,21 @@ public:
     // the size (thousandths of a point), earlier ones stay in thousandths of
     // an em. Returns the last position, or 0.
     int GetCharPositions(const uwstring& text, TList<int>& positions, int start) const;
-    std::string GetFontEncoding() const;
+    // The selected font's encoding name, asked of the font once per selection.
+    const std::string& GetFontEncoding() const;
     std::string EncodeText(TDRV_Document* document, const uwstring& text) const;
+    // The same appended to out.
+    void AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out) const;
     std::string EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,
                                 const TList<int>& charIndices, int first, int end) const;
     // Clears the list; the total width in thousandths of a point.
     int SplitTextByFont(const uwstring& text, TTextFragmentList& fragments) const;
+    // The one fragment of a text the selected font shows whole (see
+    // TPRT_BaseFont::MeasureWhole); false otherwise.
+    bool MeasureWhole(const uwstring& text, TTextFragment& fragment) const
+    {
+        return m_selectedFont != nullptr && m_selectedFont->MeasureWhole(text, m_size, fragment);
+    }
 
     // --- Colours, line style, fill ---
     // Kinds: 0 gray (c1), 1 RGB (c1..c3), 2 CMYK (c1..c4). Each setter
@@ -97,6 +106,9 @@ private:
     TPRT_BaseFont* m_selectedFont = nullptr;
     TPRT_BaseFont* m_currentFont = nullptr;
     std::string m_familyName;
+    // GetFontEncoding's answer for the selected font; valid while set.
+    mutable std::string m_fontEncoding;
+    mutable bool m_fontEncodingKnown = false;
     bool m_italic = false;
     int16_t m_weight = 400;
     double m_size = 0.0;

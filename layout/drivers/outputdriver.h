@@ -44,9 +44,10 @@ public:
     // the registry does not find changes nothing. setcurrentfont looks up the
     // same way and makes the font the current font (a fallback) like
     // setbasefont, which takes a registry font object directly.
-    virtual void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) = 0;
+    virtual void setfont(const std::string& family, int weight, bool italic, double size,
+                         const std::string& encoding) = 0;
     virtual void setcurrentfont(const std::string& family, int weight, bool italic, double size,
-                                std::string encoding) = 0;
+                                const std::string& encoding) = 0;
     virtual void setbasefont(TPRT_BaseFont* font, double size) = 0;
 
     // Text with its baseline origin at x, y in the current font, size and

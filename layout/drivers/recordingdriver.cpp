@@ -193,7 +193,8 @@ std::string TRecordingDriver::Gradient(const TSVGGradient& g)
     return out + "]";
 }
 
-void TRecordingDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string encoding)
+void TRecordingDriver::setfont(const std::string& family, int weight, bool italic, double size,
+                               const std::string& encoding)
 {
     Line("setfont " + Quote(family) + " " + i(weight) + " " + b(italic) + " " + Number(size) + " " + Quote(encoding));
     if (m_target)
@@ -201,7 +202,7 @@ void TRecordingDriver::setfont(const std::string& family, int weight, bool itali
 }
 
 void TRecordingDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
-                                      std::string encoding)
+                                      const std::string& encoding)
 {
     Line("setcurrentfont " + Quote(family) + " " + i(weight) + " " + b(italic) + " " + Number(size) + " " +
          Quote(encoding));

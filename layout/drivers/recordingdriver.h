@@ -47,8 +47,9 @@ public:
     static std::string Points(const TPRTPointList& points);
     static std::string Gradient(const TSVGGradient& gradient);
 
-    void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
-    void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
+    void setfont(const std::string& family, int weight, bool italic, double size, const std::string& encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                        const std::string& encoding) override;
     void setbasefont(TPRT_BaseFont* font, double size) override;
     void drawtext(int x, int y, const uwstring& text) override;
     void drawrtext(int x, int y, int angle, const uwstring& text) override;

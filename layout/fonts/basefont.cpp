@@ -81,8 +81,6 @@ std::string pdf_string_text(std::string_view bytes)
 
 }  // namespace
 
-bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
-
 void set_subset_random_source(TSubsetRandomSource source) { g_subsetRandom = source ? source : default_random; }
 
 void set_symbol_fallback_source(TSymbolFallbackSource source) { g_symbolFallback = source; }
@@ -128,6 +126,13 @@ std::string TPRT_BaseFont::GetResourceName(bool preferSubset) const
     if (preferSubset && !m_subsetName.empty())
         return m_subsetName + m_resourceSuffix;
     return m_postScriptName + m_resourceSuffix;
+}
+
+bool TPRT_BaseFont::HasResourceName(std::string_view name) const
+{
+    return name.size() == m_postScriptName.size() + m_resourceSuffix.size() &&
+        name.substr(0, m_postScriptName.size()) == m_postScriptName &&
+        name.substr(m_postScriptName.size()) == m_resourceSuffix;
 }
 
 std::string TPRT_BaseFont::GetPostScriptFontName(bool preferSubset) const
@@ -274,6 +279,8 @@ int TPRT_BaseFont::MeasureWinAnsi(const uwstring& text, int& firstMissing, int& 
     int total = 0;
     const int length = text.length();
     const char16_t* units = text.getBuffer();
+    if (widths != nullptr)
+        widths->Reserve(widths->Count() + length);
     for (int i = 0; i < length; ++i) {
         const char16_t c = units[i];
         int code = 0;
@@ -319,6 +326,25 @@ void TPRT_BaseFont::AddFallbackFont(TPRT_BaseFont* font)
 int TPRT_BaseFont::SplitTextByFont(const uwstring& text, double size, TTextFragmentList& fragments)
 {
     return SplitWalk(text, size, &fragments, nullptr, false);
+}
+
+bool TPRT_BaseFont::MeasureWhole(const uwstring& text, double size, TTextFragment& fragment)
+{
+    // SplitWalk's first step.
+    if (text.length() == 0 || m_fallbacks.Count() == 0)
+        return false;
+    TPRT_BaseFont* font = m_fallbacks[0];
+    int firstMissing = -1, count = 0;
+    const int w = font->MeasureSupportedPrefix(text, firstMissing, count);
+    if (firstMissing != -1 || count != text.length())
+        return false;
+    fragment.text = text;
+    fragment.width = round_half_away(w * size);
+    fragment.lineHeight = font->GetMetric(0, size);
+    fragment.ascender = font->GetMetric(1, size);
+    fragment.font = font;
+    fragment.size = size;
+    return true;
 }
 
 void TPRT_BaseFont::GetFallbackCharWidths(const uwstring& text, TList<int>& widths)
@@ -544,6 +570,43 @@ std::string TPRT_BaseFont::EncodeText(TDRV_Document* document, const uwstring& t
     }
     const bool twoByte = m_fontKind == kindCJK || m_fontKind == kindTrueTypeUnicode;
     return twoByte && docKind == TDRV_Document::kindPostScript ? ascii85_text(bytes) : pdf_string_text(bytes);
+}
+
+void TPRT_BaseFont::AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out)
+{
+    if (m_cp1252Text < 0)
+        m_cp1252Text = m_fontKind != kindCJK && m_fontKind != kindTrueTypeUnicode &&
+            ascii_equal_nocase(GetEncodingName(), "Cp1252");
+    if (m_cp1252Text == 0) {
+        out += EncodeText(document, text);
+        return;
+    }
+    // What EncodeText makes of an 8-bit font's text in Windows-1252, without
+    // the encoding service's look-up by name and the temporary strings: the
+    // characters the encoding lacks are left out, the codes used marked in
+    // a subset, the bytes escaped as a PDF string.
+    TDRV_Font* docFont = GetDocumentFont(document, m_subset);
+    const TPDFEncodings& encodings = pdf_encodings();
+    char bytes[256];
+    size_t used = 0;
+    out += '(';
+    const int n = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        const uint8_t b = (c <= 0x7F || (c >= 0xA1 && c <= 0xFF)) ? static_cast<uint8_t>(c) : encodings.WinAnsiCode(c);
+        if (b == 0)
+            continue;
+        if (docFont && m_subset)
+            docFont->SetCodeUsed(b);
+        bytes[used++] = static_cast<char>(b);
+        if (used == sizeof bytes) {
+            pdf_append_escaped(out, std::string_view(bytes, used));
+            used = 0;
+        }
+    }
+    pdf_append_escaped(out, std::string_view(bytes, used));
+    out += ')';
 }
 
 std::string TPRT_BaseFont::EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,

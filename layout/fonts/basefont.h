@@ -54,7 +54,7 @@ using TTextFragmentList = std::vector<std::unique_ptr<TTextFragment>>;
 
 // True for tab, line feed, carriage return and space (where the line layout
 // may break an overflowing line); false for every other unit.
-bool is_space16(char16_t unit);
+inline bool is_space16(char16_t unit) { return unit == 0x09 || unit == 0x0A || unit == 0x0D || unit == 0x20; }
 
 // Random numbers 0..32767 for the tags of subset fonts. The default draws
 // from the C library's generator; tests install a fixed sequence. Null
@@ -128,6 +128,8 @@ public:
     // The subset name when asked for and present, else the PostScript name;
     // then the suffix that tells the font from another of the same name.
     std::string GetResourceName(bool preferSubset) const;
+    // Whether GetResourceName(false) is the name, without building it.
+    bool HasResourceName(std::string_view name) const;
     const std::string& GetResourceSuffix() const { return m_resourceSuffix; }
     void SetResourceSuffix(std::string suffix) { m_resourceSuffix = std::move(suffix); }
     // The configured PostScript name when set, else the resource name.
@@ -193,6 +195,8 @@ public:
     // The encoded text for a text-showing operator in the document; makes the
     // font's per-document font on first use in a PDF or PostScript document.
     std::string EncodeText(TDRV_Document* document, const uwstring& text);
+    // The same appended to out.
+    void AppendEncodedText(TDRV_Document* document, const uwstring& text, std::string& out);
     // The encoded glyph codes of a shaped run (two-byte TrueType fonts in PDF
     // and PostScript documents only; empty otherwise).
     std::string EncodeTextRange(TDRV_Document* document, const uwstring& glyphs, const uwstring& shapedText,
@@ -205,6 +209,9 @@ public:
     // Fragments of the text, each in one font of the fallback list, in text
     // order; characters no font shows become "?". Returns the total width.
     int SplitTextByFont(const uwstring& text, double size, TTextFragmentList& fragments);
+    // The one fragment SplitTextByFont makes of a text this font shows
+    // whole, without a list; false when the text is empty or needs another font.
+    bool MeasureWhole(const uwstring& text, double size, TTextFragment& fragment);
     // One width per shown character, each from the font that shows it.
     void GetFallbackCharWidths(const uwstring& text, TList<int>& widths);
     // One font per UTF-16 unit of first..end-1; true when the font itself has
@@ -262,6 +269,9 @@ private:
     int SplitWalk(const uwstring& text, double size, TTextFragmentList* fragments, TList<int>* widths, bool replacing);
 
     TIntHashTable<TDRV_Font*> m_documentFonts;
+    // Whether EncodeText is the Windows-1252 text of an 8-bit font
+    // (AppendEncodedText's short way); -1 until first asked.
+    int8_t m_cp1252Text = -1;
 };
 
 #endif

@@ -55,14 +55,24 @@ TPRT_BaseFont* TPRTFontInfo::SymbolFallbackFont()
 
 TPRT_BaseFont* TPRTFontInfo::RecentLookup(const std::string& family, int16_t weight, bool italic) const
 {
-    for (const TRecentLookup& recent : m_recent)
-        if (recent.font != nullptr && recent.weight == weight && recent.italic == italic && recent.family == family)
-            return recent.font;
+    // The same font is mostly asked for several times in a row.
+    const auto matches = [&](const TRecentLookup& recent) {
+        return recent.font != nullptr && recent.weight == weight && recent.italic == italic && recent.family == family;
+    };
+    if (matches(m_recent[m_lastRecent]))
+        return m_recent[m_lastRecent].font;
+    for (int i = 0; i < kRecentLookups; ++i) {
+        if (matches(m_recent[i])) {
+            m_lastRecent = i;
+            return m_recent[i].font;
+        }
+    }
     return nullptr;
 }
 
 void TPRTFontInfo::RememberLookup(const std::string& family, int16_t weight, bool italic, TPRT_BaseFont* font)
 {
+    m_lastRecent = m_nextRecent;
     TRecentLookup& slot = m_recent[m_nextRecent];
     m_nextRecent = (m_nextRecent + 1) % kRecentLookups;
     slot.family = family;

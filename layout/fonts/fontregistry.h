@@ -150,6 +150,8 @@ private:
     void ForgetLookups();
     TRecentLookup m_recent[kRecentLookups];
     int m_nextRecent = 0;
+    // The entry that answered last, looked at first.
+    mutable int m_lastRecent = 0;
 
     bool m_initialised = false;
     THashMap<TPRT_BaseFont*> m_fontsByKey;

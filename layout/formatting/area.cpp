@@ -34,7 +34,7 @@ TPRTArea::TPRTArea(TPRTArea* parentArea, TPRTDocument* doc) : document(doc)
 TPRTArea::~TPRTArea()
 {
     // Children that other holders keep must not point back at this area.
-    std::vector<TPRTArea*> children;
+    TArenaVector<TPRTArea*> children;
     children.swap(m_children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         (*it)->parent = nullptr;
@@ -67,7 +67,7 @@ void TPRTArea::ReleaseChildren()
     // The list gives up its reference of every child. A child that another
     // holder keeps leaves the list too: kept there without a reference, it
     // would lose one more when this area is destroyed.
-    std::vector<TPRTArea*> children;
+    TArenaVector<TPRTArea*> children;
     children.swap(m_children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         (*it)->parent = nullptr;
@@ -180,7 +180,7 @@ bool TPRTArea::StretchToHeight(int newHeight)
     const int inner = sat_sub(static_cast<int64_t>(newHeight) - insets.bottom, insets.top);
     bool changed = false;
     // A child may re-arrange itself; walk a snapshot.
-    const std::vector<TPRTArea*> snapshot = m_children;
+    const std::vector<TPRTArea*> snapshot(m_children.begin(), m_children.end());
     for (TPRTArea* child : snapshot)
         changed = child->StretchToHeight(inner) || changed;
     return changed;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/arena.h"
 #include "core/containers.h"
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
@@ -104,6 +105,10 @@ public:
     TPRTArea(const TPRTArea&) = delete;
     TPRTArea& operator=(const TPRTArea&) = delete;
 
+    // Areas come from the arena of the document being worked on (core/arena.h).
+    static void* operator new(size_t size) { return arena_allocate(size); }
+    static void operator delete(void* area) { arena_free(area); }
+
     // --- The virtual operations, in the order of the table ---
 
     // Releases the children (last first) and the content object, leaves the
@@ -144,7 +149,7 @@ public:
     static void ReleaseAreaList(std::vector<TPRTArea*>& list);
 
     // --- Children ---
-    const std::vector<TPRTArea*>& Children() const { return m_children; }
+    const TArenaVector<TPRTArea*>& Children() const { return m_children; }
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     TPRTArea* Child(int index) const { return m_children[static_cast<size_t>(index)]; }
     TPRTArea* FirstChild() const { return m_children.empty() ? nullptr : m_children.front(); }
@@ -263,7 +268,7 @@ protected:
     int LinesAboveParagraphFamily(int height, bool (*entered)(int32_t kind));
     int LinesAboveStacked(int height, bool (*counts)(const TPRTArea*));
 
-    std::vector<TPRTArea*> m_children;
+    TArenaVector<TPRTArea*> m_children;
 };
 
 // A stand-in for a header or footer queue object in a block.

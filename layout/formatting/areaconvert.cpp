@@ -14,7 +14,7 @@ T* root_or_child(TPRTFOObj* parentObject, TPRTDocument* document)
     return object;
 }
 
-void pass_to_children(const std::vector<TPRTArea*>& children, TPRTDocument* document, TPRTFOObj* object)
+void pass_to_children(const TArenaVector<TPRTArea*>& children, TPRTDocument* document, TPRTFOObj* object)
 {
     for (TPRTArea* child : children)
         child->BuildFormattingObject(document, object);
@@ -100,7 +100,7 @@ void TPRTGroupArea::ReflowToWidth(int newWidth)
     temporary->width = newWidth;
     width = newWidth;
     const int32_t innerWidth = sat_sub(newWidth, static_cast<int64_t>(insets.left) + insets.right);
-    const std::vector<TPRTArea*> snapshot = m_children;
+    const std::vector<TPRTArea*> snapshot(m_children.begin(), m_children.end());
     for (TPRTArea* child : snapshot) {
         bool rebuild = false;
         if (child->kind == areaTableRow) {

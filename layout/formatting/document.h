@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/containers.h"
@@ -149,6 +150,10 @@ public:
     // 0, or 443 for an element the document does not know.
     virtual int StartElement(const std::string& name) = 0;
     virtual int EndElement(const std::string& name) = 0;
+    // The same for a name as the exports get it from the caller: a kind of
+    // document that looks names up in place takes it without a copy.
+    virtual int StartElementNamed(std::string_view name) { return StartElement(std::string(name)); }
+    virtual int EndElementNamed(std::string_view name) { return EndElement(std::string(name)); }
     // 0, or 440 for an attribute nobody takes.
     virtual int SetAttribute(const std::string& name, const std::string& value) = 0;
     virtual void Characters(const uwstring& text) = 0;

@@ -35,16 +35,14 @@ const TPRTFontRecord& object_default_font()
 // Construction and sharing
 
 TPRTFOObj::TPRTFOObj(TPRTFOObj* parentObject, TPRTDocument* rootDocument)
+    : document(parentObject != nullptr ? parentObject->document : rootDocument),
+      font(parentObject != nullptr ? parentObject->font : object_default_font())
 {
-    font = object_default_font();
-    document = rootDocument;
     if (parentObject == nullptr)
         return;
     // Refused before anything is linked, so nothing needs undoing.
     if (parentObject->depth + 1 > kMaxDepth)
         throw parse_error("formatting objects nested too deeply");
-    document = parentObject->document;
-    font = parentObject->font;
     paragraph.alignment = parentObject->paragraph.alignment;
     paragraph.lineSpacing = parentObject->paragraph.lineSpacing;
     paragraph.lineHeight = parentObject->paragraph.lineHeight;
@@ -82,10 +80,10 @@ TPRTFOObj::~TPRTFOObj()
     // Last child first. A child that survives (another holder keeps it)
     // forgets us first, so it never reaches back into a deleted parent. The
     // list is emptied up front so that no child searches it on its way out.
-    std::vector<TPRTFOObj*> owned(children.begin(), children.end());
-    children.Clear();
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-        TPRTFOObj* child = *it;
+    decltype(children) owned;
+    owned.Swap(children);
+    for (int i = owned.Count() - 1; i >= 0; --i) {
+        TPRTFOObj* child = owned[i];
         if (child == nullptr)
             continue;
         if (child->parent == this)
@@ -103,18 +101,6 @@ void TPRTFOObj::Release(TPRTFOObj* object)
         return;
     if (--object->refCount <= 0)
         delete object;
-}
-
-void release_fo_list(TList<TPRTFOObj*>& list)
-{
-    for (int i = list.Count() - 1; i >= 0; --i) {
-        TPRTFOObj* object = list[i];
-        // A deleted object could drop its own entry from a list it is a
-        // child list of; clearing first keeps the walk on known entries.
-        list[i] = nullptr;
-        TPRTFOObj::Release(object);
-    }
-    list.Clear();
 }
 
 TPRTFOObj* TPRTFOObj::Clone() const { return CloneAs(*this); }
@@ -177,8 +163,8 @@ int TPRTFOObj::ParentHeight() const { return parent != nullptr ? parent->height 
 
 void TPRTFOObj::AddText(const uwstring& text)
 {
+    // The new text has this object's font from its construction.
     auto* child = new TPRTFOText(this, text);
-    child->font = font;
     child->font.variableText = fodoc::in_variable_text(document) ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/arena.h"
 #include "core/containers.h"
 #include "core/uwstring.h"
 #include "drivers/drvtypes.h"
@@ -98,6 +99,10 @@ public:
     explicit TPRTFOObj(TPRTFOObj* parent, TPRTDocument* document = nullptr);
     TPRTFOObj& operator=(const TPRTFOObj&) = delete;
 
+    // Objects come from the arena of the document being worked on (core/arena.h).
+    static void* operator new(size_t size) { return arena_allocate(size); }
+    static void operator delete(void* object) { arena_free(object); }
+
     // --- Style property operations (fostyleprops.cpp) ---
     virtual void ApplyBorderProperties(const TArgStringList& properties);
     virtual void ApplyMarginProperties(const TArgStringList& properties);
@@ -159,7 +164,7 @@ public:
     std::string name;
     // Entries may be null (a queue or delayed object that detached itself);
     // every walk skips them.
-    TList<TPRTFOObj*> children;
+    TList<TPRTFOObj*, TArenaAllocator<TPRTFOObj*>> children;
     TPRTDocument* document = nullptr;
     TPRTSides margins;
     // Table cells start with -1 (not given).
@@ -217,7 +222,18 @@ private:
 };
 
 // Releases every entry of a list of objects (last first) and empties it.
-void release_fo_list(TList<TPRTFOObj*>& list);
+template <class Allocator>
+void release_fo_list(TList<TPRTFOObj*, Allocator>& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        TPRTFOObj* object = list[i];
+        // A deleted object could drop its own entry from a list it is a
+        // child list of; clearing first keeps the walk on known entries.
+        list[i] = nullptr;
+        TPRTFOObj::Release(object);
+    }
+    list.Clear();
+}
 
 class TPRTFOTable : public TPRTFOObj {
 public:

@@ -98,8 +98,10 @@ int TPRTLineArea::FirstWordWidth(const uwstring& text, const std::string& mask, 
 
 int TPRTLineArea::FirstWordWidthAtSpaces(const uwstring& text, const TList<int>& positions)
 {
-    for (int i = 0; i < text.length(); ++i)
-        if (is_space16(text[i]))
+    const int n = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int i = 0; i < n; ++i)
+        if (is_space16(units[i]))
             return i == 0 ? 0 : position_at(positions, i - 1);
     return last_position(positions);
 }
@@ -145,7 +147,12 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
     const double version = Version();
     // Texts are measured, placed and drawn at the scaled size (automatic
     // font size lowers the scale while a paragraph does not fit).
-    const TPRTFontRecord scaled = scaled_font(font, document);
+    // Without a scale (almost always) the font is used as it is.
+    const double scale = areadoc::font_scale(document);
+    TPRTFontRecord scaledCopy;
+    if (scale != 1.0)
+        scaledCopy = scaled_font(font, document);
+    const TPRTFontRecord& scaled = scale != 1.0 ? scaledCopy : font;
     if (renderer != nullptr) {
         TPRT_GraphicsState& state = renderer->GraphicsState();
         TPRT_BaseFont* registryFont = font_registry().FindFont(scaled.family, scaled.weight, scaled.italic != 0);
@@ -177,7 +184,10 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
             for (int i = 0; i < count; ++i)
                 charPositions.Add(clamp_to_int32(used + pos(i)));
         }
-        PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
+        if (begin == 0 && count == total)
+            PlaceText(renderer, text, scaled, totals);
+        else
+            PlaceText(renderer, uwstring(text.tempSubString(begin, count)), scaled, totals);
         return begin + count;
     };
 
@@ -243,6 +253,18 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
 
 void TPRTLineArea::PlaceText(TPRTRenderer* renderer, const uwstring& text, const TPRTFontRecord& font, bool totals)
 {
+    // Most texts are one run in the selected font: the split's one fragment
+    // is made here, without a list.
+    if (renderer != nullptr) {
+        TTextFragment whole;
+        if (renderer->GraphicsState().MeasureWhole(text, whole)) {
+            if (totals)
+                AddDelayedTotal(whole, font);
+            else
+                PlaceRun(renderer, whole, font);
+            return;
+        }
+    }
     TTextFragmentList runs;
     if (renderer != nullptr)
         renderer->GraphicsState().SplitTextByFont(text, runs);
@@ -271,7 +293,9 @@ void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment& run, const TPRTF
     const double f = run.font != nullptr ? run.font->GetLineHeightFactor() : 1.2;
     const int32_t runHeight = round_to_int32(f * run.lineHeight);
     const int32_t runBaseline = round_to_int32(f * run.ascender);
-    const int32_t spaceWidth = run.MeasureText(uwstring(u" "));
+    // The width of a space serves underlined and justified text only.
+    const bool needsSpace = font.underline != 0 || paragraph.alignment == alignJustify;
+    const int32_t spaceWidth = needsSpace ? run.MeasureText(uwstring(u" ")) : 0;
 
     auto makeText = [&](const uwstring& piece, int32_t pieceWidth) {
         auto* t = new TPRTText(this, document);

@@ -325,7 +325,7 @@ TPRTArea* TPRTTableRowArea::SplitAfterLines(int n)
         return this;
     TPRTArea* next = MakeContinuation(parent);
     const std::vector<int> splits = SplitList();
-    const std::vector<TPRTArea*> cells = m_children;
+    const std::vector<TPRTArea*> cells(m_children.begin(), m_children.end());
     for (size_t i = 0; i < cells.size(); ++i) {
         const int keep = i < splits.size() ? splits[i] : 0;
         TPRTArea* result = cells[i]->SplitAfterLines(keep);

@@ -436,6 +436,7 @@ void TPRTRDRDocument::ReleaseRegionAreas()
 
 void TPRTRDRDocument::FinishLayout()
 {
+    const TArenaScope arena(&m_arena);
     if (m_finished != 0)
         return;
     CloseOpenElement();
@@ -454,6 +455,7 @@ void TPRTRDRDocument::FinishLayout()
 
 bool TPRTRDRDocument::Output()
 {
+    const TArenaScope arena(&m_arena);
     FinishLayout();
     return WriteOutput(true);
 }

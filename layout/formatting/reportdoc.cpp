@@ -3,9 +3,11 @@
 #include "formatting/reportdoc.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/exceptions.h"
+#include "core/nametable.h"
 #include "core/strutil.h"
 #include "drivers/outputdriver.h"
 #include "formatting/area.h"
@@ -36,17 +38,24 @@ bool is_spaces_only(const uwstring& text)
     return true;
 }
 
+// Whether collapsing leaves the text as it is: not empty, and every run of
+// white space is one blank (most texts).
+bool is_collapsed(const uwstring& text)
+{
+    const int32_t n = text.length();
+    const char16_t* units = text.getBuffer();
+    for (int32_t i = 0; i < n; ++i)
+        if (is_white(units[i]) && (units[i] != u' ' || (i + 1 < n && is_white(units[i + 1]))))
+            return false;
+    return n > 0;
+}
+
 // Leading and trailing runs of white space go, each inner run becomes one
 // space, and one space stands in for each removed outer run.
 uwstring collapse_white_space(const uwstring& text)
 {
     const int32_t n = text.length();
-    // Most texts are collapsed already: every run of white space is one blank.
-    bool collapsed = n > 0;
-    for (int32_t i = 0; i < n && collapsed; ++i)
-        if (is_white(text[i]) && (text[i] != u' ' || (i + 1 < n && is_white(text[i + 1]))))
-            collapsed = false;
-    if (collapsed)
+    if (is_collapsed(text))
         return text;
     int32_t first = 0;
     while (first < n && is_white(text[first]))
@@ -131,6 +140,7 @@ TPRTRDRDocument::~TPRTRDRDocument()
 
 bool TPRTRDRDocument::SetOutputFormat(const std::string& format)
 {
+    const TArenaScope arena(&m_arena);
     m_renderer.reset();
     m_outputText.clear();
     bool accepted = false;
@@ -149,6 +159,7 @@ void TPRTRDRDocument::MakePageMasters()
 
 void TPRTRDRDocument::SetOutputDriver(std::unique_ptr<TPRTOutputDriver> driver)
 {
+    const TArenaScope arena(&m_arena);
     m_renderer.reset();
     m_outputText.clear();
     m_renderer = std::make_unique<TPRTRenderer>(this, std::move(driver));
@@ -207,6 +218,7 @@ void TPRTRDRDocument::BeginPrintXml() { m_savedCollapse.push_back(m_collapseWhit
 
 void TPRTRDRDocument::EndPrintXml()
 {
+    const TArenaScope arena(&m_arena);
     if (!m_savedCollapse.empty()) {
         m_collapseWhiteSpace = m_savedCollapse.back();
         m_savedCollapse.pop_back();
@@ -345,6 +357,7 @@ void TPRTRDRDocument::AddTextToCurrent(const uwstring& text)
 
 void TPRTRDRDocument::SetProperty(const std::string& name, const std::string& value)
 {
+    const TArenaScope arena(&m_arena);
     TPRTDocument::SetProperty(name, value);
     if (m_renderer)
         m_renderer->SetProperty(name, value);
@@ -352,6 +365,7 @@ void TPRTRDRDocument::SetProperty(const std::string& name, const std::string& va
 
 void TPRTRDRDocument::Begin()
 {
+    const TArenaScope arena(&m_arena);
     m_pageIndex = -1;
     m_pageNumber = 0;
     LoadPageStyle(PageFormatName());
@@ -360,6 +374,7 @@ void TPRTRDRDocument::Begin()
 
 void TPRTRDRDocument::ResetPages()
 {
+    const TArenaScope arena(&m_arena);
     m_pageIndex = -1;
     m_pageNumber = 0;
     m_begun = 1;
@@ -410,10 +425,11 @@ void TPRTRDRDocument::SetMastersFromStyles()
 // ---------------------------------------------------------------------------
 // Element calls
 
-int TPRTRDRDocument::StartElement(const std::string& name)
+int TPRTRDRDocument::StartElementNamed(std::string_view name)
 {
+    const TArenaScope arena(&m_arena);
     try {
-        return StartElementCall(to_upper(name), name);
+        return StartElementCall(name);
     } catch (const parse_error&) {
         // Nested deeper than objects may be: the element is not made.
         return 0;
@@ -425,7 +441,7 @@ int TPRTRDRDocument::StartElement(const std::string& name)
 // element of the calls) and whether it acts inside DATA, where the others
 // do nothing.
 
-const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kCallElements[] = {
+constexpr TPRTRDRDocument::TElementHandler TPRTRDRDocument::kCallElements[] = {
     {"DOCUMENT", &TPRTRDRDocument::CallStartDocument, &TPRTRDRDocument::EndDocument, true},
     {"DATA", &TPRTRDRDocument::StartData, &TPRTRDRDocument::EndData, true},
     {"PAGE_STYLE", &TPRTRDRDocument::CallStartPageStyle, &TPRTRDRDocument::CallEndPageStyle, true},
@@ -458,43 +474,54 @@ const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kCallElements[] = {
     {"PAGEBREAK", &TPRTRDRDocument::CallStartPageBreak, &TPRTRDRDocument::EndPageBreak, false},
 };
 
-bool TPRTRDRDocument::DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag,
-                                      bool start)
+// The vocabularies' names are looked up in tables made at compile time from
+// the lists above (core/nametable.h): one hash of the name as given, no
+// upper-case copy.
+const TPRTRDRDocument::TElementHandler* TPRTRDRDocument::FindCallElement(std::string_view name)
 {
-    for (const TElementHandler* element = vocabulary; element != vocabulary + count; ++element) {
-        if (tag.upperName != element->name)
-            continue;
-        const TElementFn handler = start ? element->start : element->end;
-        if (handler == nullptr)
-            return false;
-        if (m_inDataElement == 0 || element->inData)
-            (this->*handler)(tag);
-        return true;
-    }
-    return false;
+    static constexpr auto kTable = make_name_table([] {
+        std::array<std::string_view, std::size(kCallElements)> names{};
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = kCallElements[i].name;
+        return names;
+    }());
+    const int index = kTable.Find(name);
+    return index < 0 ? nullptr : &kCallElements[index];
 }
 
-int TPRTRDRDocument::StartElementCall(const std::string& n, const std::string& name)
+bool TPRTRDRDocument::DispatchElement(const TElementHandler* element, std::string_view name,
+                                      const TArgStringList& attributes, bool start)
+{
+    if (element == nullptr)
+        return false;
+    const TElementFn handler = start ? element->start : element->end;
+    if (handler == nullptr)
+        return false;
+    if (m_inDataElement == 0 || element->inData)
+        (this->*handler)(TElementTag{element->name, name, attributes});
+    return true;
+}
+
+int TPRTRDRDocument::StartElementCall(std::string_view name)
 {
     static const TArgStringList kNoAttributes;
-    const TElementTag tag{n, name.empty() ? n : name, kNoAttributes};
-    return DispatchElement(kCallElements, std::size(kCallElements), tag, true) ? 0 : 443;
+    return DispatchElement(FindCallElement(name), name, kNoAttributes, true) ? 0 : 443;
 }
 
-int TPRTRDRDocument::EndElement(const std::string& name)
+int TPRTRDRDocument::EndElementNamed(std::string_view name)
 {
+    const TArenaScope arena(&m_arena);
     try {
-        return EndElementCall(to_upper(name));
+        return EndElementCall(name);
     } catch (const parse_error&) {
         return 0;
     }
 }
 
-int TPRTRDRDocument::EndElementCall(const std::string& n)
+int TPRTRDRDocument::EndElementCall(std::string_view name)
 {
     static const TArgStringList kNoAttributes;
-    const TElementTag tag{n, n, kNoAttributes};
-    return DispatchElement(kCallElements, std::size(kCallElements), tag, false) ? 0 : 443;
+    return DispatchElement(FindCallElement(name), name, kNoAttributes, false) ? 0 : 443;
 }
 
 // --- What both vocabularies share ---
@@ -519,7 +546,7 @@ void TPRTRDRDocument::StartFontStyle(const TElementTag& tag) { SetFontStyle(tag.
 
 void TPRTRDRDocument::EndFontStyle(const TElementTag& tag) { SetFontStyle(tag.upperName, false); }
 
-void TPRTRDRDocument::SetFontStyle(const std::string& style, bool on)
+void TPRTRDRDocument::SetFontStyle(std::string_view style, bool on)
 {
     if (m_currentObject == nullptr)
         return;
@@ -634,7 +661,7 @@ void TPRTRDRDocument::CallStartField(const TElementTag& tag)
 {
     EnsureFirstPage();
     CloseOpenElementForField();
-    auto* node = new TXMLFieldNode(this, nullptr, tag.name);
+    auto* node = new TXMLFieldNode(this, nullptr, std::string(tag.name));
     m_fieldNodes.push_back(node);
     m_currentFieldNode = node;
     if (m_currentObject == nullptr || !m_currentObject->IsInTableRow())
@@ -777,6 +804,7 @@ void TPRTRDRDocument::CallEndPageFunction(const TElementTag&)
 
 int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& value)
 {
+    const TArenaScope arena(&m_arena);
     if (m_attributeTarget != 0 && m_renderer) {
         if (m_attributeTarget == 1)
             page_style_set_attribute(m_firstPageStyle, *m_renderer, name, value);
@@ -816,6 +844,7 @@ int TPRTRDRDocument::SetAttribute(const std::string& name, const std::string& va
 
 void TPRTRDRDocument::Characters(const uwstring& input)
 {
+    const TArenaScope arena(&m_arena);
     if (m_inDataElement != 0) {
         if (m_inDataImage != 0) {
             std::string bytes;
@@ -852,7 +881,12 @@ void TPRTRDRDocument::Characters(const uwstring& input)
         AddTextToCurrent(text);
         return;
     }
-    const uwstring text = m_collapseWhiteSpace != 0 ? collapse_white_space(input) : input;
+    // A text that collapsing leaves as it is goes on without a copy.
+    const bool collapse = m_collapseWhiteSpace != 0 && !is_collapsed(input);
+    uwstring collapsed;
+    if (collapse)
+        collapsed = collapse_white_space(input);
+    const uwstring& text = collapse ? collapsed : input;
     if (inRow || (m_currentObject != nullptr && m_currentObject->kind == foTextAt)) {
         AddTextToCurrent(text);
         return;

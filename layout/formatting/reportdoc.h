@@ -22,9 +22,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/arena.h"
 #include "formatting/document.h"
 #include "formatting/fopagestyle.h"
 #include "formatting/fostyle.h"
@@ -81,8 +83,10 @@ public:
     // the final page pass and finishes the driver's output; once only.
     void FinishLayout() override;
     bool Output() override;
-    int StartElement(const std::string& name) override;
-    int EndElement(const std::string& name) override;
+    int StartElement(const std::string& name) override { return StartElementNamed(name); }
+    int EndElement(const std::string& name) override { return EndElementNamed(name); }
+    int StartElementNamed(std::string_view name) override;
+    int EndElementNamed(std::string_view name) override;
     int SetAttribute(const std::string& name, const std::string& value) override;
     void Characters(const uwstring& text) override;
     void XmlStartElement(const std::string& name, const TArgStringList& attributes) override;
@@ -177,11 +181,11 @@ private:
 
     // --- The two vocabularies: element calls (reportdoc.cpp), XML (reportxml.cpp) ---
 
-    // A start or end tag as its handler gets it: the upper-case name, the
-    // name as given, and the attributes (XML start tags only).
+    // A start or end tag as its handler gets it: the vocabulary's upper-case
+    // name, the name as given, and the attributes (XML start tags only).
     struct TElementTag {
-        const std::string& upperName;
-        const std::string& name;
+        std::string_view upperName;
+        std::string_view name;
         const TArgStringList& attributes;
     };
     using TElementFn = void (TPRTRDRDocument::*)(const TElementTag& tag);
@@ -196,11 +200,16 @@ private:
     };
     static const TElementHandler kCallElements[];
     static const TElementHandler kXmlElements[];
-    // Runs the tag's handler; false when the vocabulary has no such tag.
-    bool DispatchElement(const TElementHandler* vocabulary, size_t count, const TElementTag& tag, bool start);
+    // The element of a vocabulary named so (letter case ignored), or null.
+    static const TElementHandler* FindCallElement(std::string_view name);
+    static const TElementHandler* FindXmlElement(std::string_view name);
+    // Runs the handler of the tag of an element (null: an element the
+    // vocabulary lacks); false when the vocabulary has no such tag.
+    bool DispatchElement(const TElementHandler* element, std::string_view name, const TArgStringList& attributes,
+                         bool start);
     // 0, or 443 for a name that is no element call.
-    int StartElementCall(const std::string& upperName, const std::string& name = std::string());
-    int EndElementCall(const std::string& upperName);
+    int StartElementCall(std::string_view name);
+    int EndElementCall(std::string_view name);
 
     // Shared by both vocabularies.
     void IgnoreTag(const TElementTag& tag);
@@ -210,7 +219,7 @@ private:
     void StartFontStyle(const TElementTag& tag);
     void EndFontStyle(const TElementTag& tag);
     // B, I or U on or off for the current object.
-    void SetFontStyle(const std::string& style, bool on);
+    void SetFontStyle(std::string_view style, bool on);
     void EndLineBreak(const TElementTag& tag);
     void EndPageBreak(const TElementTag& tag);
 
@@ -351,6 +360,10 @@ private:
 
     // --- Members, in the order of the record ---
 
+    // Not in the record: the memory of the document's areas and formatting
+    // objects; every operation of the document makes its objects in it.
+    // First, so that it goes last.
+    TArena m_arena;
     std::string m_defaultFontFamily{"Arial"};
     double m_defaultFontSize = 12.0;
     double m_defaultLineSpacing = 1.0;

@@ -4,9 +4,11 @@
 // UL, OL, LI, P, H1-H5, FONT, SPAN, BR, FF, PAGEBREAK, VERT, TEXTAT, ...).
 // Start tags carry their attributes: the new object takes them as style
 // properties, and names nobody knows are ignored.
+#include <array>
 #include <initializer_list>
 
 #include "core/exceptions.h"
+#include "core/nametable.h"
 #include "core/strutil.h"
 #include "formatting/area.h"
 #include "formatting/foobj.h"
@@ -55,7 +57,7 @@ TArgStringList with_named_style(const TArgStringList& attributes, const std::str
 // means nothing) and whether it acts inside DATA, where everything else is
 // ignored.
 
-const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kXmlElements[] = {
+constexpr TPRTRDRDocument::TElementHandler TPRTRDRDocument::kXmlElements[] = {
     {"DOCUMENT", &TPRTRDRDocument::XmlStartDocument, &TPRTRDRDocument::EndDocument, true},
     {"DATA", &TPRTRDRDocument::StartData, &TPRTRDRDocument::EndData, true},
     {"PAGEFORMAT", &TPRTRDRDocument::XmlStartPageFormat, &TPRTRDRDocument::XmlEndPageFormat, true},
@@ -104,15 +106,27 @@ const TPRTRDRDocument::TElementHandler TPRTRDRDocument::kXmlElements[] = {
     {"SVG", &TPRTRDRDocument::XmlStartSvg, &TPRTRDRDocument::XmlEndSvg, false},
 };
 
+const TPRTRDRDocument::TElementHandler* TPRTRDRDocument::FindXmlElement(std::string_view name)
+{
+    static constexpr auto kTable = make_name_table([] {
+        std::array<std::string_view, std::size(kXmlElements)> names{};
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = kXmlElements[i].name;
+        return names;
+    }());
+    const int index = kTable.Find(name);
+    return index < 0 ? nullptr : &kXmlElements[index];
+}
+
 void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringList& attributes)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
         m_svgCaptureObject->StartElement(name, attributes);
         return;
     }
     try {
-        const std::string n = to_upper(name);
-        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, attributes}, true);
+        DispatchElement(FindXmlElement(name), name, attributes, true);
     } catch (const parse_error&) {
         // Nested deeper than objects may be: the element is not made.
     }
@@ -120,9 +134,9 @@ void TPRTRDRDocument::XmlStartElement(const std::string& name, const TArgStringL
 
 void TPRTRDRDocument::XmlEndElement(const std::string& name)
 {
-    const std::string n = to_upper(name);
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
-        if (n != "SVG" || m_svgCaptureObject->NestedSvgDepth() > 0) {
+        if (!ascii_equal_nocase(name, "SVG") || m_svgCaptureObject->NestedSvgDepth() > 0) {
             m_svgCaptureObject->EndElement(name);
             return;
         }
@@ -131,7 +145,7 @@ void TPRTRDRDocument::XmlEndElement(const std::string& name)
     }
     try {
         static const TArgStringList kNoAttributes;
-        DispatchElement(kXmlElements, std::size(kXmlElements), TElementTag{n, name, kNoAttributes}, false);
+        DispatchElement(FindXmlElement(name), name, kNoAttributes, false);
     } catch (const parse_error&) {
     }
 }
@@ -194,7 +208,7 @@ void TPRTRDRDocument::XmlStartField(const TElementTag& tag)
 {
     EnsureFirstPage();
     CloseOpenElementForField();
-    auto* node = new TXMLFieldNode(this, nullptr, tag.name);
+    auto* node = new TXMLFieldNode(this, nullptr, std::string(tag.name));
     for (int i = 0; i < tag.attributes.Count(); ++i)
         node->SetAttribute(tag.attributes.Key(i), tag.attributes.Value(i));
     m_fieldNodes.push_back(node);
@@ -301,7 +315,7 @@ void TPRTRDRDocument::XmlStartParagraph(const TElementTag& tag) { StartInlinePar
 
 void TPRTRDRDocument::XmlStartHeading(const TElementTag& tag)
 {
-    StartInlineParagraph(with_named_style(tag.attributes, tag.upperName));
+    StartInlineParagraph(with_named_style(tag.attributes, std::string(tag.upperName)));
 }
 
 void TPRTRDRDocument::XmlStartFont(const TElementTag& tag)
@@ -619,6 +633,7 @@ void TPRTRDRDocument::XmlEndDelayed(const TElementTag&)
 
 void TPRTRDRDocument::XmlCharacters(const uwstring& text)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0) {
         m_svgCaptureObject->Characters(text);
         return;
@@ -643,6 +658,7 @@ void TPRTRDRDocument::XmlCharacters(const uwstring& text)
 
 void TPRTRDRDocument::XmlRawText(const std::string& text)
 {
+    const TArenaScope arena(&m_arena);
     if (m_svgCapture != 0)
         m_svgCaptureObject->RawText(text);
 }

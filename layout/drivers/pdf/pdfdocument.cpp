@@ -353,11 +353,17 @@ std::string TPDFDocument::XmpPacket(bool claimConformance) const
 
 TPDFContentPage* TPDFDocument::NewPage()
 {
-    if (m_currentPage)
+    if (m_currentPage) {
         m_currentPage->FinishText();
+        m_contentSizeHint = m_currentPage->ContentSize();
+    }
     TPDFPages* root = m_catalog->PageTreeRoot();
     auto page = std::make_unique<TPDFContentPage>(this, root);
     TPDFContentPage* p = page.get();
+    // The pages of a report are much alike: a page's contents get the room
+    // the page before needed (and a little more) at once, instead of
+    // growing into it by copies.
+    p->ReserveContent(m_contentSizeHint + m_contentSizeHint / 8);
     root->AddKid(std::move(page));
     // Every page carries its own size, so pages of different sizes and
     // orientations can follow each other.
@@ -370,8 +376,10 @@ TPDFContentPage* TPDFDocument::NewPage()
 
 void TPDFDocument::EndPage()
 {
-    if (m_currentPage)
+    if (m_currentPage) {
         m_currentPage->FinishText();
+        m_contentSizeHint = m_currentPage->ContentSize();
+    }
     m_currentPage = nullptr;
 }
 

@@ -159,6 +159,8 @@ private:
     int m_shadingCounter = 0;
     int m_pageOffset = 0;
     TPDFContentPage* m_currentPage = nullptr;
+    // The contents size of the last page left, which a new page reserves.
+    size_t m_contentSizeHint = 0;
 
     THashMap<std::string> m_infoTable;
     std::string m_xmpText;

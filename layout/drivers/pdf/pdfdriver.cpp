@@ -52,16 +52,16 @@ TPDFContentPage* TPDFOutputDriver::DrawPage() const { return m_suppressed ? null
 // ---------------------------------------------------------------------------
 // Fonts and colours
 
-void TPDFOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPDFOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, const std::string&)
 {
     if (TPDFContentPage* page = DrawPage())
         page->SelectFont(font_registry().FindFont(family, weight, italic), family, weight, italic, size);
 }
 
 void TPDFOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
-                                      std::string encoding)
+                                      const std::string& encoding)
 {
-    setfont(family, weight, italic, size, std::move(encoding));
+    setfont(family, weight, italic, size, encoding);
 }
 
 void TPDFOutputDriver::setbasefont(TPRT_BaseFont* font, double size)

@@ -37,8 +37,9 @@ public:
     // use; its size in pixels, 0 by 0 when there is no usable picture.
     TPRTImageSize LoadImage(const std::string& name);
 
-    void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
-    void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
+    void setfont(const std::string& family, int weight, bool italic, double size, const std::string& encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                        const std::string& encoding) override;
     void setbasefont(TPRT_BaseFont* font, double size) override;
     void drawtext(int x, int y, const uwstring& text) override;
     void drawrtext(int x, int y, int angle, const uwstring& text) override;

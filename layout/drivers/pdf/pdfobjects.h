@@ -100,11 +100,19 @@ public:
     // Equal kind and equal components of those the kind uses.
     bool Equals(int kind, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4) const;
     std::string Serialize() override;
+    // Serialize's text, made once: a colour is set again at every text block.
+    const std::string& OperatorText()
+    {
+        if (m_text.empty())
+            m_text = Serialize();
+        return m_text;
+    }
 
 private:
     int32_t m_kind;
     int32_t m_usage;
     uint8_t m_c[4];
+    std::string m_text;
 };
 
 class TPDFName : public TPDFBase {
@@ -283,6 +291,8 @@ public:
     // Takes the bytes as the stream's whole data.
     void SetData(std::string data) { m_data = std::move(data); }
     const std::string& Data() const { return m_data; }
+    // The data to append to in place (a page's contents).
+    std::string& MutableData() { return m_data; }
     bool IsEncoded() const { return m_encoded; }
 
     // Encodes the data once, sets /Length, then dictionary text, "\nstream\n",

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/strutil.h"
@@ -51,25 +52,59 @@ int line_style_value(int value) { return value >= 0 && value <= 2 ? value : 0; }
 
 double miter_value(double value) { return std::isfinite(value) && value >= 1.0 ? value : 1.0; }
 
+// The text of one drawing operation of numbers and operators, made in a
+// buffer and appended to the contents in one piece.
+class TOperatorText {
+public:
+    TOperatorText& Fixed(int64_t thousandths)
+    {
+        m_end = pdf_format_fixed(m_end, thousandths);
+        return *this;
+    }
+    template <size_t N>
+    TOperatorText& Text(const char (&text)[N])
+    {
+        static_assert(N - 1 <= kMaxText);
+        std::memcpy(m_end, text, N - 1);
+        m_end += N - 1;
+        return *this;
+    }
+    void AppendTo(std::string& out) const { out.append(m_buffer, static_cast<size_t>(m_end - m_buffer)); }
+
+private:
+    // Room for the longest operation made with it: six numbers and their
+    // operators.
+    static constexpr size_t kMaxText = 16;
+    char m_buffer[8 * (kPdfFixedMaxLength + kMaxText)];
+    char* m_end = m_buffer;
+};
+
 }  // namespace
+
+char* pdf_format_fixed(char* out, int64_t thousandths)
+{
+    // Written backwards into a buffer, then copied in place.
+    char buf[32];
+    char* p = buf + sizeof buf;
+    uint64_t v = thousandths < 0 ? static_cast<uint64_t>(-(thousandths + 1)) + 1 : static_cast<uint64_t>(thousandths);
+    for (int i = 0; i < 3; ++i, v /= 10)
+        *--p = static_cast<char>('0' + v % 10);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (thousandths < 0)
+        *--p = '-';
+    const size_t length = static_cast<size_t>(buf + sizeof buf - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
 
 void pdf_append_fixed(std::string& out, int64_t thousandths)
 {
-    uint64_t v;
-    if (thousandths < 0) {
-        out += '-';
-        v = static_cast<uint64_t>(-(thousandths + 1)) + 1;
-    } else {
-        v = static_cast<uint64_t>(thousandths);
-    }
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v / 1000);
-    out.append(buf, r.ptr);
-    const int frac = static_cast<int>(v % 1000);
-    out += '.';
-    out += static_cast<char>('0' + frac / 100);
-    out += static_cast<char>('0' + frac / 10 % 10);
-    out += static_cast<char>('0' + frac % 10);
+    char text[kPdfFixedMaxLength];
+    out.append(text, static_cast<size_t>(pdf_format_fixed(text, thousandths) - text));
 }
 
 std::string pdf_rotation_text(int angle)
@@ -92,7 +127,9 @@ std::string pdf_rotation_text(int angle)
 
 TPDFContentPage::TPDFContentPage(TPDFDocument* document, TPDFPages* node) : TPDFPage(node), m_document(document)
 {
-    SetContents(std::make_unique<TPDFRef>(document, new TPDFStream(TPDFStream::typeFlate), true));
+    auto* contents = new TPDFStream(TPDFStream::typeFlate);
+    m_contentData = &contents->MutableData();
+    SetContents(std::make_unique<TPDFRef>(document, contents, true));
     if (node) {
         m_height = node->DefaultHeight;
         m_width = node->DefaultWidth;
@@ -166,24 +203,30 @@ void TPDFContentPage::SetFillPattern(TPDFPattern* pattern)
 void TPDFContentPage::WriteStrokeColor(std::string& out)
 {
     if (m_strokeChanged)
-        if (TPDFColor* color = m_state.GetLineColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetLineColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_strokeChanged = false;
 }
 
 void TPDFContentPage::WriteFillColor(std::string& out)
 {
     if (m_fillChanged)
-        if (TPDFColor* color = m_state.GetFillColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetFillColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_fillChanged = false;
 }
 
 void TPDFContentPage::WriteTextColor(std::string& out)
 {
     if (m_textColorChanged)
-        if (TPDFColor* color = m_state.GetTextColor())
-            out += color->Serialize() + "\n";
+        if (TPDFColor* color = m_state.GetTextColor()) {
+            out += color->OperatorText();
+            out += '\n';
+        }
     m_textColorChanged = false;
 }
 
@@ -191,7 +234,14 @@ void TPDFContentPage::WriteFont(std::string& out)
 {
     if (m_fontChanged)
         if (TPRT_BaseFont* font = m_state.GetCurrentFont()) {
-            out += pdf_name_text(font->GetResourceName(false));
+            // Every text block names its font again: the name's text is
+            // kept while the font keeps its name.
+            if (font != m_fontNameFont || !font->HasResourceName(m_fontResourceName)) {
+                m_fontNameFont = font;
+                m_fontResourceName = font->GetResourceName(false);
+                m_fontNameText = pdf_name_text(m_fontResourceName);
+            }
+            out += m_fontNameText;
             out += ' ';
             // Sizes repeat from text to text: the last one's text is kept.
             const double size = m_state.GetFontSize();
@@ -251,7 +301,7 @@ void TPDFContentPage::BeginText()
         return;
     m_fillChanged = true;
     m_strokeChanged = true;
-    Append("q BT\n");
+    ContentText() += "q BT\n";
     m_textMode = true;
     m_fontChanged = true;
     m_textColorChanged = true;
@@ -261,7 +311,7 @@ void TPDFContentPage::EndText()
 {
     if (!m_textMode)
         return;
-    Append("ET Q\n");
+    ContentText() += "ET Q\n";
     m_textMode = false;
 }
 
@@ -304,17 +354,17 @@ void TPDFContentPage::DrawText(int x, int y, int angle, const uwstring& text)
     if (!m_state.GetCurrentFont())
         return;
     BeginText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteFont(out);
     WriteTextColor(out);
-    out += angle == 0 ? "1 0 0 1 " : pdf_rotation_text(angle);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += " Tm ";
-    out += EncodeText(text);
+    TOperatorText position;
+    if (angle == 0)
+        position.Text("1 0 0 1 ");
+    else
+        out += pdf_rotation_text(angle);
+    position.Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" Tm ").AppendTo(out);
+    m_state.AppendEncodedText(m_document, text, out);
     out += " Tj\n";
-    Append(out);
 }
 
 namespace {
@@ -421,51 +471,31 @@ void TPDFContentPage::DrawGlyphText(int x, int y, int angle, const uwstring& gly
 void TPDFContentPage::DrawLine(int x1, int y1, int x2, int y2, int lineWidth)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteStrokeColor(out);
-    AppendLineWidth(out, lineWidth);
-    pdf_append_fixed(out, x1);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y1));
-    out += " m \n";
-    pdf_append_fixed(out, x2);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y2));
-    out += " l\nS\n";
-    Append(out);
+    TOperatorText line;
+    line.Fixed(lineWidth).Text(" w\n").Fixed(x1).Text(" ").Fixed(FlipY(y1)).Text(" m \n");
+    line.Fixed(x2).Text(" ").Fixed(FlipY(y2)).Text(" l\nS\n").AppendTo(out);
 }
 
 void TPDFContentPage::DrawRect(int x, int y, int width, int height, int lineWidth)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteStrokeColor(out);
-    AppendLineWidth(out, lineWidth);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += ' ';
-    pdf_append_fixed(out, width);
-    out += ' ';
-    pdf_append_fixed(out, -static_cast<int64_t>(height));
-    out += " re\nS\n";
-    Append(out);
+    TOperatorText rect;
+    rect.Fixed(lineWidth).Text(" w\n").Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" ").Fixed(width).Text(" ");
+    rect.Fixed(-static_cast<int64_t>(height)).Text(" re\nS\n").AppendTo(out);
 }
 
 void TPDFContentPage::FillRect(int x, int y, int width, int height)
 {
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     WriteFillColor(out);
-    pdf_append_fixed(out, x);
-    out += ' ';
-    pdf_append_fixed(out, FlipY(y));
-    out += ' ';
-    pdf_append_fixed(out, width);
-    out += ' ';
-    pdf_append_fixed(out, -static_cast<int64_t>(height));
-    out += " re\nf\n";
-    Append(out);
+    TOperatorText rect;
+    rect.Fixed(x).Text(" ").Fixed(FlipY(y)).Text(" ").Fixed(width).Text(" ").Fixed(-static_cast<int64_t>(height));
+    rect.Text(" re\nf\n").AppendTo(out);
 }
 
 // A line width belongs to the graphics state, which may not change inside a
@@ -570,7 +600,7 @@ void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageSt
     if (!image || !image->ResourceName())
         return;
     EndText();
-    std::string& out = Scratch();
+    std::string& out = ContentText();
     out += "q\n";
     const TAffineMatrix& p = m_transformation;
     if (p.IsIdentity()) {
@@ -599,7 +629,6 @@ void TPDFContentPage::DrawImage(int x, int y, int width, int height, TPDFImageSt
     out += " cm\n/";
     out += image->ResourceName()->Text();
     out += " Do\nQ\n";
-    Append(out);
 }
 
 void TPDFContentPage::DrawPath(const TPathCommandList& commands, const TDrawState& state)

@@ -104,6 +104,9 @@ public:
     // written again when drawing resumes.
     void FinishText();
     bool InTextMode() const { return m_textMode; }
+    // The contents stream's size so far, and room for it to grow into.
+    size_t ContentSize() const { return m_contentData->size(); }
+    void ReserveContent(size_t size) { m_contentData->reserve(size); }
     // Closes the text block and every level that savestate, cliprect and
     // clippoly left open, so that the contents stream is balanced when the
     // file is written.
@@ -124,13 +127,8 @@ private:
                     int* maxX, int* maxY, bool* hasPoints) const;
     // After a "Q": every colour and the line style must be written again.
     void AfterRestore();
-    // An empty string for the text of one drawing operation; it keeps its
-    // memory from one operation to the next.
-    std::string& Scratch()
-    {
-        m_scratch.clear();
-        return m_scratch;
-    }
+    // The page's contents stream, which drawing operations write to in place.
+    std::string& ContentText() { return *m_contentData; }
 
     TPDFDocument* m_document;
     TPRT_GraphicsState m_state;
@@ -152,13 +150,21 @@ private:
     int m_saveDepth = 0;
     // Whether the last clipping path had a point.
     bool m_clipPathHasPoints = false;
-    std::string m_scratch;
+    std::string* m_contentData = nullptr;
     double m_fontSize = 0.0;
     std::string m_fontSizeText;
+    // The font whose name WriteFont wrote last, its name and the name's text.
+    const TPRT_BaseFont* m_fontNameFont = nullptr;
+    std::string m_fontResourceName;
+    std::string m_fontNameText;
 };
 
 // Appends a number in thousandths with exactly three decimals (12.345,
 // -0.005, 0.000): the text of pdf_fixed_text without temporaries.
 void pdf_append_fixed(std::string& out, int64_t thousandths);
+// The same written at out, which has room for kPdfFixedMaxLength bytes;
+// returns the end of the text.
+inline constexpr size_t kPdfFixedMaxLength = 32;
+char* pdf_format_fixed(char* out, int64_t thousandths);
 
 #endif

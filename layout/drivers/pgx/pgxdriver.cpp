@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
+#include "core/iconvconv.h"
 #include "core/strutil.h"
 #include "drivers/pgx/pgxformat.h"
 #include "fonts/fontregistry.h"
@@ -19,26 +22,41 @@ void append_number(std::string& out, int value)
     out.append(digits, end.ptr);
 }
 
+// The mnemonic and the integers of a line, each after a blank, in a buffer
+// of kLineBuffer bytes that is appended in one piece.
+constexpr size_t kMaxLineNumbers = 8;
+constexpr size_t kLineBuffer = 16 + 12 * kMaxLineNumbers;
+
+size_t format_numbers(char* line, const char* mnemonic, std::initializer_list<int> values)
+{
+    if (values.size() > kMaxLineNumbers || std::char_traits<char>::length(mnemonic) > 8)
+        throw std::length_error("PGX line of too many numbers");
+    char* p = line;
+    while (*mnemonic != 0)
+        *p++ = *mnemonic++;
+    for (const int value : values) {
+        *p++ = ' ';
+        p = std::to_chars(p, p + 12, value).ptr;
+    }
+    return static_cast<size_t>(p - line);
+}
+
 // A line of a mnemonic and integers, written straight into the output.
 void write_numbers(std::string& out, const char* mnemonic, std::initializer_list<int> values)
 {
-    out += mnemonic;
-    for (const int value : values) {
-        out += ' ';
-        append_number(out, value);
-    }
-    out += '\n';
+    char line[kLineBuffer];
+    size_t length = format_numbers(line, mnemonic, values);
+    line[length++] = '\n';
+    out.append(line, length);
 }
 
 // A text line: mnemonic, integers, the escaped text.
 void write_text_line(std::string& out, const char* mnemonic, std::initializer_list<int> values, std::string_view bytes)
 {
-    out += mnemonic;
-    for (const int value : values) {
-        out += ' ';
-        append_number(out, value);
-    }
-    out += ' ';
+    char line[kLineBuffer];
+    size_t length = format_numbers(line, mnemonic, values);
+    line[length++] = ' ';
+    out.append(line, length);
     pgx_append_escaped(out, bytes);
     out += '\n';
 }
@@ -69,6 +87,14 @@ void TPGXDocument::WriteLine(const std::string& line)
 }
 
 std::string TPGXDocument::Utf8(const uwstring& text) { return m_utf8.FromUnicode(text); }
+
+const std::string& TPGXDocument::TextBytes(const uwstring& text)
+{
+    m_textBytes.clear();
+    if (!utf16_append_utf8(m_textBytes, text.getBuffer(), text.length()))
+        m_textBytes = m_utf8.FromUnicode(text);
+    return m_textBytes;
+}
 
 std::string TPGXDocument::FontLine(const char* mnemonic, const std::string& name, bool italic, int weight,
                                    const std::string& encoding) const
@@ -121,7 +147,7 @@ TPGXOutputDriver::TPGXOutputDriver(TPRTDocument* document, std::string& output)
 
 TPGXOutputDriver::~TPGXOutputDriver() = default;
 
-void TPGXOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPGXOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, const std::string&)
 {
     TPRT_BaseFont* font = font_registry().FindFont(family, weight, italic);
     if (!font)
@@ -140,7 +166,8 @@ void TPGXOutputDriver::setfont(const std::string& family, int weight, bool itali
     state.SelectFont(font, family, weight, italic, size);
 }
 
-void TPGXOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPGXOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                                      const std::string&)
 {
     TPRT_BaseFont* font = font_registry().FindFont(family, weight, italic);
     if (font)
@@ -158,28 +185,28 @@ void TPGXOutputDriver::setbasefont(TPRT_BaseFont* font, double size)
 
 void TPGXOutputDriver::drawtext(int x, int y, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "T", {x, y}, bytes);
 }
 
 void TPGXOutputDriver::drawrtext(int x, int y, int angle, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "RT", {x, y, angle}, bytes);
 }
 
 void TPGXOutputDriver::drawcomplextext(int x, int y, int direction, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "CT", {x, y, direction}, bytes);
 }
 
 void TPGXOutputDriver::drawrcomplextext(int x, int y, int direction, int angle, const uwstring& text)
 {
-    const std::string bytes = m_document->Utf8(text);
+    const std::string& bytes = m_document->TextBytes(text);
     m_document->FlushFont();
     write_text_line(m_document->Output(), "RCT", {x, y, direction, angle}, bytes);
 }

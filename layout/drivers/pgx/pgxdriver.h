@@ -24,6 +24,9 @@ public:
     // Writes pending F and Fx/Fs lines before a text.
     void FlushFont();
     std::string Utf8(const uwstring& text);
+    // The same in a buffer of the document, valid until the next call (the
+    // text lines, written one after another).
+    const std::string& TextBytes(const uwstring& text);
 
     TPRT_BaseFont* currentFont = nullptr;
     bool resendFill = true;
@@ -42,6 +45,7 @@ private:
     std::string& m_output;
     TPRT_GraphicsState m_state;
     TPRTUTF8Encoding m_utf8;
+    std::string m_textBytes;
 };
 
 class TPGXOutputDriver : public TPRTOutputDriver {
@@ -53,8 +57,9 @@ public:
 
     TPGXDocument& Document() { return *m_document; }
 
-    void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
-    void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
+    void setfont(const std::string& family, int weight, bool italic, double size, const std::string& encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                        const std::string& encoding) override;
     void setbasefont(TPRT_BaseFont* font, double size) override;
     void drawtext(int x, int y, const uwstring& text) override;
     void drawrtext(int x, int y, int angle, const uwstring& text) override;

@@ -191,23 +191,31 @@ inline const TPgxMnemonic* pgx_find_mnemonic(std::string_view name)
 // Appends the escaped text.
 inline void pgx_append_escaped(std::string& out, std::string_view text)
 {
-    for (char c : text) {
-        switch (c) {
-        case 0: out += "\\z"; break;
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char escape;
+        switch (text[i]) {
+        case 0: escape = 'z'; break;
         case 6:
-        case 15: out += "\\i"; break;
-        case 7: out += "\\a"; break;
-        case 8: out += "\\b"; break;
-        case 9: out += "\\t"; break;
-        case 10: out += "\\n"; break;
-        case 11: out += "\\v"; break;
-        case 12: out += "\\f"; break;
-        case 13: out += "\\r"; break;
-        case '"': out += "\\s"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+        case 15: escape = 'i'; break;
+        case 7: escape = 'a'; break;
+        case 8: escape = 'b'; break;
+        case 9: escape = 't'; break;
+        case 10: escape = 'n'; break;
+        case 11: escape = 'v'; break;
+        case 12: escape = 'f'; break;
+        case 13: escape = 'r'; break;
+        case '"': escape = 's'; break;
+        case '\\': escape = '\\'; break;
+        default: continue;
         }
+        // The bytes before it go over in one piece.
+        out.append(text.data() + plain, i - plain);
+        const char pair[2] = {'\\', escape};
+        out.append(pair, 2);
+        plain = i + 1;
     }
+    out.append(text.data() + plain, text.size() - plain);
 }
 
 inline std::string pgx_escape(std::string_view text)
@@ -231,17 +239,20 @@ inline std::string pgx_escape_word(std::string_view text)
     return out;
 }
 
-inline std::string pgx_unescape(std::string_view text)
+// Appends the text with its escapes undone.
+inline void pgx_append_unescaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
+        // Runs without a backslash go over whole.
+        const size_t escape = text.find('\\', i);
+        if (escape == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
         }
-        if (++i >= text.size())
-            break;
+        out.append(text.substr(i, escape - i));
+        i = escape + 1;
+        if (i >= text.size())
+            return;
         switch (const char c = text[i]) {
         case 'z': out += '\0'; break;
         case 'i': out += '\x06'; break;
@@ -257,6 +268,13 @@ inline std::string pgx_unescape(std::string_view text)
         default: out += c;
         }
     }
+}
+
+inline std::string pgx_unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    pgx_append_unescaped(out, text);
     return out;
 }
 
@@ -395,12 +413,47 @@ public:
         }
         return Word();
     }
-    int32_t Int() { return pgx_parse_int(Word()); }
+    // pgx_parse_int(Word()) without taking the word first.
+    int32_t Int()
+    {
+        const size_t n = m_line.size();
+        while (m_pos < n && m_line[m_pos] == ' ')
+            ++m_pos;
+        size_t i = m_pos;
+        bool negative = false;
+        while (i < n && (m_line[i] == '+' || m_line[i] == '-')) {
+            if (m_line[i] == '-')
+                negative = !negative;
+            ++i;
+        }
+        int64_t value = 0;
+        while (i < n && m_line[i] >= '0' && m_line[i] <= '9') {
+            if (value <= INT64_C(0x80000000))
+                value = value * 10 + (m_line[i] - '0');
+            ++i;
+        }
+        if (i < n && m_line[i] != ' ') {
+            // Anything else in the word makes it 0.
+            while (i < n && m_line[i] != ' ')
+                ++i;
+            value = 0;
+        }
+        m_pos = i < n ? i + 1 : i;
+        if (negative)
+            value = -value;
+        if (value > INT32_MAX)
+            return INT32_MAX;
+        if (value < INT32_MIN)
+            return INT32_MIN;
+        return static_cast<int32_t>(value);
+    }
     double Double() { return pgx_parse_double(Word()); }
     bool Bool() { return Word() != "0"; }
     // Skips blanks and an opening quote; up to the closing quote (consumed)
     // or the end of the line; unescaped.
-    std::string Quoted()
+    std::string Quoted() { return pgx_unescape(QuotedRaw()); }
+    // The same, still escaped.
+    std::string_view QuotedRaw()
     {
         while (m_pos < m_line.size() && m_line[m_pos] == ' ')
             ++m_pos;
@@ -412,7 +465,7 @@ public:
         std::string_view content = m_line.substr(start, m_pos - start);
         if (m_pos < m_line.size())
             ++m_pos;
-        return pgx_unescape(content);
+        return content;
     }
     std::string_view RawRest()
     {

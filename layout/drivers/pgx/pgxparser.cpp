@@ -1,7 +1,9 @@
 #include "drivers/pgx/pgxparser.h"
 
 #include <algorithm>
+#include <array>
 
+#include "core/nametable.h"
 #include "drivers/pgx/pgxreplay.h"
 
 // --- TPgxRecord ---
@@ -21,8 +23,8 @@ void TPgxRecord::AddArg(TPgxArg* arg)
     case TPgxArg::kindInteger: AddNumber(TPgxArg::kindInteger, static_cast<TPgxInteger*>(arg)->value); break;
     case TPgxArg::kindDouble: AddDouble(static_cast<TPgxDouble*>(arg)->value); break;
     case TPgxArg::kindBoolean: AddNumber(TPgxArg::kindBoolean, static_cast<TPgxBoolean*>(arg)->value ? 1 : 0); break;
-    case TPgxArg::kindString: AddString(std::move(static_cast<TPgxString*>(arg)->value)); break;
-    default: m_args.push_back(TValue{arg->GetKind(), 0, 0.0, std::string()}); break;
+    case TPgxArg::kindString: AddString(static_cast<TPgxString*>(arg)->value); break;
+    default: m_args.push_back(TValue{arg->GetKind(), 0, 0.0, 0, 0}); break;
     }
     delete arg;
 }
@@ -59,10 +61,10 @@ bool TPgxRecord::GetBool(int index) const
     return value ? value->number != 0 : false;
 }
 
-std::string TPgxRecord::GetString(int index) const
+std::string_view TPgxRecord::GetText(int index) const
 {
     const TValue* value = Value(index, TPgxArg::kindString);
-    return value ? value->text : std::string();
+    return value ? std::string_view(m_text).substr(value->textStart, value->textLength) : std::string_view();
 }
 
 // --- TPgxCommand ---
@@ -76,11 +78,11 @@ void read_argument(char kind, TPgxLineReader& reader, TPgxRecord& record)
     case 'b': record.AddNumber(TPgxArg::kindByte, reader.Int()); break;
     case 'd': record.AddDouble(reader.Double()); break;
     case 'o': record.AddNumber(TPgxArg::kindBoolean, reader.Bool() ? 1 : 0); break;
-    case 'q': record.AddString(reader.Quoted()); break;
-    case 'w': record.AddString(pgx_unescape(reader.Word())); break;
-    case 'e': record.AddString(pgx_unescape(reader.MaybeEmptyWord())); break;
-    case 'r': record.AddString(reader.Rest()); break;
-    case 'v': record.AddString(std::string(reader.RawRest())); break;
+    case 'q': record.AddEscapedString(reader.QuotedRaw()); break;
+    case 'w': record.AddEscapedString(reader.Word()); break;
+    case 'e': record.AddEscapedString(reader.MaybeEmptyWord()); break;
+    case 'r': record.AddEscapedString(reader.RawRest()); break;
+    case 'v': record.AddString(reader.RawRest()); break;
     case 'D':
         if (reader.MoreToCome())
             record.AddDouble(reader.Double());
@@ -129,12 +131,24 @@ void TPgxCommand::ReadRecord(TPgxLineReader& reader, TPgxRecord& recordOut) cons
 
 // --- TPgxParser ---
 
-TPgxParser::TPgxParser() : m_handlers(500, 75)
+namespace {
+
+// The mnemonics of the format table, looked up without regard to case.
+constexpr auto kMnemonicTable = make_name_table([] {
+    std::array<std::string_view, kPgxMnemonicCount> names{};
+    for (int i = 0; i < kPgxMnemonicCount; ++i)
+        names[static_cast<size_t>(i)] = kPgxMnemonics[i].name;
+    return names;
+}());
+
+}  // namespace
+
+TPgxParser::TPgxParser() : m_handlers(kPgxMnemonicCount)
 {
-    for (const TPgxMnemonic& mnemonic : kPgxMnemonics) {
-        if (mnemonic.readers != pgxReadBoth && mnemonic.readers != pgxReadLibraryOnly)
-            continue;
-        m_handlers.Put(mnemonic.name, std::make_unique<TPgxCommand>(this, &mnemonic));
+    for (int i = 0; i < kPgxMnemonicCount; ++i) {
+        const TPgxMnemonic& mnemonic = kPgxMnemonics[i];
+        if (mnemonic.readers == pgxReadBoth || mnemonic.readers == pgxReadLibraryOnly)
+            m_handlers[static_cast<size_t>(i)] = std::make_unique<TPgxCommand>(this, &mnemonic);
     }
 }
 
@@ -142,10 +156,8 @@ TPgxParser::~TPgxParser() = default;
 
 TPgxCommand* TPgxParser::HandlerOf(TPgxLineReader& reader)
 {
-    const std::string_view mnemonic = reader.Word();
-    if (mnemonic.empty())
-        return nullptr;
-    return m_handlers.Find(std::string(mnemonic), nullptr);
+    const int index = kMnemonicTable.Find(reader.Word());
+    return index < 0 ? nullptr : m_handlers[static_cast<size_t>(index)].get();
 }
 
 TPgxRecord* TPgxParser::ParseLine(std::string_view line)

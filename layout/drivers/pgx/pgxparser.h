@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/containers.h"
@@ -56,7 +57,9 @@ public:
 };
 
 // One parsed line. Reference counted: 1 when made; Release deletes it at 0.
-// The arguments are kept by value, not as an object each.
+// The arguments are kept by value, not as an object each; the texts of the
+// string arguments one after another in one buffer of the record, which a
+// record reused for line after line keeps.
 class TPgxRecord {
 public:
     explicit TPgxRecord(int type) : m_type(type) {}
@@ -70,14 +73,27 @@ public:
     {
         m_type = type;
         m_args.clear();
+        m_text.clear();
     }
     void AddRef() { ++m_refCount; }
     void Release();
     // Takes the argument's value and deletes it.
     void AddArg(TPgxArg* arg);
-    void AddNumber(int kind, int value) { m_args.push_back(TValue{kind, value, 0.0, std::string()}); }
-    void AddDouble(double value) { m_args.push_back(TValue{TPgxArg::kindDouble, 0, value, std::string()}); }
-    void AddString(std::string value) { m_args.push_back(TValue{TPgxArg::kindString, 0, 0.0, std::move(value)}); }
+    void AddNumber(int kind, int value) { m_args.push_back(TValue{kind, value, 0.0, 0, 0}); }
+    void AddDouble(double value) { m_args.push_back(TValue{TPgxArg::kindDouble, 0, value, 0, 0}); }
+    void AddString(std::string_view value)
+    {
+        const size_t start = m_text.size();
+        m_text.append(value);
+        m_args.push_back(TValue{TPgxArg::kindString, 0, 0.0, start, value.size()});
+    }
+    // A string argument as PGX writes it: its escapes are undone.
+    void AddEscapedString(std::string_view escaped)
+    {
+        const size_t start = m_text.size();
+        pgx_append_unescaped(m_text, escaped);
+        m_args.push_back(TValue{TPgxArg::kindString, 0, 0.0, start, m_text.size() - start});
+    }
     void ReserveArgs(size_t count) { m_args.reserve(count); }
     int ArgCount() const { return static_cast<int>(m_args.size()); }
 
@@ -87,20 +103,24 @@ public:
     int GetByte(int index) const;  // low 8 bits
     double GetDouble(int index) const;
     bool GetBool(int index) const;
-    std::string GetString(int index) const;
+    std::string GetString(int index) const { return std::string(GetText(index)); }
+    // The string argument in place; valid until the record changes.
+    std::string_view GetText(int index) const;
 
 private:
     struct TValue {
         int kind;
         int number;  // integers, bytes (the whole integer read), booleans
         double real;
-        std::string text;
+        size_t textStart;  // strings: where in m_text, and how long
+        size_t textLength;
     };
     const TValue* Value(int index, int kind) const;
 
     int m_type;
     int m_refCount = 1;
     std::vector<TValue> m_args;
+    std::string m_text;
 };
 
 class TPgxParser;
@@ -143,7 +163,9 @@ public:
 private:
     TPgxCommand* HandlerOf(TPgxLineReader& reader);
 
-    THashMap<std::unique_ptr<TPgxCommand>> m_handlers;
+    // By the mnemonic's index in the format table; null for lines the
+    // library does not read.
+    std::vector<std::unique_ptr<TPgxCommand>> m_handlers;
     TPgxRenderer* m_target = nullptr;
 };
 

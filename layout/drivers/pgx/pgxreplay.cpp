@@ -182,11 +182,13 @@ void TPgxRenderer::DrawRotatedComplexText(int x, int y, int direction, int angle
         m_driver->drawrcomplextext(x, y, direction, angle, text);
 }
 
-uwstring TPgxRenderer::Text(const TPgxRecord& record, int index) const
+const uwstring& TPgxRenderer::Text(const TPgxRecord& record, int index)
 {
-    uwstring text;
-    text.AssignNative(record.GetString(index));
-    return text;
+    // One buffer for every text of the replay: a driver takes what it
+    // keeps of a text before the next record is played.
+    m_text.remove();
+    m_text.AssignNative(record.GetText(index));
+    return m_text;
 }
 
 void TPgxRenderer::BuildPoints(const TPgxRecord& record, TPRTPointList& points) const
@@ -344,7 +346,11 @@ void TPgxRenderer::Play(const TPgxRecord& r)
     case 45: d.removeclippath(); break;
     case 46: PlayGradient(r, false); break;
     case 47: PlayGradient(r, true); break;
-    case 48: d.setmetainfo(r.GetString(0), Text(r, 1), Text(r, 2)); break;
+    case 48: {
+        const uwstring first = Text(r, 1);
+        d.setmetainfo(r.GetString(0), first, Text(r, 2));
+        break;
+    }
     case 49: d.startsvgpath(r.GetInt(0), r.GetInt(1), r.GetString(2)); break;
     case 50: d.endsvgpath(); break;
     case 51: d.startsvggroup(r.GetInt(0), r.GetString(1)); break;

@@ -72,9 +72,10 @@ private:
     void Play(const TPgxRecord& record);
     void PlayGradient(const TPgxRecord& record, bool radial);
     void BuildPoints(const TPgxRecord& record, TPRTPointList& points) const;
-    uwstring Text(const TPgxRecord& record, int index) const;
+    const uwstring& Text(const TPgxRecord& record, int index);
 
     TList<TPgxRecord*> m_records;
+    uwstring m_text;
     TPRTOutputDriver* m_driver = nullptr;
     bool m_documentStarted = false;
     TPathCommandList m_drawPath;

@@ -24,7 +24,7 @@ TPSOutputDriver::~TPSOutputDriver() = default;
 // ---------------------------------------------------------------------------
 // Fonts and colours
 
-void TPSOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPSOutputDriver::setfont(const std::string& family, int weight, bool italic, double size, const std::string&)
 {
     TPSPage* page = DrawPage();
     if (!page)
@@ -39,7 +39,8 @@ void TPSOutputDriver::setfont(const std::string& family, int weight, bool italic
     }
 }
 
-void TPSOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string)
+void TPSOutputDriver::setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                                     const std::string&)
 {
     TPSPage* page = DrawPage();
     if (!page)

@@ -23,8 +23,9 @@ public:
     TPSDocument& Document() { return *m_document; }
     TPSPage* CurrentPage() const { return m_document->CurrentPage(); }
 
-    void setfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
-    void setcurrentfont(const std::string& family, int weight, bool italic, double size, std::string encoding) override;
+    void setfont(const std::string& family, int weight, bool italic, double size, const std::string& encoding) override;
+    void setcurrentfont(const std::string& family, int weight, bool italic, double size,
+                        const std::string& encoding) override;
     void setbasefont(TPRT_BaseFont* font, double size) override;
     void drawtext(int x, int y, const uwstring& text) override;
     void drawrtext(int x, int y, int angle, const uwstring& text) override;

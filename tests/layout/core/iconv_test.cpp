@@ -81,8 +81,11 @@ TEST(Iconv, WellFormedUtf8WithoutAConverterAsTheConvertersDoIt)
     static const char* const kPieces[] = {
         "a", " ", "\n", "(NUL)", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xEF\xBF\xBE",
         "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF",
+        // The edges of each sequence length.
+        "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xF0\x90\x80\x80",
         // Not well-formed: lone bytes, overlong forms, surrogates, past U+10FFFF, cut short.
-        "\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xC3"};
+        "\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xC3", "\xC1\xBF",
+        "\xF0\x8F\xBF\xBF", "\xF5\x80\x80\x80", "\xED\xBF\xBF"};
     const iconv_t toUtf16 = iconv_cached("UTF-16LE", "UTF-8");
     const iconv_t fromUtf16 = iconv_cached("UTF-8", "UTF-16LE");
     uint32_t seed = 12345;

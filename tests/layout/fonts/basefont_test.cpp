@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,6 +256,31 @@ TEST(BaseFont, EncodeTextForPdf)
         if (subsetFont->IsCodeUsed(code))
             used.insert(code);
     EXPECT_EQ(used, (std::set<int>{'a', '(', 'b', 0x80}));
+}
+
+// The PDF page appends its text operands in place: for every font kind the
+// same operand and the same codes marked used as EncodeText.
+TEST(BaseFont, AppendEncodedTextIsEncodeText)
+{
+    const uwstring texts[] = {U(u""), U(u"J\u00FCrgen Wei\u00DF"), U(u"a(b)c\\d\r\n\t\b\f"),
+                              U(u"\u20AC\u2013\u0000\u00A0\u00A1\u4E2D\U0001F600x"), uwstring(300, u'(')};
+    TPRT_BuiltInFont helvetica(0);
+    FakeFont subsetted(u"ab(\u00FC");
+    subsetted.SetSubset(true);
+    FakeFont twoByte(u"a(b", TPRT_BaseFont::kindTrueTypeUnicode);
+    FakeFont cjk(u"", TPRT_BaseFont::kindCJK);
+    for (TPRT_BaseFont* font : std::initializer_list<TPRT_BaseFont*>{&helvetica, &subsetted, &twoByte, &cjk}) {
+        TPDFDocumentBase encoded, appended;
+        for (const uwstring& text : texts) {
+            std::string out = "prefix";
+            font->AppendEncodedText(&appended, text, out);
+            EXPECT_EQ(out, "prefix" + font->EncodeText(&encoded, text));
+        }
+        for (int code = 0; code < 256; ++code)
+            EXPECT_EQ(font->FindDocumentFont(&appended)->IsCodeUsed(code),
+                      font->FindDocumentFont(&encoded)->IsCodeUsed(code))
+                << code;
+    }
 }
 
 TEST(BaseFont, EncodeTextOfTwoByteFonts)
