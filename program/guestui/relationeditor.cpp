@@ -201,7 +201,7 @@ void TRelationsFrame::UpdateGuestList()
                            QVariant::fromValue(static_cast<void*>(g)));
     }
     ComboBox1->setUpdatesEnabled(true);
-    selectGuest(FGuest);
+    selectGuest(FGuest.get());
 }
 
 void TRelationsFrame::selectGuest(TOV_Guest* guest)
@@ -352,8 +352,6 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
-            if (FCurrentGuest == guest)
-                FCurrentGuest = nullptr;
             for (TRelationsFrame* row : Frows) {
                 row->InvalidateGuestList();
                 if (row->EGuest() == guest)

@@ -15,6 +15,8 @@
 // lost), and the rows scroll.
 
 #include "dynforms/relationscontrol.h"
+#include "foundation/objectref.h"
+#include "rooms/guest.h"
 
 #include <QComboBox>
 #include <QScrollArea>
@@ -60,7 +62,7 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    TOV_Guest* EGuest() const { return FGuest; }
+    TOV_Guest* EGuest() const { return FGuest.get(); }
     void SetEGuest(TOV_Guest* guest);
     int ERelationIndex() const { return FRelationIndex; }
     void SetERelationIndex(int value);
@@ -81,7 +83,7 @@ private:
     void selectGuest(TOV_Guest* guest);
 
     TRelationsGrid* FGrid;
-    TOV_Guest* FGuest = nullptr;
+    TRef<TOV_Guest> FGuest;
     int FRelationIndex = 0;
     bool FListChanged = true;
 };
@@ -95,8 +97,8 @@ public:
     QWidget* Widget() override { return this; }
     // The guest whose relations are edited; no row can choose it.
     void SetGuest(TOV_Guest* guest) override { FCurrentGuest = guest; }
-    TOV_Guest* Guest() const override { return FCurrentGuest; }
-    TOV_Guest* ECurrentGuest() const { return FCurrentGuest; }
+    TOV_Guest* Guest() const override { return FCurrentGuest.get(); }
+    TOV_Guest* ECurrentGuest() const { return FCurrentGuest.get(); }
 
     // Empties every row; rows added for surplus links go.
     void Clear() override;
@@ -132,7 +134,7 @@ private:
     QWidget* FPanel;
     QList<TRelationsFrame*> Frows;
     int FBaseRowCount;
-    TOV_Guest* FCurrentGuest = nullptr;
+    TRef<TOV_Guest> FCurrentGuest;
 };
 
 // Makes the relation grid field of the forms use TRelationsGrid.
