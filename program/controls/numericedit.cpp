@@ -10,10 +10,64 @@
 #include <QLabel>
 #include <QLocale>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+
+bool AmountUnitsOf(double value, qint64& units)
+{
+    if (!std::isfinite(value) || std::fabs(value) > MaxAmountValue)
+        return false;
+    units = std::llround(value * 10000.0);
+    return true;
+}
+
+void ShowNumberHint(QWidget* edit, const QString& text)
+{
+    QApplication::beep();
+    if (edit)
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
+namespace {
+
+class TNumberGuard : public QObject {
+public:
+    TNumberGuard(QLineEdit* edit, std::function<bool(const QString&)> tooLarge, std::function<QString()> hint)
+        : QObject(edit), edit_(edit), tooLarge_(std::move(tooLarge)), hint_(std::move(hint)), kept_(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!tooLarge_(text)) {
+                kept_ = text;
+                caret_ = edit_->cursorPosition();
+            }
+        });
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (!tooLarge_(text))
+                return;
+            edit_->setText(kept_);
+            edit_->setCursorPosition(std::min(caret_, int(kept_.size())));
+            ShowNumberHint(edit_, hint_());
+        });
+    }
+
+private:
+    QLineEdit* edit_;
+    std::function<bool(const QString&)> tooLarge_;
+    std::function<QString()> hint_;
+    QString kept_;
+    int caret_ = 0;
+};
+
+} // namespace
+
+void RefuseTooLargeNumbers(QLineEdit* edit, std::function<bool(const QString& text)> tooLarge,
+                           std::function<QString()> hint)
+{
+    new TNumberGuard(edit, std::move(tooLarge), std::move(hint));
+}
 
 // ---- TNumericEdit -------------------------------------------------------------------------------
 
@@ -376,12 +430,28 @@ TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(paren
 {
     SetStaticText(QStringLiteral("€"));
     SetStaticTextWidth(20);
+    RefuseTooLargeNumbers(
+        this,
+        [](const QString& text) {
+            qint64 amount = 0;
+            bool outOfRange = false;
+            return !ParseAmount(text, amount, &outOfRange) && outOfRange;
+        },
+        [] {
+            const QLocale loc;
+            const QString most = loc.toString(MaxAmountValue, 'f', 2);
+            return LocalizedTextFmt(QStringLiteral("UI_HINTS"), QStringLiteral("AMOUNT_OUT_OF_RANGE"),
+                                    QStringLiteral("Only amounts from %s to %s are allowed here."),
+                                    {loc.negativeSign() + most, most});
+        });
     connect(this, &QLineEdit::textEdited, this, [this] { textEdited(); });
     showAmount(false);
 }
 
-bool TAmountStaticEdit::ParseAmount(const QString& text, qint64& amount)
+bool TAmountStaticEdit::ParseAmount(const QString& text, qint64& amount, bool* outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
     QString t = text.trimmed();
     if (t.isEmpty()) {
         amount = 0;
@@ -393,14 +463,26 @@ bool TAmountStaticEdit::ParseAmount(const QString& text, qint64& amount)
     const double v = loc.toDouble(t, &ok);
     if (!ok)
         return false;
-    amount = qint64(std::llround(v * 10000.0));
+    if (!AmountUnitsOf(v, amount)) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
     return true;
+}
+
+void TAmountStaticEdit::SetAmountValue(double v)
+{
+    qint64 units = 0;
+    if (AmountUnitsOf(v, units))
+        SetAmount(units);
 }
 
 void TAmountStaticEdit::textEdited()
 {
     qint64 a = 0;
-    // Text that is no amount keeps the last amount.
+    // Text that is no amount keeps the last amount (an amount too large is
+    // not even typed).
     if (ParseAmount(text(), a))
         fAmount = a;
 }

@@ -17,6 +17,22 @@ class QToolButton;
 
 enum TTypeForEdit { teNumber, teInteger };
 
+// The largest amount (either way) an amount field takes: amounts are held
+// exactly in units of 1/10000 up to it.
+inline constexpr double MaxAmountValue = 1e14;
+// `value` in units of 1/10000, rounded; false (units unchanged) when it is
+// no finite amount within MaxAmountValue.
+bool AmountUnitsOf(double value, qint64& units);
+// Says why a typed number is not taken as it is: a beep and `text` as a
+// hint under the edit.
+void ShowNumberHint(QWidget* edit, const QString& text);
+// A number typed or pasted into `edit` that `tooLarge` says the edit cannot
+// hold is not taken: the edit shows again the text it had before (caret
+// included) and ShowNumberHint says `hint`. Install it before any other
+// handler of the edit's textEdited, so that they see the text kept.
+void RefuseTooLargeNumbers(QLineEdit* edit, std::function<bool(const QString& text)> tooLarge,
+                           std::function<QString()> hint);
+
 class TNumericEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -179,9 +195,11 @@ public:
     qint64 Amount() const { return fAmount; }
     void SetAmount(qint64 amount);
     double AmountValue() const { return double(fAmount) / 10000.0; }
-    void SetAmountValue(double v) { SetAmount(qint64(std::llround(v * 10000.0))); }
-    // A text of the user's locale as an amount; false when it is no number.
-    static bool ParseAmount(const QString& text, qint64& amount);
+    // A value beyond MaxAmountValue leaves the amount as it is.
+    void SetAmountValue(double v);
+    // A text of the user's locale as an amount; false when it is no number
+    // or (`outOfRange` then set) beyond MaxAmountValue.
+    static bool ParseAmount(const QString& text, qint64& amount, bool* outOfRange = nullptr);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

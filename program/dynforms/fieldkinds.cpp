@@ -68,6 +68,20 @@ private:
     std::function<bool(QEvent*)> fn_;
 };
 
+// A click into a date or time puts the caret into one of its parts (hours,
+// minutes ...) without selecting it, and the picker refuses digits typed
+// into a part that is full: the part clicked into is selected, so that
+// what is typed replaces it.
+void SelectPartOnClick(QDateTimeEdit* picker)
+{
+    if (auto* text = picker->findChild<QLineEdit*>())
+        new EventHook(text, [picker](QEvent* e) {
+            if (e->type() == QEvent::MouseButtonRelease)
+                picker->setSelectedSection(picker->currentSection());
+            return false;
+        });
+}
+
 void setReadOnlyLook(QLineEdit* e, bool enabled)
 {
     e->setReadOnly(!enabled);
@@ -317,6 +331,32 @@ double TFormField_Numeric::parseShown(const QString& text, bool* ok) const
     return good ? v : 0.0;
 }
 
+double TFormField_Numeric::scale() const { return std::pow(10.0, fDecPos); }
+
+std::optional<qint64> TFormField_Numeric::unitsOf(const QString& text) const
+{
+    // The field counts in 32 bits (its range and its spin button): more
+    // than that is no value of the field, whatever its range.
+    const double v = std::round(parseShown(text) * scale());
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return static_cast<qint64>(v);
+}
+
+QString TFormField_Numeric::stored(qint64 units) const
+{
+    // Stored with a dot whatever the user's locale.
+    return QString::number(static_cast<double>(units) / scale(), 'f', fDecPos) + fUnitText;
+}
+
+QString TFormField_Numeric::rangeText() const
+{
+    return LocalizedTextFmt(
+        QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_OUT_OF_RANGE"),
+        QStringLiteral("Only numbers from %s to %s are allowed here."),
+        {show(static_cast<double>(fMinValue) / scale()), show(static_cast<double>(fMaxValue) / scale())});
+}
+
 void TFormField_Numeric::Instantiate()
 {
     fControl = makeControl(new QLineEdit(fOwner));
@@ -361,15 +401,22 @@ void TFormField_Numeric::Instantiate()
     // field's range) but the text stays as typed: correcting it on every key
     // would turn the 1 of a 150 into the minimum. Leaving the edit (or Enter)
     // shows the value as it is stored.
+    // A number more than the field can hold is not taken: the text it had
+    // stays, and the user is told the range.
+    RefuseTooLargeNumbers(
+        fControl, [this](const QString& text) { return !unitsOf(text); }, [this] { return rangeText(); });
     QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] {
         fTyping = true;
         DataChanged();
         fTyping = false;
     });
     QObject::connect(fControl, &QLineEdit::editingFinished, fControl, [this] {
-        const QString stored = GetData();
-        SetData(stored);
+        const std::optional<qint64> typed = unitsOf(fControl->text());
+        const QString value = GetData();
+        SetData(value);
         DataChanged();
+        if (typed && *typed != std::clamp(*typed, fMinValue, fMaxValue))
+            ShowNumberHint(fControl, rangeText());
     });
     makeLabel();
     UpdateControlState();
@@ -379,10 +426,9 @@ void TFormField_Numeric::Spin(int steps)
 {
     if (!IsEnabled())
         return;
-    const double scale = std::pow(10.0, fDecPos);
-    qint64 units = std::llround(parseShown(fControl->text()) * scale) + steps;
-    units = std::clamp(units, fMinValue, fMaxValue);
-    fControl->setText(show(static_cast<double>(units) / scale));
+    const std::optional<qint64> now = unitsOf(fControl->text());
+    const qint64 units = std::clamp(now ? *now + steps : fLastUnits, fMinValue, fMaxValue);
+    fControl->setText(show(static_cast<double>(units) / scale()));
     DataChanged();
 }
 
@@ -396,8 +442,10 @@ void TFormField_Numeric::SetData(const QString& value)
     v.replace(u',', u'.');
     bool ok = false;
     double d = v.trimmed().toDouble(&ok);
-    if (!ok)
+    // A stored value the field cannot hold reads as no number.
+    if (!ok || !std::isfinite(d) || std::fabs(std::round(d * scale())) > double(std::numeric_limits<qint32>::max()))
         d = 0;
+    fLastUnits = std::clamp(static_cast<qint64>(std::round(d * scale())), fMinValue, fMaxValue);
     // The value the form got back from the text being typed: the text stays.
     if (fControl && !fTyping) {
         const QString shown = show(d);
@@ -413,12 +461,11 @@ QString TFormField_Numeric::GetData()
 {
     if (!fControl)
         return QString();
-    const double scale = std::pow(10.0, fDecPos);
-    const qint64 units = std::llround(parseShown(fControl->text()) * scale);
-    const qint64 fixed = std::clamp(units, fMinValue, fMaxValue);
-    const double value = static_cast<double>(fixed) / scale;
-    // Stored with a dot whatever the user's locale.
-    return QString::number(value, 'f', fDecPos) + fUnitText;
+    // Within the field's range; more than the field holds keeps the last
+    // valid value.
+    if (const std::optional<qint64> units = unitsOf(fControl->text()))
+        fLastUnits = std::clamp(*units, fMinValue, fMaxValue);
+    return stored(fLastUnits);
 }
 
 bool TFormField_Numeric::GetControlSize(QSize& size)
@@ -470,10 +517,7 @@ bool TFormField_Amount::ReadStoredAmount(const QString& text, qint64& amount)
         t.replace(u',', u'.');
         v = t.toDouble(&ok);
     }
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e14)
-        return false;
-    amount = std::llround(v * 10000.0);
-    return true;
+    return ok && AmountUnitsOf(v, amount);
 }
 
 QString TFormField_Amount::WriteStoredAmount(qint64 amount)
@@ -596,6 +640,7 @@ void TFormField_Date::Instantiate()
     new EventHook(fControl, clickWhileEmpty);
     if (auto* text = fControl->findChild<QLineEdit*>())
         new EventHook(text, clickWhileEmpty);
+    SelectPartOnClick(fControl);
     // The calendar of an empty field opens at today, not at the placeholder
     // date that stands for "no date"; only choosing a day fills the field.
     QCalendarWidget* calendar = fControl->calendarWidget();
@@ -667,6 +712,7 @@ void TFormField_Time::Instantiate()
 {
     fControl = makeControl(new QTimeEdit(fOwner));
     fControl->setDisplayFormat(QStringLiteral("HH:mm"));
+    SelectPartOnClick(fControl);
     placeMain(fControl, kEditHeight);
     QObject::connect(fControl, &QTimeEdit::timeChanged, fControl, [this] { DataChanged(); });
     makeLabel();

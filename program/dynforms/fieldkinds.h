@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -79,7 +81,9 @@ public:
 // Numbers are stored with a dot as decimal separator, followed by the unit
 // text; the edit shows them in the user's locale. The stored value is kept
 // within the field's range; the text is corrected to it only when the user
-// leaves the edit or presses Enter, never while typing.
+// leaves the edit or presses Enter, never while typing, and a hint names the
+// range. A number beyond what the field holds at all (32 bits of the last
+// decimal place) is not even typed: the edit keeps the text it had.
 class TFormField_Numeric : public TFormField {
 public:
     TFormField_Numeric(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width, int labelWidth,
@@ -106,6 +110,15 @@ private:
     QString show(double v) const;
     bool fTyping = false; // the form is told of a key typed into the edit
     double parseShown(const QString& text, bool* ok = nullptr) const;
+    double scale() const;
+    // The text's number in units of the last decimal place (0 for no
+    // number); none when it is more than the field can hold at all.
+    std::optional<qint64> unitsOf(const QString& text) const;
+    QString stored(qint64 units) const;
+    // The hint that names the field's range.
+    QString rangeText() const;
+    // The value last shown or taken, in units of the last decimal place.
+    qint64 fLastUnits = 0;
 };
 
 // AMOUNT and MONEY: a currency amount, stored with two decimals and a dot

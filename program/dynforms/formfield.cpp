@@ -1,5 +1,7 @@
 #include "dynforms/formfield.h"
 
+#include "controls/numericedit.h"
+
 #include "dynforms/dynframe.h"
 
 #include "foundation/dataset.h"
@@ -343,10 +345,13 @@ void TFieldFormula::RegisterUpdate(TdynamicFrame*, TFormField* field)
 void TFieldFormula::Evaluate(TdynamicFrame* frame)
 {
     // Amounts are summed in units of 1/10000 so that decimals add exactly.
+    // An operand that is no amount (more than an amount field holds) counts
+    // as 0.
     qint64 sum = 0;
     for (auto& op : FOperandFields) {
-        const double v = StrToFloatDefault(frame->LocalFormData()->GetField(op.first), 0);
-        sum += std::llround(v * 10000.0);
+        qint64 units = 0;
+        if (AmountUnitsOf(StrToFloatDefault(frame->LocalFormData()->GetField(op.first), 0), units))
+            sum += units;
     }
     const QString text = QString::number(static_cast<double>(sum) / 10000.0, 'f', 2);
     frame->LocalFormData()->SetField(FOwnerField->Id(), text);

@@ -11,6 +11,7 @@
 #include "rooms/guest.h"
 
 #include <QAbstractScrollArea>
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,9 +32,54 @@ QIcon smallImage(int index)
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
 }
 
-QListWidget* newListView(QWidget* parent)
+// The list view of a guest or role list: its selected items leave by drag
+// as the program's guest or role drag (of MIME type `mimeType`, made by
+// `makeDrag` from the items in list order); the items stay in the list
+// whatever the target does with them.
+class TDragListView : public QListWidget {
+public:
+    using TMakeDrag = std::function<std::unique_ptr<TDragObjectEx>(const QList<QListWidgetItem*>&)>;
+    TDragListView(QWidget* parent, const char* mimeType, TMakeDrag makeDrag)
+        : QListWidget(parent), mimeType_(QString::fromLatin1(mimeType)), makeDrag_(std::move(makeDrag))
+    {
+        setDragEnabled(true);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {mimeType_}; }
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        QList<QListWidgetItem*> ordered = items;
+        std::sort(ordered.begin(), ordered.end(),
+                  [this](QListWidgetItem* a, QListWidgetItem* b) { return row(a) < row(b); });
+        std::unique_ptr<TDragObjectEx> drag = ordered.isEmpty() ? nullptr : makeDrag_(ordered);
+        return drag ? new TOVDragMimeData(std::move(drag)) : nullptr;
+    }
+    void startDrag(Qt::DropActions) override
+    {
+        std::unique_ptr<QMimeData> data(mimeData(selectedItems()));
+        if (!data)
+            return;
+        auto* drag = new QDrag(this);
+        if (TDragObjectEx* obj = DragObjectOf(data.get())) {
+            const QImage picture = obj->GetDragImage();
+            if (!picture.isNull())
+                drag->setPixmap(QPixmap::fromImage(picture));
+        }
+        drag->setMimeData(data.release());
+        // Seating (copy), moving and unseating (link) are the targets' to
+        // choose; nothing leaves this list.
+        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    }
+
+private:
+    QString mimeType_;
+    TMakeDrag makeDrag_;
+};
+
+QListWidget* newListView(QWidget* parent, const char* mimeType, TDragListView::TMakeDrag makeDrag)
 {
-    auto* l = new QListWidget(parent);
+    auto* l = new TDragListView(parent, mimeType, std::move(makeDrag));
     l->setFrameShape(QFrame::Box);
     l->setFrameShadow(QFrame::Plain);
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,24 +189,82 @@ void AcceptRoleDrops(QWidget* target, std::function<bool(const TRoleDragObject&)
         });
 }
 
-QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role)
+QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role, int entry)
 {
     if (!view || !role)
         return nullptr;
     auto* item = new QListWidgetItem(smallImage(role->ImageIndex()), role->DisplayName(), view);
-    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(role)));
+    item->setData(Qt::UserRole, entry);
     return item;
 }
+
+namespace {
+
+// The entries of a guest or role list that the items stand for (each item
+// holds the index of its entry).
+template <class Entries>
+QList<int> entriesOf(const QList<QListWidgetItem*>& items, const Entries& contents)
+{
+    QList<int> out;
+    for (QListWidgetItem* item : items) {
+        bool ok = false;
+        const int i = item->data(Qt::UserRole).toInt(&ok);
+        if (ok && i >= 0 && i < static_cast<int>(contents.size()) && contents[static_cast<size_t>(i)].second)
+            out << i;
+    }
+    return out;
+}
+
+// An object announced to go: the entries that hold it let go of it at once
+// (the value keeps their keys); whether there were any.
+template <class Entries, class T>
+bool letGo(Entries& contents, const T* gone)
+{
+    bool listed = false;
+    for (auto& e : contents)
+        if (e.second.get() == gone) {
+            e.second.reset();
+            listed = true;
+        }
+    return listed;
+}
+
+// The drag of the items' entries (a guest or role drag): one object as it
+// is, several in list order; none without an entry.
+template <class Drag, class T, class Entries>
+std::unique_ptr<TDragObjectEx> DragOfEntries(const QList<QListWidgetItem*>& items, const Entries& contents,
+                                             void (Drag::*add)(T*))
+{
+    const QList<int> entries = entriesOf(items, contents);
+    if (entries.size() == 1)
+        return std::make_unique<Drag>(contents[size_t(entries.front())].second.get());
+    if (entries.isEmpty())
+        return nullptr;
+    std::unique_ptr<Drag> drag = Drag::CreateEmpty();
+    for (int i : entries)
+        (drag.get()->*add)(contents[size_t(i)].second.get());
+    return drag;
+}
+
+} // namespace
 
 // ---- Guest list ---------------------------------------------------------------------------------
 
 void TFormField_GuestList::Instantiate()
 {
-    fControl = makeControl(newListView(fOwner));
+    fControl = makeControl(newListView(fOwner, MimeGuests, [this](const QList<QListWidgetItem*>& items) {
+        return DragOfEntries(items, fContents, &TGuestDragObject::AddGuest);
+    }));
     placeMain(fControl, fheight > 0 ? fheight : 100);
     AcceptGuestDrops(
         fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
         [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
+    // A listed guest that goes leaves the list (its key stays in the value).
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        QObject::connect(notices, &TEventNotifier::guestAboutToRemove, fControl, [this](TOV_Guest* gone) {
+            if (letGo(fContents, gone))
+                rebuild();
+        });
     UpdateControlState();
 }
 
@@ -186,11 +290,12 @@ void TFormField_GuestList::rebuild()
     if (!fControl)
         return;
     fControl->clear();
-    for (const auto& [key, guest] : fContents) {
+    for (size_t i = 0; i < fContents.size(); ++i) {
+        TOV_Guest* guest = fContents[i].second.get();
         if (!guest)
             continue;
         auto* item = new QListWidgetItem(smallImage(guest->ImageIndex()), guest->GuestName(), fControl);
-        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(guest)));
+        item->setData(Qt::UserRole, static_cast<int>(i));
     }
 }
 
@@ -224,9 +329,8 @@ QList<TOV_Guest*> TFormField_GuestList::SelectedGuests() const
 {
     QList<TOV_Guest*> out;
     if (fControl)
-        for (int i = 0; i < fControl->count(); ++i)
-            if (fControl->item(i)->isSelected())
-                out << static_cast<TOV_Guest*>(fControl->item(i)->data(Qt::UserRole).value<void*>());
+        for (int i : entriesOf(fControl->selectedItems(), fContents))
+            out << fContents[size_t(i)].second.get();
     return out;
 }
 
@@ -234,7 +338,9 @@ QList<TOV_Guest*> TFormField_GuestList::SelectedGuests() const
 
 void TFormField_RoleList::Instantiate()
 {
-    fControl = makeControl(newListView(fOwner));
+    fControl = makeControl(newListView(fOwner, MimeRoles, [this](const QList<QListWidgetItem*>& items) {
+        return DragOfEntries(items, fContents, &TRoleDragObject::AddRole);
+    }));
     placeMain(fControl, fheight > 0 ? fheight : 100);
     new KeyHook(fControl, [this](int key) {
         if (key != Qt::Key_Delete)
@@ -248,13 +354,7 @@ void TFormField_RoleList::Instantiate()
     // A listed role that goes leaves the list (its id stays in the value).
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
-            bool listed = false;
-            for (auto& e : fContents)
-                if (e.second == gone) {
-                    e.second = nullptr;
-                    listed = true;
-                }
-            if (listed)
+            if (letGo(fContents, gone))
                 rebuild();
         });
     makeLabel();
@@ -290,8 +390,8 @@ void TFormField_RoleList::rebuild()
     if (!fControl)
         return;
     fControl->clear();
-    for (const auto& [id, role] : fContents)
-        AddRoleListViewItem(fControl, role);
+    for (size_t i = 0; i < fContents.size(); ++i)
+        AddRoleListViewItem(fControl, fContents[i].second.get(), static_cast<int>(i));
 }
 
 QWidget* TFormField_RoleList::GetWinControl() { return fControl; }
@@ -336,11 +436,13 @@ void TFormField_RoleList::RemoveSelected()
 {
     if (!fControl || !IsEnabled())
         return;
-    for (int i = fControl->count() - 1; i >= 0; --i) {
-        if (!fControl->item(i)->isSelected())
-            continue;
-        auto* role = static_cast<TOV_Role*>(fControl->item(i)->data(Qt::UserRole).value<void*>());
-        const QString id = QString::number(role->RoleID());
+    // The selected entries, from the last to the first.
+    QList<int> entries = entriesOf(fControl->selectedItems(), fContents);
+    std::sort(entries.begin(), entries.end(), std::greater<int>());
+    QStringList ids;
+    for (int i : entries)
+        ids << QString::number(fContents[size_t(i)].second->RoleID());
+    for (const QString& id : ids) {
         for (auto it = fContents.begin(); it != fContents.end(); ++it)
             if (it->first.trimmed() == id) {
                 fContents.erase(it);
@@ -397,7 +499,7 @@ void TPlainRelationsGrid::addRow(int row)
 
 void TPlainRelationsGrid::AddGuestLink(TOV_Guest* guest, int strength)
 {
-    if (!guest || guest == FGuest)
+    if (!guest || guest == FGuest.get())
         return;
     const int row = int(FLinks.size());
     addRow(row);
@@ -435,6 +537,8 @@ QString TPlainRelationsGrid::GetControlData() const
 {
     QStringList entries;
     for (const auto& [guest, spin] : FLinks) {
+        if (!guest)
+            continue; // a guest that went
         const int s = spin->value();
         entries << guest->Key() + (s > 0 ? QStringLiteral(":L%1").arg(s) : QStringLiteral(":H%1").arg(-s));
     }

@@ -8,6 +8,9 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/relationscontrol.h"
+#include "event/role.h"
+#include "foundation/objectref.h"
+#include "rooms/guest.h"
 
 #include <QList>
 #include <QWidget>
@@ -19,8 +22,6 @@ class QMimeData;
 class QSpinBox;
 class QListWidgetItem;
 class QTableWidget;
-class TOV_Guest;
-class TOV_Role;
 class TRoleDragObject;
 
 // The guests a drag carries: false when it is no guest drag of the program.
@@ -29,9 +30,10 @@ bool GuestsOfDrag(const QMimeData* data, QList<TOV_Guest*>& guests);
 // decides whether the dragged guests are accepted, `drop` takes them.
 void AcceptGuestDrops(QWidget* target, std::function<bool(const QList<TOV_Guest*>&)> over,
                       std::function<void(const QList<TOV_Guest*>&)> drop);
-// One item of a role list: the role's name and small picture, the role as
-// its data (Qt::UserRole); none for a missing role.
-QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role);
+// One item of a role list: the role's name and small picture, the index of
+// the list's entry it stands for as its data (Qt::UserRole); none for a
+// missing role.
+QListWidgetItem* AddRoleListViewItem(QListWidget* view, TOV_Role* role, int entry);
 // The same for any drag of the program's windows, and for role drags.
 void AcceptDrops(QWidget* target, std::function<bool(const QMimeData*)> over,
                  std::function<void(const QMimeData*)> drop);
@@ -53,8 +55,12 @@ public:
     // The guests of the selected items, for a drag out of the list.
     QList<TOV_Guest*> SelectedGuests() const;
 
+    // A drag of the selected items carries their guests (one guest, or
+    // several in list order).
     QListWidget* fControl = nullptr;
-    std::vector<std::pair<QString, TOV_Guest*>> fContents;
+    // The keys with their guests (a guest that goes leaves its entry
+    // empty, the key stays in the value).
+    std::vector<std::pair<QString, TRef<TOV_Guest>>> fContents;
     QStringList FColumnList{QStringLiteral("NAME")};
 
 private:
@@ -76,7 +82,7 @@ public:
     void RemoveSelected();
 
     QListWidget* fControl = nullptr;
-    std::vector<std::pair<QString, TOV_Role*>> fContents;
+    std::vector<std::pair<QString, TRef<TOV_Role>>> fContents;
     QStringList FColumnList{QStringLiteral("ROLENAME")};
 
 private:
@@ -92,7 +98,7 @@ public:
     TPlainRelationsGrid(QWidget* parent, int rowCount);
     QWidget* Widget() override { return this; }
     void SetGuest(TOV_Guest* guest) override { FGuest = guest; }
-    TOV_Guest* Guest() const override { return FGuest; }
+    TOV_Guest* Guest() const override { return FGuest.get(); }
     void BeginUpdate() override { FUpdating = true; }
     void EndUpdate() override { FUpdating = false; }
     void Clear() override;
@@ -104,7 +110,7 @@ public:
     void FocusControl() override;
 
     int RelationCount() const { return int(FLinks.size()); }
-    TOV_Guest* GuestAt(int row) const { return FLinks[size_t(row)].first; }
+    TOV_Guest* GuestAt(int row) const { return FLinks[size_t(row)].first.get(); }
     int StrengthAt(int row) const;
     void SetStrengthAt(int row, int strength);
     QTableWidget* Table() const { return FTable; }
@@ -112,8 +118,8 @@ public:
 private:
     void addRow(int row);
     QTableWidget* FTable;
-    TOV_Guest* FGuest = nullptr;
-    std::vector<std::pair<TOV_Guest*, QSpinBox*>> FLinks;
+    TRef<TOV_Guest> FGuest;
+    std::vector<std::pair<TRef<TOV_Guest>, QSpinBox*>> FLinks;
     int FRowCount;
     bool FUpdating = false;
 };

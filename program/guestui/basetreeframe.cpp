@@ -6,6 +6,7 @@
 #include "guestui/fieldselection.h"
 #include "guestui/guestuimenus.h"
 
+#include "controls/ovdialogs.h"
 #include "controls/ovtrees.h"
 #include "event/fields.h"
 #include "event/filterset.h"
@@ -20,6 +21,9 @@
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+#include "rooms/roomobject.h"
+#include "rooms/seat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +47,10 @@
 // ---------------------------------------------------------------------------
 // The node model
 
-const void* TTreeNode::Key() const
+namespace {
+
+// The address of a node's object, for the lookup.
+const void* AddressOf(const TTreeNode::TObject& object)
 {
     return std::visit(
         [](const auto& o) -> const void* {
@@ -51,12 +58,14 @@ const void* TTreeNode::Key() const
             if constexpr (std::is_same_v<T, std::monostate>)
                 return nullptr;
             else if constexpr (std::is_same_v<T, TTableRef>)
-                return o.table;
+                return o.table.get();
             else
-                return o;
+                return o.get();
         },
         object);
 }
+
+} // namespace
 
 TTreeNodeModel::TTreeNodeModel(TBaseTreeviewFrame* frame)
     : QAbstractItemModel(frame), frame_(frame), root_(std::make_unique<TTreeNode>())
@@ -175,6 +184,7 @@ TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject
 {
     auto node = std::make_unique<TTreeNode>();
     node->object = object;
+    node->key = AddressOf(node->object);
     node->parent = parent;
     TTreeNode* raw = node.get();
     parent->children.insert(parent->children.begin() + row, std::move(node));
@@ -523,6 +533,21 @@ QAction* TBaseTreeviewFrame::Action(const QString& name) const
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return a;
     return nullptr;
+}
+
+void TBaseTreeviewFrame::ShowFindDialog(ov::TColor background)
+{
+    if (!FindDialog1) {
+        FindDialog1 = new TOVFindDialog(this);
+        FindDialog1->setWindowFlag(Qt::Window);
+        FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+        FindDialog1->setModal(false);
+        connect(FindDialog1, &TOVFindDialog::findNext, this, [this] { FindDialogNext(); });
+    }
+    FindDialog1->SetBackgroundColor(background);
+    FindDialog1->show();
+    FindDialog1->raise();
+    FindDialog1->activateWindow();
 }
 
 QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<void(QAction*)> execute,

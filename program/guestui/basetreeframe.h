@@ -8,6 +8,9 @@
 // The model holds one object reference per node and asks the frame for every
 // text, picture and sort key on demand; the view never copies the data.
 
+#include "foundation/objectref.h"
+#include "platform/colour.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QPair>
@@ -32,6 +35,7 @@ class QToolButton;
 class QTreeView;
 class TFieldItem;
 class TFieldItems;
+class TOVFindDialog;
 class TOV_Guest;
 class TBaseTreeviewFrame;
 
@@ -41,15 +45,17 @@ class TOV_Seat;
 
 // A table of a room as a node holds it (any room object that has seats).
 struct TTableRef {
-    TOV_Object* table = nullptr;
+    TRef<TOV_Object> table;
 };
 
 // One node: the object it stands for (a guest, a group, a table or a seat),
 // its children in shown order, hidden by the filter or not. The typed
 // accessors give the object when the node is of that kind, else nullptr.
+// Nodes hold handles: a node whose object went (its removal notice takes
+// the node first) stands for nothing.
 struct TTreeNode {
     enum TKind { nkNone = 0, nkGuest, nkGroup, nkTable, nkSeat };
-    using TObject = std::variant<std::monostate, TOV_Guest*, TOV_GuestGroup*, TTableRef, TOV_Seat*>;
+    using TObject = std::variant<std::monostate, TRef<TOV_Guest>, TRef<TOV_GuestGroup>, TTableRef, TRef<TOV_Seat>>;
 
     TObject object;
     bool hidden = false;
@@ -58,25 +64,28 @@ struct TTreeNode {
     int row = 0;
 
     TKind Kind() const { return static_cast<TKind>(object.index()); }
-    TOV_Guest* Guest() const { return get<TOV_Guest*>(); }
-    TOV_GuestGroup* Group() const { return get<TOV_GuestGroup*>(); }
+    TOV_Guest* Guest() const { return get<TOV_Guest>(); }
+    TOV_GuestGroup* Group() const { return get<TOV_GuestGroup>(); }
     TOV_Object* Table() const
     {
         const auto* t = std::get_if<TTableRef>(&object);
-        return t ? t->table : nullptr;
+        return t ? t->table.get() : nullptr;
     }
-    TOV_Seat* Seat() const { return get<TOV_Seat*>(); }
-    // The object's address (nullptr for none): the key of the model's lookup.
-    const void* Key() const;
+    TOV_Seat* Seat() const { return get<TOV_Seat>(); }
+    // The object's address when the node was made (nullptr for none): the
+    // key of the model's lookup, never used to reach the object.
+    const void* Key() const { return key; }
     bool Visible() const { return !hidden && !(parent && parent->hidden); }
 
 private:
+    friend class TTreeNodeModel;
     template <class T>
-    T get() const
+    T* get() const
     {
-        const T* p = std::get_if<T>(&object);
-        return p ? *p : nullptr;
+        const TRef<T>* p = std::get_if<TRef<T>>(&object);
+        return p ? p->get() : nullptr;
     }
+    const void* key = nullptr;
 };
 
 // A sort key: numbers compare as numbers, texts without regard to case.
@@ -216,6 +225,9 @@ public:
     // Applies the current sort to the model.
     void SortTree();
 
+    // The find dialog (not modal, made on first use), nullptr before.
+    TOVFindDialog* FindDialog() const { return FindDialog1; }
+
     // Find bar.
     void ShowFindBar();
     void SetFindText(const QString& text);
@@ -302,6 +314,10 @@ protected:
     // A filter action is checked while its filter is the current one.
     static void UpdateFilterAction(QAction* sender, const TOV_Filter* current);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the find dialog in front in `background` (the platform colour
+    // value); its Find Next runs FindDialogNext.
+    void ShowFindDialog(ov::TColor background);
+    virtual void FindDialogNext() {}
 
     bool FInGuestListModify = false;
     bool FInGroupListModify = false;
@@ -327,4 +343,5 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool autoSort_ = true;
     bool rebuildingHeader_ = false;
+    TOVFindDialog* FindDialog1 = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
@@ -116,10 +117,11 @@ void TGuestFormWindow::init()
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     SetGuest(nullptr, false);
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+        // The guest goes: its fields (and the frame's reference to it) go
+        // from the form while it is still there; the handles let go of it
+        // right after.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
-            if (g == fheld_)
-                fheld_ = nullptr;
-            if (g == fguest_)
+            if (fguest_.get() == g)
                 letGo();
         });
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestFormWindow::guestChanged);
@@ -149,8 +151,8 @@ void TGuestFormWindow::guestsChanged()
     // Also sent alone (guests' pictures or seats changed in bulk).
     if (fchanging_ == 0 || --fchanging_ > 0)
         return;
-    TOV_Guest* guest = fheld_;
-    fheld_ = nullptr;
+    TOV_Guest* guest = fheld_.get();
+    fheld_.reset();
     if (guest && !fguest_)
         SetGuest(guest, false);
 }
@@ -232,7 +234,7 @@ void TGuestFormWindow::DiscardEdits()
         return;
     if (fdynform->IsModified())
         fdynform->RevertData()->trigger();
-    SetGuest(fguest_, false);
+    SetGuest(fguest_.get(), false);
 }
 
 QAction* TGuestFormWindow::FindAction(const QString& name) const
@@ -264,13 +266,13 @@ void TGuestFormWindow::ModifyGuest()
 {
     if (!fguest_ || FormEnabled())
         return;
-    SetGuest(fguest_, true);
+    SetGuest(fguest_.get(), true);
     fdynform->Activate();
 }
 
 bool TGuestFormWindow::SetGuest(TOV_Guest* guest, bool enableForm)
 {
-    if (guest != fguest_) {
+    if (guest != fguest_.get()) {
         if (fguest_ && fdynform->IsModified()) {
             const int answer = AskYesNoCancel(QStringLiteral("GUESTDATA_MODIFIED_APPLY"));
             if (answer == ov::mrCancel)
@@ -309,7 +311,7 @@ void TGuestFormWindow::bind(TOV_Guest* guest)
 void TGuestFormWindow::letGo()
 {
     // The guest is about to go: no question, nothing applied.
-    const bool wasShown = fguest_ != nullptr;
+    const bool wasShown = bool(fguest_);
     bind(nullptr);
     fdynform->SetFormEnabled(false);
     if (wasShown)
@@ -323,7 +325,7 @@ void TGuestFormWindow::applied()
     // Only what the user changed goes into the guest: fields changed
     // elsewhere since the guest was shown keep their new values.
     TGenericDataSet* target = fguest_->GuestData();
-    TOV_Guest* guest = fguest_;
+    const TRef<TOV_Guest> guest = fguest_;
     fapplying_ = true;
     for (const QString& name : fieldNamesOf(fworking_.get(), fshown_.get())) {
         const QString edited = rawField(fworking_.get(), name);
@@ -331,18 +333,18 @@ void TGuestFormWindow::applied()
             target->SetField(name, edited);
     }
     fapplying_ = false;
-    if (fguest_ != guest)
+    if (!guest || fguest_.get() != guest.get())
         return; // the guest went while its fields were written
     // The window goes on with what the guest holds now.
     const bool enabled = FormEnabled();
-    bind(guest);
+    bind(guest.get());
     fdynform->SetFormEnabled(enabled);
     updateEditActions();
     TOVMainForm* mf = MainForm();
     QAction* change = mf ? mf->FindAction(QStringLiteral("GUESTDATACHANGE")) : nullptr;
     if (!change)
         return;
-    change->setData(QVariant::fromValue<void*>(guest));
+    change->setData(QVariant::fromValue<void*>(guest.get()));
     change->trigger();
     change->setData(QVariant::fromValue<void*>(nullptr));
     emit guestApplied();
@@ -350,7 +352,7 @@ void TGuestFormWindow::applied()
 
 void TGuestFormWindow::guestChanged(TOV_Guest* guest)
 {
-    if (guest != fguest_ || !guest || fapplying_ || !fworking_ || !fbaseline_ || !fshown_)
+    if (guest != fguest_.get() || !guest || fapplying_ || !fworking_ || !fbaseline_ || !fshown_)
         return;
     TGenericDataSet* now = guest->GuestData();
     if (!fdynform->IsModified()) {
@@ -381,9 +383,14 @@ void TGuestFormWindow::guestChanged(TOV_Guest* guest)
 void TGuestFormWindow::UpdateFormUIL()
 {
     const bool enabled = FormEnabled();
+    // The program's own roles take their names in the new language before
+    // the role box is filled again, whichever window hears of the switch
+    // first.
+    if (TRoleConfig* roles = MainForm() ? MainForm()->RoleConfig() : nullptr)
+        roles->UpdateUIL();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    bind(fguest_);
+    bind(fguest_.get());
     fdynform->SetFormEnabled(fguest_ && enabled);
 }
 

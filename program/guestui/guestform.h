@@ -17,6 +17,7 @@
 // again afterwards.
 
 #include "foundation/dockform.h"
+#include "foundation/objectref.h"
 
 #include <QList>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     // `enableForm`. False only when the user cancels at the question about
     // unapplied edits; then nothing changed.
     bool SetGuest(TOV_Guest* guest, bool enableForm);
-    TOV_Guest* FGuest() const { return fguest_; }
+    TOV_Guest* FGuest() const { return fguest_.get(); }
     // The form's fields can be edited.
     bool FormEnabled() const;
     // The shown guest again, editable, with the focus on the form.
@@ -103,7 +104,7 @@ private:
 
     TdynamicFrame* fdynform = nullptr;
     QList<QAction*> GuestFormActions;
-    TOV_Guest* fguest_ = nullptr;
+    TRef<TOV_Guest> fguest_;
     QString fguestKey_;
     // What the form is bound to (its edits go there on apply), the guest's
     // values the edits started from, and the fields as the form showed them
@@ -112,7 +113,7 @@ private:
     std::unique_ptr<TGenericDataSet> fbaseline_;
     std::unique_ptr<TGenericDataSet> fshown_;
     // The guest let go of while guests change, and how deep the changes nest.
-    TOV_Guest* fheld_ = nullptr;
+    TRef<TOV_Guest> fheld_;
     int fchanging_ = 0;
     bool fapplying_ = false;
     bool own_ = false;

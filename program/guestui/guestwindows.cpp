@@ -59,10 +59,9 @@ TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget*
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestChanged, this, [this](TOV_Guest* g) {
             if (changing_ > 0 && !changed_.contains(g))
-                changed_ << g;
+                changed_.append(g);
             Update();
         });
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) { changed_.removeAll(g); });
         connect(notices, &TGuestNotifier::guestsAboutToChange, this, [this] { ++changing_; });
         connect(notices, &TGuestNotifier::guestsChanged, this, [this] {
             if (changing_ > 0 && --changing_ == 0)
@@ -97,7 +96,8 @@ void TGuestTreeWindow::UpdateFormColors()
 
 void TGuestTreeWindow::regroup()
 {
-    const QList<TOV_Guest*> guests = std::exchange(changed_, {});
+    const QList<TOV_Guest*> guests = changed_.Objects();
+    changed_.clear();
     if (frame_->ViewMode() != tvmShowGroups)
         return;
     for (TOV_Guest* g : guests) {

@@ -4,6 +4,7 @@
 // frame, which fills it.
 
 #include "foundation/dockform.h"
+#include "foundation/objectref.h"
 
 #include <QList>
 
@@ -37,8 +38,9 @@ private:
     void regroup();
 
     TGuestTreeviewFrame* frame_ = nullptr;
-    // The guests changed while a command changes guests, and how deep.
-    QList<TOV_Guest*> changed_;
+    // The guests changed while a command changes guests (handles: a guest
+    // removed meanwhile drops out), and how deep.
+    TRefList<TOV_Guest> changed_;
     int changing_ = 0;
     bool second_;
 };

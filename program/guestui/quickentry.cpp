@@ -425,7 +425,10 @@ void TQuickEntryModel::SetColumns(const QStringList& fields, const QStringList& 
 void TQuickEntryModel::SetGuests(const QList<TOV_Guest*>& guests)
 {
     beginResetModel();
-    rows_.assign(guests.begin(), guests.end());
+    rows_.clear();
+    rows_.reserve(static_cast<size_t>(guests.size()));
+    for (TOV_Guest* g : guests)
+        rows_.emplace_back(g);
     endResetModel();
 }
 
@@ -433,7 +436,8 @@ bool TQuickEntryModel::AddMissing(const QList<TOV_Guest*>& guests)
 {
     const QSet<TOV_Guest*> wanted(guests.begin(), guests.end());
     QSet<TOV_Guest*> shown;
-    for (TOV_Guest* g : rows_) {
+    for (const TRef<TOV_Guest>& row : rows_) {
+        TOV_Guest* g = row.get();
         if (!wanted.contains(g))
             return false;
         shown.insert(g);
@@ -446,18 +450,24 @@ bool TQuickEntryModel::AddMissing(const QList<TOV_Guest*>& guests)
         return true;
     const int first = EntryRow();
     beginInsertRows({}, first, first + static_cast<int>(missing.size()) - 1);
-    rows_.insert(rows_.end(), missing.begin(), missing.end());
+    for (TOV_Guest* g : missing)
+        rows_.emplace_back(g);
     endInsertRows();
     return true;
 }
 
-void TQuickEntryModel::AppendGuest(TOV_Guest* guest)
+void TQuickEntryModel::EntryRowTakes(TOV_Guest* guest)
 {
     if (!guest || RowOf(guest) >= 0)
         return;
-    beginInsertRows({}, EntryRow(), EntryRow());
-    rows_.push_back(guest);
+    // The new row is the one below: a cell of the entry row that is being
+    // left (Tab to the next field) stays on the guest's row, where the next
+    // value of the same person belongs.
+    const int row = EntryRow();
+    beginInsertRows({}, row + 1, row + 1);
+    rows_.emplace_back(guest);
     endInsertRows();
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TQuickEntryModel::RemoveGuest(const TOV_Guest* guest)
@@ -479,14 +489,15 @@ void TQuickEntryModel::GuestChanged(const TOV_Guest* guest)
 
 TOV_Guest* TQuickEntryModel::GuestAt(int row) const
 {
-    return row >= 0 && row < EntryRow() ? rows_[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < EntryRow() ? rows_[static_cast<size_t>(row)].get() : nullptr;
 }
 
 int TQuickEntryModel::RowOf(const TOV_Guest* guest) const
 {
     if (!guest)
         return -1;
-    const auto it = std::find(rows_.begin(), rows_.end(), guest);
+    const auto it = std::find_if(rows_.begin(), rows_.end(),
+                                 [guest](const TRef<TOV_Guest>& r) { return r.get() == guest; });
     return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
@@ -496,7 +507,7 @@ void TQuickEntryModel::SortRows(const std::function<int(int, int)>& compare, int
     std::vector<int> perm(rows_.size());
     std::iota(perm.begin(), perm.end(), 0);
     std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return compare(a, b) * order < 0; });
-    std::vector<TOV_Guest*> sorted;
+    std::vector<TRef<TOV_Guest>> sorted;
     sorted.reserve(rows_.size());
     std::vector<int> newRow(rows_.size());
     for (size_t i = 0; i < perm.size(); ++i) {
@@ -1053,14 +1064,14 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     }
     if (value.isEmpty())
         return;
-    // The entry row: a new guest with this first value, in a row of its
-    // own above a new entry row.
+    // The entry row: a new guest with this first value; the row becomes
+    // the guest's and a new entry row follows it.
     FInGuestListModify = true;
     TOV_Guest* g = ev->AddNewGuest();
     FInGuestListModify = false;
     if (!g)
         return;
-    model_->AppendGuest(g);
+    model_->EntryRowTakes(g);
     g->GuestData()->SetField(c->fid, value);
     if (IDefaulter* d = DefaulterService())
         d->DefaultGuestData(g->GuestData(), QStringLiteral("NEW_GUEST_QUICKENTRY"));

@@ -10,6 +10,7 @@
 
 #include "event/fields.h"
 #include "foundation/dockform.h"
+#include "foundation/objectref.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -98,7 +99,9 @@ public:
     // Rows for the guests that have none, before the entry row; false (and
     // nothing done) when the rows hold a guest that is not among them.
     bool AddMissing(const QList<TOV_Guest*>& guests);
-    void AppendGuest(TOV_Guest* guest);
+    // A guest typed into the entry row: that row becomes the guest's, a new
+    // entry row follows it.
+    void EntryRowTakes(TOV_Guest* guest);
     void RemoveGuest(const TOV_Guest* guest);
     void GuestChanged(const TOV_Guest* guest);
 
@@ -114,7 +117,9 @@ public:
 
 private:
     TQuickEntryWindow* window_;
-    std::vector<TOV_Guest*> rows_;
+    // Handles, never a pointer that outlives its guest (the removal notice
+    // takes the row before the guest goes).
+    std::vector<TRef<TOV_Guest>> rows_;
     QStringList fields_;
     QStringList titles_;
 };

@@ -242,7 +242,7 @@ void TRelationsFrame::UpdateGuestList()
     ComboBox1->setUpdatesEnabled(false);
     FGuestModel->Refill();
     ComboBox1->setUpdatesEnabled(true);
-    selectGuest(FGuest);
+    selectGuest(FGuest.get());
 }
 
 void TRelationsFrame::selectGuest(TOV_Guest* guest)

@@ -21,6 +21,7 @@
 #include "controls/ovcontrols.h"
 #include "dynforms/relationscontrol.h"
 #include "foundation/objectref.h"
+#include "rooms/guest.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>

@@ -33,16 +33,16 @@ void TRelationMatrix::Update(TPersonList* guestlist)
     for (int i = 0; i < n; ++i) {
         TOV_Guest* g = guestlist->GuestAt(i);
         g->MatrixIndex = static_cast<int>(FGuests.size());
-        FGuests.append(g);
+        FGuests.emplace_back(g);
         g->MatrixRowIndex = -1;
         g->MatrixColumnIndex = -1;
         if (!FCurrentFilter_Rows || FCurrentFilter_Rows->EvaluateFilter(g->GuestData(), g)) {
             g->MatrixRowIndex = static_cast<int>(FGuestsRows.size());
-            FGuestsRows.append(g);
+            FGuestsRows.emplace_back(g);
         }
         if (!FCurrentFilter_Cols || FCurrentFilter_Cols->EvaluateFilter(g->GuestData(), g)) {
             g->MatrixColumnIndex = static_cast<int>(FGuestsCols.size());
-            FGuestsCols.append(g);
+            FGuestsCols.emplace_back(g);
         }
     }
     SortRows();
@@ -51,23 +51,41 @@ void TRelationMatrix::Update(TPersonList* guestlist)
     LoadRelations();
 }
 
+TOV_Guest* TRelationMatrix::at(const TGuestRefs& list, int i)
+{
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void TRelationMatrix::sortWith(TOV_Sorter* sorter, TGuestRefs& list)
+{
+    QList<TOV_Guest*> guests;
+    guests.reserve(static_cast<qsizetype>(list.size()));
+    for (const TRef<TOV_Guest>& g : list)
+        if (g)
+            guests << g.get();
+    sorter->DoSort(guests);
+    list.assign(guests.begin(), guests.end());
+}
+
 void TRelationMatrix::renumberRows()
 {
-    for (int i = 0; i < FGuestsRows.size(); ++i)
-        FGuestsRows[i]->MatrixRowIndex = i;
+    for (size_t i = 0; i < FGuestsRows.size(); ++i)
+        if (TOV_Guest* g = FGuestsRows[i].get())
+            g->MatrixRowIndex = static_cast<int>(i);
 }
 
 void TRelationMatrix::renumberCols()
 {
-    for (int i = 0; i < FGuestsCols.size(); ++i)
-        FGuestsCols[i]->MatrixColumnIndex = i;
+    for (size_t i = 0; i < FGuestsCols.size(); ++i)
+        if (TOV_Guest* g = FGuestsCols[i].get())
+            g->MatrixColumnIndex = static_cast<int>(i);
 }
 
 void TRelationMatrix::SortRows()
 {
     if (!FCurrentSorter_Rows)
         return;
-    FCurrentSorter_Rows->DoSort(FGuestsRows);
+    sortWith(FCurrentSorter_Rows, FGuestsRows);
     renumberRows();
 }
 
@@ -75,25 +93,19 @@ void TRelationMatrix::SortColumns()
 {
     if (!FCurrentSorter_Cols)
         return;
-    FCurrentSorter_Cols->DoSort(FGuestsCols);
+    sortWith(FCurrentSorter_Cols, FGuestsCols);
     renumberCols();
 }
 
-TOV_Guest* TRelationMatrix::GetRowGuest(int row) const
-{
-    return row >= 0 && row < FGuestsRows.size() ? FGuestsRows[row] : nullptr;
-}
+TOV_Guest* TRelationMatrix::GetRowGuest(int row) const { return at(FGuestsRows, row); }
 
-TOV_Guest* TRelationMatrix::GetColGuest(int col) const
-{
-    return col >= 0 && col < FGuestsCols.size() ? FGuestsCols[col] : nullptr;
-}
+TOV_Guest* TRelationMatrix::GetColGuest(int col) const { return at(FGuestsCols, col); }
 
 // The guest's place in the table; -1 when it is not the guest stored there
 // (a guest of another event or one added since the last Update).
 int TRelationMatrix::index(const TOV_Guest* g) const
 {
-    if (!g || g->MatrixIndex < 0 || g->MatrixIndex >= FGuests.size() || FGuests[g->MatrixIndex] != g)
+    if (!g || at(FGuests, g->MatrixIndex) != g)
         return -1;
     return g->MatrixIndex;
 }
@@ -153,7 +165,9 @@ void TRelationMatrix::LoadRelations()
         FMatrix[a * n + static_cast<size_t>(b)] = static_cast<std::int8_t>(v);
     };
     for (size_t a = 0; a < n; ++a) {
-        const TOV_Guest* g = FGuests[static_cast<qsizetype>(a)];
+        const TOV_Guest* g = FGuests[a].get();
+        if (!g)
+            continue;
         const int links = g->GuestlinkCount();
         const int escorts = g->EscortLinkCount();
         // Guest links first, then the escort links and the escort itself.

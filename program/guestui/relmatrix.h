@@ -10,6 +10,8 @@
 // TRelationMatrix is the plain model (no widgets); TRelationMatrixModel
 // shows it to a table view without copying it.
 
+#include "foundation/objectref.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 
@@ -84,9 +86,15 @@ private:
     void renumberRows();
     void renumberCols();
 
-    QList<TOV_Guest*> FGuests;
-    QList<TOV_Guest*> FGuestsRows;
-    QList<TOV_Guest*> FGuestsCols;
+    // Handles: the window empties the matrix when a guest is announced to
+    // go; a guest that went without notice reads as none.
+    using TGuestRefs = std::vector<TRef<TOV_Guest>>;
+    static TOV_Guest* at(const TGuestRefs& list, int i);
+    static void sortWith(TOV_Sorter* sorter, TGuestRefs& list);
+
+    TGuestRefs FGuests;
+    TGuestRefs FGuestsRows;
+    TGuestRefs FGuestsCols;
     TOV_Filter* FCurrentFilter_Rows = nullptr;
     TOV_Filter* FCurrentFilter_Cols = nullptr;
     TOV_Sorter* FCurrentSorter_Rows = nullptr;

@@ -260,6 +260,40 @@ QImage MakeRelationImage(int index)
     return pm;
 }
 
+// The picture of a filter or sorter entry of the axes' menus without a
+// picture of its own: a funnel for a filter, lines of falling length with
+// an arrow for an order, lines of one length for the unsorted order.
+QImage AxisPicture(bool sorter, const QString& id)
+{
+    QImage pm(16, 16, QImage::Format_ARGB32_Premultiplied);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x30, 0x50, 0x90);
+    if (!sorter) {
+        QPolygonF funnel;
+        funnel << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 14.5)
+               << QPointF(6.5, 12.5) << QPointF(6.5, 8.5);
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0xC8, 0xD8, 0xF0));
+        p.drawPolygon(funnel);
+        return pm;
+    }
+    const bool unsorted = id.endsWith(QLatin1String("UNSORTED"), Qt::CaseInsensitive);
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 4; ++i) {
+        const qreal length = unsorted ? 8 : 9 - 2 * i;
+        p.drawLine(QPointF(1, 2.5 + 3.5 * i), QPointF(1 + length, 2.5 + 3.5 * i));
+    }
+    if (!unsorted) {
+        p.setPen(QPen(ink, 1.2));
+        p.drawLine(QPointF(13, 2), QPointF(13, 13));
+        p.drawLine(QPointF(10.5, 10.5), QPointF(13, 13.5));
+        p.drawLine(QPointF(15.5, 10.5), QPointF(13, 13.5));
+    }
+    return pm;
+}
+
 QPointer<TRelationMatrixWindow> g_matrixWindow;
 
 } // namespace
@@ -468,6 +502,9 @@ void TRelationMatrixWindow::createActions()
         SetCurrentColumnSorter(nullptr);
         RebuildGrid();
     });
+    for (bool columns : {true, false})
+        for (bool sorter : {false, true})
+            add(AxisShowCommand(columns, sorter), [this, columns, sorter] { cycleAxis(columns, sorter); });
 }
 
 void TRelationMatrixWindow::buildRelationMenu()
@@ -526,18 +563,97 @@ TOV_Sorter* TRelationMatrixWindow::sorterById(const QString& id) const
 
 QToolButton* TRelationMatrixWindow::axisButton(bool columns, bool sorter)
 {
+    // A click runs the button's show command (the next entry of its menu),
+    // its arrow opens the menu; the button shows the current entry.
+    QAction* show = Action(AxisShowCommand(columns, sorter));
     auto* b = new QToolButton(this);
-    b->setObjectName(
-        QStringLiteral("%1_%2").arg(columns ? "RELMATRIX_H" : "RELMATRIX_V", sorter ? "SHOWSORT" : "SHOWFILTER"));
+    b->setObjectName(show->objectName());
     b->setAutoRaise(true);
-    b->setPopupMode(QToolButton::InstantPopup);
-    b->setIcon(style()->standardIcon(sorter ? (columns ? QStyle::SP_ArrowRight : QStyle::SP_ArrowDown)
-                                            : QStyle::SP_FileDialogContentsView));
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setDefaultAction(show);
     auto* menu = new QMenu(b);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, columns, sorter] { fillAxisMenu(menu, columns, sorter); });
     b->setMenu(menu);
     FAxisButtons.append(b);
     return b;
+}
+
+QString TRelationMatrixWindow::AxisShowCommand(bool columns, bool sorter)
+{
+    return QStringLiteral("%1_%2").arg(columns ? "RELMATRIX_H" : "RELMATRIX_V", sorter ? "SHOWSORT" : "SHOWFILTER");
+}
+
+QString TRelationMatrixWindow::currentAxisEntry(bool columns, bool sorter) const
+{
+    if (sorter) {
+        const TOV_Sorter* s = columns ? CurrentColumnSorter() : CurrentRowSorter();
+        return s ? s->SorterID()
+                 : (columns ? QStringLiteral("MATCOLSORT_UNSORTED") : QStringLiteral("MATROWSORT_UNSORTED"));
+    }
+    const TOV_Filter* f = columns ? CurrentColumnFilter() : CurrentRowFilter();
+    return f ? f->FilterID() : (columns ? AllPersonsColumnFilter : AllPersonsRowFilter);
+}
+
+void TRelationMatrixWindow::cycleAxis(bool columns, bool sorter)
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* b : FAxisButtons)
+        if (b->objectName() == AxisShowCommand(columns, sorter))
+            button = b;
+    if (!button)
+        return;
+    fillAxisMenu(button->menu(), columns, sorter);
+    QList<QAction*> entries;
+    for (QAction* a : button->menu()->actions())
+        if (!a->isSeparator())
+            entries << a;
+    if (entries.isEmpty())
+        return;
+    // The entry after the current one, from the first again after the last;
+    // the first when no entry is the current one.
+    const QString current = currentAxisEntry(columns, sorter);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i]->objectName().compare(current, Qt::CaseInsensitive) == 0)
+            next = (i + 1) % entries.size();
+    entries[next]->trigger();
+}
+
+QIcon TRelationMatrixWindow::axisEntryPicture(const QString& id, bool sorter) const
+{
+    // An entry's picture is its command's; the unsorted order of either
+    // axis shows the rows' one.
+    QString name = id;
+    if (sorter && id.endsWith(QLatin1String("SORT_UNSORTED"), Qt::CaseInsensitive))
+        name = QStringLiteral("MATROWSORT_UNSORTED");
+    const QAction* own = Action(name);
+    TOVMainForm* mf = MainForm();
+    const QAction* command = own ? own : (mf ? mf->FindAction(name) : nullptr);
+    if (command && !command->icon().isNull())
+        return command->icon();
+    return QIcon(QPixmap::fromImage(AxisPicture(sorter, name)));
+}
+
+void TRelationMatrixWindow::updateAxisButtons()
+{
+    for (bool columns : {true, false})
+        for (bool sorter : {false, true}) {
+            QAction* show = Action(AxisShowCommand(columns, sorter));
+            if (!show)
+                continue;
+            const bool none = sorter ? !(columns ? CurrentColumnSorter() : CurrentRowSorter())
+                                     : !(columns ? CurrentColumnFilter() : CurrentRowFilter());
+            const QString id = currentAxisEntry(columns, sorter);
+            QString caption;
+            if (sorter)
+                caption = ActionCaption(none ? QStringLiteral("MATCOLSORT_UNSORTED") : id);
+            else
+                caption = ActionCaption(none ? QStringLiteral("FILTER_NONE") : id);
+            show->setText(caption);
+            show->setToolTip(ActionCaption(show->objectName()) + QStringLiteral(": ") + caption);
+            show->setIcon(axisEntryPicture(id, sorter));
+        }
 }
 
 // The filters or sorters of one axis (their type names it), the current one
@@ -551,6 +667,7 @@ void TRelationMatrixWindow::fillAxisMenu(QMenu* menu, bool columns, bool sorter)
                                            : QStringLiteral("MATROWSORT_UNSORTED"));
         unsorted->setCheckable(true);
         unsorted->setChecked(!(columns ? CurrentColumnSorter() : CurrentRowSorter()));
+        unsorted->setIcon(axisEntryPicture(unsorted->objectName(), true));
         menu->addAction(unsorted);
         menu->addSeparator();
     }
@@ -565,7 +682,7 @@ void TRelationMatrixWindow::fillAxisMenu(QMenu* menu, bool columns, bool sorter)
             id.startsWith(QLatin1String(columns ? "MATCOL" : "MATROW"), Qt::CaseInsensitive);
         if (!ofAxis)
             continue;
-        QAction* a = menu->addAction(ActionCaption(id));
+        QAction* a = menu->addAction(axisEntryPicture(id, sorter), ActionCaption(id));
         a->setObjectName(id);
         a->setCheckable(true);
         if (sorter) {
@@ -606,6 +723,7 @@ void TRelationMatrixWindow::RebuildGrid()
         CellSelected(OVRelGrid->currentIndex());
     FFollowingList = true;
     OVRelGrid->viewport()->update();
+    updateAxisButtons();
 }
 
 void TRelationMatrixWindow::SortRows()
@@ -613,6 +731,7 @@ void TRelationMatrixWindow::SortRows()
     FRelationMatrix.SortRows();
     FModel->Reset();
     OVRelGrid->viewport()->update();
+    updateAxisButtons();
 }
 
 void TRelationMatrixWindow::SortColumns()
@@ -620,6 +739,7 @@ void TRelationMatrixWindow::SortColumns()
     FRelationMatrix.SortColumns();
     FModel->Reset();
     OVRelGrid->viewport()->update();
+    updateAxisButtons();
 }
 
 void TRelationMatrixWindow::ApplyAxisFilter(bool columns, TOV_Filter* f)
@@ -705,8 +825,7 @@ void TRelationMatrixWindow::UpdateFormUIL()
     for (TRelationAction* a : FRelationActions)
         a->setText(ActionCaption(a->objectName()));
     FEscortSubmenu->setText(ActionCaption(FEscortSubmenu->objectName()));
-    for (QToolButton* b : FAxisButtons)
-        b->setToolTip(ActionCaption(b->objectName()));
+    updateAxisButtons();
 }
 
 void TRelationMatrixWindow::UpdateFormColors()

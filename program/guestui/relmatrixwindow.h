@@ -12,6 +12,7 @@
 #include "guestui/relmatrix.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QImage>
 #include <QTableView>
 
@@ -99,6 +100,11 @@ public:
     void ApplyAxisSorter(bool columns, const QString& sorterid) { ApplyAxisSorter(columns, sorterById(sorterid)); }
     // Exchanges the row and the column selection (RELMAT_MIRROR).
     void Mirror();
+    // The command of an axis's filter or sorter button
+    // (RELMATRIX_H_SHOWFILTER, RELMATRIX_V_SHOWSORT, ...): a click runs the
+    // next entry of its menu; its caption and picture are the current
+    // entry's.
+    static QString AxisShowCommand(bool columns, bool sorter);
 
     // The cell (model row and column) shows two different guests.
     bool CanRelate(int row, int col) const { return FRelationMatrix.CanRelate(row, col); }
@@ -119,6 +125,14 @@ private:
     void buildRelationMenu();
     QToolButton* axisButton(bool columns, bool sorter);
     void fillAxisMenu(QMenu* menu, bool columns, bool sorter);
+    // The id of the current entry of an axis's filter or sorter menu (the
+    // all-persons or unsorted entry when none is set).
+    QString currentAxisEntry(bool columns, bool sorter) const;
+    // A show command: the next entry of the axis's menu runs.
+    void cycleAxis(bool columns, bool sorter);
+    QIcon axisEntryPicture(const QString& id, bool sorter) const;
+    // The show commands name and picture the axes' current entries.
+    void updateAxisButtons();
     TOV_Filter* filterById(const QString& id) const;
     TOV_Sorter* sorterById(const QString& id) const;
     void updateRelationActions();

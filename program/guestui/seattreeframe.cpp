@@ -533,22 +533,15 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTExecute()
 {
-    if (!FindDialog1) {
-        FindDialog1 = new TOVFindDialog(this);
-        FindDialog1->setWindowFlag(Qt::Window);
-        FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
-        FindDialog1->setModal(false);
-        connect(FindDialog1, &TOVFindDialog::findNext, this, [this] {
-            const QString text = FindDialog1->FindText();
-            if (!text.trimmed().isEmpty())
-                SelectSeatByGuestName(text, FindDialog1->Down());
-        });
-    }
-    if (TOVMainForm* mf = MainForm())
-        FindDialog1->SetBackgroundColor(mf->OV_ColorMapColor());
-    FindDialog1->show();
-    FindDialog1->raise();
-    FindDialog1->activateWindow();
+    TOVMainForm* mf = MainForm();
+    ShowFindDialog(mf ? mf->OV_ColorMapColor() : clBtnFaceColor);
+}
+
+void TSeatTreeviewFrame::FindDialogNext()
+{
+    const QString text = FindDialog()->FindText();
+    if (!text.trimmed().isEmpty())
+        SelectSeatByGuestName(text, FindDialog()->Down());
 }
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)

@@ -9,7 +9,6 @@
 
 #include <QImage>
 
-class TOVFindDialog;
 class TOV_Group;
 class TOV_Object;
 class TOV_Seat;
@@ -52,7 +51,6 @@ public:
     // the next seat in its direction whose guest's names hold its text.
     void FINDSEATBYGUESTExecute();
     void FINDSEATBYGUESTUpdate(QAction* action);
-    TOVFindDialog* FindDialog() const { return FindDialog1; }
     void UnseatSelectedSeats();
     TTreeNode* NodeOfSeat(TOV_Seat* seat) const;
     // The drop of guests on a node (the seat list's drop rules).
@@ -62,6 +60,7 @@ public:
     void ApplyListFilter() override;
     void SelectionChanged() override;
     void CreateColumns() override;
+    void FindDialogNext() override;
     TOV_Guest* SearchCandidate(TTreeNode* node) const override;
     QVariant NodeData(TTreeNode* node, int column, int role) const override;
     TSortKey NodeSortKey(TTreeNode* node, int column) const override;
@@ -89,7 +88,6 @@ private:
     int FSeatCount = 0;
     int FTableCount = 0;
     QImage seatImage_;
-    TOVFindDialog* FindDialog1 = nullptr;
 };
 
 // The dockable window of the seat list.

@@ -4,14 +4,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
 
 const int kSize = 14;
 
-QPixmap NewPicture()
+// The picture of `key` from `cache`, drawn by `draw` on first use.
+QPixmap Drawn(QHash<int, QPixmap>& cache, int key, const std::function<void(QPainter&)>& draw)
 {
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
     QPixmap pm(kSize, kSize);
     pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    cache.insert(key, pm);
     return pm;
 }
 
@@ -42,27 +53,20 @@ QPixmap GuestStatePicture(int index)
     static QHash<int, QPixmap> cache;
     if (index < 1 || index > 8)
         return {};
-    auto it = cache.constFind(index);
-    if (it != cache.constEnd())
-        return *it;
-    QPixmap pm = NewPicture();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool invited = index >= 2 && index != 5;
-    const bool seated = index == 5 || index >= 6;
-    QColor c = StateColorUninvited();
-    if (invited) {
-        const int answer = (index - 2) % 4;
-        c = answer == 1 ? StateColorConfirmed() : (answer == 2 ? StateColorCancelled() : StateColorOpen());
-    }
-    p.setPen(QPen(c.darker(140), 1));
-    p.setBrush(invited ? c : QColor(Qt::white));
-    p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
-    if (seated)
-        DrawSeat(p, 2);
-    p.end();
-    cache.insert(index, pm);
-    return pm;
+    return Drawn(cache, index, [index](QPainter& p) {
+        const bool invited = index >= 2 && index != 5;
+        const bool seated = index == 5 || index >= 6;
+        QColor c = StateColorUninvited();
+        if (invited) {
+            const int answer = (index - 2) % 4;
+            c = answer == 1 ? StateColorConfirmed() : (answer == 2 ? StateColorCancelled() : StateColorOpen());
+        }
+        p.setPen(QPen(c.darker(140), 1));
+        p.setBrush(invited ? c : QColor(Qt::white));
+        p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
+        if (seated)
+            DrawSeat(p, 2);
+    });
 }
 
 QPixmap GroupStatePicture(int bits)
@@ -70,40 +74,72 @@ QPixmap GroupStatePicture(int bits)
     static QHash<int, QPixmap> cache;
     if (bits <= 0)
         return {};
-    auto it = cache.constFind(bits);
-    if (it != cache.constEnd())
-        return *it;
-    QPixmap pm = NewPicture();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(0.5, 0.5, 9, 9);
-    // The answers as a pie: confirmed, cancelled and open parts.
-    const bool anyInvited = bits & (4 | 8);
-    QList<QColor> parts;
-    if (bits & (16 | 32))
-        parts << StateColorConfirmed();
-    if (bits & (64 | 128))
-        parts << StateColorCancelled();
-    // Members without an answer yet.
-    if (anyInvited && !(bits & (32 | 128)))
-        parts << StateColorOpen();
-    if (parts.isEmpty())
-        parts << QColor(Qt::white);
-    const int span = 5760 / static_cast<int>(parts.size());
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < parts.size(); ++i) {
-        p.setBrush(parts[i]);
-        p.drawPie(circle, 1440 - i * span, -span);
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(anyInvited ? QColor(90, 90, 90) : StateColorUninvited().darker(140), (bits & 4) ? 1.5 : 1,
-                  (bits & 4) ? Qt::DotLine : Qt::SolidLine));
-    p.drawEllipse(circle);
-    if (bits & 3)
-        DrawSeat(p, (bits & 2) ? 2 : 1);
-    p.end();
-    cache.insert(bits, pm);
-    return pm;
+    return Drawn(cache, bits, [bits](QPainter& p) {
+        const QRectF circle(0.5, 0.5, 9, 9);
+        // The answers as a pie: confirmed, cancelled and open parts.
+        const bool anyInvited = bits & (4 | 8);
+        QList<QColor> parts;
+        if (bits & (16 | 32))
+            parts << StateColorConfirmed();
+        if (bits & (64 | 128))
+            parts << StateColorCancelled();
+        // Members without an answer yet.
+        if (anyInvited && !(bits & (32 | 128)))
+            parts << StateColorOpen();
+        if (parts.isEmpty())
+            parts << QColor(Qt::white);
+        const int span = 5760 / static_cast<int>(parts.size());
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < parts.size(); ++i) {
+            p.setBrush(parts[i]);
+            p.drawPie(circle, 1440 - i * span, -span);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(anyInvited ? QColor(90, 90, 90) : StateColorUninvited().darker(140), (bits & 4) ? 1.5 : 1,
+                      (bits & 4) ? Qt::DotLine : Qt::SolidLine));
+        p.drawEllipse(circle);
+        if (bits & 3)
+            DrawSeat(p, (bits & 2) ? 2 : 1);
+    });
+}
+
+int TicketStateIndex(bool selectedForPrinting, int printCount)
+{
+    if (!selectedForPrinting)
+        return printCount <= 0 ? 9 : (printCount == 1 ? 10 : 11);
+    if (printCount < 0)
+        return 8;
+    return printCount == 0 ? 12 : 13;
+}
+
+QPixmap TicketStatePicture(int index)
+{
+    static QHash<int, QPixmap> cache;
+    if (index < 9 || index > 13)
+        return {};
+    return Drawn(cache, index, [index](QPainter& p) {
+        // A ticket with a notch on both sides: white while not selected, in the
+        // colour of an open answer while it waits to be printed.
+        const bool selected = index >= 12;
+        QPainterPath ticket;
+        ticket.addRoundedRect(QRectF(0.5, 2.5, kSize - 1, kSize - 5), 1.5, 1.5);
+        QPainterPath notches;
+        notches.addEllipse(QPointF(0.5, kSize / 2.0), 2, 2);
+        notches.addEllipse(QPointF(kSize - 0.5, kSize / 2.0), 2, 2);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(selected ? StateColorOpen() : QColor(Qt::white));
+        p.drawPath(ticket.subtracted(notches));
+        // One tick per print, two for more than one print.
+        const int prints = index == 10 || index == 13 ? 1 : (index == 11 ? 2 : 0);
+        p.setPen(QPen(StateColorConfirmed().darker(120), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < prints; ++i) {
+            const qreal x = prints == 1 ? 4 : 2.5 + i * 4;
+            QPolygonF tick;
+            tick << QPointF(x, 7) << QPointF(x + 2, 9.5) << QPointF(x + 5, 4.5);
+            p.drawPolyline(tick);
+        }
+    });
 }
 
 QPixmap WithStatePicture(const QPixmap& state, const QPixmap& image)

@@ -20,5 +20,12 @@ QPixmap GuestStatePicture(int index);
 // 2; invited some 4, all 8; confirmed some 16, all 32; cancelled some 64,
 // all 128.
 QPixmap GroupStatePicture(int bits);
+// A guest's ticket state in the ticket tree (the main window's state
+// picture indexes): 9, 10, 11 not selected for printing and printed never,
+// once, more often; 12 selected and never printed, 13 selected and printed
+// before; 8 none (a guest the search did not mark, or a broken count).
+int TicketStateIndex(bool selectedForPrinting, int printCount);
+// Its picture; other indexes give an empty picture.
+QPixmap TicketStatePicture(int index);
 // The state picture followed by the node's own picture.
 QPixmap WithStatePicture(const QPixmap& state, const QPixmap& image);

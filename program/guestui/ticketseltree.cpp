@@ -1,5 +1,6 @@
 #include "guestui/ticketseltree.h"
 
+#include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
@@ -12,6 +13,7 @@
 #include "foundation/ovutils.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/modalguestform.h"
+#include "guestui/statepictures.h"
 #include "platform/colour.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -151,6 +153,20 @@ void TTicketSelFrame::createFrameActions()
             TEventDataset* ev = eventData();
             a->setEnabled(ev && ev->PersonCount() > 0);
         });
+    // The find dialog, also with the platform's find key in the tree.
+    QAction* findDialog = AddFrameAction(
+        QStringLiteral("FIND_GUEST"),
+        [this](QAction*) {
+            // White, as the ticket window is.
+            ShowFindDialog(0x00FFFFFF);
+        },
+        [this](QAction* a) {
+            TEventDataset* ev = eventData();
+            a->setEnabled(ev && ev->PersonCount() > 0);
+        });
+    findDialog->setShortcut(QKeySequence::Find);
+    findDialog->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(findDialog);
     AddFrameAction(
         QStringLiteral("MODIFYGUEST"), [this](QAction*) { ModifyGuest(); },
         [this](QAction* a) { a->setEnabled(SelCount() == 1 && SelectedGuest()); });
@@ -188,6 +204,15 @@ void TTicketSelFrame::createFrameActions()
     AddFrameAction(
         QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { Tree()->collapseAll(); },
         [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
+}
+
+void TTicketSelFrame::FindDialogNext()
+{
+    const QString text = FindDialog()->FindText().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!SelectGuestByName(text, FindDialog()->Down() ? sdBelow : sdAbove, FindDialog()->MatchCase(), true))
+        QApplication::beep();
 }
 
 void TTicketSelFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }
@@ -364,19 +389,19 @@ void TTicketSelFrame::FillResultTree(const QList<TOV_Guest*>& guests)
         auto escort = [this](TOV_Guest* g) {
             if (!g)
                 return;
-            const int kind = FMatchKinds.value(g, mkNone);
+            const int kind = MatchKind(g);
             if (kind == mkNone || kind == mkGroupMember)
-                FMatchKinds.insert(g, mkEscort);
+                FMatchKinds.insert(g->Key(), mkEscort);
         };
         for (TOV_Guest* m : guests) {
-            FMatchKinds.insert(m, mkDirect);
+            FMatchKinds.insert(m->Key(), mkDirect);
             escort(m->Escort());
             for (int k = 0; k < m->EscortLinkCount(); ++k)
                 escort(m->GetEscortLinkAt(k)->LinkedGuest());
             if (TOV_GuestGroup* group = m->Group())
                 for (int k = 0; k < group->GuestCount(); ++k)
-                    if (TOV_Guest* member = group->MemberAt(k); !FMatchKinds.contains(member))
-                        FMatchKinds.insert(member, mkGroupMember);
+                    if (TOV_Guest* member = group->MemberAt(k); !FMatchKinds.contains(member->Key()))
+                        FMatchKinds.insert(member->Key(), mkGroupMember);
             for (TOV_Guest* e : m->TmpEscortList())
                 escort(e);
         }
@@ -614,6 +639,18 @@ int TTicketSelFrame::SelCount() const
     return n;
 }
 
+int TTicketSelFrame::TicketStateIndex(const TOV_Guest* guest) const
+{
+    if (!guest || MatchKind(guest) == mkNone)
+        return 8;
+    return ::TicketStateIndex(guest->IsSelectedForPrinting(), guest->TicketPrintCount());
+}
+
+int TTicketSelFrame::MatchKind(const TOV_Guest* guest) const
+{
+    return guest ? FMatchKinds.value(guest->Key(), mkNone) : mkNone;
+}
+
 TOV_Guest* TTicketSelFrame::SelectedGuest() const { return GuestOf(FirstSelectedNode()); }
 
 TTreeNode* TTicketSelFrame::NodeOfGuest(TOV_Guest* guest) const { return Model()->NodeOfGuest(guest); }
@@ -700,14 +737,16 @@ QVariant TTicketSelFrame::NodeData(TTreeNode* node, int column, int role) const
         if (TOV_GuestGroup* g = guest->Group())
             return ov::ColorToQColor(g->GroupEntryColor());
         return {};
+    case StateImageRole: return column == 0 ? QVariant(TicketStateIndex(guest)) : QVariant();
     case Qt::DecorationRole: {
         if (column != 0)
             return {};
+        // The ticket's state in front of the guest's picture.
         TOVMainForm* mf = MainForm();
-        if (!mf || !mf->SmallRoleImages())
-            return {};
-        const QImage role = mf->SmallRoleImages()->GetImage(guest->ImageIndex());
-        return role.isNull() ? QVariant() : QVariant(QPixmap::fromImage(role));
+        const QImage role = mf && mf->SmallRoleImages() ? mf->SmallRoleImages()->GetImage(guest->ImageIndex())
+                                                        : QImage();
+        const QPixmap shown = WithStatePicture(TicketStatePicture(TicketStateIndex(guest)), QPixmap::fromImage(role));
+        return shown.isNull() ? QVariant() : QVariant(shown);
     }
     case Qt::ToolTipRole:
         if (column == 0 && guest->TicketPrintCount() > 0)

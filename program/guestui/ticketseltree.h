@@ -25,6 +25,8 @@ public:
     // match, as member of a match's group.
     enum TMatchKind { mkNone = 0, mkDirect = 1, mkEscort = 2, mkGroupMember = 3 };
     enum TTreeViewMode { tvmShowGroups, tvmHideGroups };
+    // The model's role of a guest row's ticket state (TicketStateIndex).
+    static constexpr int StateImageRole = Qt::UserRole + 20;
 
     // `filters` gives the filter actions (not owned, may be nullptr).
     explicit TTicketSelFrame(TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr);
@@ -40,7 +42,10 @@ public:
     void SetViewMode(TTreeViewMode mode);
     // Marks the guests and their escorts and group members.
     void FillResultTree(const QList<TOV_Guest*>& guests);
-    int MatchKind(TOV_Guest* guest) const { return FMatchKinds.value(guest, mkNone); }
+    int MatchKind(const TOV_Guest* guest) const;
+    // The state picture index of a guest's row (statepictures.h): its
+    // ticket's selection and print count, 8 while the search left it out.
+    int TicketStateIndex(const TOV_Guest* guest) const;
 
     // The ticked guests among the matches, in tree order (hidden ones too).
     QList<TOV_Guest*> GetTicketGuests() const;
@@ -97,6 +102,10 @@ private:
     // unselected guest stays unticked.
     void derivedCheck(TOV_Guest* guest, bool ticked);
     void sortByFirstColumn();
+    // The find dialog's Find Next (FIND_GUEST, Ctrl+F): the next shown guest
+    // whose names hold its text, in its direction and with its match case,
+    // wrapping around; a beep when none does.
+    void FindDialogNext() override;
     void updateStatusBar();
     TEventDataset* eventData() const;
 
@@ -104,7 +113,8 @@ private:
     TTreeViewMode FTreeViewMode = tvmShowGroups;
     bool FAutoSelectEscort = true;
     bool FAutoSelectGroup = true;
-    QHash<TOV_Guest*, int> FMatchKinds;
+    // The kinds by guest key: nothing here outlives a guest.
+    QHash<QString, int> FMatchKinds;
     TOV_FilterSet* filters_ = nullptr;
     TOV_Filter* FCurrentFilter = nullptr;
 };

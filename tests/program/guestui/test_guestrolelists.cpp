@@ -1,0 +1,146 @@
+// Guest and role list fields of a form in ov: their guests and roles leave
+// them by drag (a role dropped onto a guest of the program's guest list),
+// and a listed guest removed in the guest list leaves the
+// field. No shipped form has these fields, so the form is the test's own;
+// everything around it is the program's.
+
+#include "programenv.h"
+
+#include "dynforms/dynframe.h"
+#include "dynforms/relfields.h"
+#include "event/eventdata.h"
+#include "event/grouplist.h"
+#include "event/personlist.h"
+#include "event/role.h"
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "rooms/guest.h"
+#include "rooms/guestgroup.h"
+
+#include <QDragEnterEvent>
+#include <QListWidget>
+#include <QTreeView>
+
+namespace {
+
+// A drag as Qt delivers it: it starts over `source` at `from` (the source's
+// own view sees it come and leave), travels over `target` along `path` and
+// is dropped at the last point. Whether the drop was accepted.
+bool DragAcross(QWidget* source, QPoint from, QWidget* target, const QList<QPoint>& path, const QMimeData& data,
+                Qt::DropAction action)
+{
+    QDragEnterEvent enter(from, action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &enter);
+    QDragMoveEvent move(from, action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &move);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(source, &leave);
+    QDragEnterEvent arrive(path.first(), action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &arrive);
+    for (const QPoint& p : path) {
+        QDragMoveEvent over(p, action, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &over);
+    }
+    QDropEvent drop(QPointF(path.last()), action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// The drag data a list field's view makes of its selected items (what its
+// drag carries), after a click on item `row`.
+std::unique_ptr<QMimeData> DragOf(QListWidget* view, int row, QPoint& spot)
+{
+    spot = view->visualItemRect(view->item(row)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, spot);
+    return std::unique_ptr<QMimeData>(view->model()->mimeData(view->selectionModel()->selectedIndexes()));
+}
+
+QPoint RowSpot(TGuestTreeviewFrame* list, TTreeNode* node)
+{
+    const QModelIndex index = list->Model()->IndexOf(node);
+    list->Tree()->scrollTo(index);
+    return list->Tree()->visualRect(index).center();
+}
+
+} // namespace
+
+TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGuestLeavesItsList)
+{
+    TOVMainWindow& w = OvWithSample();
+    ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("GUEST_PLACEMENT")));
+    TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
+    ASSERT_TRUE(list->isVisible());
+    TEventDataset* ev = w.FEventData();
+    TPersonList* guests = ev->GuestList();
+    // Two ungrouped guests; a role the second one does not have.
+    TOV_Guest* loner = nullptr;
+    TOV_Guest* other = nullptr;
+    for (int i = 0; i < guests->count(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        if (g->Group())
+            continue;
+        if (!loner)
+            loner = g;
+        else if (!other)
+            other = g;
+    }
+    ASSERT_TRUE(loner && other);
+
+    TOV_Role* role = nullptr;
+    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    for (int i = 0; i < roles->count() && !role; ++i)
+        if (roles->RoleAt(i)->RoleType() != rtGuestGroupRole && roles->RoleAt(i)->RoleID() > 0 &&
+            roles->RoleAt(i)->RoleID() != other->ERole())
+            role = roles->RoleAt(i);
+    ASSERT_NE(role, nullptr);
+
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("GUESTS"), loner->Key() + QLatin1Char('|') + other->Key());
+    data.SetField(QStringLiteral("ROLES"), QString::number(role->RoleID()));
+    TdynamicFrame form;
+    form.LoadFormText(QStringLiteral("LISTS"), QStringLiteral(R"(<form><PAGE id="P" description="Lists">
+        <field id="GUESTS" type="GUESTLIST" description="Guests" label-width="80" width="220" height="80"/><br/>
+        <field id="ROLES" type="ROLELIST" description="Roles" label-width="80" width="220" height="60"/>
+        </PAGE></form>)"));
+    form.BuildForm();
+    form.FitSize();
+    form.SetDataSet(&data);
+    form.SetFormEnabled(true);
+    form.show();
+    QApplication::processEvents();
+    auto* guestField = dynamic_cast<TFormField_GuestList*>(form.GetField(QStringLiteral("GUESTS")));
+    auto* roleField = dynamic_cast<TFormField_RoleList*>(form.GetField(QStringLiteral("ROLES")));
+    ASSERT_TRUE(guestField && roleField);
+    ASSERT_EQ(guestField->fControl->count(), 2);
+
+    // A guest's item leaves the field as the program's guest drag.
+    QPoint from;
+    std::unique_ptr<QMimeData> guestDrag = DragOf(guestField->fControl, 0, from);
+    ASSERT_NE(guestDrag, nullptr);
+    QList<TOV_Guest*> dragged;
+    ASSERT_TRUE(GuestsOfDrag(guestDrag.get(), dragged));
+    EXPECT_EQ(dragged, QList<TOV_Guest*>{loner});
+
+    // The role dragged onto the other guest's row becomes its role.
+    std::unique_ptr<QMimeData> roleDrag = DragOf(roleField->fControl, 0, from);
+    ASSERT_NE(roleDrag, nullptr);
+    const QPoint onOther = RowSpot(list, list->NodeOfGuest(other));
+    EXPECT_TRUE(DragAcross(roleField->fControl->viewport(), from, list->Tree()->viewport(), {onOther}, *roleDrag,
+                           Qt::LinkAction));
+    EXPECT_EQ(other->ERole(), role->RoleID());
+
+    // The other guest removed in the guest list leaves the field; its key
+    // stays in the value.
+    const QString keys = data.GetField(QStringLiteral("GUESTS"));
+    list->SelectGuest(other, false, true);
+    prompts.queueMessage(ov::mrYes);
+    QMenu* menu = RightClick(list->Tree()->viewport(), RowSpot(list, list->NodeOfGuest(other)));
+    Choose(menu, list->Action(QStringLiteral("REMOVEPERSON")));
+    EXPECT_EQ(guestField->fControl->count(), 1);
+    EXPECT_EQ(guestField->GetData(), keys);
+    EXPECT_EQ(guestField->SelectedGuests(), QList<TOV_Guest*>());
+    EXPECT_FALSE(form.grab().isNull());
+    SavePicture(form, QStringLiteral("field_guestrolelists.png"));
+}
