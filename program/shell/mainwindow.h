@@ -33,6 +33,7 @@ class TFormAbout;
 class TEventDocument;
 class TEventNotices;
 class TOV_FilterSet;
+class TOV_Group;
 class TOV_Report;
 class TPgxViewer;
 class TOV_MenuList;
@@ -127,6 +128,9 @@ public:
     void ShowGuestTree(bool visible) override;
     // Shows or hides the object library window when there is one.
     void ShowTableLibrary(bool visible) override;
+    // Makes the tab of the room's first window current; false when no
+    // window shows the room or it is not on a tab.
+    bool ShowRoomTab(TOV_Group* room);
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.
