@@ -39,13 +39,16 @@ protected:
     TRoomList* Rooms() { return Event()->RoomList(); }
     TOV_Group* RoomAt(int i) { return Rooms()->RoomGroupAt(i); }
 
-    // Runs a main-window command as its menu item does (its update first).
+    // Runs a main-window command as its menu item does (its update first);
+    // false when it is disabled.
     bool Run(const QString& name)
     {
         QAction* a = Window().FindAction(name);
         EXPECT_TRUE(a) << name.toStdString();
-        if (!a)
-            return false;
+        return a && RunAction(a);
+    }
+    bool RunAction(QAction* a)
+    {
         Window().Actions().Update(a);
         if (!a->isEnabled())
             return false;
@@ -85,14 +88,8 @@ protected:
         if (!menu)
             return false;
         for (QAction* a : menu->actions())
-            if (a->objectName() == name || (a->menu() == nullptr && Window().FindAction(name) == a)) {
-                Window().Actions().Update(a);
-                if (!a->isEnabled())
-                    return false;
-                a->trigger();
-                QApplication::processEvents();
-                return true;
-            }
+            if (a->objectName() == name || (a->menu() == nullptr && Window().FindAction(name) == a))
+                return RunAction(a);
         ADD_FAILURE() << "the tab menu has no " << name.toStdString();
         return false;
     }

@@ -182,8 +182,7 @@ TEST_F(DesignerTest, TheZoomToolsShowTheirZoomInTheBoxAndScrollToIt)
     // Ctrl held while the band is drawn zooms out.
     view->SetEZoomFactor(100);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::ControlModifier);
+    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, to);
     EXPECT_LT(view->ZoomFactor(), 100);
