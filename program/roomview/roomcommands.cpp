@@ -14,6 +14,7 @@
 #include "foundation/dataset.h"
 #include "foundation/hugebitset.h"
 #include "foundation/mainform.h"
+#include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -1169,15 +1170,9 @@ bool RemoveRoomCommand(TOV_Group* room)
     TRoom* record = roomRecord(room);
     if (!ev || !record)
         return false;
-    ov::MessageRequest ask;
-    ask.kind = ov::MessageKind::Confirmation;
-    ask.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
-                                QStringLiteral("CONFIRM_ROOM_DELETE"));
-    ask.text = LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("CONFIRM_ROOM_DELETE"),
-                                QStringLiteral("CONFIRM_ROOM_DELETE"), {room->EName()});
-    ask.buttons = ov::mbYes | ov::mbNo;
-    ask.defaultButton = 1; // No
-    if (ov::Prompts().message(ask).result != ov::mrYes)
+    // Default button 1: No.
+    if (ShowKeyedMessage(QStringLiteral("CONFIRM_ROOM_DELETE"), {room->EName()}, ov::MessageKind::Confirmation,
+                         ov::mbYes | ov::mbNo, 1) != ov::mrYes)
         return false;
     // Windows showing the room and holders of its objects (the seat list)
     // hear of it from the room as it goes: a window of that room alone

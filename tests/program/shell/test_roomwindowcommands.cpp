@@ -188,6 +188,25 @@ TEST_F(RoomWindowsTest, RemovingARoomFromItsTabUnseatsItsGuestsAndUsesTheContext
     EXPECT_FALSE(remove->isEnabled());
 }
 
+TEST_F(RoomWindowsTest, TheRemoveRoomQuestionAnswersInTheProgramsLanguage)
+{
+    UseLanguage(QStringLiteral("DE"));
+    OvWithSample();
+    const int rooms = Rooms()->Count();
+    TRoomWindow* w = RoomWindows().front();
+    ASSERT_TRUE(w && w->Room());
+    prompts.queueMessage(ov::mrNo);
+    ASSERT_TRUE(RunFromTabMenu(w, QStringLiteral("REMOVEROOM")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const ov::MessageRequest& asked = prompts.messages().front();
+    ASSERT_GT(asked.buttonCaptions.size(), 1);
+    EXPECT_EQ(asked.buttonCaptions.at(0), QStringLiteral("&Ja"));
+    EXPECT_EQ(asked.buttonCaptions.at(1), QStringLiteral("&Nein"));
+    EXPECT_EQ(asked.defaultButton, 1);
+    EXPECT_TRUE(asked.text.contains(w->Room()->EName()));
+    EXPECT_EQ(Rooms()->Count(), rooms);
+}
+
 TEST_F(RoomWindowsTest, ZoomStepsGoThroughTheZoomCommand)
 {
     OvWithSample();
