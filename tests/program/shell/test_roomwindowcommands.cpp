@@ -207,6 +207,37 @@ TEST_F(RoomWindowsTest, TheRemoveRoomQuestionAnswersInTheProgramsLanguage)
     EXPECT_EQ(Rooms()->Count(), rooms);
 }
 
+TEST_F(RoomWindowsTest, TheGridOfTheShippedColourIsSeenInTheRoom)
+{
+    OvWithSample();
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w && w->Room());
+    TRoomCanvas* canvas = w->Canvas();
+    // The shipped colour is kept as stored: blue, all but transparent.
+    EXPECT_EQ(qAlpha(canvas->GridColor()), 4);
+    QAction* grid = w->Command(QStringLiteral("SHOW_GRID"));
+    ASSERT_TRUE(grid);
+    auto bluish = [canvas] {
+        QApplication::processEvents();
+        const QImage shot = canvas->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c(shot.pixel(x, y));
+                n += c.blue() - c.red() > 30 ? 1 : 0;
+            }
+        return n;
+    };
+    if (grid->isChecked())
+        grid->trigger();
+    const int without = bluish();
+    grid->trigger();
+    ASSERT_TRUE(grid->isChecked());
+    EXPECT_GT(bluish(), without + 100);
+    SavePicture(w, QStringLiteral("room_grid_shipped_colour.png"));
+}
+
 TEST_F(RoomWindowsTest, ZoomStepsGoThroughTheZoomCommand)
 {
     OvWithSample();
