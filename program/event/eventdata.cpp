@@ -227,7 +227,20 @@ TOV_Group* TRoomList::AddRoomInternal(const QString& roomname)
     return AddRoomGroup(group, false);
 }
 
-void TRoomList::RemoveRoom(TRoom* room) { RemoveRoomInternal(room); }
+void TRoomList::RemoveRoom(TRoom* room)
+{
+    // The room's guests leave their seats the way any guest is unseated,
+    // so counts and lists hear of each (a freed seat would let its guest
+    // go silently).
+    if (TOV_Group* group = room && !EventLoading() ? room->Group() : nullptr) {
+        QList<TOV_Seat*> seats;
+        group->GetSeats(seats);
+        TGuestChangeScope change(FEvent ? FEvent->GuestNotices() : nullptr);
+        for (TOV_Seat* seat : seats)
+            seat->ClearSeat();
+    }
+    RemoveRoomInternal(room);
+}
 
 void TRoomList::RemoveRoomInternal(TRoom* room)
 {

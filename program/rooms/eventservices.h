@@ -73,7 +73,8 @@ public:
     // Appends obj (owned from then on) under name with its texts and flag.
     virtual void AddObject(TOV_Object* obj, const QString& name, const QString& desc, const QString& category,
                            bool bUserObject) = 0;
-    // obj (owned) takes substobj's place; the caller frees substobj.
+    // obj (owned) takes substobj's place; the library announces substobj
+    // (with obj as its replacement) and frees it.
     virtual void SubstObject(TOV_Object* substobj, TOV_Object* obj, const QString& name, const QString& desc,
                              const QString& category, bool bUserObject) = 0;
     // The object's entry in the list takes the new name.

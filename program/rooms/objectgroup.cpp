@@ -253,7 +253,9 @@ void TOV_ObjectGroup::RenumSeats(int& sc)
     int n = sc;
     if (FChildren)
         for (TOV_Object* c : *FChildren) {
-            if (!FTableGroup)
+            // Each table of a plain group counts its seats from 1; loose
+            // seats (the segments of a table design) go on counting.
+            if (!FTableGroup && (c->EObjType() == ovTable || c->IsTable()))
                 n = 0;
             if (c->SeatCount() > 0)
                 c->RenumSeats(n);

@@ -6,13 +6,14 @@
 // factory's rebuilds), and each of those announces every object before it is
 // freed. Windows never delete a room object themselves.
 //
-// A holder (a room canvas, the seat list, the table designer) keeps its
-// pointers in a TRoomObjectRefs (roomobjectrefs.h), or connects to the
-// signals itself:
+// A holder (a room canvas, the table designer, a dialog) keeps the objects
+// in handles (TRef, TRefList of foundation/objectref.h), which the notifier
+// clears right after announcing the removal; a holder that must act on it
+// (end an operation, drop a row) connects to the signals:
 //
 //   connect(room->Notifier(), &TRoomNotifier::aboutToRemove, this, [this](TOV_Object* gone) {
-//       if (RemovedWith(FHeld, gone))
-//           FHeld = nullptr;
+//       if (RemovedWith(FHeld.get(), gone))
+//           endOperation();
 //   });
 //
 // The event (event/eventnotifier.h) passes every room's notices on, so that

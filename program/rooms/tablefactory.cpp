@@ -420,14 +420,16 @@ TOV_Table* TOV_TableFactory::CreateLTable(int seats_h, int seats_v, int seats_bo
     for (int i = 0; i < bw; ++i)
         w.right(prevWidth(w), ts_BE, seats_bottom >= 1);
     w.right(prevWidth(w), ts_BR);
+    // The inner sides of the L carry no seats: the table has the seats the
+    // four counts ask for, no more.
     if (seats_v - rw >= 2) {
         for (int i = 0; i < seats_v - rw - 1; ++i)
-            w.up(Cell, ts_RE);
+            w.up(Cell, ts_RE, false);
         w.up(Cell, ts_LT);
     }
     if (seats_h - bw >= 2) {
         for (int i = 0; i < seats_h - bw - 1; ++i)
-            w.right(prevWidth(w), ts_BE);
+            w.right(prevWidth(w), ts_BE, false);
         w.right(prevWidth(w), ts_BR);
     }
     for (int i = 0; i < rw; ++i)

@@ -451,8 +451,18 @@ void TTableLibrary::SubstObject(TOV_Object* substobj, TOV_Object* obj, const QSt
     obj->SetEDescription(desc);
     obj->SetECategory(category);
     obj->SetUserObject(bUserObject);
-    for (const QString& c : SplitCategories(substobj ? substobj->ECategory() : QString()))
+    for (const QString& c : SplitCategories(substobj->ECategory()))
         RemoveThumbnails(c, name);
+    freeObject(substobj, obj);
+}
+
+void TTableLibrary::freeObject(TOV_Object* obj, TOV_Object* replacement)
+{
+    // The windows let go of it (or take up the replacement) while it is
+    // whole; no handle outlives it.
+    Notifier()->AnnounceRemoval(obj, replacement);
+    obj->ReleaseHolders();
+    delete obj;
 }
 
 void TTableLibrary::RenameObject(TOV_Object* obj, const QString& newname)
@@ -498,8 +508,7 @@ void TTableLibrary::DeleteUserObject(TOV_Object* selobj)
     FUserObjectsModified = true;
     for (const QString& c : SplitCategories(selobj->ECategory()))
         RemoveThumbnails(c, name);
-    Notifier()->AnnounceRemoval(selobj);
-    delete selobj;
+    freeObject(selobj, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,9 @@ private:
     using ThumbnailLists = std::map<QString, std::unique_ptr<TNamedImageList>>; // by case-folded category
 
     int IndexOf(const TOV_Object* obj) const;
+    // Announces an object that left the list (with what took its place),
+    // releases its handles and frees it.
+    void freeObject(TOV_Object* obj, TOV_Object* replacement);
     TNamedImageList* Thumbnails(ThumbnailLists& lists, const QString& category, int size);
     void BuildCategoryThumbnails(const QString& category);
     void FillCategoryThumbnails(TNamedImageList& imagelist, const QString& category);

@@ -58,10 +58,9 @@ TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* s
     copy->MoveAbsolute(0, 0);
 
     if (substobj && library->Contains(substobj)) {
+        // The library frees the replaced object; its holders follow to the
+        // copy.
         library->SubstObject(substobj, copy, name, desc, category, true);
-        // The windows that list the replaced object let go of it first.
-        library->Notifier()->AnnounceRemoval(substobj);
-        delete substobj;
     } else {
         library->AddObject(copy, name, desc, category, true);
     }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace ovdrag {
 
 namespace {
@@ -26,8 +28,7 @@ void SetPicture(QDrag* drag, TDragObjectEx* obj)
     if (image.isNull())
         return;
     drag->setPixmap(QPixmap::fromImage(image));
-    if (obj->FX > 0 || obj->FY > 0)
-        drag->setHotSpot(QPoint(obj->FX, obj->FY));
+    drag->setHotSpot(PictureHotSpot(*obj, image));
 }
 
 // Watches the keyboard while a drag runs (installed once the drag has
@@ -51,6 +52,13 @@ protected:
 } // namespace
 
 QDrag* CurrentDrag() { return Current().data(); }
+
+QPoint PictureHotSpot(const TDragObjectEx& obj, const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    return {std::clamp(obj.FX, 0, picture.width() - 1), std::clamp(obj.FY, 0, picture.height() - 1)};
+}
 
 bool UpdateEscort(bool ctrlHeld)
 {

@@ -8,9 +8,12 @@
 // dragging the guest with the escort and back, and the picture follows.
 
 #include <QObject>
+#include <QPoint>
 
 class QDrag;
+class QImage;
 class QMimeData;
+class TDragObjectEx;
 
 namespace ovdrag {
 
@@ -24,6 +27,11 @@ QDrag* CurrentDrag();
 // Starts a drag of `data` (taken over) from `source` and waits until it
 // ends; the drop action.
 Qt::DropAction Exec(QObject* source, QMimeData* data, Qt::DropActions actions, Qt::DropAction defaultAction);
+
+// Where the pointer holds the drag's picture: the drag object's hot spot
+// (the point of the picture that was pressed), kept inside the picture so
+// that the picture always stays by the pointer.
+QPoint PictureHotSpot(const TDragObjectEx& obj, const QImage& picture);
 
 // Ctrl pressed or released during the drag: the guest drag's escort mode
 // and picture follow. True when the picture changed.

@@ -8,6 +8,7 @@
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -75,14 +76,7 @@ TOV_Object* neighbourObject(TOV_Object* tree, TOV_Object* ref, bool forward)
 
 } // namespace
 
-TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent)
-{
-    FRefs.Track(FObjTree);
-    FRefs.Track(FSelection);
-    FRefs.Track(FEditObject);
-    FRefs.Track(FDraggedObject);
-    FRefs.Track(FLastClickedObj);
-}
+TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent) {}
 
 void TEditCanvas::setCursorNumber(int n)
 {
@@ -119,7 +113,7 @@ THitTestRegion TEditCanvas::hitTestSelected(const QPoint& pt, TOV_Object*& item,
     const QPointF p = RoomPointF(pt);
     objpt = p;
     THitTestRegion region = htNone;
-    for (TOV_Object* obj : FSelection) {
+    for (TOV_Object* obj : FSelection.Objects()) {
         TPointF hitpt, offs;
         THitTestRegion r = htNone;
         if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, hitpt, offs, r) && r != htNone) {
@@ -161,7 +155,8 @@ void TEditCanvas::SelectNextObject(bool add)
 {
     if (!FObjTree)
         return;
-    if (TOV_Object* next = neighbourObject(FObjTree, FSelection.isEmpty() ? nullptr : FSelection.last(), true))
+    const QList<TOV_Object*> selection = FSelection.Objects();
+    if (TOV_Object* next = neighbourObject(FObjTree, selection.isEmpty() ? nullptr : selection.last(), true))
         SelectObject(next, !add);
 }
 
@@ -169,7 +164,8 @@ void TEditCanvas::SelectPreviousObject(bool add)
 {
     if (!FObjTree)
         return;
-    if (TOV_Object* prev = neighbourObject(FObjTree, FSelection.isEmpty() ? nullptr : FSelection.last(), false))
+    const QList<TOV_Object*> selection = FSelection.Objects();
+    if (TOV_Object* prev = neighbourObject(FObjTree, selection.isEmpty() ? nullptr : selection.last(), false))
         SelectObject(prev, !add);
 }
 
@@ -177,7 +173,7 @@ void TEditCanvas::MoveSelection(int dx, int dy)
 {
     if (FSelection.isEmpty())
         return;
-    for (TOV_Object* o : FSelection)
+    for (TOV_Object* o : FSelection.Objects())
         o->MoveRelative(dx, dy);
     modified();
     repaintViews();
@@ -302,7 +298,7 @@ bool TEditCanvas::ungroupSelected(bool tablesToo)
 {
     if (!FObjTree || FSelection.size() != 1)
         return false;
-    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.front());
+    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.first());
     if (!group || (!tablesToo && group->IsTable()))
         return false;
     // The marks go while the group is whole; the tree frees it.
@@ -364,6 +360,10 @@ void TEditCanvas::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
+    if (event->key() == Qt::Key_Control && FCurrentEditMode == remZoomRect) {
+        setZoomDirection(false);
+        return;
+    }
     if (!keysEdit()) {
         TZoomCanvas::keyPressEvent(event);
         return;
@@ -386,6 +386,10 @@ void TEditCanvas::keyPressEvent(QKeyEvent* event)
 
 void TEditCanvas::keyReleaseEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Control && FCurrentEditMode == remZoomRect) {
+        setZoomDirection(true);
+        return;
+    }
     // Fitting after the last step of a move, not after each.
     if (keysEdit() && !event->isAutoRepeat()) {
         switch (event->key()) {
@@ -400,15 +404,230 @@ void TEditCanvas::keyReleaseEvent(QKeyEvent* event)
 }
 
 // ---------------------------------------------------------------------------
+// Zoom
+
+int TEditCanvas::ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const
+{
+    int zoom = FZoomFactor;
+    if (!obj)
+        return zoom;
+    TXYWH r;
+    obj->GetObjectRect(r);
+    const QSize vp = viewportSize();
+    if (r.width > 0 && r.height > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width)),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height)));
+    zoom = std::max(1, std::min(zoom, 200));
+    rcnew = QRect(ScaleRound(r.x, zoom, 100), ScaleRound(r.y, zoom, 100), ScaleRound(r.width, zoom, 100),
+                  ScaleRound(r.height, zoom, 100));
+    return zoom;
+}
+
+int TEditCanvas::ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const
+{
+    if (rect.width() == 0 || rect.height() == 0)
+        return ZoomAtPoint(rect.topLeft(), zoomIn, rcnew);
+    const int z = std::max(1, FZoomFactor);
+    const QRect r = ScreenToView(rect);
+    int zoom = z;
+    const QSize vp = viewportSize();
+    if (!zoomIn && vp.width() > 0 && vp.height() > 0)
+        zoom = std::max(static_cast<int>(std::lround(rect.width() * 1.0 / vp.width() * z)),
+                        static_cast<int>(std::lround(rect.height() * 1.0 / vp.height() * z)));
+    else if (zoomIn && r.width() > 0 && r.height() > 0)
+        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width())),
+                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height())));
+    zoom = zoom > 200 ? 200 : (zoom <= 10 ? 10 : zoom);
+    rcnew = QRect(ScaleRound(r.x(), zoom, 100), ScaleRound(r.y(), zoom, 100), ScaleRound(r.width(), zoom, 100),
+                  ScaleRound(r.height(), zoom, 100));
+    return zoom;
+}
+
+int TEditCanvas::ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const
+{
+    const QPoint p = ScreenToView(pt);
+    const int z = FZoomFactor;
+    int zoom = z;
+    if (!FZoomSteps.isEmpty()) {
+        // One step over the ascending list.
+        if (zoomIn) {
+            for (qsizetype i = 0; i + 1 < FZoomSteps.size(); ++i)
+                if (FZoomSteps[i] >= z) {
+                    zoom = FZoomSteps[i + 1];
+                    break;
+                }
+        } else {
+            for (qsizetype i = FZoomSteps.size() - 1; i >= 1; --i)
+                if (FZoomSteps[i] <= z) {
+                    zoom = FZoomSteps[i - 1];
+                    break;
+                }
+        }
+    }
+    zoom = std::clamp(zoom, 10, 200);
+    const QSize vp = viewportSize();
+    const int vw = ScaleRound(vp.width(), 100, zoom), vh = ScaleRound(vp.height(), 100, zoom);
+    const QRect room(std::max(0, p.x() - vw / 2), std::max(0, p.y() - vh / 2), vw, vh);
+    rcnew = QRect(ScaleRound(room.x(), zoom, 100), ScaleRound(room.y(), zoom, 100), ScaleRound(room.width(), zoom, 100),
+                  ScaleRound(room.height(), zoom, 100));
+    return zoom;
+}
+
+TOV_Object* TEditCanvas::GetZoomObject(TOV_Object* obj) const
+{
+    if (obj && obj->EObjType() == ovChair && obj->EParent() && obj->EParent() != FObjTree)
+        return obj->EParent();
+    return obj;
+}
+
+void TEditCanvas::ScrollRectIntoView(const QRect& rect)
+{
+    if (!FHost)
+        return;
+    const QSize vp = viewportSize();
+    QPoint pos = scrollPosition();
+    int left = rect.left() - pos.x(), right = rect.left() + rect.width() - pos.x();
+    int top = rect.top() - pos.y(), bottom = rect.top() + rect.height() - pos.y();
+    if (left < 0)
+        pos.rx() += left;
+    else if (right > vp.width())
+        pos.rx() += std::min(right, left + vp.width()) - vp.width();
+    if (top < 0)
+        pos.ry() += top;
+    else if (bottom > vp.height())
+        pos.ry() += std::min(bottom, top + vp.height()) - vp.height();
+    FHost->SetScrollPosition(pos);
+}
+
+void TEditCanvas::finishZoomGesture(const QPoint& pt)
+{
+    QRect target;
+    int zoom = -1;
+    if (FCurrentOp == opZoomObject) {
+        if (TOV_Object* obj = GetZoomObject(FLastClickedObj))
+            zoom = ZoomToFitObject(obj, target);
+    } else if (FCurrentOp == opZooming) {
+        const QRect band = QRect(FSelectionStartPt, pt).normalized();
+        zoom = ZoomRectangle(pt == FSelectionStartPt ? QRect(pt, QSize(0, 0)) : band, FZoomIn, target);
+    }
+    FCurrentOp = opNone;
+    if (zoom > 0) {
+        if (OnZoomGesture)
+            OnZoomGesture(zoom);
+        else
+            SetZoomFactor(zoom);
+        ScrollRectIntoView(target);
+    }
+    update();
+}
+
+void TEditCanvas::setZoomDirection(bool zoomIn)
+{
+    FZoomIn = zoomIn;
+    setCursorNumber(zoomIn ? 13 : 12);
+}
+
+// ---------------------------------------------------------------------------
+// Guide lines
+
+THitTestRegion TEditCanvas::hitHelpLine(const QPointF& p, QPointF& roompt) const
+{
+    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
+        for (int i = 0; i < lines->Count(); ++i) {
+            const THelpLineItem* l = lines->Items(i);
+            if (l->HelpLineType == hlHorz && std::abs(p.y() - l->Position) < 2) {
+                roompt = QPointF(p.x(), l->Position);
+                return htHorzHelpLine;
+            }
+            if (l->HelpLineType == hlVert && std::abs(p.x() - l->Position) < 2) {
+                roompt = QPointF(l->Position, p.y());
+                return htVertHelpLine;
+            }
+        }
+    return htNone;
+}
+
+bool TEditCanvas::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
+{
+    if (region != htHorzHelpLine && region != htVertHelpLine)
+        return false;
+    THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
+    FHelpLineIndex = -1;
+    for (int i = 0; lines && i < lines->Count() && FHelpLineIndex < 0; ++i) {
+        const THelpLineItem* l = lines->Items(i);
+        const bool horz = l->HelpLineType == hlHorz;
+        if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
+            FHelpLineIndex = i;
+    }
+    if (FHelpLineIndex < 0)
+        return false;
+    FCurrentOp = opHelpLineDrag;
+    setCursorNumber(region == htHorzHelpLine ? 23 : 22);
+    return true;
+}
+
+void TEditCanvas::dragHelpLine(const QPoint& pt)
+{
+    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
+        if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+            const QPointF rp = RoomPointF(pt);
+            l->Position = static_cast<float>(l->HelpLineType == hlHorz ? rp.y() : rp.x());
+            update();
+        }
+}
+
+void TEditCanvas::endHelpLineDrag()
+{
+    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
+        if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
+            if (l->Position < 0)
+                lines->Delete(FHelpLineIndex); // dragged out over the edge
+            modified();
+        }
+    FHelpLineIndex = -1;
+    FCurrentOp = opNone;
+    update();
+}
+
+// ---------------------------------------------------------------------------
 // The tree, the rubber band and the guide lines
 
 void TEditCanvas::showTree(TOV_Group* tree)
 {
     ClearSelection();
     forgetObjects();
+    stopFollowingTree();
     FObjTree = tree;
-    FRefs.Follow(tree);
+    if (tree)
+        FTreeNotice = connect(tree->Notifier(), &TRoomNotifier::aboutToRemove, this,
+                              [this](TOV_Object* removed) { objectGoes(removed); });
     FitSize();
+    update();
+}
+
+void TEditCanvas::stopFollowingTree() { disconnect(FTreeNotice); }
+
+void TEditCanvas::objectGoes(TOV_Object* removed)
+{
+    // The handles let go by themselves; an operation on what goes ends.
+    const auto goes = [removed](const TOV_Object* held) { return RemovedWith(held, removed); };
+    switch (FCurrentOp) {
+    case opDrawing:
+    case opRotating:
+    case opSizing:
+    case opLineSizing:
+        if (!FEditObject || goes(FEditObject))
+            FCurrentOp = opNone;
+        break;
+    case opStartDrag:
+    case opDragging:
+        if (!FDraggedObject || goes(FDraggedObject))
+            FCurrentOp = opNone;
+        break;
+    default: break;
+    }
+    if (removed == FObjTree.get())
+        FCurrentOp = opNone;
     update();
 }
 

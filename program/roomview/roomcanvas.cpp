@@ -22,6 +22,7 @@
 #include "rooms/graphics.h"
 #include "rooms/guest.h"
 #include "rooms/guestoverlay.h"
+#include "rooms/guestservices.h"
 #include "rooms/helplines.h"
 #include "rooms/infolabel.h"
 #include "rooms/objectgroup.h"
@@ -44,20 +45,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Integer division that rounds halves to even, for v * num / den.
-int scaleRound(long long v, int num, int den)
-{
-    if (den == 0)
-        return static_cast<int>(v);
-    return static_cast<int>(std::nearbyint(static_cast<double>(v) * num / den));
-}
 
 // The kinds the designer selects and drags.
 bool isSelectableKind(const TOV_Object* obj)
@@ -97,8 +91,8 @@ void TZoomCanvas::SetZoomFactor(int z)
     update();
 }
 
-int TZoomCanvas::ScreenToView(int v) const { return FZoomFactor > 0 ? scaleRound(v, 100, FZoomFactor) : v; }
-int TZoomCanvas::ViewToScreen(int v) const { return FZoomFactor > 0 ? scaleRound(v, FZoomFactor, 100) : v; }
+int TZoomCanvas::ScreenToView(int v) const { return FZoomFactor > 0 ? ScaleRound(v, 100, FZoomFactor) : v; }
+int TZoomCanvas::ViewToScreen(int v) const { return FZoomFactor > 0 ? ScaleRound(v, FZoomFactor, 100) : v; }
 QPoint TZoomCanvas::ScreenToView(const QPoint& p) const { return {ScreenToView(p.x()), ScreenToView(p.y())}; }
 QPoint TZoomCanvas::ViewToScreen(const QPoint& p) const { return {ViewToScreen(p.x()), ViewToScreen(p.y())}; }
 QRect TZoomCanvas::ScreenToView(const QRect& r) const
@@ -159,6 +153,16 @@ void TZoomCanvas::FitContent(int contentWidth, int contentHeight)
     update();
 }
 
+QColor VisibleGridColor(QRgb stored)
+{
+    // The settings keep the grid's colour as they always did (the shipped
+    // default is all but transparent); it is drawn at least this opaque.
+    constexpr int kMinGridAlpha = 96;
+    QColor c = QColor::fromRgba(stored);
+    c.setAlpha(std::max(c.alpha(), kMinGridAlpha));
+    return c;
+}
+
 const QImage& TZoomCanvas::gridImage(int spacing)
 {
     const QSize vp = viewportSize();
@@ -170,7 +174,7 @@ const QImage& TZoomCanvas::gridImage(int spacing)
     FGridImage = QImage(sz, QImage::Format_ARGB32_Premultiplied);
     FGridImage.fill(Qt::transparent);
     QPainter g(&FGridImage);
-    QPen pen(QColor::fromRgba(FGridColor), 1, Qt::DotLine);
+    QPen pen(VisibleGridColor(FGridColor), 1, Qt::DotLine);
     g.setPen(pen);
     const double cell = FZoomFactor * 10 / 100.0;
     if (cell > 0) {
@@ -213,48 +217,29 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     // Seat numbers, full guest names, the first role picture, info labels
     // and print areas.
     FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
-    // The one place of the canvas's pointers into the room: the room's
-    // removal notices clear them (also those a window showing the same
-    // room, or the room itself, frees).
-    FRefs.Track(FContextObject);
-    FRefs.Track(FHighlightObj);
-    FRefs.Track(FBlinkObj);
-    FRefs.OnForgotten = [this](TOV_Object* removed) { objectsForgotten(removed); };
+    // The canvas holds the room's objects and a pressed guest in handles
+    // their owners clear; a guest that goes ends the drag about to start.
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
-            if (FDraggedGuest == guest) {
-                FDraggedGuest = nullptr;
-                if (FCurrentOp == opStartDrag)
-                    FCurrentOp = opNone;
-            }
+            if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
+                FCurrentOp = opNone;
         });
 }
 
 TRoomCanvas::~TRoomCanvas() = default;
 
-void TRoomCanvas::objectsForgotten(TOV_Object*)
+void TRoomCanvas::objectGoes(TOV_Object* removed)
 {
-    switch (FCurrentOp) {
-    case opDrawing:
-    case opRotating:
-    case opSizing:
-    case opLineSizing:
-        if (!FEditObject)
-            FCurrentOp = opNone;
-        break;
-    case opStartDrag:
-    case opDragging:
-        if (!FDraggedObject && !FDraggedGuest)
-            FCurrentOp = opNone;
-        break;
-    default: break;
-    }
-    if (!FObjTree) {
+    const TOperationType op = FCurrentOp;
+    TEditCanvas::objectGoes(removed);
+    // A guest drag carries a guest, not a room object: it goes on while the
+    // room stays.
+    if ((op == opStartDrag || op == opDragging) && FDraggedGuest && removed != FObjTree.get())
+        FCurrentOp = op;
+    if (removed == FObjTree.get()) {
         FContextPrintArea = nullptr;
         FDraggedArea = nullptr;
-        FCurrentOp = opNone;
     }
-    update();
 }
 
 TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() : vmGuestMode; }
@@ -277,14 +262,14 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree) { showTree(tree); }
 
 void TRoomCanvas::DropObjTree()
 {
-    FRefs.StopFollowing();
+    stopFollowingTree();
     FSelection.clear();
     forgetObjects();
     FObjTree = nullptr;
     update();
 }
 
-void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
+void SetViewOptionIn(TViewOptions& options, TViewOption vopt, bool on)
 {
     static const std::initializer_list<TViewOption> names = {voGuestLabelsFull, voGuestLabelsFirst, voGuestLabelsLast};
     static const std::initializer_list<TViewOption> colours = {voGuestRole1, voGuestRole2, voGuestRole3, voSeatOccupied,
@@ -293,13 +278,18 @@ void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
         for (const auto& group : {names, colours})
             if (std::find(group.begin(), group.end(), vopt) != group.end())
                 for (TViewOption o : group)
-                    FViewOptions.exclude(o);
-        FViewOptions.include(vopt);
-        if (vopt == voGuestStates)
-            UpdateOpenEventScores();
+                    options.exclude(o);
+        options.include(vopt);
     } else {
-        FViewOptions.exclude(vopt);
+        options.exclude(vopt);
     }
+}
+
+void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
+{
+    SetViewOptionIn(FViewOptions, vopt, on);
+    if (on && vopt == voGuestStates)
+        UpdateOpenEventScores();
     update();
 }
 
@@ -312,12 +302,26 @@ void TRoomCanvas::SetCurrentEditMode(TRoomEditMode m)
 
 void TRoomCanvas::zoomChanged() { FitSize(); }
 
+namespace {
+
+// The floor a room shows in the room designer: its extent, or, while it is
+// empty (its extent none), the area a new room is made with.
+constexpr int kEmptyRoomSide = 600;
+QRect designFloor(const TOV_Group* room)
+{
+    const int w = room->EWidth(), h = room->EHeight();
+    return w > 0 && h > 0 ? QRect(0, 0, w, h) : QRect(0, 0, kEmptyRoomSide, kEmptyRoomSide);
+}
+
+} // namespace
+
 void TRoomCanvas::FitSize()
 {
     if (!FObjTree || FZoomFactor <= 0)
         return;
     FObjTree->FitSize();
-    FitContent(FObjTree->EWidth(), FObjTree->EHeight());
+    const QRect floor = ViewMode() == vmRoomDesigner ? designFloor(FObjTree) : QRect();
+    FitContent(std::max(FObjTree->EWidth(), floor.width()), std::max(FObjTree->EHeight(), floor.height()));
 }
 
 void TRoomCanvas::ScrollIntoView(TOV_Object* obj)
@@ -364,6 +368,12 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     const int z = FZoomFactor;
     if (FShowGrid)
         paintGrid(p);
+    if (mode == vmRoomDesigner) {
+        // Where the room lies, also while it is empty.
+        p.setPen(QPen(QColor(128, 128, 128), 0, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(ViewToScreen(designFloor(FObjTree)).adjusted(0, 0, -1, -1));
+    }
 
     QPen guide(QColor(128, 128, 128), 0, Qt::DotLine);
     p.setPen(guide);
@@ -384,8 +394,8 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     }
     p.scale(z / 100.0, z / 100.0);
     // The exposed part in room units, grown by 5 units on every side.
-    const QRect room(scaleRound(exposed.x(), 100, z) - 5, scaleRound(exposed.y(), 100, z) - 5,
-                     scaleRound(exposed.width(), 100, z) + 10, scaleRound(exposed.height(), 100, z) + 10);
+    const QRect room(ScaleRound(exposed.x(), 100, z) - 5, ScaleRound(exposed.y(), 100, z) - 5,
+                     ScaleRound(exposed.width(), 100, z) + 10, ScaleRound(exposed.height(), 100, z) + 10);
     const TXYWH clip{room.x(), room.y(), room.width(), room.height()};
     FObjTree->DrawGPObject(p, 0, 0, opts, dsScreenRender, &clip);
     if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
@@ -440,6 +450,13 @@ const QImage& TRoomCanvas::printAreaIcon()
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }();
     return icon;
+}
+
+int ScaleRound(long long v, int num, int den)
+{
+    if (den == 0)
+        return static_cast<int>(v);
+    return static_cast<int>(std::nearbyint(static_cast<double>(v) * num / den));
 }
 
 int HintDisplayTime(const QString& text)
@@ -522,21 +539,11 @@ TOV_Object* TRoomCanvas::ObjectAtPoint(const TPoint& pt) { return getObjectAt(QP
 THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt)
 {
     const QPointF p = RoomPointF(pt);
-    const THitTestRegion region = hitTestSelected(pt, item, roompt);
+    THitTestRegion region = hitTestSelected(pt, item, roompt);
     if (region != htNone || !FObjTree)
         return region;
-    if (THelpLines* lines = FObjTree->HelpLines())
-        for (int i = 0; i < lines->Count(); ++i) {
-            const THelpLineItem* l = lines->Items(i);
-            if (l->HelpLineType == hlHorz && std::abs(p.y() - l->Position) < 2) {
-                roompt = QPointF(p.x(), l->Position);
-                return htHorzHelpLine;
-            }
-            if (l->HelpLineType == hlVert && std::abs(p.x() - l->Position) < 2) {
-                roompt = QPointF(l->Position, p.y());
-                return htVertHelpLine;
-            }
-        }
+    if ((region = hitHelpLine(p, roompt)) != htNone)
+        return region;
     TPrintAreaItem* area = nullptr;
     return hitPrintArea(p, area);
 }
@@ -753,9 +760,11 @@ void TRoomCanvas::ClearSelection()
 {
     // The objects may already be gone when the room went away: only a live
     // room's objects are touched.
-    if (FObjTree)
-        for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
-            FSelection[i]->SetSelected(false);
+    if (FObjTree) {
+        const QList<TOV_Object*> selection = FSelection.Objects();
+        for (qsizetype i = selection.size() - 1; i >= 0; --i)
+            selection[i]->SetSelected(false);
+    }
     FSelection.clear();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
@@ -794,7 +803,7 @@ TXYWH TRoomCanvas::SelectionRect() const
 {
     bool any = false;
     int l = 0, t = 0, r = 0, b = 0;
-    for (TOV_Object* o : FSelection) {
+    for (TOV_Object* o : FSelection.Objects()) {
         if (!any) {
             l = o->ELeft();
             t = o->ETop();
@@ -820,7 +829,7 @@ void TRoomCanvas::RemoveSelection()
     // The selection's marks go while the objects are whole; the room frees
     // them, telling every holder first.
     FEditObject = nullptr;
-    const QList<TOV_Object*> objs = FSelection;
+    const QList<TOV_Object*> objs = FSelection.Objects();
     ClearSelection();
     if (FObjTree->RemoveObjects(objs)) {
         modified();
@@ -990,7 +999,7 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
     }
     if (ViewMode() == vmGuestMode) {
         FLastClickedObj = getObjectAt(pt);
-        auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj);
+        auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj.get());
         if (seat && seat->EGuest()) {
             FDraggedGuest = seat->EGuest();
             FDraggedObject = nullptr;
@@ -1009,7 +1018,7 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
 
     // Room designer.
     FLastClickedObj = getSelectableObjectAt(pt, exclusive);
-    if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj))
+    if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj.get()))
         FLastClickedObj = seat->ETable();
     const bool snap = !(event->modifiers() & Qt::ShiftModifier);
     switch (FCurrentEditMode) {
@@ -1035,21 +1044,8 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
             FCurrentOp = opLineSizing;
             return;
         }
-        if (region == htHorzHelpLine || region == htVertHelpLine) {
-            THelpLines* lines = FObjTree->HelpLines();
-            FHelpLineIndex = -1;
-            for (int i = 0; lines && i < lines->Count() && FHelpLineIndex < 0; ++i) {
-                const THelpLineItem* l = lines->Items(i);
-                const bool horz = l->HelpLineType == hlHorz;
-                if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
-                    FHelpLineIndex = i;
-            }
-            if (FHelpLineIndex >= 0) {
-                FCurrentOp = opHelpLineDrag;
-                setCursorNumber(region == htHorzHelpLine ? 23 : 22);
-                return;
-            }
-        }
+        if (startHelpLineDrag(region, hitpt))
+            return;
         if (region >= htPrintAreaLeft && region <= htPrintAreaHandle && startPrintAreaModify(pt))
             return;
         if (!FSelection.isEmpty() && item && region == htSelArea) {
@@ -1093,7 +1089,9 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
             TOV_Guest* g = FDraggedGuest;
             FDraggedGuest = nullptr;
             FContextObject = nullptr;
-            startDrag(std::make_unique<TGuestDragObject>(g, FDragStartPos.x(), FDragStartPos.y()));
+            // The guest's picture is held at its corner, as the guest
+            // lists hold it (the press point lies in the room, not in it).
+            startDrag(std::make_unique<TGuestDragObject>(g, 0, 0));
             FCurrentOp = opNone;
             return;
         }
@@ -1153,7 +1151,7 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
             TPoint p = GetPoint(pt);
             if (!(event->modifiers() & Qt::ShiftModifier))
                 SnapIntPoint(p);
-            if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+            if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
                 line->SetEPoint2(p);
             } else {
                 const TPoint tl = FEditObject->ETopLeft();
@@ -1165,7 +1163,7 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
         }
         break;
     case opLineSizing:
-        if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject)) {
+        if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
             QPointF fp = RoomPointF(pt);
             if (!(event->modifiers() & Qt::ShiftModifier))
                 SnapPoint(fp);
@@ -1185,14 +1183,7 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
             update();
         }
         break;
-    case opHelpLineDrag:
-        if (THelpLines* lines = FObjTree->HelpLines())
-            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
-                const QPointF rp = RoomPointF(pt);
-                l->Position = static_cast<float>(l->HelpLineType == hlHorz ? rp.y() : rp.x());
-                update();
-            }
-        break;
+    case opHelpLineDrag: dragHelpLine(pt); break;
     case opRotating: rotateToPoint(pt); break;
     case opSizing: sizeToPoint(pt, event->modifiers()); break;
     case opSelecting:
@@ -1213,28 +1204,8 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
         FCurrentOp = opNone;
         return;
     }
-    auto applyZoom = [this](int zoom, const QRect& target) {
-        if (OnZoomGesture)
-            OnZoomGesture(zoom);
-        else
-            SetZoomFactor(zoom);
-        ScrollRectIntoView(target);
-    };
-    if (FCurrentOp == opZoomObject) {
-        if (TOV_Object* obj = GetZoomObject(FLastClickedObj)) {
-            QRect target;
-            applyZoom(ZoomToFitObject(obj, target), target);
-        }
-        FCurrentOp = opNone;
-        return;
-    }
-    if (FCurrentOp == opZooming) {
-        QRect target;
-        const QRect band = QRect(FSelectionStartPt, pt).normalized();
-        const QRect r = pt == FSelectionStartPt ? QRect(pt, QSize(0, 0)) : band;
-        applyZoom(ZoomRectangle(r, FZoomIn, target), target);
-        FCurrentOp = opNone;
-        update();
+    if (FCurrentOp == opZoomObject || FCurrentOp == opZooming) {
+        finishZoomGesture(pt);
         return;
     }
     if (FCurrentOp == opPrintArea) {
@@ -1267,24 +1238,14 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
     switch (FCurrentOp) {
     case opDrawing: finishDrawing(); break;
     case opLineSizing:
-        if (dynamic_cast<TOV_LineObject*>(FEditObject)) {
+        if (dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
             modified();
             FitSize();
             repaintViews();
         }
         FCurrentOp = opNone;
         break;
-    case opHelpLineDrag:
-        if (THelpLines* lines = FObjTree->HelpLines())
-            if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
-                if (l->Position < 0)
-                    lines->Delete(FHelpLineIndex); // dragged out over the edge
-                modified();
-            }
-        FHelpLineIndex = -1;
-        FCurrentOp = opNone;
-        update();
-        break;
+    case opHelpLineDrag: endHelpLineDrag(); break;
     case opSelecting:
         FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
                                pt.y() - FSelectionStartPt.y());
@@ -1296,7 +1257,7 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
     case opSizing:
         if (FEditObject) {
             FEditObject->ApplyEditTransform();
-            if (auto* table = dynamic_cast<TOV_Table*>(FEditObject))
+            if (auto* table = dynamic_cast<TOV_Table*>(FEditObject.get()))
                 if (QList<TOV_Guest*>* guests = table->ResizeGuestList()) {
                     table->SetGuests(*guests);
                     table->FreeResizeGuestList();
@@ -1341,6 +1302,47 @@ bool TRoomCanvas::CanTake(const QMimeData* data) const
     return false;
 }
 
+namespace {
+
+// Why one guest cannot be dropped on the object: a seat reserved for a role
+// the guest lacks, a table without a free seat. Empty when it can.
+QString guestDropRefusal(TOV_Guest* guest, TOV_Object* obj)
+{
+    if (!guest || !obj)
+        return {};
+    if (auto* seat = dynamic_cast<TOV_Seat*>(obj)) {
+        if (seat->ESeatRole() <= 0 || seat->CanSeatGuest(guest))
+            return {};
+        IRole* role = FindGuestRole(seat->ESeatRole());
+        return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DROP_SEAT_RESERVED"),
+                                QStringLiteral("This seat is reserved for %s."),
+                                {role ? role->DisplayName() : QString::number(seat->ESeatRole())});
+    }
+    auto* table = dynamic_cast<TOV_Table*>(obj);
+    if (!table || obj->EObjType() != ovTable)
+        return {};
+    QList<TOV_Seat*> seats;
+    table->GetSeats(seats);
+    for (TOV_Seat* s : seats)
+        if (!s->EGuest() || s->EGuest() == guest)
+            return {};
+    const QString name = table->ELabel().isEmpty() ? table->EName() : table->ELabel();
+    return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DROP_TABLE_FULL"),
+                            QStringLiteral("%s has no free seat."), {name});
+}
+
+} // namespace
+
+void TRoomCanvas::showStatus(const QString& text)
+{
+    if (text == FStatusText)
+        return;
+    FStatusText = text;
+    // The main window's status line shows it (the tip goes up to it).
+    QStatusTipEvent tip(text);
+    QApplication::sendEvent(this, &tip);
+}
+
 bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
 {
     if (!FObjTree)
@@ -1353,10 +1355,15 @@ bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
         auto* seat = dynamic_cast<TOV_Seat*>(obj);
         setHighlight(seat);
         if (seat || (obj && obj->EObjType() == ovTable)) {
-            if (seat && seat->ESeatRole() > 0 && guests->guest())
-                return seat->CanSeatGuest(guests->guest());
-            return true;
+            // A single guest is refused where it cannot sit, and the user
+            // is told why.
+            const QString refusal = guestDropRefusal(guests->guest(), obj);
+            if (!refusal.isEmpty() || !FStatusText.isEmpty())
+                showStatus(refusal);
+            return refusal.isEmpty();
         }
+        if (!FStatusText.isEmpty())
+            showStatus({});
         return guests->guest() && guests->guest()->IsSeated();
     }
     if (dynamic_cast<TRoleDragObject*>(drag)) {
@@ -1548,10 +1555,15 @@ void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
     event->accept();
 }
 
-void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*) { setHighlight(nullptr); }
+void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*)
+{
+    setHighlight(nullptr);
+    showStatus({});
+}
 
 void TRoomCanvas::dropEvent(QDropEvent* event)
 {
+    showStatus({});
     UpdateGuestDragEscort(event);
     if (DropAt(event->mimeData(), event->position().toPoint()))
         event->acceptProposedAction();
@@ -1619,99 +1631,6 @@ bool TRoomCanvas::UngroupSelection() { return ungroupSelected(true); }
 
 // ---------------------------------------------------------------------------
 // Zoom commands
-
-int TRoomCanvas::ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const
-{
-    int zoom = FZoomFactor;
-    if (!obj)
-        return zoom;
-    TXYWH r;
-    obj->GetObjectRect(r);
-    const QSize vp = viewportSize();
-    if (r.width > 0 && r.height > 0)
-        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width)),
-                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height)));
-    zoom = std::max(1, std::min(zoom, 200));
-    rcnew = QRect(scaleRound(r.x, zoom, 100), scaleRound(r.y, zoom, 100), scaleRound(r.width, zoom, 100),
-                  scaleRound(r.height, zoom, 100));
-    return zoom;
-}
-
-int TRoomCanvas::ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const
-{
-    if (rect.width() == 0 || rect.height() == 0)
-        return ZoomAtPoint(rect.topLeft(), zoomIn, rcnew);
-    const int z = std::max(1, FZoomFactor);
-    const QRect r = ScreenToView(rect);
-    int zoom = z;
-    const QSize vp = viewportSize();
-    if (!zoomIn && vp.width() > 0 && vp.height() > 0)
-        zoom = std::max(static_cast<int>(std::lround(rect.width() * 1.0 / vp.width() * z)),
-                        static_cast<int>(std::lround(rect.height() * 1.0 / vp.height() * z)));
-    else if (zoomIn && r.width() > 0 && r.height() > 0)
-        zoom = std::min(static_cast<int>(std::lround(vp.width() * 100.0 / r.width())),
-                        static_cast<int>(std::lround(vp.height() * 100.0 / r.height())));
-    zoom = zoom > 200 ? 200 : (zoom <= 10 ? 10 : zoom);
-    rcnew = QRect(scaleRound(r.x(), zoom, 100), scaleRound(r.y(), zoom, 100), scaleRound(r.width(), zoom, 100),
-                  scaleRound(r.height(), zoom, 100));
-    return zoom;
-}
-
-int TRoomCanvas::ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const
-{
-    const QPoint p = ScreenToView(pt);
-    const int z = FZoomFactor;
-    int zoom = z;
-    if (!FZoomSteps.isEmpty()) {
-        // One step over the ascending list.
-        if (zoomIn) {
-            for (qsizetype i = 0; i + 1 < FZoomSteps.size(); ++i)
-                if (FZoomSteps[i] >= z) {
-                    zoom = FZoomSteps[i + 1];
-                    break;
-                }
-        } else {
-            for (qsizetype i = FZoomSteps.size() - 1; i >= 1; --i)
-                if (FZoomSteps[i] <= z) {
-                    zoom = FZoomSteps[i - 1];
-                    break;
-                }
-        }
-    }
-    zoom = std::clamp(zoom, 10, 200);
-    const QSize vp = viewportSize();
-    const int vw = scaleRound(vp.width(), 100, zoom), vh = scaleRound(vp.height(), 100, zoom);
-    const QRect room(std::max(0, p.x() - vw / 2), std::max(0, p.y() - vh / 2), vw, vh);
-    rcnew = QRect(scaleRound(room.x(), zoom, 100), scaleRound(room.y(), zoom, 100), scaleRound(room.width(), zoom, 100),
-                  scaleRound(room.height(), zoom, 100));
-    return zoom;
-}
-
-TOV_Object* TRoomCanvas::GetZoomObject(TOV_Object* obj) const
-{
-    if (obj && obj->EObjType() == ovChair && obj->EParent() && obj->EParent() != FObjTree)
-        return obj->EParent();
-    return obj;
-}
-
-void TRoomCanvas::ScrollRectIntoView(const QRect& rect)
-{
-    if (!FHost)
-        return;
-    const QSize vp = viewportSize();
-    QPoint pos = scrollPosition();
-    int left = rect.left() - pos.x(), right = rect.left() + rect.width() - pos.x();
-    int top = rect.top() - pos.y(), bottom = rect.top() + rect.height() - pos.y();
-    if (left < 0)
-        pos.rx() += left;
-    else if (right > vp.width())
-        pos.rx() += std::min(right, left + vp.width()) - vp.width();
-    if (top < 0)
-        pos.ry() += top;
-    else if (bottom > vp.height())
-        pos.ry() += std::min(bottom, top + vp.height()) - vp.height();
-    FHost->SetScrollPosition(pos);
-}
 
 // ---------------------------------------------------------------------------
 // Guide lines

@@ -9,9 +9,9 @@
 // The canvas never owns the room. The window hosting it (TCanvasHost) gives
 // the view mode and the scroll box around it.
 
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
-#include "rooms/roomobjectrefs.h"
 
 #include <QImage>
 #include <QList>
@@ -86,8 +86,16 @@ public:
 // exclusive: Ctrl not held). Without one the click selects nothing.
 using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
 void SetGuestListSelector(TGuestListSelector selector);
+// Sets or clears one view option; setting it clears the others of its
+// group (guest names; seat colouring), as both canvases do.
+void SetViewOptionIn(TViewOptions& options, TViewOption vopt, bool on);
+// v * num / den, halves rounded to even (v itself when den is 0).
+int ScaleRound(long long v, int num, int den);
 // The time (ms) a hint of that text stays by default.
 int HintDisplayTime(const QString& text);
+// The colour the grid of a stored grid colour (ARGB) is drawn in: never so
+// transparent that a user does not see it.
+QColor VisibleGridColor(QRgb stored);
 
 // ---------------------------------------------------------------------------
 
@@ -196,7 +204,8 @@ public:
 
     void SelectObject(TOV_Object* obj, bool exclusive);
     void DeselectObject(TOV_Object* obj);
-    const QList<TOV_Object*>& Selection() const { return FSelection; }
+    // The selected objects still there, in the order they were selected.
+    QList<TOV_Object*> Selection() const { return FSelection.Objects(); }
     // Tab and Shift+Tab: the next or previous sibling of the last selected
     // object (round the end), added to the selection or in its place.
     void SelectNextObject(bool add);
@@ -207,6 +216,18 @@ public:
     // Deletes the selected objects through the tree's root.
     virtual void RemoveSelection() = 0;
 
+    // ---- Zoom commands (window pixels at the new zoom) ------------------------------
+    int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
+    int ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const;
+    int ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const;
+    // A seat of a table or group zooms to what holds it.
+    TOV_Object* GetZoomObject(TOV_Object* obj) const;
+    void ScrollRectIntoView(const QRect& rect);
+    // The ascending zoom steps of the window (zoom at point).
+    void SetZoomSteps(QList<int> steps) { FZoomSteps = std::move(steps); }
+    // Called with the zoom a zoom gesture chose (the window shows it).
+    std::function<void(int)> OnZoomGesture;
+
 protected:
     // The design or room changed; every view of the tree repaints.
     virtual void modified() = 0;
@@ -216,14 +237,34 @@ protected:
     // Lets go of every object the canvas points at and ends the current
     // operation.
     virtual void forgetObjects() = 0;
-    // Shows another tree (nullptr: none); the selection is cleared.
+    // Shows another tree (nullptr: none); the selection is cleared, and the
+    // tree's removal notices reach objectGoes.
     void showTree(TOV_Group* tree);
+    // Stops hearing the tree's notices.
+    void stopFollowingTree();
+    // The tree announced that `removed` goes (still whole; the handles into
+    // it are released right after): an operation on it ends.
+    virtual void objectGoes(TOV_Object* removed);
     // The objects in a rubber band (window pixels, any direction) join the
     // selection, or become it; only the root's children when
     // childrenOnly.
     void selectInRect(const QRect& selrect, bool exclusive, bool childrenOnly);
     // The root's guide lines across the canvas, with the painter's pen.
     void paintHelpLines(QPainter& p) const;
+    // The guide line at a room point (within 2 units), htNone when none;
+    // `roompt` the point on it.
+    THitTestRegion hitHelpLine(const QPointF& p, QPointF& roompt) const;
+    // A press on a guide line starts moving it; a line moved out over the
+    // top or left edge goes when it is let go.
+    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt);
+    void dragHelpLine(const QPoint& pt);
+    void endHelpLineDrag();
+    // The release of a zoom gesture at `pt`: the band (a click: one step at
+    // the point) or the pressed object fills the visible area; the window
+    // shows the new zoom and the target comes into view.
+    void finishZoomGesture(const QPoint& pt);
+    // Ctrl switches the zoom band between zooming in and out.
+    void setZoomDirection(bool zoomIn);
 
     void setCursorNumber(int n);
     // The part of a selected object under a window point (the last one hit
@@ -254,15 +295,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-    TOV_Group* FObjTree = nullptr;
+    // Every object of the tree the canvas holds is held in a handle, which
+    // the tree's owner clears when it announces that the object goes.
+    TRef<TOV_Group> FObjTree;
     TViewOptions FViewOptions;
     TRoomEditMode FCurrentEditMode = remSelect;
     TOperationType FCurrentOp = opNone;
     TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
-    QList<TOV_Object*> FSelection;
-    TOV_Object* FEditObject = nullptr;
-    TOV_Object* FDraggedObject = nullptr;
-    TOV_Object* FLastClickedObj = nullptr;
+    TRefList<TOV_Object> FSelection;
+    TRef<TOV_Object> FEditObject;
+    TRef<TOV_Object> FDraggedObject;
+    TRef<TOV_Object> FLastClickedObj;
     QPoint FDragStartPos;
     QPoint FLastDragPos;
     QPointF FRotationCenter;
@@ -275,11 +318,13 @@ protected:
     bool FZoomIn = true;
     int FHorzHelpLinePos = 0;
     int FVertHelpLinePos = 0;
+    int FHelpLineIndex = -1;
+    QList<int> FZoomSteps;
     QRgb FCurrentLineColor = 0xFF000000;
     QRgb FCurrentFillColor = 0xFFFFFFFF;
-    // Every pointer above into the tree's objects (and those the canvases
-    // add), cleared when the tree announces that an object goes.
-    TRoomObjectRefs FRefs;
+
+private:
+    QMetaObject::Connection FTreeNotice;
 };
 
 // ---------------------------------------------------------------------------
@@ -304,7 +349,7 @@ public:
     void ClearSelection();
     // The object the context menu was opened on; a change of the room's
     // object tree clears it.
-    TOV_Object* FContextObject = nullptr;
+    TRef<TOV_Object> FContextObject;
     // Forgets the room and every object of it without touching them (the
     // room is gone).
     void DropObjTree();
@@ -382,17 +427,6 @@ public:
     // room frees the group; false when the selection is no single group.
     bool UngroupSelection();
 
-    // ---- Zoom commands (window pixels at the new zoom) ------------------------------
-    int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
-    int ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const;
-    int ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const;
-    TOV_Object* GetZoomObject(TOV_Object* obj) const;
-    void ScrollRectIntoView(const QRect& rect);
-    // The ascending zoom steps of the window (zoom at point).
-    void SetZoomSteps(QList<int> steps) { FZoomSteps = std::move(steps); }
-    // Called with the zoom a zoom gesture chose (the window shows it).
-    std::function<void(int)> OnZoomGesture;
-
     // ---- Guide lines ----------------------------------------------------------------
     void SetHorzHelpLine(int value);
     void SetVertHelpLine(int value);
@@ -428,9 +462,7 @@ private:
     // Also the context object, the highlighted and blinking objects and
     // the print areas.
     void forgetObjects() override;
-    // The room announced that `removed` goes: the pointers into it are
-    // cleared already (FRefs); an operation on it ends.
-    void objectsForgotten(TOV_Object* removed);
+    void objectGoes(TOV_Object* removed) override;
     void zoomChanged() override;
     void paintRoom(QPainter& p, const QRect& exposed);
     void paintOverlays(QPainter& p);
@@ -442,6 +474,8 @@ private:
     QString hintText(TOV_Object* obj, int* extraHintTime = nullptr);
     static const QImage& printAreaIcon();
     void proposeDragCursor(QDropEvent* event, bool accepted);
+    // Says in the status line why a drag is refused here (empty: nothing).
+    void showStatus(const QString& text);
     // Drops of room objects; a table that stood in another room moves here
     // with its seated guests.
     bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
@@ -459,12 +493,11 @@ private:
     bool liveArea(const TPrintAreaItem* area) const;
 
     int FLastHintTime = -1;
-    TOV_Object* FHighlightObj = nullptr;
-    TOV_Object* FBlinkObj = nullptr;
-    TOV_Guest* FDraggedGuest = nullptr;
+    QString FStatusText;
+    TRef<TOV_Object> FHighlightObj;
+    TRef<TOV_Object> FBlinkObj;
+    TRef<TOV_Guest> FDraggedGuest;
     TDragStarter FDragStarter;
-    QList<int> FZoomSteps;
-    int FHelpLineIndex = -1;
     double FCurrentLineWidth = 1;
     TPrintAreaItem* FContextPrintArea = nullptr;
     TPrintAreaItem* FDraggedArea = nullptr;

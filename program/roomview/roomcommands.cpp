@@ -14,6 +14,7 @@
 #include "foundation/dataset.h"
 #include "foundation/hugebitset.h"
 #include "foundation/mainform.h"
+#include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -105,6 +106,7 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "DUPLICATE_SELECTION",
                                    "INSERT_FROM_CLIPBOARD",
                                    "REMOVEOBJECT",
+                                   "REMOVETABLE",
                                    "|",
                                    "TO_FRONT",
                                    "TO_BACK",
@@ -459,6 +461,27 @@ void TRoomWindow::createCommands()
         [this](QAction* a) {
             TOV_Object* t = commandTable();
             a->setEnabled(t && t->HasGuests());
+        });
+    // The table under the context menu goes, its guests unseated first (so
+    // the seat lists and counts hear of them as of any unseating).
+    addCommand(
+        QStringLiteral("REMOVETABLE"),
+        [this, c] {
+            auto* t = dynamic_cast<TOV_Table*>(commandTable());
+            if (!t || !FRoom)
+                return;
+            t->UnseatAllGuests();
+            c->ClearSelection();
+            FRoom->RemoveObject(t);
+            c->FContextObject = nullptr;
+            AnnounceSeatListChanged(OpenEventNotices());
+            c->FitSize();
+            FRoom->InvalidateViews();
+            ContentModified();
+        },
+        [this, designer](QAction* a) {
+            a->setEnabled(dynamic_cast<TOV_Table*>(commandTable()) != nullptr);
+            a->setVisible(designer());
         });
     addCommand(
         QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
@@ -1082,18 +1105,47 @@ QString roomFilesFilter()
         QStringLiteral(";;*.ovr");
 }
 
-void showRoom(TOV_Group* room)
+TRoomWindowMaker& roomWindowMaker()
 {
-    if (!room)
-        return;
-    if (TRoomWindow* w = ContextRoomWindow())
-        w->SetRoom(room);
+    static TRoomWindowMaker maker;
+    return maker;
 }
 
 } // namespace
 
 TRoomWindow* ContextRoomWindow() { return contextRoomWindow.data(); }
 void SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow = window; }
+
+void SetRoomWindowMaker(TRoomWindowMaker maker) { roomWindowMaker() = std::move(maker); }
+
+TRoomWindow* NewRoomView(bool shared)
+{
+    if (const TRoomWindowMaker& make = roomWindowMaker())
+        if (TRoomWindow* w = make(shared))
+            return w;
+    return new TRoomWindow(vmGuestMode, shared);
+}
+
+TRoomWindow* GetTableView()
+{
+    const bool shared = EMultiRoomViews();
+    if (shared)
+        for (TRoomWindow* w : RoomWindows())
+            return w;
+    return NewRoomView(shared);
+}
+
+TRoomWindow* OpenRoomView(TOV_Group* room)
+{
+    if (!room)
+        return nullptr;
+    TRoomWindow* w = GetTableView();
+    w->SetRoom(room);
+    // The window comes forward (a shared one too).
+    if (TOVMainForm* mf = MainForm())
+        mf->ShowDockPanel(nullptr, true, w);
+    return w;
+}
 
 TOV_Group* AddRoomCommand()
 {
@@ -1108,7 +1160,7 @@ TOV_Group* AddRoomCommand()
         return nullptr;
     }
     markModified();
-    showRoom(room);
+    OpenRoomView(room);
     return room;
 }
 
@@ -1194,7 +1246,7 @@ TOV_Group* ImportRoomCommand()
     }
     if (room) {
         markModified();
-        showRoom(room);
+        OpenRoomView(room);
     }
     return room;
 }
@@ -1293,11 +1345,8 @@ TRoomWindow* EditRoomCommand(TOV_Group* room)
             first = w;
     }
     if (!first) {
-        // No window shows it yet: the context room window takes it.
-        first = ContextRoomWindow();
-        if (!first)
-            return nullptr;
-        first->SetRoom(room);
+        // No window shows it yet: it opens as an added room does.
+        first = OpenRoomView(room);
         first->SetViewmode(vmRoomDesigner);
     }
     SetContextRoomWindow(nullptr);

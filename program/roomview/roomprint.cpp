@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -386,8 +387,6 @@ void DrawRoomForPrint(QPainter& g, TOV_Group* room, TViewOptions options, bool o
 TRoomPrinter::TRoomPrinter(TRoomCanvas* canvas, QObject* parent)
     : TRenderAreaProvider(parent), FView(canvas), FRoom(canvas ? canvas->ObjTree() : nullptr)
 {
-    FRefs.Track(FRoom);
-    FRefs.Follow(FRoom);
     FPrintConfig = new QAction(this);
     FPrintConfig->setObjectName(QStringLiteral("PRINT_CONFIG"));
     connect(FPrintConfig, &QAction::triggered, this, [this] {
@@ -676,6 +675,9 @@ bool TRoomPrinter::WriteRoomPDF(const QString& fileName)
 
 void TRoomPrinter::RenderPrintPreview(QPainter& g, const QRect& area, TGenericDataSet& values)
 {
+    // The pages lie on the dialog's own background, whatever the form gave
+    // the area.
+    g.fillRect(area, QGuiApplication::palette().color(QPalette::Window));
     if (!FRoom || area.width() <= 10 || area.height() <= 10)
         return;
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());

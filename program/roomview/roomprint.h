@@ -7,14 +7,13 @@
 // together into one large plan.
 //
 // The printing never keeps a raw pointer into the room across a removal:
-// the canvas is held by a QPointer, the room through the room's removal
-// notices (TRoomObjectRefs), and a print area only as a copy of its
-// rectangle. Nothing of the canvas is ever written into the settings.
+// the canvas is held by a QPointer, the room in a handle the event clears
+// when the room goes, and a print area only as a copy of its rectangle. Nothing of the canvas is ever written into the settings.
 
 #include "dynforms/promptform.h"
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
-#include "rooms/roomobjectrefs.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -130,8 +129,7 @@ private:
     void setOrientation();
 
     QPointer<TRoomCanvas> FView;
-    TOV_Group* FRoom = nullptr;
-    TRoomObjectRefs FRefs;
+    TRef<TOV_Group> FRoom;
     QAction* FPrintConfig = nullptr;
     QAction* FPrintWidthChange = nullptr;
 };

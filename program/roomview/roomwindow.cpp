@@ -402,7 +402,7 @@ TRoomWindow::~TRoomWindow()
     RegisterRoomWindow(this, false);
     for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
         disconnect(c);
-    if (FRoom && roomIsLive(FRoom))
+    if (FRoom)
         FOVView->SetObjTree(nullptr);
     else
         FOVView->DropObjTree();
@@ -422,13 +422,15 @@ void TRoomWindow::buildControls()
     FRoomSelCombo->setMinimumWidth(136);
     FRoomSelAction = bar->addWidget(FRoomSelCombo);
     connect(FRoomSelCombo, &QComboBox::activated, this, [this](int index) {
-        auto* room = static_cast<TOV_Group*>(FRoomSelCombo->itemData(index).value<void*>());
+        // The entry names a room by its place in the event's room list;
+        // a list that changed meanwhile is read again instead.
         TEventDataset* ev = openEvent();
-        if (!room || !ev)
-            return;
-        for (int i = 0; i < ev->RoomList()->Count(); ++i)
-            if (ev->RoomList()->RoomGroupAt(i) == room)
-                SetRoom(room);
+        const int at = FRoomSelCombo->itemData(index).toInt();
+        TOV_Group* room = ev ? ev->RoomList()->RoomGroupAt(at) : nullptr;
+        if (room && room->EName() == FRoomSelCombo->itemText(index))
+            SetRoom(room);
+        else
+            UpdateRoomList();
         update();
     });
 
@@ -521,43 +523,23 @@ TEventDataset* TRoomWindow::openEvent()
     return mf ? mf->FEventData() : nullptr;
 }
 
-bool TRoomWindow::roomIsLive(const TOV_Group* room) const
-{
-    TEventDataset* ev = openEvent();
-    if (!room || !ev || ev != FEvent)
-        return false;
-    for (int i = 0; i < ev->RoomList()->Count(); ++i)
-        if (ev->RoomList()->RoomGroupAt(i) == room)
-            return true;
-    return false;
-}
-
 void TRoomWindow::FollowEvent()
 {
-    TEventDataset* ev = openEvent();
-    if (FRoom && roomIsLive(FRoom))
+    // The room's handle is cleared as the room goes: a room held is alive.
+    if (FRoom)
         return;
     if (FRoomLost && !FMultiRoomView)
         return; // closing: its room went
-    bool roomLeft = FRoom != nullptr;
-    if (FRoom) {
-        // The room left the event (with its event): never touch it again.
-        FRoom = nullptr;
-        followRoomNotices();
-        FOVView->DropObjTree();
-    } else if (ev == FEvent && !FRoomLost) {
+    TEventDataset* ev = openEvent();
+    TOV_Group* first = ev && ev->RoomList()->Count() > 0 ? ev->RoomList()->RoomGroupAt(0) : nullptr;
+    if (!first && !FRoomLost && FShowsNothing)
         return; // nothing changed
-    }
-    roomLeft = roomLeft || ev != FEvent;
-    FRoomLost = false;
-    FEvent = ev;
-    // Another event: its guests take the room filter.
-    if (roomLeft && ev && CurrentRoomFilter())
+    // The room went (with its event, maybe): the guests the window shows
+    // next take the room filter.
+    if (FRoomLost && ev && CurrentRoomFilter())
         ev->GuestList()->ApplyFilter(CurrentRoomFilter());
-    if (ev && ev->RoomList()->Count() > 0)
-        SetRoom(ev->RoomList()->RoomGroupAt(0));
-    else
-        SetRoom(nullptr);
+    FRoomLost = false;
+    SetRoom(first);
 }
 
 void TRoomWindow::followRoomNotices()
@@ -571,7 +553,7 @@ void TRoomWindow::followRoomNotices()
     FRoomNotices = {
         connect(n, &TRoomNotifier::aboutToRemove, this,
                 [this](TOV_Object* obj) {
-                    if (obj == FRoom)
+                    if (obj == FRoom.get())
                         roomGoes();
                 }),
         connect(n, &TRoomNotifier::treeChanged, this, &TRoomWindow::TreeChanged),
@@ -618,13 +600,11 @@ void TRoomWindow::listChanged()
 
 void TRoomWindow::SetRoom(TOV_Group* room)
 {
-    if (FRoom && FRoom != room && !roomIsLive(FRoom))
-        FOVView->DropObjTree();
     FOVView->SetObjTree(room);
     FRoom = room;
     FRoomLost = false;
+    FShowsNothing = room == nullptr;
     followRoomNotices();
-    FEvent = openEvent();
     FObjTreeChanged = true;
     UpdateCaption();
     UpdateRoomList();
@@ -745,6 +725,8 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     if (mode == vmGuestMode || mode == vmRoomDesigner)
         applyModeColours();
     FOVView->ClearSelection();
+    // The designer shows the room's floor, also while it is empty.
+    FOVView->FitSize();
     FOVView->update();
 }
 
@@ -846,14 +828,14 @@ void TRoomWindow::UpdateRoomList()
     TEventDataset* ev = openEvent();
     if (!ev)
         return;
-    QList<QPair<QString, TOV_Group*>> rooms;
+    QList<QPair<QString, int>> rooms;
     for (int i = 0; i < ev->RoomList()->Count(); ++i)
         if (TOV_Group* g = ev->RoomList()->RoomGroupAt(i))
-            rooms.append({g->EName(), g});
+            rooms.append({g->EName(), i});
     std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& r : rooms)
-        FRoomSelCombo->addItem(QString(r.first), QVariant::fromValue(static_cast<void*>(r.second)));
-    FRoomSelCombo->setCurrentIndex(FRoomSelCombo->findData(QVariant::fromValue(static_cast<void*>(FRoom))));
+        FRoomSelCombo->addItem(QString(r.first), r.second);
+    FRoomSelCombo->setCurrentIndex(FRoom ? FRoomSelCombo->findData(ev->RoomList()->IndexOfGroup(FRoom)) : -1);
 }
 
 bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
@@ -910,7 +892,7 @@ void TRoomWindow::RulerRelease(Qt::Orientation o)
     else
         FOVView->SetVertHelpLinePos(-1);
     FOVView->unsetCursor();
-    if (pos >= 0 && FRoom && roomIsLive(FRoom)) {
+    if (pos >= 0 && FRoom) {
         if (horz)
             FOVView->SetHorzHelpLine(pos);
         else

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class TColorPickCombo;
@@ -214,8 +216,6 @@ private:
     // FRoom is about to be freed: the window lets go of it, then (deferred)
     // shows the first room left or closes.
     void roomGoes();
-    // The room is one of the open event's rooms (a pointer compare only).
-    bool roomIsLive(const TOV_Group* room) const;
 
     TRoomCanvas* FOVView = nullptr;
     QScrollArea* FScrollBox = nullptr;
@@ -241,15 +241,17 @@ private:
     TColorPickCombo* FFillColorBox = nullptr;
     QComboBox* FLineWidthCombo = nullptr;
     QList<int> FZoomSteps;
-    TOV_Group* FRoom = nullptr;
+    // The room shown; its handle is cleared when the room goes.
+    TRef<TOV_Group> FRoom;
     // The connections to the shown room's notices.
     QList<QMetaObject::Connection> FRoomNotices;
     // The room went: a multi-room window shows the event's first room next.
     bool FRoomLost = false;
+    // The window was told to show no room (none to show).
+    bool FShowsNothing = false;
     bool FMultiRoomView = false;
     // A context menu of the canvas is open (or its command runs).
     bool FContextMenuOpen = false;
-    TEventDataset* FEvent = nullptr;
     TViewmode FViewMode = vmGuestMode;
     bool FObjTreeChanged = true;
     int FSeatCount = 0;
@@ -266,8 +268,23 @@ private:
 // The room window whose canvas or tab was used last (nullptr when none).
 TRoomWindow* ContextRoomWindow();
 void SetContextRoomWindow(TRoomWindow* window);
-// A new room (named by DEFAULT_DESCRIPTIONS/NEW_ROOM) shown in the context
-// room window; nullptr without an event or when it could not be made.
+
+// How the program makes a new room window (shared: one that shows any room
+// with the room selector) and places it among its pages. Without one a new
+// window stands alone.
+using TRoomWindowMaker = std::function<TRoomWindow*(bool shared)>;
+void SetRoomWindowMaker(TRoomWindowMaker maker);
+// A new room window made by the program's maker (shared or not).
+TRoomWindow* NewRoomView(bool shared);
+// The window a room opens in: with SYS_MULTIROOMVIEW set, the first room
+// window (a new shared one when there is none), else a new window of its
+// own.
+TRoomWindow* GetTableView();
+// Opens the room in the window GetTableView gives (AddView); that window.
+TRoomWindow* OpenRoomView(TOV_Group* room);
+
+// A new room (named by DEFAULT_DESCRIPTIONS/NEW_ROOM) opened in the window
+// GetTableView gives; nullptr without an event or when it could not be made.
 TOV_Group* AddRoomCommand();
 // Asks CONFIRM_ROOM_DELETE (default No); the seat lists hear of the seats
 // before the room goes. True when removed.
@@ -294,7 +311,7 @@ TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
 // false (nothing done) unless more than one room window is open.
 bool RemoveRoomViewCommand();
 // EDITROOM: the room's windows switch to designing it; the first of them
-// (nullptr when the room has none).
+// (a room no window shows opens in the window GetTableView gives).
 TRoomWindow* EditRoomCommand(TOV_Group* room);
 
 // The room filter: which guests the rooms show in full (the others greyed).

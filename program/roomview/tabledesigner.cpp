@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -142,6 +144,10 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
     createActions();
     fillBars();
     showDesign(FRoot.get());
+    // A zoom gesture on the canvas (band, click, object) shows its zoom in
+    // the box; clicks step over the box's zoom list.
+    FOVView->SetZoomSteps(FZoomSteps);
+    FOVView->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
     FOVView->OnModified = [this] { SetModified(true); };
     FOVView->OnSelectionChanged = [this] {
         updateStatus();
@@ -172,6 +178,7 @@ TTableDesignerView::~TTableDesignerView()
 {
     FOVView->OnModified = nullptr;
     FOVView->OnSelectionChanged = nullptr;
+    FOVView->OnZoomGesture = nullptr;
     OnStateChanged = nullptr;
     OnModifiedChanged = nullptr;
     showDesign(nullptr);
@@ -295,8 +302,16 @@ void TTableDesignerView::buildControls()
         FZoomSteps << z.value;
     }
     std::sort(FZoomSteps.begin(), FZoomSteps.end());
+    // The box takes digits and "%" only; what was typed applies on Enter
+    // and when the box is left (its own list taking the focus does not).
+    FZoomCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
     connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { SetEZoomFactor(ZoomFromText(FZoomCombo->currentText(), ZoomFactor())); });
+    connect(FZoomCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!FZoomCombo->lineEdit()->hasFocus())
+            SetEZoomFactor(ZoomFromText(FZoomCombo->currentText(), ZoomFactor()));
+    });
     connect(FZoomCombo, &QComboBox::activated, this,
             [this](int i) { SetEZoomFactor(FZoomCombo->itemData(i).toInt()); });
 
@@ -912,6 +927,21 @@ TFormTableEditor::TFormTableEditor(QWidget* parent, const TSegmentLibraryMaker& 
     forward("EDIT_PASTE", "INSERT_FROM_CLIPBOARD");
     forward("EDIT_DUPLICATE", "DUPLICATE_SELECTION");
     addAction(QStringLiteral("TE_CLOSE"), [this] { close(); });
+    // The edit commands' keys work anywhere in the window, and the menus
+    // show them (the language files may name others).
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } keys[] = {{"EDIT_COPY", QKeySequence::Copy},
+                {"EDIT_PASTE", QKeySequence::Paste},
+                {"EDIT_DUPLICATE", QKeySequence(Qt::CTRL | Qt::Key_D)}};
+    for (const auto& k : keys)
+        if (QAction* a = FindAction(QString::fromLatin1(k.name))) {
+            const QString text = uiText("ACTION_SHORTCUTS", QString::fromLatin1(k.name), QString());
+            a->setShortcut(text.isEmpty() ? k.key : QKeySequence(text));
+            a->setShortcutContext(Qt::WindowShortcut);
+            QWidget::addAction(a);
+        }
 
     FLeftDock = new QDockWidget(this);
     FLeftDock->setObjectName(QStringLiteral("LeftDockSite"));
@@ -1015,7 +1045,7 @@ void TFormTableEditor::SetEModified(bool m)
 
 void TFormTableEditor::SetELoadedTableObject(TOV_Object* obj)
 {
-    if (FLoadedTableObject == obj)
+    if (FLoadedTableObject.get() == obj)
         return;
     holdLibraryObject(obj);
     UpdateCaption();
@@ -1024,11 +1054,13 @@ void TFormTableEditor::SetELoadedTableObject(TOV_Object* obj)
 void TFormTableEditor::holdLibraryObject(TOV_Object* obj)
 {
     FLoadedTableObject = obj;
-    // The library announces the object before it frees it.
+    // The library announces the object before it frees it, with the object
+    // that took its place when it was saved over.
     disconnect(FLibraryNotices);
     if (ITableLibrary* library = obj ? EventServices().tableLibrary : nullptr)
-        FLibraryNotices = connect(library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
-                                  [this](TOV_Object* gone) { ObjectDeleted(gone); });
+        FLibraryNotices = connect(
+            library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+            [this](TOV_Object* gone, TOV_Object* replacement) { ObjectDeleted(gone, replacement); });
 }
 
 QString TFormTableEditor::ELoadedTableName() const
@@ -1066,10 +1098,10 @@ void TFormTableEditor::DockSegmentLibrary(QWidget* library)
     resizeDocks({FLeftDock}, {width() / 3}, Qt::Horizontal);
 }
 
-void TFormTableEditor::ObjectDeleted(TOV_Object* obj)
+void TFormTableEditor::ObjectDeleted(TOV_Object* obj, TOV_Object* replacement)
 {
-    if (obj && obj == FLoadedTableObject)
-        SetELoadedTableObject(nullptr);
+    if (obj && obj == FLoadedTableObject.get())
+        SetELoadedTableObject(replacement);
 }
 
 bool TFormTableEditor::savePrompt()
@@ -1098,7 +1130,22 @@ bool TFormTableEditor::NewTable()
 
 bool TFormTableEditor::LoadTable(TOV_Object* table)
 {
-    if (!table || !savePrompt())
+    if (!table)
+        return false;
+    // Saving the design first may store it over this very table: the load
+    // then follows the library to the object that took its place.
+    TRef<TOV_Object> wanted(table);
+    QMetaObject::Connection follow;
+    if (ITableLibrary* library = EventServices().tableLibrary)
+        follow = connect(library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+                         [&wanted](TOV_Object* gone, TOV_Object* replacement) {
+                             if (gone == wanted.get())
+                                 wanted = replacement;
+                         });
+    const bool goOn = savePrompt();
+    disconnect(follow);
+    table = wanted.get();
+    if (!goOn || !table)
         return false;
     FView->NewTable();
     FView->LoadTable(table);
@@ -1112,8 +1159,9 @@ bool TFormTableEditor::LoadTable(TOV_Object* table)
 bool TFormTableEditor::SaveTable()
 {
     bool written = false;
-    TOV_Object* stored = FView->StoreInLibrary(FLoadedTableObject, &written);
-    if (FLoadedTableObject && !stored)
+    const bool replacing = FLoadedTableObject.get() != nullptr;
+    TOV_Object* stored = FView->StoreInLibrary(FLoadedTableObject.get(), &written);
+    if (replacing && !stored)
         return false; // the factory refused: nothing else changes
     // A new table that was not stored (cancelled, refused) names nothing.
     holdLibraryObject(stored);

@@ -11,12 +11,14 @@
 // tool bar, the title that names the table and the question whether to
 // save a changed design.
 //
-// The library object a design was loaded from is held by the window, which
-// follows the library's removal notice (ObjectDeleted). Objects of the
+// The library object a design was loaded from is held by the window in a
+// handle, which follows the library's removal notice (ObjectDeleted) to the
+// object that replaced it. Objects of the
 // design are held only by the canvas, whose pointers follow the design's
 // removal notices.
 
 #include "foundation/drawing.h"
+#include "foundation/objectref.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 
@@ -174,13 +176,14 @@ public:
 
     TTableDesignerView* View() const { return FView; }
 
-    // The library frees `obj` (its notice): the designer no longer names
-    // it, and the next save asks for a new name; the design stays.
-    void ObjectDeleted(TOV_Object* obj);
+    // The library frees `obj` (its notice): the designer names its
+    // replacement (a user object saved over it), or nothing, and the next
+    // save asks for a new name; the design stays.
+    void ObjectDeleted(TOV_Object* obj, TOV_Object* replacement = nullptr);
 
     bool EModified() const;
     void SetEModified(bool m);
-    TOV_Object* ELoadedTableObject() const { return FLoadedTableObject; }
+    TOV_Object* ELoadedTableObject() const { return FLoadedTableObject.get(); }
     void SetELoadedTableObject(TOV_Object* obj);
     QString ELoadedTableName() const;
 
@@ -217,7 +220,7 @@ private:
     void buildMenus();
 
     TTableDesignerView* FView = nullptr;
-    TOV_Object* FLoadedTableObject = nullptr;
+    TRef<TOV_Object> FLoadedTableObject;
     // The notices of the library that holds FLoadedTableObject.
     QMetaObject::Connection FLibraryNotices;
     QList<QAction*> FActions;

@@ -37,6 +37,11 @@ bool isSelectableKind(const TOV_Object* obj)
     return t == ovSegment || t == ovTable || t == ovObjGroup;
 }
 
+// How far a pasted segment stands from one it would cover, and how often
+// it moves on at most.
+constexpr int kPasteOffset = 30;
+constexpr int kMaxPasteSteps = 20;
+
 // The system setting as a flag; `def` when it is not set.
 bool systemFlag(const QString& key, bool def)
 {
@@ -62,25 +67,18 @@ TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TEditCanvas(parent
     FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voTableLabels, voGuestRole1};
     FHorzHelpLinePos = -1;
     FVertHelpLinePos = -1;
-    FRefs.Track(FContextObject);
-    FRefs.OnForgotten = [this](TOV_Object*) { objectsForgotten(); };
 }
 
 TTableDesignerCanvas::~TTableDesignerCanvas() = default;
 
-TOV_TEGroup* TTableDesignerCanvas::ObjTree() const { return static_cast<TOV_TEGroup*>(FObjTree); }
+TOV_TEGroup* TTableDesignerCanvas::ObjTree() const { return static_cast<TOV_TEGroup*>(FObjTree.get()); }
 
-void TTableDesignerCanvas::objectsForgotten()
+void TTableDesignerCanvas::objectGoes(TOV_Object* removed)
 {
-    if ((FCurrentOp == opDrawing || FCurrentOp == opRotating || FCurrentOp == opSizing) && !FEditObject)
-        FCurrentOp = opNone;
-    if ((FCurrentOp == opStartDrag || FCurrentOp == opDragging) && !FDraggedObject)
-        FCurrentOp = opNone;
-    if (!FObjTree)
-        FCurrentOp = opNone;
+    TEditCanvas::objectGoes(removed);
+    // The window brings its commands up to date once the objects went.
     if (OnSelectionChanged)
         OnSelectionChanged();
-    update();
 }
 
 void TTableDesignerCanvas::forgetObjects()
@@ -116,10 +114,7 @@ void TTableDesignerCanvas::SetCurrentEditMode(TRoomEditMode m)
 
 void TTableDesignerCanvas::SetViewOption(TViewOption vopt, bool on)
 {
-    if (on)
-        FViewOptions.include(vopt);
-    else
-        FViewOptions.exclude(vopt);
+    SetViewOptionIn(FViewOptions, vopt, on);
     update();
 }
 
@@ -189,7 +184,7 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
 void TTableDesignerCanvas::ClearSelection()
 {
     if (FObjTree)
-        for (TOV_Object* o : FSelection)
+        for (TOV_Object* o : FSelection.Objects())
             o->SetSelected(false);
     FSelection.clear();
     FEditObject = nullptr;
@@ -212,7 +207,7 @@ TXYWH TTableDesignerCanvas::GetSelectionRect() const
 {
     bool any = false;
     int l = 0, t = 0, r = 0, b = 0;
-    for (TOV_Object* o : FSelection) {
+    for (TOV_Object* o : FSelection.Objects()) {
         const int ol = o->ELeft(), ot = o->ETop(), orr = ol + o->EWidth(), ob = ot + o->EHeight();
         l = any ? std::min(l, ol) : ol;
         t = any ? std::min(t, ot) : ot;
@@ -230,7 +225,7 @@ void TTableDesignerCanvas::RemoveSelection()
     if (!FObjTree || FSelection.isEmpty())
         return;
     FEditObject = nullptr;
-    const QList<TOV_Object*> objs = FSelection;
+    const QList<TOV_Object*> objs = FSelection.Objects();
     ClearSelection();
     if (FObjTree->RemoveObjects(objs)) {
         FObjTree->TreeChange();
@@ -378,13 +373,16 @@ void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
     case remOval:
     case remText: startDrawing(pt, !shift); return;
     case remImage: placeImage(pt, !shift); return;
-    case remZoomObj: FCurrentOp = opZoomObject; return;
+    case remZoomObj:
+        // A seat zooms to the table or group that holds it.
+        FLastClickedObj = getObjectAt(pt);
+        FCurrentOp = opZoomObject;
+        return;
     case remZoomRect:
         FSelectionStartPt = pt;
         FSelectionRect = QRect(pt, QSize(0, 0));
         FCurrentOp = opZooming;
-        FZoomIn = !ctrl;
-        setCursorNumber(ctrl ? 12 : 13);
+        setZoomDirection(!ctrl);
         return;
     default: break;
     }
@@ -393,8 +391,12 @@ void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
 
     TOV_Object* item = nullptr;
     QPointF hitpt;
-    const THitTestRegion region = hitTestSelected(pt, item, hitpt);
+    THitTestRegion region = hitTestSelected(pt, item, hitpt);
+    if (!item)
+        region = hitHelpLine(RoomPointF(pt), hitpt);
     if (item && startRotatingOrSizing(item, region, pt, true))
+        return;
+    if (!item && startHelpLineDrag(region, hitpt))
         return;
     if (item && region == htSelArea) {
         FDraggedObject = item;
@@ -435,6 +437,8 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
             THitTestRegion r = hitTestSelected(pt, item, hitpt);
             if (item)
                 r = RotateHitRegion(r, item->RotationAngle());
+            else
+                r = hitHelpLine(RoomPointF(pt), hitpt);
             static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23,
                                           23, 14, 15, 16, 17, 18,  19,  20, 21, 7,  3,  3,  23, 22};
             setCursorNumber(r < static_cast<int>(std::size(cursors)) ? cursors[r] : 0);
@@ -465,7 +469,7 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
             const int dy = ScreenToView(d.y());
             if (dx == 0 && dy == 0)
                 return;
-            const QList<TOV_Object*> moving = FSelection.contains(FDraggedObject) ? FSelection
+            const QList<TOV_Object*> moving = FSelection.contains(FDraggedObject) ? FSelection.Objects()
                                                                                   : QList<TOV_Object*>{FDraggedObject};
             const TPoint before = FDraggedObject->ETopLeft();
             FDraggedObject->MoveRelative(dx, dy);
@@ -494,8 +498,12 @@ void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
         return;
     case opRotating: rotateToPoint(pt); return;
     case opSizing: sizeToPoint(pt, event->modifiers()); return;
-    case opSelecting:
+    case opHelpLineDrag: dragHelpLine(pt); return;
     case opZooming:
+        // Ctrl held zooms out.
+        setZoomDirection(!(event->modifiers() & Qt::ControlModifier));
+        [[fallthrough]];
+    case opSelecting:
         FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
                                pt.y() - FSelectionStartPt.y());
         update();
@@ -529,21 +537,9 @@ void TTableDesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
         FCurrentOp = opNone;
         repaintViews();
         break;
-    case opZooming: {
-        // The band's part of the design fills the visible area (zoomed in),
-        // or the visible area shrinks into the band (zoomed out).
-        const QRect band = QRect(FSelectionStartPt, pt).normalized();
-        FCurrentOp = opNone;
-        const QSize vp = viewportSize();
-        if (band.width() > 4 && band.height() > 4 && vp.width() > 0 && vp.height() > 0) {
-            const double f = std::min(static_cast<double>(vp.width()) / band.width(),
-                                      static_cast<double>(vp.height()) / band.height());
-            const int z = std::clamp(static_cast<int>(FZoomIn ? FZoomFactor * f : FZoomFactor / f), 10, 200);
-            SetZoomFactor(z);
-        }
-        update();
-        break;
-    }
+    case opZooming:
+    case opZoomObject: finishZoomGesture(pt); break;
+    case opHelpLineDrag: endHelpLineDrag(); break;
     case opDragging:
         FitSize();
         FCurrentOp = opNone;
@@ -681,7 +677,7 @@ void TTableDesignerCanvas::dropEvent(QDropEvent* event)
 
 void TTableDesignerCanvas::CopySelectionToClipboard()
 {
-    const QList<TOV_Object*> objs = FSelection;
+    const QList<TOV_Object*> objs = FSelection.Objects();
     ClearSelection();
     copyToClipboard(objs, "tb-segments", TableSegmentsMimeType);
 }
@@ -695,7 +691,24 @@ bool TTableDesignerCanvas::PasteFromClipboard()
     const std::unique_ptr<TOV_Group> read = readClipboard(TableSegmentsMimeType);
     if (!read)
         return false;
-    // The pasted segments stand where the copied ones stood, unselected.
+    // The pasted segments stand 30 units right of and below the copied
+    // ones (further while a segment of the design stands just there), so
+    // that they are seen and can be taken hold of.
+    const auto coversOne = [this](const TOV_Object* pasted) {
+        for (int i = 0; i < FObjTree->ChildCount(); ++i)
+            if (FObjTree->ChildAt(i)->ERect() == pasted->ERect())
+                return true;
+        return false;
+    };
+    for (int step = 0; step < kMaxPasteSteps; ++step) {
+        bool covers = false;
+        for (int i = 0; i < read->ChildCount() && !covers; ++i)
+            covers = coversOne(read->ChildAt(i));
+        if (!covers)
+            break;
+        for (int i = 0; i < read->ChildCount(); ++i)
+            read->ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
+    }
     FObjTree->AddCopiesOf(read.get());
     int counter = 0;
     FObjTree->RenumSeats(counter);
@@ -709,7 +722,7 @@ void TTableDesignerCanvas::DuplicateSelection()
 {
     if (!FObjTree)
         return;
-    const QList<TOV_Object*> objs = FSelection;
+    const QList<TOV_Object*> objs = FSelection.Objects();
     ClearSelection();
     duplicateObjects(objs);
 }

@@ -5,11 +5,11 @@
 // drops segments from the segment library, and copies, pastes and
 // duplicates segments.
 //
-// The canvas never owns the design: the designer view does. Every pointer
-// it keeps into the design is registered in one TRoomObjectRefs, which
-// follows the design's removal notices, so nothing it holds outlives the
-// object. The canvas learns what to repaint and when to fit itself from the
-// design root's notifier.
+// The canvas never owns the design: the designer view does. Every object of
+// the design it keeps is held in a handle (foundation/objectref.h) that the
+// design clears when it announces the object's removal, so nothing it holds
+// outlives the object. The canvas learns what to repaint and when to fit
+// itself from the design root's notifier.
 
 #include "roomview/roomcanvas.h"
 
@@ -101,7 +101,7 @@ protected:
 
 private:
     void zoomChanged() override { FitSize(); }
-    void objectsForgotten();
+    void objectGoes(TOV_Object* removed) override;
     void forgetObjects() override;
     void modified() override;
     void repaintViews() override;
@@ -113,5 +113,5 @@ private:
     float FCurrentLineWidth = 1.0F;
     // The object the context menu was opened on; a change of the design's
     // tree clears it.
-    TOV_Object* FContextObject = nullptr;
+    TRef<TOV_Object> FContextObject;
 };

@@ -25,6 +25,26 @@ constexpr TWizardValue kInitialValues[] = {
     {"TABLETYPE", "RECT_TABLE"}, {"HORZ_SEATCOUNT", "10"}, {"VERT_SEATCOUNT", "2"},
     {"HORZ_TABLEWIDTH", "2"},    {"VERT_TABLEWIDTH", "2"},
 };
+// The seat counts each type's page starts with. An L-shaped table needs a
+// left side longer than its right end by two seats at least, or its leg
+// has no length and the table is a rectangle.
+struct TTypeDefaults {
+    const char* type;
+    TWizardValue counts[4];
+};
+constexpr TTypeDefaults kTypeDefaults[] = {
+    {"RECT_TABLE",
+     {{"HORZ_SEATCOUNT", "10"}, {"VERT_SEATCOUNT", "2"}, {"HORZ_TABLEWIDTH", "2"}, {"VERT_TABLEWIDTH", "2"}}},
+    {"L_TABLE", {{"HORZ_SEATCOUNT", "6"}, {"VERT_SEATCOUNT", "6"}, {"HORZ_TABLEWIDTH", "2"}, {"VERT_TABLEWIDTH", "2"}}},
+};
+
+const TTypeDefaults* defaultsOf(const QString& type)
+{
+    for (const TTypeDefaults& d : kTypeDefaults)
+        if (type.compare(QLatin1String(d.type), Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
 
 const char kTableStyle[] = "RCTABLE2";
 // Where the new table's top-left corner stands in its room.
@@ -47,8 +67,10 @@ TFormTableWizard::TFormTableWizard(QWidget* parent) : QDialog(parent), fdataset(
 
     addAction("TABLEWIZARD_SHOWDETAILS", [this] {
         const QString type = tableTypeOf(fdynform);
-        if (!type.isEmpty())
-            fdynform->ShowPage(type + QStringLiteral("_DATA"));
+        if (type.isEmpty())
+            return;
+        applyTypeDefaults(type);
+        fdynform->ShowPage(type + QStringLiteral("_DATA"));
     });
     addAction("TABLEWIZARD_BACK", [this] { fdynform->ShowPage(QStringLiteral("SELECT_TABLETYPE")); });
     addAction("TABLEWIZARD_MAKERECTTABLE", [this] {
@@ -67,9 +89,6 @@ TFormTableWizard::TFormTableWizard(QWidget* parent) : QDialog(parent), fdataset(
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
-
-    FRefs.Track(FCreatedRoom);
-    FRefs.Track(FCreatedTable);
 }
 
 TFormTableWizard::~TFormTableWizard() = default;
@@ -97,8 +116,29 @@ void TFormTableWizard::UpdateActions()
         details->setEnabled(!tableTypeOf(fdynform).isEmpty());
 }
 
+void TFormTableWizard::applyTypeDefaults(const QString& type)
+{
+    TGenericDataSet* local = fdynform->LocalFormData();
+    const TTypeDefaults* from = defaultsOf(FDefaultsType);
+    const TTypeDefaults* to = defaultsOf(type);
+    if (!local || !to || from == to)
+        return;
+    // Counts the user typed stay; those still at the other type's start
+    // take this type's.
+    bool untouched = from != nullptr;
+    for (int i = 0; from && i < 4; ++i)
+        untouched = untouched &&
+            local->GetField(QString::fromLatin1(from->counts[i].key), QString()).trimmed() ==
+                QLatin1String(from->counts[i].value);
+    if (untouched)
+        for (const TWizardValue& v : to->counts)
+            local->SetField(QString::fromLatin1(v.key), QString::fromLatin1(v.value));
+    FDefaultsType = QString::fromLatin1(to->type);
+}
+
 void TFormTableWizard::InitValues()
 {
+    FDefaultsType = QStringLiteral("RECT_TABLE");
     fdataset = std::make_unique<TGenericDataSet>();
     for (const TWizardValue& v : kInitialValues)
         fdataset->SetField(QString::fromLatin1(v.key), QString::fromLatin1(v.value));
@@ -157,25 +197,22 @@ bool TFormTableWizard::MakeLTable()
     return placeTable(table, true, fdataset->GetField(QStringLiteral("TABLENAME"), QString()));
 }
 
-bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QString& caption)
+bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QString& roomName)
 {
     std::unique_ptr<TOV_Object> owned(table);
     if (!owned)
         return false;
     owned->MoveAbsolute(kTablePos, kTablePos);
-    TRoomWindow* window = newRoomWindow(ownWindow);
+    TRoomWindow* window = newRoomWindow(ownWindow, roomName);
     if (!window || !AddTableToRoomWindow(*window, owned.get()))
         return false;
     FCreatedTable = owned.release();
     FCreatedRoom = window->Room();
     FCreatedWindow = window;
-    FRefs.Follow(FCreatedRoom);
-    if (ownWindow && !caption.trimmed().isEmpty())
-        window->SetCaption(caption);
     return true;
 }
 
-TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow)
+TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name)
 {
     TOVMainForm* mf = MainForm();
     TEventDataset* event = mf ? mf->FEventData() : nullptr;
@@ -183,20 +220,17 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow)
         return nullptr;
     TOV_Group* room = nullptr;
     try {
-        room = event->RoomList()->AddRoom(LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"),
-                                                        QStringLiteral("NEW_ROOM"), QStringLiteral("New Room")));
+        room = event->RoomList()->AddRoom(name.trimmed().isEmpty()
+                                              ? LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"),
+                                                              QStringLiteral("NEW_ROOM"), QStringLiteral("New Room"))
+                                              : name.trimmed());
     } catch (const std::exception&) {
         return nullptr;
     }
     if (!room)
         return nullptr;
     mf->SetEModified(true);
-    TRoomWindow* window = ownWindow ? nullptr : ContextRoomWindow();
-    if (!window) {
-        const TViewmode mode = ContextRoomWindow() ? ContextRoomWindow()->Viewmode() : vmRoomDesigner;
-        window = new TRoomWindow(mode, false);
-        window->setObjectName(QStringLiteral("ROOMDESIGNER"));
-    }
+    TRoomWindow* window = ownWindow ? NewRoomView(false) : GetTableView();
     window->SetRoom(room);
     UpdateRoomLists();
     mf->ShowDockPanel(nullptr, true, window);

@@ -6,13 +6,16 @@
 // shows that room in a room window. The dialog's body is the form
 // definition "TABLEWIZ", whose buttons name the wizard's actions.
 //
-// The new room is named like every new room (DEFAULT_DESCRIPTIONS,
-// NEW_ROOM). An L-shaped table gets a room window of its own, captioned
-// with the name typed for it; it is never handed to a window without a
-// room. The objects the wizard made are held through their room's removal
-// notices, so a window that removes them leaves the wizard nothing stale.
+// The new room of a rectangular table is named like every new room
+// (DEFAULT_DESCRIPTIONS, NEW_ROOM) and opens where an added room opens. An
+// L-shaped table gets a room window of its own; the title typed for it
+// names its room, so the window keeps it (across a language switch, and
+// when the event is opened again). The table is never handed to a window
+// without a room. The objects the wizard made are held in handles their
+// room clears, so a window that removes them leaves the wizard nothing
+// stale.
 
-#include "rooms/roomobjectrefs.h"
+#include "foundation/objectref.h"
 
 #include <QDialog>
 #include <QList>
@@ -61,19 +64,22 @@ private:
     int fieldAsInt(const char* key) const;
     // The local values of the form copied into the wizard's data set.
     void takeValues();
-    // A new room of the open event for the table (nullptr without event);
-    // `ownWindow` opens it in a new room window, otherwise in the room
-    // window used last (a new one when there is none).
-    TRoomWindow* newRoomWindow(bool ownWindow);
-    bool placeTable(TOV_Object* table, bool ownWindow, const QString& caption);
+    // A new room named `name` (the default name when blank) in the open
+    // event for the table (nullptr without event); `ownWindow` opens it in
+    // a new room window, otherwise where an added room opens.
+    TRoomWindow* newRoomWindow(bool ownWindow, const QString& name);
+    bool placeTable(TOV_Object* table, bool ownWindow, const QString& roomName);
+    // The type's seat counts replace those of the type shown before, unless
+    // the user changed them.
+    void applyTypeDefaults(const QString& type);
 
     TdynamicFrame* fdynform = nullptr;
     std::unique_ptr<TGenericDataSet> fdataset;
     QList<QAction*> TableWizardActions;
-    TOV_Group* FCreatedRoom = nullptr;
-    TOV_Object* FCreatedTable = nullptr;
+    TRef<TOV_Group> FCreatedRoom;
+    TRef<TOV_Object> FCreatedTable;
     QPointer<TRoomWindow> FCreatedWindow;
-    TRoomObjectRefs FRefs;
+    QString FDefaultsType;
 };
 
 // Adds `table` (no parent yet) to the room the window shows: the room

@@ -398,14 +398,12 @@ void TRoomTextDialogBase::showEvent(QShowEvent* e)
 TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT", parent)
 {
     setObjectName(QStringLiteral("FormTextInput"));
-    FRefs.Track(FTextObj);
     UpdateFormUIL();
 }
 
 void TFormTextInput::SetETextObj(TOV_TextObject* obj)
 {
     FTextObj = obj;
-    FRefs.Follow(obj ? RoomRootOf(obj) : nullptr);
     if (!obj) {
         FText = QStringLiteral("Text");
         return;
@@ -446,15 +444,6 @@ void TFormTextInput::OKButtonClick()
 TFormLabelInput::TFormLabelInput(QWidget* parent) : TRoomTextDialogBase("EDIT_LABEL", parent)
 {
     setObjectName(QStringLiteral("FormLabelInput"));
-    FRefs.Track(FLabelObj);
-    FRefs.Track(FChoices);
-    FRefs.OnForgotten = [this](TOV_Object*) {
-        // The chooser shows only objects that still exist.
-        const QSignalBlocker block(FObjectBox);
-        FObjectBox->clear();
-        for (TOV_Object* o : FChoices)
-            FObjectBox->addItem(o->EDisplayName());
-    };
     QAction* addField = makeAction("ADD_TEXTFIELD", false);
     FFieldMenu = new QMenu(this);
     connect(FFieldMenu, &QMenu::aboutToShow, this, [this] { PrepareFieldMenu(); });
@@ -526,7 +515,10 @@ void TFormLabelInput::SetELabelObj(TOV_LabelObject* obj)
 {
     FLabelObj = obj;
     FChoices.clear();
-    FRefs.Follow(obj ? RoomRootOf(obj) : nullptr);
+    disconnect(FRoomNotice);
+    if (TOV_Group* root = obj ? RoomRootOf(obj) : nullptr)
+        FRoomNotice = connect(root->Notifier(), &TRoomNotifier::aboutToRemove, this,
+                              [this](TOV_Object* removed) { objectGoes(removed); });
     if (!obj) {
         FText = QStringLiteral("Text");
         return;
@@ -547,8 +539,6 @@ void TFormLabelInput::showEvent(QShowEvent* e)
     FObjectLabel->setText(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"), QStringLiteral("Object:")));
     // The groups, seats and tables of the label's room, in tree order.
-    const QSignalBlocker block(FObjectBox);
-    FObjectBox->clear();
     FChoices.clear();
     TOV_Object* linked = FLabelObj ? FLabelObj->ELinkedObject() : nullptr;
     if (TOV_Group* root = linked ? RoomRootOf(linked) : nullptr) {
@@ -558,12 +548,36 @@ void TFormLabelInput::showEvent(QShowEvent* e)
             FChoices = *list;
             delete list;
         }
-        if (!FChoices.contains(root))
-            FChoices.prepend(root);
+        if (!FChoices.contains(root)) {
+            QList<TOV_Object*> choices = FChoices.Objects();
+            choices.prepend(root);
+            FChoices = choices;
+        }
     }
-    for (TOV_Object* o : FChoices)
+    fillObjectBox(linked);
+}
+
+void TFormLabelInput::fillObjectBox(TOV_Object* current)
+{
+    const QSignalBlocker block(FObjectBox);
+    FObjectBox->clear();
+    const QList<TOV_Object*> choices = FChoices.Objects();
+    for (TOV_Object* o : choices)
         FObjectBox->addItem(o->EDisplayName());
-    FObjectBox->setCurrentIndex(static_cast<int>(FChoices.indexOf(linked)));
+    FObjectBox->setCurrentIndex(static_cast<int>(choices.indexOf(current)));
+}
+
+void TFormLabelInput::objectGoes(TOV_Object* removed)
+{
+    const QList<TOV_Object*> choices = FChoices.Objects();
+    const int index = FObjectBox->currentIndex();
+    TOV_Object* current = index >= 0 && index < choices.size() ? choices.at(index) : nullptr;
+    QList<TOV_Object*> left;
+    for (TOV_Object* o : choices)
+        if (!RemovedWith(o, removed))
+            left << o;
+    FChoices = left;
+    fillObjectBox(RemovedWith(current, removed) ? nullptr : current);
 }
 
 void TFormLabelInput::OKButtonClick()
@@ -571,7 +585,8 @@ void TFormLabelInput::OKButtonClick()
     FText = SplitFieldText(FEdit->toPlainText(), LabelDisplayToField());
     if (FLabelObj) {
         const int chosen = FObjectBox->currentIndex();
-        TOV_Object* target = chosen >= 0 && chosen < FChoices.size() ? FChoices.at(chosen) : nullptr;
+        const QList<TOV_Object*> choices = FChoices.Objects();
+        TOV_Object* target = chosen >= 0 && chosen < choices.size() ? choices.at(chosen) : nullptr;
         TOV_Object* linked = FLabelObj->ELinkedObject();
         if (target && linked && target != linked) {
             linked->RemoveLabel(FLabelObj);

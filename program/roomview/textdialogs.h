@@ -13,12 +13,13 @@
 // configuration.
 //
 // Neither dialog keeps a pointer into a room across a removal: the edited
-// object and the objects of the chooser follow their room's removal
-// notices (TRoomObjectRefs).
+// object and the objects of the chooser are held in handles their room
+// clears when it announces that they go.
 
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/eventservices.h"
-#include "rooms/roomobjectrefs.h"
+#include "rooms/roomobject.h"
 
 #include <QDialog>
 #include <QHash>
@@ -126,7 +127,6 @@ protected:
     QPlainTextEdit* FEdit = nullptr;
     class QHBoxLayout* FTopRow = nullptr;
     QList<QAction*> FActions;
-    TRoomObjectRefs FRefs;
 };
 
 class TFormTextInput : public TRoomTextDialogBase {
@@ -145,7 +145,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TOV_TextObject* FTextObj = nullptr;
+    TRef<TOV_TextObject> FTextObj;
 };
 
 class TFormLabelInput : public TRoomTextDialogBase {
@@ -159,7 +159,7 @@ public:
 
     QComboBox* ObjectBox() const { return FObjectBox; }
     // The objects the chooser offers, in its order.
-    const QList<TOV_Object*>& Choices() const { return FChoices; }
+    QList<TOV_Object*> Choices() const { return FChoices.Objects(); }
     QMenu* FieldMenu() const { return FFieldMenu; }
     // Inserts a field reference at the caret (internal names).
     void InsertField(const QString& context, const QString& field);
@@ -176,15 +176,21 @@ protected:
 
 private:
     void buildFieldMenu();
+    // The chooser lists the objects of the chooser list.
+    void fillObjectBox(TOV_Object* current);
+    // The room of the label announced that `removed` goes: the chooser
+    // lists only what stays.
+    void objectGoes(TOV_Object* removed);
 
-    TOV_LabelObject* FLabelObj = nullptr;
+    TRef<TOV_LabelObject> FLabelObj;
+    QMetaObject::Connection FRoomNotice;
     int FLabelLink = 0;
     QLabel* FObjectLabel = nullptr;
     QComboBox* FObjectBox = nullptr;
     QToolButton* FFieldButton = nullptr;
     QMenu* FFieldMenu = nullptr;
     // The objects of the chooser, in its order.
-    QList<TOV_Object*> FChoices;
+    TRefList<TOV_Object> FChoices;
 };
 
 // The dialogs, made on first use.

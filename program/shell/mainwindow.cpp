@@ -1156,13 +1156,25 @@ void TOVMainWindow::showWorkflow(const QString& name)
     ShowTableLibrary(design);
     ShowGuestTree(!design);
     // The room steps stay on a room window that is shown (it has just taken
-    // the step's mode); otherwise the step's own window comes forward.
+    // the step's mode); otherwise the step's own window comes forward. When
+    // that room window was closed, the first room's window does, or any
+    // room window.
     const bool roomStep = design || name == QLatin1String("GUEST_PLACEMENT");
     const bool onRoom = dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()) != nullptr;
     for (const TWindowFactory& f : WindowFactories())
         if (f.workflow == name && f.name != ovwin::GuestList && !(roomStep && onRoom && ovwin::IsRoomWindow(f.name)))
             if (QWidget* w = ToolWindow(f.name))
                 ShowDockPanel(nullptr, true, w);
+    if (roomStep && !dynamic_cast<TRoomWindow*>(pageControl_->currentWidget())) {
+        TEventDataset* event = FEventData();
+        TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
+        if (!ShowRoomTab(first))
+            for (TRoomWindow* w : RoomWindows())
+                if (pageControl_->indexOf(w) >= 0) {
+                    pageControl_->setCurrentWidget(w);
+                    break;
+                }
+    }
     if (const int step = workflowTabs_->TabOfAction(name); step >= 0)
         workflowTabs_->setCurrentIndex(step);
     --quietPageChange_;
@@ -1193,6 +1205,15 @@ void TOVMainWindow::ShowGuestTree(bool visible)
 }
 
 void TOVMainWindow::ShowTableLibrary(bool visible) { showLeftWindow(ovwin::ObjectLibrary, visible); }
+
+bool TOVMainWindow::ShowRoomTab(TOV_Group* room)
+{
+    const QList<TRoomWindow*> views = RoomWindowsShowing(room);
+    if (views.isEmpty() || pageControl_->indexOf(views.front()) < 0)
+        return false;
+    pageControl_->setCurrentWidget(views.front());
+    return true;
+}
 
 bool TOVMainWindow::CanLeaveCurrentPage()
 {

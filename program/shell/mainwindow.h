@@ -36,6 +36,7 @@ class TFormAbout;
 class TEventDocument;
 class TEventNotices;
 class TOV_FilterSet;
+class TOV_Group;
 class TOV_Report;
 class TPgxViewer;
 class TOV_MenuList;
@@ -140,6 +141,9 @@ public:
     void ShowTableLibrary(bool visible) override;
     void ShowToolWindow(QWidget* window, bool visible) override;
     bool ToolWindowShown(QWidget* window) const override;
+    // Makes the tab of the room's first window current; false when no
+    // window shows the room or it is not on a tab.
+    bool ShowRoomTab(TOV_Group* room);
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.

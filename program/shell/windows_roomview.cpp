@@ -23,16 +23,19 @@
 #include "roomview/tablewizard.h"
 #include "roomview/textdialogs.h"
 #include "shell/actionregistry.h"
+#include "shell/eventdocument.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_tabledesigner.h"
 #include "shell/workflow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -58,20 +61,110 @@ void followShellNotices(TShellServices& services);
 
 // Shows `room` for design: the designer's view mode with the object library
 // in place of the guest list, the room's window in front, the second
-// workflow step.
+// workflow step. The context references are used up.
 void editRoom(TShellServices* main, TOV_Group* room)
 {
     TRoomWindow* w = EditRoomCommand(room);
+    main->ClearContextTargets();
     if (!w)
         return;
     main->LockUpdate();
     main->SetViewMode(vmRoomDesigner);
     main->ShowGuestTree(false);
     main->ShowTableLibrary(true);
-    main->ShowDockPanel(nullptr, true, w);
+    // The designing step first: the room's page that comes forward then
+    // stays in it.
     if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
         main->WorkflowTabs()->setCurrentIndex(1);
+    main->ShowDockPanel(nullptr, true, w);
     main->UnlockUpdate();
+}
+
+// A new room window in the main window's view mode, on a page of its own
+// after the other room windows, in front.
+TRoomWindow* makeRoomView(TShellServices* main, bool shared)
+{
+    const TViewmode mode = main->RoomViewMode() == vmRoomDesigner ? vmRoomDesigner : vmGuestMode;
+    auto* w = new TRoomWindow(mode, shared);
+    w->setObjectName(mode == vmRoomDesigner ? ovwin::RoomDesigner : ovwin::RoomView);
+    main->ShowDockPanel(nullptr, true, w);
+    return w;
+}
+
+// Without shared room windows every room has a window of its own: the
+// rooms of an opened event that no window shows get theirs, as an added
+// room does.
+void openRoomTabs(TShellServices* main)
+{
+    TEventDataset* event = main->FEventData();
+    if (!event || EMultiRoomViews())
+        return;
+    for (TRoomWindow* w : RoomWindows())
+        w->FollowEvent();
+    const QList<TOV_Group*> rooms = [event] {
+        QList<TOV_Group*> out;
+        for (int i = 0; i < event->RoomList()->Count(); ++i)
+            out << event->RoomList()->RoomGroupAt(i);
+        return out;
+    }();
+    QWidget* current = main->PageControl() ? main->PageControl()->currentWidget() : nullptr;
+    for (TOV_Group* room : rooms)
+        if (RoomWindowsShowing(room).isEmpty())
+            OpenRoomView(room);
+    // The page that was in front stays there.
+    if (current)
+        main->ShowDockPanel(nullptr, true, current);
+}
+
+// The caption of a command that names the context room window's room
+// ("Remove room NAME"), enabled only with such a window.
+void captionForContextRoom(QAction* act, const QString& name)
+{
+    TRoomWindow* w = ContextRoomWindow();
+    TOV_Group* room = w ? w->Room() : nullptr;
+    const QString plain = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, act->text())
+                              .replace(QLatin1String("\\n"), QLatin1String("\n"));
+    act->setText(room ? LocalizedTextFmt(QStringLiteral("ACTION_CAPTIONS"), name + QStringLiteral("_1"),
+                                         plain + QStringLiteral(" %s"),
+                                         {QString(room->EName()).replace(u'&', QStringLiteral("&&"))})
+                            .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                      : plain);
+    act->setEnabled(room != nullptr);
+}
+
+// ZOOM applies the zoom its tag carries to the room window that invoked it
+// (the window in front when none did); VIEW_ZOOM_50, _75 and _100 put their
+// own into its tag and run it.
+void addZoomCommands(TShellServices* main)
+{
+    TActionRegistry& a = main->Actions();
+    QAction* zoom = a.Add(
+        QStringLiteral("ZOOM"),
+        [main](QAction* act) {
+            TRoomWindow* w = ContextRoomWindow();
+            if (!w && main->PageControl())
+                w = dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget());
+            if (w)
+                w->SetEZoomFactor(act->data().toInt());
+        },
+        [](QAction* act) {
+            act->setEnabled(true);
+            act->setText(QString::number(act->data().toInt()) + u'%');
+        });
+    zoom->setData(100);
+    auto* group = new QActionGroup(zoom);
+    for (int z : {50, 75, 100}) {
+        QAction* step = a.Add(
+            QStringLiteral("VIEW_ZOOM_%1").arg(z),
+            [zoom, z](QAction*) {
+                zoom->setData(z);
+                zoom->trigger();
+            },
+            {}, true);
+        step->setData(z);
+        group->addAction(step);
+        step->setChecked(z == 100);
+    }
 }
 
 // The room commands join the main window's actions once, before the first
@@ -105,12 +198,19 @@ void addRoomCommands(TShellServices& services)
         QStringLiteral("ADDROOM"), [](QAction*) { AddRoomCommand(); }, needsEvent);
     a.Add(
         QStringLiteral("IMPORTROOM"), [](QAction*) { ImportRoomCommand(); }, needsEvent);
+    // Removing a room uses the context references up, whatever the answer.
     a.Add(
-        QStringLiteral("REMOVEROOM"), [](QAction* a) { RemoveRoomCommand(commandRoom(a)); }, needsRoom);
+        QStringLiteral("REMOVEROOM"),
+        [main](QAction* a) {
+            RemoveRoomCommand(commandRoom(a));
+            main->ClearContextTargets();
+        },
+        [](QAction* act) { captionForContextRoom(act, QStringLiteral("REMOVEROOM")); });
     a.Add(
         QStringLiteral("RENAMEROOM"), [](QAction* a) { RenameRoomCommand(commandRoom(a)); }, needsRoom);
     a.Add(
-        QStringLiteral("EXPORTROOM"), [](QAction* a) { ExportRoomCommand(commandRoom(a)); }, needsRoom);
+        QStringLiteral("EXPORTROOM"), [](QAction* a) { ExportRoomCommand(commandRoom(a)); },
+        [](QAction* act) { captionForContextRoom(act, QStringLiteral("EXPORTROOM")); });
     // The table wizard builds its table in a new room of the open event.
     a.Add(
         QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main->Frame()); }, needsEvent);
@@ -125,19 +225,19 @@ void addRoomCommands(TShellServices& services)
             return items;
         });
     };
-    roomSubMenu("REMOVEROOM_SEL", [](TOV_Group* room) { RemoveRoomCommand(room); });
+    roomSubMenu("REMOVEROOM_SEL", [main](TOV_Group* room) {
+        RemoveRoomCommand(room);
+        main->ClearContextTargets();
+    });
     roomSubMenu("RENAMEROOM_SEL", [](TOV_Group* room) { RenameRoomCommand(room); });
     roomSubMenu("EXPORTROOM_SEL", [](TOV_Group* room) { ExportRoomCommand(room); });
     roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
-    for (int z : {50, 75, 100})
-        a.Add(
-            QStringLiteral("VIEW_ZOOM_%1").arg(z),
-            [z](QAction*) {
-                if (TRoomWindow* w = ContextRoomWindow())
-                    w->SetEZoomFactor(z);
-            },
-            needsRoom);
+    addZoomCommands(main);
     addRoomViewCommands(main);
+    // A room window made for a room (added, imported, designed) is docked
+    // as a page; an opened event's rooms get theirs.
+    SetRoomWindowMaker([main](bool shared) { return makeRoomView(main, shared); });
+    QObject::connect(&main->Document(), &TEventDocument::replaced, main->Frame(), [main] { openRoomTabs(main); });
     // The menus are built before the tool windows: build them again with
     // these commands in them.
     main->ApplyLanguage();
@@ -172,7 +272,11 @@ void addRoomViewCommands(TShellServices* main)
         },
         [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
     a.Add(
-        QStringLiteral("REMOVEROOMVIEW"), [](QAction*) { RemoveRoomViewCommand(); },
+        QStringLiteral("REMOVEROOMVIEW"),
+        [main](QAction*) {
+            RemoveRoomViewCommand();
+            main->ClearContextTargets();
+        },
         [](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && ContextRoomWindow() != nullptr); });
     a.Add(
         QStringLiteral("EDITROOM"), [main](QAction* a) { editRoom(main, commandRoom(a)); },

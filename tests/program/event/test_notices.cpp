@@ -11,10 +11,10 @@
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "event/roleimagedrag.h"
+#include "foundation/objectref.h"
 #include "rooms/guestlink.h"
 #include "rooms/infolabel.h"
 #include "rooms/roomnotifier.h"
-#include "rooms/roomobjectrefs.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "support/program/noticerecorder.h"
@@ -70,19 +70,12 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
             guests << g;
     ASSERT_FALSE(guests.isEmpty());
 
-    // A window's pointers: the table, a seat, the label, another table.
-    TOV_Object* heldTable = table;
-    TOV_Seat* heldSeat = seat;
-    TInfoLabelBase* heldLabel = label;
-    TOV_Object* heldOther = other;
-    QList<TOV_Object*> selection{label, table, seat, other};
-    TRoomObjectRefs refs;
-    refs.Track(heldTable);
-    refs.Track(heldSeat);
-    refs.Track(heldLabel);
-    refs.Track(heldOther);
-    refs.Track(selection);
-    refs.Follow(room());
+    // A window's handles: the table, a seat, the label, another table.
+    TRef<TOV_Object> heldTable(table);
+    TRef<TOV_Seat> heldSeat(seat);
+    TRef<TInfoLabelBase> heldLabel(label);
+    TRef<TOV_Object> heldOther(other);
+    TRefList<TOV_Object> selection(QList<TOV_Object*>{label, table, seat, other});
     int seatsWhenAnnounced = -1;
     QObject::connect(room()->Notifier(), &TRoomNotifier::aboutToRemove, &scope, [&](TOV_Object* o) {
         if (o == table)
@@ -98,11 +91,11 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
     EXPECT_EQ(room()->TableCount(), count - 1);
     for (TOV_Guest* g : guests)
         EXPECT_FALSE(g->IsSeated());
-    EXPECT_EQ(heldTable, nullptr);
-    EXPECT_EQ(heldSeat, nullptr);
-    EXPECT_EQ(heldLabel, nullptr);
-    EXPECT_EQ(heldOther, other);
-    EXPECT_EQ(selection, QList<TOV_Object*>{other});
+    EXPECT_EQ(heldTable.get(), nullptr);
+    EXPECT_EQ(heldSeat.get(), nullptr);
+    EXPECT_EQ(heldLabel.get(), nullptr);
+    EXPECT_EQ(heldOther.get(), other);
+    EXPECT_EQ(selection.Objects(), QList<TOV_Object*>{other});
 
     // An info label alone leaves its object; a seat alone is never removed.
     TInfoLabelBase* second = other->AddObjectLabel();
@@ -110,7 +103,7 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
     objectsGoing.clear();
     EXPECT_TRUE(room()->RemoveObjects({second}));
     EXPECT_EQ(objectsGoing, QList<TOV_Object*>{second});
-    EXPECT_EQ(heldLabel, nullptr);
+    EXPECT_EQ(heldLabel.get(), nullptr);
     EXPECT_EQ(other->LabelCount(), 0);
     EXPECT_FALSE(room()->RemoveObjects({other->GetNthSeat(0)}));
     // Objects of another room are not this room's to free.
@@ -129,18 +122,14 @@ TEST_F(NoticeTest, GroupingAndUngroupingAnnounceOnlyWhatGoes)
     for (int i = 0; !guest && i < tables[0]->SeatCount(); ++i)
         guest = tables[0]->GetNthSeat(i)->EGuest();
     ASSERT_NE(guest, nullptr);
-    TOV_Object* heldA = a;
-    TOV_Object* heldB = b;
-    TRoomObjectRefs refs;
-    refs.Track(heldA);
-    refs.Track(heldB);
-    refs.Follow(room());
+    TRef<TOV_Object> heldA(a);
+    TRef<TOV_Object> heldB(b);
 
     TOV_ObjectGroup* group = room()->GroupObjects({a, b});
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(objectsGoing, (QList<TOV_Object*>{b, a}));
-    EXPECT_EQ(heldA, nullptr);
-    EXPECT_EQ(heldB, nullptr);
+    EXPECT_EQ(heldA.get(), nullptr);
+    EXPECT_EQ(heldB.get(), nullptr);
     EXPECT_EQ(group->ChildCount(), 2);
     // The guests moved along into the copies.
     ASSERT_TRUE(guest->IsSeated());
@@ -148,19 +137,16 @@ TEST_F(NoticeTest, GroupingAndUngroupingAnnounceOnlyWhatGoes)
 
     // Ungrouping frees the empty group and its label, not its members.
     TOV_Object* member = group->ChildAt(0);
-    TOV_Object* heldGroup = group;
-    TOV_Object* heldMember = member;
+    TRef<TOV_Object> heldGroup(group);
+    TRef<TOV_Object> heldMember(member);
     TInfoLabelBase* label = group->AddObjectLabel();
-    TInfoLabelBase* heldLabel = label;
-    refs.Track(heldGroup);
-    refs.Track(heldMember);
-    refs.Track(heldLabel);
+    TRef<TInfoLabelBase> heldLabel(label);
     objectsGoing.clear();
     EXPECT_TRUE(room()->UngroupObject(group));
     EXPECT_EQ(objectsGoing, QList<TOV_Object*>{group});
-    EXPECT_EQ(heldGroup, nullptr);
-    EXPECT_EQ(heldLabel, nullptr);
-    EXPECT_EQ(heldMember, member);
+    EXPECT_EQ(heldGroup.get(), nullptr);
+    EXPECT_EQ(heldLabel.get(), nullptr);
+    EXPECT_EQ(heldMember.get(), member);
     EXPECT_EQ(member->EParent(), room());
 }
 
@@ -173,14 +159,11 @@ TEST_F(NoticeTest, RebuildingATableAnnouncesTheSeatsItDrops)
             table = t;
     ASSERT_NE(table, nullptr) << "the sample has a rectangular table";
     TOV_Seat* seat = table->GetNthSeat(0);
-    TOV_Seat* held = seat;
-    TRoomObjectRefs refs;
-    refs.Track(held);
-    refs.Follow(room());
+    TRef<TOV_Seat> held(seat);
     table->PrepareEditTransform();
     ASSERT_TRUE(table->RightResize(4 * RoomUnitsPerSeat, 0));
     EXPECT_TRUE(objectsGoing.contains(seat));
-    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(held.get(), nullptr);
 }
 
 TEST_F(NoticeTest, ARoomThatGoesAnnouncesItselfAndItsTables)
@@ -189,14 +172,11 @@ TEST_F(NoticeTest, ARoomThatGoesAnnouncesItselfAndItsTables)
     TOV_Group* r = room();
     QList<TOV_Object*> tables;
     r->GetTables(tables);
-    TOV_Object* held = tables.value(0);
-    TRoomObjectRefs refs;
-    refs.Track(held);
-    refs.Follow(r);
+    TRef<TOV_Object> held(tables.value(0));
     event->RoomList()->RemoveRoom(event->RoomList()->RoomAt(0));
     EXPECT_EQ(objectsGoing.value(0), r);
     EXPECT_EQ(tablesGoing.size(), tables.size());
-    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(held.get(), nullptr);
 }
 
 TEST_F(NoticeTest, GuestsAreAnnouncedWhileWholeAlsoWhileAFileIsRead)

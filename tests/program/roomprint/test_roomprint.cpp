@@ -13,6 +13,7 @@
 #include "roomview/roomprint.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -379,14 +380,15 @@ TEST_F(RoomPrintOutputTest, RoomThatGoesWhileTheDialogIsOpenPrintsNothing)
     EXPECT_FALSE(printer.Print());
     EXPECT_EQ(printer.Room(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(docsDir.filePath("printer.pdf")));
-    // The preview of a room that went paints nothing.
+    // The preview of a room that went paints no page, only its background.
     TGenericDataSet values;
     QImage img(200, 200, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter g(&img);
     printer.RenderPrintPreview(g, img.rect(), values);
     g.end();
-    EXPECT_EQ(img.pixelColor(100, 100), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(100, 100), img.pixelColor(1, 1));
+    EXPECT_EQ(img.pixelColor(100, 100), QGuiApplication::palette().color(QPalette::Window));
 }
 
 TEST_F(RoomPrintOutputTest, SettingsDialogWithItsPreview)

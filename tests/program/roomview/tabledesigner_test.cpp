@@ -444,7 +444,7 @@ TEST_F(TableDesignerTest, AChangedDesignIsNeverGivenUpUnsaved)
     EXPECT_FALSE(dropSegment("ROUND_TABLE_6", {100, 100}, dsTableLibrary));
 }
 
-TEST_F(TableDesignerTest, CopiesPasteWhereTheyWereAndDuplicatesMoveAside)
+TEST_F(TableDesignerTest, CopiesPasteBesideTheOriginalsAndDuplicatesMoveAside)
 {
     designFourSeatTable();
     TOV_TEGroup* design = view->Design();
@@ -457,10 +457,14 @@ TEST_F(TableDesignerTest, CopiesPasteWhereTheyWereAndDuplicatesMoveAside)
     ASSERT_TRUE(TTableDesignerCanvas::CanPaste());
     clickCommand("EDIT_PASTE");
     ASSERT_EQ(design->ChildCount(), 7);
-    int over = 0;
-    for (int i = 0; i < design->ChildCount(); ++i)
+    // The copies stand beside the originals, not hidden under them.
+    int over = 0, beside = 0;
+    for (int i = 0; i < design->ChildCount(); ++i) {
         over += design->ChildAt(i)->ETopLeft() == at;
-    EXPECT_EQ(over, 2);
+        beside += design->ChildAt(i)->ETopLeft() == TPoint{at.x + 30, at.y + 30};
+    }
+    EXPECT_EQ(over, 1);
+    EXPECT_GE(beside, 1);
     EXPECT_EQ(view->SeatCount(), 5);
 
     tcanvas->SelectObject(design->GetLastChild(), true);

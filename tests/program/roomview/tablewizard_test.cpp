@@ -25,6 +25,9 @@ protected:
         // A new event from the template: one empty room, shown in the room
         // window the wizard's room goes to.
         ASSERT_TRUE(open(ReadAll(SourceFile("config/templates/default_event_EN.ove"))));
+        // One room window shows any room: a rectangular table's room opens
+        // in it.
+        mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
         window->SetRoom(room());
         SetContextRoomWindow(window.get());
     }
@@ -110,7 +113,7 @@ TEST_F(TableWizardTest, RectangularTableInANewRoom)
     EXPECT_EQ(tables.front()->ELeft(), 30);
     EXPECT_EQ(tables.front()->ETop(), 30);
     EXPECT_TRUE(tablesOf(room(0)).isEmpty());
-    // It shows in the room window used last; the event is changed.
+    // It shows in the shared room window; the event is changed.
     EXPECT_EQ(wizard.CreatedWindow(), window.get());
     EXPECT_EQ(window->Room(), made);
     EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
@@ -168,8 +171,11 @@ TEST_F(TableWizardTest, TheNewRoomIsNamedInTheUsersLanguage)
         TFormTableWizard wizard;
         wizard.InitValues();
         EXPECT_EQ(wizard.Frame()->LocalFormData()->GetField("TABLENAME"), c.table);
-        ASSERT_TRUE(wizard.MakeLTable());
+        ASSERT_TRUE(wizard.MakeRectTable());
         EXPECT_EQ(wizard.CreatedRoom()->EName(), c.room);
+        // An L-shaped table's room takes the title given for it.
+        ASSERT_TRUE(wizard.MakeLTable());
+        EXPECT_EQ(wizard.CreatedRoom()->EName(), c.table);
         delete wizard.CreatedWindow();
     }
 }

@@ -160,6 +160,8 @@ TEST_F(RoomCommandTest, ZoomGesturesAndGuideLines)
 
 TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
 {
+    // One room window shows any room: new and imported rooms open in it.
+    mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
     SetContextRoomWindow(window.get());
     const int rooms = event->RoomList()->Count();
 
@@ -186,7 +188,7 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
     EXPECT_EQ(prompts.fileChoosers().back().fileName, "Garden_.._terrace.ovr");
     EXPECT_TRUE(QFileInfo::exists(file));
 
-    // Importing it back adds a room shown in the context window.
+    // Importing it back adds a room shown in the shared window.
     prompts.queueFiles(QStringList{file});
     TOV_Group* imported = ImportRoomCommand();
     ASSERT_TRUE(imported);

@@ -153,7 +153,11 @@ TEST_F(ShellDockTest, ClosingAFloatingWindowDocksItBack)
     // windows (the tab order of room windows).
     caption = Caption(room);
     QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - 8, 8));
-    EXPECT_EQ(pages->indexOf(room), pages->indexOf(Tool(ovwin::RoomDesigner)) + 1);
+    int lastRoom = -1;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i) != room && dynamic_cast<TRoomWindow*>(pages->widget(i)))
+            lastRoom = i;
+    EXPECT_EQ(pages->indexOf(room), lastRoom + 1);
     EXPECT_EQ(pages->currentWidget(), room);
     EXPECT_FALSE(w.IsFloating(room));
 }

@@ -82,7 +82,7 @@ TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
     // Registered in the reverse of the program's order: the tabs still
     // come out in the one order (guest form, second guest list, quick entry,
     // rooms, then the windows the order does not know: the relation matrix
-    // and the previews).
+    // and the previews). The sample's second room has a window of its own.
     RegisterRoomViewWindows();
     RegisterGuestUIWindows();
     TOVMainWindow& w = Window();
@@ -97,7 +97,7 @@ TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
         tabs << w.PageControl()->widget(i)->objectName();
     EXPECT_EQ(tabs,
               (QStringList{ovwin::GuestForm, ovwin::GuestList2, ovwin::QuickEntry, ovwin::RoomView, ovwin::RoomDesigner,
-                           ovwin::RelationMatrix, "PgxViewer", "PgxViewer"}));
+                           ovwin::RoomView, ovwin::RelationMatrix, "PgxViewer", "PgxViewer"}));
     // The guest list docks in the left site with the caption strip.
     auto* dock = w.findChild<QDockWidget*>(ovwin::GuestList + "_DOCK");
     ASSERT_NE(dock, nullptr);

@@ -215,7 +215,8 @@ TEST(TableFactoryShapes, LShapedTable)
     EXPECT_EQ(t->SegmentAt(20)->FRect, R(50, 50, 260, 80));
     EXPECT_EQ(t->SegmentAt(21)->FRect, R(50, 50, 80, 260));
     EXPECT_EQ(t->LabelRect(), R(50, 50, 260, 80));
-    EXPECT_EQ(t->SeatCount(), 14);
+    // The seats of the four counts; the inner sides of the L have none.
+    EXPECT_EQ(t->SeatCount(), 10);
     const TTableParams& p = t->CreationParams();
     EXPECT_EQ(p.seats_h, 4);
     EXPECT_EQ(p.seats_v, 4);
@@ -226,9 +227,19 @@ TEST(TableFactoryShapes, LShapedTable)
 
     // No seats at the foot and the bar's end, the cells are still there.
     TablePtr bare(TableFactory().CreateLTable(4, 4, 0, 0, "rctable2", 0, 0, false));
-    EXPECT_EQ(bare->SeatCount(), 12);
+    EXPECT_EQ(bare->SeatCount(), 8);
     EXPECT_EQ(bare->SegmentCount(), t->SegmentCount() - 2);
     EXPECT_EQ(bare->CreationParams().b_width, 0);
+
+    // Top, left, bottom and right: as many seats as asked for, whatever
+    // the leg's and the bar's widths.
+    const struct {
+        int top, left, bottom, right, seats;
+    } counts[] = {{6, 2, 3, 2, 13}, {6, 6, 2, 2, 16}, {10, 2, 2, 2, 16}, {3, 3, 2, 2, 10}, {5, 8, 1, 3, 17}};
+    for (const auto& c : counts) {
+        TablePtr l(TableFactory().CreateLTable(c.top, c.left, c.bottom, c.right, "rctable2", 0, 0, false));
+        EXPECT_EQ(l->SeatCount(), c.seats) << c.top << "/" << c.left << "/" << c.bottom << "/" << c.right;
+    }
 }
 
 TEST(TableFactoryShapes, UShapedTable)

@@ -204,7 +204,7 @@ TEST(RoomOfTables, DrawnWrittenCheckedAndReadBack)
     int total = 0, occupied = 0;
     room->CalcSeatCount(total, occupied);
     EXPECT_EQ(occupied, static_cast<int>(guests.guests.size()));
-    EXPECT_EQ(total, 12 + 8 + 10 + 14 + 30 + 10 + 9 + 6 + 12 + 5);
+    EXPECT_EQ(total, 12 + 8 + 10 + 10 + 30 + 10 + 9 + 6 + 12 + 5);
 
     // Drawn: every table leaves its mark, occupied chairs differ from free ones.
     const QImage img = DrawRoom(*room, TViewOptions{voTableLabels, voSeatOccupied2});

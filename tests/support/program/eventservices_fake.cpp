@@ -103,6 +103,10 @@ void TFakeTableLibrary::SubstObject(TOV_Object* substobj, TOV_Object* obj, const
     obj->SetEDescription(desc);
     obj->SetECategory(category);
     obj->SetUserObject(bUserObject);
+    // As the real library: the replaced object is announced and freed here.
+    Notifier()->AnnounceRemoval(substobj, obj);
+    substobj->ReleaseHolders();
+    delete substobj;
 }
 
 void TFakeTableLibrary::RenameObject(TOV_Object* obj, const QString& newname)

@@ -1,0 +1,86 @@
+// The user's own table in the object library, opened in the table designer
+// from the library window, changed and saved over itself while the designer,
+// the library window and a room window hold it.
+
+#include "roomprogramenv.h"
+
+#include "roomview/segmentlibrary.h"
+
+namespace {
+
+class OwnTableTest : public RoomProgramTest {
+protected:
+    void SetUp() override
+    {
+        RoomProgramTest::SetUp();
+        SeedOwnTable(QStringLiteral("Our table"));
+        OvWithSample();
+        ASSERT_TRUE(ObjectLibrary());
+        own = Library()->FindObject(QStringLiteral("Our table"));
+        ASSERT_TRUE(own);
+        Run(QStringLiteral("ROOM_DESIGNER"));
+        ShowCategory(ObjectLibrary(), QStringLiteral("OWN_TABLES"));
+    }
+    // Changes the design as a user does: selects everything with the
+    // rubber band and moves it with an arrow key.
+    void ChangeDesign(TFormTableEditor* designer)
+    {
+        TTableDesignerCanvas* canvas = designer->View()->Canvas();
+        Drag(canvas, QPoint(canvas->width() - 2, canvas->height() - 2), QPoint(2, 2));
+        ASSERT_GT(canvas->SelectionCount(), 0);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        ASSERT_TRUE(designer->EModified());
+    }
+
+    TOV_Object* own = nullptr;
+};
+
+TEST_F(OwnTableTest, SavingTheChangedTableOverItselfWhileOpeningItAgainLoadsTheSavedTable)
+{
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
+    TFormTableEditor* designer = MadeTableDesignerWindow();
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(designer->isVisible());
+    EXPECT_EQ(designer->ELoadedTableObject(), own);
+    const int seats = designer->View()->SeatCount();
+    ChangeDesign(designer);
+
+    // The segment library beside the designer lists the table too.
+    auto* segments = designer->findChild<TFormSegmentLibrary*>();
+    ASSERT_TRUE(segments);
+    ShowCategory(segments, QStringLiteral("OWN_TABLES"));
+    ASSERT_TRUE(segments->Model()->IndexOf(own).isValid());
+
+    // Opened again from the library: "save the changes?" Yes. The library
+    // frees the table it replaces; the designer goes on with the new one.
+    prompts.queueMessage(ov::mrYes);
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    TOV_Object* saved = Library()->FindObject(QStringLiteral("Our table"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(designer->ELoadedTableObject(), saved);
+    EXPECT_FALSE(designer->EModified());
+    EXPECT_EQ(designer->View()->SeatCount(), seats);
+    EXPECT_TRUE(designer->windowTitle().contains(QStringLiteral("Our table")));
+    // Both library windows list the saved table once, nothing of the old.
+    EXPECT_TRUE(ObjectLibrary()->Model()->IndexOf(saved).isValid());
+    EXPECT_EQ(ObjectLibrary()->Model()->rowCount(), 1);
+    EXPECT_EQ(segments->Model()->rowCount(), 1);
+    EXPECT_TRUE(ReadFile(UserObjectsFilePath()).contains("Our table"));
+    SavePicture(designer, QStringLiteral("designer_own_table_saved_again.png"));
+}
+
+TEST_F(OwnTableTest, DeletingTheLoadedTableLeavesTheDesignUnnamed)
+{
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
+    TFormTableEditor* designer = MadeTableDesignerWindow();
+    ASSERT_TRUE(designer);
+    const int children = designer->View()->Design()->ChildCount();
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("DELETE_FAVORITE"));
+    EXPECT_EQ(Library()->FindObject(QStringLiteral("Our table")), nullptr);
+    EXPECT_EQ(designer->ELoadedTableObject(), nullptr);
+    EXPECT_EQ(designer->View()->Design()->ChildCount(), children);
+    EXPECT_FALSE(designer->windowTitle().contains(QStringLiteral("Our table")));
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// Where the main window opens a room (added, imported, designed, opened
+// with its event), the commands on a room's tab, closing room windows, the
+// zoom commands, and a table removed through the canvas's context menu.
+
+#include "roomprogramenv.h"
+
+#include "rooms/seat.h"
+#include "rooms/table.h"
+
+#include <QContextMenuEvent>
+
+namespace {
+
+class RoomWindowsTest : public RoomProgramTest {
+protected:
+    // SYS_MULTIROOMVIEW as the settings dialog stores it, before the
+    // event opens.
+    void UseSharedRoomWindow(bool on)
+    {
+        Window().FSystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
+                                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    TOV_Group* RoomNamed(const QString& name)
+    {
+        for (int i = 0; i < Rooms()->Count(); ++i)
+            if (RoomAt(i)->EName() == name)
+                return RoomAt(i);
+        return nullptr;
+    }
+    int SeatedInEvent()
+    {
+        int n = 0;
+        for (int i = 0; i < Event()->GuestList()->count(); ++i)
+            n += Event()->GuestList()->GuestAt(i)->IsSeated() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(RoomWindowsTest, EveryRoomHasATabAndAnAddedRoomGetsItsOwn)
+{
+    OvWithSample();
+    ASSERT_EQ(Rooms()->Count(), 2);
+    // The event's rooms each show on a tab.
+    for (int i = 0; i < Rooms()->Count(); ++i) {
+        TRoomWindow* w = FirstWindowShowing(RoomAt(i));
+        ASSERT_TRUE(w) << RoomAt(i)->EName().toStdString();
+        EXPECT_GE(Window().PageControl()->indexOf(w), 0);
+    }
+    TRoomWindow* garden = FirstWindowShowing(RoomNamed(QStringLiteral("Garden")));
+    EXPECT_EQ(TabText(garden), QStringLiteral("Garden"));
+
+    // Added from a room tab's menu: a tab of its own, in front.
+    ASSERT_TRUE(RunFromTabMenu(garden, QStringLiteral("ADDROOM")));
+    ASSERT_EQ(Rooms()->Count(), 3);
+    TRoomWindow* added = FirstWindowShowing(RoomAt(2));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(CurrentRoomWindow(), added);
+    EXPECT_EQ(TabText(added), QStringLiteral("New Room"));
+    EXPECT_FALSE(added->MultiRoomView());
+
+    // With no room window used last (a design step used the context up),
+    // the next one opens all the same.
+    ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), QStringLiteral("Garden")));
+    ASSERT_EQ(ContextRoomWindow(), nullptr);
+    ASSERT_TRUE(Run(QStringLiteral("ADDROOM")));
+    ASSERT_EQ(Rooms()->Count(), 4);
+    TRoomWindow* again = FirstWindowShowing(RoomAt(3));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, added);
+    EXPECT_EQ(CurrentRoomWindow(), again);
+    SavePicture(&Window(), QStringLiteral("main_window_added_rooms.png"));
+}
+
+TEST_F(RoomWindowsTest, WithTheSharedRoomWindowAnAddedRoomShowsInIt)
+{
+    UseSharedRoomWindow(true);
+    OvWithSample();
+    const QList<TRoomWindow*> before = RoomTabs();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(Run(QStringLiteral("ADDROOM")));
+    ASSERT_EQ(Rooms()->Count(), 3);
+    EXPECT_EQ(RoomTabs().size(), before.size());
+    EXPECT_EQ(RoomWindows().front()->Room(), RoomAt(2));
+    EXPECT_EQ(CurrentRoomWindow(), RoomWindows().front());
+}
+
+TEST_F(RoomWindowsTest, ARoomImportedFromAFileOpensOnATab)
+{
+    OvWithSample();
+    TOV_Group* garden = RoomNamed(QStringLiteral("Garden"));
+    const QString file = docsDir.filePath(QStringLiteral("garden.ovr"));
+    prompts.queueFiles(QStringList{file});
+    ASSERT_TRUE(RunFromTabMenu(FirstWindowShowing(garden), QStringLiteral("EXPORTROOM")));
+    ASSERT_TRUE(QFile::exists(file));
+    prompts.queueFiles(QStringList{file});
+    ASSERT_TRUE(Run(QStringLiteral("IMPORTROOM")));
+    ASSERT_EQ(Rooms()->Count(), 3);
+    TRoomWindow* imported = FirstWindowShowing(RoomAt(2));
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(CurrentRoomWindow(), imported);
+    EXPECT_EQ(RoomAt(2)->TableCount(), garden->TableCount());
+}
+
+TEST_F(RoomWindowsTest, DesigningARoomNoWindowShowsOpensIt)
+{
+    // One shared window: the second room is shown by none.
+    UseSharedRoomWindow(true);
+    OvWithSample();
+    TOV_Group* first = RoomAt(0);
+    TOV_Group* garden = RoomNamed(QStringLiteral("Garden"));
+    ASSERT_TRUE(RoomWindowsShowing(garden).isEmpty());
+    // A first design step uses the context up; the second still finds a
+    // window for its room.
+    ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), first->EName()));
+    ASSERT_EQ(ContextRoomWindow(), nullptr);
+    ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), QStringLiteral("Garden")));
+    TRoomWindow* w = FirstWindowShowing(garden);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(CurrentRoomWindow(), w);
+    EXPECT_EQ(w->Viewmode(), vmRoomDesigner);
+    EXPECT_EQ(Window().WorkflowTabs()->currentIndex(), 1);
+    EXPECT_EQ(ContextRoomWindow(), nullptr);
+}
+
+TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
+{
+    OvWithSample();
+    const int windows = static_cast<int>(RoomWindows().size());
+    ASSERT_GT(windows, 1);
+    // At start the window made first is the room commands' window.
+    ASSERT_TRUE(Run(QStringLiteral("REMOVEROOMVIEW")));
+    EXPECT_EQ(RoomWindows().size(), windows - 1);
+    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextReport(), nullptr);
+    // Seating, then designing, then seating again: each shows a room.
+    for (const char* step : {"GUEST_PLACEMENT", "EVENT_EDITOR", "ROOM_DESIGNER", "EVENT_EDITOR", "GUEST_PLACEMENT"}) {
+        Run(QString::fromLatin1(step));
+        if (QLatin1String(step) == QLatin1String("EVENT_EDITOR"))
+            continue;
+        TRoomWindow* shown = CurrentRoomWindow();
+        ASSERT_TRUE(shown) << step;
+        EXPECT_TRUE(shown->Room()) << step;
+    }
+}
+
+TEST_F(RoomWindowsTest, RemovingARoomFromItsTabUnseatsItsGuestsAndUsesTheContextUp)
+{
+    OvWithSample();
+    TOV_Group* garden = RoomNamed(QStringLiteral("Garden"));
+    TRoomWindow* w = FirstWindowShowing(garden);
+    ASSERT_TRUE(w);
+    QList<TOV_Seat*> seats;
+    garden->GetSeats(seats);
+    int seatedThere = 0;
+    for (TOV_Seat* s : seats)
+        seatedThere += s->EGuest() ? 1 : 0;
+    ASSERT_GT(seatedThere, 0);
+    const int seated = Event()->SeatedCount();
+    ASSERT_EQ(seated, SeatedInEvent());
+
+    // The tab's menu names the room in its commands.
+    Window().PageControlContextPopup(
+        Window().PageControl()->tabBar()->tabRect(Window().PageControl()->indexOf(w)).center());
+    QAction* remove = Window().FindAction(QStringLiteral("REMOVEROOM"));
+    Window().Actions().Update(remove);
+    EXPECT_EQ(remove->text(), QStringLiteral("Re&move room \"Garden\""));
+    EXPECT_TRUE(remove->isEnabled());
+    QAction* exportRoom = Window().FindAction(QStringLiteral("EXPORTROOM"));
+    Window().Actions().Update(exportRoom);
+    EXPECT_EQ(exportRoom->text(), QStringLiteral("&Export room \"Garden\"..."));
+
+    prompts.queueMessage(ov::mrYes);
+    ASSERT_TRUE(RunFromTabMenu(w, QStringLiteral("REMOVEROOM")));
+    EXPECT_EQ(Rooms()->Count(), 1);
+    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    QApplication::processEvents();
+    // The seated count follows at once, in the status line too.
+    EXPECT_EQ(SeatedInEvent(), seated - seatedThere);
+    EXPECT_EQ(Event()->SeatedCount(), seated - seatedThere);
+    Window().Actions().UpdateAll();
+    bool shown = false;
+    for (QLabel* l : Window().statusBar()->findChildren<QLabel*>())
+        shown = shown || l->text() == QStringLiteral("Seated: %1").arg(seated - seatedThere);
+    EXPECT_TRUE(shown);
+    // Without a room window used last the commands name no room.
+    Window().Actions().Update(remove);
+    EXPECT_EQ(remove->text(), QStringLiteral("Re&move room"));
+    EXPECT_FALSE(remove->isEnabled());
+}
+
+TEST_F(RoomWindowsTest, TheRemoveRoomQuestionAnswersInTheProgramsLanguage)
+{
+    UseLanguage(QStringLiteral("DE"));
+    OvWithSample();
+    const int rooms = Rooms()->Count();
+    TRoomWindow* w = RoomWindows().front();
+    ASSERT_TRUE(w && w->Room());
+    prompts.queueMessage(ov::mrNo);
+    ASSERT_TRUE(RunFromTabMenu(w, QStringLiteral("REMOVEROOM")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const ov::MessageRequest& asked = prompts.messages().front();
+    ASSERT_GT(asked.buttonCaptions.size(), 1);
+    EXPECT_EQ(asked.buttonCaptions.at(0), QStringLiteral("&Ja"));
+    EXPECT_EQ(asked.buttonCaptions.at(1), QStringLiteral("&Nein"));
+    EXPECT_EQ(asked.defaultButton, 1);
+    EXPECT_TRUE(asked.text.contains(w->Room()->EName()));
+    EXPECT_EQ(Rooms()->Count(), rooms);
+}
+
+TEST_F(RoomWindowsTest, TheGridOfTheShippedColourIsSeenInTheRoom)
+{
+    OvWithSample();
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w && w->Room());
+    TRoomCanvas* canvas = w->Canvas();
+    // The shipped colour is kept as stored: blue, all but transparent.
+    EXPECT_EQ(qAlpha(canvas->GridColor()), 4);
+    QAction* grid = w->Command(QStringLiteral("SHOW_GRID"));
+    ASSERT_TRUE(grid);
+    auto bluish = [canvas] {
+        QApplication::processEvents();
+        const QImage shot = canvas->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c(shot.pixel(x, y));
+                n += c.blue() - c.red() > 30 ? 1 : 0;
+            }
+        return n;
+    };
+    if (grid->isChecked())
+        grid->trigger();
+    const int without = bluish();
+    grid->trigger();
+    ASSERT_TRUE(grid->isChecked());
+    EXPECT_GT(bluish(), without + 100);
+    SavePicture(w, QStringLiteral("room_grid_shipped_colour.png"));
+}
+
+TEST_F(RoomWindowsTest, ZoomStepsGoThroughTheZoomCommand)
+{
+    OvWithSample();
+    TRoomWindow* w = RoomWindows().front();
+    Window().PageControl()->setCurrentWidget(w);
+    SetContextRoomWindow(w);
+    QAction* zoom = Window().FindAction(QStringLiteral("ZOOM"));
+    ASSERT_TRUE(zoom);
+    QAction* z50 = Window().FindAction(QStringLiteral("VIEW_ZOOM_50"));
+    QAction* z100 = Window().FindAction(QStringLiteral("VIEW_ZOOM_100"));
+    ASSERT_TRUE(z50 && z100);
+    EXPECT_TRUE(z100->isChecked());
+    ASSERT_TRUE(Run(QStringLiteral("VIEW_ZOOM_50")));
+    EXPECT_EQ(zoom->data().toInt(), 50);
+    EXPECT_EQ(w->ZoomFactor(), 50);
+    EXPECT_TRUE(z50->isChecked());
+    EXPECT_FALSE(z100->isChecked());
+    Window().Actions().Update(zoom);
+    EXPECT_EQ(zoom->text(), QStringLiteral("50%"));
+    ASSERT_TRUE(Run(QStringLiteral("VIEW_ZOOM_75")));
+    EXPECT_EQ(w->ZoomFactor(), 75);
+}
+
+TEST_F(RoomWindowsTest, RemoveTableOfTheCanvasMenuUnseatsItsGuestsAndRemovesIt)
+{
+    OvWithSample();
+    Run(QStringLiteral("ROOM_DESIGNER"));
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w && w->Room());
+    TOV_Table* table = nullptr;
+    QList<TOV_Object*> tables;
+    w->Room()->GetTables(tables);
+    for (TOV_Object* t : tables)
+        if (!table && t->HasGuests())
+            table = dynamic_cast<TOV_Table*>(t);
+    ASSERT_TRUE(table);
+    const int seated = SeatedInEvent();
+    const int atTable = table->OccupiedSeatCount();
+    const int count = w->Room()->TableCount();
+
+    TRoomCanvas* canvas = w->Canvas();
+    canvas->SetZoomFactor(50);
+    TXYWH r;
+    table->GetObjectWorldRect(r);
+    const QPoint at = canvas->ViewToScreen(QPoint(r.x + r.width / 2, r.y + r.height / 2));
+    QTest::mousePress(canvas, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+    QApplication::sendEvent(canvas, &request);
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, at);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* removeTable = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("REMOVETABLE"))
+            removeTable = a;
+    ASSERT_TRUE(removeTable);
+    ASSERT_TRUE(removeTable->isVisible() && removeTable->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(removeTable).center());
+    QApplication::processEvents();
+    EXPECT_EQ(w->Room()->TableCount(), count - 1);
+    EXPECT_EQ(SeatedInEvent(), seated - atTable);
+    EXPECT_EQ(Event()->SeatedCount(), seated - atTable);
+    EXPECT_EQ(canvas->ContextMenuObject(), nullptr);
+    EXPECT_TRUE(canvas->Selection().isEmpty());
+    EXPECT_TRUE(Window().Document().Modified());
+}
+
+} // namespace

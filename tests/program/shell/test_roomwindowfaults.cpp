@@ -1,0 +1,331 @@
+// What a user met in the room windows: the drag picture of a guest taken
+// off a seat, drops refused without a word, the black page preview, an
+// empty room that did not show, the table wizard's L-shaped table and the
+// title typed for it.
+
+#include "roomprogramenv.h"
+
+#include "event/role.h"
+#include "rooms/dragobjects.h"
+#include "rooms/guest.h"
+#include "rooms/seat.h"
+#include "rooms/segment.h"
+#include "rooms/table.h"
+#include "roomview/dragpicture.h"
+#include "roomview/roomprint.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class RoomFaultsTest : public RoomProgramTest {
+protected:
+    void SetUp() override
+    {
+        RoomProgramTest::SetUp();
+        OvWithSample();
+        Run(QStringLiteral("GUEST_PLACEMENT"));
+        window = CurrentRoomWindow();
+        ASSERT_TRUE(window && window->Room());
+        canvas = window->Canvas();
+        canvas->SetZoomFactor(50);
+        QApplication::processEvents();
+    }
+    QPoint Centre(TOV_Object* obj)
+    {
+        TXYWH r;
+        obj->GetObjectWorldRect(r);
+        return canvas->ViewToScreen(QPoint(r.x + r.width / 2, r.y + r.height / 2));
+    }
+    QList<TOV_Table*> Tables()
+    {
+        QList<TOV_Object*> all;
+        window->Room()->GetTables(all);
+        QList<TOV_Table*> out;
+        for (TOV_Object* o : all)
+            if (auto* t = dynamic_cast<TOV_Table*>(o))
+                out << t;
+        return out;
+    }
+    TOV_Guest* UnseatedGuest(const QList<TOV_Guest*>& except = {})
+    {
+        for (int i = 0; i < Event()->GuestList()->count(); ++i) {
+            TOV_Guest* g = Event()->GuestList()->GuestAt(i);
+            if (!g->IsSeated() && !except.contains(g))
+                return g;
+        }
+        return nullptr;
+    }
+    // A guest dragged in from elsewhere and held over `at`: whether the
+    // canvas takes it there; `said` what the status line said meanwhile.
+    bool HoldGuestOver(TOV_Guest* guest, QPoint at, QString* said = nullptr)
+    {
+        TOVDragMimeData mime(std::make_unique<TGuestDragObject>(guest));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &move);
+        const bool accepted = move.isAccepted();
+        if (said)
+            *said = StatusText();
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(canvas, &leave);
+        return accepted;
+    }
+
+    TRoomWindow* window = nullptr;
+    TRoomCanvas* canvas = nullptr;
+};
+
+TEST_F(RoomFaultsTest, AGuestDraggedOffASeatIsPicturedAtThePointer)
+{
+    TOV_Seat* seat = nullptr;
+    for (TOV_Table* t : Tables())
+        for (int i = 0; !seat && i < t->SeatCount(); ++i)
+            if (t->GetNthSeat(i)->EGuest())
+                seat = t->GetNthSeat(i);
+    ASSERT_TRUE(seat);
+    std::unique_ptr<TDragObjectEx> started;
+    canvas->SetDragStarter([&](TRoomCanvas*, std::unique_ptr<TDragObjectEx> obj) { started = std::move(obj); });
+    const QPoint at = Centre(seat);
+    Drag(canvas, at, at + QPoint(20, 12));
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(dynamic_cast<TGuestDragObject*>(started.get()));
+    const QImage picture = started->GetDragImage();
+    ASSERT_FALSE(picture.isNull());
+    // The pointer holds the picture at a point of the picture itself.
+    EXPECT_GE(started->FX, 0);
+    EXPECT_LT(started->FX, picture.width());
+    EXPECT_GE(started->FY, 0);
+    EXPECT_LT(started->FY, picture.height());
+    EXPECT_EQ(ovdrag::PictureHotSpot(*started, picture), QPoint(started->FX, started->FY));
+    // Whatever hot spot a drag object brings, the picture stays by the
+    // pointer.
+    started->FX = 5000;
+    started->FY = -7;
+    EXPECT_EQ(ovdrag::PictureHotSpot(*started, picture), QPoint(picture.width() - 1, 0));
+}
+
+TEST_F(RoomFaultsTest, ARefusedDropSaysWhyInTheStatusLine)
+{
+    // A seat reserved for a role the guest lacks.
+    TOV_Guest* guest = UnseatedGuest();
+    ASSERT_TRUE(guest);
+    TOV_Seat* seat = nullptr;
+    TOV_Table* full = nullptr;
+    for (TOV_Table* t : Tables())
+        for (int i = 0; !seat && i < t->SeatCount(); ++i)
+            if (!t->GetNthSeat(i)->EGuest()) {
+                seat = t->GetNthSeat(i);
+                full = t;
+            }
+    ASSERT_TRUE(seat);
+    TOV_Role* reserved = nullptr;
+    for (int id = 1; id < 400 && !reserved; ++id)
+        if (TOV_Role* r = Window().RoleConfig()->FindRoleByID(id); r && !r->IsGroup() && !r->IsCompatible(guest))
+            reserved = r;
+    ASSERT_TRUE(reserved);
+    seat->SetESeatRole(reserved->RoleID());
+    QString said;
+    EXPECT_FALSE(HoldGuestOver(guest, Centre(seat), &said));
+    EXPECT_EQ(said, QStringLiteral("This seat is reserved for %1.").arg(reserved->DisplayName()));
+    // The drag goes elsewhere: the line is cleared.
+    EXPECT_EQ(StatusText(), QString());
+    seat->SetESeatRole(-1);
+    EXPECT_TRUE(HoldGuestOver(guest, Centre(seat), &said));
+    EXPECT_EQ(said, QString());
+
+    // A table whose seats are all taken (guests of other tables move there).
+    int next = 0;
+    for (int i = 0; i < full->SeatCount(); ++i)
+        if (TOV_Seat* s = full->GetNthSeat(i); !s->EGuest())
+            while (!s->EGuest() && next < Event()->GuestList()->count()) {
+                TOV_Guest* g = Event()->GuestList()->GuestAt(next++);
+                if (g != guest && !(g->Seat() && g->Seat()->ETable() == full))
+                    s->SetGuest(g);
+            }
+    ASSERT_EQ(full->OccupiedSeatCount(), full->SeatCount());
+    TXYWH r;
+    full->GetObjectWorldRect(r);
+    // A point on the table top, off its seats.
+    QPoint onTable;
+    for (int dx = 0; dx < r.width && onTable.isNull(); dx += 5)
+        for (int dy = 0; dy < r.height && onTable.isNull(); dy += 5) {
+            const QPoint p = canvas->ViewToScreen(QPoint(r.x + dx, r.y + dy));
+            if (canvas->ObjectAtPoint(TPoint{p.x(), p.y()}) == full)
+                onTable = p;
+        }
+    ASSERT_FALSE(onTable.isNull());
+    EXPECT_FALSE(HoldGuestOver(guest, onTable, &said));
+    const QString name = full->ELabel().isEmpty() ? full->EName() : full->ELabel();
+    EXPECT_EQ(said, QStringLiteral("%1 has no free seat.").arg(name));
+}
+
+TEST_F(RoomFaultsTest, ThePagePreviewLiesOnTheDialogsBackground)
+{
+    TRoomPrinter printer(canvas);
+    TGenericDataSet values;
+    printer.EditPrintSettings(values); // cancelled: the values are filled
+    QImage area(380, 300, QImage::Format_ARGB32);
+    area.fill(Qt::black); // what the form's area paints first
+    {
+        QPainter g(&area);
+        printer.RenderPrintPreview(g, area.rect(), values);
+    }
+    EXPECT_NE(QColor(area.pixel(1, 1)), QColor(Qt::black));
+    EXPECT_NE(QColor(area.pixel(area.width() - 2, area.height() - 2)), QColor(Qt::black));
+    area.save(QStringLiteral(OV_BINARY_DIR "/pictures/room_print_preview.png"));
+}
+
+TEST_F(RoomFaultsTest, ANewEmptyRoomShowsInTheDesigner)
+{
+    ASSERT_TRUE(Run(QStringLiteral("ADDROOM")));
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    TRoomWindow* w = FirstWindowShowing(RoomAt(Rooms()->Count() - 1));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Viewmode(), vmRoomDesigner);
+    Window().PageControl()->setCurrentWidget(w);
+    QApplication::processEvents();
+    const QImage shot = w->Canvas()->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int marked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            marked += shot.pixel(x, y) != background;
+    EXPECT_GT(marked, 100);
+    SavePicture(w, QStringLiteral("room_window_new_empty_room.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The table wizard of ADDTABLE, with the L-shaped table chosen and its
+// page filled as a user fills it.
+class LTableWizardTest : public RoomProgramTest {
+protected:
+    static QPushButton* Button(QDialog& d, const QString& caption)
+    {
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == caption)
+                return b;
+        return nullptr;
+    }
+    // The visible edit that holds `text` (the page's fields in order).
+    static QList<QLineEdit*> VisibleEdits(QDialog& d)
+    {
+        QList<QLineEdit*> out;
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                out << e;
+        std::sort(out.begin(), out.end(), [](QLineEdit* a, QLineEdit* b) {
+            return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+        });
+        return out;
+    }
+    static void TypeOver(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    // Runs the wizard; `fill` gets the L page's edits (title, top, left,
+    // bottom, right) and may type into them.
+    void MakeLTable(const std::function<void(const QList<QLineEdit*>&)>& fill)
+    {
+        prompts.queueDialog([&](QDialog& d) {
+            for (QRadioButton* r : d.findChildren<QRadioButton*>())
+                if (r->isVisible() && r->text() == QLatin1String("L-shaped table"))
+                    r->click();
+            QApplication::processEvents();
+            if (QPushButton* next = Button(d, QStringLiteral("Next >")))
+                next->click();
+            QApplication::processEvents();
+            const QList<QLineEdit*> edits = VisibleEdits(d);
+            EXPECT_EQ(edits.size(), 5);
+            if (edits.size() == 5)
+                fill(edits);
+            if (QPushButton* finish = Button(d, QStringLiteral("Finish")))
+                finish->click();
+            return d.result();
+        });
+        ASSERT_TRUE(Run(QStringLiteral("ADDTABLE")));
+    }
+    TOV_Table* OnlyTable(TOV_Group* room)
+    {
+        QList<TOV_Object*> tables;
+        room->GetTables(tables);
+        return tables.size() == 1 ? dynamic_cast<TOV_Table*>(tables.front()) : nullptr;
+    }
+};
+
+TEST_F(LTableWizardTest, TheLShapedTableStartsAsAnLWithTheSeatsAskedFor)
+{
+    OvWithSample();
+    const int rooms = Rooms()->Count();
+    QStringList shown;
+    MakeLTable([&](const QList<QLineEdit*>& edits) {
+        for (QLineEdit* e : edits.mid(1))
+            shown << e->text();
+    });
+    ASSERT_EQ(Rooms()->Count(), rooms + 1);
+    TOV_Table* table = OnlyTable(RoomAt(rooms));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(shown.size(), 4);
+    // Its leg reaches below the bar: the inner corner is there.
+    int innerCorners = 0;
+    for (int i = 0; i < table->SegmentCount(); ++i)
+        innerCorners += table->SegmentAt(i)->FSegmenttype == ts_LT ? 1 : 0;
+    EXPECT_EQ(innerCorners, 1);
+    int asked = 0;
+    for (const QString& n : shown)
+        asked += n.toInt();
+    EXPECT_EQ(table->SeatCount(), asked);
+
+    // Typed counts: as many seats as asked for.
+    MakeLTable([](const QList<QLineEdit*>& edits) {
+        const char* counts[] = {"6", "2", "3", "2"};
+        for (int i = 0; i < 4; ++i)
+            TypeOver(edits[i + 1], QString::fromLatin1(counts[i]));
+    });
+    TOV_Table* typed = OnlyTable(RoomAt(rooms + 1));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->SeatCount(), 13);
+}
+
+TEST_F(LTableWizardTest, TheTitleTypedForTheTableStaysOnItsTab)
+{
+    OvWithSample();
+    MakeLTable([](const QList<QLineEdit*>& edits) { TypeOver(edits[0], QStringLiteral("Head table")); });
+    TOV_Group* room = RoomAt(Rooms()->Count() - 1);
+    TRoomWindow* w = FirstWindowShowing(room);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(TabText(w), QStringLiteral("Head table"));
+    // Through a language switch and back.
+    for (const char* lang : {"LANGUAGE_DE", "LANGUAGE_EN"}) {
+        ASSERT_TRUE(Run(QString::fromLatin1(lang)));
+        EXPECT_EQ(TabText(w), QStringLiteral("Head table")) << lang;
+    }
+    // Saved and opened again: the room has its tab, with the title.
+    const QString file = Window().Document().ELoadedEventFileName();
+    ASSERT_TRUE(Run(QStringLiteral("SAVEEVENT")));
+    ASSERT_FALSE(Window().Document().Modified());
+    prompts.queueFiles(QStringList{file});
+    ASSERT_TRUE(Run(QStringLiteral("LOADEVENT")));
+    TOV_Group* again = nullptr;
+    for (int i = 0; i < Rooms()->Count(); ++i)
+        if (RoomAt(i)->EName() == QLatin1String("Head table"))
+            again = RoomAt(i);
+    ASSERT_TRUE(again);
+    TRoomWindow* reopened = FirstWindowShowing(again);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(TabText(reopened), QStringLiteral("Head table"));
+}
+
+} // namespace
