@@ -41,11 +41,11 @@ void ApplyDialogBackground(QWidget* dialog, ov::TColor color)
     dialog->setAutoFillBackground(true);
 }
 
-// ---- TOVOpenDialog ------------------------------------------------------------------------------
+// ---- TOVPrinterSetupDialog ----------------------------------------------------------------------
 
-TOVOpenDialog::TOVOpenDialog(QWidget* parent) : QFileDialog(parent) { setOption(QFileDialog::DontUseNativeDialog); }
+TOVPrinterSetupDialog::TOVPrinterSetupDialog(QPrinter* printer, QWidget* parent) : QPageSetupDialog(printer, parent) {}
 
-void TOVOpenDialog::SetBackgroundColor(ov::TColor color)
+void TOVPrinterSetupDialog::SetBackgroundColor(ov::TColor color)
 {
     FBackgroundColor = color;
     ApplyDialogBackground(this, color);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QPageSetupDialog>
 
 class QCheckBox;
 class QLabel;
@@ -25,10 +26,11 @@ inline constexpr ov::TColor clBtnFaceColor = ov::SystemColor(ov::COLOR_BTNFACE);
 // Applies the rule above to `dialog`.
 void ApplyDialogBackground(QWidget* dialog, ov::TColor color);
 
-class TOVOpenDialog : public QFileDialog {
+// The printer set-up dialog, tinted like the others.
+class TOVPrinterSetupDialog : public QPageSetupDialog {
     Q_OBJECT
 public:
-    explicit TOVOpenDialog(QWidget* parent = nullptr);
+    explicit TOVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
     ov::TColor BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(ov::TColor color);
 
