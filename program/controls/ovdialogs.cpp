@@ -41,16 +41,6 @@ void ApplyDialogBackground(QWidget* dialog, ov::TColor color)
     dialog->setAutoFillBackground(true);
 }
 
-// ---- TOVPrinterSetupDialog ----------------------------------------------------------------------
-
-TOVPrinterSetupDialog::TOVPrinterSetupDialog(QPrinter* printer, QWidget* parent) : QPageSetupDialog(printer, parent) {}
-
-void TOVPrinterSetupDialog::SetBackgroundColor(ov::TColor color)
-{
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
-}
-
 // ---- TOVFindDialog ------------------------------------------------------------------------------
 
 TOVFindDialog::TOVFindDialog(QWidget* parent) : QDialog(parent)

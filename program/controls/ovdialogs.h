@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
-#include <QPageSetupDialog>
 
 class QCheckBox;
 class QLabel;
@@ -25,18 +24,6 @@ inline constexpr ov::TColor clBtnFaceColor = ov::SystemColor(ov::COLOR_BTNFACE);
 
 // Applies the rule above to `dialog`.
 void ApplyDialogBackground(QWidget* dialog, ov::TColor color);
-
-// The printer set-up dialog, tinted like the others.
-class TOVPrinterSetupDialog : public QPageSetupDialog {
-    Q_OBJECT
-public:
-    explicit TOVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
-    ov::TColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(ov::TColor color);
-
-private:
-    ov::TColor FBackgroundColor = clBtnFaceColor;
-};
 
 // Find: a text, match case, Find Next and Cancel. Find Next emits findNext.
 class TOVFindDialog : public QDialog {
