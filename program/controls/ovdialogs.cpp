@@ -41,16 +41,6 @@ void ApplyDialogBackground(QWidget* dialog, ov::TColor color)
     dialog->setAutoFillBackground(true);
 }
 
-// ---- TOVOpenDialog ------------------------------------------------------------------------------
-
-TOVOpenDialog::TOVOpenDialog(QWidget* parent) : QFileDialog(parent) { setOption(QFileDialog::DontUseNativeDialog); }
-
-void TOVOpenDialog::SetBackgroundColor(ov::TColor color)
-{
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
-}
-
 // ---- TOVFindDialog ------------------------------------------------------------------------------
 
 TOVFindDialog::TOVFindDialog(QWidget* parent) : QDialog(parent)

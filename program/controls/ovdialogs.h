@@ -25,17 +25,6 @@ inline constexpr ov::TColor clBtnFaceColor = ov::SystemColor(ov::COLOR_BTNFACE);
 // Applies the rule above to `dialog`.
 void ApplyDialogBackground(QWidget* dialog, ov::TColor color);
 
-class TOVOpenDialog : public QFileDialog {
-    Q_OBJECT
-public:
-    explicit TOVOpenDialog(QWidget* parent = nullptr);
-    ov::TColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(ov::TColor color);
-
-private:
-    ov::TColor FBackgroundColor = clBtnFaceColor;
-};
-
 // Find: a text, match case, Find Next and Cancel. Find Next emits findNext.
 class TOVFindDialog : public QDialog {
     Q_OBJECT

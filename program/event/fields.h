@@ -138,16 +138,6 @@ private:
     THashMap FTargetBySourceMap;
 };
 
-// Carries one field item while it is dragged between field lists.
-class TFieldDragObject {
-public:
-    explicit TFieldDragObject(TFieldItem* draggedfield) : FDraggedField(draggedfield) {}
-    TFieldItem* Field() const { return FDraggedField; }
-
-private:
-    TFieldItem* FDraggedField;
-};
-
 // The program-wide guest and group field catalogues.
 class TGuestDatasetFields {
 public:

@@ -609,39 +609,29 @@ std::unique_ptr<TGuestSeater> TGuestSeater::CreateMultiRoom(const QList<TOV_Grou
 
 TGuestSeater::~TGuestSeater() = default;
 
-int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWithRelations)
+namespace {
+
+void StartSeatingProgress(int n)
 {
-    const int n = FDistanceMatrix.Count();
-    if (n == 0)
-        return 0;
-    TRunGuard running;
     if (ISeatingProgress* progress = SeatingProgress()) {
         progress->StartTime();
         progress->SetEPosition(0);
         progress->SetEMinValue(0);
         progress->SetEMaxValue(n - 1);
     }
+}
 
-    QList<TOV_Guest*> allGuests;
-    TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
-        ev->GuestList()->GetGuests(allGuests);
-    FBestSeatPopulation.reset();
-    FRelationMatrix.FillFromList(allGuests, bWithRelations ? nullptr : &seatguestlist);
-    std::stable_sort(seatguestlist.begin(), seatguestlist.end(), [this](TOV_Guest* a, TOV_Guest* b) {
-        return FRelationMatrix.GetGuestRank(a).PositiveRank > FRelationMatrix.GetGuestRank(b).PositiveRank;
-    });
-
-    // ---- The snapshot ---------------------------------------------------------
-    TSeatingSnapshot S;
-    S.n = n;
-    S.dist = &FDistanceMatrix;
-    S.rel = &FRelationMatrix;
+// Numbers the guests: the event's guests by their place in the relation
+// matrix, guests from outside it (on a seat or in the list) after them;
+// fills the seats' first guests and the list's order.
+void NumberGuests(TSeatingSnapshot& S, const TRelMatrix& relations, const QList<TOV_Seat*>& seats,
+                  const QList<TOV_Guest*>& allGuests, const QList<TOV_Guest*>& seatguestlist)
+{
     S.guests = allGuests;
     S.eventGuests = static_cast<int>(allGuests.size());
     QHash<TOV_Guest*, int> outsiders;
     auto number = [&](TOV_Guest* g) {
-        const int i = FRelationMatrix.IndexOf(g);
+        const int i = relations.IndexOf(g);
         if (i >= 0)
             return i;
         auto it = outsiders.find(g);
@@ -652,9 +642,8 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         outsiders.insert(g, k);
         return k;
     };
-    const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
-    S.initialGuest.assign(n, -1);
-    for (int p = 0; p < n; ++p)
+    S.initialGuest.assign(S.n, -1);
+    for (int p = 0; p < S.n; ++p)
         if (TOV_Guest* g = seats[p]->GetGuest())
             S.initialGuest[p] = number(g);
     S.order.reserve(seatguestlist.size());
@@ -662,12 +651,15 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         if (g)
             S.order.push_back(number(g));
     S.guestCount = static_cast<int>(S.guests.size());
+}
 
-    // Seat-role classes: seats of one role id admit and score alike.
+// Seat-role classes: seats of one role id admit and score alike.
+void ClassifySeats(TSeatingSnapshot& S, const QList<TOV_Seat*>& seats, TRoleConfig* rc)
+{
     QList<int> classRoles;
     QList<TOV_Seat*> classSeat;
-    S.seatClass.assign(n, 0);
-    for (int p = 0; p < n; ++p) {
+    S.seatClass.assign(S.n, 0);
+    for (int p = 0; p < S.n; ++p) {
         const int role = std::max(0, static_cast<int>(seats[p]->ESeatRole()));
         int c = classRoles.indexOf(role);
         if (c < 0) {
@@ -678,7 +670,6 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         S.seatClass[p] = c;
     }
     S.classCount = static_cast<int>(classRoles.size());
-    TRoleConfig* rc = mf ? mf->RoleConfig() : nullptr;
     S.admit.assign(static_cast<std::size_t>(S.guestCount) * S.classCount, 1);
     S.roleScore.assign(static_cast<std::size_t>(S.guestCount) * S.classCount, 0);
     for (int c = 0; c < S.classCount; ++c) {
@@ -692,35 +683,37 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
                 S.roleScore[k] = role->CalculateRoleScore(S.guests[g]);
         }
     }
-    S.totalRank.assign(S.guestCount, 0);
-    for (int g = 0; g < S.eventGuests; ++g)
-        S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;
-    S.related.resize(S.guestCount);
-    S.relatedDone.assign(S.guestCount, 0);
+}
 
-    // ---- Trials --------------------------------------------------------------
-    TTrialRunner T(S);
-    std::vector<int> best;
+struct TTrialResult {
+    std::vector<int> best; // the best trial's guest per seat
     bool haveBest = false;
     int trials = 0;
     bool aborted = false;
+};
+
+// One trial per free start seat; `score` ends as the last trial's score,
+// `bestScore` as the best one's.
+TTrialResult RunTrials(TTrialRunner& T, int n, float& score, float& bestScore)
+{
+    TTrialResult r;
     for (int start = 0; start < n; ++start) {
         T.Reset();
         if (T.StartOccupied(start))
             continue;
         T.PlaceGuests(start);
-        FScore = T.Evaluate();
-        ++trials;
-        if (!haveBest || FScore > FBestScore) {
-            best = T.occ;
-            FBestScore = FScore;
-            haveBest = true;
+        score = T.Evaluate();
+        ++r.trials;
+        if (!r.haveBest || score > bestScore) {
+            r.best = T.occ;
+            bestScore = score;
+            r.haveBest = true;
         }
         if (ISeatingProgress* progress = SeatingProgress()) {
             progress->SetEPosition(start);
             progress->UpdateTime();
             if (progress->Aborted()) {
-                aborted = true;
+                r.aborted = true;
                 break;
             }
             if (progress->Stopped())
@@ -728,28 +721,15 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
         }
         ProcessPendingEvents();
     }
+    return r;
+}
 
-    // The working values of the last trial stay with the guests.
-    for (int g = 0; g < S.guestCount; ++g)
-        S.guests[g]->TestSeatIndex = T.testSeat[g];
-    FSeatPopulation.ClearPopulation();
-    for (int p = 0; p < n; ++p) {
-        FSeatPopulation.SetGuestAt(p, T.occ[p] >= 0 ? S.guests[T.occ[p]] : nullptr);
-        FSeatPopulation.SetScoreAt(p, T.candidateScores[p]);
-    }
-    if (haveBest) {
-        FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>();
-        FBestSeatPopulation->CreateSeats(seats);
-        for (int p = 0; p < n; ++p)
-            FBestSeatPopulation->SetGuestAt(p, best[p] >= 0 ? S.guests[best[p]] : nullptr);
-    }
-    if (aborted || !haveBest)
-        return trials;
-
-    // ---- Write back --------------------------------------------------------------
+// Seats the guests of `best` and brings their groups and the lists up to date.
+void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& seats)
+{
     QList<TOV_GuestGroup*> groups;
-    for (int p = 0; p < n; ++p) {
-        TOV_Guest* g = FBestSeatPopulation->GuestAt(p);
+    for (int p = 0; p < seats.size(); ++p) {
+        TOV_Guest* g = best.GuestAt(p);
         if (!g)
             continue;
         g->SetSeatInternal(seats[p]);
@@ -760,7 +740,62 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
     AnnounceGuestsChanged();
-    return trials;
+}
+
+} // namespace
+
+int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWithRelations)
+{
+    const int n = FDistanceMatrix.Count();
+    if (n == 0)
+        return 0;
+    TRunGuard running;
+    StartSeatingProgress(n);
+
+    QList<TOV_Guest*> allGuests;
+    TOVMainForm* mf = MainForm();
+    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+        ev->GuestList()->GetGuests(allGuests);
+    FBestSeatPopulation.reset();
+    FRelationMatrix.FillFromList(allGuests, bWithRelations ? nullptr : &seatguestlist);
+    std::stable_sort(seatguestlist.begin(), seatguestlist.end(), [this](TOV_Guest* a, TOV_Guest* b) {
+        return FRelationMatrix.GetGuestRank(a).PositiveRank > FRelationMatrix.GetGuestRank(b).PositiveRank;
+    });
+
+    TSeatingSnapshot S;
+    S.n = n;
+    S.dist = &FDistanceMatrix;
+    S.rel = &FRelationMatrix;
+    const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
+    NumberGuests(S, FRelationMatrix, seats, allGuests, seatguestlist);
+    ClassifySeats(S, seats, mf ? mf->RoleConfig() : nullptr);
+    S.totalRank.assign(S.guestCount, 0);
+    for (int g = 0; g < S.eventGuests; ++g)
+        S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;
+    S.related.resize(S.guestCount);
+    S.relatedDone.assign(S.guestCount, 0);
+
+    TTrialRunner T(S);
+    const TTrialResult result = RunTrials(T, n, FScore, FBestScore);
+
+    // The working values of the last trial stay with the guests.
+    for (int g = 0; g < S.guestCount; ++g)
+        S.guests[g]->TestSeatIndex = T.testSeat[g];
+    FSeatPopulation.ClearPopulation();
+    for (int p = 0; p < n; ++p) {
+        FSeatPopulation.SetGuestAt(p, T.occ[p] >= 0 ? S.guests[T.occ[p]] : nullptr);
+        FSeatPopulation.SetScoreAt(p, T.candidateScores[p]);
+    }
+    if (result.haveBest) {
+        FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>();
+        FBestSeatPopulation->CreateSeats(seats);
+        for (int p = 0; p < n; ++p)
+            FBestSeatPopulation->SetGuestAt(p, result.best[p] >= 0 ? S.guests[result.best[p]] : nullptr);
+    }
+    if (result.aborted || !result.haveBest)
+        return result.trials;
+    WriteBackSeating(*FBestSeatPopulation, seats);
+    return result.trials;
 }
 
 // ---------------------------------------------------------------------------

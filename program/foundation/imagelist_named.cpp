@@ -121,21 +121,3 @@ void TNamedImageList::DoDraw(int index, QPainter& canvas, int x, int y, TDrawing
     }
     DrawImageAttributed(canvas, QRectF(x, y, Width(), Height()), bmp, QRectF(bmp.rect()), DisabledAttributes);
 }
-
-// ---------------------------------------------------------------------------
-// TCombinedImageList
-
-TCombinedImageList::TCombinedImageList(int width, int height) : TCustomImageList(width, height) {}
-
-void TCombinedImageList::DoDraw(int index, QPainter& canvas, int x, int y, TDrawingStyle style, bool enabled)
-{
-    if (!baseImage_.isNull()) {
-        canvas.fillRect(QRect(x, y, 26, 26), SharedBrushBlack);
-        canvas.drawImage(x, y, baseImage_);
-    }
-    if (overlayImages_) {
-        const int ox = x + (Width() - overlayImages_->Width()) / 2;
-        const int oy = y + (Height() - overlayImages_->Height()) / 2;
-        overlayImages_->Draw(canvas, ox, oy, index - 1, style, TImageType::itImage, enabled);
-    }
-}

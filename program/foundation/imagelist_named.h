@@ -1,12 +1,7 @@
 #pragma once
-// Image lists addressed by name, and a list that lays one icon of another
-// list over a base picture.
-//
-// - TNamedImageList: icons of one size (16 x 16 unless set otherwise) with a
-//   name each (action images, role images, table-library thumbnails), and a
-//   greyed copy for disabled tool buttons built on first request.
-// - TCombinedImageList: picture i is the base picture with icon i - 1 of the
-//   overlay list centred on it (role markers on seat-list items).
+// TNamedImageList: icons of one size (16 x 16 unless set otherwise) with a
+// name each (action images, role images, table-library thumbnails), and a
+// greyed copy for disabled tool buttons built on first request.
 
 #include "foundation/imagelist.h"
 
@@ -51,24 +46,4 @@ private:
 
     QList<NamedIndex> imageNames_;
     std::unique_ptr<TCustomImageList> disabled_;
-};
-
-class TCombinedImageList : public TCustomImageList {
-public:
-    explicit TCombinedImageList(int width = 26, int height = 26);
-
-    QImage BaseImage() const { return baseImage_; }
-    void SetBaseImage(const QImage& image) { baseImage_ = image; }
-    // Not owned.
-    TCustomImageList* OverlayImages() const { return overlayImages_; }
-    void SetOverlayImages(TCustomImageList* list) { overlayImages_ = list; }
-
-    void Clear() override {}
-
-protected:
-    void DoDraw(int index, QPainter& canvas, int x, int y, TDrawingStyle style, bool enabled) override;
-
-private:
-    QImage baseImage_;
-    TCustomImageList* overlayImages_ = nullptr;
 };

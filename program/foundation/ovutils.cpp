@@ -2,12 +2,9 @@
 
 #include "platform/hiddenchars.h"
 
-#include <QDir>
 #include <QIODevice>
 #include <QLocale>
-#include <QPrinter>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -160,17 +157,6 @@ void CutAfterLastDigit(QString& text)
     }
 }
 
-TAlignment TextToAlignment(const QString& text, TAlignment def)
-{
-    if (text.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
-        return taLeftJustify;
-    if (text.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
-        return taCenter;
-    if (text.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
-        return taRightJustify;
-    return def;
-}
-
 int ParseSideFlags(const QString& text, int def)
 {
     if (text.isEmpty())
@@ -187,10 +173,6 @@ int ParseSideFlags(const QString& text, int def)
         flags |= 8;
     return flags;
 }
-
-TBevelStyle BevelStyleFromText(const QString&, TBevelStyle def) { return def; }
-
-TBevelShape BevelShapeFromText(const QString&, TBevelShape def) { return def; }
 
 float LengthToMillimetres(const QString& text)
 {
@@ -391,55 +373,7 @@ QString JoinQuotedLine(const QStringList& list, QChar quote, QChar separator)
     return out;
 }
 
-// ---- Attribute readers -----------------------------------------------------
-
-void ReadRectFAttrs(const QStringList& attrs, TRectF& rect)
-{
-    rect.X = LengthToMillimetres(ListValue(attrs, QStringLiteral("left")));
-    rect.Y = LengthToMillimetres(ListValue(attrs, QStringLiteral("top")));
-    rect.Width = LengthToMillimetres(ListValue(attrs, QStringLiteral("width")));
-    rect.Height = LengthToMillimetres(ListValue(attrs, QStringLiteral("height")));
-}
-
-void ReadRectAttrs(const QStringList& attrs, TXYWH& rect)
-{
-    ReadRectAttrs2(attrs, rect.x, rect.y, rect.width, rect.height);
-}
-
-void ReadRectAttrs2(const QStringList& attrs, int& x, int& y, int& w, int& h)
-{
-    x = StrToIntZero(ListValue(attrs, QStringLiteral("left")));
-    y = StrToIntZero(ListValue(attrs, QStringLiteral("top")));
-    w = StrToIntZero(ListValue(attrs, QStringLiteral("width")));
-    h = StrToIntZero(ListValue(attrs, QStringLiteral("height")));
-}
-
-void ReadLineAttrs(const QStringList& attrs, TXYWH& rect)
-{
-    rect.x = StrToIntZero(ListValue(attrs, QStringLiteral("x1")));
-    rect.y = StrToIntZero(ListValue(attrs, QStringLiteral("y1")));
-    rect.width = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("x2"))), rect.x);
-    rect.height = CheckedSub(StrToIntZero(ListValue(attrs, QStringLiteral("y2"))), rect.y);
-}
-
-void ParseRectList(const QString& text, TRect& rect)
-{
-    const QStringList items = text.split(u',');
-    auto item = [&](int i) { return i < items.size() ? StrToIntDefault(items[i].trimmed(), 0) : 0; };
-    const int x = item(0), y = item(1), w = item(2), h = item(3);
-    rect = TRect{x, y, CheckedAdd(x, w), CheckedAdd(y, h)};
-}
-
 // ---- Rectangles and points -------------------------------------------------
-
-TPointF RectLeftMiddle(const TRectF& r) { return {r.X, r.Y + r.Height / 2}; }
-TPointF RectRightMiddle(const TRectF& r) { return {r.X + r.Width, r.Y + r.Height / 2}; }
-TPointF RectTopMiddle(const TRectF& r) { return {r.X + r.Width / 2, r.Y}; }
-TPointF RectBottomMiddle(const TRectF& r) { return {r.X + r.Width / 2, r.Y + r.Height}; }
-TPointF RectTopLeftPoint(const TRectF& r) { return {r.X, r.Y}; }
-TPointF RectTopRightPoint(const TRectF& r) { return {r.X + r.Width, r.Y}; }
-TPointF RectBottomLeftPoint(const TRectF& r) { return {r.X, r.Y + r.Height}; }
-TPointF RectBottomRightPoint(const TRectF& r) { return {r.X + r.Width, r.Y + r.Height}; }
 
 void NormalizeRect(TXYWH& r)
 {
@@ -452,74 +386,6 @@ void NormalizeRect(TXYWH& r)
         r.height = CheckedSub(0, r.height);
     }
 }
-
-void NormalizeRectF(TRectF& r)
-{
-    if (r.Width < 0) {
-        r.X += r.Width;
-        r.Width = -r.Width;
-    }
-    if (r.Height < 0) {
-        r.Y += r.Height;
-        r.Height = -r.Height;
-    }
-}
-
-void InflateRectXYWH(TXYWH& r, int dx, int dy)
-{
-    r.x = CheckedSub(r.x, dx);
-    r.y = CheckedSub(r.y, dy);
-    r.width = CheckedAdd(r.width, CheckedMul(2, dx));
-    r.height = CheckedAdd(r.height, CheckedMul(2, dy));
-}
-
-void InflateRectF(TRectF& r, float dx, float dy)
-{
-    r.X -= dx;
-    r.Y -= dy;
-    r.Width += 2 * dx;
-    r.Height += 2 * dy;
-}
-
-void OffsetRectXYWH(TXYWH& r, int dx, int dy)
-{
-    r.x = CheckedAdd(r.x, dx);
-    r.y = CheckedAdd(r.y, dy);
-}
-
-void OffsetRectFInt(TRectF& r, int dx, int dy)
-{
-    r.X += static_cast<float>(dx);
-    r.Y += static_cast<float>(dy);
-}
-
-void OffsetRectF(TRectF& r, float dx, float dy)
-{
-    r.X += dx;
-    r.Y += dy;
-}
-
-TRectF RectToRectF(const TRect& r)
-{
-    return {static_cast<float>(r.left), static_cast<float>(r.top),
-            static_cast<float>(r.right) - static_cast<float>(r.left),
-            static_cast<float>(r.bottom) - static_cast<float>(r.top)};
-}
-
-TRect RectFToRect(const TRectF& r)
-{
-    const int x = TruncToInt(r.X);
-    const int y = TruncToInt(r.Y);
-    return {x, y, CheckedAdd(x, TruncToInt(static_cast<double>(r.Width) + 1)),
-            CheckedAdd(y, TruncToInt(static_cast<double>(r.Height) + 1))};
-}
-
-TRect FloatsToRect(double x1, double y1, double x2, double y2)
-{
-    return {TruncToInt(x1), TruncToInt(y1), TruncToInt(x2 + 1), TruncToInt(y2 + 1)};
-}
-
-TPoint PointFToPoint(const TPointF& p) { return {RoundToInt(p.X), RoundToInt(p.Y)}; }
 
 bool IntersectRectXYWH(TXYWH& result, const TXYWH& a, const TXYWH& b)
 {
@@ -542,18 +408,6 @@ int NormalizeAngleInt(int angle)
     if (a < 0)
         a += ((-a + 359) / 360) * 360; // the same as adding 360 while negative
     return static_cast<int>(a % 360);
-}
-
-double NormalizeAngle(double angle)
-{
-    if (!std::isfinite(angle))
-        return 0.0;
-    double a = std::fmod(angle, 360.0);
-    if (a < 0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
 }
 
 // ---- XML text --------------------------------------------------------------
@@ -653,174 +507,4 @@ QString TextToHex(const QString& text)
     for (QChar c : text)
         out += QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
     return out;
-}
-
-QString HexPairsToText(const QString& hex)
-{
-    QString out;
-    for (qsizetype i = 0; i < hex.size(); i += 2) {
-        const int hi = hexValue(hex[i]);
-        const int lo = i + 1 < hex.size() ? hexValue(hex[i + 1]) : 0;
-        if (hi < 0 || lo < 0)
-            throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal value").arg(hex.mid(i, 2)));
-        out += QChar(static_cast<char16_t>(hi * 16 + lo));
-    }
-    return out;
-}
-
-QString BytesToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
-
-QByteArray HexToBytes(const QString& hex)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = hexValue(hex[i]);
-        const int lo = hexValue(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal value").arg(hex.mid(i, 2)));
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    return out;
-}
-
-// ---- Keyboard shortcuts ------------------------------------------------------
-
-namespace {
-
-// Names of the keys that have no fixed name above; what a US keyboard layout
-// calls them.
-QString keyNameText(int key)
-{
-    switch (key) {
-    case 12: return QStringLiteral("Num 5");
-    case 16: return QStringLiteral("Shift");
-    case 17: return QStringLiteral("Ctrl");
-    case 18: return QStringLiteral("Alt");
-    case 19: return QStringLiteral("Pause");
-    case 20: return QStringLiteral("Caps Lock");
-    case 44: return QStringLiteral("Sys Req");
-    case 106: return QStringLiteral("Num *");
-    case 107: return QStringLiteral("Num +");
-    case 109: return QStringLiteral("Num -");
-    case 110: return QStringLiteral("Num Del");
-    case 111: return QStringLiteral("Num /");
-    case 144: return QStringLiteral("Num Lock");
-    case 145: return QStringLiteral("Scroll Lock");
-    case 186: return QStringLiteral(";");
-    case 187: return QStringLiteral("=");
-    case 188: return QStringLiteral(",");
-    case 189: return QStringLiteral("-");
-    case 190: return QStringLiteral(".");
-    case 191: return QStringLiteral("/");
-    case 192: return QStringLiteral("`");
-    case 219: return QStringLiteral("[");
-    case 220: return QStringLiteral("\\");
-    case 221: return QStringLiteral("]");
-    case 222: return QStringLiteral("'");
-    default: return QString();
-    }
-}
-
-QString keyName(int key)
-{
-    static const char* const navigation[] = {"Space", "PgUp", "PgDn", "End", "Home", "Left", "Up", "Right", "Down"};
-    switch (key) {
-    case 8: return QStringLiteral("BkSp");
-    case 9: return QStringLiteral("Tab");
-    case 13: return QStringLiteral("Enter");
-    case 27: return QStringLiteral("Esc");
-    case 45: return QStringLiteral("Ins");
-    case 46: return QStringLiteral("Del");
-    default: break;
-    }
-    if (key >= 32 && key <= 40)
-        return QString::fromLatin1(navigation[key - 32]);
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
-        return QString(QChar(key));
-    if (key >= 96 && key <= 105)
-        return QString(QChar('0' + key - 96));
-    if (key >= 112 && key <= 135)
-        return QStringLiteral("F%1").arg(key - 111);
-    return keyNameText(key);
-}
-
-bool stripPrefix(QString& text, const QString& prefix)
-{
-    if (text.size() >= prefix.size() && QLocale().toLower(text.left(prefix.size())) == QLocale().toLower(prefix)) {
-        text.remove(0, prefix.size());
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-QString ShortCutKeyText(unsigned short shortcut)
-{
-    const QString name = keyName(shortcut & 0xFF);
-    if (name.isEmpty())
-        return QString();
-    QString prefix;
-    if (shortcut & scShift)
-        prefix += QStringLiteral("Shift+");
-    if (shortcut & scCtrl)
-        prefix += QStringLiteral("Ctrl+");
-    if (shortcut & scAlt)
-        prefix += QStringLiteral("Alt+");
-    return prefix + name;
-}
-
-unsigned short TextToShortCutKey(const QString& text)
-{
-    QString rest = text;
-    unsigned short modifiers = 0;
-    for (;;) {
-        if (stripPrefix(rest, QStringLiteral("Shift+")))
-            modifiers |= scShift;
-        else if (stripPrefix(rest, QStringLiteral("^")) || stripPrefix(rest, QStringLiteral("Ctrl+")))
-            modifiers |= scCtrl;
-        else if (stripPrefix(rest, QStringLiteral("Alt+")))
-            modifiers |= scAlt;
-        else
-            break;
-    }
-    if (rest.isEmpty())
-        return 0;
-    for (int key = 8; key <= 597; ++key) {
-        const QString name = ShortCutKeyText(static_cast<unsigned short>(key));
-        if (!name.isEmpty() && name.compare(rest, Qt::CaseInsensitive) == 0)
-            return static_cast<unsigned short>(modifiers | key);
-    }
-    return 0;
-}
-
-// ---- Other ---------------------------------------------------------------------
-
-bool EndsWithStr(const QString& text, const QString& suffix) { return text.endsWith(suffix, Qt::CaseSensitive); }
-
-QString MakeTempFileName()
-{
-    const QString folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    QTemporaryFile file(folder + QStringLiteral("/ovXXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    return file.fileName();
-}
-
-bool PrinterPageMetrics(QPrinter& printer, TRectF& area, TPointF& paper, bool& mono, TPoint& dpi)
-{
-    const QRectF page = printer.pageRect(QPrinter::Millimeter);
-    const QRectF paperRect = printer.paperRect(QPrinter::Millimeter);
-    const int res = printer.resolution();
-    if (page.x() < 0 || page.y() < 0 || page.width() < 0 || page.height() < 0 || paperRect.width() < 0 ||
-        paperRect.height() < 0 || res < 0)
-        throw ERangeError(QStringLiteral("Range check error"));
-    dpi = TPoint{res, res};
-    area = TRectF{static_cast<float>(page.x()), static_cast<float>(page.y()), static_cast<float>(page.width()),
-                  static_cast<float>(page.height())};
-    paper = TPointF{static_cast<float>(paperRect.width()), static_cast<float>(paperRect.height())};
-    mono = printer.colorMode() == QPrinter::GrayScale;
-    return true;
 }

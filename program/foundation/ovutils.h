@@ -1,8 +1,8 @@
 #pragma once
 // Small conversions every unit of the program relies on: text to numbers,
-// dates, booleans, alignments and side sets; lengths with units; rectangle
-// arithmetic on positions and sizes; comma lists and quoted delimited
-// lines; XML escaping; hexadecimal; keyboard shortcut names; temporary files.
+// dates, booleans and side sets; lengths with units; rectangle arithmetic
+// on positions and sizes; comma lists and quoted delimited lines; XML
+// escaping; hexadecimal.
 // The text-to-value routines never throw; they return their defaults.
 // The settings files are in foundation/inifile.h.
 
@@ -17,7 +17,6 @@
 #include <optional>
 
 class QIODevice;
-class QPrinter;
 
 // ---- Text to values ----------------------------------------------------------
 
@@ -37,11 +36,8 @@ QDate StrToDateDefault(const QString& text);
 bool StrToBoolDefault(const QString& text, bool def);
 // Removes everything after the last decimal digit; no digit: unchanged.
 void CutAfterLastDigit(QString& text);
-TAlignment TextToAlignment(const QString& text, TAlignment def);
 // Bits 1 left, 2 top, 4 right, 8 bottom, for the words found in the text.
 int ParseSideFlags(const QString& text, int def);
-TBevelStyle BevelStyleFromText(const QString& text, TBevelStyle def);
-TBevelShape BevelShapeFromText(const QString& text, TBevelShape def);
 // "2,5cm" -> 25; units CM MM PT IN TW (any case); no unit or "%" -> 0.
 float LengthToMillimetres(const QString& text);
 // "12.50mm"
@@ -77,39 +73,11 @@ int ListIndexOfName(const QStringList& lines, const QString& name);
 void SplitQuotedLine(const QString& line, QStringList& list, QChar quote, QChar separator);
 QString JoinQuotedLine(const QStringList& list, QChar quote, QChar separator);
 
-// ---- Attribute readers (name=value lines such as an element's attributes) -
-
-void ReadRectFAttrs(const QStringList& attrs, TRectF& rect);
-void ReadRectAttrs(const QStringList& attrs, TXYWH& rect);
-void ReadRectAttrs2(const QStringList& attrs, int& x, int& y, int& w, int& h);
-void ReadLineAttrs(const QStringList& attrs, TXYWH& rect); // start and extent of a line
-// "x,y,w,h" -> left/top/right/bottom
-void ParseRectList(const QString& text, TRect& rect);
-
 // ---- Rectangles and points -------------------------------------------------
 
-TPointF RectLeftMiddle(const TRectF& r);
-TPointF RectRightMiddle(const TRectF& r);
-TPointF RectTopMiddle(const TRectF& r);
-TPointF RectBottomMiddle(const TRectF& r);
-TPointF RectTopLeftPoint(const TRectF& r);
-TPointF RectTopRightPoint(const TRectF& r);
-TPointF RectBottomLeftPoint(const TRectF& r);
-TPointF RectBottomRightPoint(const TRectF& r);
 void NormalizeRect(TXYWH& r);
-void NormalizeRectF(TRectF& r);
-void InflateRectXYWH(TXYWH& r, int dx, int dy);
-void InflateRectF(TRectF& r, float dx, float dy);
-void OffsetRectXYWH(TXYWH& r, int dx, int dy);
-void OffsetRectFInt(TRectF& r, int dx, int dy);
-void OffsetRectF(TRectF& r, float dx, float dy);
-TRectF RectToRectF(const TRect& ltrb);
-TRect RectFToRect(const TRectF& r);                             // -> left/top/right/bottom
-TRect FloatsToRect(double x1, double y1, double x2, double y2); // -> left/top/right/bottom
-TPoint PointFToPoint(const TPointF& p);
 bool IntersectRectXYWH(TXYWH& result, const TXYWH& a, const TXYWH& b);
 int NormalizeAngleInt(int angle);
-double NormalizeAngle(double angle);
 
 // ---- XML text --------------------------------------------------------------
 
@@ -132,54 +100,3 @@ void WriteXmlTextLines(QIODevice& out, const QString& text);
 // ---- Hexadecimal -------------------------------------------------------------
 
 QString TextToHex(const QString& text);
-QString HexPairsToText(const QString& hex); // throws EConvertError
-QString BytesToHex(const QByteArray& bytes);
-QByteArray HexToBytes(const QString& hex); // throws EConvertError
-
-// ---- Keyboard shortcuts (virtual key in the low byte, 0x2000 Shift,
-// 0x4000 Ctrl, 0x8000 Alt) ------------------------------------------------
-
-enum : unsigned short { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 };
-QString ShortCutKeyText(unsigned short shortcut);
-unsigned short TextToShortCutKey(const QString& text);
-
-// ---- Other ---------------------------------------------------------------------
-
-bool EndsWithStr(const QString& text, const QString& suffix);
-// A new, empty file with prefix "ov" in the system temporary folder, created
-// exclusively (no other process can take the name); its full path. Empty
-// when no file could be created.
-QString MakeTempFileName();
-
-// Stable insertion sort; compare(a, b) < 0 puts a before b.
-template <class T, class Compare>
-void InsertionSortList(QList<T>& list, Compare compare)
-{
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        T item = list[i];
-        qsizetype j = i - 1;
-        while (j >= 0 && compare(item, list[j]) < 0) {
-            list[j + 1] = list[j];
-            --j;
-        }
-        list[j + 1] = item;
-    }
-}
-
-// Deletes every object of a list of owned pointers and sets the entries to
-// nullptr (the count stays). A missing list is ignored.
-template <class T>
-void FreeListObjects(QList<T*>* list)
-{
-    if (!list)
-        return;
-    for (T*& p : *list) {
-        delete p;
-        p = nullptr;
-    }
-}
-
-// Page metrics of a printer in millimetres: area = printable offset and
-// size, paper = paper size, mono = grey-scale device, dpi = resolution.
-// Throws ERangeError when the device reports a negative value.
-bool PrinterPageMetrics(QPrinter& printer, TRectF& area, TPointF& paper, bool& mono, TPoint& dpi);

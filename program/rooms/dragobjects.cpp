@@ -192,7 +192,7 @@ bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
 }
 
 // ---------------------------------------------------------------------------
-// TGroupDragObject, TListDragObject
+// TGroupDragObject
 
 TGroupDragObject::TGroupDragObject(TOV_Object* draggedgroup, TDragSourceType dstype)
     : FDraggedGroup(draggedgroup), FSourceType(dstype)
@@ -214,60 +214,6 @@ int TGroupDragObject::GetDragCursor(bool accepted, bool overRoomView)
         return crNoDrop;
     return crDefault;
 }
-
-TListDragObject::TListDragObject(std::unique_ptr<TOV_DragObjectList> draggedlist, int x, int y)
-    : FDraggedList(std::move(draggedlist))
-{
-    FX = x;
-    FY = y;
-}
-
-int TListDragObject::GetDragCursor(bool accepted, bool overDesignerView)
-{
-    return TGroupDragObject::GetDragCursor(accepted, overDesignerView);
-}
-
-// ---------------------------------------------------------------------------
-// TOV_DragObjectList
-
-std::unique_ptr<TOV_DragObjectList> TOV_DragObjectList::CreateFromList(const QList<TOV_Object*>& list)
-{
-    auto result = std::make_unique<TOV_DragObjectList>();
-    for (TOV_Object* obj : list)
-        result->append(obj);
-    result->UpdateBounds();
-    return result;
-}
-
-void TOV_DragObjectList::UpdateBounds()
-{
-    if (isEmpty()) {
-        FRect = TXYWH{0, 0, 0, 0};
-        return;
-    }
-    int left = front()->ELeft();
-    int top = front()->ETop();
-    int right = left + front()->EWidth();
-    int bottom = top + front()->EHeight();
-    for (TOV_Object* obj : *this) {
-        left = std::min(left, obj->ELeft());
-        top = std::min(top, obj->ETop());
-        right = std::max(right, obj->ELeft() + obj->EWidth());
-        bottom = std::max(bottom, obj->ETop() + obj->EHeight());
-    }
-    FRect = TXYWH{left, top, right - left, bottom - top};
-}
-
-void TOV_DragObjectList::MoveRelative(int x, int y)
-{
-    const int dx = FRect.x + x < 0 ? -FRect.x : x;
-    const int dy = FRect.y + y < 0 ? -FRect.y : y;
-    for (TOV_Object* obj : *this)
-        obj->MoveRelative(dx, dy);
-    UpdateBounds();
-}
-
-void TOV_DragObjectList::MoveAbsolute(int x, int y) { MoveRelative(x - FRect.x, y - FRect.y); }
 
 // ---------------------------------------------------------------------------
 // TDBEntryDragObject

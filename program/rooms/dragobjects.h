@@ -27,7 +27,6 @@ class TOV_Object;
 // The program's MIME types, one per drag object kind.
 inline constexpr char MimeGuests[] = "application/x-orvanel-guests";
 inline constexpr char MimeRoomObject[] = "application/x-orvanel-room-object";
-inline constexpr char MimeObjectList[] = "application/x-orvanel-object-list";
 inline constexpr char MimeDBEntries[] = "application/x-orvanel-db-entries";
 inline constexpr char MimeRoles[] = "application/x-orvanel-roles"; // TRoleDragObject (event/role.h)
 
@@ -138,42 +137,6 @@ public:
 private:
     TOV_Object* FDraggedGroup = nullptr;
     TDragSourceType FSourceType = dsRoomEditor;
-};
-
-// ---------------------------------------------------------------------------
-
-// Room objects (not owned) with the bounding rectangle of their rectangles
-// (left, top, width, height) in their parent's coordinates.
-class TOV_DragObjectList : public QList<TOV_Object*> {
-public:
-    TOV_DragObjectList() = default;
-    static std::unique_ptr<TOV_DragObjectList> CreateFromList(const QList<TOV_Object*>& list);
-
-    void UpdateBounds();
-    // Moves every item, never past the top or left edge.
-    void MoveRelative(int x, int y);
-    void MoveAbsolute(int x, int y);
-    const TXYWH& Rect() const { return FRect; }
-    TPoint ETopLeft() const { return {FRect.x, FRect.y}; }
-
-private:
-    TXYWH FRect;
-};
-
-class TListDragObject : public TDragObjectEx {
-public:
-    // CreateWithHotSpot: owns the list from now on.
-    TListDragObject(std::unique_ptr<TOV_DragObjectList> draggedlist, int x, int y);
-
-    const char* MimeType() const override { return MimeObjectList; }
-    TOV_DragObjectList* List() const { return FDraggedList.get(); }
-    void SetList(std::unique_ptr<TOV_DragObjectList> list) { FDraggedList = std::move(list); }
-
-    // The table designer's canvas takes the place of the room canvas.
-    static int GetDragCursor(bool accepted, bool overDesignerView);
-
-private:
-    std::unique_ptr<TOV_DragObjectList> FDraggedList;
 };
 
 // ---------------------------------------------------------------------------

@@ -98,7 +98,6 @@ TEST_F(DragObjectTest, CursorsFollowTheTarget)
     EXPECT_EQ(TGroupDragObject::GetDragCursor(true, true), crSizeAll);
     EXPECT_EQ(TGroupDragObject::GetDragCursor(false, false), crNoDrop);
     EXPECT_EQ(TGroupDragObject::GetDragCursor(true, false), crDefault);
-    EXPECT_EQ(TListDragObject::GetDragCursor(false, true), crDefault);
 }
 
 TEST_F(DragObjectTest, DragImageFollowsGuestsAndEscortMode)
@@ -164,33 +163,6 @@ TEST_F(DragObjectTest, DropOnTreeNodeMovesGuestsBetweenGroups)
     EXPECT_EQ(other->Group(), group);
 
     EXPECT_EQ(log.heard.size(), 6);
-}
-
-TEST_F(DragObjectTest, ObjectListBoundsAndMovesStopAtTheEdges)
-{
-    QList<TOV_Object*> tables;
-    room()->GetTables(tables);
-    ASSERT_GE(tables.size(), 2);
-    auto list = TOV_DragObjectList::CreateFromList({tables[0], tables[1]});
-    const TXYWH r = list->Rect();
-    EXPECT_EQ(r.x, std::min(tables[0]->ELeft(), tables[1]->ELeft()));
-    EXPECT_EQ(r.x + r.width,
-              std::max(tables[0]->ELeft() + tables[0]->EWidth(), tables[1]->ELeft() + tables[1]->EWidth()));
-    const int gap = tables[1]->ELeft() - tables[0]->ELeft();
-    list->MoveRelative(-100000, 5);
-    EXPECT_EQ(list->Rect().x, 0);
-    EXPECT_EQ(list->Rect().y, r.y + 5);
-    EXPECT_EQ(tables[1]->ELeft() - tables[0]->ELeft(), gap); // moved together
-    list->MoveAbsolute(40, 50);
-    EXPECT_EQ(list->ETopLeft().x, 40);
-    EXPECT_EQ(list->ETopLeft().y, 50);
-
-    TOV_DragObjectList empty;
-    empty.UpdateBounds();
-    EXPECT_EQ(empty.Rect().width, 0);
-
-    TListDragObject drag(std::move(list), 1, 2);
-    EXPECT_EQ(drag.List()->size(), 2);
 }
 
 TEST_F(DragObjectTest, DBEntriesAreOwned)

@@ -284,30 +284,6 @@ TEST(NamedImageList, DisabledCopyAndDisabledDrawing)
     EXPECT_EQ(qAlpha(at(out, 14, 4)), 0);
 }
 
-TEST(CombinedImageList, OverlayCentredOnTheBase)
-{
-    TNamedImageList overlays(16, 16);
-    overlays.AddImage("role", filled(16, 16, QColor(255, 0, 0)));
-    TCombinedImageList combined;
-    EXPECT_EQ(combined.Width(), 26);
-    combined.SetBaseImage(filled(26, 26, QColor(0, 0, 255)));
-    combined.SetOverlayImages(&overlays);
-
-    QImage out = canvas(60, 26);
-    QPainter p(&out);
-    combined.Draw(p, 0, 0, 1, true);
-    combined.Draw(p, 30, 0, 0, true); // the base alone
-    p.end();
-    EXPECT_EQ(at(out, 4, 4), qRgb(0, 0, 255));
-    EXPECT_EQ(at(out, 5, 5), qRgb(255, 0, 0));
-    EXPECT_EQ(at(out, 20, 20), qRgb(255, 0, 0));
-    EXPECT_EQ(at(out, 21, 21), qRgb(0, 0, 255));
-    EXPECT_EQ(at(out, 43, 13), qRgb(0, 0, 255));
-
-    combined.Clear(); // does nothing
-    EXPECT_FALSE(combined.BaseImage().isNull());
-}
-
 TEST(ShippedStrips, LoadWithTheirPartSizes)
 {
     const QString system = QStringLiteral(OV_SOURCE_DIR "/images/system/");

@@ -1,7 +1,6 @@
 #include "foundation/ovutils.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -57,15 +56,12 @@ TEST(OvUtils, NumbersBooleansAndDatesNeverThrow)
     QLocale::setDefault(saved);
 }
 
-TEST(OvUtils, AlignmentsAndSides)
+TEST(OvUtils, SideFlags)
 {
-    EXPECT_EQ(TextToAlignment("Center", taLeftJustify), taCenter);
-    EXPECT_EQ(TextToAlignment("centre", taRightJustify), taRightJustify);
     EXPECT_EQ(ParseSideFlags("left,bottom", 0), 9);
     EXPECT_EQ(ParseSideFlags("TopLeft", 0), 3);
     EXPECT_EQ(ParseSideFlags("", 15), 15);
     EXPECT_EQ(ParseSideFlags("none", 15), 0);
-    EXPECT_EQ(BevelStyleFromText("raised", bsLowered), bsLowered);
 }
 
 TEST(OvUtils, QuotedLinesSplitAndJoin)
@@ -121,49 +117,17 @@ TEST(OvUtils, PositionSizeAndEdges)
     EXPECT_THROW(FromEdges(TRect{-2147483000, 0, 1000, 0}), EIntOverflow);
 }
 
-TEST(OvUtils, ShortcutNames)
-{
-    EXPECT_EQ(TextToShortCutKey("Ctrl+S"), 0x4000 + 83);
-    EXPECT_EQ(TextToShortCutKey("^F5"), 0x4000 + 116);
-    EXPECT_EQ(TextToShortCutKey("alt+shift+Del"), 0x8000 + 0x2000 + 46);
-    EXPECT_EQ(TextToShortCutKey("Strg+S"), 0);
-    EXPECT_EQ(TextToShortCutKey("Ctrl+"), 0);
-    EXPECT_EQ(ShortCutKeyText(0x2000 + 112), "Shift+F1");
-    EXPECT_EQ(ShortCutKeyText(0x4000 + 0x8000 + 'A'), "Ctrl+Alt+A");
-    EXPECT_EQ(ShortCutKeyText(98), "2");          // numeric pad
-    EXPECT_EQ(ShortCutKeyText(0x4000 + 255), ""); // no name, no modifiers
-}
-
 TEST(OvUtils, RectanglesAnglesAndOverflow)
 {
     TXYWH r{10, 20, -4, 6};
     NormalizeRect(r);
     EXPECT_EQ(r, (TXYWH{6, 20, 4, 6}));
-    InflateRectXYWH(r, 1, 2);
-    EXPECT_EQ(r, (TXYWH{5, 18, 6, 10}));
     TXYWH i;
     EXPECT_TRUE(IntersectRectXYWH(i, {0, 0, 10, 10}, {5, 5, 10, 10}));
     EXPECT_EQ(i, (TXYWH{5, 5, 5, 5}));
     EXPECT_FALSE(IntersectRectXYWH(i, {0, 0, 5, 5}, {5, 0, 5, 5}));
-    EXPECT_EQ(RectFToRect({1.7f, 2.2f, 3.5f, 4.0f}), (TRect{1, 2, 5, 7}));
-    EXPECT_EQ(PointFToPoint({2.5f, 3.5f}), (TPoint{2, 4})); // half to even
-    TRect parsed;
-    ParseRectList(" 1, 2 ,3", parsed);
-    EXPECT_EQ(parsed, (TRect{1, 2, 4, 2}));
     EXPECT_EQ(NormalizeAngleInt(-90), 270);
     EXPECT_EQ(NormalizeAngleInt(720), 0);
-    EXPECT_DOUBLE_EQ(NormalizeAngle(-450.0), 270.0);
-    EXPECT_THROW(PointFToPoint({3e9f, 0}), EIntOverflow);
-    TRectF f{0, 0, 10, 20};
-    EXPECT_EQ(RectBottomMiddle(f), (TPointF{5, 20}));
-    TXYWH line;
-    ReadLineAttrs({"x1=10", "y1=5", "x2=4", "y2=25"}, line);
-    EXPECT_EQ(line, (TXYWH{10, 5, -6, 20}));
-    TRectF rf;
-    ReadRectFAttrs({"left=1cm", "top=2mm", "width=72pt", "height=bad"}, rf);
-    EXPECT_NEAR(rf.X, 10, 1e-4);
-    EXPECT_NEAR(rf.Width, 25.4, 1e-4);
-    EXPECT_EQ(rf.Height, 0);
 }
 
 TEST(OvUtils, XmlEscapingAndHex)
@@ -177,32 +141,4 @@ TEST(OvUtils, XmlEscapingAndHex)
 
     EXPECT_EQ(TextToHex(QString("A") + QChar(0xE9)), "41E9");
     EXPECT_EQ(TextToHex(QString(QChar(0x20AC))), "20AC");
-    EXPECT_EQ(HexPairsToText("4142"), "AB");
-    EXPECT_EQ(HexPairsToText("4"), "@"); // "40"
-    EXPECT_THROW(HexPairsToText("4G"), EConvertError);
-    EXPECT_EQ(BytesToHex(QByteArray("\x01\xAB", 2)), "01AB");
-    EXPECT_EQ(HexToBytes("01AB7"), QByteArray("\x01\xAB", 2));
-    EXPECT_THROW(HexToBytes("ZZ"), EConvertError);
-    EXPECT_TRUE(EndsWithStr("HOTEL_COST", "_COST"));
-    EXPECT_FALSE(EndsWithStr("HOTEL_COSTS", "_COST"));
-    EXPECT_FALSE(EndsWithStr("HOTEL_cost", "_COST"));
-}
-
-TEST(OvUtils, TempFilesAreCreatedExclusively)
-{
-    const QString a = MakeTempFileName();
-    const QString b = MakeTempFileName();
-    ASSERT_FALSE(a.isEmpty());
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(QFileInfo::exists(a)); // the name is taken at once
-    EXPECT_TRUE(QFileInfo(a).fileName().startsWith("ov"));
-    QFile::remove(a);
-    QFile::remove(b);
-}
-
-TEST(OvUtils, InsertionSortIsStable)
-{
-    QList<QPair<int, char>> l{{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}};
-    InsertionSortList(l, [](const auto& x, const auto& y) { return x.first - y.first; });
-    EXPECT_EQ(l, (QList<QPair<int, char>>{{1, 'b'}, {1, 'd'}, {2, 'a'}, {2, 'c'}}));
 }
