@@ -277,8 +277,8 @@ void TImportGrid1::SelectColumn(int col, const QString& fieldid)
 {
     if (col < 0 || col >= DrawGrid1->columnCount())
         return;
-    // A field feeds at most one column; a counting column may stand over
-    // several (their counts add up).
+    // A field feeds at most one column; a counting column is not taken
+    // from the columns that have it already.
     const bool pseudo = std::any_of(std::begin(kPersonColumns), std::end(kPersonColumns),
                                     [&fieldid](const PseudoColumn& c) { return fieldid == QLatin1String(c.id); }) ||
         std::any_of(std::begin(kGroupColumns), std::end(kGroupColumns),

@@ -421,6 +421,19 @@ void FillFromRecord(TGenericDataSet* ds, const QStringList& record, const QStrin
     }
 }
 
+// Lines of one record each, split at `colsep` (double quotes enclose a
+// value that holds it).
+QList<QStringList> SplitLines(const QStringList& lines, QChar colsep, bool skipFirst)
+{
+    QList<QStringList> records;
+    for (qsizetype i = skipFirst ? 1 : 0; i < lines.size(); ++i) {
+        QStringList cells;
+        SplitQuotedLine(lines[i], cells, u'"', colsep);
+        records << cells;
+    }
+    return records;
+}
+
 bool IsBlankRecord(const QStringList& record)
 {
     return std::all_of(record.cbegin(), record.cend(), [](const QString& v) { return v.trimmed().isEmpty(); });
@@ -533,12 +546,7 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
                              QChar colsep, bool bSkipFirst, bool bUpdateExisting, bool bTestRun,
                              TImportResultData* importresult)
 {
-    QList<QStringList> records;
-    for (qsizetype i = bSkipFirst ? 1 : 0; i < impdata.size(); ++i) {
-        QStringList cells;
-        SplitQuotedLine(impdata[i], cells, u'"', colsep);
-        records << cells;
-    }
+    const QList<QStringList> records = SplitLines(impdata, colsep, bSkipFirst);
     ImportRecords(records, colmatches, CommaTextToList(colmapping), bUpdateExisting, bTestRun, importresult);
 }
 
@@ -649,12 +657,7 @@ void TPersonList::ImportRecords(const QList<QStringList>& records, const QString
 void TPersonList::ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,
                                   bool bTestRun, TImportResultData* importresult)
 {
-    QList<QStringList> records;
-    for (qsizetype i = bSkipFirst ? 1 : 0; i < impdata.size(); ++i) {
-        QStringList cells;
-        SplitQuotedLine(impdata[i], cells, u'"', colsep);
-        records << cells;
-    }
+    const QList<QStringList> records = SplitLines(impdata, colsep, bSkipFirst);
     ImportRecordsGroup(records, CommaTextToList(colmapping), bTestRun, importresult);
 }
 

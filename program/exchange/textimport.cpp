@@ -433,10 +433,18 @@ TTextImportRun TextImportRunFromSettings(TGenericDataSet* ds, const QList<QStrin
 
 qint64 PlannedGuests(const TTextImportRun& run)
 {
-    auto at = [&run](const char* field) { return static_cast<int>(run.columns.indexOf(QLatin1String(field))); };
-    const int escortsAt = at("NUM_OF_AUTOESCORTS");
-    const int namesAt = at("NAMES_OF_AUTOESCORTS");
-    const int membersAt[] = {at("NUM_OF_GROUPMALES"), at("NUM_OF_GROUPFEMALES"), at("NUM_OF_GROUPMIXED")};
+    // Every column a counting field stands over: the import takes one of
+    // them, the plan the largest.
+    auto at = [&run](const char* field) {
+        QList<int> cols;
+        for (int c = 0; c < run.columns.size(); ++c)
+            if (run.columns[c] == QLatin1String(field))
+                cols << c;
+        return cols;
+    };
+    const QList<int> escortsAt = at("NUM_OF_AUTOESCORTS");
+    const QList<int> namesAt = at("NAMES_OF_AUTOESCORTS");
+    const QList<int> membersAt[] = {at("NUM_OF_GROUPMALES"), at("NUM_OF_GROUPFEMALES"), at("NUM_OF_GROUPMIXED")};
     auto cell = [](const QStringList& rec, int c) { return c >= 0 && c < rec.size() ? rec[c] : QString(); };
     // A count reads as the import reads it.
     TGenericDataSet reader;
@@ -444,19 +452,25 @@ qint64 PlannedGuests(const TTextImportRun& run)
         reader.SetField(QStringLiteral("N"), text);
         return std::clamp(reader.GetFieldAsInteger(QStringLiteral("N"), 0), 0, MaxGeneratedGuests);
     };
+    auto most = [&](const QStringList& rec, const QList<int>& cols, bool names) {
+        qint64 n = 0;
+        for (int c : cols)
+            n = std::max(n, names ? qint64(cell(rec, c).split(u',', Qt::SkipEmptyParts).size()) : count(cell(rec, c)));
+        return n;
+    };
     qint64 guests = 0;
     for (int r = run.skipFirst ? 1 : 0; r < run.records.size(); ++r) {
         const QStringList& rec = run.records[r];
         if (run.groups) {
-            for (int c : membersAt)
-                guests += count(cell(rec, c));
+            for (const QList<int>& cols : membersAt)
+                guests += most(rec, cols, false);
             continue;
         }
         if (!run.updateExisting)
             ++guests;
         if (run.generateEscorts) {
-            const qint64 names = cell(rec, namesAt).split(u',', Qt::SkipEmptyParts).size();
-            guests += std::min<qint64>(MaxGeneratedGuests, std::max(names, count(cell(rec, escortsAt))));
+            guests += std::min<qint64>(MaxGeneratedGuests,
+                                       std::max(most(rec, namesAt, true), most(rec, escortsAt, false)));
         }
     }
     return guests;

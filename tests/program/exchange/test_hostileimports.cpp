@@ -113,6 +113,17 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
         EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
     });
     EXPECT_EQ(guests()->count(), 0);
+    // A count column chosen twice: the plan takes the larger count, whichever
+    // column the import reads.
+    ds->SetField("IMP_COLMAPPING", "SURNAME,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS");
+    QByteArray counts;
+    for (int i = 0; i < 300; ++i)
+        counts += "Host,0,100\r\n";
+    withinBounds("count chosen twice", [&] {
+        const QString said = importText(counts);
+        EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
+    });
+    EXPECT_EQ(guests()->count(), 0);
 }
 
 TEST_F(HostileImportTest, BrokenUtf16IsRefusedNotReplaced)
@@ -236,31 +247,33 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
         const char* reason;
     } cases[] = {
         {"participant nested in another",
-         file(utf8, "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
-                    "<Beteiligter><Anmeldecode>R9</Anmeldecode></Beteiligter></Beteiligter></Beteiligte>"),
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
+              "<Beteiligter><Anmeldecode>R9</Anmeldecode></Beteiligter></Beteiligter></Beteiligte>"),
          "element Beteiligter in line 5"},
         {"participant outside its list",
          file(utf8, "<Beteiligter><Anmeldecode>R9</Anmeldecode></Beteiligter>\r\n<Beteiligte/>"),
          "element Beteiligter in line 4"},
         {"a second list", file(utf8, "<Beteiligte/>\r\n<Beteiligte/>"), "element Beteiligte in line 5"},
         {"markup inside a field",
-         file(utf8, "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname><b>x</b></Nachname>"
-                    "</Beteiligter></Beteiligte>"),
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname><b>x</b></Nachname>"
+              "</Beteiligter></Beteiligte>"),
          "element b in line 5"},
         {"another root", "<?xml version=\"1.0\"?><Daten/>", "element Daten in line 1"},
         {"Latin-1 declared", file("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Beteiligte/>"),
          "written in ISO-8859-1"},
         {"UTF-16", QByteArray("\xFF\xFE<\0?\0", 6), "written in UTF-16"},
         {"formula",
-         file(utf8, "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
-                    "<Nachname>=HYPERLINK(\"http://x\")</Nachname></Beteiligter></Beteiligte>"),
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
+              "<Nachname>=HYPERLINK(\"http://x\")</Nachname></Beteiligter></Beteiligte>"),
          "formula in line 5"},
     };
     for (const auto& c : cases) {
         withinBounds(c.name, [&] {
             TOV_XMLImport reader(map);
-            EXPECT_FALSE(reader.ReadExchangeData(c.bytes, "hostile.xml") && reader.MergeInto(event.get()))
-                << c.name;
+            EXPECT_FALSE(reader.ReadExchangeData(c.bytes, "hostile.xml") && reader.MergeInto(event.get())) << c.name;
             EXPECT_TRUE(reader.error().contains(c.reason)) << c.name << ": " << reader.error();
         });
         EXPECT_EQ(guests()->count(), 2) << c.name;
@@ -268,8 +281,9 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
     // Ordinary values with signs come in.
     TOV_XMLImport reader(map);
     ASSERT_TRUE(reader.ReadExchangeData(
-        file(utf8, "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode><Bemerkung>- vegetarisch</Bemerkung>"
-                   "</Beteiligter></Beteiligte>"),
+        file(utf8,
+             "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode><Bemerkung>- vegetarisch</Bemerkung>"
+             "</Beteiligter></Beteiligte>"),
         "ok.xml"))
         << reader.error();
     ASSERT_TRUE(reader.MergeInto(event.get()));

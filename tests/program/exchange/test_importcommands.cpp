@@ -3,14 +3,15 @@
 // the ticket window open, the commands of the import and export menus, their
 // dialogs and file choosers answered by the scripted prompt service.
 
+#include "dynforms/gridfields.h"
 #include "event/importdata.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "exchange/eventxml.h"
 #include "exchange/exchangedialogs.h"
 #include "exchange/textimport.h"
-#include "dynforms/gridfields.h"
 #include "foundation/dataset.h"
+#include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/ticketseltree.h"
@@ -21,7 +22,6 @@
 #include "shell/workflow.h"
 #include "support/hostileinput.h"
 #include "support/testfolder.h"
-#include "foundation/pathutils.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -117,12 +117,16 @@ protected:
     }
 };
 
-const QStringList kExportColumns = {"TITLE2",    "TITLE",   "FIRSTNAME",         "SECONDNAME",     "SURNAME",
-                                    "SYMNAME",   "GENDER",  "STREET",            "ZIP",            "CITY",
-                                    "COUNTRY",   "PHONE",   "MOBILE",            "EMAIL",          "BIRTHDAY",
-                                    "INVITED",   "CONFIRMED", "CANCELLED",       "EVENTROLE",      "GROUPID",
-                                    "TABLEID",   "SEATNUMBER", "TICKET_NUMBER",  "MENUE",          "DRINK",
-                                    "PRICE",     "EVENT_Anmeldecode", "TICKET_COMMENT", "NOTES"};
+const QStringList kExportColumns = {"TITLE2",         "TITLE",         "FIRSTNAME",
+                                    "SECONDNAME",     "SURNAME",       "SYMNAME",
+                                    "GENDER",         "STREET",        "ZIP",
+                                    "CITY",           "COUNTRY",       "PHONE",
+                                    "MOBILE",         "EMAIL",         "BIRTHDAY",
+                                    "INVITED",        "CONFIRMED",     "CANCELLED",
+                                    "EVENTROLE",      "GROUPID",       "TABLEID",
+                                    "SEATNUMBER",     "TICKET_NUMBER", "MENUE",
+                                    "DRINK",          "PRICE",         "EVENT_Anmeldecode",
+                                    "TICKET_COMMENT", "NOTES"};
 
 } // namespace
 
@@ -296,10 +300,11 @@ TEST_F(ImportCommandTest, TheExchangeExportSaysWhomItLeftOutAndTheProgramReadsIt
     for (const auto& [field, element] : map.exportFields.Pairs())
         carried << field;
     // Every field a user gives a guest travels.
-    for (const char* field : {"TITLE", "TITLE2", "FIRSTNAME", "SECONDNAME", "SURNAME", "SYMNAME", "GENDER", "BIRTHDAY",
-                              "STREET", "ZIP", "CITY", "COUNTRY", "PHONE", "MOBILE", "EMAIL", "INVITED", "CONFIRMED",
-                              "CANCELLED", "EVENTROLE", "GROUPID", "MENUE", "DRINK", "PRICE", "TICKET_COMMENT", "NOTES",
-                              "EVENT_Anmeldecode"})
+    for (const char* field : {"TITLE",     "TITLE2",           "FIRSTNAME", "SECONDNAME", "SURNAME",   "SYMNAME",
+                              "GENDER",    "BIRTHDAY",         "STREET",    "ZIP",        "CITY",      "COUNTRY",
+                              "PHONE",     "MOBILE",           "EMAIL",     "INVITED",    "CONFIRMED", "CANCELLED",
+                              "EVENTROLE", "GROUPID",          "MENUE",     "DRINK",      "PRICE",     "TICKET_COMMENT",
+                              "NOTES",     "EVENT_Anmeldecode"})
         EXPECT_TRUE(carried.contains(QLatin1String(field))) << field;
     const QStringList before = guestsAsShown(event(), carried);
     const auto groups = groupsOf(event());
@@ -307,8 +312,7 @@ TEST_F(ImportCommandTest, TheExchangeExportSaysWhomItLeftOutAndTheProgramReadsIt
     prompts.queueFiles(QStringList{file});
     run("EXPORTGUESTLIST_EVENT");
     ASSERT_FALSE(prompts.messages().isEmpty());
-    EXPECT_TRUE(prompts.messages().last().text.contains("115 guests were written"))
-        << prompts.messages().last().text;
+    EXPECT_TRUE(prompts.messages().last().text.contains("115 guests were written")) << prompts.messages().last().text;
 
     run("NEWEVENT");
     prompts.clearRecord();
