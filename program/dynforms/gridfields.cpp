@@ -11,9 +11,14 @@
 #include "foundation/ovutils.h"
 
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <algorithm>
 
 TFormField_Grid::TFormField_Grid(QWidget* owner, const QString& id, TFormFieldType type, QPoint pos, int width,
                                  int labelWidth, const QString& desc, const QStringList& attrs)
@@ -192,15 +197,59 @@ QList<QPair<QString, QString>> TImportGrid1::Choices() const
 
 void TImportGrid1::showPopup(int col)
 {
-    QMenu menu(this);
+    // Not modal: the menu closes by itself, and a test can look at it open.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ImportColumnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QSet<QString> used;
+    for (int c = 0; c < DrawGrid1->columnCount(); ++c)
+        if (const QTableWidgetItem* h = DrawGrid1->horizontalHeaderItem(c))
+            used.insert(h->data(Qt::UserRole).toString());
     const auto choices = Choices();
-    for (int i = 0; i < choices.size(); ++i) {
-        if (i == (FGridMode == gmPerson ? 3 : 4))
-            menu.addSeparator();
+    const int pseudo = FGridMode == gmPerson ? 3 : 4;
+    for (int i = 0; i < pseudo && i < choices.size(); ++i) {
         const QString id = choices[i].first;
-        menu.addAction(choices[i].second, this, [this, col, id] { SelectColumn(col, id); });
+        QAction* a = menu->addAction(choices[i].second, this, [this, col, id] { SelectColumn(col, id); });
+        a->setCheckable(!id.isEmpty());
+        a->setChecked(!id.isEmpty() && used.contains(id));
     }
-    menu.exec(QCursor::pos());
+    menu->addSeparator();
+    // The fields in columns of 27, as long lists of fields wrap.
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("ImportColumnFields"));
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setMouseTracking(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    for (int i = pseudo; i < choices.size(); ++i) {
+        auto* item = new QListWidgetItem(choices[i].second, list);
+        item->setData(Qt::UserRole, choices[i].first);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setData(Qt::CheckStateRole, used.contains(choices[i].first) ? Qt::Checked : Qt::Unchecked);
+    }
+    constexpr int rowsPerColumn = 27;
+    const int rowHeight = list->count() ? list->sizeHintForRow(0) : 0;
+    const int rows = std::min(rowsPerColumn, static_cast<int>(list->count()));
+    const int columns = (static_cast<int>(list->count()) + rowsPerColumn - 1) / rowsPerColumn;
+    const int columnWidth = list->sizeHintForColumn(0) + 8;
+    list->setGridSize(QSize(columnWidth, rowHeight));
+    list->setFixedSize(columnWidth * std::max(columns, 1), rowHeight * rows + 2 * list->frameWidth() + 2);
+    connect(list, &QListWidget::itemClicked, this, [this, col, menu](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        menu->close();
+        SelectColumn(col, id);
+    });
+    connect(list, &QListWidget::itemActivated, list, &QListWidget::itemClicked);
+    auto* fields = new QWidgetAction(menu);
+    fields->setDefaultWidget(list);
+    menu->addAction(fields);
+    const QRect cell(DrawGrid1->horizontalHeader()->sectionViewportPosition(col), 0,
+                     DrawGrid1->horizontalHeader()->sectionSize(col), DrawGrid1->horizontalHeader()->height());
+    menu->popup(DrawGrid1->horizontalHeader()->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void TImportGrid1::styleColumn(int col)
@@ -228,8 +277,13 @@ void TImportGrid1::SelectColumn(int col, const QString& fieldid)
 {
     if (col < 0 || col >= DrawGrid1->columnCount())
         return;
-    // A field feeds at most one column.
-    if (!fieldid.isEmpty())
+    // A field feeds at most one column; a counting column is not taken
+    // from the columns that have it already.
+    const bool pseudo = std::any_of(std::begin(kPersonColumns), std::end(kPersonColumns),
+                                    [&fieldid](const PseudoColumn& c) { return fieldid == QLatin1String(c.id); }) ||
+        std::any_of(std::begin(kGroupColumns), std::end(kGroupColumns),
+                    [&fieldid](const PseudoColumn& c) { return fieldid == QLatin1String(c.id); });
+    if (!fieldid.isEmpty() && !pseudo)
         for (int c = 0; c < DrawGrid1->columnCount(); ++c)
             if (c != col && DrawGrid1->horizontalHeaderItem(c) &&
                 DrawGrid1->horizontalHeaderItem(c)->data(Qt::UserRole).toString() == fieldid) {
@@ -247,33 +301,48 @@ void TImportGrid1::SelectColumn(int col, const QString& fieldid)
 
 void TImportGrid1::SetData(const QStringList& data, QChar datacolsep, QChar, bool bIgnoreFirst)
 {
-    std::vector<QStringList> lines;
-    int cols = 0;
+    QList<QStringList> records;
+    records.reserve(data.size());
     for (const QString& line : data) {
         QStringList values;
         SplitQuotedLine(line, values, u'"', datacolsep);
-        cols = std::max(cols, int(values.size()));
-        lines.push_back(values);
+        records << values;
     }
+    SetRecords(records, bIgnoreFirst);
+}
+
+void TImportGrid1::SetRecords(const QList<QStringList>& records, bool bIgnoreFirst)
+{
+    // A column per value, up to what a guest list can hold: text of
+    // thousands of columns is not read as one.
+    constexpr int maxColumns = 1024;
+    int cols = 0;
+    for (const QStringList& r : records)
+        cols = std::min(maxColumns, std::max(cols, int(r.size())));
     // The mapping of the columns that stay.
     const QStringList mapping = ReadCommaList(GetDataColMapping());
+    const int skip = bIgnoreFirst && !records.isEmpty() ? 1 : 0;
+    const int rows = std::max(1, int(records.size()) - skip);
+    DrawGrid1->setUpdatesEnabled(false);
     DrawGrid1->clear();
     DrawGrid1->setColumnCount(cols);
-    const int skip = bIgnoreFirst && !lines.empty() ? 1 : 0;
-    DrawGrid1->setRowCount(std::max(1, int(lines.size()) - skip));
+    DrawGrid1->setRowCount(rows);
     for (int c = 0; c < cols; ++c) {
         const QString id = c < mapping.size() ? mapping[c] : QString();
         auto* item = new QTableWidgetItem(fieldCaption(id));
         item->setData(Qt::UserRole, id);
         DrawGrid1->setHorizontalHeaderItem(c, item);
     }
-    for (size_t i = size_t(skip); i < lines.size(); ++i)
-        for (int c = 0; c < lines[i].size(); ++c) {
-            const QString& v = lines[i][c];
-            DrawGrid1->setItem(int(i) - skip, c, new QTableWidgetItem(v.trimmed().isEmpty() ? QString() : v));
+    for (int r = 0; r < rows; ++r) {
+        const QStringList* values = r + skip < records.size() ? &records[r + skip] : nullptr;
+        for (int c = 0; c < cols; ++c) {
+            const QString v = values && c < values->size() ? values->at(c) : QString();
+            DrawGrid1->setItem(r, c, new QTableWidgetItem(v.trimmed().isEmpty() ? QString() : v));
         }
+    }
     for (int c = 0; c < cols; ++c)
         styleColumn(c);
+    DrawGrid1->setUpdatesEnabled(true);
 }
 
 QString TImportGrid1::GetDataColMapping() const

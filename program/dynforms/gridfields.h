@@ -77,9 +77,12 @@ public:
     // Splits every line at `datacolsep` (double quotes enclose values that
     // hold it); skips the first line when asked. Row 0 keeps its mapping.
     void SetData(const QStringList& data, QChar datacolsep, QChar datasetsep, bool bIgnoreFirst);
+    // The preview of records already split into values.
+    void SetRecords(const QList<QStringList>& records, bool bIgnoreFirst);
     QString GetDataColMapping() const;
     void SetDataColMapping(const QString& colmapping);
-    // Puts `fieldid` over column `col` (taking it from any other column).
+    // Puts `fieldid` over column `col` (taking a field, not a counting
+    // column, from any other column).
     void SelectColumn(int col, const QString& fieldid);
     // The choices of the header pop-up: (id, caption), in menu order.
     QList<QPair<QString, QString>> Choices() const;

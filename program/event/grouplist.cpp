@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -85,8 +86,20 @@ void TGroupList::Notify(TGuestNotifier::TListNotice notice)
 {
     if (!MainForm() || EventLoading())
         return;
+    if (FNoticeHold > 0 && notice == TGuestNotifier::lnGroupListChanged) {
+        FNoticePending = true;
+        return;
+    }
     if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr))
         n->AnnounceList(notice);
+}
+
+void TGroupList::ReleaseNotices()
+{
+    if (FNoticeHold > 0 && --FNoticeHold == 0 && std::exchange(FNoticePending, false)) {
+        ReIndex();
+        Notify(TGuestNotifier::lnGroupListChanged);
+    }
 }
 
 int TGroupList::AddGroup(TOV_GuestGroup* group)

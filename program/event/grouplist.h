@@ -68,6 +68,11 @@ public:
     // with `giveBackNumber` its number and colours go to the next new group.
     void DropNewGroup(TOV_GuestGroup* group, bool giveBackNumber);
 
+    // While held, the list keeps its groupListChanged notice and sends it
+    // once when the last hold is released (TListNoticeHold, personlist.h).
+    void HoldNotices() { ++FNoticeHold; }
+    void ReleaseNotices();
+
     // The counter new groups draw their generated ids from (1, never reset).
     int TakeNextIndex() { return FNextIndex++; }
     int NextIndex() const { return FNextIndex; }
@@ -86,4 +91,6 @@ private:
     TEventDataset* FEvent = nullptr;
     QHash<QString, TOV_GuestGroup*> FById; // lower-cased id
     int FNextIndex = 1;
+    int FNoticeHold = 0;
+    bool FNoticePending = false;
 };

@@ -7,10 +7,12 @@
 #include "event/grouplist.h"
 #include "event/nameanalysis.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovlangini.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -24,13 +26,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
-
-// A count from a file asks for that many generated guests; a typing error
-// must not flood the event.
-constexpr int MaxGeneratedGuests = 100;
 
 const QString& LogSection()
 {
@@ -212,6 +211,154 @@ bool TImportResultData::ShowWarnings()
 }
 
 // ---------------------------------------------------------------------------
+// Values as the user reads them
+
+namespace {
+
+QString YesText()
+{
+    return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("VALUE_YES"), QStringLiteral("yes"));
+}
+QString NoText()
+{
+    return LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("VALUE_NO"), QStringLiteral("no"));
+}
+
+bool IsCodeLike(const QString& key)
+{
+    if (key.isEmpty() || !(key[0] >= u'A' && key[0] <= u'Z'))
+        return false;
+    return std::all_of(key.cbegin(), key.cend(),
+                       [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; });
+}
+
+} // namespace
+
+QString GuestValueText(TOV_Guest* guest, const QString& field)
+{
+    if (!guest || field.isEmpty())
+        return QString();
+    if (field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0 && guest->Group())
+        return guest->Group()->GroupName();
+    const QString value = guest->GetFieldValue(field);
+    if (value.isEmpty())
+        return value;
+    switch (GuestFieldType(QStringLiteral("GUESTDATA"), field)) {
+    case ovBoolean: return StrToBoolDefault(value, false) ? YesText() : NoText();
+    case ovStringTranslate: return LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+    default: return value; // a role's value is its name already
+    }
+}
+
+TGuestValueReader::TGuestValueReader(TEventDataset* event, bool makeRoles) : FEvent(event), FMakeRoles(makeRoles) {}
+
+TGuestValueReader::~TGuestValueReader()
+{
+    TOVMainForm* mf = MainForm();
+    if (FRolesMade && mf && mf->RoleConfig())
+        mf->RoleConfig()->RoleList()->NotifyRoleListChange();
+}
+
+int TGuestValueReader::roleId(const QString& name)
+{
+    TOVMainForm* mf = MainForm();
+    TRoleConfig* rc = mf ? mf->RoleConfig() : nullptr;
+    if (!rc)
+        return 0;
+    if (!FRolesRead) {
+        FRolesRead = true;
+        for (int i = 0; i < rc->RoleList()->count(); ++i) {
+            TOV_Role* role = rc->RoleList()->RoleAt(i);
+            if (role->RoleID() > 0)
+                FRoles.insert(role->DisplayName().toCaseFolded(), role->RoleID());
+        }
+    }
+    const QString folded = name.toCaseFolded();
+    if (const auto it = FRoles.constFind(folded); it != FRoles.constEnd())
+        return it.value();
+    // The program's roles are the open event's.
+    if (!FMakeRoles || !FEvent || mf->FEventData() != FEvent)
+        return 0;
+    TOV_Role* role = rc->AddNewRole(nullptr);
+    if (!role)
+        return 0;
+    role->SetRoleName(name);
+    FRoles.insert(folded, role->RoleID());
+    FRolesMade = true;
+    return role->RoleID();
+}
+
+QString TGuestValueReader::StoredValue(const QString& field, const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QString folded = value.trimmed().toCaseFolded();
+    if (field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0) {
+        TGroupList* groups = FEvent ? FEvent->GroupList() : nullptr;
+        TOV_GuestGroup* group = groups ? groups->GetGroupById(value.trimmed()) : nullptr;
+        if (!group && groups)
+            group = groups->FindGroupByName(value.trimmed());
+        return group ? group->EGroupID() : value;
+    }
+    switch (GuestFieldType(QStringLiteral("GUESTDATA"), field)) {
+    case ovBoolean:
+        if (folded == YesText().toCaseFolded())
+            return QStringLiteral("1");
+        if (folded == NoText().toCaseFolded())
+            return QStringLiteral("0");
+        return value;
+    case ovStringTranslate: return choices(field).value(folded, value);
+    case ovRole: {
+        bool numeric = false;
+        value.trimmed().toInt(&numeric);
+        if (numeric)
+            return value;
+        const int id = roleId(value.trimmed());
+        return id > 0 ? QString::number(id) : value;
+    }
+    default: return value;
+    }
+}
+
+const QHash<QString, QString>& TGuestValueReader::choices(const QString& field)
+{
+    const QString key = field.toUpper();
+    if (const auto it = FChoices.constFind(key); it != FChoices.constEnd())
+        return it.value();
+    // The codes a text may stand for, the likeliest first: those the event's
+    // guests use, those the event prices (EVT_<code>_COST), then the codes
+    // of the language file. Two codes of one text (VEGGIE and VEGETARIAN)
+    // read back as the one the event knows.
+    QStringList codes;
+    if (FEvent) {
+        TPersonList* guests = FEvent->GuestList();
+        for (int i = 0; i < guests->count(); ++i)
+            codes << guests->GuestAt(i)->GuestData()->GetField(key);
+        for (int i = 0; i < FEvent->Count(); ++i) {
+            const QString& name = FEvent->NameAt(i);
+            if (name.startsWith(QLatin1String("EVT_")) && name.endsWith(QLatin1String("_COST")))
+                codes << name.mid(4, name.size() - 9);
+        }
+    }
+    if (TOVLangInifile* lang = LanguageFiles()) {
+        TGuestDatasetFields* catalogue = GuestDatasetFields();
+        if (const auto section = lang->Sections().value(QStringLiteral("DATA_TEXT")))
+            for (const QString& code : section->EntryKeys())
+                if (IsCodeLike(code) && !(catalogue && catalogue->GetField(code)))
+                    codes << code;
+    }
+    QHash<QString, QString>& map = FChoices[key];
+    for (const QString& code : std::as_const(codes)) {
+        if (code.isEmpty())
+            continue;
+        const QString text = LocalizedText(QStringLiteral("DATA_TEXT"), code, code).toCaseFolded();
+        if (!map.contains(text))
+            map.insert(text, code);
+    }
+    return map;
+}
+
+// ---------------------------------------------------------------------------
 // Person address files
 
 void TPersonList::LoadData(const QString& filename)
@@ -250,6 +397,74 @@ struct THost {
     std::unique_ptr<TOV_Guest> standIn;
 };
 
+// The values of one record through the column mapping into `ds`, as the
+// event stores them: the import's value maps first, then the texts an
+// export writes read back (TGuestValueReader). A column of the record that
+// is empty empties its field.
+void FillFromRecord(TGenericDataSet* ds, const QStringList& record, const QStringList& columns,
+                    TGuestValueReader& reader)
+{
+    const qsizetype n = std::min(record.size(), columns.size());
+    TGenericDataSet mapped;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& field = columns[i];
+        if (field.trimmed().isEmpty())
+            continue;
+        if (field == QLatin1String("NAME")) {
+            ds->SetField_Import(field, record[i]);
+            continue;
+        }
+        // The field takes its final value at once: a guest follows each
+        // change of its fields (a group named by a text would be made).
+        mapped.SetField_Import(field, record[i]);
+        ds->SetField(field, reader.StoredValue(field, mapped.GetField(field)));
+    }
+}
+
+// Lines of one record each, split at `colsep` (double quotes enclose a
+// value that holds it).
+QList<QStringList> SplitLines(const QStringList& lines, QChar colsep, bool skipFirst)
+{
+    QList<QStringList> records;
+    for (qsizetype i = skipFirst ? 1 : 0; i < lines.size(); ++i) {
+        QStringList cells;
+        SplitQuotedLine(lines[i], cells, u'"', colsep);
+        records << cells;
+    }
+    return records;
+}
+
+bool IsBlankRecord(const QStringList& record)
+{
+    return std::all_of(record.cbegin(), record.cend(), [](const QString& v) { return v.trimmed().isEmpty(); });
+}
+
+// A guest that came in with a group (GROUPID holds the group's id or name)
+// joins it at once: the lists show it in its group without reopening.
+void JoinNamedGroup(TEventDataset* event, TOV_Guest* guest)
+{
+    const QString text = guest->GuestData()->GetField(QStringLiteral("GROUPID")).trimmed();
+    if (!event || text.isEmpty() || guest->Group())
+        return;
+    TGroupList* groups = event->GroupList();
+    TOV_GuestGroup* group = groups->GetGroupById(text);
+    if (!group)
+        group = groups->FindGroupByName(text);
+    if (!group)
+        group = groups->GetOrCreateGroup(text);
+    JoinGroup(event, guest, group);
+}
+
+// The role the guest's EVENTROLE names, as reading an event gives it.
+void TakeRole(TOV_Guest* guest)
+{
+    const QString role = guest->GuestData()->GetField(QStringLiteral("EVENTROLE")).trimmed();
+    bool numeric = false;
+    const int id = role.toInt(&numeric);
+    if (numeric && id > 0 && id != guest->ERole())
+        guest->SetERole(id);
+}
+
 } // namespace
 
 // Escorts of one host: the names given, filled up to n with the host's
@@ -269,10 +484,11 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
                                    QString())
         : QString();
 
+    // A list of names asks for at most as many escorts as a count does.
     QStringList entries;
     for (const QString& item : namestext.split(u',')) {
         const QString name = item.trimmed();
-        if (!name.isEmpty())
+        if (!name.isEmpty() && entries.size() < MaxGeneratedGuests)
             entries << name;
     }
     const QString surname = hostds->GetField(QStringLiteral("SURNAME"));
@@ -330,16 +546,27 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
                              QChar colsep, bool bSkipFirst, bool bUpdateExisting, bool bTestRun,
                              TImportResultData* importresult)
 {
+    const QList<QStringList> records = SplitLines(impdata, colsep, bSkipFirst);
+    ImportRecords(records, colmatches, CommaTextToList(colmapping), bUpdateExisting, bTestRun, importresult);
+}
+
+void TPersonList::ImportRecords(const QList<QStringList>& records, const QString& colmatches,
+                                const QStringList& columns, bool bUpdateExisting, bool bTestRun,
+                                TImportResultData* importresult)
+{
     if (importresult && bTestRun)
         importresult->SetTestRun(true);
     const TCaptionMap captions;
-    const QStringList columns = CommaTextToList(colmapping);
-    const int first = bSkipFirst ? 1 : 0;
+    TEventDataset* event = EventOf(this);
+    TGuestValueReader reader(event, !bTestRun);
     std::vector<THost> hosts;
+    // The windows hear of the new guests once.
+    TListNoticeHold hold(bTestRun ? nullptr : event);
 
     if (!bUpdateExisting) {
-        for (int i = first; i < impdata.size(); ++i) {
-            std::unique_ptr<TGuestDataset> ds(TGuestDataset::CreateImport(impdata[i], colsep, columns));
+        for (const QStringList& record : records) {
+            std::unique_ptr<TGuestDataset> ds(new TGuestDataset());
+            FillFromRecord(ds.get(), record, columns, reader);
             if (ds->IsEmpty())
                 continue;
             if (!bTestRun)
@@ -353,6 +580,8 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
             }
             AddGuest(guest.get());
             TOV_Guest* g = guest.release();
+            TakeRole(g);
+            JoinNamedGroup(event, g);
             g->SetImageIndex(ImageIndexOf(g));
             LogEntry(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
             hosts.push_back({g, nullptr});
@@ -360,6 +589,12 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
         }
     } else {
         const QStringList keyfields = CommaTextToList(colmatches);
+        // The key of a line reads its key columns only (NAME gives the
+        // first and last name).
+        QStringList keyColumns = columns;
+        for (QString& c : keyColumns)
+            if (!keyfields.contains(c, Qt::CaseInsensitive) && c != QLatin1String("NAME"))
+                c.clear();
         QHash<QString, TOV_Guest*> byKey;
         byKey.reserve(500);
         for (const Line& line : guestlist) {
@@ -370,12 +605,11 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
             else
                 byKey.insert(folded, line.guest);
         }
-        for (int i = first; i < impdata.size(); ++i) {
-            const QString& text = impdata[i];
-            if (text.trimmed().isEmpty())
+        for (const QStringList& record : records) {
+            if (IsBlankRecord(record))
                 continue;
             TGenericDataSet probe;
-            probe.SetDataSet(text, columns, colsep);
+            FillFromRecord(&probe, record, keyColumns, reader);
             const QString key = probe.MakeKeyFromFields(keyfields);
             TOV_Guest* g = byKey.value(AsciiLower(key), nullptr);
             if (!g) {
@@ -387,12 +621,12 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
             if (bTestRun) {
                 // What the guest would become, for the escorts it would get.
                 auto* copy = TGuestDataset::CreateDataset(g->GuestData());
-                copy->SetDataSet(text, columns, colsep);
+                FillFromRecord(copy, record, columns, reader);
                 auto standIn = NewGuestOver(copy);
                 hosts.push_back({standIn.get(), std::move(standIn)});
                 continue;
             }
-            g->GuestData()->SetDataSet(text, columns, colsep);
+            FillFromRecord(g->GuestData(), record, columns, reader);
             g->SetImageIndex(ImageIndexOf(g));
             LogEntry(QStringLiteral("IMPORT_GUEST_UPDATED %s %d"),
                      {g->GuestData()->GetField(QStringLiteral("NAME")), IndexOf(g)});
@@ -423,14 +657,25 @@ void TPersonList::ImportData(const QStringList& impdata, const QString& colmatch
 void TPersonList::ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,
                                   bool bTestRun, TImportResultData* importresult)
 {
+    const QList<QStringList> records = SplitLines(impdata, colsep, bSkipFirst);
+    ImportRecordsGroup(records, CommaTextToList(colmapping), bTestRun, importresult);
+}
+
+void TPersonList::ImportRecordsGroup(const QList<QStringList>& records, const QStringList& columns, bool bTestRun,
+                                     TImportResultData* importresult)
+{
     if (importresult && bTestRun)
         importresult->SetTestRun(true);
     TEventDataset* event = EventOf(this);
     if (!event)
         return;
-    const QStringList columns = CommaTextToList(colmapping);
-    for (int i = bSkipFirst ? 1 : 0; i < impdata.size(); ++i) {
-        std::unique_ptr<TGroupDataset> ds(TGroupDataset::CreateImport(impdata[i], colsep, columns));
+    TListNoticeHold hold(bTestRun ? nullptr : event);
+    for (const QStringList& record : records) {
+        std::unique_ptr<TGroupDataset> ds(new TGroupDataset());
+        const qsizetype n = std::min(record.size(), columns.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (!columns[i].trimmed().isEmpty())
+                ds->SetField_Import(columns[i], record[i]);
         if (ds->IsEmpty())
             continue;
         const int males = BoundedCount(ds.get(), QStringLiteral("NUM_OF_GROUPMALES"));
@@ -520,6 +765,9 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
             byCode.insert(AsciiLower(code), line.guest);
     }
 
+    TEventDataset* event = EventOf(this);
+    TGuestValueReader reader(event, !bTestRun);
+    TListNoticeHold hold(bTestRun ? nullptr : event);
     int codedRecords = 0;
     for (TGenericDataSet* entry : entries) {
         if (!entry || entry->IsEmpty())
@@ -542,6 +790,9 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
             continue;
         }
         std::unique_ptr<TGuestDataset> copy(TGuestDataset::CreateDataset(entry));
+        // Roles and groups travel by name.
+        for (int f = 0; f < copy->Count(); ++f)
+            copy->SetField(copy->NameAt(f), reader.StoredValue(copy->NameAt(f), copy->ValueAt(f)));
         DefaultForImport(copy.get());
         if (existing) {
             existing->GuestData()->UpdateFrom(copy.get(), QString());
@@ -552,6 +803,8 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
             auto guest = NewGuestOver(copy.release());
             AddGuest(guest.get());
             TOV_Guest* g = guest.release();
+            TakeRole(g);
+            JoinNamedGroup(event, g);
             g->SetImageIndex(ImageIndexOf(g));
             AddResult(importresult, &TImportResultData::AddedKeyList, g->GuestData()->GetField(QStringLiteral("NAME")),
                       g);

@@ -19,6 +19,7 @@
 
 #include "platform/checkedformat.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -26,7 +27,41 @@
 
 #include <initializer_list>
 
+class TEventDataset;
 class TOV_Guest;
+
+// Escorts or group members one count of an import asks for at most.
+inline constexpr int MaxGeneratedGuests = 100;
+
+// A guest's value as the lists show it to the user, which an export writes:
+// a choice in the user's language (GENDER "female", MENUE "Fish"), yes or
+// no, the name of the guest's role and of its group.
+QString GuestValueText(TOV_Guest* guest, const QString& field);
+
+// Reads such texts back into what the event stores (an import of an
+// exported list): a choice's text into its code, yes and no into 1 and 0,
+// a role's name into its id, a group's name into its id when the event has
+// the group. Anything else stays as it is. With `makeRoles`, a role name
+// the open event does not know becomes a role of its own (as a group name
+// becomes a group); the role lists hear of them when the reader goes.
+class TGuestValueReader {
+public:
+    TGuestValueReader(TEventDataset* event, bool makeRoles);
+    ~TGuestValueReader();
+    TGuestValueReader(const TGuestValueReader&) = delete;
+    TGuestValueReader& operator=(const TGuestValueReader&) = delete;
+    QString StoredValue(const QString& field, const QString& value);
+
+private:
+    const QHash<QString, QString>& choices(const QString& field);
+    int roleId(const QString& name);
+    TEventDataset* FEvent;
+    bool FMakeRoles;
+    bool FRolesMade = false;
+    QHash<QString, QHash<QString, QString>> FChoices; // field -> folded text -> code
+    QHash<QString, int> FRoles;                       // folded role name -> id
+    bool FRolesRead = false;
+};
 
 class TImportResultData {
 public:

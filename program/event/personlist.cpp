@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -201,10 +202,37 @@ void TPersonList::Notify(TGuestNotifier::TListNotice notice)
 {
     if (!MainForm() || EventLoading())
         return;
+    if (FNoticeHold > 0 && notice == TGuestNotifier::lnGuestListChanged) {
+        FNoticePending = true;
+        return;
+    }
     if (notice == TGuestNotifier::lnGuestListChanged)
         ReIndex();
     if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr))
         n->AnnounceList(notice);
+}
+
+void TPersonList::ReleaseNotices()
+{
+    if (FNoticeHold > 0 && --FNoticeHold == 0 && std::exchange(FNoticePending, false))
+        Notify(TGuestNotifier::lnGuestListChanged);
+}
+
+TListNoticeHold::TListNoticeHold(TEventDataset* event) : FEvent(event)
+{
+    if (!FEvent)
+        return;
+    FEvent->GuestList()->HoldNotices();
+    FEvent->GroupList()->HoldNotices();
+}
+
+TListNoticeHold::~TListNoticeHold()
+{
+    if (!FEvent)
+        return;
+    // New groups first: the lists then place the new guests under them.
+    FEvent->GroupList()->ReleaseNotices();
+    FEvent->GuestList()->ReleaseNotices();
 }
 
 void TPersonList::announceGuestsChanged()

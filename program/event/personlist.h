@@ -130,6 +130,11 @@ public:
     // The handler every guest of the list calls when its data change.
     void GuestDataChange(TOV_Guest* guest);
 
+    // While held, the list keeps its guestListChanged notice and sends it
+    // once when the last hold is released (TListNoticeHold).
+    void HoldNotices() { ++FNoticeHold; }
+    void ReleaseNotices();
+
     // Guest import and merge (bodies in importdata.cpp).
     // A person address file: one guest per non-blank line. Throws EInOutError.
     void LoadData(const QString& filename);
@@ -137,6 +142,14 @@ public:
                     bool bSkipFirst, bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
     void ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,
                          bool bTestRun, TImportResultData* importresult);
+    // The same for records already split into values (ImportData splits
+    // its lines into them); `columns` names the field of each value. Texts
+    // an export wrote (choices, yes and no, role and group names) read back
+    // into what they stand for, and a guest with a group joins it at once.
+    void ImportRecords(const QList<QStringList>& records, const QString& colmatches, const QStringList& columns,
+                       bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
+    void ImportRecordsGroup(const QList<QStringList>& records, const QStringList& columns, bool bTestRun,
+                            TImportResultData* importresult);
     // Items are freed and set to nullptr as they are consumed.
     void ImportDBEntries(QList<TGenericDataSet*>& entries);
     // Merge by registration code; removes unmatched coded guests only when
@@ -165,6 +178,23 @@ private:
     std::vector<Line> guestlist; // owns the guests
     TGuestIndex FGuestIndex;
     TEventDataset* FEvent = nullptr;
+    int FNoticeHold = 0;
+    bool FNoticePending = false;
+};
+
+// While a hold lives, the guest and group lists of `event` keep their
+// notices that the lists changed and send each once when the last hold
+// goes: the windows catch up with an import of thousands of guests once,
+// not once per guest. Removal and clearing notices are never held.
+class TListNoticeHold {
+public:
+    explicit TListNoticeHold(TEventDataset* event);
+    ~TListNoticeHold();
+    TListNoticeHold(const TListNoticeHold&) = delete;
+    TListNoticeHold& operator=(const TListNoticeHold&) = delete;
+
+private:
+    TEventDataset* FEvent;
 };
 
 // Computes the scores of the open event's guests anew (nothing without an

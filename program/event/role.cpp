@@ -413,8 +413,17 @@ bool TOV_Role::Rename(QString& newname)
     if (!FList)
         return false;
     if (FList->FRoleByNameMap.ContainsKey(newname)) {
-        newname = FRoleName;
-        return false;
+        auto* holder = static_cast<TOV_Role*>(FList->FRoleByNameMap.Get(newname));
+        // A group's role is found through its group and shows the group's
+        // name: a group named like a role ("Freunde") must not keep that
+        // role from its name in the user's language.
+        const bool yields = holder && holder != this && holder->FRoleType == rtGuestGroupRole &&
+            FRoleType != rtGuestGroupRole;
+        if (!yields) {
+            newname = FRoleName;
+            return false;
+        }
+        FList->FRoleByNameMap.Remove(newname);
     }
     if (!FRoleName.isEmpty() && FList->FRoleByNameMap.Get(FRoleName) == this)
         FList->FRoleByNameMap.Remove(FRoleName);

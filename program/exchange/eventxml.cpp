@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace ovexchange {
@@ -29,68 +30,134 @@ QString Msg(const char* key, const char* def, std::initializer_list<ov::FormatAr
     return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromUtf8(def), args);
 }
 
+// Reads what the format puts where it puts it: the root Austauschdaten
+// holds one Metadaten and one Beteiligte; Beteiligte holds the participants
+// (Beteiligter); Metadaten and each participant hold field elements of
+// text. Anything elsewhere is refused with its line, so that a participant
+// outside its list can never count (and remove other guests).
 class TOV_XMLImportParser : public ov::XmlHandler {
 public:
-    TOV_XMLImportParser(const TXMLExchangeMap& map, TXMLExchangeData& data) : map_(map), data_(data) {}
+    TOV_XMLImportParser(const TXMLExchangeMap& map, TXMLExchangeData& data, const ov::XmlReader& reader,
+                        const QString& fileName)
+        : map_(map), data_(data), reader_(reader), file_(fileName)
+    {
+    }
 
     void startElement(const QString& name) override
     {
+        const QString parent = path_.empty() ? QString() : path_.back();
+        path_.push_back(name);
         text_.clear();
+        key_.clear();
+        if (!fault.isEmpty())
+            return;
+        const qint64 line = reader_.lineNumber();
+        if (!placed(name, parent)) {
+            fault = Msg("OV_EVENT_EXCHANGEFILE_MISPLACED",
+                        "The exchange file %s holds the element %s in line %d, where the format has none. Nothing "
+                        "was changed.",
+                        {file_, name, line});
+            return;
+        }
         if (name == QLatin1String("Metadaten")) {
             current_ = data_.metadata.get();
-            key_.clear();
         } else if (name == QLatin1String("Beteiligte")) {
             current_ = nullptr;
-            key_.clear();
         } else if (name == QLatin1String("Beteiligter")) {
             if (static_cast<int>(data_.participants.size()) >= MaxExchangeParticipants) {
-                tooMany = true;
-                current_ = nullptr;
+                fault = Msg("OV_EVENT_EXCHANGEFILE_TOO_MANY",
+                            "The exchange file %s lists more than %d participants. Nothing was changed.",
+                            {file_, MaxExchangeParticipants});
                 return;
             }
             data_.participants.push_back(std::make_unique<TGenericDataSet>());
+            data_.lines.push_back(line);
             current_ = data_.participants.back().get();
-            key_.clear();
-            ++openParticipants;
         } else if (current_) {
             key_ = map_.importFields.Value(name);
+            keyLine_ = line;
         }
     }
     void characters(const QString& text) override
     {
-        if (current_ && !key_.isEmpty()) {
-            if (text_.size() + text.size() > MaxFieldLength)
-                tooLong = true;
-            else
-                text_ += text;
-        }
+        if (!fault.isEmpty() || !current_ || key_.isEmpty())
+            return;
+        if (text_.size() + text.size() > MaxFieldLength)
+            fault = Msg("OV_EVENT_EXCHANGEFILE_TOO_LONG",
+                        "The exchange file %s holds a value longer than %d characters in line %d. Nothing was "
+                        "changed.",
+                        {file_, MaxFieldLength, keyLine_});
+        else
+            text_ += text;
     }
     void endElement(const QString& name) override
     {
-        if (current_ && !key_.isEmpty()) {
+        if (!path_.empty())
+            path_.pop_back();
+        if (fault.isEmpty() && current_ && !key_.isEmpty()) {
             // The whole text of the element: an entity splits it into runs.
             const QString mapped = map_.importValues.Value(key_ + u'.' + text_);
             const QString value = (mapped.isEmpty() ? text_ : mapped).trimmed();
-            if (!value.isEmpty())
+            if (LooksLikeFormula(value))
+                fault = Msg("OV_EVENT_EXCHANGEFILE_FORMULA",
+                            "The exchange file %s holds a spreadsheet formula in line %d (%s). Nothing was changed.",
+                            {file_, keyLine_, value.left(40)});
+            else if (!value.isEmpty())
                 current_->SetField(key_, value);
         }
         key_.clear();
         text_.clear();
-        if (name == QLatin1String("Beteiligter"))
-            --openParticipants;
+        if (name == QLatin1String("Metadaten") || name == QLatin1String("Beteiligter"))
+            current_ = nullptr;
     }
 
-    bool tooLong = false;
-    bool tooMany = false;
-    int openParticipants = 0;
+    // Why the file is refused; empty while all is well.
+    QString fault;
 
 private:
+    bool placed(const QString& name, const QString& parent)
+    {
+        if (path_.size() == 1)
+            return name == QLatin1String("Austauschdaten");
+        if (name == QLatin1String("Metadaten") || name == QLatin1String("Beteiligte")) {
+            // Each list once, in the root.
+            if (parent != QLatin1String("Austauschdaten") || seen_.contains(name))
+                return false;
+            seen_.insert(name);
+            return true;
+        }
+        if (name == QLatin1String("Beteiligter"))
+            return parent == QLatin1String("Beteiligte");
+        // A field holds text only.
+        return name != QLatin1String("Austauschdaten") &&
+            (parent == QLatin1String("Metadaten") || parent == QLatin1String("Beteiligter"));
+    }
+
     const TXMLExchangeMap& map_;
     TXMLExchangeData& data_;
+    const ov::XmlReader& reader_;
+    const QString file_;
+    std::vector<QString> path_;
+    QSet<QString> seen_;
     TGenericDataSet* current_ = nullptr;
     QString key_;
+    qint64 keyLine_ = 0;
     QString text_;
 };
+
+// The encoding an XML declaration at the start of the bytes names; empty
+// when it names none.
+QString DeclaredEncoding(const QByteArray& bytes)
+{
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.mid(start, 5) != "<?xml")
+        return {};
+    const qsizetype end = bytes.indexOf("?>", start);
+    const QByteArray decl = bytes.mid(start, end < 0 ? 200 : end - start);
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(decl));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 } // namespace
 
@@ -139,49 +206,55 @@ bool TOV_XMLImport::ReadExchangeData(const QByteArray& bytes, const QString& nam
 {
     FData.metadata = std::make_unique<TGenericDataSet>();
     FData.participants.clear();
+    FData.lines.clear();
     FError.clear();
     if (bytes.size() > MaxImportBytes) {
         FError = Msg("IMPORT_FILE_TOO_LARGE", "The file %s is larger than %d MB; it is not imported.",
                      {name, int(MaxImportBytes / (1024 * 1024))});
         return false;
     }
-    TOV_XMLImportParser parser(FMap, FData);
+    // The format is UTF-8; a file that says it is something else is another
+    // kind of file (or one a program changed on the way).
+    const QString encoding = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("UTF-16")
+                                                                                          : DeclaredEncoding(bytes);
+    if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+        FError = Msg("OV_EVENT_EXCHANGEFILE_ENCODING",
+                     "The exchange file %s is written in %s; exchange files are UTF-8 text. Nothing was changed.",
+                     {name, encoding});
+        return false;
+    }
     ov::XmlReader reader;
-    if (!reader.parse(bytes, parser) || parser.openParticipants != 0) {
+    TOV_XMLImportParser parser(FMap, FData, reader, name);
+    const bool whole = reader.parse(bytes, parser);
+    if (!parser.fault.isEmpty()) {
+        FError = parser.fault;
+        return false;
+    }
+    if (!whole) {
         const ov::XmlError e = reader.firstError();
         FError = Msg("OV_EVENT_EXCHANGEFILE_DAMAGED",
                      "The exchange file %s cannot be read whole (%s, line %d). It may be cut off or not be UTF-8 "
                      "text. Nothing was changed.",
-                     {name, e.message, int(e.line)});
-        return false;
-    }
-    if (parser.tooMany) {
-        FError = Msg("OV_EVENT_EXCHANGEFILE_TOO_MANY",
-                     "The exchange file %s lists more than %d participants. "
-                     "Nothing was changed.",
-                     {name, MaxExchangeParticipants});
-        return false;
-    }
-    if (parser.tooLong) {
-        FError = Msg("OV_EVENT_EXCHANGEFILE_TOO_LONG",
-                     "The exchange file %s holds a value longer than %d characters. Nothing was changed.",
-                     {name, MaxFieldLength});
+                     {name, e.message, e.line});
         return false;
     }
     QSet<QString> codes;
     for (size_t i = 0; i < FData.participants.size(); ++i) {
         const QString code = FData.participants[i]->GetField(kCodeField);
+        const qint64 line = FData.lines[i];
         if (code.isEmpty()) {
             FError = Msg("OV_EVENT_EXCHANGEFILE_NO_CODE",
-                         "Participant %d of the exchange file %s has no registration code. Nothing was changed: "
-                         "without its code the participant cannot be matched, and guests could be removed wrongly.",
-                         {int(i + 1), name});
+                         "Participant %d of the exchange file %s (line %d) has no registration code. Nothing was "
+                         "changed: without its code the participant cannot be matched, and guests could be removed "
+                         "wrongly.",
+                         {int(i + 1), name, line});
             return false;
         }
         if (codes.contains(code.toLower())) {
             FError = Msg("OV_EVENT_EXCHANGEFILE_DUPLICATE_CODE",
-                         "The registration code %s stands twice in the exchange file %s. Nothing was changed.",
-                         {code, name});
+                         "The registration code %s stands twice in the exchange file %s (again in line %d). Nothing "
+                         "was changed.",
+                         {code, name, line});
             return false;
         }
         codes.insert(code.toLower());
@@ -194,7 +267,10 @@ bool TOV_XMLImport::MergeInto(TEventDataset* event)
     added = updated = removed = 0;
     if (!event)
         return false;
-    if (FData.metadata->GetField(kDirection) != QLatin1String("EVENT_nach_Orvanel")) {
+    // The registration system's file, or one the program wrote itself (a
+    // copy of the guests read back).
+    const QString direction = FData.metadata->GetField(kDirection);
+    if (direction != QLatin1String("EVENT_nach_Orvanel") && direction != QLatin1String("Orvanel_nach_EVENT")) {
         FError = LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("OV_EVENT_EXCHANGEFILE_WRONG_FORMAT"),
                                QStringLiteral("OV_EVENT_EXCHANGEFILE_WRONG_FORMAT"));
         return false;
@@ -247,12 +323,18 @@ TOV_XMLExport::TOV_XMLExport(const TXMLExchangeMap& map, TEventDataset* event, c
     TPersonList* list = event->GuestList();
     for (int i = 0; i < list->count(); ++i) {
         TOV_Guest* g = list->GuestAt(i);
-        if (g->GetFieldValue(kCodeField).isEmpty())
+        // The registration system knows its participants by their code.
+        if (g->GetFieldValue(kCodeField).isEmpty()) {
+            ++FLeftOut;
             continue;
+        }
         auto ds = std::make_unique<TGenericDataSet>();
         ds->Assign(g->GuestData());
         for (const auto& [field, element] : FMap.exportFields.Pairs()) {
-            const QString v = g->GetFieldValue(field);
+            // Roles and groups travel by name: their ids are the event's own.
+            const QString v = field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0
+                ? GuestValueText(g, field)
+                : g->GetFieldValue(field);
             if (v.isEmpty())
                 ds->RemoveField(field);
             else

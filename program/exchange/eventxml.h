@@ -2,17 +2,19 @@
 // The event exchange file (root Austauschdaten): the participants of one
 // event travel between the program and an event-registration system. The
 // writer puts out every guest with a registration code (EVENT_Anmeldecode)
-// together with the event's id in that system; the reader checks that a
-// file is meant for the program and for this event and merges its
-// participants into the guest list by registration code: known guests are
-// updated, new codes added, and coded guests the file no longer lists are
-// removed. xmlimport.map says which guest field travels under which element
-// name and how values translate.
+// together with the event's id in that system and counts the guests it
+// left out; the reader checks that a file is meant for this event (the
+// system's files and the program's own) and merges its participants into
+// the guest list by registration code: known guests are updated, new codes
+// added, and coded guests the file no longer lists are removed.
+// xmlimport.map says which guest field travels under which element name and
+// how values translate; roles and groups travel by name.
 //
 // A file is taken whole or not at all: a file that is not well-formed, not
-// UTF-8, cut off, whose participant lacks a registration code or repeats
-// one, or whose value is too long, changes nothing in the event; the
-// reason is reported (error()).
+// UTF-8 (or says it is something else), cut off, holds an element where the
+// format has none, a formula, a value too long, or a participant without a
+// registration code or with one repeated, changes nothing in the event;
+// the reason is reported with the line (error()).
 
 #include "foundation/dataset.h"
 
@@ -51,6 +53,7 @@ struct TXMLExchangeMap {
 struct TXMLExchangeData {
     std::unique_ptr<TGenericDataSet> metadata = std::make_unique<TGenericDataSet>();
     std::vector<std::unique_ptr<TGenericDataSet>> participants;
+    std::vector<qint64> lines; // the line each participant begins on
 };
 
 class TOV_XMLImport {
@@ -89,9 +92,12 @@ public:
     bool ExportEventXML(const QString& filename);
     const QString& error() const { return FError; }
     int Count() const { return static_cast<int>(FDatasetList.size()); }
+    // Guests left out because they have no registration code.
+    int LeftOut() const { return FLeftOut; }
 
 private:
     const TXMLExchangeMap& FMap;
+    int FLeftOut = 0;
     TGenericDataSet FMetadata;
     std::vector<std::unique_ptr<TGenericDataSet>> FDatasetList;
     QString FError;

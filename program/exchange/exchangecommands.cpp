@@ -30,6 +30,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace ovexchange {
 
 namespace {
@@ -159,7 +161,7 @@ void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TIm
 {
     QProgressDialog progress(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_PROGRESS"),
                                            QStringLiteral("Importing guests...")),
-                             QString(), 0, std::max(1, static_cast<int>(run.lines.size())),
+                             QString(), 0, std::max(1, static_cast<int>(run.records.size())),
                              QApplication::activeWindow());
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
@@ -175,8 +177,16 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
 {
     TEventDataset* event = main.FEventData();
     TGenericDataSet* settings = main.FImportData();
-    if (!event || !settings || lines.isEmpty())
+    if (!event || !settings)
         return false;
+    if (std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.trimmed().isEmpty(); })) {
+        ShowError(source.isEmpty()
+                      ? LocalizedText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("IMPORT_CLIPBOARD_EMPTY"),
+                                      QStringLiteral("The clipboard holds no text; nothing was imported."))
+                      : LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("IMPORT_FILE_EMPTY"),
+                                         QStringLiteral("The file %s is empty; nothing was imported."), {source}));
+        return false;
+    }
     if (!ShowImportDialog(lines, settings))
         return false;
     const bool groups = settings->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
@@ -184,14 +194,17 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
     const QChar sep = SeparatorOf(settings->GetField(p + QStringLiteral("FIELDSEP")));
     const QChar quote = QuoteOf(settings->GetField(p + QStringLiteral("QUOTECHAR")));
     QString error;
-    const QList<QStringList> records = ParseRecords(lines, sep, quote, &error);
+    QList<int> firstLines;
+    const QList<QStringList> records = ParseRecords(lines, sep, quote, &error, &firstLines);
+    const TTextImportRun run = TextImportRunFromSettings(settings, records);
     if (error.isEmpty())
-        error = CheckRecords(records, settings->GetFieldAsBoolean(p + QStringLiteral("IGNOREFIRST"), false));
+        error = CheckRecords(records, run.columns, run.skipFirst, &firstLines);
+    if (error.isEmpty())
+        error = CheckPlannedGuests(run);
     if (!error.isEmpty()) {
         ShowError(source.isEmpty() ? error : source + QStringLiteral(":\n") + error);
         return false;
     }
-    const TTextImportRun run = TextImportRunFromSettings(settings, records);
     Log(QStringLiteral("IMPORT_STARTED %d"), {static_cast<int>(records.size())});
 
     TImportResultData result;
@@ -284,8 +297,15 @@ void ExportGuestListEvent(TOVMainForm& main)
     if (!file)
         return;
     TOV_XMLExport writer(map, event, QDateTime::currentDateTime());
-    if (!writer.ExportEventXML(*file))
+    if (!writer.ExportEventXML(*file)) {
         ShowError(writer.error());
+        return;
+    }
+    // What the file holds, and who is not in it and why.
+    if (writer.LeftOut() > 0)
+        ShowWarningMessage(QStringLiteral("OV_EVENT_EXPORT_LEFT_OUT"), {writer.Count(), writer.LeftOut()});
+    else
+        ShowInfoMessage(QStringLiteral("OV_EVENT_EXPORT_RESULT"), {writer.Count()});
 }
 
 // ---- Scripted export ---------------------------------------------------------------------------------

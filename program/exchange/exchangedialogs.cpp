@@ -5,17 +5,21 @@
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "platform/prompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace ovexchange {
 
 namespace {
 
 // The preview shows the first records; the import takes them all.
-constexpr int MaxPreviewRecords = 500;
+constexpr qsizetype MaxPreviewRecords = 500;
+constexpr qsizetype MaxPreviewCells = 50000;
 
 TDialogRunner& Runner()
 {
@@ -48,9 +52,7 @@ int RunExchangeDialog(QDialog& dialog)
 {
     if (Runner())
         return Runner()(dialog);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return QDialog::Rejected;
-    return dialog.exec();
+    return ov::Prompts().runDialog(dialog);
 }
 
 // ---- Import -------------------------------------------------------------------------------------------
@@ -80,13 +82,17 @@ void TFormDataImport::fillGrid(const char* gridField, const char* sepField, cons
     const QChar sep = SeparatorOf(local->GetField(QLatin1String(sepField)));
     const QChar quote = QuoteOf(local->GetField(QLatin1String(quoteField)));
     const bool first = local->GetFieldAsBoolean(QLatin1String(firstField), false);
-    // The preview splits as the import will: records re-joined with the
-    // double quote at the one separator.
+    // The preview shows the records the import reads, split alike; the
+    // first of them, fewer when they are wide.
     QList<QStringList> records = ParseRecords(FLines.mid(0, MaxPreviewRecords * 2), sep, quote);
-    if (records.size() > MaxPreviewRecords)
-        records = records.mid(0, MaxPreviewRecords);
-    const QStringList lines = JoinRecords(records, sep);
-    grid->SetImportData(&lines, sep, QChar(), first);
+    qsizetype columns = 1;
+    for (const QStringList& r : std::as_const(records))
+        columns = std::max(columns, r.size());
+    const qsizetype shown = std::clamp<qsizetype>(MaxPreviewCells / columns, 20, MaxPreviewRecords);
+    if (records.size() > shown)
+        records = records.mid(0, shown);
+    if (grid->Fcontrol)
+        grid->Fcontrol->SetRecords(records, first);
 }
 
 void TFormDataImport::IMPORTGRID_SETDATAExecute()

@@ -14,10 +14,9 @@ class TGenericDataSet;
 
 namespace ovexchange {
 
-// What runs the modal loop of the exchange dialogs. Tests install a runner
-// that plays the user's part and answers the dialog's result; without one
-// the dialog is shown modally, except on the offscreen platform, where it
-// counts as cancelled.
+// What runs the modal loop of the exchange dialogs: the prompt service
+// (platform/prompts.h), whose scripted form answers them in tests, unless a
+// runner is installed that plays the user's part.
 using TDialogRunner = std::function<int(QDialog& dialog)>;
 void SetExchangeDialogRunner(TDialogRunner runner);
 int RunExchangeDialog(QDialog& dialog);

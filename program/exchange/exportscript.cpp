@@ -1,6 +1,7 @@
 #include "exchange/exportscript.h"
 
 #include "event/eventdata.h"
+#include "event/importdata.h"
 #include "event/personlist.h"
 #include "exchange/exportcommands.h"
 #include "exchange/textimport.h"
@@ -162,7 +163,9 @@ void TGuestExport::WriteGuestList(TOV_Export* doc)
     for (TOV_Guest* g : guests) {
         QStringList values;
         for (const QString& f : FColumnFields) {
-            QString v = f.isEmpty() ? QString() : g->GetFieldValue(f);
+            // What the lists show: choices in the user's language, yes and
+            // no, the role's and the group's names.
+            QString v = GuestValueText(g, f);
             if (neutralise && ovexchange::LooksLikeFormula(v))
                 v.prepend(u'\'');
             values << v;

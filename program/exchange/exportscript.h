@@ -9,7 +9,8 @@
 // EXP_FIELDQUOTE (quote, the double quote) and EXP_NEUTRALISEFORMULAS
 // ("1": a value a spreadsheet would run as a formula is written with a
 // leading apostrophe). A GUESTLIST with invited="true" lists invited guests
-// only.
+// only. Values are written as the lists show them (GuestValueText of
+// event/importdata.h), so that the import reads them back.
 
 #include "foundation/dataset.h"
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace ovexchange {
 
 namespace {
@@ -110,6 +112,47 @@ bool IsPhoneLike(const QString& v)
             return false;
     }
     return digit;
+}
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; }
+
+// A name directly followed by "(" (a function call) or "|" (a link to
+// another program, "cmd|' /C calc'!A0"): what a spreadsheet runs.
+bool HoldsCallOrLink(QStringView v)
+{
+    for (qsizetype i = 1; i < v.size(); ++i) {
+        if (v[i] != u'(' && v[i] != u'|')
+            continue;
+        qsizetype start = i;
+        while (start > 0 && IsNameChar(v[start - 1]))
+            --start;
+        if (start < i && v[start].isLetter())
+            return true;
+    }
+    return false;
+}
+
+// The character (counted from 1) where UTF-16 bytes stop being UTF-16: an
+// odd last byte or a surrogate without its partner; 0 when they are whole.
+qsizetype FirstInvalidUtf16(QByteArrayView b, bool bigEndian)
+{
+    const qsizetype units = b.size() / 2;
+    auto unit = [&](qsizetype i) {
+        const auto hi = static_cast<unsigned char>(b[2 * i + (bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(b[2 * i + (bigEndian ? 1 : 0)]);
+        return static_cast<char16_t>(hi << 8 | lo);
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= units || !QChar::isLowSurrogate(unit(i + 1)))
+                return i + 1;
+            ++i;
+        } else if (QChar::isLowSurrogate(u) || u == 0) {
+            return i + 1;
+        }
+    }
+    return b.size() % 2 ? units + 1 : 0;
 }
 
 // The offset of the first byte that does not belong to a UTF-8 character
@@ -221,39 +264,62 @@ TImportText DecodeImportText(const QByteArray& bytes, const QString& name)
                         {name, int(MaxImportBytes / (1024 * 1024))});
         return out;
     }
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    qsizetype skip = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        skip = 3;
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        skip = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // The decoder would turn what is not UTF-16 into replacement
+        // characters: a cut-off file would come in changed.
+        const QByteArrayView body = QByteArrayView(bytes).sliced(2);
+        const bool bigEndian = bytes.startsWith("\xFE\xFF");
+        if (const qsizetype at = FirstInvalidUtf16(body, bigEndian)) {
+            out.error = Msg("IMPORT_FILE_NOT_UTF16",
+                            "The file %s is not UTF-16 text as its byte-order mark says (character %d is cut off or "
+                            "has no partner); nothing was imported.",
+                            {name, qint64(at)});
+            return out;
+        }
+        QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                               QStringConverter::Flag::Stateless);
+        return SplitImportText(decoder.decode(body));
     }
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
     if (decoder.hasError() || text.contains(QChar(0))) {
         // Where the first undecodable byte is helps the user find it.
-        const qsizetype at = encoding == QStringConverter::Utf8 ? skip + FirstInvalidUtf8(bytes.mid(skip)) : skip;
+        const qsizetype at = skip + FirstInvalidUtf8(bytes.mid(skip));
         out.error = Msg("IMPORT_FILE_NOT_UTF8",
                         "The file %s is not UTF-8 text (a byte near position %d is no UTF-8 character); it is not "
                         "imported. Save it as UTF-8 (CSV UTF-8) and import it again.",
-                        {name, int(at + 1)});
+                        {name, qint64(at + 1)});
         return out;
     }
     return SplitImportText(text);
 }
 
-QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote, QString* error)
+QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote, QString* error,
+                                QList<int>* firstLines)
 {
     QList<QStringList> records;
+    if (firstLines)
+        firstLines->clear();
     QStringList values;
     QString value;
     bool quoted = false;    // inside a quoted value
     bool wasQuoted = false; // the value began with a quote
     int startLine = 0;
+    // A line of thousands of values is no guest list; the preview and the
+    // import would build a column for each. The record ends at the cap (the
+    // preview shows that much) and the reading stops.
+    auto full = [&] {
+        if (values.size() < MaxImportColumns)
+            return false;
+        records << values;
+        if (firstLines)
+            firstLines->append(startLine + 1);
+        if (error)
+            *error = Msg("IMPORT_TOO_MANY_COLUMNS", "Line %d holds more than %d values. Nothing was imported.",
+                         {startLine + 1, MaxImportColumns});
+        return true;
+    };
     for (int li = 0; li < lines.size(); ++li) {
         const QString& line = lines[li];
         if (!quoted) {
@@ -281,6 +347,8 @@ QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote
                 values << value;
                 value.clear();
                 wasQuoted = false;
+                if (full())
+                    return records;
             } else if (c == quote && value.isEmpty() && !wasQuoted) {
                 quoted = wasQuoted = true;
             } else {
@@ -290,6 +358,8 @@ QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote
         if (!quoted) {
             values << value;
             records << values;
+            if (firstLines)
+                firstLines->append(startLine + 1);
         }
     }
     if (quoted && error)
@@ -300,42 +370,44 @@ QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote
     return records;
 }
 
-QStringList JoinRecords(const QList<QStringList>& records, QChar sep)
-{
-    QStringList lines;
-    lines.reserve(records.size());
-    for (const QStringList& r : records)
-        lines << JoinQuotedLine(r, u'"', sep);
-    return lines;
-}
-
 bool LooksLikeFormula(const QString& value)
 {
     const QString v = value.trimmed();
-    if (v.isEmpty())
+    if (v.size() < 2)
         return false;
-    const QChar c = v.at(0);
-    if (c == u'=')
-        return v.size() > 1;
-    if (c == u'+' || c == u'-' || c == u'@')
-        return v.size() > 1 && !IsPhoneLike(v);
-    return false;
+    if (v.at(0) == u'=')
+        return true;
+    // A sign before a word, a blank or a number is text a person wrote; a
+    // spreadsheet runs a call, a link or "=" after signs.
+    qsizetype signs = 0;
+    while (signs < v.size() && (v[signs] == u'+' || v[signs] == u'-' || v[signs] == u'@'))
+        ++signs;
+    if (signs == 0 || IsPhoneLike(v))
+        return false;
+    const QStringView rest = QStringView(v).sliced(signs);
+    return (rest.size() > 1 && rest.front() == u'=') || HoldsCallOrLink(rest);
 }
 
-QString CheckRecords(const QList<QStringList>& records, bool skipFirst)
+QString CheckRecords(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
+                     const QList<int>* firstLines)
 {
     for (int r = skipFirst ? 1 : 0; r < records.size(); ++r) {
         const QStringList& rec = records[r];
-        for (int c = 0; c < rec.size(); ++c) {
+        const int line = firstLines && r < firstLines->size() ? firstLines->at(r) : r + 1;
+        const int n = static_cast<int>(std::min(rec.size(), columns.size()));
+        for (int c = 0; c < n; ++c) {
+            // A column the import leaves out may hold anything.
+            if (columns[c].trimmed().isEmpty())
+                continue;
             if (rec[c].size() > MaxFieldLength)
                 return Msg("IMPORT_FIELD_TOO_LONG",
-                           "Value %d of record %d is longer than %d characters. Nothing was imported.",
-                           {c + 1, r + 1, MaxFieldLength});
+                           "Value %d in line %d is longer than %d characters. Nothing was imported.",
+                           {c + 1, line, MaxFieldLength});
             if (LooksLikeFormula(rec[c]))
                 return Msg("IMPORT_FORMULA",
-                           "Value %d of record %d (%s) is a spreadsheet formula. Nothing was imported: save the "
+                           "Value %d in line %d (%s) is a spreadsheet formula. Nothing was imported: save the "
                            "list with the values the formulas compute.",
-                           {c + 1, r + 1, rec[c].left(40)});
+                           {c + 1, line, rec[c].left(40)});
         }
     }
     return {};
@@ -348,15 +420,71 @@ TTextImportRun TextImportRunFromSettings(TGenericDataSet* ds, const QList<QStrin
     TTextImportRun run;
     run.groups = ds->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
     const QString p = run.groups ? QStringLiteral("IMP_GROUP") : QStringLiteral("IMP_");
-    run.separator = SeparatorOf(ds->GetField(p + QStringLiteral("FIELDSEP")));
-    run.mapping = ds->GetField(p + QStringLiteral("COLMAPPING"));
+    run.columns = CommaTextToList(ds->GetField(p + QStringLiteral("COLMAPPING")));
     run.skipFirst = ds->GetFieldAsBoolean(p + QStringLiteral("IGNOREFIRST"), false);
     if (!run.groups) {
         run.updateExisting = ds->GetFieldAsBoolean(QStringLiteral("IMP_UPDATEEXISTING"), false);
         run.matchColumns = ds->GetField(QStringLiteral("IMP_MATCHCOLUMNS"));
+        run.generateEscorts = ds->GetFieldAsBoolean(QStringLiteral("IMP_GENERATEESCORTS"), false);
     }
-    run.lines = JoinRecords(records, run.separator);
+    run.records = records;
     return run;
+}
+
+qint64 PlannedGuests(const TTextImportRun& run)
+{
+    // Every column a counting field stands over: the import takes one of
+    // them, the plan the largest.
+    auto at = [&run](const char* field) {
+        QList<int> cols;
+        for (int c = 0; c < run.columns.size(); ++c)
+            if (run.columns[c] == QLatin1String(field))
+                cols << c;
+        return cols;
+    };
+    const QList<int> escortsAt = at("NUM_OF_AUTOESCORTS");
+    const QList<int> namesAt = at("NAMES_OF_AUTOESCORTS");
+    const QList<int> membersAt[] = {at("NUM_OF_GROUPMALES"), at("NUM_OF_GROUPFEMALES"), at("NUM_OF_GROUPMIXED")};
+    auto cell = [](const QStringList& rec, int c) { return c >= 0 && c < rec.size() ? rec[c] : QString(); };
+    // A count reads as the import reads it.
+    TGenericDataSet reader;
+    auto count = [&reader](const QString& text) -> qint64 {
+        reader.SetField(QStringLiteral("N"), text);
+        return std::clamp(reader.GetFieldAsInteger(QStringLiteral("N"), 0), 0, MaxGeneratedGuests);
+    };
+    auto most = [&](const QStringList& rec, const QList<int>& cols, bool names) {
+        qint64 n = 0;
+        for (int c : cols)
+            n = std::max(n, names ? qint64(cell(rec, c).split(u',', Qt::SkipEmptyParts).size()) : count(cell(rec, c)));
+        return n;
+    };
+    qint64 guests = 0;
+    for (int r = run.skipFirst ? 1 : 0; r < run.records.size(); ++r) {
+        const QStringList& rec = run.records[r];
+        if (run.groups) {
+            for (const QList<int>& cols : membersAt)
+                guests += most(rec, cols, false);
+            continue;
+        }
+        if (!run.updateExisting)
+            ++guests;
+        if (run.generateEscorts) {
+            guests += std::min<qint64>(MaxGeneratedGuests,
+                                       std::max(most(rec, namesAt, true), most(rec, escortsAt, false)));
+        }
+    }
+    return guests;
+}
+
+QString CheckPlannedGuests(const TTextImportRun& run)
+{
+    const qint64 guests = PlannedGuests(run);
+    if (guests <= MaxImportGuests)
+        return {};
+    return Msg("IMPORT_TOO_MANY_GUESTS",
+               "The text would make %d guests (with their escorts and the members of its groups); one import makes "
+               "at most %d. Nothing was imported.",
+               {guests, MaxImportGuests});
 }
 
 void RunTextImport(TPersonList* list, const TTextImportRun& run, TImportResultData* result,
@@ -364,19 +492,20 @@ void RunTextImport(TPersonList* list, const TTextImportRun& run, TImportResultDa
 {
     if (!list)
         return;
-    const int total = static_cast<int>(run.lines.size());
+    // The windows catch up once, when every portion is in.
+    TListNoticeHold hold(list->OwnerEvent());
+    const int total = static_cast<int>(run.records.size());
     // Updates key the whole list once, groups are few: one portion each.
     if (run.groups || run.updateExisting || portion <= 0)
         portion = std::max(total, 1);
     int done = run.skipFirst ? std::min(1, total) : 0;
     while (done < total) {
         const int n = std::min(portion, total - done);
-        const QStringList part = run.lines.mid(done, n);
+        const QList<QStringList> part = run.records.mid(done, n);
         if (run.groups)
-            list->ImportDataGroup(part, run.mapping, run.separator, false, false, result);
+            list->ImportRecordsGroup(part, run.columns, false, result);
         else
-            list->ImportData(part, run.matchColumns, run.mapping, run.separator, false, run.updateExisting, false,
-                             result);
+            list->ImportRecords(part, run.matchColumns, run.columns, run.updateExisting, false, result);
         done += n;
         if (progress && !progress(done, total))
             break;

@@ -4,12 +4,14 @@
 // clipboard into records, checking them, and handing them to the guest
 // list's import operations in portions with a progress report.
 //
-// A text is refused whole, with the reason, before anything reaches the
-// event: bytes that are not UTF-8 (without a byte-order mark naming UTF-16),
-// a quoted value that never closes (a truncated file), a value longer than
-// MaxFieldLength, and values a spreadsheet would run as formulas. What the
-// preview shows and what the importer reads are split alike: both get the
-// records re-joined with the double quote and the one separator character.
+// A text is refused whole, with the reason and the line, before anything
+// reaches the event: bytes that are not UTF-8 (or not UTF-16 when a
+// byte-order mark says so), a quoted value that never closes (a truncated
+// file), a line of more than MaxImportColumns values, an imported value
+// longer than MaxFieldLength or one a spreadsheet would run as a formula,
+// and a text that would make more than MaxImportGuests guests. The preview
+// and the importer read the same records: both split the text with the
+// separator and quote of the settings (ParseRecords).
 
 #include <QByteArray>
 #include <QChar>
@@ -30,6 +32,10 @@ namespace ovexchange {
 inline constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
 inline constexpr int MaxFieldLength = 16384;
 inline constexpr int MaxImportRecords = 200000;
+inline constexpr int MaxImportColumns = 1024;
+// Guests one import makes: the lines' guests, their escorts and the members
+// of imported groups together.
+inline constexpr int MaxImportGuests = 20000;
 
 // ---- Settings -----------------------------------------------------------------------------------
 
@@ -68,17 +74,22 @@ TImportText SplitImportText(const QString& text);
 
 // The records of `lines`: a value quoted with `quote` may hold line ends,
 // so a record can span lines. Each record is split at `sep`. Fills `error`
-// when a quoted value never closes.
-QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote, QString* error = nullptr);
-// Records as lines the guest list's importer and the preview read alike:
-// the values joined at `sep`, quoted with the double quote.
-QStringList JoinRecords(const QList<QStringList>& records, QChar sep);
-// The first problem of the records (a value too long, a formula), with the
-// record's and value's position; empty when there is none.
-QString CheckRecords(const QList<QStringList>& records, bool skipFirst);
+// when a quoted value never closes or a record has more than
+// MaxImportColumns values (the records before it are returned);
+// `firstLines` gets the line (counted from 1) each record begins on.
+QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote, QString* error = nullptr,
+                                QList<int>* firstLines = nullptr);
+// The first problem of the values the import takes (the columns `columns`
+// maps to a field): a value too long, a formula; with the value's column
+// and line (from `firstLines`, else the record's number). Empty when there
+// is none.
+QString CheckRecords(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
+                     const QList<int>* firstLines = nullptr);
 
-// A value a spreadsheet would run as a formula: it begins with "=", or
-// with "+", "-" or "@" and is no number or telephone number.
+// A value a spreadsheet would run: "=" and more, or "+", "-" or "@" before
+// a function call or a link to another program ("@SUM(1)",
+// "+cmd|' /C calc'!A0", "-2+3+cmd|x"); not a sign before a word, a blank or
+// a number ("- vegetarisch", "+1 Begleitung", "@home", "-Smith").
 bool LooksLikeFormula(const QString& value);
 
 // ---- Importing ----------------------------------------------------------------------------------
@@ -88,20 +99,28 @@ bool LooksLikeFormula(const QString& value);
 using TImportProgress = std::function<bool(int done, int total)>;
 
 struct TTextImportRun {
-    QStringList lines; // as JoinRecords made them
-    QChar separator = u',';
+    QList<QStringList> records; // as ParseRecords made them
     bool groups = false;
-    QString mapping; // column mapping (comma text)
+    QStringList columns; // the field of each column (the column mapping)
     bool skipFirst = false;
     bool updateExisting = false;
     QString matchColumns; // key fields of the update mode
+    bool generateEscorts = false;
 };
 
 // The settings of IMPORTDATA for a guest (or, with IMP_GROUPIMPORT set, a
 // group) import of `records`.
 TTextImportRun TextImportRunFromSettings(TGenericDataSet* importdata, const QList<QStringList>& records);
 
-// Hands the lines to the guest list in portions of `portion` records.
+// The most guests the run makes: a guest per line, its escorts, the
+// members of its groups.
+qint64 PlannedGuests(const TTextImportRun& run);
+// Why the run is refused before it starts (too many guests); empty when it
+// may run.
+QString CheckPlannedGuests(const TTextImportRun& run);
+
+// Hands the records to the guest list in portions of `portion` records;
+// the windows hear of the new guests and groups once, at the end.
 void RunTextImport(TPersonList* list, const TTextImportRun& run, TImportResultData* result,
                    const TImportProgress& progress = {}, int portion = 500);
 

@@ -312,44 +312,43 @@ QString ListValue(const QStringList& lines, const QString& name)
 
 void SplitQuotedLine(const QString& line, QStringList& list, QChar quote, QChar separator)
 {
+    // One pass over the line: each field is copied once (a long line of many
+    // fields must not be copied again for every field).
     list.clear();
-    QString rest = line;
-    while (!rest.isEmpty()) {
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (line[i] != quote) {
+            qsizetype sep = line.indexOf(separator, i);
+            if (sep < 0)
+                sep = n;
+            list.append(line.mid(i, sep - i));
+            i = sep < n ? sep + 1 : n;
+            continue;
+        }
+        // A quoted field ends at a quote before the separator or the line's
+        // end; a doubled quote stands for one.
         QString field;
-        if (rest[0] != quote) {
-            const qsizetype sep = rest.indexOf(separator);
-            if (sep < 0) {
-                field = rest;
-                rest.clear();
-            } else {
-                field = rest.left(sep);
-                rest = rest.mid(sep + 1);
-            }
-        } else {
-            rest = rest.mid(1);
-            qsizetype i = 0;
-            const qsizetype n = rest.size();
-            while (i < n) {
-                const QChar c = rest[i];
-                if (c == quote) {
-                    if (i + 1 >= n) {
-                        ++i;
-                        break;
-                    }
-                    if (rest[i + 1] == separator) {
-                        i += 2;
-                        break;
-                    }
-                    if (rest[i + 1] == quote) {
-                        field += quote;
-                        i += 2;
-                        continue;
-                    }
+        ++i;
+        while (i < n) {
+            const QChar c = line[i];
+            if (c == quote) {
+                if (i + 1 >= n) {
+                    ++i;
+                    break;
                 }
-                field += c;
-                ++i;
+                if (line[i + 1] == separator) {
+                    i += 2;
+                    break;
+                }
+                if (line[i + 1] == quote) {
+                    field += quote;
+                    i += 2;
+                    continue;
+                }
             }
-            rest = rest.mid(i);
+            field += c;
+            ++i;
         }
         list.append(field);
     }

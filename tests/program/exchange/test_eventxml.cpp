@@ -74,11 +74,11 @@ TEST_F(EventXmlTest, TheWriterPutsOutCodedGuestsEscapedMetadataIncluded)
     ASSERT_TRUE(writer.ExportEventXML(file));
     EXPECT_EQ(XmlLint(file), "");
 
-    // The program's own file goes the other way.
+    // The program reads its own file back.
     TOV_XMLImport reader(map);
     ASSERT_TRUE(reader.ReadExchangeData(text, "out.xml"));
-    EXPECT_FALSE(reader.MergeInto(event.get()));
-    EXPECT_TRUE(reader.error().contains("no exchange file")) << reader.error();
+    EXPECT_TRUE(reader.MergeInto(event.get())) << reader.error();
+    EXPECT_EQ(reader.updated, 1);
 
     newEvent();
     TOV_XMLExport empty(map, event.get(), QDateTime::currentDateTime());
@@ -150,8 +150,7 @@ TEST_F(EventXmlTest, HostileFilesChangeNothingAndSayWhy)
          incoming("EV-7",
                   {"<Anmeldecode>R1</Anmeldecode><Bemerkung>" + QString(MaxFieldLength + 1, u'x') + "</Bemerkung>"}),
          "longer"},
-        {"wrong direction", incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode>"}, "Orvanel_nach_EVENT"),
-         "no exchange file"},
+        {"no direction", incoming("EV-7", {"<Anmeldecode>R1</Anmeldecode>"}, "nach_irgendwo"), "no exchange file"},
         {"other event", incoming("EV-9", {"<Anmeldecode>R1</Anmeldecode>"}), "another event"},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Austauschdaten>&x;"

@@ -105,8 +105,7 @@ protected:
         TXMLExchangeMap map;
         ASSERT_TRUE(map.Load(program("config/xmlimport.map")));
         TOV_XMLExport writer(map, event.get(), QDateTime::currentDateTime());
-        QByteArray xml = writer.ExportText();
-        xml.replace("Orvanel_nach_EVENT", "EVENT_nach_Orvanel");
+        const QByteArray xml = writer.ExportText();
 
         newEvent();
         importCsv(ReadAll(file));

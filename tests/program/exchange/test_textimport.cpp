@@ -76,9 +76,9 @@ TEST_F(TextImportTest, TextsThatCannotBeReadWholeAreRefusedWithTheirReason)
                  {"=", false}};
     for (const Case& c : cases)
         EXPECT_EQ(LooksLikeFormula(c.value), c.formula) << c.value;
-    EXPECT_TRUE(CheckRecords({{"Name"}, {"=1+1"}}, false).contains("record 2"));
-    EXPECT_TRUE(CheckRecords({{"=header"}, {"Anna"}}, true).isEmpty()) << "a skipped header is not checked";
-    EXPECT_TRUE(CheckRecords({{QString(MaxFieldLength + 1, u'x')}}, false).contains("longer"));
+    EXPECT_TRUE(CheckRecords({{"Name"}, {"=1+1"}}, {"NAME"}, false).contains("line 2"));
+    EXPECT_TRUE(CheckRecords({{"=header"}, {"Anna"}}, {"NAME"}, true).isEmpty()) << "a skipped header is not checked";
+    EXPECT_TRUE(CheckRecords({{QString(MaxFieldLength + 1, u'x')}}, {"NOTES"}, false).contains("longer"));
 }
 
 TEST_F(TextImportTest, HostileTextsChangeNothingInTheEventAndSayWhy)

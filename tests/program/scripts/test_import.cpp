@@ -103,8 +103,8 @@ TEST_F(ImportTest, InsertModeAddsEveryLineWithFieldsDefaultedForImport)
     EXPECT_EQ(result.EInsertCount(), 3);
     EXPECT_EQ(result.EUpdateCount(), 0);
     EXPECT_EQ(log.first(), "Guest added: Anna Berg (position 0)");
-    // One message per guest and one at the end.
-    EXPECT_EQ(listener.notices, QList<TNoticeRecorder::Notice>(4, TGuestNotifier::lnGuestListChanged));
+    // One message at the end: the windows catch up once, not per guest.
+    EXPECT_EQ(listener.notices, QList<TNoticeRecorder::Notice>(1, TGuestNotifier::lnGuestListChanged));
     EXPECT_TRUE(event->Modified() || env.mainForm.modifiedWrites.contains(true));
     EXPECT_TRUE(result.ShowWarnings());
     EXPECT_EQ(env.prompts.messages().last().text, "3 guests were imported.");

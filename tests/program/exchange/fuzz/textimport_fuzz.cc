@@ -8,6 +8,7 @@
 #include "event/personlist.h"
 #include "exchange/textimport.h"
 #include "platform/folders.h"
+#include "rooms/guest.h"
 #include "support/program/fakemainform.h"
 
 #include <QDir>
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 }
 
 // The first two bytes choose the separator and the quote; the rest is the
-// text. Whatever passes the checks is imported; the import must keep one
-// guest per record at most.
+// text. Whatever passes the checks is imported; the import keeps within
+// what it planned and makes one guest per record at most (no escorts are
+// asked for).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
@@ -57,24 +59,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!text.ok())
         return 0;
     QString error;
-    const QList<QStringList> records = ovexchange::ParseRecords(text.lines, sep, quote, &error);
-    if (!error.isEmpty() || !ovexchange::CheckRecords(records, false).isEmpty())
+    QList<int> firstLines;
+    const QList<QStringList> records = ovexchange::ParseRecords(text.lines, sep, quote, &error, &firstLines);
+    for (const QStringList& r : records)
+        if (r.size() > ovexchange::MaxImportColumns)
+            qFatal("a record past the column cap");
+    if (firstLines.size() != records.size())
+        qFatal("a record without its line");
+    ovexchange::TTextImportRun run;
+    run.records = records;
+    run.columns = {"FIRSTNAME", "SURNAME", "NAME", "GROUPID", "GENDER", "EVENTROLE", "NUM_OF_AUTOESCORTS"};
+    if (!error.isEmpty() || !ovexchange::CheckRecords(records, run.columns, false, &firstLines).isEmpty() ||
+        !ovexchange::CheckPlannedGuests(run).isEmpty())
         return 0;
     TEventDataset event;
-    ovexchange::TTextImportRun run;
-    run.lines = ovexchange::JoinRecords(records, sep);
-    run.separator = sep;
-    run.mapping = "FIRSTNAME,SURNAME,NAME,CITY,NUM_OF_AUTOESCORTS";
     TImportResultData result;
     ovexchange::RunTextImport(event.GuestList(), run, &result);
-    if (event.GuestList()->count() > records.size())
+    if (event.GuestList()->count() > records.size() || event.GuestList()->count() > ovexchange::PlannedGuests(run))
         qFatal("more guests than records");
-    // What the preview joined splits back into the same values.
-    for (int i = 0; i < records.size(); ++i) {
-        QString again;
-        const QList<QStringList> back = ovexchange::ParseRecords({run.lines[i]}, sep, u'"', &again);
-        if (!records[i].join(QString()).contains(u'\n') && (back.size() != 1 || back[0] != records[i]))
-            qFatal("a joined record splits differently");
+    // Groups named by the records hold the guests that name them.
+    for (int i = 0; i < event.GuestList()->count(); ++i) {
+        TOV_Guest* g = event.GuestList()->GuestAt(i);
+        if (!g->GuestData()->GetField("GROUPID").trimmed().isEmpty() && !g->Group())
+            qFatal("a guest outside the group it names");
     }
+    // The group import keeps its counts within the cap.
+    run.groups = true;
+    run.columns = {"GROUPNAME", "NUM_OF_GROUPMIXED", "NUM_OF_GROUPMALES"};
+    if (!ovexchange::CheckPlannedGuests(run).isEmpty())
+        return 0;
+    const int before = event.GuestList()->count();
+    ovexchange::RunTextImport(event.GuestList(), run, &result);
+    if (event.GuestList()->count() - before > ovexchange::PlannedGuests(run))
+        qFatal("a group import past its plan");
     return 0;
 }

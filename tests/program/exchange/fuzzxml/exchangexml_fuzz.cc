@@ -26,7 +26,8 @@ struct Environment {
         ov::SetProgramFolder(programDir.path());
         InstallEventServices();
         map.importFields.Load({"Anmeldecode=EVENT_Anmeldecode", "Vorname=FIRSTNAME", "Nachname=SURNAME",
-                               "Richtung=EXCHANGE_DIR", "VeranstaltungId=EVENT_VeranstaltungId"});
+                               "Richtung=EXCHANGE_DIR", "VeranstaltungId=EVENT_VeranstaltungId", "Rolle=EVENTROLE",
+                               "Gruppe=GROUPID", "Bemerkung=NOTES"});
         map.importValues.Load({"GENDER.w=FEMALE"});
     }
 };

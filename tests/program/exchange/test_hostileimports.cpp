@@ -1,0 +1,292 @@
+// Hostile guest lists and exchange files: each of the shapes that once ran
+// away (a long line of many values, counts that ask for millions of guests,
+// thousands of columns), that came in changed (broken UTF-16) or that was
+// refused or taken wrongly (ordinary values taken for formulas, a separator
+// that is the double quote, participants where the format has none) is
+// refused or read within the bounds of support/hostileinput.h, and the
+// event stays as it was unless the text is fine.
+
+#include "dynforms/gridfields.h"
+#include "exchange/eventxml.h"
+#include "exchangeenv.h"
+#include "foundation/ovutils.h"
+#include "support/hostileinput.h"
+
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+using namespace ovexchange;
+
+namespace {
+
+class HostileImportTest : public ExchangeTest {
+protected:
+    // Runs `work` and checks the bounds of a refusal.
+    template <class F>
+    void withinBounds(const char* what, F&& work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << what;
+        EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes) << what;
+    }
+    // The text imported as the file command does after its dialog, the
+    // dialog confirmed with `button`; the text of the message shown last.
+    QString importText(const QByteArray& bytes, const char* button = "CLOSE_OK")
+    {
+        prompts.clearRecord();
+        const TImportText text = DecodeImportText(bytes, "hostile.csv");
+        if (!text.ok())
+            return text.error;
+        pressInDialogs(button);
+        ImportGuestText(mainForm, text.lines, "hostile.csv");
+        return prompts.messages().isEmpty() ? QString() : prompts.messages().last().text;
+    }
+};
+
+} // namespace
+
+TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOrRefused)
+{
+    // A line of 800 KB in 400,000 values splits in one pass.
+    QByteArray line;
+    for (int i = 0; i < 400000; ++i)
+        line += i ? ",a" : "a";
+    withinBounds("split", [&] {
+        QStringList values;
+        SplitQuotedLine(QString::fromLatin1(line), values, u'"', u',');
+        EXPECT_EQ(values.size(), 400000);
+    });
+    // As a guest list it has too many columns; the dialog's preview and the
+    // import refuse it in line 1.
+    mainForm.FImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
+    withinBounds("many values", [&] {
+        const QString said = importText(line + "\r\n");
+        EXPECT_TRUE(said.contains("Line 1 holds more than 1024 values")) << said;
+    });
+    // 32,000 columns of a few lines preview quickly.
+    QByteArray wide;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 32000; ++c)
+            wide += c ? ",x" : "x";
+        wide += "\r\n";
+    }
+    withinBounds("preview", [&] {
+        const TImportText text = DecodeImportText(wide, "wide.csv");
+        int columns = -1;
+        answerDialogs([&columns](QDialog& d) {
+            auto* grid = static_cast<TFormField_ImportGrid*>(
+                static_cast<TDynamicPromptForm&>(d).fdynform->GetField("IMP_COLMAPPING"));
+            columns = grid->Fcontrol->DrawGrid1->columnCount();
+            return int(QDialog::Rejected);
+        });
+        ImportGuestText(mainForm, text.lines, "wide.csv");
+        EXPECT_EQ(columns, MaxImportColumns);
+    });
+
+    // 18 KB of group lines asking for 300 members each: refused whole.
+    TGenericDataSet* ds = mainForm.FImportData();
+    ds->SetField("IMP_GROUPCOLMAPPING", "GROUPNAME,NUM_OF_GROUPMALES,NUM_OF_GROUPFEMALES,NUM_OF_GROUPMIXED");
+    QByteArray groups;
+    for (int i = 0; groups.size() < 18 * 1024; ++i)
+        groups += "G" + QByteArray::number(i) + ",999999,999999,999999\r\n";
+    withinBounds("group counts", [&] {
+        const QString said = importText(groups, "CLOSE_OK_GROUP");
+        EXPECT_TRUE(said.contains("one import makes at most 20000")) << said;
+    });
+    EXPECT_EQ(guests()->count(), 0);
+    EXPECT_EQ(event->GroupList()->count(), 0);
+
+    // Escorts by the name list are counted too.
+    ds->SetField("IMP_COLMAPPING", "SURNAME,NAMES_OF_AUTOESCORTS");
+    ds->SetField("IMP_GENERATEESCORTS", "1");
+    QByteArray names = "Host,\"";
+    for (int i = 0; i < 1000; ++i)
+        names += "a b,";
+    names += "\"\r\n";
+    QByteArray hosts;
+    for (int i = 0; i < 300; ++i)
+        hosts += names;
+    withinBounds("escort names", [&] {
+        const QString said = importText(hosts);
+        EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
+    });
+    EXPECT_EQ(guests()->count(), 0);
+    // A count column chosen twice: the plan takes the larger count, whichever
+    // column the import reads.
+    ds->SetField("IMP_COLMAPPING", "SURNAME,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS");
+    QByteArray counts;
+    for (int i = 0; i < 300; ++i)
+        counts += "Host,0,100\r\n";
+    withinBounds("count chosen twice", [&] {
+        const QString said = importText(counts);
+        EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
+    });
+    EXPECT_EQ(guests()->count(), 0);
+}
+
+TEST_F(HostileImportTest, BrokenUtf16IsRefusedNotReplaced)
+{
+    auto utf16 = [](const QString& text) {
+        QByteArray b("\xFF\xFE");
+        for (QChar c : text) {
+            b += char(c.unicode() & 0xFF);
+            b += char(c.unicode() >> 8);
+        }
+        return b;
+    };
+    EXPECT_TRUE(DecodeImportText(utf16(QStringLiteral("Anna,M\u00FCller")), "ok.csv").ok());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"lone high surrogate", utf16(QString("Anna,") + QChar(0xD800) + "x"), "character 6"},
+        {"lone low surrogate", utf16(QString("Anna,") + QChar(0xDC00)), "character 6"},
+        {"high surrogate at the end", utf16(QString("Anna") + QChar(0xD83D)), "character 5"},
+        {"odd trailing byte", utf16("Anna") + "A", "character 5"},
+        {"big-endian odd byte", QByteArray("\xFE\xFF\0A\0", 5), "character 2"},
+    };
+    for (const auto& c : cases) {
+        const TImportText t = DecodeImportText(c.bytes, "broken.csv");
+        EXPECT_FALSE(t.ok()) << c.name;
+        EXPECT_TRUE(t.error.contains("UTF-16")) << c.name << ": " << t.error;
+        EXPECT_TRUE(t.error.contains(c.reason)) << c.name << ": " << t.error;
+    }
+}
+
+TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
+{
+    const struct {
+        const char* value;
+        bool formula;
+    } cases[] = {{"- vegetarisch", false},
+                 {"+1 Begleitung", false},
+                 {"@home", false},
+                 {"-Smith", false},
+                 {"+49 (30) 1234-5", false},
+                 {"-12.5", false},
+                 {"Anna (2)", false},
+                 {"=1+1", true},
+                 {"@SUM(A1:A2)", true},
+                 {"+cmd|' /C calc'!A0", true},
+                 {"-2+3+cmd|x", true},
+                 {"--=1", true},
+                 {"+HYPERLINK(\"http://x\")", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeFormula(c.value), c.formula) << c.value;
+
+    // Ordinary values come in; a formula in a column the import leaves out
+    // does not matter; one in an imported column refuses the text with its
+    // line.
+    TGenericDataSet* ds = mainForm.FImportData();
+    ds->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,NOTES,");
+    importText("Anna,-Smith,- vegetarisch,=1+1\r\nBert,@home,+1 Begleitung,=2+2\r\n");
+    ASSERT_EQ(guests()->count(), 2);
+    EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("NOTES"), "- vegetarisch");
+    EXPECT_EQ(guests()->GuestAt(1)->GuestData()->GetField("SURNAME"), "@home");
+    const QString said = importText("Carl,Meyer,ok\r\n\"Dora\r\nLee\",Zoller,=1+1\r\n");
+    EXPECT_TRUE(said.contains("Value 3 in line 2")) << said;
+    EXPECT_EQ(guests()->count(), 2);
+}
+
+TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote)
+{
+    // The double quote as separator, the apostrophe as quote: the preview
+    // shows exactly the values the import stores.
+    TGenericDataSet* ds = mainForm.FImportData();
+    ds->SetField("IMP_FIELDSEP", "\"");
+    ds->SetField("IMP_QUOTECHAR", "'");
+    ds->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,CITY");
+    const QStringList lines = {"Anna\"'Meyer \"Jr\"'\"K\u00F6ln", "'Bert \"B\"'\"Zoller\"'a\"b'"};
+    QList<QStringList> previewed;
+    answerDialogs([&](QDialog& d) {
+        auto& form = static_cast<TFormDataImport&>(d);
+        auto* grid = static_cast<TFormField_ImportGrid*>(form.fdynform->GetField("IMP_COLMAPPING"));
+        QTableWidget* table = grid->Fcontrol->DrawGrid1;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < table->columnCount(); ++c)
+                row << (table->item(r, c) ? table->item(r, c)->text() : QString());
+            previewed << row;
+        }
+        form.CLOSE_OK->trigger();
+        return d.result();
+    });
+    ASSERT_TRUE(ImportGuestText(mainForm, lines, "quotes.csv"));
+    ASSERT_EQ(guests()->count(), 2);
+    QList<QStringList> imported;
+    for (int i = 0; i < guests()->count(); ++i) {
+        TGenericDataSet* g = guests()->GuestAt(i)->GuestData();
+        imported << QStringList{g->GetField("FIRSTNAME"), g->GetField("SURNAME"), g->GetField("CITY")};
+    }
+    EXPECT_EQ(previewed, imported);
+    EXPECT_EQ(imported[0], (QStringList{"Anna", "Meyer \"Jr\"", "K\u00F6ln"}));
+    EXPECT_EQ(imported[1], (QStringList{"Bert \"B\"", "Zoller", "a\"b"}));
+}
+
+TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsOrFormulasChangeNothing)
+{
+    TXMLExchangeMap map;
+    ASSERT_TRUE(map.Load(program("config/xmlimport.map")));
+    for (const char* code : {"R1", "R2"}) {
+        auto* ds = new TGuestDataset();
+        ds->SetField("SURNAME", code);
+        ds->SetField("EVENT_Anmeldecode", code);
+        guests()->AddGuest(new TOV_Guest(ds));
+    }
+    auto file = [](const QByteArray& decl, const QByteArray& body) {
+        return decl + "\r\n<Austauschdaten>\r\n<Metadaten><Richtung>EVENT_nach_Orvanel</Richtung></Metadaten>\r\n" +
+            body + "\r\n</Austauschdaten>\r\n";
+    };
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"participant nested in another",
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
+              "<Beteiligter><Anmeldecode>R9</Anmeldecode></Beteiligter></Beteiligter></Beteiligte>"),
+         "element Beteiligter in line 5"},
+        {"participant outside its list",
+         file(utf8, "<Beteiligter><Anmeldecode>R9</Anmeldecode></Beteiligter>\r\n<Beteiligte/>"),
+         "element Beteiligter in line 4"},
+        {"a second list", file(utf8, "<Beteiligte/>\r\n<Beteiligte/>"), "element Beteiligte in line 5"},
+        {"markup inside a field",
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname><b>x</b></Nachname>"
+              "</Beteiligter></Beteiligte>"),
+         "element b in line 5"},
+        {"another root", "<?xml version=\"1.0\"?><Daten/>", "element Daten in line 1"},
+        {"Latin-1 declared", file("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Beteiligte/>"),
+         "written in ISO-8859-1"},
+        {"UTF-16", QByteArray("\xFF\xFE<\0?\0", 6), "written in UTF-16"},
+        {"formula",
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
+              "<Nachname>=HYPERLINK(\"http://x\")</Nachname></Beteiligter></Beteiligte>"),
+         "formula in line 5"},
+    };
+    for (const auto& c : cases) {
+        withinBounds(c.name, [&] {
+            TOV_XMLImport reader(map);
+            EXPECT_FALSE(reader.ReadExchangeData(c.bytes, "hostile.xml") && reader.MergeInto(event.get())) << c.name;
+            EXPECT_TRUE(reader.error().contains(c.reason)) << c.name << ": " << reader.error();
+        });
+        EXPECT_EQ(guests()->count(), 2) << c.name;
+    }
+    // Ordinary values with signs come in.
+    TOV_XMLImport reader(map);
+    ASSERT_TRUE(reader.ReadExchangeData(
+        file(utf8,
+             "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode><Bemerkung>- vegetarisch</Bemerkung>"
+             "</Beteiligter></Beteiligte>"),
+        "ok.xml"))
+        << reader.error();
+    ASSERT_TRUE(reader.MergeInto(event.get()));
+    EXPECT_EQ(guests()->count(), 1) << "R2 left the list";
+    EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("NOTES"), "- vegetarisch");
+}
