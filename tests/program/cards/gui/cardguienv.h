@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QToolBar>
 
 // The pixel of a point in card millimetres at the canvas's zoom.
 inline QPoint Px(const TOV_CardViewControl& view, double x, double y) { return view.ToPixel(QPointF(x, y)).toPoint(); }
@@ -72,6 +73,21 @@ inline void Type(QWidget* w, const QString& text)
 {
     for (const QChar c : text)
         Key(w, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), {}, QString(c));
+}
+
+// Clicks the tool button of a designer action, as a user does.
+inline void ClickTool(TFormCardDesigner& d, const char* action)
+{
+    d.UpdateActions();
+    QApplication::processEvents(); // tool bars show the buttons of actions shown
+    QAction* a = d.Action(QLatin1String(action));
+    ASSERT_TRUE(a && a->isEnabled()) << action;
+    for (QToolBar* bar : d.findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+            Click(button);
+            return;
+        }
+    FAIL() << "no tool button for " << action;
 }
 
 // The card text dialog answers with what a user types: the text replaces
@@ -130,10 +146,6 @@ protected:
             services.mainForm = &mainForm;
             services.fontFamilies = [] { return TestFontFamilies(); };
             services.menus = menus.get();
-            services.choosePicture = [this](const QString& folder) {
-                pictureFolders << folder;
-                return pictureAnswer;
-            };
             designer = std::make_unique<TFormCardDesigner>(services);
             designer->resize(1000, 700);
             designer->show();
@@ -157,6 +169,4 @@ protected:
     }
     std::unique_ptr<TOV_MenuList> menus;
     std::unique_ptr<TFormCardDesigner> designer;
-    QString pictureAnswer;
-    QStringList pictureFolders;
 };

@@ -148,6 +148,58 @@ TEST_F(CardDesigner, DeletingChoosesTheNeighbour)
     EXPECT_FALSE(d.Action("CARDLAYOUT_DELETE")->isEnabled());
 }
 
+// Objects the designer removes are freed by their card: the canvas keeps
+// nothing of them, not even the one clicked last.
+TEST_F(CardDesigner, RemovedObjectsLeaveNothingBehindInTheCanvas)
+{
+    TFormCardDesigner& d = Designer();
+    d.SetCardLayout(shipped("Name badge"));
+    TOV_CardViewControl& view = View();
+    const TRectF r = view.ObjTree()->ChildAt(0)->ERect();
+    const int count = view.ObjTree()->ChildCount();
+    Click(&view, Px(view, r.X + r.Width / 2, r.Y + r.Height / 2));
+    ASSERT_EQ(view.SelectionCount(), 1);
+    ASSERT_NE(view.LastClickedObject(), nullptr);
+    Key(&view, Qt::Key_Delete);
+    EXPECT_EQ(view.ObjTree()->ChildCount(), count - 1);
+    EXPECT_EQ(view.SelectionCount(), 0);
+    EXPECT_EQ(view.LastClickedObject(), nullptr);
+    // The canvas goes on with the card: a drag over where it stood.
+    Drag(&view, Px(view, r.X + 2, r.Y + 2), Px(view, r.X + 20, r.Y + 8));
+    SavePicture("card_designer_after_remove.png");
+}
+
+// Two designers on one layout of the user's: deleted in one, the other
+// lets go of it and saves the design it shows as a new layout.
+TEST_F(CardDesigner, ALayoutDeletedInOneDesignerIsLetGoByTheOther)
+{
+    TOV_CardLayout* mine = store.AddLayout("Mine");
+    mine->SetCardLayout(shipped("Name badge"));
+    const int parts = mine->CardCanvas()->ChildCount();
+    TFormCardDesigner& first = Designer();
+    TCardServices services;
+    services.store = &store;
+    services.mainForm = &mainForm;
+    services.fontFamilies = [] { return TestFontFamilies(); };
+    services.menus = menus.get();
+    TFormCardDesigner second(services);
+    second.show();
+    ASSERT_TRUE(first.SetCardLayout(mine));
+    ASSERT_TRUE(second.SetCardLayout(mine));
+    prompts.queueMessage(ov::mrYes);
+    Trigger("CARDLAYOUT_DELETE");
+    EXPECT_FALSE(store.Layouts().FindItemByName("Mine"));
+    EXPECT_EQ(second.SelCardLayout(), nullptr);
+    EXPECT_EQ(second.LayoutBox()->findText("Mine"), -1);
+    EXPECT_EQ(second.Canvas()->ObjTree()->ChildCount(), parts) << "its design stays on its canvas";
+    second.SetEModified(true);
+    prompts.queueForm(true, {{"QUERYRESULT1", "Mine again"}});
+    second.UpdateActions();
+    second.Action("CARDLAYOUT_SAVE")->trigger();
+    ASSERT_TRUE(store.Layouts().FindItemByName("Mine again"));
+    EXPECT_EQ(store.Layouts().FindItemByName("Mine again")->CardCanvas()->ChildCount(), parts);
+}
+
 TEST_F(CardDesigner, ClosingWithoutSavingKeepsTheStoredLayout)
 {
     TFormCardDesigner& d = Designer();
