@@ -200,6 +200,57 @@ TEST_F(CardDesigner, ALayoutDeletedInOneDesignerIsLetGoByTheOther)
     EXPECT_EQ(store.Layouts().FindItemByName("Mine again")->CardCanvas()->ChildCount(), parts);
 }
 
+// Two designers show the same text of one layout, both with it selected:
+// removed in one and saved, the layout frees its old card after saying
+// so; the other designer goes on with its own design, the text still
+// selected, and can still save it.
+TEST_F(CardDesigner, AnObjectRemovedInOneDesignerStaysInTheOther)
+{
+    TOV_CardLayout* mine = store.AddLayout("Mine");
+    mine->SetCardLayout(shipped("Name badge"));
+    const int parts = mine->CardCanvas()->ChildCount();
+    ASSERT_GE(parts, 2);
+    TRef<TOV_CardObject> stored = mine->CardCanvas()->ChildAt(0);
+    int announced = 0;
+    QObject::connect(mine->CardCanvas()->Notifier(), &TCardNotifier::objectAboutToBeRemoved,
+                     [&announced] { ++announced; });
+    TFormCardDesigner& first = Designer();
+    TCardServices services;
+    services.store = &store;
+    services.mainForm = &mainForm;
+    services.fontFamilies = [] { return TestFontFamilies(); };
+    services.menus = menus.get();
+    TFormCardDesigner second(services);
+    second.resize(1000, 700);
+    second.show();
+    ASSERT_TRUE(first.SetCardLayout(mine));
+    ASSERT_TRUE(second.SetCardLayout(mine));
+    const TRectF r = mine->CardCanvas()->ChildAt(0)->ERect();
+    for (TFormCardDesigner* d : {&first, &second}) {
+        TOV_CardViewControl& view = *d->Canvas();
+        Click(&view, Px(view, r.X + r.Width / 2, r.Y + r.Height / 2));
+        ASSERT_EQ(view.SelectionCount(), 1);
+    }
+    TOV_CardObject* kept = second.Canvas()->Selection().first();
+
+    Key(first.Canvas(), Qt::Key_Delete);
+    ClickTool(first, "CARDLAYOUT_SAVE");
+    EXPECT_EQ(announced, 1) << "the layout's old card was announced before it went";
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(mine->CardCanvas()->ChildCount(), parts - 1);
+
+    TOV_CardViewControl& other = *second.Canvas();
+    ASSERT_EQ(other.ObjTree()->ChildCount(), parts);
+    ASSERT_EQ(other.SelectionCount(), 1);
+    EXPECT_EQ(other.Selection().first(), kept);
+    Key(&other, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_GT(kept->ERect().X, r.X);
+    EXPECT_TRUE(second.EModified());
+    ClickTool(second, "CARDLAYOUT_SAVE");
+    EXPECT_EQ(mine->CardCanvas()->ChildCount(), parts);
+    second.grab().save(CardPicturesFolder() + "/card_designer_second_after_remove.png");
+}
+
 TEST_F(CardDesigner, ClosingWithoutSavingKeepsTheStoredLayout)
 {
     TFormCardDesigner& d = Designer();

@@ -364,9 +364,10 @@ TEST_F(CardsInOv, TheSettingsPreviewLetsGoOfWhatTheDesignerRemoved)
 TEST_F(CardsInOv, UnreadableCardsFilesAreSaidAndTheUsersOwnKeptAside)
 {
     WriteUserCards("usercards.ovc", "<card-config>\n<card-layouts>\n<card-layout name=\"Half\">\n<oops");
-    WriteUserCards("inside.ovc", "<card-config>\n<card-layouts>\n<card-layout name=\"A\">\n<card>\n"
-                                 "<text-block left=\"1mm\" >\n<card-layout name=\"B\">\n</card-layout>\n"
-                                 "</text-block>\n</card>\n</card-layout>\n</card-layouts>\n</card-config>\n");
+    WriteUserCards("inside.ovc",
+                   "<card-config>\n<card-layouts>\n<card-layout name=\"A\">\n<card>\n"
+                   "<text-block left=\"1mm\" >\n<card-layout name=\"B\">\n</card-layout>\n"
+                   "</text-block>\n</card>\n</card-layout>\n</card-layouts>\n</card-config>\n");
     OvWithSample();
     ASSERT_TRUE(Cards());
     QString said;
