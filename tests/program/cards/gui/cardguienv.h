@@ -140,18 +140,23 @@ protected:
     }
     TFormCardDesigner& Designer()
     {
-        if (!designer) {
-            TCardServices services;
-            services.store = &store;
-            services.mainForm = &mainForm;
-            services.fontFamilies = [] { return TestFontFamilies(); };
-            services.menus = menus.get();
-            designer = std::make_unique<TFormCardDesigner>(services);
-            designer->resize(1000, 700);
-            designer->show();
-            QApplication::processEvents();
-        }
+        if (!designer)
+            designer = NewDesigner();
         return *designer;
+    }
+    // Another designer over the same store, shown.
+    std::unique_ptr<TFormCardDesigner> NewDesigner()
+    {
+        TCardServices services;
+        services.store = &store;
+        services.mainForm = &mainForm;
+        services.fontFamilies = [] { return TestFontFamilies(); };
+        services.menus = menus.get();
+        auto d = std::make_unique<TFormCardDesigner>(services);
+        d->resize(1000, 700);
+        d->show();
+        QApplication::processEvents();
+        return d;
     }
     TOV_CardViewControl& View() { return *Designer().Canvas(); }
     void Trigger(const char* action)

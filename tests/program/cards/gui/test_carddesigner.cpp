@@ -177,13 +177,8 @@ TEST_F(CardDesigner, ALayoutDeletedInOneDesignerIsLetGoByTheOther)
     mine->SetCardLayout(shipped("Name badge"));
     const int parts = mine->CardCanvas()->ChildCount();
     TFormCardDesigner& first = Designer();
-    TCardServices services;
-    services.store = &store;
-    services.mainForm = &mainForm;
-    services.fontFamilies = [] { return TestFontFamilies(); };
-    services.menus = menus.get();
-    TFormCardDesigner second(services);
-    second.show();
+    const std::unique_ptr<TFormCardDesigner> other = NewDesigner();
+    TFormCardDesigner& second = *other;
     ASSERT_TRUE(first.SetCardLayout(mine));
     ASSERT_TRUE(second.SetCardLayout(mine));
     prompts.queueMessage(ov::mrYes);
@@ -215,14 +210,8 @@ TEST_F(CardDesigner, AnObjectRemovedInOneDesignerStaysInTheOther)
     QObject::connect(mine->CardCanvas()->Notifier(), &TCardNotifier::objectAboutToBeRemoved,
                      [&announced] { ++announced; });
     TFormCardDesigner& first = Designer();
-    TCardServices services;
-    services.store = &store;
-    services.mainForm = &mainForm;
-    services.fontFamilies = [] { return TestFontFamilies(); };
-    services.menus = menus.get();
-    TFormCardDesigner second(services);
-    second.resize(1000, 700);
-    second.show();
+    const std::unique_ptr<TFormCardDesigner> secondDesigner = NewDesigner();
+    TFormCardDesigner& second = *secondDesigner;
     ASSERT_TRUE(first.SetCardLayout(mine));
     ASSERT_TRUE(second.SetCardLayout(mine));
     const TRectF r = mine->CardCanvas()->ChildAt(0)->ERect();
@@ -239,11 +228,11 @@ TEST_F(CardDesigner, AnObjectRemovedInOneDesignerStaysInTheOther)
     EXPECT_FALSE(stored);
     EXPECT_EQ(mine->CardCanvas()->ChildCount(), parts - 1);
 
-    TOV_CardViewControl& other = *second.Canvas();
-    ASSERT_EQ(other.ObjTree()->ChildCount(), parts);
-    ASSERT_EQ(other.SelectionCount(), 1);
-    EXPECT_EQ(other.Selection().first(), kept);
-    Key(&other, Qt::Key_Right, Qt::ShiftModifier);
+    TOV_CardViewControl& view = *second.Canvas();
+    ASSERT_EQ(view.ObjTree()->ChildCount(), parts);
+    ASSERT_EQ(view.SelectionCount(), 1);
+    EXPECT_EQ(view.Selection().first(), kept);
+    Key(&view, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_GT(kept->ERect().X, r.X);
     EXPECT_TRUE(second.EModified());
     ClickTool(second, "CARDLAYOUT_SAVE");
