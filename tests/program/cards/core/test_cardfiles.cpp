@@ -324,6 +324,14 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->EText().size(), 6000 * 12);
     EXPECT_TRUE(text->EDispText().startsWith("[First name]\n[First name]\n"));
+    // The same text pasted from the clipboard.
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    QElapsedTimer pasting;
+    pasting.start();
+    ASSERT_TRUE(ParseCardObjects(&card, "<card-objects>\n" + texts(1, pieces) + "</card-objects>\n"));
+    ASSERT_EQ(card.ChildCount(), 1);
+    EXPECT_EQ(dynamic_cast<const TOV_CardTextObject*>(card.ChildAt(0))->EDispText().size(), 6000 * 13);
+    EXPECT_LT(pasting.elapsed(), ovtest::kRefusalMilliseconds);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
