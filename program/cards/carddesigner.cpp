@@ -18,6 +18,7 @@
 #include "platform/atomicfile.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
+#include "roomview/dragautoscroll.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +52,21 @@ namespace {
 const QString kFormatName = QStringLiteral("CARD_FORMAT_NAME");
 
 QString Caption(const QString& section, const QString& key) { return LocalizedText(section, key, key); }
+
+enum class TCardFontStyle { Bold, Italic, Underline };
+
+// Whether an installed font family has the style: a face that is bold or
+// italic; any face underlines.
+bool FontFamilyOffers(const QString& family, TCardFontStyle style)
+{
+    const QStringList faces = family.isEmpty() ? QStringList() : QFontDatabase::styles(family);
+    if (style == TCardFontStyle::Underline)
+        return !faces.isEmpty();
+    for (const QString& face : faces)
+        if (style == TCardFontStyle::Bold ? QFontDatabase::bold(family, face) : QFontDatabase::italic(family, face))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -76,11 +93,7 @@ TFormCardDesigner::TFormCardDesigner(TCardServices services, QWidget* parent)
     if (TCardStore* store = FServices.store) {
         connect(store, &TCardStore::layoutsChanged, this, &TFormCardDesigner::UpdateLayoutCombo);
         connect(store, &TCardStore::formatsChanged, this, &TFormCardDesigner::UpdateFormatCombo);
-        connect(store, &TCardStore::formatRemoved, this, &TFormCardDesigner::formatRemoved);
-        connect(store, &TCardStore::layoutAboutToBeRemoved, this, [this](TOV_CardLayout* layout) {
-            if (layout == FSelCardLayout)
-                FSelCardLayout = nullptr;
-        });
+        connect(store, &TCardStore::formatAboutToBeRemoved, this, &TFormCardDesigner::formatAboutToBeRemoved);
         if (store->Layouts().Count() > 0)
             SetCardLayout(store->Layouts().GetDefault());
     }
@@ -94,9 +107,9 @@ TFormCardDesigner::TFormCardDesigner(TCardServices services, QWidget* parent)
 
 TFormCardDesigner::~TFormCardDesigner()
 {
-    // The canvas must not call back while the window goes.
+    // The card must not call back while the window goes.
     if (FEditCardLayout)
-        FEditCardLayout->CardCanvas()->SetTreeChangeHook({});
+        FEditCardLayout->CardCanvas()->Notifier()->disconnect(this);
 }
 
 QAction* TFormCardDesigner::Action(const QString& name) const
@@ -319,8 +332,23 @@ void TFormCardDesigner::buildControls()
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     ScrollBox1->viewport()->installEventFilter(this);
+    ScrollBox1->installEventFilter(this);
     FOVView = new TOV_CardViewControl(ScrollBox1);
     ScrollBox1->setWidget(FOVView);
+    // Dragging near an edge of the box scrolls it: objects, handles,
+    // rubber bands and guide lines the mouse drags, and drags of other
+    // windows. (The box owns it.)
+    new TDragAutoScroll(ScrollBox1, FOVView, [this] {
+        switch (FOVView->CurrentOp()) {
+        case TCardOperation::opStartDrag:
+        case TCardOperation::opDragging:
+        case TCardOperation::opSizing:
+        case TCardOperation::opSelecting:
+        case TCardOperation::opRectangle:
+        case TCardOperation::opHelpLineDrag: return true;
+        default: return false;
+        }
+    });
     work->addWidget(FUnitBox, 0, 0);
     work->addWidget(FHorizontalRuler, 0, 1);
     work->addWidget(FVerticalRuler, 1, 0);
@@ -349,7 +377,13 @@ void TFormCardDesigner::buildControls()
     FOVView->OnModified = [this] { SetEModified(true); };
     FOVView->OnDeleteKey = [this] { REMOVECARDOBJECTExecute(); };
     FOVView->TextDialog = [this] { return TextDialog(); };
-    FOVView->ChoosePicture = FServices.choosePicture;
+    // The main window's picture chooser.
+    FOVView->ChoosePicture = [this](const QString& folder) {
+        QString file;
+        if (!FServices.mainForm || !FServices.mainForm->SelectImagePath(file, folder))
+            file.clear();
+        return file;
+    };
     FOVView->PictureFolder = [this] {
         TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
         return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
@@ -463,15 +497,7 @@ void TFormCardDesigner::UpdateFormUIL()
     if (FTextDialog)
         FTextDialog->UpdateFormUIL();
     buildToolbars();
-    // The captions of the new language, in groups too.
-    std::function<void(TOV_CardObject*)> captions = [&captions](TOV_CardObject* o) {
-        if (auto* t = dynamic_cast<TOV_CardTextObject*>(o))
-            t->UpdateDispText();
-        for (int i = 0; i < o->ChildCount(); ++i)
-            captions(o->ChildAt(i));
-    };
-    if (FEditCardLayout)
-        captions(FEditCardLayout->CardCanvas());
+    // The texts show the captions of the new language when drawn.
     FOVView->update();
 }
 
@@ -526,16 +552,19 @@ void TFormCardDesigner::UpdateActions()
     set("ROTATE_180", count > 0);
     Action(QStringLiteral("SHOW_GRID"))->setChecked(FOVView->ShowGrid());
     Action(QStringLiteral("SHOW_RULER"))->setChecked(FVerticalRuler->isVisibleTo(this));
-    const QFont family(FontNameCombo->currentText());
+    // A style the font chosen in the box does not offer is not offered.
+    const QString family = text ? FontNameCombo->currentText() : QString();
     const struct {
         const char* name;
+        TCardFontStyle style;
         bool has;
-    } styles[] = {{"CARD_FONT_BOLD", text && text->EFontStyle().bold},
-                  {"CARD_FONT_ITALIC", text && text->EFontStyle().italic},
-                  {"CARD_FONT_UNDERLINE", text && text->EFontStyle().underline}};
+    } styles[] = {{"CARD_FONT_BOLD", TCardFontStyle::Bold, text && text->EFontStyle().bold},
+                  {"CARD_FONT_ITALIC", TCardFontStyle::Italic, text && text->EFontStyle().italic},
+                  {"CARD_FONT_UNDERLINE", TCardFontStyle::Underline, text && text->EFontStyle().underline}};
     for (const auto& s : styles) {
-        set(s.name, text != nullptr);
-        Action(QLatin1String(s.name))->setChecked(s.has);
+        const bool offered = text && FontFamilyOffers(family, s.style);
+        set(s.name, offered);
+        Action(QLatin1String(s.name))->setChecked(s.has && offered);
     }
     const struct {
         const char* name;
@@ -739,6 +768,12 @@ bool TFormCardDesigner::eventFilter(QObject* watched, QEvent* e)
         FOVView->FitSize();
         return false;
     }
+    if (watched == ScrollBox1 && e->type() == QEvent::Resize) {
+        // A resized box shows the card from its top-left corner again.
+        ScrollBox1->horizontalScrollBar()->setValue(0);
+        ScrollBox1->verticalScrollBar()->setValue(0);
+        return false;
+    }
     if (watched == FHorizontalRuler || watched == FVerticalRuler) {
         auto* ruler = static_cast<QWidget*>(watched);
         if (e->type() == QEvent::Paint) {
@@ -809,9 +844,8 @@ void TFormCardDesigner::REMOVECARDOBJECTExecute()
         return;
     FOVView->ClearEditObject();
     FOVView->ClearSelection();
-    for (qsizetype i = selected.size() - 1; i >= 0; --i)
-        delete selected.at(i);
-    FEditCardLayout->CardCanvas()->TreeChange();
+    // The card frees them, and the canvas lets go of them.
+    FEditCardLayout->CardCanvas()->RemoveObjects(selected);
     SetEModified(true);
     FOVView->update();
 }
@@ -884,8 +918,7 @@ void TFormCardDesigner::UNGROUP_OBJECTSExecute()
         return;
     FOVView->ClearSelection();
     FOVView->ClearEditObject();
-    if (group->Ungroup())
-        delete group;
+    FEditCardLayout->CardCanvas()->UngroupObject(group);
     SetEModified(true);
     FOVView->update();
 }

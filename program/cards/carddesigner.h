@@ -38,8 +38,8 @@ class TOVMainForm;
 // What the card windows are handed.
 struct TCardServices {
     TCardStore* store = nullptr;
-    // Settings (CARDIMG_IMPORTDIR, OVO_DATADIR), the colour scheme and the
-    // main window's ZOOM action; may be nullptr.
+    // Settings (CARDIMG_IMPORTDIR, OVO_DATADIR), the colour scheme, the
+    // picture chooser and the main window's ZOOM action; may be nullptr.
     TOVMainForm* mainForm = nullptr;
     // Caption, hint, shortcut and picture of an action from the language
     // files; without one the caption alone is looked up.
@@ -50,9 +50,6 @@ struct TCardServices {
     std::function<void(TNamedImageList*, const QList<QAction*>&)> translateActionsImages;
     // The installed font families.
     std::function<QStringList()> fontFamilies;
-    // The picture chooser (start folder in, chosen file out, empty when
-    // cancelled).
-    std::function<QString(const QString& startFolder)> choosePicture;
     // The menu definitions the tool bars and the context menu are built
     // from; the built-in lists when absent.
     TOV_MenuList* menus = nullptr;
@@ -68,7 +65,7 @@ public:
     // Switches to another layout, first asking about unsaved changes; false
     // when the user cancelled.
     bool SetCardLayout(TOV_CardLayout* layout);
-    TOV_CardLayout* SelCardLayout() const { return FSelCardLayout; }
+    TOV_CardLayout* SelCardLayout() const { return FSelCardLayout.get(); }
     TOV_CardLayout* EditCardLayout() const { return FEditCardLayout.get(); }
     void UpdateLayoutCombo();
     void UpdateFormatCombo();
@@ -132,7 +129,9 @@ private:
     void attachEditCopy();
     void statusBarUpdate();
     void layoutComboSelect(int index);
-    void formatRemoved(const void* format, TOV_CardFormat* replacement);
+    void formatAboutToBeRemoved(TOV_CardFormat* format, TOV_CardFormat* replacement);
+    // The edited copy's card shows on the canvas; its changes mark the design.
+    void attachCanvasNotices();
     // What the closing and switching prompt answers: true to go on.
     bool askApplyChanges();
     void showFontOfSelection();
@@ -161,7 +160,8 @@ private:
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
     TOV_CardViewControl* FOVView = nullptr;
-    TOV_CardLayout* FSelCardLayout = nullptr;
+    // The store's layout: the store clears the handle when the layout goes.
+    TRef<TOV_CardLayout> FSelCardLayout;
     std::unique_ptr<TOV_CardLayout> FEditCardLayout;
     QString FCaptionID = QStringLiteral("CARD_DESIGNER");
     std::unique_ptr<TFormCardTextInput> FTextDialog;

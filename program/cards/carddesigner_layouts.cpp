@@ -23,7 +23,7 @@ const QString kFormatName = QStringLiteral("CARD_FORMAT_NAME");
 void TFormCardDesigner::attachEditCopy()
 {
     TOV_CardCanvas* canvas = FEditCardLayout->CardCanvas();
-    canvas->SetTreeChangeHook([this] { SetEModified(true); });
+    attachCanvasNotices();
     FOVView->SetObjTree(canvas);
     FOVView->SetHelpLines(FEditCardLayout->HelpLines());
     FOVView->FitSize();
@@ -55,7 +55,7 @@ bool TFormCardDesigner::SetCardLayout(TOV_CardLayout* layout)
     FSelCardLayout = layout;
     FOVView->ClearSelection();
     FOVView->ClearEditObject();
-    FEditCardLayout->CardCanvas()->SetTreeChangeHook({});
+    FEditCardLayout->CardCanvas()->Notifier()->disconnect(this);
     FEditCardLayout->SetCardLayout(layout);
     FEditCardLayout->SetEUserDef(true);
     attachEditCopy();
@@ -113,14 +113,21 @@ void TFormCardDesigner::CardFormatComboSelect()
         SetEModified(true);
 }
 
-void TFormCardDesigner::formatRemoved(const void* format, TOV_CardFormat* replacement)
+void TFormCardDesigner::attachCanvasNotices()
 {
+    TCardNotifier* notices = FEditCardLayout->CardCanvas()->Notifier();
+    notices->disconnect(this);
+    connect(notices, &TCardNotifier::changed, this, [this] { SetEModified(true); });
+}
+
+void TFormCardDesigner::formatAboutToBeRemoved(TOV_CardFormat* format, TOV_CardFormat* replacement)
+{
+    // The edited copy takes what the store's layouts take.
     if (FEditCardLayout->CardFormat() == format) {
         FEditCardLayout->SetCardFormat(replacement);
         FOVView->FitSize();
         FOVView->update();
     }
-    UpdateFormatCombo();
 }
 
 TdynamicFrame::TGetRenderProc TFormCardDesigner::CardPropRenderResolver(const QString& renderId)
@@ -221,7 +228,7 @@ void TFormCardDesigner::CARDLAYOUT_DELETEExecute()
     if (AskYesNo(QStringLiteral("CONFIRM_CARDLAYOUT_DELETE"), {FSelCardLayout->GetDisplayName()}, 1) != ov::mrYes)
         return;
     TOV_CardLayouts& layouts = store->Layouts();
-    TOV_CardLayout* leaving = FSelCardLayout;
+    TOV_CardLayout* leaving = FSelCardLayout.get();
     const int index = layouts.IndexOf(leaving);
     TOV_CardLayout* next = nullptr;
     if (index == 0 && layouts.Count() > 1)

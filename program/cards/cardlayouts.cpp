@@ -3,8 +3,10 @@
 #include "cards/cardtext.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/xmlerrortext.h"
 #include "platform/atomicfile.h"
 #include "platform/folders.h"
 #include "platform/xmlreader.h"
@@ -137,7 +139,16 @@ TOV_CardLayout::TOV_CardLayout()
 {
 }
 
-TOV_CardLayout::~TOV_CardLayout() = default;
+TOV_CardLayout::~TOV_CardLayout() { ReplaceCanvas(nullptr); }
+
+void TOV_CardLayout::ReplaceCanvas(std::unique_ptr<TOV_CardCanvas> canvas)
+{
+    if (FCardCanvas) {
+        emit FCardCanvas->Notifier()->objectAboutToBeRemoved(FCardCanvas.get());
+        FCardCanvas->ReleaseTreeHolders();
+    }
+    FCardCanvas = std::move(canvas);
+}
 
 float TOV_CardLayout::CardWidth() const { return FCardFormat ? FCardFormat->CardWidth() : 50.0f; }
 
@@ -153,7 +164,7 @@ void TOV_CardLayout::SetCardLayout(const TOV_CardLayout* cardlayout)
 {
     if (!cardlayout)
         return;
-    FCardCanvas.reset(cardlayout->FCardCanvas->CopyCanvas());
+    ReplaceCanvas(std::unique_ptr<TOV_CardCanvas>(cardlayout->FCardCanvas->CopyCanvas()));
     FCardFormat = cardlayout->FCardFormat;
     FHelpLines->Clear();
     for (int i = 0; i < cardlayout->FHelpLines->Count(); ++i) {
@@ -246,9 +257,22 @@ void TOV_CardLayouts::WriteXML(QIODevice& f, bool bUserDef) const
 // ---------------------------------------------------------------------------
 // Reading
 
+QString CardPromptText(const char* key, const char* def, std::initializer_list<ov::FormatArg> args)
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(def), args);
+}
+
 namespace {
 
 bool Is(const QString& name, const char* what) { return name.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; }
+
+// What refuses the text: the reason, where the reader stood.
+struct TCardRefusal {
+    QString reason;
+};
+
+// The kinds of elements whose place the reader checks.
+enum class TCardElement : std::uint8_t { Other, Container, Format, Layout, Group, Text, Image };
 
 class TCardParser : public ov::XmlHandler {
 public:
@@ -265,12 +289,14 @@ public:
 
     void startElement(const QString& name) override
     {
+        commitField();
         FCurrentDataSetKey.clear();
-        bool pushed = false;
-        if (Is(name, "card-config") || Is(name, "card-layouts") || Is(name, "card-formats")) {
-            // Containers only.
-        } else if (Is(name, "card-layout")) {
+        const TCardElement kind = KindOf(name);
+        checkPlace(name, kind);
+        switch (kind) {
+        case TCardElement::Layout:
             if (FLayouts) {
+                spend(1);
                 FLayouts->push_back(std::make_unique<TOV_CardLayout>());
                 FCurrentCardLayout = FLayouts->back().get();
                 FCurrentCardLayout->SetEUserDef(FUserDef);
@@ -278,43 +304,56 @@ public:
                     FTempAttributes, [this](const QString& n) { return FindFormat(n); }, DefaultFormat());
                 FCurrentObject = FCurrentCardLayout->CardCanvas();
             }
-        } else if (Is(name, "card-format")) {
+            break;
+        case TCardElement::Format:
             if (FFormats) {
+                spend(1);
                 FFormats->push_back(std::make_unique<TOV_CardFormat>());
                 FCurrentCardFormat = FFormats->back().get();
                 FCurrentCardFormat->SetEUserDef(FUserDef);
                 FCurrentCardFormat->setAttributes(FTempAttributes);
                 FCurrentDataSet = FCurrentCardFormat->Dataset();
             }
-        } else if (Is(name, "card-objgroup") || Is(name, "text-block") || Is(name, "image")) {
-            // Objects outside a card have nowhere to go.
-            if (FCurrentObject) {
-                if (Is(name, "card-objgroup"))
-                    FCurrentObject = TOV_CardObjectGroup::CreateFromXML(FCurrentObject, FTempAttributes);
-                else if (Is(name, "text-block"))
-                    FCurrentObject = TOV_CardTextObject::CreateFromXML(FCurrentObject, FTempAttributes);
-                else
-                    FCurrentObject = TOV_CardImageObject::CreateFromXML(FCurrentObject, FTempAttributes);
-                FCurrentDataSet = nullptr;
-                pushed = true;
+            break;
+        case TCardElement::Group:
+        case TCardElement::Text:
+        case TCardElement::Image:
+            spend(1);
+            if (kind == TCardElement::Group)
+                FCurrentObject = TOV_CardObjectGroup::CreateFromXML(FCurrentObject, FTempAttributes);
+            else if (kind == TCardElement::Text)
+                FCurrentObject = TOV_CardTextObject::CreateFromXML(FCurrentObject, FTempAttributes);
+            else
+                FCurrentObject = TOV_CardImageObject::CreateFromXML(FCurrentObject, FTempAttributes);
+            FCurrentDataSet = nullptr;
+            break;
+        case TCardElement::Container: break;
+        case TCardElement::Other:
+            if (Is(name, "help-line")) {
+                if (FCurrentCardLayout) {
+                    spend(1);
+                    FCurrentCardLayout->HelpLines()->AddHelpLineFromXML(FTempAttributes);
+                }
+            } else if (FCurrentDataSet) {
+                // A value of the format.
+                if (FCurrentDataSet->Count() >= kMaxCardFormatFields)
+                    refuse(CardPromptText(
+                        "CARDFORMAT_TOO_MANY_VALUES", "the card format %s has more than %d values",
+                        {FCurrentCardFormat ? FCurrentCardFormat->Name() : QString(), kMaxCardFormatFields}));
+                FCurrentDataSetKey = name;
             }
-        } else if (Is(name, "help-line")) {
-            if (FCurrentCardLayout)
-                FCurrentCardLayout->HelpLines()->AddHelpLineFromXML(FTempAttributes);
-        } else if (FCurrentDataSet) {
-            FCurrentDataSetKey = name;
-            FFieldText.clear();
+            break;
         }
-        FPushed.push_back(pushed);
+        FOpen.push_back({kind, name});
         FTempAttributes.Clear();
     }
 
     void characters(const QString& text) override
     {
         if (FCurrentDataSet && !FCurrentDataSetKey.isEmpty()) {
-            // A value may arrive in pieces (at entities): it is read whole.
+            // A value may arrive in pieces (between comments): it is read
+            // whole, and stored once.
             FFieldText += text;
-            FCurrentDataSet->SetField(FCurrentDataSetKey, FFieldText);
         } else if (auto* t = dynamic_cast<TOV_CardTextObject*>(FCurrentObject)) {
             t->AddText(text);
         }
@@ -322,28 +361,104 @@ public:
 
     void endElement(const QString& name) override
     {
-        const bool pushed = !FPushed.empty() && FPushed.back();
-        if (!FPushed.empty())
-            FPushed.pop_back();
-        if (pushed) {
+        if (FOpen.empty())
+            return;
+        const TCardElement kind = FOpen.back().kind;
+        FOpen.pop_back();
+        switch (kind) {
+        case TCardElement::Group:
+        case TCardElement::Text:
+        case TCardElement::Image:
             FCurrentObject->UpdateObject();
             FCurrentObject = FCurrentObject->EParent();
-        } else if (Is(name, "card-layout")) {
+            break;
+        case TCardElement::Layout:
             FCurrentDataSet = nullptr;
-            FCurrentCardLayout = nullptr;
-            FCurrentObject = nullptr;
-        } else if (Is(name, "card-format")) {
+            if (FCurrentCardLayout) {
+                // A layout whose sheet could not be printed is refused now,
+                // before a report tries.
+                if (const QString why = FCurrentCardLayout->SheetRefusal(); !why.isEmpty())
+                    refuse(why);
+                FCurrentCardLayout = nullptr;
+                FCurrentObject = nullptr;
+            }
+            break;
+        case TCardElement::Format:
+            commitField();
             FCurrentDataSet = nullptr;
             FCurrentCardFormat = nullptr;
-        } else if (Is(name, "br")) {
-            characters(QStringLiteral("\n"));
-        } else if (!Is(name, "card-config") && !Is(name, "card-layouts") && !Is(name, "card-formats") &&
-                   !Is(name, "help-line")) {
-            FCurrentDataSetKey.clear();
+            break;
+        case TCardElement::Container: break;
+        case TCardElement::Other:
+            if (Is(name, "br"))
+                characters(QStringLiteral("\n"));
+            if (!Is(name, "help-line")) {
+                commitField();
+                FCurrentDataSetKey.clear();
+            }
+            break;
         }
     }
 
 private:
+    static TCardElement KindOf(const QString& name)
+    {
+        if (Is(name, "card-config") || Is(name, "card-layouts") || Is(name, "card-formats"))
+            return TCardElement::Container;
+        if (Is(name, "card-layout"))
+            return TCardElement::Layout;
+        if (Is(name, "card-format"))
+            return TCardElement::Format;
+        if (Is(name, "card-objgroup"))
+            return TCardElement::Group;
+        if (Is(name, "text-block"))
+            return TCardElement::Text;
+        if (Is(name, "image"))
+            return TCardElement::Image;
+        return TCardElement::Other;
+    }
+
+    // Layouts and formats stand beside each other, never in one another or
+    // in a card object; card objects stand in a card or a group of one.
+    void checkPlace(const QString& name, TCardElement kind)
+    {
+        const bool object = kind == TCardElement::Group || kind == TCardElement::Text || kind == TCardElement::Image;
+        if (kind != TCardElement::Layout && kind != TCardElement::Format && !object)
+            return;
+        for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it) {
+            const TCardElement around = it->kind;
+            const bool misplaced = object
+                ? around == TCardElement::Text || around == TCardElement::Image || around == TCardElement::Format
+                : around != TCardElement::Container && around != TCardElement::Other;
+            if (misplaced)
+                refuse(CardPromptText("CARDFILE_MISPLACED", "the element %s cannot stand inside %s", {name, it->name}));
+            if (around == TCardElement::Layout || around == TCardElement::Group)
+                break; // the nearest card decides
+        }
+        if (object && !FCurrentObject)
+            refuse(CardPromptText("CARDFILE_OUTSIDE_LAYOUT", "the element %s stands outside a card layout", {name}));
+    }
+
+    // Counts what the text builds against its bound.
+    void spend(int parts)
+    {
+        FParts += parts;
+        if (FParts > kMaxCardFileParts)
+            refuse(CardPromptText("CARDFILE_TOO_LARGE",
+                                  "the text makes more than %d formats, layouts, card objects and guide lines",
+                                  {kMaxCardFileParts}));
+    }
+
+    // The value read for the current field goes into the format.
+    void commitField()
+    {
+        if (FCurrentDataSet && !FCurrentDataSetKey.isEmpty() && !FFieldText.isEmpty())
+            FCurrentDataSet->SetField(FCurrentDataSetKey, FFieldText);
+        FFieldText.clear();
+    }
+
+    [[noreturn]] void refuse(const QString& reason) { throw TCardRefusal{reason}; }
+
     // Formats of earlier files first, then those of this file.
     TOV_CardFormat* FindFormat(const QString& name) const
     {
@@ -369,6 +484,11 @@ private:
         return nullptr;
     }
 
+    struct TOpenElement {
+        TCardElement kind;
+        QString name;
+    };
+
     TXmlAttribs FTempAttributes;
     TOV_CardObject* FCurrentObject = nullptr;
     TGenericDataSet* FCurrentDataSet = nullptr;
@@ -376,28 +496,45 @@ private:
     QString FFieldText;
     TOV_CardLayout* FCurrentCardLayout = nullptr;
     TOV_CardFormat* FCurrentCardFormat = nullptr;
-    std::vector<bool> FPushed; // per open element: it made the current object
+    std::vector<TOpenElement> FOpen;
+    int FParts = 0;
     bool FUserDef = false;
     const TOV_CardFormats* FKnown = nullptr;
     std::vector<std::unique_ptr<TOV_CardFormat>>* FFormats = nullptr;
     std::vector<std::unique_ptr<TOV_CardLayout>>* FLayouts = nullptr;
 };
 
+// Runs the parser over the text; false with the place and the reason.
+bool RunCardParser(TCardParser& parser, const QByteArray& text, ov::XmlError* error)
+{
+    ov::XmlReader reader;
+    try {
+        if (reader.parse(text, parser))
+            return true;
+        if (error)
+            *error = reader.firstError();
+    } catch (const TCardRefusal& refusal) {
+        if (error) {
+            *error = ov::XmlError{};
+            error->message = refusal.reason;
+            error->line = reader.lineNumber();
+            error->column = reader.columnNumber();
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool ParseCardConfig(const QByteArray& text, bool bUserDef, const TOV_CardFormats& known,
                      std::vector<std::unique_ptr<TOV_CardFormat>>& formats,
-                     std::vector<std::unique_ptr<TOV_CardLayout>>& layouts, QString* error)
+                     std::vector<std::unique_ptr<TOV_CardLayout>>& layouts, ov::XmlError* error)
 {
     std::vector<std::unique_ptr<TOV_CardFormat>> newFormats;
     std::vector<std::unique_ptr<TOV_CardLayout>> newLayouts;
     TCardParser parser(bUserDef, &known, &newFormats, &newLayouts);
-    ov::XmlReader reader;
-    if (!reader.parse(text, parser)) {
-        if (error)
-            *error = reader.firstError().toString();
+    if (!RunCardParser(parser, text, error))
         return false;
-    }
     for (auto& f : newFormats)
         formats.push_back(std::move(f));
     for (auto& l : newLayouts)
@@ -405,15 +542,18 @@ bool ParseCardConfig(const QByteArray& text, bool bUserDef, const TOV_CardFormat
     return true;
 }
 
-bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, QString* error)
+bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, ov::XmlError* error)
 {
-    TCardParser parser(parent);
-    ov::XmlReader reader;
-    if (reader.parse(text, parser))
-        return true;
-    if (error)
-        *error = reader.firstError().toString();
-    return false;
+    // Read into a card of its own: a refused text adds nothing.
+    TOV_CardCanvas scratch(TRectF{});
+    TCardParser parser(&scratch);
+    if (!RunCardParser(parser, text, error))
+        return false;
+    while (TOV_CardObject* o = scratch.GetFirstChild()) {
+        scratch.RemoveChild(o);
+        parent->AddChild(o);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -461,15 +601,20 @@ bool TCardStore::ReadCardsFile(const QString& path, bool bUserDef, QString* erro
     QFile file(path);
     if (!ov::IsRegularFileWithin(path, kMaxCardsFileSize) || !file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+            *error = CardPromptText("CARDFILE_UNREADABLE", "The file %s cannot be read: %s",
+                                    {path,
+                                     QFileInfo(path).size() > kMaxCardsFileSize
+                                         ? CardPromptText("CARDFILE_TOO_BIG", "it is larger than %d bytes",
+                                                          {static_cast<long long>(kMaxCardsFileSize)})
+                                         : file.errorString()});
         return false;
     }
     std::vector<std::unique_ptr<TOV_CardFormat>> formats;
     std::vector<std::unique_ptr<TOV_CardLayout>> layouts;
-    QString why;
+    ov::XmlError why;
     if (!ParseCardConfig(file.readAll(), bUserDef, FCardFormats, formats, layouts, &why)) {
         if (error)
-            *error = path + QStringLiteral(": ") + why;
+            *error = XmlFileErrorText(path, why);
         return false;
     }
     for (auto& f : formats)
@@ -489,13 +634,19 @@ QStringList TCardStore::ScanForCards()
     } catch (const EOvError& e) {
         errors << e.message();
     }
+    const QString own = user.isEmpty() ? QString() : QDir(user).filePath(QStringLiteral("usercards.ovc"));
     for (const auto& [folder, userDef] : {std::pair{system, false}, std::pair{user, true}}) {
         if (folder.isEmpty())
             continue;
         for (const QString& file : CardsFiles(folder)) {
             QString error;
-            if (!ReadCardsFile(file, userDef, &error))
-                errors << error;
+            if (ReadCardsFile(file, userDef, &error))
+                continue;
+            // Saving writes the user's own file again: what it holds is
+            // kept, under a name of its own, before it could be lost.
+            if (userDef && file == own)
+                error = KeepAside(file, error);
+            errors << error;
         }
     }
     UpdateAvailableCardFormats();
@@ -525,6 +676,23 @@ bool TCardStore::SaveCardConfig(const QString& configfilename, bool bUserDef, QS
     return ok;
 }
 
+QString TCardStore::KeepAside(const QString& path, const QString& why)
+{
+    QString kept = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = path + QStringLiteral(".unreadable.") + QString::number(n);
+    QFile file(path);
+    if (file.rename(kept)) {
+        FUnreadableUserFile.clear();
+        return CardPromptText("CARDFILE_KEPT_ASIDE",
+                              "%s\nThe file is kept as %s; the card layouts you save go into a new file.", {why, kept});
+    }
+    FUnreadableUserFile = path;
+    return CardPromptText("CARDFILE_NOT_KEPT_ASIDE",
+                          "%s\nThe file could not be kept aside (%s): no card layouts are saved over it.",
+                          {why, file.errorString()});
+}
+
 bool TCardStore::SaveUserCards(QString* error) const
 {
     QString path;
@@ -533,6 +701,13 @@ bool TCardStore::SaveUserCards(QString* error) const
     } catch (const EOvError& e) {
         if (error)
             *error = e.message();
+        return false;
+    }
+    if (!FUnreadableUserFile.isEmpty() && QFileInfo(FUnreadableUserFile) == QFileInfo(path) &&
+        QFileInfo::exists(path)) {
+        if (error)
+            *error = CardPromptText("CARDFILE_NOT_WRITTEN_OVER",
+                                    "The file %s could not be read and is not written over.", {path});
         return false;
     }
     return SaveCardConfig(path, true, error);
@@ -581,14 +756,14 @@ void TCardStore::RemoveFormat(TOV_CardFormat* format)
 {
     if (FCardFormats.IndexOf(format) < 0)
         return;
-    // No layout keeps pointing at a format that is gone.
+    // No layout keeps pointing at a format that is gone: the store's turn
+    // to another, and so do holders of copies when they hear of it.
     TOV_CardFormat* replacement = ReplacementFormat(format);
+    emit formatAboutToBeRemoved(format, replacement);
     for (int i = 0; i < FCardLayouts.Count(); ++i)
         if (FCardLayouts.At(i)->CardFormat() == format)
             FCardLayouts.At(i)->SetCardFormat(replacement);
-    const void* gone = format;
     FCardFormats.Take(format).reset();
-    emit formatRemoved(gone, replacement);
     UpdateAvailableCardFormats();
 }
 
@@ -597,6 +772,7 @@ void TCardStore::RemoveLayout(TOV_CardLayout* layout)
     if (FCardLayouts.IndexOf(layout) < 0)
         return;
     emit layoutAboutToBeRemoved(layout);
+    layout->ReleaseHolders();
     FCardLayouts.Take(layout).reset();
     UpdateAvailableCardLayouts();
 }

@@ -12,6 +12,8 @@
 
 #include "cards/cardobjects.h"
 #include "foundation/dataset.h"
+#include "platform/checkedformat.h"
+#include "platform/xmlreader.h"
 #include "rooms/helplines.h"
 
 #include <QObject>
@@ -82,10 +84,15 @@ private:
 
 // ---- Layouts ---------------------------------------------------------------------
 
-class TOV_CardLayout {
+// Windows hold a layout of the store through a TRef: the store announces
+// a layout that goes (layoutAboutToBeRemoved) and clears the handles.
+class TOV_CardLayout : public TRefTarget {
 public:
     TOV_CardLayout();
+    // Announces its card (objectAboutToBeRemoved) before the card goes.
     ~TOV_CardLayout();
+    TOV_CardLayout(const TOV_CardLayout&) = delete;
+    TOV_CardLayout& operator=(const TOV_CardLayout&) = delete;
 
     const QString& Name() const { return FName; }
     void SetName(const QString& name) { FName = name; }
@@ -106,7 +113,8 @@ public:
     THelpLines* HelpLines() const { return FHelpLines.get(); }
 
     // Becomes a copy of `cardlayout`: its card, format and guide lines (not
-    // its name and flags). Nothing for nullptr.
+    // its name and flags). Nothing for nullptr. The card it had is
+    // announced and freed.
     void SetCardLayout(const TOV_CardLayout* cardlayout);
     // name, default, and the format named by "format" in `formats` (letter
     // case ignored); a name no format has gives the default format, no name
@@ -115,12 +123,18 @@ public:
                        TOV_CardFormat* defaultFormat);
 
     // The report markup of one sheet of cards (OV_PLACECARDS); empty without
-    // a format. With bDrawCardFrame every cell has a thin grey border.
+    // a format, and for a sheet beyond the bounds (SheetRefusal). With
+    // bDrawCardFrame every cell has a thin grey border.
     QString GetCardTemplate(bool bDrawCardFrame) const;
+    // Why the sheet of this layout is not made (more objects or text on a
+    // sheet than is printed); empty when it is.
+    QString SheetRefusal() const;
     // The "card-layout" element.
     void WriteXML(QIODevice& f) const;
 
 private:
+    void ReplaceCanvas(std::unique_ptr<TOV_CardCanvas> canvas);
+
     QString FName;
     std::unique_ptr<TOV_CardCanvas> FCardCanvas;
     TOV_CardFormat* FCardFormat = nullptr; // not owned
@@ -148,17 +162,31 @@ private:
 
 // ---- Reading ---------------------------------------------------------------------
 
+// A text of the PROMPT_TEXTS section (the reasons of refused cards files
+// and sheets), the arguments put in.
+QString CardPromptText(const char* key, const char* def, std::initializer_list<ov::FormatArg> args);
+
+// What a text of card elements may build at most: formats, layouts, card
+// objects and guide lines together; values of one format.
+inline constexpr int kMaxCardFileParts = 20000;
+inline constexpr int kMaxCardFormatFields = 500;
+// What one sheet of cards may hold: objects (texts and pictures of all its
+// cells) and characters of text.
+inline constexpr qint64 kMaxSheetObjects = 20000;
+inline constexpr qint64 kMaxSheetText = 4000000;
+
 // Reads a cards file's text into new formats and layouts. Formats the text
 // defines are found before `known` ones (the formats of files read
-// earlier). False with the reason (line and column) in *error when the text
-// is not well-formed; nothing is then kept.
+// earlier). False with the line, column and reason in *error when the text
+// is not well-formed, has an element where none can stand (a layout in a
+// card object), or builds beyond the bounds above; nothing is then kept.
 bool ParseCardConfig(const QByteArray& text, bool bUserDef, const TOV_CardFormats& known,
                      std::vector<std::unique_ptr<TOV_CardFormat>>& formats,
-                     std::vector<std::unique_ptr<TOV_CardLayout>>& layouts, QString* error = nullptr);
+                     std::vector<std::unique_ptr<TOV_CardLayout>>& layouts, ov::XmlError* error = nullptr);
 // Reads card object elements (a "card-objects" or "card-objgroup" document)
-// as new children of `parent`. False when the text is not well-formed (what
-// was read until then stays).
-bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, QString* error = nullptr);
+// as new children of `parent`. False, and nothing added, when the text is
+// refused as ParseCardConfig refuses it.
+bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, ov::XmlError* error = nullptr);
 
 // ---- The store -----------------------------------------------------------------
 
@@ -178,7 +206,9 @@ public:
 
     // Reads every *.ovc of the program's cards folder (not user-defined),
     // then of the user's (user-defined), in name order. Files that do not
-    // parse are left out; their names and reasons are the answer.
+    // parse are left out; their names and reasons are the answer. The
+    // user's own file (usercards.ovc), which saving writes over, is first
+    // kept aside under a name of its own when it is refused.
     QStringList ScanForCards();
     // Reads one cards file into the collections; false with the reason.
     bool ReadCardsFile(const QString& path, bool bUserDef, QString* error = nullptr);
@@ -186,7 +216,8 @@ public:
     // old file kept as ".ovc.bak". False with the reason; the file is then
     // as it was.
     bool SaveCardConfig(const QString& configfilename, bool bUserDef, QString* error = nullptr) const;
-    // SaveCardConfig of the user's "usercards.ovc".
+    // SaveCardConfig of the user's "usercards.ovc". Refused while a file
+    // there that could not be read could not be kept aside either.
     bool SaveUserCards(QString* error = nullptr) const;
     // The whole file as SaveCardConfig writes it.
     QByteArray CardConfigText(bool bUserDef) const;
@@ -200,8 +231,8 @@ public:
     TOV_CardFormat* AddFormat(const QString& name);
     TOV_CardLayout* AddLayout(const QString& name);
     // Removes and frees a format; layouts that used it take the default
-    // format (else the first one left, else none). formatRemoved tells
-    // holders of copies.
+    // format (else the first one left, else none). formatAboutToBeRemoved
+    // tells holders of copies first.
     void RemoveFormat(TOV_CardFormat* format);
     void RemoveLayout(TOV_CardLayout* layout);
     // The format layouts fall back to when theirs goes (nullptr: none).
@@ -210,13 +241,21 @@ public:
 signals:
     void formatsChanged();
     void layoutsChanged();
-    // `format` is gone (do not dereference it); layouts now use `replacement`.
-    void formatRemoved(const void* format, TOV_CardFormat* replacement);
+    // `format` goes (it is still whole); layouts take `replacement`.
+    void formatAboutToBeRemoved(TOV_CardFormat* format, TOV_CardFormat* replacement);
+    // Before a layout goes; the handles to it are cleared right after.
     void layoutAboutToBeRemoved(TOV_CardLayout* layout);
 
 private:
+    // Moves the refused user's file to a free name beside it; `why` it was
+    // refused and where it is kept (or that it stayed).
+    QString KeepAside(const QString& path, const QString& why);
+
     TOV_CardFormats FCardFormats;
     TOV_CardLayouts FCardLayouts;
+    // The user's file that could not be read and stayed where saving
+    // writes; empty when there is none.
+    QString FUnreadableUserFile;
 };
 
 // The installed store, or nullptr; install nullptr to remove it.

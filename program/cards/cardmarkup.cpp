@@ -38,11 +38,52 @@ QByteArray TextPiece(const QString& text)
     return XmlEscapeLines(t).toUtf8();
 }
 
+// The cells a sheet holds: columns times rows, at most a thousand.
+qint64 SheetCells(const TOV_CardFormat& format)
+{
+    const qint64 cc = std::clamp(format.GetFieldNumeric(QStringLiteral("CARD_COLCOUNT")), 0, kMaxCardsPerSheet);
+    const qint64 rc = std::clamp(format.GetFieldNumeric(QStringLiteral("CARD_ROWCOUNT")), 0, kMaxCardsPerSheet);
+    return std::min<qint64>(cc * rc, kMaxCardsPerSheet);
+}
+
+// What one card prints: its texts and pictures (groups print their
+// members), and the characters of its texts.
+void CountPrinted(const TOV_CardObject& o, qint64& objects, qint64& characters)
+{
+    if (const auto* text = dynamic_cast<const TOV_CardTextObject*>(&o)) {
+        ++objects;
+        characters += text->EText().size();
+    } else if (o.EObjType() == ovCardImage) {
+        ++objects;
+    }
+    for (int i = 0; i < o.ChildCount(); ++i)
+        CountPrinted(*o.ChildAt(i), objects, characters);
+}
+
 } // namespace
+
+QString TOV_CardLayout::SheetRefusal() const
+{
+    if (!FCardFormat)
+        return {};
+    qint64 objects = 0, characters = 0;
+    CountPrinted(*FCardCanvas, objects, characters);
+    const qint64 cells = SheetCells(*FCardFormat);
+    if (objects * cells > kMaxSheetObjects)
+        return CardPromptText("CARDSHEET_TOO_MANY_OBJECTS",
+                              "the card layout %s puts %d objects on a sheet of cards; at most %d are printed",
+                              {FName, objects * cells, kMaxSheetObjects});
+    if (characters * cells > kMaxSheetText)
+        return CardPromptText(
+            "CARDSHEET_TOO_MUCH_TEXT",
+            "the card layout %s puts %d characters of text on a sheet of cards; at most %d are printed",
+            {FName, characters * cells, kMaxSheetText});
+    return {};
+}
 
 QString TOV_CardLayout::GetCardTemplate(bool bDrawCardFrame) const
 {
-    if (!FCardFormat)
+    if (!FCardFormat || !SheetRefusal().isEmpty())
         return {};
     const double ml = FCardFormat->GetFieldLength(QStringLiteral("CARD_MARGIN_LEFT"));
     const double mt = FCardFormat->GetFieldLength(QStringLiteral("CARD_MARGIN_TOP"));
@@ -113,9 +154,11 @@ void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) 
         block += TextPiece(text.mid(at, open - at));
         const qsizetype close = text.indexOf(u']', open + 1);
         if (close < 0) {
-            // A "[" without "]" is dropped.
-            at = open + 1;
-            continue;
+            // A "[" without "]" is dropped, and so is every later one: no
+            // "]" follows them either.
+            block += TextPiece(text.mid(open + 1).remove(u'['));
+            at = text.size();
+            break;
         }
         const QString name = text.mid(open + 1, close - open - 1);
         if (name.isEmpty()) {

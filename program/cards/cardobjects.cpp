@@ -197,7 +197,28 @@ TRectF TOV_CardObject::GetObjectRect() const
 void TOV_CardObject::TreeChange()
 {
     if (const TOV_CardCanvas* canvas = GetParentGroup())
-        canvas->NotifyTreeChange();
+        emit canvas->Notifier()->changed();
+}
+
+void TOV_CardObject::ReleaseTreeHolders() noexcept
+{
+    ReleaseHolders();
+    for (TOV_CardObject* c : FChildren)
+        c->ReleaseTreeHolders();
+}
+
+void TOV_CardObject::FreeChild(TOV_CardObject* child)
+{
+    if (IndexOfChild(child) < 0)
+        return;
+    const TOV_CardCanvas* canvas = GetParentGroup();
+    if (canvas)
+        emit canvas->Notifier()->objectAboutToBeRemoved(child);
+    child->ReleaseTreeHolders();
+    RemoveChild(child);
+    delete child;
+    if (canvas)
+        emit canvas->Notifier()->changed();
 }
 
 // ---- Selection ---------------------------------------------------------------
@@ -408,8 +429,8 @@ bool TOV_CardObject::Ungroup()
     while (i < ChildCount()) {
         TOV_CardObject* child = FChildren[static_cast<size_t>(i)];
         if (child->FObjType == ovCardObjGroup && child->Ungroup()) {
-            delete child; // empty now, and out of the list
-            continue;     // the same index holds its first member
+            FreeChild(child); // empty now
+            continue;         // the same index holds its first member
         }
         ++i;
     }
@@ -562,6 +583,32 @@ void TOV_CardCanvas::DrawCard(QPainter& g, bool shadow, bool editView)
     }
 }
 
+void TOV_CardCanvas::RemoveObjects(const TOV_CardObjectList& objects)
+{
+    // Handles: a member freed with its group before it reads nullptr.
+    std::vector<TRef<TOV_CardObject>> going(objects.begin(), objects.end());
+    for (auto it = going.rbegin(); it != going.rend(); ++it)
+        if (TOV_CardObject* o = it->get(); o && o != this && o->GetParentGroup() == this)
+            o->EParent()->FreeChild(o);
+}
+
+TOV_CardObjectGroup* TOV_CardCanvas::GroupObjects(const TOV_CardObjectList& objects)
+{
+    if (objects.isEmpty())
+        return nullptr;
+    TOV_CardObjectGroup* group = TOV_CardObjectGroup::CreateFromList(objects, this);
+    RemoveObjects(objects);
+    return group;
+}
+
+bool TOV_CardCanvas::UngroupObject(TOV_CardObject* group)
+{
+    if (!group || group->EObjType() != ovCardObjGroup || group->GetParentGroup() != this || !group->Ungroup())
+        return false;
+    group->EParent()->FreeChild(group);
+    return true;
+}
+
 TOV_CardObject* TOV_CardCanvas::GetObjectAt(const QPointF& pt, const QTransform& parentTransform, bool bSelected,
                                             bool bSearchInGroups)
 {
@@ -660,16 +707,17 @@ bool TOV_CardObjectGroup::Ungroup()
     if (!parent)
         return false;
     const int index = parent->IndexOfChild(this);
-    parent->RemoveChild(this);
     QTransform m;
     m.translate(FRect.X, FRect.Y);
     m.translate(FRect.Width / 2, FRect.Height / 2);
     m.rotate(FRotationAngle);
     m.translate(-FRect.Width / 2, -FRect.Height / 2);
+    // The members follow the group in its parent's list, in their order;
+    // the group goes when its owner frees it.
+    std::vector<TOV_CardObject*> members;
+    members.swap(FChildren);
     int i = 0;
-    while (!FChildren.empty()) {
-        TOV_CardObject* member = FChildren.front();
-        FChildren.erase(FChildren.begin());
+    for (TOV_CardObject* member : members) {
         member->SetEParent(nullptr);
         const TRectF& r = member->ERect();
         const QPointF centre = m.map(QPointF(r.X + r.Width / 2.0, r.Y + r.Height / 2.0));
@@ -679,7 +727,7 @@ bool TOV_CardObjectGroup::Ungroup()
                              RoundToHundredths(centre.y() - r.Height / 2.0));
         member->RotateBy(FRotationAngle);
         member->ApplyEditTransform();
-        parent->InsertChild(index + i, member);
+        parent->InsertChild(index + 1 + i, member);
         ++i;
     }
     return true;

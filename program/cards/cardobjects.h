@@ -4,9 +4,10 @@
 // millimetres, relative to the parent's top-left corner, each object turned
 // about its own centre by its angle (degrees, clockwise on screen).
 //
-// The canvas is the root. It announces every change of its tree through its
-// change hook (SetTreeChangeHook), which the window that edits the tree
-// sets; the objects never call a window.
+// The canvas is the root and owns the tree. It announces every change of
+// its tree through its notifier, and every object that leaves the tree
+// before the object goes: windows hold objects through TRef handles, which
+// the removal clears; the objects never call a window.
 //
 // Drawing goes to a QPainter whose world coordinates are millimetres (the
 // caller scales by resolution and zoom); selection handles keep their pixel
@@ -17,6 +18,7 @@
 #include "rooms/roomobject.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -50,10 +52,24 @@ QString CardObjectElementName(TCardObjectType type);
 
 class TOV_CardObject;
 class TOV_CardCanvas;
+class TOV_CardObjectGroup;
+
+// What one card announces to the windows that show it.
+class TCardNotifier : public QObject {
+    Q_OBJECT
+signals:
+    // The tree changed (objects added, moved in z-order, texts restyled).
+    void changed();
+    // `object` (with its members) leaves the card and is freed right
+    // after; it is still whole. For the card itself: the card goes.
+    void objectAboutToBeRemoved(TOV_CardObject* object);
+};
 
 // A plain list of card objects (not owning).
 class TOV_CardObjectList : public QList<TOV_CardObject*> {
 public:
+    TOV_CardObjectList() = default;
+    TOV_CardObjectList(const QList<TOV_CardObject*>& objects) : QList<TOV_CardObject*>(objects) {}
     // WriteXML of every listed object, in list order.
     void WriteXML(QIODevice& f) const;
 };
@@ -114,8 +130,13 @@ public:
     TOV_CardCanvas* GetParentGroup() const;
     // FRect moved by the parent's absolute position.
     TRectF GetObjectRect() const;
-    // Tells the canvas's change hook that the tree changed.
+    // Tells the card's notifier that the tree changed.
     void TreeChange();
+    // The owner's way to free a child: the card announces it, the handles
+    // to it and to its members are cleared, then it goes.
+    void FreeChild(TOV_CardObject* child);
+    // Clears the handles to this object and to every member below it.
+    void ReleaseTreeHolders() noexcept;
 
     // ---- Selection -------------------------------------------------------
     void ClearSelection();
@@ -164,9 +185,10 @@ public:
     virtual void FitSize();
     virtual void UpdateObject() {}
     virtual void ApplyEditTransform() {}
-    // Dissolves the object groups among the children (nested ones too);
-    // false. A group's own Ungroup moves its members into its parent and
-    // answers true.
+    // Dissolves the object groups among the children (nested ones too) and
+    // frees them; false. A group's own Ungroup moves its members into its
+    // parent, right after itself, and answers true: the group, empty,
+    // stays there for its owner to free (FreeChild).
     virtual bool Ungroup();
 
     // ---- Drawing and hit testing ----------------------------------------
@@ -227,20 +249,24 @@ public:
     TOV_CardObject* GetObjectAt(const QPointF& pt, const QTransform& parentTransform, bool bSelected,
                                 bool bSearchInGroups) override;
 
-    // Called whenever the tree changes (objects added, moved in z-order,
-    // texts restyled); set by whoever edits the tree.
-    void SetTreeChangeHook(std::function<void()> hook) { FTreeChangeHook = std::move(hook); }
-    void NotifyTreeChange() const
-    {
-        if (FTreeChangeHook)
-            FTreeChangeHook();
-    }
+    // The card's announcements (changes and removals).
+    TCardNotifier* Notifier() const { return FNotifier.get(); }
+    // Frees the listed objects of this card (members of groups too), the
+    // last listed first, each announced before it goes; objects that went
+    // with a group listed before them are skipped.
+    void RemoveObjects(const TOV_CardObjectList& objects);
+    // A group of copies of the listed objects, which go (RemoveObjects);
+    // nullptr for none.
+    TOV_CardObjectGroup* GroupObjects(const TOV_CardObjectList& objects);
+    // Moves the members of a group of this card into its parent and frees
+    // the group; false when it is no group of this card.
+    bool UngroupObject(TOV_CardObject* group);
     // The width of the card's outline pen in millimetres (the card canvas
     // control keeps its screen width at every zoom).
     static float& OutlineWidth();
 
 private:
-    std::function<void()> FTreeChangeHook;
+    std::unique_ptr<TCardNotifier> FNotifier = std::make_unique<TCardNotifier>();
 };
 
 class TOV_CardGroupBase : public TOV_CardObject {

@@ -25,6 +25,7 @@
 namespace {
 
 struct TCardFieldLists {
+    int generation = 0;
     QStringList ids;
     QList<QPair<QString, QString>> captionsById; // id=caption, sorted by id
     QList<QPair<QString, QString>> idsByCaption; // caption=id, sorted by caption, each caption once
@@ -58,7 +59,9 @@ bool insertSorted(QList<QPair<QString, QString>>& list, const QString& name, con
 void BuildCardFieldListsFrom(const QStringList& ids)
 {
     TCardFieldLists& lists = FieldLists();
+    const int generation = lists.generation + 1;
     lists = {};
+    lists.generation = generation;
     for (const QString& raw : ids) {
         const QString id = raw.trimmed();
         if (id.isEmpty())
@@ -80,6 +83,8 @@ void BuildCardFieldLists()
 }
 
 const QStringList& CardFieldIds() { return FieldLists().ids; }
+
+int CardFieldListsGeneration() { return FieldLists().generation; }
 
 QString CardFieldCaption(const QString& id) { return LocalizedText(QStringLiteral("DATA_TEXT"), id, id); }
 
@@ -248,6 +253,7 @@ void TOV_CardTextObject::SetEText(const QString& display)
 {
     FText = CardCaptionsToIds(display);
     FDispText = display;
+    FDispGeneration = CardFieldListsGeneration();
 }
 
 void TOV_CardTextObject::SetStoredText(const QString& stored)
@@ -258,12 +264,22 @@ void TOV_CardTextObject::SetStoredText(const QString& stored)
 
 void TOV_CardTextObject::AddText(const QString& text)
 {
+    // A placeholder may arrive in pieces: the display text is made from
+    // the whole text, once.
     FText += text;
-    // The whole text again: a placeholder may arrive in pieces.
-    UpdateDispText();
+    FDispGeneration = -1;
 }
 
-void TOV_CardTextObject::UpdateDispText() { FDispText = CardIdsToCaptions(FText); }
+void TOV_CardTextObject::UpdateDispText() { FDispGeneration = -1; }
+
+const QString& TOV_CardTextObject::EDispText() const
+{
+    if (FDispGeneration != CardFieldListsGeneration()) {
+        FDispText = CardIdsToCaptions(FText);
+        FDispGeneration = CardFieldListsGeneration();
+    }
+    return FDispText;
+}
 
 void TOV_CardTextObject::SetEFontName(const QString& name)
 {
@@ -334,7 +350,7 @@ void TOV_CardTextObject::DrawGPObject(QPainter& g, float x, float y, bool editVi
     g.save();
     g.scale(1.0 / kTextUnitsPerMm, 1.0 / kTextUnitsPerMm);
     const QBrush brush(QColor::fromRgba(FFontColor));
-    DrawString(g, FDispText, DrawingFont(g.device(), kTextUnitsPerMm), brush,
+    DrawString(g, EDispText(), DrawingFont(g.device(), kTextUnitsPerMm), brush,
                QRectF(0, 0, FRect.Width * kTextUnitsPerMm, FRect.Height * kTextUnitsPerMm), FormatOf(FAlignment));
     g.restore();
     if (editView && FSelected)

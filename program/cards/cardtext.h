@@ -32,6 +32,9 @@ void BuildCardFieldLists();
 void BuildCardFieldListsFrom(const QStringList& ids);
 // The field ids offered for cards, as configured.
 const QStringList& CardFieldIds();
+// Counts the builds of the lists: display texts made before the last one
+// are made again (the captions follow a language switch).
+int CardFieldListsGeneration();
 // The caption of a field (DATA_TEXT, the id itself when missing).
 QString CardFieldCaption(const QString& id);
 // Placeholders translated: ids to captions and back. A name the lists do not
@@ -67,12 +70,15 @@ public:
 
     // ---- Texts ---------------------------------------------------------------
     const QString& EText() const { return FText; }
-    const QString& EDispText() const { return FDispText; }
+    // Made from the stored text when first asked after a change of it or of
+    // the language.
+    const QString& EDispText() const;
     // `display` with its captions turned into ids becomes the stored text.
     void SetEText(const QString& display);
     // Stores a text with field ids as it is.
     void SetStoredText(const QString& stored);
-    // Appends stored text (while a cards file is read).
+    // Appends stored text (while a cards file is read); the display text
+    // is made once, when it is asked for.
     void AddText(const QString& text);
     // The display text again from the stored text (the current language).
     void UpdateDispText();
@@ -112,7 +118,9 @@ private:
     TOV_CardTextObject(TCardObjectType type, TOV_CardObject* aParent, const TRectF& rect);
 
     QString FText;
-    QString FDispText;
+    mutable QString FDispText;
+    // The field lists FDispText was made with; -1: to be made.
+    mutable int FDispGeneration = -1;
     QString FFontName = QStringLiteral("Arial");
     int FFontSize = 18;
     std::uint32_t FFontColor = 0xFF000000u;

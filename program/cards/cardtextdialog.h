@@ -39,7 +39,7 @@ public:
     // The block to edit (nullptr: a new block; the text becomes "Text" and
     // the other values stay those of the last use).
     void SetETextObj(TOV_CardTextObject* textobj);
-    TOV_CardTextObject* ETextObj() const { return FTextObj; }
+    TOV_CardTextObject* ETextObj() const { return FTextObj.get(); }
 
     QString EText() const { return FText; }
     QString EFontName() const { return FFontName; }
@@ -79,7 +79,8 @@ private:
     TAlignment FAlignment = taLeftJustify;
     QString FText;
     QStringList FFieldNames;
-    TOV_CardTextObject* FTextObj = nullptr;
+    // The block edited; cleared when the card lets it go.
+    TRef<TOV_CardTextObject> FTextObj;
     std::uint32_t FFontColor = 0xFF000000u;
     TActionsTranslator FTranslate;
     std::unique_ptr<TNamedImageList> FImages;

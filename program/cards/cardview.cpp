@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -42,6 +43,7 @@ TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setGeometry(0, 0, 400, 400);
     updateResolution();
 }
@@ -58,7 +60,7 @@ void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
     FSelection.clear();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
-    FDraggedLine = nullptr;
+    FDraggedLine = -1;
     FLastClickedObj = nullptr;
     FCurrentOp = TCardOperation::opNone;
     update();
@@ -190,8 +192,9 @@ void TOV_CardViewControl::DeselectObject(TOV_CardObject* obj)
 
 void TOV_CardViewControl::ClearSelection()
 {
-    for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
-        FSelection.at(i)->SetSelected(false);
+    const TOV_CardObjectList selected = FSelection.Objects();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i)
+        selected.at(i)->SetSelected(false);
     FSelection.clear();
 }
 
@@ -224,7 +227,7 @@ TRectF TOV_CardViewControl::SelectionRect() const
         return {};
     double left = std::numeric_limits<int>::max(), top = left;
     double right = -left, bottom = -left;
-    for (const TOV_CardObject* o : FSelection) {
+    for (const TOV_CardObject* o : FSelection.Objects()) {
         const TRectF& r = o->ERect();
         left = std::nearbyint(std::min<double>(left, r.X));
         top = std::nearbyint(std::min<double>(top, r.Y));
@@ -240,22 +243,10 @@ TRectF TOV_CardViewControl::SelectionRect() const
 
 TOV_CardObjectGroup* TOV_CardViewControl::Group(const TOV_CardObjectList& objects)
 {
-    if (objects.isEmpty())
+    if (objects.isEmpty() || !FObjTree)
         return nullptr;
-    TOV_CardObjectGroup* group = TOV_CardObjectGroup::CreateFromList(objects, objects.first()->GetParentGroup());
-    // The group holds copies; the objects themselves go, and with them their
-    // entries of the selection.
-    for (qsizetype i = objects.size() - 1; i >= 0; --i) {
-        TOV_CardObject* o = objects.at(i);
-        FSelection.removeAll(o);
-        if (FEditObject == o)
-            FEditObject = nullptr;
-        if (FLastClickedObj == o)
-            FLastClickedObj = nullptr;
-        if (FDraggedObject == o)
-            FDraggedObject = nullptr;
-        delete o;
-    }
+    // The card frees the grouped objects; the selection lets go of them.
+    TOV_CardObjectGroup* group = FObjTree->GroupObjects(objects);
     SetModified();
     return group;
 }
@@ -265,7 +256,7 @@ void TOV_CardViewControl::DuplicateSelection()
     const TOV_CardObjectList snapshot = SelectedObjects();
     ClearSelection();
     for (TOV_CardObject* o : snapshot) {
-        TOV_CardObject* copy = o->CreateCopy(FObjTree);
+        TOV_CardObject* copy = o->CreateCopy(FObjTree.get());
         if (FObjTree->IndexOfChild(copy) < 0)
             FObjTree->AddChild(copy);
         // A member of a group becomes an object of the card: its place on
@@ -326,7 +317,7 @@ void TOV_CardViewControl::PasteFromClipboard()
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), block.size() / 2);
     if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
         text.truncate(zero);
-    ParseCardObjects(FObjTree, text.toUtf8());
+    ParseCardObjects(FObjTree.get(), text.toUtf8());
     FitSize();
     SetModified();
     update();
@@ -455,13 +446,13 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
 
 // ---- Mouse and keys -------------------------------------------------------------------------------
 
-THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_CardObject*& obj, THelpLineItem*& line,
+THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line,
                                                      QPointF& hitpoint) const
 {
     THitTestRegion found = htNone;
     obj = nullptr;
-    line = nullptr;
-    for (TOV_CardObject* o : FSelection) {
+    line = -1;
+    for (TOV_CardObject* o : FSelection.Objects()) {
         QPointF p;
         THitTestRegion code = htNone;
         if (o->HitTest(point, p, code)) {
@@ -476,7 +467,7 @@ THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_C
         THelpLineItem* l = FHelpLines->Items(i);
         const double distance = l->HelpLineType == hlVert ? point.x() - l->Position : point.y() - l->Position;
         if (std::abs(distance) < 2.0) {
-            line = l;
+            line = i;
             hitpoint = point;
             return l->HelpLineType == hlVert ? htVertHelpLine : htHorzHelpLine;
         }
@@ -569,11 +560,12 @@ TRectF TOV_CardViewControl::ComputeSizingRect(const QPointF& position, bool keep
 void TOV_CardViewControl::MoveSelection(float dx, float dy)
 {
     // The selection stops as a block at the left and top edges.
-    for (const TOV_CardObject* o : FSelection) {
+    const TOV_CardObjectList selected = FSelection.Objects();
+    for (const TOV_CardObject* o : selected) {
         dx = std::max(dx, -o->ERect().X);
         dy = std::max(dy, -o->ERect().Y);
     }
-    for (TOV_CardObject* o : FSelection)
+    for (TOV_CardObject* o : selected)
         o->MoveRelative(dx, dy);
     SetModified();
     update();
@@ -583,8 +575,9 @@ void TOV_CardViewControl::SelectNext(bool previous, bool add)
 {
     if (!FObjTree)
         return;
-    TOV_CardObject* reference = FSelection.isEmpty() ? nullptr : FSelection.last();
-    TOV_CardObject* container = reference && reference->EParent() ? reference->EParent() : FObjTree;
+    const TOV_CardObjectList selected = FSelection.Objects();
+    TOV_CardObject* reference = selected.isEmpty() ? nullptr : selected.last();
+    TOV_CardObject* container = reference && reference->EParent() ? reference->EParent() : FObjTree.get();
     if (container->ChildCount() == 0)
         return;
     TOV_CardObject* candidate = previous ? container->GetPreviousChild(reference) : container->GetNextChild(reference);
@@ -684,7 +677,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
     }
     case TCardEditMode::remSelect: {
         TOV_CardObject* obj = nullptr;
-        THelpLineItem* line = nullptr;
+        int line = -1;
         QPointF hitpoint;
         const THitTestRegion hit = HitTestSelection(pt, obj, line, hitpoint);
         if (IsHandle(hit)) {
@@ -695,7 +688,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             FCurrentOp = TCardOperation::opSizing;
             SelectObject(obj, true);
             done = true;
-        } else if (line) {
+        } else if (line >= 0) {
             FDraggedLine = line;
             FCurrentOp = TCardOperation::opHelpLineDrag;
             done = true;
@@ -739,8 +732,9 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
         FDragStartPos = pt;
         break;
     case TCardOperation::opHelpLineDrag:
-        if (left && FDraggedLine) {
-            FDraggedLine->Position = float(FDraggedLine->HelpLineType == hlVert ? pt.x() : pt.y());
+        if (left && FHelpLines && FDraggedLine >= 0 && FDraggedLine < FHelpLines->Count()) {
+            THelpLineItem* line = FHelpLines->Items(FDraggedLine);
+            line->Position = float(line->HelpLineType == hlVert ? pt.x() : pt.y());
             SetModified();
             update();
         }
@@ -764,7 +758,7 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
     default:
         if (!left && FCurrentEditMode == TCardEditMode::remSelect) {
             TOV_CardObject* obj = nullptr;
-            THelpLineItem* line = nullptr;
+            int line = -1;
             QPointF hp;
             setCursorForHit(HitTestSelection(pt, obj, line, hp));
         }
@@ -790,14 +784,12 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
         update();
         break;
     case TCardOperation::opHelpLineDrag:
-        if (FDraggedLine && FDraggedLine->Position < 0 && FHelpLines)
-            for (int i = 0; i < FHelpLines->Count(); ++i)
-                if (FHelpLines->Items(i) == FDraggedLine) {
-                    FHelpLines->Delete(i);
-                    SetModified();
-                    break;
-                }
-        FDraggedLine = nullptr;
+        if (FHelpLines && FDraggedLine >= 0 && FDraggedLine < FHelpLines->Count() &&
+            FHelpLines->Items(FDraggedLine)->Position < 0) {
+            FHelpLines->Delete(FDraggedLine);
+            SetModified();
+        }
+        FDraggedLine = -1;
         FCurrentOp = TCardOperation::opNone;
         update();
         break;
@@ -824,6 +816,14 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
     }
     FEditObject = nullptr;
 }
+
+// Drags of other windows pass over the card (so that the box scrolls at
+// its edges); dropped, they do nothing.
+void TOV_CardViewControl::dragEnterEvent(QDragEnterEvent* e) { e->acceptProposedAction(); }
+
+void TOV_CardViewControl::dragMoveEvent(QDragMoveEvent* e) { e->acceptProposedAction(); }
+
+void TOV_CardViewControl::dropEvent(QDropEvent* e) { e->ignore(); }
 
 bool TOV_CardViewControl::focusNextPrevChild(bool) { return false; }
 

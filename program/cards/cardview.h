@@ -61,7 +61,7 @@ public:
     std::function<QString()> PictureFolder;
 
     // ---- The card shown -----------------------------------------------------------------
-    TOV_CardCanvas* ObjTree() const { return FObjTree; }
+    TOV_CardCanvas* ObjTree() const { return FObjTree.get(); }
     void SetObjTree(TOV_CardCanvas* tree);
     THelpLines* HelpLines() const { return FHelpLines; }
     void SetHelpLines(THelpLines* lines) { FHelpLines = lines; }
@@ -107,18 +107,20 @@ public:
     void DeselectObject(TOV_CardObject* obj);
     void ClearSelection();
     void SelectObjectsInRect(const TRectF& rect, bool exclusive);
-    // Rebuilt on every call: the selected texts, fields, pictures and groups.
+    // Rebuilt on every call: the selected texts, fields, pictures and groups
+    // (valid until the next call or a change of the card).
     const TOV_CardObjectList& SelectedObjects();
     int SelectionCount() { return SelectedObjects().size(); }
     // The bounds of the selection in whole millimetres; zero when empty.
     TRectF SelectionRect() const;
-    const TOV_CardObjectList& Selection() const { return FSelection; }
+    // The selected objects in the order they were selected.
+    TOV_CardObjectList Selection() const { return FSelection.Objects(); }
     void ClearEditObject() { FEditObject = nullptr; }
-    TOV_CardObject* LastClickedObject() const { return FLastClickedObj; }
+    TOV_CardObject* LastClickedObject() const { return FLastClickedObj.get(); }
 
     // ---- Editing -------------------------------------------------------------------------
-    // Groups the listed objects (copies of them in a new group under the
-    // first one's card; the listed objects are freed); nullptr for none.
+    // Groups the listed objects (copies of them in a new group of the card,
+    // which frees the listed ones); nullptr for none.
     TOV_CardObjectGroup* Group(const TOV_CardObjectList& objects);
     bool CanDuplicate() { return SelectionCount() > 0; }
     bool CanCopy() { return SelectionCount() > 0; }
@@ -139,8 +141,8 @@ public:
     static QByteArray CardObjectsDocument(const TOV_CardObjectList& objects);
 
     // ---- Mouse and keys (13.109), public for the designer's tests ---------------------
-    THitTestRegion HitTestSelection(const QPointF& point, TOV_CardObject*& obj, THelpLineItem*& line,
-                                    QPointF& hitpoint) const;
+    // The guide line hit is answered by its index in HelpLines (-1: none).
+    THitTestRegion HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line, QPointF& hitpoint) const;
     TOV_CardObject* ObjectAtPoint(const QPointF& point, bool preferSelected) const;
     TRectF ComputeSizingRect(const QPointF& position, bool keepProportions) const;
     void MoveSelection(float dx, float dy);
@@ -151,6 +153,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
@@ -164,10 +169,12 @@ private:
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
 
-    TOV_CardCanvas* FObjTree = nullptr;
+    // What the control holds of the card between events: handles that the
+    // card clears when the objects go.
+    TRef<TOV_CardCanvas> FObjTree;
     THelpLines* FHelpLines = nullptr;
-    TOV_CardObject* FDraggedObject = nullptr;
-    THelpLineItem* FDraggedLine = nullptr;
+    TRef<TOV_CardObject> FDraggedObject;
+    int FDraggedLine = -1; // index in FHelpLines
     QPointF FDragStartPos;
     int FZoomFactor = 100;
     TCardOperation FCurrentOp = TCardOperation::opNone;
@@ -180,10 +187,10 @@ private:
     int FCachedGridMod = 0;
     int FCachedGridUnit = 0;
     QPointF FSelectionStartPt;
-    TOV_CardObject* FEditObject = nullptr;
-    TOV_CardObjectList FSelection;
-    TOV_CardObjectList FSelectedObjects;
-    TOV_CardObject* FLastClickedObj = nullptr;
+    TRef<TOV_CardObject> FEditObject;
+    TRefList<TOV_CardObject> FSelection;
+    TOV_CardObjectList FSelectedObjects; // rebuilt on every read
+    TRef<TOV_CardObject> FLastClickedObj;
     TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
     QRectF FSelectionRect; // anchor plus signed size, millimetres
     float FHorzHelpLinePos = -1;

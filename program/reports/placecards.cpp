@@ -47,6 +47,23 @@ QString TableCardLayout(TOV_Guest* guest, const QString& field)
     return name;
 }
 
+// The card text's line breaks (BR) go on as the library takes them: it
+// knows a line break only by its end, which prints a line feed. So the
+// line feed is printed, and no start of an element it does not know is
+// sent.
+void HandOnLineBreaks(TOV_Document* document, TOV_DocCommand* command)
+{
+    for (int i = 0; i < command->ChildCount(); ++i) {
+        auto* child = dynamic_cast<TOV_DocCommand*>(command->Child(i));
+        if (!child)
+            continue;
+        if (child->Command().compare(QLatin1String("BR"), Qt::CaseInsensitive) == 0 && child->ChildCount() == 0)
+            command->ReplaceChild(i, std::make_unique<TOV_DocText>(document, command, QStringLiteral("\n")));
+        else
+            HandOnLineBreaks(document, child);
+    }
+}
+
 } // namespace
 
 TPlaceCardLayout::~TPlaceCardLayout() = default;
@@ -57,6 +74,8 @@ std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::FromMarkup(TOV_Document* doc
     std::unique_ptr<TPlaceCardLayout> layout(new TPlaceCardLayout(document));
     if (!markup.isEmpty())
         ParsePlaceCardMarkup(document, markup, name, layout->FCards);
+    for (auto& cell : layout->FCards)
+        HandOnLineBreaks(document, cell.get());
     return layout;
 }
 
@@ -153,10 +172,13 @@ void RunPlaceCards(TOV_DocCommand* command)
         // Cards that cannot be printed are said so, not left out quietly.
         if (layout->CellCount() == 0 && !guests.empty()) {
             TCardStore* store = CardStore();
-            if (!store || !store->Layouts().FindItemByName(name))
+            const TOV_CardLayout* found = store ? store->Layouts().FindItemByName(name) : nullptr;
+            if (!found)
                 doc->AddError(RunErrorText("REPORT_CARDLAYOUT_MISSING", "There is no card layout %s.", name));
-            else
+            else if (!found->CardFormat())
                 doc->AddError(RunErrorText("REPORT_CARDLAYOUT_EMPTY", "The card layout %s has no card format.", name));
+            else if (const QString why = found->SheetRefusal(); !why.isEmpty())
+                doc->AddError(why);
         }
         return layout;
     };

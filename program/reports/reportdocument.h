@@ -90,6 +90,11 @@ public:
     int ChildCount() const { return static_cast<int>(FCommandList.size()); }
     TOV_DocOpcode* Child(int index) const { return FCommandList[static_cast<size_t>(index)].get(); }
     void AddChild(std::unique_ptr<TOV_DocOpcode> child) { FCommandList.push_back(std::move(child)); }
+    // Puts `child` in the place of the child at `index`, which goes.
+    void ReplaceChild(int index, std::unique_ptr<TOV_DocOpcode> child)
+    {
+        FCommandList[static_cast<size_t>(index)] = std::move(child);
+    }
     void ClearChildren() { FCommandList.clear(); }
     ovreports::TControlFlags& ControlFlags() { return FControlFlags; }
     lyt_dochandle DocHandle() const { return FDocHandle; }

@@ -1,11 +1,16 @@
 // Cards files: reading formats, layouts and their objects, writing the
 // user's file (only the user's entries, layouts without a format kept,
-// the old file kept as .ovc.bak), refusing a file that does not parse, and
-// the cards files the program ships.
+// the old file kept as .ovc.bak), refusing a file that does not parse, has
+// elements out of their place or builds beyond the bounds (an unreadable
+// user's file kept aside), and the cards files the program ships.
 
 #include "program/cards/cardtestenv.h"
+#include "support/hostileinput.h"
 
 #include "foundation/ovutils.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +33,14 @@ protected:
             ">\n<CARD_WIDTH>85mm</CARD_WIDTH>\n<CARD_HEIGHT>5,5cm</CARD_HEIGHT>\n</card-format>\n";
     }
     TOV_CardLayout* layout(const char* name) { return store.Layouts().FindItemByName(QLatin1String(name)); }
+    // A format of cards of 10 x 10 mm, so many across and down.
+    static QByteArray AddTestFormatXml(const char* name, int cols, int rows)
+    {
+        return QByteArray("<card-format name=\"") + name +
+            "\">\n<CARD_WIDTH>10mm</CARD_WIDTH>\n<CARD_HEIGHT>10mm</CARD_HEIGHT>\n<CARD_COLCOUNT>" +
+            QByteArray::number(cols) + "</CARD_COLCOUNT>\n<CARD_ROWCOUNT>" + QByteArray::number(rows) +
+            "</CARD_ROWCOUNT>\n</card-format>\n";
+    }
 };
 
 TEST_F(CardFiles, LayoutsFindTheirFormatsWhateverTheCase)
@@ -159,6 +172,169 @@ TEST_F(CardFiles, AFileThatDoesNotParseIsLeftOutWhole)
     EXPECT_EQ(store.Layouts().Count(), 0);
 }
 
+// Elements where none can stand refuse the file, with its name, the line
+// and what stands where; nothing of the file is kept.
+TEST_F(CardFiles, MisplacedElementsRefuseTheFileWithLineAndReason)
+{
+    const QByteArray text = "<text-block left=\"1mm\" top=\"1mm\" width=\"5mm\" height=\"5mm\" >";
+    const struct {
+        const char* name;
+        QByteArray layouts;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"layout in a text",
+         "<card-layout name=\"L\" format=\"F\">\n<card>\n" + text +
+             "\n<card-layout name=\"In\">\n"
+             "</card-layout>\n</text-block>\n</card>\n</card-layout>\n",
+         13, "the element card-layout cannot stand inside text-block"},
+        {"layout in a group",
+         "<card-layout name=\"L\" format=\"F\">\n<card>\n<card-objgroup left=\"1mm\" >\n"
+         "<card-layout name=\"In\"/>\n</card-objgroup>\n</card>\n</card-layout>\n",
+         13, "the element card-layout cannot stand inside card-objgroup"},
+        {"layout in a layout",
+         "<card-layout name=\"L\" format=\"F\">\n<card-layout name=\"In\">\n</card-layout>\n"
+         "</card-layout>\n",
+         11, "the element card-layout cannot stand inside card-layout"},
+        {"format in a layout",
+         "<card-layout name=\"L\" format=\"F\">\n<card>\n<card-format name=\"G\">\n"
+         "</card-format>\n</card>\n</card-layout>\n",
+         12, "the element card-format cannot stand inside card-layout"},
+        {"text in a picture",
+         "<card-layout name=\"L\" format=\"F\">\n<card>\n<image left=\"1mm\" >\n" + text +
+             "x</text-block>\n</image>\n</card>\n</card-layout>\n",
+         13, "the element text-block cannot stand inside image"},
+        {"text in a text",
+         "<card-layout name=\"L\" format=\"F\">\n<card>\n" + text + "\n" + text +
+             "x</text-block>\n</text-block>\n</card>\n</card-layout>\n",
+         13, "the element text-block cannot stand inside text-block"},
+        {"text outside a layout", text + "x</text-block>\n", 10, "the element text-block stands outside a card layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(read(File(Format("F"), c.layouts), true, &error));
+        EXPECT_TRUE(error.contains(userDir.filePath("in.ovc"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("line %1,").arg(c.line))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_EQ(store.Formats().Count(), 0);
+        EXPECT_EQ(store.Layouts().Count(), 0);
+    }
+    // Card objects of the clipboard: a layout among them adds nothing.
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    EXPECT_FALSE(ParseCardObjects(&card,
+                                  "<card-objects>\n<card-objgroup left=\"1mm\" >\n" + text +
+                                      "a</text-block>\n<card-layout name=\"In\"></card-layout>\n"
+                                      "</card-objgroup>\n" +
+                                      text + "b</text-block>\n</card-objects>\n"));
+    EXPECT_EQ(card.ChildCount(), 0);
+}
+
+// The user's own file, which saving writes over, is kept under a name of
+// its own when it cannot be read, and the message says where; neither
+// saving nor a second unreadable file touches it.
+TEST_F(CardFiles, AnUnreadableUsersFileIsKeptAsideBeforeItIsWrittenOver)
+{
+    const QString own = CardsFolderPath("usercards.ovc");
+    const QByteArray broken = File(Format("Mine"), "<card-layout name=\"Lost\" format=\"Mine\">\n<card>\n") + "<oops";
+    WriteFile(own, broken);
+    // Another file of the user's is never written over: it stays.
+    const QString other = CardsFolderPath("more.ovc");
+    WriteFile(other, "<card-config><oops");
+    QStringList errors = store.ScanForCards();
+    ASSERT_EQ(errors.size(), 2);
+    const QString kept = own + ".unreadable";
+    EXPECT_TRUE(errors.join('\n').contains(kept)) << errors.join('\n').toStdString();
+    EXPECT_EQ(ReadAll(kept), broken);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_EQ(ReadAll(other), "<card-config><oops");
+    TOV_CardFormat* f = AddTestFormat(store, "New", 90, 50, 1, 1, 210, 297, 10, 15, 5, 0, true);
+    store.AddLayout("New")->SetCardFormat(f);
+    ASSERT_TRUE(store.SaveUserCards());
+    ASSERT_TRUE(store.SaveUserCards());
+    EXPECT_EQ(ReadAll(kept), broken) << "the saves leave it alone";
+    EXPECT_TRUE(ReadAll(own).contains("<card-layout name=\"New\""));
+
+    // Broken again at the next start: kept beside the first.
+    WriteFile(own, "<card-config><also broken");
+    TCardStore next;
+    errors = next.ScanForCards();
+    EXPECT_TRUE(errors.join('\n').contains(own + ".unreadable.2")) << errors.join('\n').toStdString();
+    EXPECT_EQ(ReadAll(kept), broken);
+    EXPECT_EQ(ReadAll(own + ".unreadable.2"), "<card-config><also broken");
+}
+
+// Hostile files: what reads in pieces reads in linear time, what would
+// build beyond the bounds is refused with the file, the line and the
+// reason, within the bounds of time and memory.
+TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
+{
+    const QByteArray big = AddTestFormatXml("Big", 1000, 1000);
+    auto layout = [](const char* format, const QByteArray& objects) {
+        return "<card-layout name=\"L\" format=\"" + QByteArray(format) + "\">\n<card>\n" + objects +
+            "</card>\n</card-layout>\n";
+    };
+    auto texts = [](int n, const QByteArray& body) {
+        QByteArray t;
+        for (int i = 0; i < n; ++i)
+            t += "<text-block left=\"1mm\" top=\"1mm\" width=\"5mm\" height=\"5mm\" >" + body + "</text-block>\n";
+        return t;
+    };
+    // A text read in pieces: each line break ends one.
+    QByteArray pieces;
+    for (int i = 0; i < 6000; ++i)
+        pieces += "[FIRSTNAME]<br/>";
+    QByteArray images;
+    for (int i = 0; i < 20010; ++i)
+        images += "<image/>\n";
+    QByteArray fields = "<card-format name=\"Many\">\n";
+    for (int i = 0; i < 2000; ++i)
+        fields += "<F" + QByteArray::number(i) + ">1</F" + QByteArray::number(i) + ">\n";
+    fields += "</card-format>\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* reason; // nullptr: read
+    } cases[] = {
+        // A text of 72 000 characters in 12 000 pieces.
+        {"pieces", File(Format("F"), layout("F", texts(1, pieces))), nullptr},
+        // A thousand texts on each of a thousand cards.
+        {"sheet", File(big, layout("Big", texts(1000, "x"))), "puts 1000000 objects on a sheet of cards"},
+        {"sheet text", File(AddTestFormatXml("Hundred", 100, 1), layout("Hundred", texts(1, pieces))),
+         "puts 7200000 characters"},
+        {"objects", File(Format("F"), layout("F", images)), "more than 20000 formats, layouts, card objects"},
+        {"values", File(fields, ""), "the card format Many has more than 500 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        const bool read = this->read(c.text, true, &error);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+        EXPECT_EQ(read, c.reason == nullptr) << error.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(error.contains(userDir.filePath("in.ovc"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QRegularExpression("line [1-9]"))) << error.toStdString();
+        }
+    }
+    ASSERT_EQ(store.Layouts().Count(), 1);
+    const auto* text = dynamic_cast<const TOV_CardTextObject*>(store.Layouts().At(0)->CardCanvas()->ChildAt(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->EText().size(), 6000 * 12);
+    EXPECT_TRUE(text->EDispText().startsWith("[First name]\n[First name]\n"));
+    // The same text pasted from the clipboard.
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    QElapsedTimer pasting;
+    pasting.start();
+    ASSERT_TRUE(ParseCardObjects(&card, "<card-objects>\n" + texts(1, pieces) + "</card-objects>\n"));
+    ASSERT_EQ(card.ChildCount(), 1);
+    EXPECT_EQ(dynamic_cast<const TOV_CardTextObject*>(card.ChildAt(0))->EDispText().size(), 6000 * 13);
+    EXPECT_LT(pasting.elapsed(), ovtest::kRefusalMilliseconds);
+    EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+}
+
 TEST_F(CardFiles, TheShippedCardsFilesGiveFormatsLayoutsAndTheirNameLists)
 {
     shippedCards();
@@ -195,10 +371,12 @@ TEST_F(CardFiles, RemovingAFormatPointsItsLayoutsToAnother)
     TOV_CardFormat* c = AddTestFormat(store, "C", 70, 30, 1, 1);
     TOV_CardLayout* l = store.AddLayout("L");
     l->SetCardFormat(a);
-    const void* gone = nullptr;
-    QObject::connect(&store, &TCardStore::formatRemoved, [&gone](const void* f, TOV_CardFormat*) { gone = f; });
+    // Announced while it is still whole.
+    QString gone;
+    QObject::connect(&store, &TCardStore::formatAboutToBeRemoved,
+                     [&gone](TOV_CardFormat* f, TOV_CardFormat*) { gone = f->Name(); });
     store.RemoveFormat(a);
-    EXPECT_EQ(gone, a);
+    EXPECT_EQ(gone, QStringLiteral("A"));
     EXPECT_EQ(l->CardFormat(), b) << "the default format";
     EXPECT_EQ(l->CardCanvas()->ERect(), R(0, 0, 60, 40));
     store.RemoveFormat(b);

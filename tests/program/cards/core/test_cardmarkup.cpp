@@ -2,7 +2,9 @@
 // placeholders, pictures and groups.
 
 #include "program/cards/cardtestenv.h"
+#include "support/hostileinput.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -133,6 +135,41 @@ TEST_F(CardSheetMarkup, ASheetHoldsAtMostAThousandCards)
     TOV_CardLayout* l = store.AddLayout("Huge");
     l->SetCardFormat(AddTestFormat(store, "Huge", 1, 1, 100000, 100000));
     EXPECT_EQ(l->GetCardTemplate(false).count("<OV_PLACECARD>"), 1000);
+}
+
+// Cells times objects, and cells times text, are bounded: a sheet beyond
+// them is not made at all (the place-card run says why).
+TEST_F(CardSheetMarkup, ASheetBeyondItsBoundsIsNotMade)
+{
+    TOV_CardLayout* l = store.AddLayout("Crowded");
+    l->SetCardFormat(AddTestFormat(store, "Thousand", 1, 1, 40, 25));
+    for (int i = 0; i < 20; ++i)
+        AddTestText(l->CardCanvas(), R(0, 0, 1, 1), "[FIRSTNAME]");
+    EXPECT_EQ(l->GetCardTemplate(false).count("<OV_PLACECARD>"), 1000) << "20 000 objects are made";
+    auto* group = new TOV_CardObjectGroup(l->CardCanvas(), R(0, 0, 1, 1));
+    l->CardCanvas()->AddChild(group);
+    AddTestText(group, R(0, 0, 1, 1), "x");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(l->GetCardTemplate(false).isEmpty()) << "20 001 are not";
+    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+    TOV_CardLayout* wordy = store.AddLayout("Wordy");
+    wordy->SetCardFormat(AddTestFormat(store, "Ten", 1, 1, 10, 1));
+    AddTestText(wordy->CardCanvas(), R(0, 0, 1, 1), QString(400001, u'w'));
+    EXPECT_TRUE(wordy->GetCardTemplate(false).isEmpty());
+}
+
+// A "[" that no "]" follows is dropped, however many there are, in time.
+TEST_F(CardSheetMarkup, OpenBracketsWithoutCloseAreDroppedInLinearTime)
+{
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    AddTestText(&card, R(0, 0, 10, 5), "a[b]c[d" + QString(500000, u'[') + "e");
+    QElapsedTimer timer;
+    timer.start();
+    const QString markup = CardMarkup(card);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(markup.contains("a<OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.b\"/>cde</BLOCK>"))
+        << markup.left(300).toStdString();
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(CardObjects, ZOrderMovesOneObjectAndTellsTheCanvas)
     TOV_CardObject* b = Plain(&card, R(0, 0, 1, 1));
     TOV_CardObject* c = Plain(&card, R(0, 0, 1, 1));
     TOV_CardObject* d = Plain(&card, R(0, 0, 1, 1));
-    card.SetTreeChangeHook([&changes] { ++changes; });
+    QObject::connect(card.Notifier(), &TCardNotifier::changed, [&changes] { ++changes; });
     auto order = [&card] {
         std::vector<TOV_CardObject*> v;
         for (int i = 0; i < card.ChildCount(); ++i)
@@ -121,6 +121,77 @@ TEST_F(CardObjects, NestedGroupsDissolveInOneUngroupOfTheCard)
         EXPECT_NE(card.ChildAt(i)->EObjType(), ovCardObjGroup);
     EXPECT_NEAR(card.ChildAt(0)->ERect().X, 16, 1e-4);
     EXPECT_NEAR(card.ChildAt(0)->ERect().Y, 17, 1e-4);
+}
+
+// The card frees what leaves it: each object is announced while it is
+// whole, then every handle to it and to its members reads nullptr, then it
+// goes. A layout announces the card it replaces, the store a layout.
+TEST_F(CardObjects, WhatTheCardFreesIsAnnouncedWholeAndItsHandlesCleared)
+{
+    TOV_CardCanvas card(R(0, 0, 90, 50));
+    TOV_CardObject* a = Plain(&card, R(1, 1, 5, 5));
+    auto* g = new TOV_CardObjectGroup(&card, R(10, 10, 20, 20));
+    card.AddChild(g);
+    TOV_CardObject* m = Plain(g, R(1, 1, 2, 2));
+    TOV_CardObject* b = Plain(&card, R(40, 1, 5, 5));
+    TRef<TOV_CardObject> ra(a), rg(g), rm(m), rb(b);
+    QStringList heard;
+    QObject::connect(card.Notifier(), &TCardNotifier::objectAboutToBeRemoved, [&heard, &rm](TOV_CardObject* o) {
+        // Whole: its members are still there, and held.
+        heard << QStringLiteral("%1:%2:%3").arg(o->EObjType()).arg(o->ChildCount()).arg(bool(rm));
+    });
+    int changes = 0;
+    QObject::connect(card.Notifier(), &TCardNotifier::changed, [&changes] { ++changes; });
+    // The last listed goes first; the member goes with its group.
+    card.RemoveObjects(TOV_CardObjectList({a, m, g}));
+    EXPECT_EQ(heard, QStringList({QStringLiteral("5:1:1"), QStringLiteral("2:0:0")}));
+    EXPECT_GT(changes, 0);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rg);
+    EXPECT_FALSE(rm);
+    EXPECT_EQ(rb.get(), b);
+    EXPECT_EQ(card.ChildCount(), 1);
+
+    // Grouping frees the grouped objects (the group holds copies);
+    // ungrouping frees the group.
+    TOV_CardObject* c = Plain(&card, R(50, 1, 5, 5));
+    TRef<TOV_CardObject> rc(c);
+    TOV_CardObjectGroup* group = card.GroupObjects(TOV_CardObjectList({b, c}));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(rb);
+    EXPECT_FALSE(rc);
+    EXPECT_EQ(card.ChildCount(), 1);
+    TRef<TOV_CardObject> rgroup(group);
+    TRef<TOV_CardObject> member(group->ChildAt(1));
+    EXPECT_TRUE(card.UngroupObject(group));
+    EXPECT_FALSE(rgroup);
+    EXPECT_TRUE(member) << "its members stay, on the card";
+    EXPECT_EQ(card.ChildCount(), 2);
+    EXPECT_EQ(card.ChildAt(1), member.get());
+    EXPECT_FALSE(card.UngroupObject(member.get())) << "no group";
+
+    // A layout that becomes a copy of another frees its card, announced.
+    TOV_CardLayout layout;
+    Plain(layout.CardCanvas(), R(1, 1, 1, 1));
+    TRef<TOV_CardCanvas> oldCard(layout.CardCanvas());
+    TRef<TOV_CardObject> oldObject(layout.CardCanvas()->ChildAt(0));
+    TOV_CardObject* announced = nullptr;
+    QObject::connect(layout.CardCanvas()->Notifier(), &TCardNotifier::objectAboutToBeRemoved,
+                     [&announced](TOV_CardObject* o) { announced = o; });
+    TOV_CardLayout other;
+    layout.SetCardLayout(&other);
+    EXPECT_NE(announced, nullptr);
+    EXPECT_FALSE(oldCard);
+    EXPECT_FALSE(oldObject);
+    // The store announces a layout that goes and clears the handles to it.
+    TOV_CardLayout* stored = store.AddLayout("Going");
+    TRef<TOV_CardLayout> held(stored);
+    QString going;
+    QObject::connect(&store, &TCardStore::layoutAboutToBeRemoved,
+                     [&going, &held](TOV_CardLayout* l) { going = held ? l->Name() : QString(); });
+    store.RemoveLayout(stored);
+    EXPECT_EQ(going, QStringLiteral("Going"));
+    EXPECT_FALSE(held);
 }
 
 TEST_F(CardObjects, ObjectUnderAPointIsTheTopmostAndNeverTheCard)
@@ -222,7 +293,7 @@ TEST_F(CardObjects, NewTextsAreSizedToTheirTextAndSettersIgnoreNoChange)
     TOV_CardCanvas card(R(0, 0, 90, 50));
     card.AddChild(t.get());
     int changes = 0;
-    card.SetTreeChangeHook([&changes] { ++changes; });
+    QObject::connect(card.Notifier(), &TCardNotifier::changed, [&changes] { ++changes; });
     t->SetEFontSize(0);
     t->SetEFontSize(12);
     t->SetEFontName(QStringLiteral("Liberation Sans"));

@@ -185,6 +185,64 @@ TEST_F(PlaceCards, WhatCannotBePrintedIsSaid)
     EXPECT_TRUE(doc->Errors().join(u' ').contains("NO_SUCH_ELEMENT"));
 }
 
+// A card text of two lines prints two lines, and the run has nothing to
+// report: the line break reaches the library as the line feed it prints.
+TEST_F(PlaceCards, TwoLineCardTextsPrintTwoLinesWithoutComplaint)
+{
+    TOV_CardLayout* l = store.AddLayout("Two lines");
+    l->SetCardFormat(store.Formats().FindItemByName("Eight"));
+    AddTestText(l->CardCanvas(), R(5, 5, 80, 30), "Dear\n[FIRSTNAME]\n[SURNAME]");
+    AddTestText(l->CardCanvas(), R(5, 40, 80, 15), "At table\nnumber [TABLEID]\nwelcome");
+    TOV_Guest* guest = seated().front();
+    const QStringList pgx = run(QByteArray("<PLACECARDS layout=\"Two lines\"><GUESTSELECTION>"
+                                           "<sel-condition value=\"GUESTID==") +
+                                guest->GetFieldValue("GUESTID").toUtf8() + "\"/></GUESTSELECTION></PLACECARDS>");
+    EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
+    // Each line a text of its own, one below the other.
+    static const QRegularExpression text(QStringLiteral("^T (-?\\d+) (-?\\d+) (.*)$"));
+    QList<QPair<int, QString>> lines;
+    for (const QString& line : pgx)
+        if (const auto m = text.match(line); m.hasMatch())
+            lines.append({m.captured(2).toInt(), m.captured(3)});
+    auto y = [&lines](const QString& what) {
+        for (const auto& l : lines)
+            if (l.second.contains(what))
+                return l.first;
+        return -1;
+    };
+    const QString first = guest->GetFieldValue("FIRSTNAME"), surname = guest->GetFieldValue("SURNAME");
+    ASSERT_GE(y("Dear"), 0) << PgxTexts(pgx).join('|').toStdString();
+    ASSERT_GE(y(first), 0);
+    ASSERT_GE(y(surname), 0);
+    // Lines follow each other in one direction down the page.
+    auto below = [&y](const QString& a, const QString& b, const QString& c) {
+        const int d1 = y(b) - y(a), d2 = y(c) - y(b);
+        return d1 != 0 && d2 != 0 && (d1 > 0) == (d2 > 0);
+    };
+    EXPECT_TRUE(below("Dear", first, surname)) << PgxTexts(pgx).join('|').toStdString();
+    EXPECT_TRUE(below("At table", "number", "welcome"));
+    EXPECT_EQ(y("Dear") < y(first), y("At table") < y("number"));
+    // The shipped address label, four lines.
+    for (const char* rel : {"config/cards/labels.ovc"})
+        WriteFile(program(rel), ReadAll(SourceFile(rel)));
+    ASSERT_TRUE(store.ReadCardsFile(program("config/cards/labels.ovc"), false));
+    run(QByteArray("<PLACECARDS layout=\"Address label\">") + kSeated + "</PLACECARDS>");
+    EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
+}
+
+// A sheet beyond its bounds prints no cards, and the run says why.
+TEST_F(PlaceCards, ASheetBeyondItsBoundsIsSaidSo)
+{
+    TOV_CardLayout* l = store.AddLayout("Crowded");
+    l->SetCardFormat(AddTestFormat(store, "Thousand", 1, 1, 40, 25));
+    for (int i = 0; i < 21; ++i)
+        AddTestText(l->CardCanvas(), R(0, 0, 1, 1), "[FIRSTNAME]");
+    EXPECT_EQ(Pages(run(QByteArray("<PLACECARDS layout=\"Crowded\">") + kSeated + "</PLACECARDS>")), 0);
+    ASSERT_EQ(doc->Errors().size(), 1);
+    EXPECT_TRUE(doc->Errors().at(0).contains("the card layout Crowded puts 21000 objects on a sheet of cards"))
+        << doc->Errors().at(0).toStdString();
+}
+
 TEST_F(PlaceCards, WithoutALayoutTheDefaultSheetPrints)
 {
     const QStringList pgx = run(QByteArray("<PLACECARDS>") + kSeated + "</PLACECARDS>");

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QToolBar>
 
 // The pixel of a point in card millimetres at the canvas's zoom.
 inline QPoint Px(const TOV_CardViewControl& view, double x, double y) { return view.ToPixel(QPointF(x, y)).toPoint(); }
@@ -74,6 +75,21 @@ inline void Type(QWidget* w, const QString& text)
         Key(w, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), {}, QString(c));
 }
 
+// Clicks the tool button of a designer action, as a user does.
+inline void ClickTool(TFormCardDesigner& d, const char* action)
+{
+    d.UpdateActions();
+    QApplication::processEvents(); // tool bars show the buttons of actions shown
+    QAction* a = d.Action(QLatin1String(action));
+    ASSERT_TRUE(a && a->isEnabled()) << action;
+    for (QToolBar* bar : d.findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+            Click(button);
+            return;
+        }
+    FAIL() << "no tool button for " << action;
+}
+
 // The card text dialog answers with what a user types: the text replaces
 // the selected text, then OK (or Cancel when `text` is empty).
 class ScriptedCardText {
@@ -124,22 +140,23 @@ protected:
     }
     TFormCardDesigner& Designer()
     {
-        if (!designer) {
-            TCardServices services;
-            services.store = &store;
-            services.mainForm = &mainForm;
-            services.fontFamilies = [] { return TestFontFamilies(); };
-            services.menus = menus.get();
-            services.choosePicture = [this](const QString& folder) {
-                pictureFolders << folder;
-                return pictureAnswer;
-            };
-            designer = std::make_unique<TFormCardDesigner>(services);
-            designer->resize(1000, 700);
-            designer->show();
-            QApplication::processEvents();
-        }
+        if (!designer)
+            designer = NewDesigner();
         return *designer;
+    }
+    // Another designer over the same store, shown.
+    std::unique_ptr<TFormCardDesigner> NewDesigner()
+    {
+        TCardServices services;
+        services.store = &store;
+        services.mainForm = &mainForm;
+        services.fontFamilies = [] { return TestFontFamilies(); };
+        services.menus = menus.get();
+        auto d = std::make_unique<TFormCardDesigner>(services);
+        d->resize(1000, 700);
+        d->show();
+        QApplication::processEvents();
+        return d;
     }
     TOV_CardViewControl& View() { return *Designer().Canvas(); }
     void Trigger(const char* action)
@@ -157,6 +174,4 @@ protected:
     }
     std::unique_ptr<TOV_MenuList> menus;
     std::unique_ptr<TFormCardDesigner> designer;
-    QString pictureAnswer;
-    QStringList pictureFolders;
 };

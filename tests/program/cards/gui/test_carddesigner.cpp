@@ -148,6 +148,98 @@ TEST_F(CardDesigner, DeletingChoosesTheNeighbour)
     EXPECT_FALSE(d.Action("CARDLAYOUT_DELETE")->isEnabled());
 }
 
+// Objects the designer removes are freed by their card: the canvas keeps
+// nothing of them, not even the one clicked last.
+TEST_F(CardDesigner, RemovedObjectsLeaveNothingBehindInTheCanvas)
+{
+    TFormCardDesigner& d = Designer();
+    d.SetCardLayout(shipped("Name badge"));
+    TOV_CardViewControl& view = View();
+    const TRectF r = view.ObjTree()->ChildAt(0)->ERect();
+    const int count = view.ObjTree()->ChildCount();
+    Click(&view, Px(view, r.X + r.Width / 2, r.Y + r.Height / 2));
+    ASSERT_EQ(view.SelectionCount(), 1);
+    ASSERT_NE(view.LastClickedObject(), nullptr);
+    Key(&view, Qt::Key_Delete);
+    EXPECT_EQ(view.ObjTree()->ChildCount(), count - 1);
+    EXPECT_EQ(view.SelectionCount(), 0);
+    EXPECT_EQ(view.LastClickedObject(), nullptr);
+    // The canvas goes on with the card: a drag over where it stood.
+    Drag(&view, Px(view, r.X + 2, r.Y + 2), Px(view, r.X + 20, r.Y + 8));
+    SavePicture("card_designer_after_remove.png");
+}
+
+// Two designers on one layout of the user's: deleted in one, the other
+// lets go of it and saves the design it shows as a new layout.
+TEST_F(CardDesigner, ALayoutDeletedInOneDesignerIsLetGoByTheOther)
+{
+    TOV_CardLayout* mine = store.AddLayout("Mine");
+    mine->SetCardLayout(shipped("Name badge"));
+    const int parts = mine->CardCanvas()->ChildCount();
+    TFormCardDesigner& first = Designer();
+    const std::unique_ptr<TFormCardDesigner> other = NewDesigner();
+    TFormCardDesigner& second = *other;
+    ASSERT_TRUE(first.SetCardLayout(mine));
+    ASSERT_TRUE(second.SetCardLayout(mine));
+    prompts.queueMessage(ov::mrYes);
+    Trigger("CARDLAYOUT_DELETE");
+    EXPECT_FALSE(store.Layouts().FindItemByName("Mine"));
+    EXPECT_EQ(second.SelCardLayout(), nullptr);
+    EXPECT_EQ(second.LayoutBox()->findText("Mine"), -1);
+    EXPECT_EQ(second.Canvas()->ObjTree()->ChildCount(), parts) << "its design stays on its canvas";
+    second.SetEModified(true);
+    prompts.queueForm(true, {{"QUERYRESULT1", "Mine again"}});
+    second.UpdateActions();
+    second.Action("CARDLAYOUT_SAVE")->trigger();
+    ASSERT_TRUE(store.Layouts().FindItemByName("Mine again"));
+    EXPECT_EQ(store.Layouts().FindItemByName("Mine again")->CardCanvas()->ChildCount(), parts);
+}
+
+// Two designers show the same text of one layout, both with it selected:
+// removed in one and saved, the layout frees its old card after saying
+// so; the other designer goes on with its own design, the text still
+// selected, and can still save it.
+TEST_F(CardDesigner, AnObjectRemovedInOneDesignerStaysInTheOther)
+{
+    TOV_CardLayout* mine = store.AddLayout("Mine");
+    mine->SetCardLayout(shipped("Name badge"));
+    const int parts = mine->CardCanvas()->ChildCount();
+    ASSERT_GE(parts, 2);
+    TRef<TOV_CardObject> stored = mine->CardCanvas()->ChildAt(0);
+    int announced = 0;
+    QObject::connect(mine->CardCanvas()->Notifier(), &TCardNotifier::objectAboutToBeRemoved,
+                     [&announced] { ++announced; });
+    TFormCardDesigner& first = Designer();
+    const std::unique_ptr<TFormCardDesigner> secondDesigner = NewDesigner();
+    TFormCardDesigner& second = *secondDesigner;
+    ASSERT_TRUE(first.SetCardLayout(mine));
+    ASSERT_TRUE(second.SetCardLayout(mine));
+    const TRectF r = mine->CardCanvas()->ChildAt(0)->ERect();
+    for (TFormCardDesigner* d : {&first, &second}) {
+        TOV_CardViewControl& view = *d->Canvas();
+        Click(&view, Px(view, r.X + r.Width / 2, r.Y + r.Height / 2));
+        ASSERT_EQ(view.SelectionCount(), 1);
+    }
+    TOV_CardObject* kept = second.Canvas()->Selection().first();
+
+    Key(first.Canvas(), Qt::Key_Delete);
+    ClickTool(first, "CARDLAYOUT_SAVE");
+    EXPECT_EQ(announced, 1) << "the layout's old card was announced before it went";
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(mine->CardCanvas()->ChildCount(), parts - 1);
+
+    TOV_CardViewControl& view = *second.Canvas();
+    ASSERT_EQ(view.ObjTree()->ChildCount(), parts);
+    ASSERT_EQ(view.SelectionCount(), 1);
+    EXPECT_EQ(view.Selection().first(), kept);
+    Key(&view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_GT(kept->ERect().X, r.X);
+    EXPECT_TRUE(second.EModified());
+    ClickTool(second, "CARDLAYOUT_SAVE");
+    EXPECT_EQ(mine->CardCanvas()->ChildCount(), parts);
+    second.grab().save(CardPicturesFolder() + "/card_designer_second_after_remove.png");
+}
+
 TEST_F(CardDesigner, ClosingWithoutSavingKeepsTheStoredLayout)
 {
     TFormCardDesigner& d = Designer();

@@ -78,20 +78,6 @@ protected:
     {
         return dynamic_cast<TReportWindows*>(Window().ToolWindow(QStringLiteral("REPORTWINDOWS")));
     }
-    // Clicks the tool button of a designer action.
-    static void ClickTool(TFormCardDesigner& d, const char* action)
-    {
-        d.UpdateActions();
-        QApplication::processEvents(); // tool bars show the buttons of actions shown
-        QAction* a = d.Action(QLatin1String(action));
-        ASSERT_TRUE(a && a->isEnabled()) << action;
-        for (QToolBar* bar : d.findChildren<QToolBar*>())
-            if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
-                Click(button);
-                return;
-            }
-        FAIL() << "no tool button for " << action;
-    }
     std::vector<TOV_Guest*> Seated()
     {
         std::vector<TOV_Guest*> guests;

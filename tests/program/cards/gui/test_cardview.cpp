@@ -120,9 +120,10 @@ TEST_F(CardCanvas, GuideLinesAreDraggedAndDraggedOff)
     lines.AddHelpLine(hlVert, 30);
     lines.AddHelpLine(hlHorz, 50);
     TOV_CardObject* obj = nullptr;
-    THelpLineItem* line = nullptr;
+    int line = -1;
     QPointF at;
     EXPECT_EQ(view.HitTestSelection(QPointF(31.9, 5), obj, line, at), htVertHelpLine);
+    EXPECT_EQ(line, 0);
     EXPECT_EQ(view.HitTestSelection(QPointF(32.0, 5), obj, line, at), htNone);
     Drag(&view, px(31, 5), px(45, 5));
     EXPECT_NEAR(lines.Items(0)->Position, 45, 0.3);
