@@ -500,7 +500,9 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
     if (!dry && event && ImportFlag("IMP_ADDESCORTTOGROUP")) {
         group = host->Group();
         if (!group) {
-            group = TOV_GuestGroup::CreateEmpty();
+            // The id is drawn from the event imported into, which need not
+            // be the open one.
+            group = TOV_GuestGroup::CreateEmpty(event);
             group->SetGroupName(host->GuestName());
             event->GroupList()->AddGroup(group);
             JoinGroup(event, host, group);

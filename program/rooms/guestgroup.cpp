@@ -76,13 +76,13 @@ void TOV_GuestGroup::AssignColors(double entryValue)
     FGroupEntryColor = HSVToColor(entryValue, 0.045, hue);
 }
 
-QString TOV_GuestGroup::GenerateGroupID(int& n)
+QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
 {
     const QString fallback = QStringLiteral("group%d");
     QString mask = LocalizedText(Section(), QStringLiteral("GROUPID_MASK"), fallback);
     if (!mask.contains(QLatin1String("%d")))
         mask = fallback;
-    IEventData* ev = OpenEvent();
+    IEventData* ev = event ? event : OpenEvent();
     if (!ev) {
         n = 1;
         return ov::FormatChecked(mask, fallback, {n});
@@ -112,12 +112,12 @@ TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds)
     FGroupRole = AddGroupRole(this);
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateEmpty()
+TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData* event)
 {
     const QString nameText = LocalizedText(Section(), QStringLiteral("NEW_GROUP_NAME"), QStringLiteral("<Group %d>"));
     auto* group = new TOV_GuestGroup();
     int n = 0;
-    const QString id = group->GenerateGroupID(n);
+    const QString id = GenerateGroupID(n, event);
     group->FGroupData.reset(NewGroupDataset());
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), id);

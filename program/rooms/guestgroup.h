@@ -20,6 +20,7 @@
 class QIODevice;
 class TGenericDataSet;
 class IRole;
+class IEventData;
 
 class TOV_GuestGroup : public TOV_GuestBase {
 public:
@@ -28,8 +29,9 @@ public:
     // A group with a generated id from an imported group row (GROUPNAME and
     // GROUPINFO are copied; the data set is not adopted).
     explicit TOV_GuestGroup(TGenericDataSet* guestds);
-    // A new group with a generated id and the default name.
-    static TOV_GuestGroup* CreateEmpty();
+    // A new group with a generated id and the default name; the id is free
+    // in `event` (the open event when none is given).
+    static TOV_GuestGroup* CreateEmpty(IEventData* event = nullptr);
     // A group with the given id, named after it.
     static TOV_GuestGroup* CreateGroupID(const QString& groupid);
     // A group from the attributes of a `guest-group`
@@ -96,8 +98,9 @@ private:
     void InstallChangeHandler();
     void GroupDataChanged(const QString& fieldname, const QString& oldvalue, const QString& newvalue);
     void AssignColors(double entryValue);
-    // A new id from the mask GROUPID_MASK; `n` receives the number used.
-    static QString GenerateGroupID(int& n);
+    // A new id from the mask GROUPID_MASK, free in `event` (the open event
+    // when none is given); `n` receives the number used.
+    static QString GenerateGroupID(int& n, IEventData* event = nullptr);
     int CalcStateIndex() const;
 
     QList<TOV_Guest*> FGuests; // not owning, in joining order

@@ -352,8 +352,10 @@ QAction* TTableDesignerView::addAction(const QString& name, std::function<void()
     const QString hint = uiText("ACTION_HINTS", name, QString());
     if (!hint.isEmpty())
         a->setToolTip(hint);
+    // Switches carry no run of their own: their toggled signal does the work.
     connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
-        run();
+        if (run)
+            run();
         UpdateActions();
         updateStatus();
     });

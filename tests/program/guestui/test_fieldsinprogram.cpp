@@ -98,8 +98,8 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     Retype(dj, QStringLiteral("1500"));
     EXPECT_EQ(Local(f, "EVT_DJ_PRICE"), "1500.00");
     EXPECT_EQ(dj->text(), "1,500.00");
-    const QString amountRange =
-        QStringLiteral("Only amounts from -100,000,000,000,000.00 to 100,000,000,000,000.00 are allowed here.");
+    const QString amountRange = QStringLiteral(
+        "Only amounts from -100,000,000,000,000.00 to 100,000,000,000,000.00 are allowed here.");
     QToolTip::hideText();
     Paste(dj, QStringLiteral("1e30"));
     EXPECT_EQ(dj->text(), "1500.00");
@@ -115,8 +115,8 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     EXPECT_EQ(dj->text(), "12,345,678,901,234.00");
     EXPECT_EQ(Local(f, "EVT_DJ_PRICE"), "12345678901234.00");
     // The total counts it.
-    EXPECT_DOUBLE_EQ(Local(f, "EVT_SUM_PRICE").toDouble(), 12345678901234.0 + Local(f, "EVT_PHO_PRICE").toDouble() +
-                                                                Local(f, "EVT_DEC_PRICE").toDouble());
+    EXPECT_DOUBLE_EQ(Local(f, "EVT_SUM_PRICE").toDouble(),
+                     12345678901234.0 + Local(f, "EVT_PHO_PRICE").toDouble() + Local(f, "EVT_DEC_PRICE").toDouble());
 }
 
 TEST_F(FieldsInProgram, ATimeShowingMidnightTakesTypedHours)

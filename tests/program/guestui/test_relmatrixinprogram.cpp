@@ -54,9 +54,9 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
     EXPECT_FALSE(unsorted.isNull());
 
     // Each click runs the next filter of the menu; after the last the first.
-    const QStringList filters{"RELMATRIX_H_FILTER_ALL", "RELMATRIX_H_FILTER_SEATED", "RELMATRIX_H_FILTER_UNSEATED",
-                              "RELMATRIX_H_FILTER_CONFIRMED", "RELMATRIX_H_FILTER_NOTCANCELLED",
-                              "RELMATRIX_H_FILTER_ALL"};
+    const QStringList filters{"RELMATRIX_H_FILTER_ALL",          "RELMATRIX_H_FILTER_SEATED",
+                              "RELMATRIX_H_FILTER_UNSEATED",     "RELMATRIX_H_FILTER_CONFIRMED",
+                              "RELMATRIX_H_FILTER_NOTCANCELLED", "RELMATRIX_H_FILTER_ALL"};
     const QStringList captions{"All guests", "Seated", "Not seated", "Confirmed", "Not cancelled", "All guests"};
     TEventDataset* ev = w.FEventData();
     for (qsizetype i = 0; i < filters.size(); ++i) {
@@ -75,8 +75,8 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
     EXPECT_EQ(m->CurrentRowFilter()->FilterID(), "RELMATRIX_V_FILTER_ALL");
 
     // The orders: unsorted, then each order, then unsorted again.
-    const QStringList orders{"RELMATRIX_H_SORTER_NAME", "RELMATRIX_H_SORTER_NAME_DESC",
-                             "RELMATRIX_H_SORTER_FIRSTNAME", "RELMATRIX_H_SORTER_GROUP", "RELMATRIX_H_SORTER_TABLE"};
+    const QStringList orders{"RELMATRIX_H_SORTER_NAME", "RELMATRIX_H_SORTER_NAME_DESC", "RELMATRIX_H_SORTER_FIRSTNAME",
+                             "RELMATRIX_H_SORTER_GROUP", "RELMATRIX_H_SORTER_TABLE"};
     for (const QString& id : orders) {
         Click(colOrder);
         ASSERT_NE(m->CurrentColumnSorter(), nullptr) << id.toStdString();

@@ -80,8 +80,8 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
     EXPECT_EQ(matrix->Matrix()->GuestCount(), guests->count());
     EXPECT_EQ(second->GuestTreeviewFrame()->GuestCount(), guests->count());
     // And paints what is left (under ASan nothing freed is read).
-    for (QWidget* shown : {static_cast<QWidget*>(matrix), static_cast<QWidget*>(quick),
-                           static_cast<QWidget*>(form), static_cast<QWidget*>(second)})
+    for (QWidget* shown : {static_cast<QWidget*>(matrix), static_cast<QWidget*>(quick), static_cast<QWidget*>(form),
+                           static_cast<QWidget*>(second)})
         EXPECT_FALSE(shown->grab().isNull());
     SavePicture(w, QStringLiteral("guest_removed_while_shown.png"));
 }

@@ -199,8 +199,7 @@ TEST_F(TicketTreeInProgram, TickingAllUnprintedAsksAndLeavesPrintedTicketsAlone)
     EXPECT_FALSE(printed->IsSelectedForPrinting());
     for (int i = 1; i < guests->count(); ++i)
         EXPECT_EQ(tree->NodeCheckState(tree->NodeOfGuest(guests->GuestAt(i))), Qt::Checked) << i;
-    EXPECT_EQ(tree->StatusBar1->text(),
-              QStringLiteral("%1 tickets selected for printing.").arg(guests->count() - 1));
+    EXPECT_EQ(tree->StatusBar1->text(), QStringLiteral("%1 tickets selected for printing.").arg(guests->count() - 1));
 }
 
 // The context menu's reset takes the ticket data of the selected guests,

@@ -70,12 +70,6 @@ struct TKnownFault {
 };
 const TKnownFault kKnownFaults[] = {
     {"main", "", "EDITROOM", "a room that no window shows is not brought forward to be designed (rooms)"},
-    {"main", "ROOM_DESIGNER", "SHOW_GRID",
-     "the table designer's switch runs an empty command: bad_function_call (rooms)"},
-    {"main", "ROOM_DESIGNER", "SNAP_TO_GRID",
-     "the table designer's switch runs an empty command: bad_function_call (rooms)"},
-    {"main", "GUEST_PLACEMENT", "SHOW_SEATNUMBER",
-     "the table designer's switch runs an empty command: bad_function_call (rooms)"},
     {"main", "", "UNSEATSEATS",
      "enabled with no seat of the seat list selected, and then does nothing (guest windows)"},
     {"room menu (seat, design)", "", "SHOW_INFOLABELS",
