@@ -7,6 +7,7 @@
 
 #include "common/benchmain.h"
 #include "exchange/exchangecommands.h"
+#include "event/eventdata.h"
 #include "exchange/exchangedialogs.h"
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
