@@ -6,8 +6,8 @@
 // Must stay under one second.
 
 #include "common/benchmain.h"
-#include "exchange/exchangecommands.h"
 #include "event/eventdata.h"
+#include "exchange/exchangecommands.h"
 #include "exchange/exchangedialogs.h"
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"

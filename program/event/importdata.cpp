@@ -692,7 +692,7 @@ void TPersonList::ImportRecordsGroup(const QList<QStringList>& records, const QS
             continue;
         }
         if (!group) {
-            auto created = std::make_unique<TOV_GuestGroup>(ds.get());
+            auto created = std::make_unique<TOV_GuestGroup>(ds.get(), event);
             event->GroupList()->AddGroup(created.get());
             group = created.release();
         }

@@ -123,7 +123,18 @@ void TSeatTreeviewFrame::createFrameActions()
         [](QAction* a) { a->setEnabled(true); });
     AddFrameAction(
         QStringLiteral("UNSEATSEATS"), [this](QAction*) { UnseatSelectedSeats(); },
-        [](QAction* a) { a->setEnabled(true); });
+        // Only while a selected seat, or a seat of a selected table, is taken.
+        [this](QAction* a) {
+            bool taken = false;
+            for (TTreeNode* node : SelectedNodes()) {
+                if (TOV_Seat* seat = SeatOf(node))
+                    taken = taken || seat->GetGuest();
+                else if (TableOf(node))
+                    for (const auto& c : node->children)
+                        taken = taken || SeatOf(c.get())->GetGuest();
+            }
+            a->setEnabled(taken);
+        });
     AddFrameAction(
         QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
         [](QAction* a) {

@@ -95,11 +95,11 @@ QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
     return id;
 }
 
-TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds)
+TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event)
 {
     FGroupData.reset(NewGroupDataset());
     int n = 0;
-    const QString id = GenerateGroupID(n);
+    const QString id = GenerateGroupID(n, event);
     FGroupData->SetField(QStringLiteral("GROUPID"), id);
     if (guestds) {
         FGroupData->SetField(QStringLiteral("GROUPNAME"), guestds->GetField(QStringLiteral("GROUPNAME")));

@@ -27,8 +27,9 @@ public:
     using TGroupChangeEvent = std::function<void(TOV_GuestGroup*)>;
 
     // A group with a generated id from an imported group row (GROUPNAME and
-    // GROUPINFO are copied; the data set is not adopted).
-    explicit TOV_GuestGroup(TGenericDataSet* guestds);
+    // GROUPINFO are copied; the data set is not adopted); the id is free in
+    // `event` (the open event when none is given).
+    explicit TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event = nullptr);
     // A new group with a generated id and the default name; the id is free
     // in `event` (the open event when none is given).
     static TOV_GuestGroup* CreateEmpty(IEventData* event = nullptr);

@@ -638,7 +638,9 @@ void TOVMainWindow::createActions()
     }
     a.Add(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { updateStatusBar(); });
     QAction* banner = a.Add(
-        QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); }, {}, true);
+        QStringLiteral("TOGGLE_BANNER"), [this](QAction* act) { banner_->SetShown(act->isChecked()); },
+        // Without a banner picture there is nothing to show or hide.
+        [this](QAction* act) { act->setEnabled(banner_->HasPicture()); }, true);
     banner->setChecked(true);
     // The workflow tabs show while the command is ticked.
     QAction* workflow = a.Add(

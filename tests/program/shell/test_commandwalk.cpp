@@ -56,7 +56,8 @@ const char* const kOnlyAsk[] = {
     // forms and questions
     "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEREPORT", "RENAMEREPORT", "EDITREPORT", "ADDREPORT",
     "ADDPERSON_QUICK", "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT", "PRINT_ROOM", "TABLE_PROPERTIES",
-    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE"};
+    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE",
+    "PRINT_CONFIG"};
 
 // What the walk found that others are mending now: window, workflow step
 // ("" for every step) and command, and why it fails. An entry that no
@@ -69,13 +70,14 @@ struct TKnownFault {
     const char* reason;
 };
 const TKnownFault kKnownFaults[] = {
-    {"main", "", "EDITROOM", "a room that no window shows is not brought forward to be designed (rooms)"},
-    {"main", "", "UNSEATSEATS",
-     "enabled with no seat of the seat list selected, and then does nothing (guest windows)"},
     {"room menu (seat, design)", "", "SHOW_INFOLABELS",
      "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
     {"room menu (table, design)", "", "SHOW_INFOLABELS",
      "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
+    {"room menu (seat, design)", "", "SHOW_PRINTAREAS",
+     "the sample hall's one print area is its whole floor, whose outline the designer draws anyway (rooms)"},
+    {"room menu (table, design)", "", "SHOW_PRINTAREAS",
+     "the sample hall's one print area is its whole floor, whose outline the designer draws anyway (rooms)"},
     {"main", "", "EXPORTGUESTLIST_CLIP",
      "the export settings window is refused unasked on the offscreen screen, not asked through the prompts (imports)"},
 };
