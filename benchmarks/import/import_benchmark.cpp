@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 namespace {
 
 QByteArray Csv(int n)
@@ -56,14 +58,15 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
     RunModuleStartup();
     RegisterProgramWindows();
     OpenProgramSettingsFiles();
-    const ovexchange::TImportText text = ovexchange::DecodeImportText(Csv(5000), QStringLiteral("guests.csv"));
-    // The import dialog confirmed as it stands.
-    ovexchange::SetExchangeDialogRunner([](QDialog& d) {
-        for (QAction* a : d.findChildren<QAction*>())
-            if (a->objectName() == QLatin1String("CLOSE_OK"))
-                a->trigger();
-        return d.result();
-    });
+    // The file the import command is given, as a user picks it.
+    const QString csvFile = home.filePath(QStringLiteral("guests.csv"));
+    {
+        QFile f(csvFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Csv(5000)) < 0) {
+            state.SkipWithError("the CSV file could not be written");
+            return;
+        }
+    }
     {
         TOVMainWindow window;
         window.setGeometry(100, 80, 1200, 800);
@@ -72,11 +75,6 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
         Trigger(window, "TICKETING");
         Trigger(window, "TICKETING_EXIT_ACTION");
         Trigger(window, "GUEST_TREELIST2");
-        TGenericDataSet* settings = window.FImportData();
-        settings->SetField(QStringLiteral("IMP_COLMAPPING"),
-                           QStringLiteral("TITLE,FIRSTNAME,SURNAME,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL,INVITED,"
-                                          "CONFIRMED,EVENT_Anmeldecode,NOTES"));
-        settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
         int round = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -90,19 +88,42 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
             else
                 window.Document().LoadEventFile(event, false);
             QApplication::processEvents();
+            // Opening an event reads the import settings anew.
+            TGenericDataSet* settings = window.FImportData();
+            settings->SetField(
+                QStringLiteral("IMP_COLMAPPING"),
+                QStringLiteral("TITLE,FIRSTNAME,SURNAME,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL,INVITED,"
+                               "CONFIRMED,EVENT_Anmeldecode,NOTES"));
+            settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+            settings->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("0"));
+            settings->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("0"));
             const int before = window.FEventData()->GuestList()->count();
+            // The import dialog confirmed as it stands.
+            prompts.queueDialog([](QDialog& d) {
+                for (QAction* a : d.findChildren<QAction*>())
+                    if (a->objectName() == QLatin1String("CLOSE_OK"))
+                        a->trigger();
+                return d.result();
+            });
             state.ResumeTiming();
-            ovexchange::ImportGuestText(window, text.lines, QStringLiteral("guests.csv"));
+            prompts.queueFiles(QStringList{csvFile});
+            Trigger(window, "IMPORTGUESTLIST_FILE");
             QApplication::processEvents();
             state.PauseTiming();
-            if (window.FEventData()->GuestList()->count() != before + 5000)
-                state.SkipWithError("not every guest came in");
+            const int added = window.FEventData()->GuestList()->count() - before;
+            if (added != 5000) {
+                std::string why = "not every guest came in: " + std::to_string(added) + " of 5000";
+                if (!prompts.messages().isEmpty())
+                    for (const auto& m : prompts.messages())
+                        why += " / " + m.text.toStdString();
+                state.SkipWithError(why.c_str());
+                break;
+            }
             state.ResumeTiming();
         }
         window.SetEModified(false);
         window.Document().Close();
     }
-    ovexchange::SetExchangeDialogRunner({});
     ReleaseLanguageFiles();
     CloseProgramSettingsFiles();
 }
