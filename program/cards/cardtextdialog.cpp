@@ -57,11 +57,11 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
-    FlatComboBox1 = new QComboBox(this);
-    FlatComboBox1->setObjectName(QStringLiteral("FlatComboBox1"));
-    FlatComboBox1->addItems(fontFamilies);
-    FlatComboBox1->setMinimumWidth(160);
-    row->addWidget(FlatComboBox1);
+    FFontBox = new QComboBox(this);
+    FFontBox->setObjectName(QStringLiteral("FlatComboBox1"));
+    FFontBox->addItems(fontFamilies);
+    FFontBox->setMinimumWidth(160);
+    row->addWidget(FFontBox);
     FlatComboBox2 = new QComboBox(this);
     FlatComboBox2->setObjectName(QStringLiteral("FlatComboBox2"));
     FlatComboBox2->setEditable(true);
@@ -70,9 +70,9 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     FlatComboBox2->setMaximumWidth(64);
     row->addWidget(FlatComboBox2);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setIconSize(QSize(16, 16));
-    row->addWidget(ToolBar1);
+    FToolBar = new QToolBar(this);
+    FToolBar->setIconSize(QSize(16, 16));
+    row->addWidget(FToolBar);
     auto makeAction = [this](const char* name, bool checkable) {
         auto* a = new QAction(this);
         a->setObjectName(QLatin1String(name));
@@ -82,7 +82,7 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     };
     for (const char* name : {"TEXT_BOLD", "TEXT_ITALIC", "TEXT_UNDERLINE"}) {
         QAction* a = makeAction(name, true);
-        ToolBar1->addAction(a);
+        FToolBar->addAction(a);
         connect(a, &QAction::triggered, this, [this, name](bool on) {
             const QString n = QLatin1String(name);
             if (n == QLatin1String("TEXT_BOLD"))
@@ -94,7 +94,7 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
             applyFontToEditor();
         });
     }
-    ToolBar1->addSeparator();
+    FToolBar->addSeparator();
     auto* aligns = new QActionGroup(this);
     const struct {
         const char* name;
@@ -103,16 +103,16 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     for (const auto& al : alignments) {
         QAction* a = makeAction(al.name, true);
         aligns->addAction(a);
-        ToolBar1->addAction(a);
+        FToolBar->addAction(a);
         const TAlignment alignment = al.alignment;
         connect(a, &QAction::triggered, this, [this, alignment] { SetEAlignment(alignment); });
     }
     QAction* addField = makeAction("ADD_TEXTFIELD", false);
-    PopupMenu1 = new QMenu(this);
+    FFieldMenu = new QMenu(this);
     ToolButton9 = new QToolButton(this);
     ToolButton9->setObjectName(QStringLiteral("ToolButton9"));
     ToolButton9->setDefaultAction(addField);
-    ToolButton9->setMenu(PopupMenu1);
+    ToolButton9->setMenu(FFieldMenu);
     ToolButton9->setPopupMode(QToolButton::InstantPopup);
     ToolButton9->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(ToolButton9);
@@ -148,7 +148,7 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     connect(ok, &QAction::triggered, this, [this] { CLOSE_OKExecute(); });
     connect(cancel, &QAction::triggered, this, [this] { CLOSE_CANCELExecute(); });
 
-    connect(FlatComboBox1, &QComboBox::textActivated, this, [this](const QString& family) {
+    connect(FFontBox, &QComboBox::textActivated, this, [this](const QString& family) {
         FFontName = family;
         applyFontToEditor();
     });
@@ -168,10 +168,10 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     int family = -1;
     for (const char* name : {"Arial", "Liberation Sans", "DejaVu Sans"})
         if (family < 0)
-            family = FlatComboBox1->findText(QLatin1String(name));
-    FlatComboBox1->setCurrentIndex(std::max(family, 0));
-    if (FlatComboBox1->currentIndex() >= 0)
-        FFontName = FlatComboBox1->currentText();
+            family = FFontBox->findText(QLatin1String(name));
+    FFontBox->setCurrentIndex(std::max(family, 0));
+    if (FFontBox->currentIndex() >= 0)
+        FFontName = FFontBox->currentText();
     FlatComboBox2->setCurrentText(QStringLiteral("18"));
     UpdateFormUIL();
 }
@@ -204,10 +204,10 @@ void TFormCardTextInput::UpdateFormUIL()
 void TFormCardTextInput::buildFieldMenu()
 {
     FFieldNames = CardFieldIds();
-    PopupMenu1->clear();
+    FFieldMenu->clear();
     for (int i = 0; i < FFieldNames.size(); ++i) {
         const QString caption = CardFieldCaption(FFieldNames.at(i));
-        QAction* item = PopupMenu1->addAction(QString(caption).replace(u'&', QStringLiteral("&&")));
+        QAction* item = FFieldMenu->addAction(QString(caption).replace(u'&', QStringLiteral("&&")));
         item->setData(i);
         // The caption in brackets at the caret, in place of a selection.
         connect(item, &QAction::triggered, this, [this, caption] {
@@ -279,7 +279,7 @@ void TFormCardTextInput::showEvent(QShowEvent* e)
     RichEdit1->setPlainText(FText);
     applyFontToEditor();
     RichEdit1->selectAll();
-    FlatComboBox1->setCurrentIndex(FlatComboBox1->findText(FFontName));
+    FFontBox->setCurrentIndex(FFontBox->findText(FFontName));
     const QSignalBlocker block(FlatComboBox2);
     FlatComboBox2->setCurrentText(QString::number(FFontSize));
 }

@@ -55,10 +55,10 @@ public:
 
     // The controls, for keyboard users' tests and pictures.
     QPlainTextEdit* Editor() const { return RichEdit1; }
-    QComboBox* FontBox() const { return FlatComboBox1; }
+    QComboBox* FontBox() const { return FFontBox; }
     QComboBox* SizeBox() const { return FlatComboBox2; }
     TColorPickCombo* ColorBox() const { return ColorPickCombo1; }
-    QMenu* FieldMenu() const { return PopupMenu1; }
+    QMenu* FieldMenu() const { return FFieldMenu; }
     QAction* Action(const QString& name) const;
 
     // OK: the editor's text becomes the text; a text block takes every value.
@@ -85,13 +85,13 @@ private:
     TActionsTranslator FTranslate;
     std::unique_ptr<TNamedImageList> FImages;
 
-    QComboBox* FlatComboBox1 = nullptr;
+    QComboBox* FFontBox = nullptr;
     QComboBox* FlatComboBox2 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* FToolBar = nullptr;
     QToolButton* ToolButton9 = nullptr;
     TColorPickCombo* ColorPickCombo1 = nullptr;
     QPlainTextEdit* RichEdit1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* FFieldMenu = nullptr;
     QList<QAction*> FActions;
 };
 

@@ -439,11 +439,11 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout->addWidget(ToolBar1);
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(FToolBar);
 
     tree_ = new TFrameTree(this);
     tree_->setObjectName(QStringLiteral("GuestListTreeView"));
@@ -495,9 +495,9 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     StatusBar1->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(StatusBar1);
 
-    PopupMenu1 = new QMenu(this);
+    FNodeMenu = new QMenu(this);
     PopupMenu2 = new QMenu(this);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::UpdateActions);
+    connect(FNodeMenu, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::UpdateActions);
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] {
         relabelColumnActions();
         UpdateActions();
@@ -514,7 +514,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
         // or report whose tab was used last.
         if (TOVMainForm* mf = MainForm())
             mf->ClearContextTargets();
-        PopupMenu1->popup(tree_->viewport()->mapToGlobal(p));
+        FNodeMenu->popup(tree_->viewport()->mapToGlobal(p));
     });
     connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
 }
@@ -676,22 +676,22 @@ void TBaseTreeviewFrame::FormCreate()
 
 void TBaseTreeviewFrame::StyleToolbar()
 {
-    QPalette pal = ToolBar1->palette();
+    QPalette pal = FToolBar->palette();
     if (TOVMainForm* mf = MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
-    ToolBar1->setPalette(pal);
+    FToolBar->setPalette(pal);
     if (FMenuName.isEmpty())
         return;
-    ToolBar1->clear();
-    BuildGuestUiToolBar(ToolBar1, FMenuName + QStringLiteral("_TOOLBAR"), this);
+    FToolBar->clear();
+    BuildGuestUiToolBar(FToolBar, FMenuName + QStringLiteral("_TOOLBAR"), this);
 }
 
 void TBaseTreeviewFrame::AfterCreateHook()
 {
     if (FMenuName.isEmpty())
         return;
-    PopupMenu1->clear();
-    BuildGuestUiMenu(PopupMenu1, FMenuName + QStringLiteral("_CONTEXTMENU"), this);
+    FNodeMenu->clear();
+    BuildGuestUiMenu(FNodeMenu, FMenuName + QStringLiteral("_CONTEXTMENU"), this);
 }
 
 void TBaseTreeviewFrame::UpdateFormUIL()

@@ -179,14 +179,14 @@ public:
 
     QTreeView* Tree() const { return tree_; }
     TTreeNodeModel* Model() const { return model_; }
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* FToolBar = nullptr;
     QWidget* SearchPanel = nullptr;
     QLineEdit* FindEdit = nullptr;
     QToolButton* UpButton = nullptr;
     QToolButton* DownButton = nullptr;
     QToolButton* SpeedButton1 = nullptr; // match case
     QLabel* StatusBar1 = nullptr;
-    QMenu* PopupMenu1 = nullptr; // node menu
+    QMenu* FNodeMenu = nullptr;  // node menu
     QMenu* PopupMenu2 = nullptr; // header menu
 
     // The frame's own actions by name (column, find, filter actions ...).

@@ -151,12 +151,12 @@ TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ComboBox1 = new TRelationGuestCombo(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setFixedSize(217, 22);
-    ComboBox1->setIconSize(QSize(16, 16));
-    ComboBox1->setModel(FGuestModel);
-    ComboBox1->BeforeUse = [this] { UpdateGuestList(); };
+    FGuestCombo = new TRelationGuestCombo(this);
+    FGuestCombo->setObjectName(QStringLiteral("ComboBox1"));
+    FGuestCombo->setFixedSize(217, 22);
+    FGuestCombo->setIconSize(QSize(16, 16));
+    FGuestCombo->setModel(FGuestModel);
+    FGuestCombo->BeforeUse = [this] { UpdateGuestList(); };
     ComboBox2 = new TFlatComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setFixedSize(97, 22);
@@ -184,15 +184,15 @@ TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
     Button1->setIcon(remove && !remove->icon().isNull() ? remove->icon()
                                                         : style()->standardIcon(QStyle::SP_LineEditClearButton));
     Button1->setEnabled(false);
-    layout->addWidget(ComboBox1);
+    layout->addWidget(FGuestCombo);
     layout->addWidget(ComboBox2);
     layout->addWidget(Button1);
     setFixedHeight(RowHeight);
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)}) {
+    for (QWidget* w : {static_cast<QWidget*>(FGuestCombo), static_cast<QWidget*>(ComboBox2)}) {
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
-    connect(ComboBox1, &QComboBox::activated, this, &TRelationsFrame::ComboBox1Change);
+    connect(FGuestCombo, &QComboBox::activated, this, &TRelationsFrame::ComboBox1Change);
     connect(ComboBox2, &QComboBox::activated, this, &TRelationsFrame::ComboBox2Change);
     connect(Button1, &QToolButton::clicked, this, &TRelationsFrame::Button1Click);
 }
@@ -223,7 +223,7 @@ QString TRelationsFrame::GetControlData() const
 
 void TRelationsFrame::EnableRow(bool bEnable)
 {
-    for (QComboBox* c : {static_cast<QComboBox*>(ComboBox1), ComboBox2}) {
+    for (QComboBox* c : {static_cast<QComboBox*>(FGuestCombo), ComboBox2}) {
         c->setEnabled(bEnable);
         QPalette pal = c->palette();
         pal.setColor(QPalette::Base, bEnable ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
@@ -238,17 +238,17 @@ void TRelationsFrame::UpdateGuestList()
     if (!FListChanged)
         return;
     FListChanged = false;
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->setUpdatesEnabled(false);
+    const QSignalBlocker block(FGuestCombo);
+    FGuestCombo->setUpdatesEnabled(false);
     FGuestModel->Refill();
-    ComboBox1->setUpdatesEnabled(true);
+    FGuestCombo->setUpdatesEnabled(true);
     selectGuest(FGuest.get());
 }
 
 void TRelationsFrame::selectGuest(TOV_Guest* guest)
 {
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->setCurrentIndex(guest ? FGuestModel->RowOf(guest) : -1);
+    const QSignalBlocker block(FGuestCombo);
+    FGuestCombo->setCurrentIndex(guest ? FGuestModel->RowOf(guest) : -1);
 }
 
 void TRelationsFrame::BeginUpdate() { setUpdatesEnabled(false); }
@@ -256,7 +256,7 @@ void TRelationsFrame::BeginUpdate() { setUpdatesEnabled(false); }
 void TRelationsFrame::EndUpdate()
 {
     setUpdatesEnabled(true);
-    ComboBox1->update();
+    FGuestCombo->update();
     ComboBox2->update();
     Button1->update();
 }
@@ -265,7 +265,7 @@ void TRelationsFrame::SetEGuest(TOV_Guest* guest)
 {
     FGuest = guest;
     selectGuest(guest);
-    EnableRowButton(ComboBox1->currentIndex() >= 0);
+    EnableRowButton(FGuestCombo->currentIndex() >= 0);
 }
 
 void TRelationsFrame::SetERelationIndex(int value)
@@ -276,7 +276,7 @@ void TRelationsFrame::SetERelationIndex(int value)
     ComboBox2->setCurrentIndex(code < 0 ? -1 : ComboBox2->findData(code, CodeRole));
 }
 
-bool TRelationsFrame::HasSelectedGuest() const { return FGuestModel->GuestAt(ComboBox1->currentIndex()) != nullptr; }
+bool TRelationsFrame::HasSelectedGuest() const { return FGuestModel->GuestAt(FGuestCombo->currentIndex()) != nullptr; }
 
 void TRelationsFrame::ComboBox1Change(int index)
 {
@@ -510,7 +510,7 @@ void TRelationsGrid::SetEnabled(bool value)
 void TRelationsGrid::FocusControl()
 {
     if (!Frows.isEmpty())
-        Frows.first()->ComboBox1->setFocus();
+        Frows.first()->FGuestCombo->setFocus();
 }
 
 void TRelationsGrid::guestListChanged(bool clearing)

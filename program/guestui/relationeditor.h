@@ -99,7 +99,7 @@ public:
     // A guest (not the new-person entry) is selected in the guest combo.
     bool HasSelectedGuest() const;
 
-    TRelationGuestCombo* ComboBox1;
+    TRelationGuestCombo* FGuestCombo;
     QComboBox* ComboBox2;
     QToolButton* Button1;
     TRelationGuestModel* GuestModel() const { return FGuestModel; }

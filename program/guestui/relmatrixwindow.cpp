@@ -509,8 +509,8 @@ void TRelationMatrixWindow::createActions()
 
 void TRelationMatrixWindow::buildRelationMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FRelationMenu = new QMenu(this);
+    FRelationMenu->setObjectName(QStringLiteral("PopupMenu1"));
     auto* group = new QActionGroup(this);
     auto add = [&](QMenu* menu, const QString& name, int relation, bool escort) {
         auto* a = new TRelationAction(name, relation, escort, this);
@@ -520,24 +520,24 @@ void TRelationMatrixWindow::buildRelationMenu()
         FRelationActions.append(a);
         return a;
     };
-    auto* escorts = new QMenu(PopupMenu1);
+    auto* escorts = new QMenu(FRelationMenu);
     FEscortSubmenu = escorts->menuAction();
     FEscortSubmenu->setObjectName(QStringLiteral("RELATION_ESCORT_SUBMENU"));
-    PopupMenu1->addMenu(escorts);
+    FRelationMenu->addMenu(escorts);
     for (int n = 5; n >= 1; --n) {
         TRelationAction* a = add(escorts, QStringLiteral("RELATION_ESCORT_%1").arg(n), n, true);
         if (n == 5)
             escorts->setDefaultAction(a);
     }
-    PopupMenu1->addSeparator();
+    FRelationMenu->addSeparator();
     for (int n = 5; n >= 1; --n)
-        add(PopupMenu1, QStringLiteral("RELATION_POSITIVE_%1").arg(n), n, false);
-    PopupMenu1->addSeparator();
+        add(FRelationMenu, QStringLiteral("RELATION_POSITIVE_%1").arg(n), n, false);
+    FRelationMenu->addSeparator();
     for (int n = 1; n <= 5; ++n)
-        add(PopupMenu1, QStringLiteral("RELATION_NEGATIVE_%1").arg(n), -n, false);
-    PopupMenu1->addSeparator();
-    add(PopupMenu1, QStringLiteral("RELATION_NONE"), 0, false);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { updateRelationActions(); });
+        add(FRelationMenu, QStringLiteral("RELATION_NEGATIVE_%1").arg(n), -n, false);
+    FRelationMenu->addSeparator();
+    add(FRelationMenu, QStringLiteral("RELATION_NONE"), 0, false);
+    connect(FRelationMenu, &QMenu::aboutToShow, this, [this] { updateRelationActions(); });
 }
 
 void TRelationMatrixWindow::updateRelationActions()
@@ -790,7 +790,7 @@ bool TRelationMatrixWindow::OpenRelationMenu(int row, int col)
     OVRelGrid->setCurrentIndex(at);
     updateRelationActions();
     const QRect rc = OVRelGrid->visualRect(at);
-    PopupMenu1->popup(OVRelGrid->viewport()->mapToGlobal(rc.bottomLeft()));
+    FRelationMenu->popup(OVRelGrid->viewport()->mapToGlobal(rc.bottomLeft()));
     return true;
 }
 

@@ -71,7 +71,7 @@ public:
 
     TRelationMatrix* Matrix() { return &FRelationMatrix; }
     TRelationGridView* Grid() const { return OVRelGrid; }
-    QMenu* RelationMenu() const { return PopupMenu1; }
+    QMenu* RelationMenu() const { return FRelationMenu; }
     QString StatusText() const;
     QAction* Action(const QString& name) const;
     QList<TRelationAction*> RelationActions() const { return FRelationActions; }
@@ -141,7 +141,7 @@ private:
     TRelationMatrix FRelationMatrix;
     TRelationMatrixModel* FModel = nullptr;
     TRelationGridView* OVRelGrid = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* FRelationMenu = nullptr;
     QLabel* StatusBar1 = nullptr;
     QToolButton* FMirrorButton = nullptr;
     QList<QToolButton*> FAxisButtons;

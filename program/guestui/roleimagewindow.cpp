@@ -242,11 +242,11 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     auto* bars = new QHBoxLayout;
     bars->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar = new QToolBar(this);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Toolbar2 = new QToolBar(this);
     Toolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bars->addWidget(ToolBar1, 1);
+    bars->addWidget(FToolBar, 1);
     bars->addWidget(Toolbar2);
     layout->addLayout(bars);
     ImageSelListView = new TRoleImageListView(this);
@@ -256,7 +256,7 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     layout->addWidget(ImageSelListView, 1);
     ImageSelPopupMenu = new QMenu(this);
     createActions();
-    BuildRoleWindowToolBar(ToolBar1, QStringLiteral("IMAGESEL_TOOLBAR"), ActionList1);
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), ActionList1);
     BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), ActionList1);
     BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), ActionList1);
     connect(ImageSelListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -307,7 +307,7 @@ void TFrameImageSelection::createActions()
 void TFrameImageSelection::showButtonMenu(const QString& name)
 {
     QAction* action = Action(name);
-    for (QToolBar* bar : {ToolBar1, Toolbar2})
+    for (QToolBar* bar : {FToolBar, Toolbar2})
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && button->menu())
             button->showMenu();
 }

@@ -100,7 +100,7 @@ private:
     void showButtonMenu(const QString& name);
     void applyViewStyle();
 
-    QToolBar* ToolBar1;
+    QToolBar* FToolBar;
     QToolBar* Toolbar2;
     TRoleImageListView* ImageSelListView;
     TRoleImageListModel* FModel;

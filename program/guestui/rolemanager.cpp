@@ -439,10 +439,10 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->setObjectName(QStringLiteral("ROLETREE_TOOLBAR"));
-    layout->addWidget(ToolBar1);
+    FToolBar = new QToolBar(this);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->setObjectName(QStringLiteral("ROLETREE_TOOLBAR"));
+    layout->addWidget(FToolBar);
     RoleListTreeView = new TRoleTreeView(this);
     RoleListTreeView->setObjectName(QStringLiteral("RoleListTreeView"));
     FModel = new TRoleTreeModel(this);
@@ -451,7 +451,7 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
-    PopupMenu1 = new QMenu(this);
+    FRoleMenu = new QMenu(this);
     PopupMenu2 = new QMenu(this);
 
     createActions();
@@ -476,7 +476,7 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     });
     connect(RoleListTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
-        PopupMenu1->popup(RoleListTreeView->viewport()->mapToGlobal(pos));
+        FRoleMenu->popup(RoleListTreeView->viewport()->mapToGlobal(pos));
     });
     RoleListTreeView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RoleListTreeView->header(), &QWidget::customContextMenuRequested, this,
@@ -495,8 +495,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
                 UpdateActions();
             });
     }
-    BuildRoleWindowToolBar(ToolBar1, QStringLiteral("ROLETREE_TOOLBAR"), ActionList1);
-    BuildRoleWindowMenu(PopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"), ActionList1);
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), ActionList1);
+    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), ActionList1);
     CreateColumns();
 }
 

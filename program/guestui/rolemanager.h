@@ -130,8 +130,8 @@ public:
 
     TRoleTreeView* Tree() const { return RoleListTreeView; }
     TRoleTreeModel* Model() const { return FModel; }
-    QToolBar* ToolBar() const { return ToolBar1; }
-    QMenu* ContextMenu() const { return PopupMenu1; }
+    QToolBar* ToolBar() const { return FToolBar; }
+    QMenu* ContextMenu() const { return FRoleMenu; }
     QAction* Action(const QString& name) const;
     const QStringList& RoleColumnList() const { return FRoleColumnList; }
 
@@ -166,11 +166,11 @@ private:
     QString roleFilesFilter() const;
 
     TRoleManagerWindow* FManager;
-    QToolBar* ToolBar1;
+    QToolBar* FToolBar;
     TRoleTreeView* RoleListTreeView;
     TRoleTreeModel* FModel;
     QStatusBar* StatusBar1;
-    QMenu* PopupMenu1;
+    QMenu* FRoleMenu;
     QMenu* PopupMenu2;
     QList<QAction*> ActionList1;
     QList<QAction*> FColumnActions;

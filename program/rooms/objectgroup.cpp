@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <limits>
 
-void TOV_OBjectList::WriteXML(QIODevice& textfile)
+void TOV_ObjectList::WriteXML(QIODevice& textfile)
 {
     for (TOV_Object* o : *this)
         o->WriteXML(textfile);

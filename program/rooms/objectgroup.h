@@ -2,7 +2,7 @@
 // Objects that hold other room objects: the common base TOV_GroupBase, the
 // user-made object group TOV_ObjectGroup (moves, turns and is copied as one;
 // as a table group with more than one table it counts as one table), and the
-// plain non-owning list TOV_OBjectList that carries selections.
+// plain non-owning list TOV_ObjectList that carries selections.
 // The room root TOV_Group is in roomgroup.h.
 
 #include "rooms/roomobject.h"
@@ -17,7 +17,7 @@ class TXmlAttribs;
 bool SeatGuestBySeatChoice(const QList<TOV_Seat*>& seats, TOV_Guest* guest);
 
 // A list of room objects that it does not own.
-class TOV_OBjectList : public QList<TOV_Object*> {
+class TOV_ObjectList : public QList<TOV_Object*> {
 public:
     using QList<TOV_Object*>::QList;
     // WriteXML of every listed object in list order.

@@ -360,22 +360,22 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
 
     // Rows 1 and 2 hold guests, row 3 none: row 3 is open, row 4 is not.
     e.EnableRows();
-    EXPECT_TRUE(e.Row(2)->ComboBox1->isEnabled());
-    EXPECT_FALSE(e.Row(3)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(2)->FGuestCombo->isEnabled());
+    EXPECT_FALSE(e.Row(3)->FGuestCombo->isEnabled());
 
     QList<TRelationsFrame*> reported;
     QObject::connect(&e, &TRelationsGrid::changed, &e, [&](TRelationsFrame* r) { reported << r; });
     TRelationsFrame* row = e.Row(2);
     // The edited guest cannot be chosen: the row stays empty, silently.
     row->UpdateGuestList();
-    row->ComboBox1->setCurrentIndex(guestItem(row->ComboBox1, g[0]));
-    emit row->ComboBox1->activated(row->ComboBox1->currentIndex());
+    row->FGuestCombo->setCurrentIndex(guestItem(row->FGuestCombo, g[0]));
+    emit row->FGuestCombo->activated(row->FGuestCombo->currentIndex());
     EXPECT_TRUE(row->IsEmpty());
-    EXPECT_EQ(row->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(row->FGuestCombo->currentIndex(), -1);
     EXPECT_TRUE(reported.isEmpty());
     // Another guest and "H4".
-    row->ComboBox1->setCurrentIndex(guestItem(row->ComboBox1, g[3]));
-    emit row->ComboBox1->activated(row->ComboBox1->currentIndex());
+    row->FGuestCombo->setCurrentIndex(guestItem(row->FGuestCombo, g[3]));
+    emit row->FGuestCombo->activated(row->FGuestCombo->currentIndex());
     const int h4 = row->ComboBox2->findData(244);
     ASSERT_GE(h4, 0);
     row->ComboBox2->setCurrentIndex(h4);
@@ -395,16 +395,16 @@ TEST_F(RelationEditorTest, RowsGiveTheLinkTextAndReportChoices)
     EXPECT_EQ(reported.size(), 3);
     // The rows below it keep their guests open for changes.
     e.EnableRows();
-    EXPECT_TRUE(e.Row(1)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(1)->FGuestCombo->isEnabled());
     EXPECT_TRUE(e.Row(1)->ComboBox2->isEnabled());
 
     e.SetEnabled(false);
-    EXPECT_FALSE(e.Row(0)->ComboBox1->isEnabled());
+    EXPECT_FALSE(e.Row(0)->FGuestCombo->isEnabled());
     EXPECT_FALSE(e.Row(0)->Button1->isEnabled());
     e.SetEnabled(true);
-    EXPECT_TRUE(e.Row(2)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(2)->FGuestCombo->isEnabled());
     EXPECT_TRUE(e.Row(2)->Button1->isEnabled());
-    EXPECT_TRUE(e.Row(1)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(1)->FGuestCombo->isEnabled());
     EXPECT_FALSE(e.Row(0)->Button1->isEnabled()) << "the emptied row";
 }
 
@@ -433,7 +433,7 @@ TEST_F(RelationEditorTest, MoreLinksThanRowsGetRowsOfTheirOwnAndScroll)
     e.SetEnabled(true);
     ASSERT_EQ(e.RowCount(), 7);
     EXPECT_TRUE(e.Row(6)->IsEmpty());
-    EXPECT_TRUE(e.Row(6)->ComboBox1->isEnabled());
+    EXPECT_TRUE(e.Row(6)->FGuestCombo->isEnabled());
     // A refill with fewer links is back at the rows asked for.
     e.Clear();
     e.AddGuestLink(g[1], 2);
@@ -461,8 +461,8 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     TRelationsGrid& e = makeEditor(3);
     TRelationsFrame* row = e.Row(0);
     row->UpdateGuestList();
-    ASSERT_EQ(row->ComboBox1->count(), 3);
-    EXPECT_EQ(row->ComboBox1->itemText(0), "New person...");
+    ASSERT_EQ(row->FGuestCombo->count(), 3);
+    EXPECT_EQ(row->FGuestCombo->itemText(0), "New person...");
     // Sorted by name without regard to case.
     EXPECT_EQ(row->GuestModel()->GuestAt(1), g[1]);
 
@@ -470,15 +470,15 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
     // list is kept until then).
     TOV_Guest* c = event->AddNewGuest();
     row->UpdateGuestList();
-    EXPECT_GE(guestItem(row->ComboBox1, c), 0);
+    EXPECT_GE(guestItem(row->FGuestCombo, c), 0);
 
     int changes = 0;
     QObject::connect(&e, &TRelationsGrid::changed, &e, [&] { ++changes; });
-    row->ComboBox1->setCurrentIndex(0);
-    emit row->ComboBox1->activated(0);
+    row->FGuestCombo->setCurrentIndex(0);
+    emit row->FGuestCombo->activated(0);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(row->EGuest(), made);
-    EXPECT_EQ(row->ComboBox1->currentIndex(), guestItem(row->ComboBox1, made));
+    EXPECT_EQ(row->FGuestCombo->currentIndex(), guestItem(row->FGuestCombo, made));
     EXPECT_EQ(changes, 1);
 
     // A guest that leaves the event leaves its row.

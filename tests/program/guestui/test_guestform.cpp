@@ -391,8 +391,8 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     ASSERT_NE(grid, nullptr);
     // Read-only: no drop, and no row can be removed.
     EXPECT_FALSE(grid->Row(0)->Button1->isEnabled());
-    EXPECT_FALSE(grid->Row(0)->ComboBox1->isEnabled());
-    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox1, *GuestDragMime({b})), std::make_pair(false, false));
+    EXPECT_FALSE(grid->Row(0)->FGuestCombo->isEnabled());
+    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->FGuestCombo, *GuestDragMime({b})), std::make_pair(false, false));
     EXPECT_FALSE(b->Invited());
 
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
@@ -401,19 +401,19 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     EXPECT_EQ(SendDragAndDrop(grid->Row(2), foreign), std::make_pair(false, false));
     EXPECT_FALSE(w.IsModified());
     // Another guest goes to the first empty row with a liking of 5, invited.
-    EXPECT_EQ(SendDragAndDrop(grid->Row(4)->ComboBox1, *GuestDragMime({b})), std::make_pair(true, true));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(4)->FGuestCombo, *GuestDragMime({b})), std::make_pair(true, true));
     EXPECT_TRUE(b->Invited());
     EXPECT_EQ(grid->Row(1)->EGuest(), b);
     EXPECT_EQ(grid->Row(1)->ERelationIndex(), 5);
     // The row after the dropped guest opens for the next choice, and only it.
     EXPECT_TRUE(grid->Row(1)->Button1->isEnabled());
-    EXPECT_TRUE(grid->Row(2)->ComboBox1->isEnabled());
-    EXPECT_FALSE(grid->Row(3)->ComboBox1->isEnabled());
+    EXPECT_TRUE(grid->Row(2)->FGuestCombo->isEnabled());
+    EXPECT_FALSE(grid->Row(3)->FGuestCombo->isEnabled());
     // Several at once, each related.
     EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox2, *GuestDragMime({c, d})), std::make_pair(true, true));
     EXPECT_TRUE(c->Invited() && d->Invited());
-    EXPECT_TRUE(grid->Row(4)->ComboBox1->isEnabled());
-    EXPECT_FALSE(grid->Row(5)->ComboBox1->isEnabled());
+    EXPECT_TRUE(grid->Row(4)->FGuestCombo->isEnabled());
+    EXPECT_FALSE(grid->Row(5)->FGuestCombo->isEnabled());
     const QString related = first + "|" + FormatLinkEntry(b->Key(), 5) + "|" + FormatLinkEntry(c->Key(), 5) + "|" +
         FormatLinkEntry(d->Key(), 5);
     EXPECT_EQ(local("GUESTLINKS"), related);
@@ -446,7 +446,7 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     EXPECT_EQ(prompts.totalAsked(), 0);
     auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->ComboBox1, *GuestDragMime({b})), std::make_pair(true, true));
+    EXPECT_EQ(SendDragAndDrop(grid->Row(0)->FGuestCombo, *GuestDragMime({b})), std::make_pair(true, true));
     w.ApplyAction()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
     EXPECT_EQ(surname(a), "Edited");

@@ -86,8 +86,8 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     EXPECT_TRUE(confirm->isChecked());
 
     // The list's context menu and tool bar hold its commands.
-    EXPECT_TRUE(frame->PopupMenu1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
-    EXPECT_TRUE(frame->ToolBar1->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
+    EXPECT_TRUE(frame->FNodeMenu->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
+    EXPECT_TRUE(frame->FToolBar->actions().contains(frame->Action(QStringLiteral("SEATGUEST_AUTOROOM"))));
 
     frame->Tree()->selectionModel()->clearSelection();
     QApplication::processEvents();

@@ -290,9 +290,9 @@ TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
     ASSERT_GT(grid->RowCount(), 0);
     TRelationsFrame* row = grid->Row(0);
     ASSERT_NE(row->EGuest(), nullptr);
-    EXPECT_FALSE(row->ComboBox1->isEnabled());
-    EXPECT_EQ(row->ComboBox1->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
-    EXPECT_EQ(row->ComboBox1->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+    EXPECT_FALSE(row->FGuestCombo->isEnabled());
+    EXPECT_EQ(row->FGuestCombo->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(row->FGuestCombo->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
 }
 
 } // namespace

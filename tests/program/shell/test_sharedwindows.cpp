@@ -245,7 +245,7 @@ TEST_F(SharedWindowsTest, AGuestRemovedFromTheListWhileTheGuestFormHoldsUnapplie
 
     prompts.queueMessage(ov::mrYes); // remove the guest
     prompts.queueMessage(ov::mrNo);  // without the typed edits
-    QWidget* remove = list->ToolBar1->widgetForAction(list->Action(QStringLiteral("REMOVEPERSON")));
+    QWidget* remove = list->FToolBar->widgetForAction(list->Action(QStringLiteral("REMOVEPERSON")));
     ASSERT_TRUE(remove);
     QTest::mouseClick(remove, Qt::LeftButton);
     QApplication::processEvents();

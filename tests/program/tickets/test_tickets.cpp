@@ -574,7 +574,7 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
     TPersonList* list = Window().FEventData()->GuestList();
     // The filter button of the tool bar and the menu it drops down.
     QMenu* filterMenu = nullptr;
-    for (QToolButton* b : tree->ToolBar1->findChildren<QToolButton*>())
+    for (QToolButton* b : tree->FToolBar->findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("PERSONLIST_SHOWFILTER"))
             filterMenu = b->menu() ? b->menu() : b->defaultAction()->menu();
     ASSERT_TRUE(filterMenu);
@@ -624,11 +624,11 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     EXPECT_EQ(tree->SelectedGuest(), unseatedGuest);
     QAction* modify = nullptr;
-    for (QAction* a : tree->PopupMenu1->actions())
+    for (QAction* a : tree->FNodeMenu->actions())
         if (a->objectName() == QLatin1String("MODIFYGUEST"))
             modify = a;
     ASSERT_TRUE(modify);
-    emit tree->PopupMenu1->aboutToShow();
+    emit tree->FNodeMenu->aboutToShow();
     QTest::qWait(250); // the actions follow the selection
     ASSERT_TRUE(modify->isEnabled());
     prompts.queueDialog([&](QDialog& d) {
@@ -651,7 +651,7 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
 
     // Nothing selected: nothing to modify.
     view->clearSelection();
-    emit tree->PopupMenu1->aboutToShow();
+    emit tree->FNodeMenu->aboutToShow();
     QTest::qWait(250);
     EXPECT_FALSE(modify->isEnabled());
 }
