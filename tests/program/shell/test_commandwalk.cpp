@@ -568,7 +568,9 @@ TEST_P(MainWindowWalk, EveryMenuAndToolBarCommandDoesWhatAUserSees)
     Report({QStringLiteral("main")});
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandWalk, MainWindowWalk, ::testing::Values(TWalkCase{"EN", 4}, TWalkCase{"DE", 1}),
+INSTANTIATE_TEST_SUITE_P(CommandWalk, MainWindowWalk,
+                         ::testing::Values(TWalkCase{"EN", 4}, TWalkCase{"DE", 1}, TWalkCase{"EN", 2},
+                                           TWalkCase{"DE", 3}),
                          [](const ::testing::TestParamInfo<TWalkCase>& info) {
                              return std::string(info.param.language) + "_step" + std::to_string(info.param.step);
                          });
