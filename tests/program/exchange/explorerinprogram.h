@@ -10,6 +10,7 @@
 #include "exchange/dbexplorer.h"
 #include "exchange/exchangedialogs.h"
 #include "foundation/pathutils.h"
+#include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 #include "shell/workflow.h"
 
@@ -185,24 +186,6 @@ protected:
         // The dialog enables its buttons when it next updates them.
         EXPECT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 2000)) << id;
         QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-
-    // A right click at `p` of `w` (the context menu event the platform
-    // sends), and the popup menu it opened.
-    static QMenu* RightClick(QWidget* w, QPoint p)
-    {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
-        QApplication::sendEvent(w, &event);
-        QApplication::processEvents();
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-    // Clicks the item of `action` in an open popup menu.
-    static void Choose(QMenu* menu, QAction* action)
-    {
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->actions().contains(action));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         QApplication::processEvents();
     }
 

@@ -3,6 +3,7 @@
 // the program builds it, with the sample event; commands are run from the
 // menu bar, tool buttons and context menus, cells are clicked and typed into.
 
+#include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 #include "shell/workflow.h"
 
@@ -63,24 +64,6 @@ protected:
     static T* Tool(TOVMainWindow& w, const QString& name)
     {
         return dynamic_cast<T*>(w.ToolWindow(name));
-    }
-
-    // A right click at `p` of `w` (the context menu event the platform
-    // sends), and the popup menu it opened.
-    static QMenu* RightClick(QWidget* w, QPoint p)
-    {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
-        QApplication::sendEvent(w, &event);
-        QApplication::processEvents();
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-    // Clicks the item of `action` in an open popup menu.
-    static void Choose(QMenu* menu, QAction* action)
-    {
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->actions().contains(action));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        QApplication::processEvents();
     }
 
     // The window's picture in the build folder's pictures/.

@@ -1,0 +1,29 @@
+#pragma once
+// Context menus as a user opens them: a right click sends the platform's
+// context menu event, and an entry is chosen by a click on its place.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+
+// A right click at `p` of `w` (the context menu event the platform
+// sends), and the popup menu it opened.
+inline QMenu* RightClick(QWidget* w, QPoint p)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+// Clicks the item of `action` in an open popup menu.
+inline void Choose(QMenu* menu, QAction* action)
+{
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->actions().contains(action));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QApplication::processEvents();
+}
