@@ -413,40 +413,7 @@ public:
         }
         return Word();
     }
-    // pgx_parse_int(Word()) without taking the word first.
-    int32_t Int()
-    {
-        const size_t n = m_line.size();
-        while (m_pos < n && m_line[m_pos] == ' ')
-            ++m_pos;
-        size_t i = m_pos;
-        bool negative = false;
-        while (i < n && (m_line[i] == '+' || m_line[i] == '-')) {
-            if (m_line[i] == '-')
-                negative = !negative;
-            ++i;
-        }
-        int64_t value = 0;
-        while (i < n && m_line[i] >= '0' && m_line[i] <= '9') {
-            if (value <= INT64_C(0x80000000))
-                value = value * 10 + (m_line[i] - '0');
-            ++i;
-        }
-        if (i < n && m_line[i] != ' ') {
-            // Anything else in the word makes it 0.
-            while (i < n && m_line[i] != ' ')
-                ++i;
-            value = 0;
-        }
-        m_pos = i < n ? i + 1 : i;
-        if (negative)
-            value = -value;
-        if (value > INT32_MAX)
-            return INT32_MAX;
-        if (value < INT32_MIN)
-            return INT32_MIN;
-        return static_cast<int32_t>(value);
-    }
+    int32_t Int() { return pgx_parse_int(Word()); }
     double Double() { return pgx_parse_double(Word()); }
     bool Bool() { return Word() != "0"; }
     // Skips blanks and an opening quote; up to the closing quote (consumed)
