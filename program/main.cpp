@@ -3,9 +3,9 @@
 // event named on the command line (or the new-event template) and offers
 // the tip of the day.
 
+#include "controls/ovlogger.h"
 #include "exchange/datasources.h"
 #include "foundation/ovexceptions.h"
-#include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

@@ -10,8 +10,8 @@
 // The window holds its sources, tables and queries by name and handle and
 // looks them up when it acts; it never keeps a guest.
 
+#include "controls/dockform.h"
 #include "dynforms/promptform.h"
-#include "foundation/dockform.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -16,7 +16,7 @@
 // the window applies its unapplied edits, lets its guest go and shows it
 // again afterwards.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/objectref.h"
 
 #include <QList>

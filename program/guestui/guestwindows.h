@@ -3,7 +3,7 @@
 // main window's guest commands act on) and the second one, each holding its
 // frame, which fills it.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/objectref.h"
 
 #include <QList>

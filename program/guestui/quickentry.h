@@ -8,8 +8,8 @@
 // "GUESTGRID" of the current language. Every committed cell goes at once
 // into the guest's data set; the window keeps no data of its own.
 
+#include "controls/dockform.h"
 #include "event/fields.h"
-#include "foundation/dockform.h"
 #include "foundation/objectref.h"
 
 #include <QAbstractTableModel>

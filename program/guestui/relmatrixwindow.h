@@ -8,7 +8,7 @@
 // and sort menus of both axes. The window follows the open event's notices
 // (guest list changed or clearing, guest links changed, a guest removed).
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "guestui/relmatrix.h"
 
 #include <QAction>

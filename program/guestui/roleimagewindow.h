@@ -7,7 +7,7 @@
 // The face builder composes a face from up to ten layers of the chosen face
 // type, each variant chosen with a track bar, on the form "FACES".
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/objectref.h"
 
 #include <QAbstractListModel>

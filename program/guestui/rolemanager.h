@@ -13,7 +13,7 @@
 // expanded), and drop a role's nodes when the configuration announces that
 // the role goes.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/objectref.h"
 
 #include <QAbstractItemModel>

@@ -3,8 +3,8 @@
 // and the guests on them. Seats are filtered, found by their guest's name,
 // freed, and take guests dragged onto them or onto their tables.
 
+#include "controls/dockform.h"
 #include "event/filterset.h"
-#include "foundation/dockform.h"
 #include "guestui/basetreeframe.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // from it the report is printed, saved as PDF, sent by mail and its settings
 // edited. With one shared window for all reports it shows a report selector.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/drawing.h"
 #include "foundation/objectref.h"
 #include "reports/pgxview.h"

@@ -5,7 +5,7 @@
 // ticketing settings (kept per user in "Ticketing Settings") and the print
 // run, which logs every job in the event's ticket log.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
 

@@ -16,7 +16,7 @@
 // as it announces saved user objects and the progress of drawing a
 // category's thumbnails.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "rooms/dragobjects.h"
 
 #include <QAbstractTableModel>

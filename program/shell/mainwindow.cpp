@@ -2,6 +2,7 @@
 
 #include "controls/amhelper.h"
 #include "controls/colorpickcombo.h"
+#include "controls/dockform.h"
 #include "controls/ovcontrols.h"
 #include "controls/ovmenus.h"
 #include "controls/ovprintdialogs.h"
@@ -14,7 +15,6 @@
 #include "event/role.h"
 #include "foundation/cursors.h"
 #include "foundation/dataset.h"
-#include "foundation/dockform.h"
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"

@@ -5,7 +5,7 @@
 // services of foundation/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/mainform.h"
 #include "foundation/objectref.h"
 #include "shell/windowfactory.h"

@@ -4,9 +4,9 @@
 // the picture choosers, the table-group question and the tip of the day.
 
 #include "controls/colorpickcombo.h"
+#include "controls/dockform.h"
+#include "controls/ovlogger.h"
 #include "foundation/dataset.h"
-#include "foundation/dockform.h"
-#include "foundation/ovlogger.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

@@ -14,7 +14,7 @@
 // keeps its tab out of sight. Closing a floating window docks it back as a
 // tab.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // tab in the main colour, the others white); the workflow tabs are a
 // TActionTabControl (controls/ovcontrols.h).
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 
 #include <QTabBar>
 #include <QTabWidget>

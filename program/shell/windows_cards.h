@@ -6,7 +6,7 @@
 // (DEFAULT_RPT_COL, DEFAULT_RPT_PCOL).
 
 #include "cards/carddesigner.h"
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // each made on first use and kept until the program ends, and the face
 // builder behind the pictures of built faces.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
 

@@ -11,7 +11,7 @@
 #include "shell/mainwindow.h"
 #include "shell/windowfactory.h"
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 
 #include <QAction>
 

@@ -4,7 +4,7 @@
 // TICKETING_EXIT_ACTION returns; TICKETING_CONFIG opens the ticketing
 // settings, TICKET_SELALL_UNPRINTED ticks every unprinted ticket.
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "reports/tickets.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "shell/workflow.h"
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "foundation/mainform.h"
 
 #include <QAction>

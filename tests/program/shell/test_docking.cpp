@@ -5,7 +5,7 @@
 
 #include "shellenv.h"
 
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
 #include "shell/tabbars.h"

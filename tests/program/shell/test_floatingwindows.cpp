@@ -7,9 +7,9 @@
 
 #include "program/shell/shellenv.h"
 
+#include "controls/dockform.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
-#include "foundation/dockform.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"

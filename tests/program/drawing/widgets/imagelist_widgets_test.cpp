@@ -1,6 +1,6 @@
+#include "controls/imagelist_widgets.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/imagelist_widgets.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "foundation/ovlogger.h"
+#include "controls/ovlogger.h"
 
 #include "foundation/ovuil.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/imagelist_widgets.h"
+#include "controls/imagelist_widgets.h"
 
 #include "foundation/imagelist.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/dockform.h"
+#include "controls/dockform.h"
 
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
