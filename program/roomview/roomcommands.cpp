@@ -1063,8 +1063,6 @@ bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName
 
 namespace {
 
-QPointer<TRoomWindow> contextRoomWindow;
-
 TEventDataset* openEvent()
 {
     TOVMainForm* mf = MainForm();
@@ -1112,9 +1110,6 @@ TRoomWindowMaker& roomWindowMaker()
 }
 
 } // namespace
-
-TRoomWindow* ContextRoomWindow() { return contextRoomWindow.data(); }
-void SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow = window; }
 
 void SetRoomWindowMaker(TRoomWindowMaker maker) { roomWindowMaker() = std::move(maker); }
 
@@ -1274,8 +1269,6 @@ void RegisterRoomWindow(TRoomWindow* window, bool add)
     list.removeAll(QPointer<TRoomWindow>(window));
     if (add)
         list.append(window);
-    else if (ContextRoomWindow() == window)
-        SetContextRoomWindow(nullptr);
 }
 
 QList<TRoomWindow*> RoomWindows()
@@ -1320,9 +1313,8 @@ TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
     return w;
 }
 
-bool RemoveRoomViewCommand()
+bool RemoveRoomViewCommand(TRoomWindow* w)
 {
-    TRoomWindow* w = ContextRoomWindow();
     if (!w || RoomWindows().size() < 2)
         return false;
     w->SetRoom(nullptr);
@@ -1330,7 +1322,6 @@ bool RemoveRoomViewCommand()
     RegisterRoomWindow(w, false);
     delete w; // a tab page holding it goes with it
     UpdateRoomLists();
-    SetContextRoomWindow(nullptr);
     return true;
 }
 
@@ -1349,7 +1340,6 @@ TRoomWindow* EditRoomCommand(TOV_Group* room)
         first = OpenRoomView(room);
         first->SetViewmode(vmRoomDesigner);
     }
-    SetContextRoomWindow(nullptr);
     return first;
 }
 

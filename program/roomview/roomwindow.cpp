@@ -482,7 +482,6 @@ void TRoomWindow::buildControls()
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
-    FOVView->installEventFilter(this);
     FScrollBox->setWidget(FOVView);
     FAutoScroll = new TDragAutoScroll(FScrollBox, FOVView);
     // The canvas covers at least the visible part (drops land anywhere in
@@ -840,9 +839,6 @@ void TRoomWindow::UpdateRoomList()
 
 bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window whose canvas was used last is the room commands' window.
-    if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
-        SetContextRoomWindow(this);
     if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
         FOVView->FitSize();
     return QWidget::eventFilter(watched, event);

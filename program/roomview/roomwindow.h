@@ -265,10 +265,6 @@ private:
 // ---------------------------------------------------------------------------
 // Room commands of the main window, on the open event's rooms.
 
-// The room window whose canvas or tab was used last (nullptr when none).
-TRoomWindow* ContextRoomWindow();
-void SetContextRoomWindow(TRoomWindow* window);
-
 // How the program makes a new room window (shared: one that shows any room
 // with the room selector) and places it among its pages. Without one a new
 // window stands alone.
@@ -307,9 +303,10 @@ bool EMultiRoomViews();
 // ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
 // mode `mode`, showing the event's first room; the caller docks it.
 TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
-// REMOVEROOMVIEW: the context room window lets go of its room and is freed;
-// false (nothing done) unless more than one room window is open.
-bool RemoveRoomViewCommand();
+// REMOVEROOMVIEW: the window lets go of its room and is freed; false
+// (nothing done) without a window or unless more than one room window is
+// open.
+bool RemoveRoomViewCommand(TRoomWindow* window);
 // EDITROOM: the room's windows switch to designing it; the first of them
 // (a room no window shows opens in the window GetTableView gives).
 TRoomWindow* EditRoomCommand(TOV_Group* room);
