@@ -622,7 +622,7 @@ void TRoomWindow::TreeChanged()
 
 void TRoomWindow::UpdateFormUIL()
 {
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         a->setText(actionCaption(a->objectName()));
     UpdateCaption();
     FOVView->update();
@@ -707,7 +707,7 @@ void TRoomWindow::UpdateFormColors()
 void TRoomWindow::SetViewmode(TViewmode mode)
 {
     FViewMode = mode;
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         if (a->objectName() == QLatin1String("ROOMVIEW_MODE_EVENT"))
             a->setChecked(mode == vmGuestMode);
         if (a->objectName() == QLatin1String("ROOMVIEW_MODE_DESIGN"))
@@ -785,7 +785,7 @@ void TRoomWindow::SetRulersVisible(bool on)
     FHorzRuler->setVisible(on);
     FVertRuler->setVisible(on);
     FRulerCorner->setVisible(on);
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         if (a->objectName() == QLatin1String("SHOW_RULER"))
             a->setChecked(on);
 }
