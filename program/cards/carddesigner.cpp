@@ -206,50 +206,71 @@ void TFormCardDesigner::createActions()
     Action(QStringLiteral("CARD_TEXTALIGN_LEFT"))->setChecked(true);
 }
 
+namespace {
+
+// A label that shows the caption of an action (its text follows the
+// language).
+QLabel* actionLabel(QWidget* parent, QList<QLabel*>& labels, const char* action)
+{
+    auto* l = new QLabel(parent);
+    l->setProperty("ovAction", QLatin1String(action));
+    l->setContentsMargins(6, 0, 4, 0);
+    labels << l;
+    return l;
+}
+
+QToolBar* rowToolBar(QWidget* parent, const char* name)
+{
+    auto* t = new QToolBar(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setIconSize(QSize(16, 16));
+    // A tool bar keeps its buttons in view; the boxes give way instead.
+    t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return t;
+}
+
+QComboBox* nameBox(QWidget* parent, const char* name, int characters)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(characters);
+    return box;
+}
+
+} // namespace
+
 void TFormCardDesigner::buildControls()
 {
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
-    auto label = [this](const char* action) {
-        auto* l = new QLabel(this);
-        l->setProperty("ovAction", QLatin1String(action));
-        l->setContentsMargins(6, 0, 4, 0);
-        FLabels << l;
-        return l;
-    };
-    auto toolbar = [this](const char* name) {
-        auto* t = new QToolBar(this);
-        t->setObjectName(QLatin1String(name));
-        t->setIconSize(QSize(16, 16));
-        // A tool bar keeps its buttons in view; the boxes give way instead.
-        t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        return t;
-    };
-    auto nameBox = [this](const char* name, int characters) {
-        auto* box = new QComboBox(this);
-        box->setObjectName(QLatin1String(name));
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(characters);
-        return box;
-    };
+    main->addWidget(buildLayoutRow());
+    main->addWidget(buildFontRow());
+    main->addLayout(buildWorkArea(), 1);
+    main->addWidget(buildStatusBar());
+    hookCanvas();
+    connectBoxes();
+}
 
+QWidget* TFormCardDesigner::buildLayoutRow()
+{
     auto* row1Widget = new QWidget(this);
     row1Widget->setObjectName(QStringLiteral("ToolbarRow1"));
     row1Widget->setAutoFillBackground(true);
     auto* row1 = new QHBoxLayout(row1Widget);
     row1->setContentsMargins(2, 2, 2, 2);
-    row1->addWidget(label("LABEL_DESIGN"));
-    CardLayoutCombo = nameBox("CardLayoutCombo", 18);
+    row1->addWidget(actionLabel(this, FLabels, "LABEL_DESIGN"));
+    CardLayoutCombo = nameBox(this, "CardLayoutCombo", 18);
     row1->addWidget(CardLayoutCombo);
-    DesignToolbar = toolbar("DesignToolbar");
+    DesignToolbar = rowToolBar(this, "DesignToolbar");
     row1->addWidget(DesignToolbar);
-    row1->addWidget(label("LABEL_FORMAT"));
-    CardFormatCombo = nameBox("CardFormatCombo", 24);
+    row1->addWidget(actionLabel(this, FLabels, "LABEL_FORMAT"));
+    CardFormatCombo = nameBox(this, "CardFormatCombo", 24);
     row1->addWidget(CardFormatCombo);
-    FormatToolbar = toolbar("FormatToolbar");
+    FormatToolbar = rowToolBar(this, "FormatToolbar");
     row1->addWidget(FormatToolbar);
-    row1->addWidget(label("LABEL_ZOOM"));
+    row1->addWidget(actionLabel(this, FLabels, "LABEL_ZOOM"));
     ZoomCombo = new QComboBox(this);
     ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
     ZoomCombo->setEditable(true);
@@ -267,22 +288,25 @@ void TFormCardDesigner::buildControls()
     ZoomCombo->setCurrentIndex(ZoomCombo->findData(100));
     ZoomCombo->setMaximumWidth(80);
     row1->addWidget(ZoomCombo);
-    CardDesignerToolbarTop = toolbar("CardDesignerToolbarTop");
+    CardDesignerToolbarTop = rowToolBar(this, "CardDesignerToolbarTop");
     row1->addWidget(CardDesignerToolbarTop);
     row1->addStretch(1);
-    main->addWidget(row1Widget);
+    return row1Widget;
+}
 
+QWidget* TFormCardDesigner::buildFontRow()
+{
     auto* row2Widget = new QWidget(this);
     row2Widget->setObjectName(QStringLiteral("ToolbarRow2"));
     row2Widget->setAutoFillBackground(true);
     auto* row2 = new QHBoxLayout(row2Widget);
     row2->setContentsMargins(2, 2, 2, 2);
-    row2->addWidget(label("LABEL_FONT"));
+    row2->addWidget(actionLabel(this, FLabels, "LABEL_FONT"));
     auto* colourButton = new QToolButton(this);
     colourButton->setDefaultAction(Action(QStringLiteral("SEL_FONTCOLOR")));
     colourButton->setAutoRaise(true);
     row2->addWidget(colourButton);
-    FontNameCombo = nameBox("FontNameCombo", 16);
+    FontNameCombo = nameBox(this, "FontNameCombo", 16);
     if (FServices.fontFamilies)
         FontNameCombo->addItems(FServices.fontFamilies());
     row2->addWidget(FontNameCombo);
@@ -301,14 +325,17 @@ void TFormCardDesigner::buildControls()
     ColorPickCombo1->setMinimumContentsLength(9);
     ColorPickCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row2->addWidget(ColorPickCombo1);
-    CardDesignerToolbarTop2 = toolbar("CardDesignerToolbarTop2");
+    CardDesignerToolbarTop2 = rowToolBar(this, "CardDesignerToolbarTop2");
     row2->addWidget(CardDesignerToolbarTop2);
     row2->addStretch(1);
-    main->addWidget(row2Widget);
+    return row2Widget;
+}
 
+QLayout* TFormCardDesigner::buildWorkArea()
+{
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    CardDesignerToolbar = toolbar("CardDesignerToolbar");
+    CardDesignerToolbar = rowToolBar(this, "CardDesignerToolbar");
     CardDesignerToolbar->setOrientation(Qt::Vertical);
     body->addWidget(CardDesignerToolbar);
     auto* work = new QGridLayout;
@@ -354,8 +381,11 @@ void TFormCardDesigner::buildControls()
     work->addWidget(FVerticalRuler, 1, 0);
     work->addWidget(ScrollBox1, 1, 1);
     body->addLayout(work, 1);
-    main->addLayout(body, 1);
+    return body;
+}
 
+QStatusBar* TFormCardDesigner::buildStatusBar()
+{
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
@@ -365,7 +395,11 @@ void TFormCardDesigner::buildControls()
         l->setMinimumWidth(110);
         StatusBar1->addPermanentWidget(l);
     }
-    main->addWidget(StatusBar1);
+    return StatusBar1;
+}
+
+void TFormCardDesigner::hookCanvas()
+{
     DesignMode_PopupMenu = new QMenu(this);
     FOVView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FOVView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -388,7 +422,10 @@ void TFormCardDesigner::buildControls()
         TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
         return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
     };
+}
 
+void TFormCardDesigner::connectBoxes()
+{
     connect(CardLayoutCombo, &QComboBox::activated, this, &TFormCardDesigner::layoutComboSelect);
     connect(CardFormatCombo, &QComboBox::activated, this, [this] { CardFormatComboSelect(); });
     connect(ZoomCombo, &QComboBox::activated, this, [this](int i) { ApplyZoomText(ZoomCombo->itemText(i)); });

@@ -24,6 +24,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QMenu;
 class QScrollArea;
 class QStatusBar;
@@ -125,6 +126,16 @@ protected:
 private:
     void createActions();
     void buildControls();
+    // The two rows above the card: layout, format, zoom, font and colour.
+    QWidget* buildLayoutRow();
+    QWidget* buildFontRow();
+    // The vertical tool bar, the rulers and the card's scroll box.
+    QLayout* buildWorkArea();
+    QStatusBar* buildStatusBar();
+    // What the canvas asks of the window: its menu, changes, pictures.
+    void hookCanvas();
+    // The boxes of the rows act on the selected text or the next one.
+    void connectBoxes();
     void buildToolbars();
     void attachEditCopy();
     void statusBarUpdate();

@@ -9,7 +9,6 @@
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
-#include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -17,12 +16,12 @@
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/groupcommands.h"
+#include "guestui/guestuimenus.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -59,25 +58,6 @@ QIcon DBIcon(int index)
     if (strip.isNull() || (index + 1) * 16 > strip.width())
         return {};
     return QIcon(QPixmap::fromImage(strip.copy(index * 16, 0, 16, 16)));
-}
-
-TOV_MenuItem* MenuDefinition(const QString& id)
-{
-    static std::unique_ptr<TOV_MenuList> menus;
-    static QString readFrom;
-    // The tool windows' own menus stand beside the guest lists'.
-    const QString path = ConfigFilePath(QStringLiteral("listmenus.xml"));
-    if (!menus || readFrom != path) {
-        readFrom = path;
-        menus.reset();
-        try {
-            if (QFileInfo::exists(path))
-                menus = std::make_unique<TOV_MenuList>(path);
-        } catch (const EOvError& e) {
-            qWarning("%s", qPrintable(e.message()));
-        }
-    }
-    return menus ? menus->GetItemById(id) : nullptr;
 }
 
 } // namespace
@@ -266,11 +246,11 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
             return a;
         return FServices.FindAction(name);
     };
-    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASETREE_TOOLBAR")))
+    if (TOV_MenuItem* def = ListMenuDefinition(QStringLiteral("DATABASETREE_TOOLBAR")))
         def->ConfigureToolbar(ToolBar, lookup);
-    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASETREE_CONTEXTMENU")))
+    if (TOV_MenuItem* def = ListMenuDefinition(QStringLiteral("DATABASETREE_CONTEXTMENU")))
         def->ConfigurePopupMenu(FTreeMenu, lookup);
-    if (TOV_MenuItem* def = MenuDefinition(QStringLiteral("DATABASERESULTS_CONTEXTMENU")))
+    if (TOV_MenuItem* def = ListMenuDefinition(QStringLiteral("DATABASERESULTS_CONTEXTMENU")))
         def->ConfigurePopupMenu(FResultMenu, lookup);
     connect(FTreeMenu, &QMenu::aboutToShow, this, &TFormDBExplorer::UpdateActions);
     connect(FResultMenu, &QMenu::aboutToShow, this, &TFormDBExplorer::UpdateActions);

@@ -20,7 +20,6 @@
 #include <QDate>
 #include <QLocale>
 #include <QMenu>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -81,17 +80,7 @@ QStringList fieldNamesOf(const TGenericDataSet* a, const TGenericDataSet* b)
 
 } // namespace
 
-namespace {
-QPointer<TGuestFormWindow> g_guestForm;
-} // namespace
-
-TGuestFormWindow* GuestFormWindow() { return g_guestForm.data(); }
-
-TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent)
-{
-    init();
-    g_guestForm = this;
-}
+TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent) { init(); }
 
 TGuestFormWindow::TGuestFormWindow(TOwnForm, QWidget* parent) : TDockableForm(parent), own_(true) { init(); }
 

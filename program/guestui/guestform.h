@@ -119,7 +119,3 @@ private:
     bool own_ = false;
     QMenu* GuestFormPopupMenu = nullptr;
 };
-
-// The program's guest window (not a form of its own), nullptr while it does
-// not exist.
-TGuestFormWindow* GuestFormWindow();

@@ -16,6 +16,7 @@
 #include "foundation/ovutils.h"
 #include "guestui/guestform.h"
 #include "guestui/guestuimenus.h"
+#include "guestui/programwindows.h"
 #include "guestui/quickentry.h"
 #include "guestui/statepictures.h"
 #include "platform/colour.h"
@@ -39,6 +40,12 @@
 
 namespace {
 
+TGuestFormWindow* guestForm(const IProgramWindows* windows) { return windows ? windows->GuestFormWindow() : nullptr; }
+TQuickEntryWindow* quickEntry(const IProgramWindows* windows)
+{
+    return windows ? windows->QuickEntryWindow() : nullptr;
+}
+
 const QString kDefaultColumns = QStringLiteral(
     "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
     "GROUPID:1:100");
@@ -58,9 +65,10 @@ void InvalidateRoomOf(TOV_Guest* g)
 
 } // namespace
 
-TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second)
+TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second, IProgramWindows* windows)
     : TBaseTreeviewFrame(parent), filters_(filters), second_(second)
 {
+    windows_ = windows;
     InitIdentifiers();
     Tree()->setObjectName(QStringLiteral("GuestListTreeView"));
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
@@ -616,13 +624,13 @@ void TGuestTreeviewFrame::SelectionChanged()
     UpdateActions();
     TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
     if (g && !second_) {
-        if (TQuickEntryWindow* q = QuickEntryWindow())
+        if (TQuickEntryWindow* q = quickEntry(windows_))
             q->SelectRowByGuest(g);
         // A guest window that is being edited keeps its guest: a guest
         // pressed in the list to be dragged into its fields must not take
         // its place.
-        if (GuestFormWindow() && GuestFormWindow()->FGuest() != g && !GuestFormWindow()->FormEnabled())
-            GuestFormWindow()->SetGuest(g, false);
+        if (guestForm(windows_) && guestForm(windows_)->FGuest() != g && !guestForm(windows_)->FormEnabled())
+            guestForm(windows_)->SetGuest(g, false);
     }
 }
 
@@ -655,8 +663,8 @@ void TGuestTreeviewFrame::OpenSelected()
     } else if (TOV_Guest* guest = GuestOf(n)) {
         // The guest window shows the guest, editable, and comes to the
         // front with its workflow step.
-        if (GuestFormWindow() && GuestFormWindow()->SetGuest(guest, true)) {
-            if (QWidget* form = GuestFormWindow()) {
+        if (guestForm(windows_) && guestForm(windows_)->SetGuest(guest, true)) {
+            if (QWidget* form = guestForm(windows_)) {
                 if (TOVMainForm* mf = MainForm())
                     mf->ShowDockPanel(nullptr, true, form);
                 form->activateWindow();
@@ -907,7 +915,7 @@ void TGuestTreeviewFrame::AddNewGuest()
         n = UpdateGuest(guest);
     if (parent)
         Tree()->expand(Model()->IndexOf(parent));
-    if (TQuickEntryWindow* q = QuickEntryWindow())
+    if (TQuickEntryWindow* q = quickEntry(windows_))
         q->FillGuestGrid();
     SelectNode(n, true);
     OpenSelected();
@@ -928,10 +936,10 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         return;
     // The guest form lets go of a guest's data before the guest goes (and a
     // cancel at its question about unsaved edits stops the removal).
-    if (GuestFormWindow()) {
+    if (guestForm(windows_)) {
         for (TTreeNode* n : nodes)
-            if (GuestFormWindow()->FGuest() == GuestOf(n)) {
-                if (!GuestFormWindow()->SetGuest(nullptr, false))
+            if (guestForm(windows_)->FGuest() == GuestOf(n)) {
+                if (!guestForm(windows_)->SetGuest(nullptr, false))
                     return;
                 break;
             }
@@ -945,7 +953,7 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         g->Delete();
     }
     FInGuestListModify = false;
-    if (TQuickEntryWindow* q = QuickEntryWindow())
+    if (TQuickEntryWindow* q = quickEntry(windows_))
         q->FillGuestGrid();
     if (Model()->NodeCount() == 0)
         StatusBar1->clear();
@@ -982,14 +990,14 @@ bool TGuestTreeviewFrame::changeSelectedGuests(const std::function<void(TOV_Gues
     // The guest window lets go of its guest first (asking about unapplied
     // edits when it edits one) and shows it again afterwards, read-only,
     // with the new state.
-    TOV_Guest* shown = GuestFormWindow() ? GuestFormWindow()->FGuest() : nullptr;
-    if (shown && !GuestFormWindow()->SetGuest(nullptr, false))
+    TOV_Guest* shown = guestForm(windows_) ? guestForm(windows_)->FGuest() : nullptr;
+    if (shown && !guestForm(windows_)->SetGuest(nullptr, false))
         return false;
     for (TOV_Guest* g : SelectedGuests())
         change(g);
     repaintTree();
-    if (shown && GuestFormWindow())
-        GuestFormWindow()->SetGuest(shown, false);
+    if (shown && guestForm(windows_))
+        guestForm(windows_)->SetGuest(shown, false);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class IProgramWindows;
 class TEventDataset;
 class TOV_Group;
 class TOV_Object;
@@ -21,7 +22,10 @@ class TGuestTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList 
     Q_OBJECT
 public:
     // `filters` gives the filter actions (not owned, may be nullptr).
-    explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false);
+    // `windows` (nullptr: a list on its own) reaches the guest and quick
+    // entry windows the list's commands keep in step.
+    explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false,
+                                 IProgramWindows* windows = nullptr);
     ~TGuestTreeviewFrame() override;
 
     TTreeViewMode ViewMode() const { return FTreeViewMode; }
@@ -97,6 +101,7 @@ protected:
 
 private:
     void createFrameActions();
+    IProgramWindows* windows_ = nullptr;
     // A bulk change of the selected guests, the guest window released
     // around it; false (nothing changed) when the user keeps its edits.
     bool changeSelectedGuests(const std::function<void(TOV_Guest*)>& change);

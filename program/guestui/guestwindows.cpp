@@ -7,52 +7,23 @@
 #include "platform/colour.h"
 #include "rooms/guest.h"
 
-#include <QPointer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <utility>
 
-namespace {
-
-// The two guest list windows; a window that goes leaves its slot empty.
-QPointer<TGuestTreeWindow>& windowSlot(bool second)
-{
-    static QPointer<TGuestTreeWindow> first;
-    static QPointer<TGuestTreeWindow> other;
-    return second ? other : first;
-}
-
-} // namespace
-
-TGuestTreeWindow* GuestListWindow(bool second) { return windowSlot(second).data(); }
-
-QWidget* OtherGuestTreeView(QWidget* treeview)
-{
-    TGuestTreeWindow* first = GuestListWindow(false);
-    TGuestTreeWindow* second = GuestListWindow(true);
-    if (!first || !second || !treeview)
-        return nullptr;
-    if (treeview == first->GuestListTreeView())
-        return second->GuestListTreeView();
-    if (treeview == second->GuestListTreeView())
-        return first->GuestListTreeView();
-    return nullptr;
-}
-
-TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent)
+TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent, IProgramWindows* windows)
     : TDockableForm(parent), second_(second)
 {
     FCaptionID = second ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new TGuestTreeviewFrame(filters, this, second);
+    frame_ = new TGuestTreeviewFrame(filters, this, second, windows);
     frame_->FIniSectionPrefix = second ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
     frame_->FCaptionID = FCaptionID;
     layout->addWidget(frame_);
     UpdateFormColors();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    windowSlot(second) = this;
     // A guest changed: its row repaints; guests changed by a command (a
     // seat, a drop, pictures): the rows repaint, guests whose group changed
     // move to it, and the selection's seats and relations are marked anew.

@@ -8,6 +8,7 @@
 
 #include <QList>
 
+class IProgramWindows;
 class TGuestTreeviewFrame;
 class TOV_Guest;
 class TOV_FilterSet;
@@ -16,8 +17,10 @@ class TGuestTreeWindow : public TDockableForm {
     Q_OBJECT
 public:
     // `second`: the second guest list window, with its own columns, menus
-    // and tool bar.
-    TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent = nullptr);
+    // and tool bar. `windows` (nullptr: a window on its own) reaches the
+    // program's other windows.
+    TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent = nullptr,
+                     IProgramWindows* windows = nullptr);
     ~TGuestTreeWindow() override;
 
     TGuestTreeviewFrame* GuestTreeviewFrame() const { return frame_; }
@@ -44,11 +47,3 @@ private:
     int changing_ = 0;
     bool second_;
 };
-
-// The guest list windows that exist (the first one, or the second one), for
-// windows that work with a guest list; nullptr while it does not exist.
-TGuestTreeWindow* GuestListWindow(bool second = false);
-
-// The tree view of the other guest list window, given one of the two guest
-// list views; nullptr when either window is missing or the view is neither.
-QWidget* OtherGuestTreeView(QWidget* treeview);

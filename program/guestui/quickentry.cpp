@@ -14,6 +14,7 @@
 #include "guestui/fieldselection.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/programwindows.h"
 #include "platform/colour.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
@@ -42,8 +43,6 @@
 #include <numeric>
 
 namespace {
-
-TQuickEntryWindow* g_window = nullptr;
 
 const char* const kGridSection = "GuestGrid Config";
 const char* const kDefaultColumns =
@@ -559,8 +558,6 @@ void TQuickEntryGrid::currentChanged(const QModelIndex& current, const QModelInd
     emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
 }
 
-TQuickEntryWindow* QuickEntryWindow() { return g_window; }
-
 TGridColumnKind GridColumnKind(const QString& word)
 {
     static const struct {
@@ -682,8 +679,9 @@ void TOVGridColumns::ReadTemplateText(const QByteArray& xml)
 
 // ---- Window ------------------------------------------------------------------------------------
 
-TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
+TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows) : TDockableForm(parent)
 {
+    windows_ = windows;
     FCaptionID = QStringLiteral("QUICKENTRY");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -744,7 +742,6 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent) : TDockableForm(parent)
     });
     buildHeaderMenu();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    g_window = this;
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
@@ -803,8 +800,6 @@ TQuickEntryWindow::~TQuickEntryWindow()
     // An editor still open goes with the grid uncommitted: the columns it
     // would write through are gone before the grid is.
     StringGrid1->itemDelegate()->blockSignals(true);
-    if (g_window == this)
-        g_window = nullptr;
 }
 
 TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->FEventData() : nullptr; }
@@ -967,7 +962,7 @@ void TQuickEntryWindow::cellSelected(int row)
     if (FBuilding || FSelectFromGrid)
         return;
     TOV_Guest* g = GuestAt(row);
-    TGuestTreeWindow* list = GuestListWindow();
+    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
     if (!g || !list || !list->isVisible())
         return;
     FSelectFromGrid = true;
@@ -1049,7 +1044,7 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     // The guest lists follow the guest's change notices; a list that shows
     // the guest under the wrong group is put right here too.
-    TGuestTreeWindow* list = GuestListWindow();
+    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class IProgramWindows;
 class QAction;
 class QMenu;
 class TEventDataset;
@@ -155,7 +156,8 @@ protected:
 class TQuickEntryWindow : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TQuickEntryWindow(QWidget* parent = nullptr);
+    // `windows` (nullptr: a window on its own) reaches the guest list.
+    explicit TQuickEntryWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr);
     ~TQuickEntryWindow() override;
 
     TQuickEntryGrid* StringGrid1 = nullptr;
@@ -197,6 +199,7 @@ protected:
 private:
     void createActions();
     void buildHeaderMenu();
+    IProgramWindows* windows_ = nullptr;
     // Removal notice: the guest's row goes before the guest.
     void guestGoing(TOV_Guest* guest);
     // Change notice: the guest's row shows its data.
@@ -223,6 +226,3 @@ private:
     bool FBuilding = false;
     bool FInGuestListModify = false;
 };
-
-// The quick entry window of the program (nullptr when none).
-TQuickEntryWindow* QuickEntryWindow();

@@ -8,6 +8,7 @@
 #include "foundation/ovuil.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
+#include "guestui/programwindows.h"
 #include "platform/colour.h"
 #include "rooms/guest.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -294,8 +294,6 @@ QImage AxisPicture(bool sorter, const QString& id)
     return pm;
 }
 
-QPointer<TRelationMatrixWindow> g_matrixWindow;
-
 } // namespace
 
 const QImage& RelationImage(int index)
@@ -386,11 +384,10 @@ void TRelationGridView::currentChanged(const QModelIndex& current, const QModelI
 const QString TRelationMatrixWindow::AllPersonsColumnFilter = QStringLiteral("MATCOLFILTER_ALLPERSONS");
 const QString TRelationMatrixWindow::AllPersonsRowFilter = QStringLiteral("MATROWFILTER_ALLPERSONS");
 
-TRelationMatrixWindow* RelationMatrixWindow() { return g_matrixWindow.data(); }
-
-TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent)
+TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent, IProgramWindows* windows)
     : TDockableForm(parent), FFilters(filters)
 {
+    windows_ = windows;
     FCaptionID = QStringLiteral("RELATION_MATRIX");
     setObjectName(QStringLiteral("RELMATRIX"));
     FModel = new TRelationMatrixModel(&FRelationMatrix, this);
@@ -460,7 +457,6 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
         connect(notices, &TGuestNotifier::guestListClearing, this, &TRelationMatrixWindow::forgetGuests);
         connect(notices, &TGuestNotifier::guestLinksChanged, this, &TRelationMatrixWindow::UpdateRelationMatrix);
     }
-    g_matrixWindow = this;
 }
 
 TRelationMatrixWindow::~TRelationMatrixWindow() = default;
@@ -810,7 +806,7 @@ void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
     StatusBar1->setText(text);
     if (!r || !FFollowingList)
         return;
-    TGuestTreeWindow* list = GuestListWindow();
+    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
     if (list && list->isVisible())
         list->GuestTreeviewFrame()->SelectGuest(r, false, true);
 }

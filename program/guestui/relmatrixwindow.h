@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QTableView>
 
+class IProgramWindows;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -66,7 +67,9 @@ public:
     static const QString AllPersonsRowFilter;    // "MATROWFILTER_ALLPERSONS"
 
     // `filters` (not owned, may be nullptr) gives the axes' filters and sorters.
-    explicit TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    // `windows` (nullptr: a window on its own) reaches the guest list.
+    explicit TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent = nullptr,
+                                   IProgramWindows* windows = nullptr);
     ~TRelationMatrixWindow() override;
 
     TRelationMatrix* Matrix() { return &FRelationMatrix; }
@@ -121,6 +124,7 @@ public:
 private:
     // Empties the matrix (its guests go).
     void forgetGuests();
+    IProgramWindows* windows_ = nullptr;
     void createActions();
     void buildRelationMenu();
     QToolButton* axisButton(bool columns, bool sorter);
@@ -152,6 +156,3 @@ private:
     // the window itself moves it).
     bool FFollowingList = true;
 };
-
-// The program's relation matrix window, nullptr while it does not exist.
-TRelationMatrixWindow* RelationMatrixWindow();

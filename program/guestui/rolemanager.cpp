@@ -15,6 +15,7 @@
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/guestform.h"
+#include "guestui/programwindows.h"
 #include "guestui/rolewindowparts.h"
 #include "rooms/guestgroup.h"
 
@@ -667,7 +668,8 @@ bool TFrameRoleTree::RemoveSelectedRoles()
     TRoleConfig* roles = Roles();
     if (!roles)
         return true;
-    if (TGuestFormWindow* form = GuestFormWindow(); form && !form->SetGuest(nullptr, false))
+    if (TGuestFormWindow* form = FManager->Windows() ? FManager->Windows()->GuestFormWindow() : nullptr;
+        form && !form->SetGuest(nullptr, false))
         return false;
     if (!FManager->SetRole(nullptr, false))
         return false;
@@ -915,7 +917,8 @@ void TFrameRoleTree::ResetRoles()
 // ---------------------------------------------------------------------------
 // The window
 
-TRoleManagerWindow::TRoleManagerWindow(QWidget* parent) : TDockableForm(parent)
+TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows)
+    : TDockableForm(parent), windows_(windows)
 {
     FCaptionID = QStringLiteral("ROLE_MANAGER");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class IProgramWindows;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -180,8 +181,11 @@ private:
 class TRoleManagerWindow : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TRoleManagerWindow(QWidget* parent = nullptr);
+    // `windows` (nullptr: a window on its own) reaches the guest window,
+    // which lets go of its guest before roles go.
+    explicit TRoleManagerWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr);
     ~TRoleManagerWindow() override;
+    IProgramWindows* Windows() const { return windows_; }
 
     TdynamicFrame* RoleDataFrame() const { return fRoleDataFrame; }
     TFrameRoleTree* RoleTreeFrame() const { return fRoleTreeFrame; }
@@ -204,6 +208,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    IProgramWindows* windows_ = nullptr;
     void loadForm();
     void roleDataApplied();
     void letGo();

@@ -157,6 +157,25 @@ QString actionCaption(const QString& name)
     return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name).remove(QLatin1Char('&'));
 }
 
+// Steps the guest names on: full, first, last, none, full again.
+void stepGuestNames(TRoomCanvas* c)
+{
+    TViewOptions o = c->viewoptions();
+    const bool full = o.contains(voGuestLabelsFull), first = o.contains(voGuestLabelsFirst),
+               last = o.contains(voGuestLabelsLast);
+    o.exclude(voGuestLabelsFull);
+    o.exclude(voGuestLabelsFirst);
+    o.exclude(voGuestLabelsLast);
+    if (full)
+        o.include(voGuestLabelsFirst);
+    else if (first)
+        o.include(voGuestLabelsLast);
+    else if (!last)
+        o.include(voGuestLabelsFull);
+    c->SetViewOptions(o);
+    c->update();
+}
+
 } // namespace
 
 QString SafeFileName(const QString& name)
@@ -173,33 +192,7 @@ QString SafeFileName(const QString& name)
     return out.isEmpty() ? QStringLiteral("room") : out;
 }
 
-QAction* TRoomWindow::addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update,
-                                 bool checkable)
-{
-    auto* a = new QAction(actionCaption(name), this);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), name, QString());
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
-        run();
-        UpdateActions();
-        UpdateStatus();
-    });
-    if (update)
-        FUpdates.append([a, update = std::move(update)] { update(a); });
-    FActions << a;
-    return a;
-}
-
-QAction* TRoomWindow::Command(const QString& name) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TRoomWindow::Command(const QString& name) const { return FCommands.Find(name); }
 
 void TRoomWindow::Execute(const QString& name)
 {
@@ -208,11 +201,7 @@ void TRoomWindow::Execute(const QString& name)
         a->trigger();
 }
 
-void TRoomWindow::UpdateActions()
-{
-    for (const auto& u : FUpdates)
-        u();
-}
+void TRoomWindow::UpdateActions() { FCommands.Update(); }
 
 TOV_Object* TRoomWindow::commandTable() const
 {
@@ -226,267 +215,237 @@ TOV_Object* TRoomWindow::commandTable() const
     return obj && obj->EObjType() == ovTable ? obj : nullptr;
 }
 
-void TRoomWindow::createCommands()
+void TRoomWindow::createViewCommands()
+{
+    TRoomCanvas* c = FOVView;
+    // Zooming out stops at 10 %, zooming in at 100 % (larger factors only
+    // by typing or fitting).
+    FCommands.Add({
+        {QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); }},
+        {QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); }},
+        {QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
+         [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); }},
+        {QStringLiteral("ZOOM_FIT"), [this] { ZoomToFit(); }, [this](QAction* a) { a->setEnabled(FRoom != nullptr); }},
+    });
+
+    // Tools and modes (each group checks one).
+    auto* tools = new QActionGroup(this);
+    const std::pair<const char*, TRoomEditMode> toolModes[] = {
+        {"TOOL_SELECT", remSelect}, {"ZOOM_SELECTION", remZoomRect}, {"ZOOM_OBJECT", remZoomObj}};
+    for (const auto& [name, mode] : toolModes)
+        tools->addAction(
+            FCommands.Add({QString::fromLatin1(name), [c, mode = mode] { c->SetCurrentEditMode(mode); },
+                           [c, mode = mode](QAction* a) { a->setChecked(c->CurrentEditMode() == mode); }, true}));
+    auto* modes = new QActionGroup(this);
+    for (const auto& [name, mode] :
+         {std::pair{"ROOMVIEW_MODE_EVENT", vmGuestMode}, std::pair{"ROOMVIEW_MODE_DESIGN", vmRoomDesigner}})
+        modes->addAction(FCommands.Add({QString::fromLatin1(name), [this, mode = mode] { SetViewmode(mode); },
+                                        [this, mode = mode](QAction* a) { a->setChecked(FViewMode == mode); }, true}));
+
+    // View options.
+    const std::pair<const char*, TViewOption> options[] = {
+        {"SHOW_GUESTNAME_FULL", voGuestLabelsFull}, {"SHOW_GUESTNAME_FIRST", voGuestLabelsFirst},
+        {"SHOW_GUESTNAME_LAST", voGuestLabelsLast}, {"SHOW_GUESTROLE1", voGuestRole1},
+        {"SHOW_GUESTROLE2", voGuestRole2},          {"SHOW_GUESTROLE3", voGuestRole3},
+        {"SHOW_SEATOCCUPANCY", voSeatOccupied},     {"SHOW_SEATOCCUPANCY2", voSeatOccupied2},
+        {"SHOW_SEATNUMBER", voSeatNumbers},         {"SHOW_TABLENAME", voTableLabels},
+        {"SHOW_GUESTSTATE", voGuestStates},         {"SHOW_POSGUESTLINKS", voPosGuestLinks},
+        {"SHOW_NEGGUESTLINKS", voNegGuestLinks},    {"SHOW_POSGUESTGROUP", voPosGuestGroup},
+        {"SHOW_NEGGUESTGROUP", voNegGuestGroup},    {"SHOW_INFOLABELS", voInfoLabels},
+        {"SHOW_PRINTAREAS", voPrintAreas},          {"SHOW_MENU", voMenus}};
+    for (const auto& [name, o] : options)
+        FCommands.Add(
+            {QString::fromLatin1(name),
+             [this, c, o = o, name = name] { c->SetViewOption(o, Command(QLatin1String(name))->isChecked()); },
+             [c, o = o](QAction* a) { a->setChecked(c->viewoptions().contains(o)); }, true});
+    FCommands.Add({
+        // Guest names on or off (full names when switched on), and the
+        // button that steps through full, first, last and no names with the
+        // picture of the choice it leaves.
+        {QStringLiteral("SHOW_GUESTNAME"),
+         [this, c] { c->SetViewOption(voGuestLabelsFull, Command(QStringLiteral("SHOW_GUESTNAME"))->isChecked()); },
+         [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) != 0); }, true},
+        {QStringLiteral("SHOW_GUESTNAME2"), [c] { stepGuestNames(c); },
+         [this, c](QAction* a) { showGuestNameChoice(a, c->viewoptions()); }},
+        {QStringLiteral("SHOW_GUESTNAME_OFF"),
+         [c] {
+             c->SetViewOption(voGuestLabelsFull, false);
+             c->SetViewOption(voGuestLabelsFirst, false);
+             c->SetViewOption(voGuestLabelsLast, false);
+         },
+         [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) == 0); }, true},
+        {QStringLiteral("SHOW_GRID"),
+         [this] {
+             FShowGrid = Command(QStringLiteral("SHOW_GRID"))->isChecked();
+             FOVView->SetShowGrid(FShowGrid);
+         },
+         [this](QAction* a) { a->setChecked(FShowGrid); }, true},
+        {QStringLiteral("SNAP_TO_GRID"),
+         [this, c] {
+             const bool on = Command(QStringLiteral("SNAP_TO_GRID"))->isChecked();
+             c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
+         },
+         [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true},
+        {QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(Command(QStringLiteral("SHOW_RULER"))->isChecked()); },
+         [this](QAction* a) { a->setChecked(FRulerCorner && !FRulerCorner->isHidden()); }, true},
+    });
+}
+
+void TRoomWindow::showGuestNameChoice(QAction* a, const TViewOptions& o) const
+{
+    a->setChecked(false);
+    const char* shown = o.contains(voGuestLabelsFull) ? "SHOW_GUESTNAME_FULL"
+        : o.contains(voGuestLabelsFirst)              ? "SHOW_GUESTNAME_FIRST"
+        : o.contains(voGuestLabelsLast)               ? "SHOW_GUESTNAME_LAST"
+                                                      : "SHOW_GUESTNAME_OFF";
+    if (QAction* choice = Command(QLatin1String(shown)); choice && a->property("shownChoice") != shown) {
+        a->setProperty("shownChoice", QLatin1String(shown));
+        a->setIcon(choice->icon());
+        // Without pictures the button names the choice.
+        if (choice->icon().isNull())
+            a->setText(choice->text());
+    }
+}
+
+void TRoomWindow::createEditCommands()
 {
     TRoomCanvas* c = FOVView;
     auto hasRoom = [this] { return FRoom != nullptr; };
     auto selected = [c] { return c->SelectionCount(); };
     auto designer = [this] { return FViewMode == vmRoomDesigner; };
-
-    // Zoom.
-    // Zooming out stops at 10 %, zooming in at 100 % (larger factors only
-    // by typing or fitting).
-    addCommand(
-        QStringLiteral("ZOOM_MINUS"), [this] { ZoomOut(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); });
-    addCommand(
-        QStringLiteral("ZOOM_PLUS"), [this] { ZoomIn(); }, [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); });
-    addCommand(
-        QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
-        [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
-    addCommand(
-        QStringLiteral("ZOOM_FIT"), [this] { ZoomToFit(); }, [hasRoom](QAction* a) { a->setEnabled(hasRoom()); });
-
-    // Tools and modes (each group checks one).
-    auto* tools = new QActionGroup(this);
-    auto tool = [&](const char* name, TRoomEditMode mode) {
-        QAction* a = addCommand(
-            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
-            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
-        tools->addAction(a);
-    };
-    tool("TOOL_SELECT", remSelect);
-    tool("ZOOM_SELECTION", remZoomRect);
-    tool("ZOOM_OBJECT", remZoomObj);
-    auto* modes = new QActionGroup(this);
-    modes->addAction(addCommand(
-        QStringLiteral("ROOMVIEW_MODE_EVENT"), [this] { SetViewmode(vmGuestMode); },
-        [this](QAction* a) { a->setChecked(FViewMode == vmGuestMode); }, true));
-    modes->addAction(addCommand(
-        QStringLiteral("ROOMVIEW_MODE_DESIGN"), [this] { SetViewmode(vmRoomDesigner); },
-        [this](QAction* a) { a->setChecked(FViewMode == vmRoomDesigner); }, true));
-
-    // View options.
-    auto option = [&](const char* name, TViewOption o) {
-        addCommand(
-            QString::fromLatin1(name), [this, c, o, name] { c->SetViewOption(o, Command(name)->isChecked()); },
-            [c, o](QAction* a) { a->setChecked(c->viewoptions().contains(o)); }, true);
-    };
-    option("SHOW_GUESTNAME_FULL", voGuestLabelsFull);
-    option("SHOW_GUESTNAME_FIRST", voGuestLabelsFirst);
-    option("SHOW_GUESTNAME_LAST", voGuestLabelsLast);
-    option("SHOW_GUESTROLE1", voGuestRole1);
-    option("SHOW_GUESTROLE2", voGuestRole2);
-    option("SHOW_GUESTROLE3", voGuestRole3);
-    option("SHOW_SEATOCCUPANCY", voSeatOccupied);
-    option("SHOW_SEATOCCUPANCY2", voSeatOccupied2);
-    option("SHOW_SEATNUMBER", voSeatNumbers);
-    option("SHOW_TABLENAME", voTableLabels);
-    option("SHOW_GUESTSTATE", voGuestStates);
-    option("SHOW_POSGUESTLINKS", voPosGuestLinks);
-    option("SHOW_NEGGUESTLINKS", voNegGuestLinks);
-    option("SHOW_POSGUESTGROUP", voPosGuestGroup);
-    option("SHOW_NEGGUESTGROUP", voNegGuestGroup);
-    option("SHOW_INFOLABELS", voInfoLabels);
-    option("SHOW_PRINTAREAS", voPrintAreas);
-    option("SHOW_MENU", voMenus);
-    // Guest names on or off (full names when switched on), and the button
-    // that steps through full, first, last and no names with the picture of
-    // the choice it leaves.
-    addCommand(
-        QStringLiteral("SHOW_GUESTNAME"),
-        [this, c] { c->SetViewOption(voGuestLabelsFull, Command(QStringLiteral("SHOW_GUESTNAME"))->isChecked()); },
-        [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) != 0); }, true);
-    addCommand(
-        QStringLiteral("SHOW_GUESTNAME2"),
-        [c] {
-            TViewOptions o = c->viewoptions();
-            const bool full = o.contains(voGuestLabelsFull), first = o.contains(voGuestLabelsFirst),
-                       last = o.contains(voGuestLabelsLast);
-            o.exclude(voGuestLabelsFull);
-            o.exclude(voGuestLabelsFirst);
-            o.exclude(voGuestLabelsLast);
-            if (full)
-                o.include(voGuestLabelsFirst);
-            else if (first)
-                o.include(voGuestLabelsLast);
-            else if (!last)
-                o.include(voGuestLabelsFull);
-            c->SetViewOptions(o);
-            c->update();
-        },
-        [this, c](QAction* a) {
-            a->setChecked(false);
-            const TViewOptions o = c->viewoptions();
-            const char* shown = o.contains(voGuestLabelsFull) ? "SHOW_GUESTNAME_FULL"
-                : o.contains(voGuestLabelsFirst)              ? "SHOW_GUESTNAME_FIRST"
-                : o.contains(voGuestLabelsLast)               ? "SHOW_GUESTNAME_LAST"
-                                                              : "SHOW_GUESTNAME_OFF";
-            if (QAction* choice = Command(QLatin1String(shown)); choice && a->property("shownChoice") != shown) {
-                a->setProperty("shownChoice", QLatin1String(shown));
-                a->setIcon(choice->icon());
-                // Without pictures the button names the choice.
-                if (choice->icon().isNull())
-                    a->setText(choice->text());
-            }
-        },
-        false);
-    addCommand(
-        QStringLiteral("SHOW_GUESTNAME_OFF"),
-        [c] {
-            c->SetViewOption(voGuestLabelsFull, false);
-            c->SetViewOption(voGuestLabelsFirst, false);
-            c->SetViewOption(voGuestLabelsLast, false);
-        },
-        [c](QAction* a) { a->setChecked((c->viewoptions().bits() & 0x1C) == 0); }, true);
-    addCommand(
-        QStringLiteral("SHOW_GRID"),
-        [this] {
-            FShowGrid = Command(QStringLiteral("SHOW_GRID"))->isChecked();
-            FOVView->SetShowGrid(FShowGrid);
-        },
-        [this](QAction* a) { a->setChecked(FShowGrid); }, true);
-    addCommand(
-        QStringLiteral("SNAP_TO_GRID"),
-        [this, c] {
-            const bool on = Command(QStringLiteral("SNAP_TO_GRID"))->isChecked();
-            c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
-        },
-        [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true);
-    addCommand(
-        QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(Command(QStringLiteral("SHOW_RULER"))->isChecked()); },
-        [this](QAction* a) { a->setChecked(FRulerCorner && !FRulerCorner->isHidden()); }, true);
-
-    // Editing the room.
-    addCommand(
-        QStringLiteral("REMOVEOBJECT"), [c] { c->RemoveSelection(); },
-        [hasRoom, selected, designer](QAction* a) {
-            a->setEnabled(hasRoom() && selected() > 0);
-            a->setVisible(!hasRoom() || designer());
-        });
-    addCommand(
-        QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
-        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
-    addCommand(
-        QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
-        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
-    addCommand(
-        QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
-        [hasRoom](QAction* a) { a->setEnabled(hasRoom() && TRoomCanvas::CanPaste()); });
-    addCommand(
-        QStringLiteral("GROUP_OBJECTS"),
-        [c] {
-            if (TOV_Object* g = c->Group(c->SelectedObjects()))
-                c->SelectObject(g, true);
-        },
-        [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 1); });
-    addCommand(
-        QStringLiteral("UNGROUP_OBJECTS"), [c] { c->UngroupSelection(); },
-        [c](QAction* a) {
-            a->setEnabled(c->Selection().size() == 1 && dynamic_cast<TOV_ObjectGroup*>(c->Selection().front()));
-        });
-    auto order = [&](const char* name, void (TOV_Object::*move)(), bool front) {
-        addCommand(
-            QString::fromLatin1(name),
-            [this, c, move] {
-                TOV_Object* o = c->Selection().value(0);
-                if (!o)
-                    return;
-                (o->*move)();
-                FRoom->TreeChange();
-                FRoom->InvalidateViews();
-                ContentModified();
-            },
-            [c, front](QAction* a) {
-                TOV_Object* o = c->Selection().size() == 1 ? c->Selection().front() : nullptr;
-                TOV_Object* p = o ? o->EParent() : nullptr;
-                a->setEnabled(p && (front ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-            });
-    };
-    order("TO_FRONT", &TOV_Object::BringToFront, true);
-    order("ONE_TO_FRONT", &TOV_Object::BringOneFront, true);
-    order("TO_BACK", &TOV_Object::SendToBack, false);
-    order("ONE_TO_BACK", &TOV_Object::SendOneBack, false);
+    auto table = [this] { return dynamic_cast<TOV_Table*>(commandTable()); };
+    FCommands.Add({
+        {QStringLiteral("REMOVEOBJECT"), [c] { c->RemoveSelection(); },
+         [hasRoom, selected, designer](QAction* a) {
+             a->setEnabled(hasRoom() && selected() > 0);
+             a->setVisible(!hasRoom() || designer());
+         }},
+        {QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
+         [c](QAction* a) { a->setEnabled(c->CanCopy()); }},
+        {QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
+         [c](QAction* a) { a->setEnabled(c->CanCopy()); }},
+        {QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
+         [hasRoom](QAction* a) { a->setEnabled(hasRoom() && TRoomCanvas::CanPaste()); }},
+        {QStringLiteral("GROUP_OBJECTS"),
+         [c] {
+             if (TOV_Object* g = c->Group(c->SelectedObjects()))
+                 c->SelectObject(g, true);
+         },
+         [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 1); }},
+        {QStringLiteral("UNGROUP_OBJECTS"), [c] { c->UngroupSelection(); },
+         [c](QAction* a) {
+             a->setEnabled(c->Selection().size() == 1 && dynamic_cast<TOV_ObjectGroup*>(c->Selection().front()));
+         }},
+    });
+    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
+        {"TO_FRONT", &TOV_Object::BringToFront, true},
+        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
+        {"TO_BACK", &TOV_Object::SendToBack, false},
+        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
+    for (const auto& [name, move, front] : orders)
+        FCommands.Add({QString::fromLatin1(name),
+                       [this, c, move = move] {
+                           TOV_Object* o = c->Selection().value(0);
+                           if (!o)
+                               return;
+                           (o->*move)();
+                           FRoom->TreeChange();
+                           FRoom->InvalidateViews();
+                           ContentModified();
+                       },
+                       [c, front = front](QAction* a) {
+                           TOV_Object* o = c->Selection().size() == 1 ? c->Selection().front() : nullptr;
+                           TOV_Object* p = o ? o->EParent() : nullptr;
+                           a->setEnabled(p && (front ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
+                       }});
 
     // Table commands: every change marks the event modified.
-    auto tableCmd = [&](const char* name, std::function<void(TOV_Table*)> run) {
-        addCommand(
-            QString::fromLatin1(name),
-            [this, run] {
-                if (auto* t = dynamic_cast<TOV_Table*>(commandTable())) {
-                    run(t);
-                    FOVView->FitSize();
-                    if (FRoom)
-                        FRoom->InvalidateViews();
-                    ContentModified();
-                }
-            },
-            [this](QAction* a) { a->setEnabled(dynamic_cast<TOV_Table*>(commandTable()) != nullptr); });
-    };
-    tableCmd("MIRROR_H", [](TOV_Table* t) { t->mirror(true, false); });
-    tableCmd("MIRROR_V", [](TOV_Table* t) { t->mirror(false, true); });
-    tableCmd("ROTATE_RIGHT", [](TOV_Table* t) {
-        t->rotate();
-        t->RotateCreationParams();
+    const std::pair<const char*, void (*)(TOV_Table*)> tableChanges[] = {
+        {"MIRROR_H", [](TOV_Table* t) { t->mirror(true, false); }},
+        {"MIRROR_V", [](TOV_Table* t) { t->mirror(false, true); }},
+        {"ROTATE_RIGHT", [](TOV_Table* t) {
+             t->rotate();
+             t->RotateCreationParams();
+         }}};
+    for (const auto& [name, change] : tableChanges)
+        FCommands.Add({QString::fromLatin1(name),
+                       [this, table, change = change] {
+                           if (TOV_Table* t = table()) {
+                               change(t);
+                               FOVView->FitSize();
+                               if (FRoom)
+                                   FRoom->InvalidateViews();
+                               ContentModified();
+                           }
+                       },
+                       [table](QAction* a) { a->setEnabled(table() != nullptr); }});
+    FCommands.Add({
+        // The guest of the seat the context menu was opened on leaves it.
+        {QStringLiteral("UNSEATGUEST"), [this] { unseatContextGuest(); },
+         [this](QAction* a) {
+             auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
+             a->setEnabled(seat && seat->GetGuest());
+         }},
+        {QStringLiteral("REMOVEGUESTS"),
+         [this, table] {
+             if (TOV_Table* t = table()) {
+                 t->UnseatAllGuests();
+                 AnnounceSeatListChanged(OpenEventNotices());
+                 if (FRoom)
+                     FRoom->InvalidateViews();
+                 ContentModified();
+             }
+         },
+         [this](QAction* a) {
+             TOV_Object* t = commandTable();
+             a->setEnabled(t && t->HasGuests());
+         }},
+        // The table under the context menu goes, its guests unseated first
+        // (so the seat lists and counts hear of them as of any unseating).
+        {QStringLiteral("REMOVETABLE"), [this] { removeCommandTable(); },
+         [table, designer](QAction* a) {
+             a->setEnabled(table() != nullptr);
+             a->setVisible(designer());
+         }},
+        {QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
+         [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); }},
     });
-    // The guest of the seat the context menu was opened on leaves it.
-    addCommand(
-        QStringLiteral("UNSEATGUEST"),
-        [this] {
-            auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
-            TOV_Guest* guest = seat ? seat->GetGuest() : nullptr;
-            if (!guest)
-                return;
-            guest->Unseat();
-            AnnounceSeatListChanged(OpenEventNotices());
-            UpdateOpenEventScores();
-            if (FRoom)
-                FRoom->InvalidateViews();
-            ContentModified();
-        },
-        [this](QAction* a) {
-            auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
-            a->setEnabled(seat && seat->GetGuest());
-        });
-    addCommand(
-        QStringLiteral("REMOVEGUESTS"),
-        [this] {
-            if (auto* t = dynamic_cast<TOV_Table*>(commandTable())) {
-                t->UnseatAllGuests();
-                AnnounceSeatListChanged(OpenEventNotices());
-                if (FRoom)
-                    FRoom->InvalidateViews();
-                ContentModified();
-            }
-        },
-        [this](QAction* a) {
-            TOV_Object* t = commandTable();
-            a->setEnabled(t && t->HasGuests());
-        });
-    // The table under the context menu goes, its guests unseated first (so
-    // the seat lists and counts hear of them as of any unseating).
-    addCommand(
-        QStringLiteral("REMOVETABLE"),
-        [this, c] {
-            auto* t = dynamic_cast<TOV_Table*>(commandTable());
-            if (!t || !FRoom)
-                return;
-            t->UnseatAllGuests();
-            c->ClearSelection();
-            FRoom->RemoveObject(t);
-            c->FContextObject = nullptr;
-            AnnounceSeatListChanged(OpenEventNotices());
-            c->FitSize();
-            FRoom->InvalidateViews();
-            ContentModified();
-        },
-        [this, designer](QAction* a) {
-            a->setEnabled(dynamic_cast<TOV_Table*>(commandTable()) != nullptr);
-            a->setVisible(designer());
-        });
-    addCommand(
-        QStringLiteral("SAVE_SELECTION"), [this] { SaveSelection(); },
-        [hasRoom, selected](QAction* a) { a->setEnabled(hasRoom() && selected() > 0); });
+}
 
+void TRoomWindow::unseatContextGuest()
+{
+    auto* seat = FContextMenuOpen ? dynamic_cast<TOV_Seat*>(FOVView->ContextMenuObject()) : nullptr;
+    TOV_Guest* guest = seat ? seat->GetGuest() : nullptr;
+    if (!guest)
+        return;
+    guest->Unseat();
+    AnnounceSeatListChanged(OpenEventNotices());
+    UpdateOpenEventScores();
+    if (FRoom)
+        FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::removeCommandTable()
+{
+    auto* t = dynamic_cast<TOV_Table*>(commandTable());
+    if (!t || !FRoom)
+        return;
+    TRoomCanvas* c = FOVView;
+    t->UnseatAllGuests();
+    c->ClearSelection();
+    FRoom->RemoveObject(t);
+    c->FContextObject = nullptr;
+    AnnounceSeatListChanged(OpenEventNotices());
+    c->FitSize();
+    FRoom->InvalidateViews();
+    ContentModified();
+}
+
+void TRoomWindow::createCommands()
+{
+    createViewCommands();
+    createEditCommands();
     createDrawingCommands();
     createPropertyCommands();
     createPropertyBar();
@@ -571,9 +530,8 @@ void TRoomWindow::createDrawingCommands()
     TRoomCanvas* c = FOVView;
     auto* tools = Command(QStringLiteral("TOOL_SELECT"))->actionGroup();
     auto tool = [&](const char* name, TRoomEditMode mode) {
-        QAction* a = addCommand(
-            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
-            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
+        QAction* a = FCommands.Add({QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
+                                    [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true});
         tools->addAction(a);
     };
     tool("TOOL_LINEDRAW", remLine);
@@ -585,132 +543,123 @@ void TRoomWindow::createDrawingCommands()
     tool("PRINTAREA_SELECTION", remPrintArea);
 
     // Print areas, by the icon square under the last right click.
-    addCommand(
-        QStringLiteral("RENAME_PRINTAREA"),
-        [this, c] {
-            TPrintAreaItem* area = c->ContextPrintArea();
-            QString name = area ? area->AreaName() : QString();
-            if (!area || !ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
-                return;
-            area->SetAreaName(name);
-            ContentModified();
-            c->update();
-        },
-        [c](QAction* a) {
-            // Visible first: a hidden action is disabled by Qt.
-            const bool on = c->ContextPrintArea() != nullptr;
-            a->setVisible(on);
-            a->setEnabled(on);
-        });
-    addCommand(
-        QStringLiteral("DELETE_PRINTAREA"), [c] { c->DeleteContextPrintArea(); },
-        [c](QAction* a) {
-            // Visible first: a hidden action is disabled by Qt.
-            const bool on = c->ContextPrintArea() != nullptr;
-            a->setVisible(on);
-            a->setEnabled(on);
-        });
+    FCommands.Add({QStringLiteral("RENAME_PRINTAREA"),
+                   [this, c] {
+                       TPrintAreaItem* area = c->ContextPrintArea();
+                       QString name = area ? area->AreaName() : QString();
+                       if (!area || !ShowQueryDialog(QStringLiteral("NAME_PRINTAREA"), name))
+                           return;
+                       area->SetAreaName(name);
+                       ContentModified();
+                       c->update();
+                   },
+                   [c](QAction* a) {
+                       // Visible first: a hidden action is disabled by Qt.
+                       const bool on = c->ContextPrintArea() != nullptr;
+                       a->setVisible(on);
+                       a->setEnabled(on);
+                   }});
+    FCommands.Add({QStringLiteral("DELETE_PRINTAREA"), [c] { c->DeleteContextPrintArea(); },
+                   [c](QAction* a) {
+                       // Visible first: a hidden action is disabled by Qt.
+                       const bool on = c->ContextPrintArea() != nullptr;
+                       a->setVisible(on);
+                       a->setEnabled(on);
+                   }});
 
     // Seat roles of the context seat or of every seat of the context table.
-    addCommand(QStringLiteral("SEATROLECLEAR"), [this] { setContextSeatRole(-1); });
+    FCommands.Add({QStringLiteral("SEATROLECLEAR"), [this] { setContextSeatRole(-1); }});
 
     // A copy of the one selected object in the user's library.
-    addCommand(
-        QStringLiteral("SAVE_AS_FAVORITE"),
-        [c] {
-            try {
-                SaveAsFavorite(c);
-                if (ITableLibrary* library = EventServices().tableLibrary)
-                    library->SaveUserObjects(UserObjectsFilePath());
-            } catch (const std::exception& e) {
-                ov::MessageRequest msg;
-                msg.kind = ov::MessageKind::Error;
-                msg.text = QString::fromUtf8(e.what());
-                ov::Prompts().message(msg);
-            }
-        },
-        [c](QAction* a) { a->setEnabled(c->Selection().size() == 1); });
+    FCommands.Add({QStringLiteral("SAVE_AS_FAVORITE"),
+                   [c] {
+                       try {
+                           SaveAsFavorite(c);
+                           if (ITableLibrary* library = EventServices().tableLibrary)
+                               library->SaveUserObjects(UserObjectsFilePath());
+                       } catch (const std::exception& e) {
+                           ov::MessageRequest msg;
+                           msg.kind = ov::MessageKind::Error;
+                           msg.text = QString::fromUtf8(e.what());
+                           ov::Prompts().message(msg);
+                       }
+                   },
+                   [c](QAction* a) { a->setEnabled(c->Selection().size() == 1); }});
 }
 
 void TRoomWindow::createPropertyCommands()
 {
     TRoomCanvas* c = FOVView;
     auto one = [c]() -> TOV_Object* { return c->Selection().size() == 1 ? c->Selection().front() : nullptr; };
-    addCommand(
-        QStringLiteral("TABLE_PROPERTIES"), [this] { RenameTable(); },
-        [this, c](QAction* a) {
-            TOV_Object* o = c->ContextMenuObject();
-            a->setEnabled(FRoom && o && (o->IsTable() || (o->EParent() && o->EParent()->IsTable())));
-        });
-    addCommand(
-        QStringLiteral("GRAPH_PROPERTIES"), [this] { EditGraphProperties(); },
-        [this, one](QAction* a) {
-            TOV_Object* o = one();
-            const bool fits = dynamic_cast<TOV_ImageObject*>(o) || dynamic_cast<TOV_ShapeObject*>(o);
-            a->setVisible(o && FViewMode == vmRoomDesigner);
-            a->setEnabled(fits);
-        });
-    addCommand(
-        QStringLiteral("TEXT_PROPERTIES"),
-        [this, c, one] {
-            auto* t = dynamic_cast<TOV_TextObject*>(one());
-            if (!t)
-                return;
-            TFormTextInput& dialog = TextInputDialog();
-            dialog.SetETextObj(t);
-            const bool ok = RunRoomTextDialog(dialog);
-            dialog.SetETextObj(nullptr);
-            if (!ok)
-                return;
-            c->FitSize();
-            if (FRoom)
-                FRoom->InvalidateViews();
-            ContentModified();
-        },
-        [this, one](QAction* a) {
-            const bool text = dynamic_cast<TOV_TextObject*>(one()) != nullptr;
-            a->setVisible(text && FViewMode == vmRoomDesigner);
-            a->setEnabled(FRoom && text);
-        });
-    addCommand(
-        QStringLiteral("ADD_OBJECTLABEL"), [this] { AddObjectLabel(); },
-        [c](QAction* a) {
-            TOV_Object* o = c->ContextMenuObject();
-            const TObjectType t = o ? o->EObjType() : ovUnknown;
-            const bool on = t == ovGroup || t == ovChair || t == ovTable;
-            a->setVisible(on);
-            a->setEnabled(on);
-        });
-    addCommand(
-        QStringLiteral("LABEL_PROPERTIES"),
-        [this, c] {
-            auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
-            if (!label)
-                return;
-            TFormLabelInput& dialog = LabelInputDialog();
-            dialog.SetELabelObj(label);
-            const bool ok = RunRoomTextDialog(dialog);
-            dialog.SetELabelObj(nullptr);
-            if (!ok)
-                return;
-            ContentModified();
-            c->FitSize();
-            if (FRoom)
-                FRoom->InvalidateViews();
-        },
-        [c](QAction* a) {
-            const bool on = c->ContextMenuObject() && c->ContextMenuObject()->EObjType() == ovLabel;
-            a->setVisible(on);
-            a->setEnabled(on);
-        });
+    FCommands.Add({QStringLiteral("TABLE_PROPERTIES"), [this] { RenameTable(); },
+                   [this, c](QAction* a) {
+                       TOV_Object* o = c->ContextMenuObject();
+                       a->setEnabled(FRoom && o && (o->IsTable() || (o->EParent() && o->EParent()->IsTable())));
+                   }});
+    FCommands.Add({QStringLiteral("GRAPH_PROPERTIES"), [this] { EditGraphProperties(); },
+                   [this, one](QAction* a) {
+                       TOV_Object* o = one();
+                       const bool fits = dynamic_cast<TOV_ImageObject*>(o) || dynamic_cast<TOV_ShapeObject*>(o);
+                       a->setVisible(o && FViewMode == vmRoomDesigner);
+                       a->setEnabled(fits);
+                   }});
+    FCommands.Add({QStringLiteral("TEXT_PROPERTIES"),
+                   [this, c, one] {
+                       auto* t = dynamic_cast<TOV_TextObject*>(one());
+                       if (!t)
+                           return;
+                       TFormTextInput& dialog = TextInputDialog();
+                       dialog.SetETextObj(t);
+                       const bool ok = RunRoomTextDialog(dialog);
+                       dialog.SetETextObj(nullptr);
+                       if (!ok)
+                           return;
+                       c->FitSize();
+                       if (FRoom)
+                           FRoom->InvalidateViews();
+                       ContentModified();
+                   },
+                   [this, one](QAction* a) {
+                       const bool text = dynamic_cast<TOV_TextObject*>(one()) != nullptr;
+                       a->setVisible(text && FViewMode == vmRoomDesigner);
+                       a->setEnabled(FRoom && text);
+                   }});
+    FCommands.Add({QStringLiteral("ADD_OBJECTLABEL"), [this] { AddObjectLabel(); },
+                   [c](QAction* a) {
+                       TOV_Object* o = c->ContextMenuObject();
+                       const TObjectType t = o ? o->EObjType() : ovUnknown;
+                       const bool on = t == ovGroup || t == ovChair || t == ovTable;
+                       a->setVisible(on);
+                       a->setEnabled(on);
+                   }});
+    FCommands.Add({QStringLiteral("LABEL_PROPERTIES"),
+                   [this, c] {
+                       auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
+                       if (!label)
+                           return;
+                       TFormLabelInput& dialog = LabelInputDialog();
+                       dialog.SetELabelObj(label);
+                       const bool ok = RunRoomTextDialog(dialog);
+                       dialog.SetELabelObj(nullptr);
+                       if (!ok)
+                           return;
+                       ContentModified();
+                       c->FitSize();
+                       if (FRoom)
+                           FRoom->InvalidateViews();
+                   },
+                   [c](QAction* a) {
+                       const bool on = c->ContextMenuObject() && c->ContextMenuObject()->EObjType() == ovLabel;
+                       a->setVisible(on);
+                       a->setEnabled(on);
+                   }});
     // Printing and PDF: never while another room print runs.
-    addCommand(
-        QStringLiteral("PRINT_ROOM"), [c] { PrintRoomOfCanvas(c); },
-        [this](QAction* a) {
-            const bool busy = MainForm() && MainForm()->IsPrinting();
-            a->setEnabled(!busy && FRoom && FRoom->EWidth() > 0 && FRoom->EHeight() > 0);
-        });
-    addCommand(QStringLiteral("SAVEPDF_ROOM"), [c] { SaveRoomPDFOfCanvas(c); });
+    FCommands.Add({QStringLiteral("PRINT_ROOM"), [c] { PrintRoomOfCanvas(c); },
+                   [this](QAction* a) {
+                       const bool busy = MainForm() && MainForm()->IsPrinting();
+                       a->setEnabled(!busy && FRoom && FRoom->EWidth() > 0 && FRoom->EHeight() > 0);
+                   }});
+    FCommands.Add({QStringLiteral("SAVEPDF_ROOM"), [c] { SaveRoomPDFOfCanvas(c); }});
 }
 
 namespace {
@@ -735,7 +684,7 @@ void TRoomWindow::createPropertyBar()
     FPropBar->setObjectName(QStringLiteral("RoomDesignerToolbarTop"));
     FPropBar->setIconSize(QSize(48, 18));
     auto label = [this](const char* name) {
-        QAction* a = addCommand(QString::fromLatin1(name), [] {});
+        QAction* a = FCommands.Add({QString::fromLatin1(name), [] {}});
         a->setEnabled(false);
         FPropBar->addAction(a);
         return a;
@@ -772,7 +721,7 @@ void TRoomWindow::createPropertyBar()
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(box->indexOf(FDesignBar) + 1, FPropBar);
     FPropBar->setVisible(FViewMode == vmRoomDesigner);
-    FUpdates.append([this] { updatePropertyBar(); });
+    FCommands.AddUpdate([this] { updatePropertyBar(); });
 }
 
 void TRoomWindow::updatePropertyBar()
@@ -1063,8 +1012,6 @@ bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName
 
 namespace {
 
-QPointer<TRoomWindow> contextRoomWindow;
-
 TEventDataset* openEvent()
 {
     TOVMainForm* mf = MainForm();
@@ -1112,9 +1059,6 @@ TRoomWindowMaker& roomWindowMaker()
 }
 
 } // namespace
-
-TRoomWindow* ContextRoomWindow() { return contextRoomWindow.data(); }
-void SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow = window; }
 
 void SetRoomWindowMaker(TRoomWindowMaker maker) { roomWindowMaker() = std::move(maker); }
 
@@ -1274,8 +1218,6 @@ void RegisterRoomWindow(TRoomWindow* window, bool add)
     list.removeAll(QPointer<TRoomWindow>(window));
     if (add)
         list.append(window);
-    else if (ContextRoomWindow() == window)
-        SetContextRoomWindow(nullptr);
 }
 
 QList<TRoomWindow*> RoomWindows()
@@ -1320,9 +1262,8 @@ TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
     return w;
 }
 
-bool RemoveRoomViewCommand()
+bool RemoveRoomViewCommand(TRoomWindow* w)
 {
-    TRoomWindow* w = ContextRoomWindow();
     if (!w || RoomWindows().size() < 2)
         return false;
     w->SetRoom(nullptr);
@@ -1330,7 +1271,6 @@ bool RemoveRoomViewCommand()
     RegisterRoomWindow(w, false);
     delete w; // a tab page holding it goes with it
     UpdateRoomLists();
-    SetContextRoomWindow(nullptr);
     return true;
 }
 
@@ -1349,7 +1289,6 @@ TRoomWindow* EditRoomCommand(TOV_Group* room)
         first = OpenRoomView(room);
         first->SetViewmode(vmRoomDesigner);
     }
-    SetContextRoomWindow(nullptr);
     return first;
 }
 

@@ -482,7 +482,6 @@ void TRoomWindow::buildControls()
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
-    FOVView->installEventFilter(this);
     FScrollBox->setWidget(FOVView);
     FAutoScroll = new TDragAutoScroll(FScrollBox, FOVView);
     // The canvas covers at least the visible part (drops land anywhere in
@@ -623,7 +622,7 @@ void TRoomWindow::TreeChanged()
 
 void TRoomWindow::UpdateFormUIL()
 {
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         a->setText(actionCaption(a->objectName()));
     UpdateCaption();
     FOVView->update();
@@ -708,7 +707,7 @@ void TRoomWindow::UpdateFormColors()
 void TRoomWindow::SetViewmode(TViewmode mode)
 {
     FViewMode = mode;
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         if (a->objectName() == QLatin1String("ROOMVIEW_MODE_EVENT"))
             a->setChecked(mode == vmGuestMode);
         if (a->objectName() == QLatin1String("ROOMVIEW_MODE_DESIGN"))
@@ -786,7 +785,7 @@ void TRoomWindow::SetRulersVisible(bool on)
     FHorzRuler->setVisible(on);
     FVertRuler->setVisible(on);
     FRulerCorner->setVisible(on);
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         if (a->objectName() == QLatin1String("SHOW_RULER"))
             a->setChecked(on);
 }
@@ -840,9 +839,6 @@ void TRoomWindow::UpdateRoomList()
 
 bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window whose canvas was used last is the room commands' window.
-    if (watched == FOVView && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
-        SetContextRoomWindow(this);
     if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
         FOVView->FitSize();
     return QWidget::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 // window that shows any room (the multi-room window) shows the event's
 // first room or none, a window of one room closes.
 
+#include "controls/commandtable.h"
 #include "foundation/drawing.h"
 #include "roomview/roomcanvas.h"
 
@@ -192,9 +193,16 @@ protected:
 
 private:
     void buildControls();
-    QAction* addCommand(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
-                        bool checkable = false);
     void createCommands();
+    // The zoom, tool, mode and view option commands.
+    void createViewCommands();
+    // The button stepping through the guest names shows the choice it
+    // leaves.
+    void showGuestNameChoice(QAction* a, const TViewOptions& o) const;
+    // Editing the room: removing, copying, grouping, ordering, tables.
+    void createEditCommands();
+    void unseatContextGuest();
+    void removeCommandTable();
     // The drawing tools, print areas, seat roles and object library commands.
     void createDrawingCommands();
     // The properties dialogs of tables, shapes, pictures, texts and labels.
@@ -226,8 +234,11 @@ private:
     QWidget* FHorzRuler = nullptr;
     QWidget* FVertRuler = nullptr;
     QWidget* FRulerCorner = nullptr;
-    QList<QAction*> FActions;
-    QList<std::function<void()>> FUpdates;
+    // After each command the window shows its state anew.
+    TCommandTable FCommands{this, [this] {
+                                UpdateActions();
+                                UpdateStatus();
+                            }};
     QToolBar* FToolBar = nullptr;
     QToolBar* FGuestBar = nullptr;
     QToolBar* FGuestLeftBar = nullptr;
@@ -264,10 +275,6 @@ private:
 
 // ---------------------------------------------------------------------------
 // Room commands of the main window, on the open event's rooms.
-
-// The room window whose canvas or tab was used last (nullptr when none).
-TRoomWindow* ContextRoomWindow();
-void SetContextRoomWindow(TRoomWindow* window);
 
 // How the program makes a new room window (shared: one that shows any room
 // with the room selector) and places it among its pages. Without one a new
@@ -307,9 +314,10 @@ bool EMultiRoomViews();
 // ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
 // mode `mode`, showing the event's first room; the caller docks it.
 TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
-// REMOVEROOMVIEW: the context room window lets go of its room and is freed;
-// false (nothing done) unless more than one room window is open.
-bool RemoveRoomViewCommand();
+// REMOVEROOMVIEW: the window lets go of its room and is freed; false
+// (nothing done) without a window or unless more than one room window is
+// open.
+bool RemoveRoomViewCommand(TRoomWindow* window);
 // EDITROOM: the room's windows switch to designing it; the first of them
 // (a room no window shows opens in the window GetTableView gives).
 TRoomWindow* EditRoomCommand(TOV_Group* room);

@@ -343,189 +343,165 @@ void TTableDesignerView::buildControls()
     FContextMenu->setObjectName(QStringLiteral("DesignMode_PopupMenu"));
 }
 
-QAction* TTableDesignerView::addAction(const QString& name, std::function<void()> run,
-                                       std::function<void(QAction*)> update, bool checkable)
+void TTableDesignerView::createActions()
 {
-    auto* a = new QAction(actionCaption(name), this);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    const QString hint = uiText("ACTION_HINTS", name, QString());
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    // Switches carry no run of their own: their toggled signal does the work.
-    connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
-        if (run)
-            run();
-        UpdateActions();
-        updateStatus();
-    });
-    if (update)
-        FUpdates.append([a, update = std::move(update)] { update(a); });
-    FActions << a;
-    return a;
+    createViewActions();
+    createEditActions();
 }
 
-void TTableDesignerView::createActions()
+void TTableDesignerView::createViewActions()
 {
     TTableDesignerCanvas* c = FOVView;
     auto* tools = new QActionGroup(this);
-    auto tool = [&](const char* name, TRoomEditMode mode) {
-        QAction* a = addAction(
-            QString::fromLatin1(name), [c, mode] { c->SetCurrentEditMode(mode); },
-            [c, mode](QAction* act) { act->setChecked(c->CurrentEditMode() == mode); }, true);
-        tools->addAction(a);
-    };
-    tool("TE_TOOL_SELECT", remSelect);
-    tool("TE_TOOL_RECTSEGMENT", remRect);
-    tool("TE_TOOL_RRECTSEGMENT", remRoundRect);
-    tool("TE_TOOL_OVALSEGMENT", remOval);
-    tool("TE_TOOL_LABELSEGMENT", remText);
-    tool("TE_TOOL_IMAGESEGMENT", remImage);
-    tool("ZOOM_SELECTION", remZoomRect);
-    tool("ZOOM_OBJECT", remZoomObj);
+    const std::pair<const char*, TRoomEditMode> toolModes[] = {
+        {"TE_TOOL_SELECT", remSelect},    {"TE_TOOL_RECTSEGMENT", remRect},  {"TE_TOOL_RRECTSEGMENT", remRoundRect},
+        {"TE_TOOL_OVALSEGMENT", remOval}, {"TE_TOOL_LABELSEGMENT", remText}, {"TE_TOOL_IMAGESEGMENT", remImage},
+        {"ZOOM_SELECTION", remZoomRect},  {"ZOOM_OBJECT", remZoomObj}};
+    for (const auto& [name, mode] : toolModes)
+        tools->addAction(
+            FCommands.Add({QString::fromLatin1(name), [c, mode = mode] { c->SetCurrentEditMode(mode); },
+                           [c, mode = mode](QAction* a) { a->setChecked(c->CurrentEditMode() == mode); }, true}));
 
-    addAction(
-        QStringLiteral("ZOOM_MINUS"), [this] { zoomStep(-1); },
-        [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); });
-    addAction(
-        QStringLiteral("ZOOM_PLUS"), [this] { zoomStep(1); },
-        [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); });
-    addAction(
-        QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
-        [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
+    FCommands.Add({
+        {QStringLiteral("ZOOM_MINUS"), [this] { zoomStep(-1); },
+         [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); }},
+        {QStringLiteral("ZOOM_PLUS"), [this] { zoomStep(1); },
+         [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); }},
+        {QStringLiteral("ZOOM_OPT"), [this] { SetEZoomFactor(100); },
+         [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); }},
+    });
 
-    auto option = [&](const char* name, TViewOption o) {
-        QAction* a = addAction(
-            QString::fromLatin1(name), {}, [c, o](QAction* act) { act->setChecked(c->viewoptions().contains(o)); },
-            true);
-        connect(a, &QAction::toggled, this, [c, o](bool on) { c->SetViewOption(o, on); });
-    };
-    option("SHOW_SEATNUMBER", voSeatNumbers);
-    option("SHOW_GUESTNAME", voGuestLabelsFull);
-    option("SHOW_TABLENAME", voTableLabels);
-    option("SHOW_SEGMENT_FRAMES", voTableEditorSegmentFrames);
-    QAction* grid = addAction(
-        QStringLiteral("SHOW_GRID"), {}, [c](QAction* a) { a->setChecked(c->ShowGrid()); }, true);
+    // Switches: their toggled signal does the work.
+    const std::pair<const char*, TViewOption> options[] = {{"SHOW_SEATNUMBER", voSeatNumbers},
+                                                           {"SHOW_GUESTNAME", voGuestLabelsFull},
+                                                           {"SHOW_TABLENAME", voTableLabels},
+                                                           {"SHOW_SEGMENT_FRAMES", voTableEditorSegmentFrames}};
+    for (const auto& [name, o] : options) {
+        QAction* a = FCommands.Add({QString::fromLatin1(name),
+                                    {},
+                                    [c, o = o](QAction* act) { act->setChecked(c->viewoptions().contains(o)); },
+                                    true});
+        connect(a, &QAction::toggled, this, [c, o = o](bool on) { c->SetViewOption(o, on); });
+    }
+    QAction* grid = FCommands.Add(
+        {QStringLiteral("SHOW_GRID"), {}, [c](QAction* a) { a->setChecked(c->ShowGrid()); }, true});
     connect(grid, &QAction::toggled, this, [c](bool on) {
         c->SetShowGrid(on);
         c->update();
     });
-    QAction* snap = addAction(
-        QStringLiteral("SNAP_TO_GRID"), {},
-        [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true);
+    QAction* snap = FCommands.Add({QStringLiteral("SNAP_TO_GRID"),
+                                   {},
+                                   [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); },
+                                   true});
     connect(snap, &QAction::toggled, this, [c](bool on) {
         c->SetMagnetModes(on ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
     });
+    FCommands.Add({QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(!FRulersShown); },
+                   [this](QAction* a) { a->setChecked(FRulersShown); }, true});
+}
 
-    addAction(
-        QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(!FRulersShown); },
-        [this](QAction* a) { a->setChecked(FRulersShown); }, true);
-
+void TTableDesignerView::createEditActions()
+{
+    TTableDesignerCanvas* c = FOVView;
     auto selected = [c] { return c->SelectionCount(); };
     auto single = [c]() -> TOV_Object* { return c->SelectionCount() == 1 ? c->Selection().front() : nullptr; };
-    addAction(
-        QStringLiteral("TE_REMOVESEGMENT"), [c] { c->RemoveSelection(); },
-        [selected](QAction* a) { a->setEnabled(selected() > 0); });
-    addAction(
-        QStringLiteral("GROUP_SEGMENTS"), [c] { c->Group(c->Selection()); },
-        [selected](QAction* a) { a->setEnabled(selected() > 1); });
-    addAction(
-        QStringLiteral("UNGROUP_SEGMENTS"), [c] { c->UngroupSelection(); },
-        [single](QAction* a) {
-            TOV_Object* o = single();
-            a->setEnabled(o && o->EObjType() == ovObjGroup && !o->IsTable());
-        });
-    addAction(
-        QStringLiteral("CONVERT_TO_SEGMENTS"), [this] { convertToSegments(); },
-        [single](QAction* a) { a->setEnabled(single() && single()->IsTable()); });
-    auto order = [&](const char* name, void (TOV_Object::*step)(), bool forward) {
-        addAction(
-            QString::fromLatin1(name),
-            [this, single, step] {
-                if (TOV_Object* o = single()) {
-                    (o->*step)();
-                    FRoot->TreeChange();
-                    SetModified(true);
-                    FOVView->update();
-                }
-            },
-            [single, forward](QAction* a) {
-                TOV_Object* o = single();
-                TOV_Object* p = o ? o->EParent() : nullptr;
-                a->setEnabled(p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-            });
-    };
-    order("ONE_TO_FRONT", &TOV_Object::BringOneFront, true);
-    order("TO_FRONT", &TOV_Object::BringToFront, true);
-    order("ONE_TO_BACK", &TOV_Object::SendOneBack, false);
-    order("TO_BACK", &TOV_Object::SendToBack, false);
-    addAction(
-        QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
-        [c](QAction* a) { a->setEnabled(c->CanDuplicate()); });
-    addAction(
-        QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
-        [c](QAction* a) { a->setEnabled(c->CanCopy()); });
-    addAction(
-        QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
-        [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); });
-    addAction(
-        QStringLiteral("SAVE_SELECTION"), [this, c] { SaveObjectsFile(c->Selection(), FRoot->EName()); },
-        [selected](QAction* a) { a->setEnabled(selected() > 0); });
-    addAction(
-        QStringLiteral("TEXT_PROPERTIES"),
-        [this, c, single] {
-            auto* t = dynamic_cast<TOV_TextObject*>(single());
-            if (!t)
-                return;
-            TFormTextInput& dialog = TextInputDialog();
-            dialog.SetETextObj(t);
-            const bool ok = RunRoomTextDialog(dialog);
-            dialog.SetETextObj(nullptr);
-            if (!ok)
-                return;
-            c->FitSize();
-            FRoot->InvalidateViews();
-            SetModified(true);
-        },
-        [single](QAction* a) {
-            a->setVisible(single() != nullptr);
-            a->setEnabled(dynamic_cast<TOV_TextObject*>(single()) != nullptr);
-        });
-    addAction(
-        QStringLiteral("GRAPH_PROPERTIES"),
-        [this, c, single] {
-            auto* s = dynamic_cast<TOV_SegmentObject*>(single());
-            if (s && EditObjectPlacement(s, !s->CanResize())) {
-                SetModified(true);
-                FRoot->InvalidateViews();
-            }
-            c->FitSize();
-        },
-        [single](QAction* a) {
-            a->setVisible(single() != nullptr);
-            a->setEnabled(dynamic_cast<TOV_SegmentObject*>(single()) != nullptr);
-        });
+    FCommands.Add({
+        {QStringLiteral("TE_REMOVESEGMENT"), [c] { c->RemoveSelection(); },
+         [selected](QAction* a) { a->setEnabled(selected() > 0); }},
+        {QStringLiteral("GROUP_SEGMENTS"), [c] { c->Group(c->Selection()); },
+         [selected](QAction* a) { a->setEnabled(selected() > 1); }},
+        {QStringLiteral("UNGROUP_SEGMENTS"), [c] { c->UngroupSelection(); },
+         [single](QAction* a) {
+             TOV_Object* o = single();
+             a->setEnabled(o && o->EObjType() == ovObjGroup && !o->IsTable());
+         }},
+        {QStringLiteral("CONVERT_TO_SEGMENTS"), [this] { convertToSegments(); },
+         [single](QAction* a) { a->setEnabled(single() && single()->IsTable()); }},
+    });
+    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
+        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
+        {"TO_FRONT", &TOV_Object::BringToFront, true},
+        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false},
+        {"TO_BACK", &TOV_Object::SendToBack, false}};
+    for (const auto& [name, step, forward] : orders)
+        FCommands.Add({QString::fromLatin1(name),
+                       [this, single, step = step] {
+                           if (TOV_Object* o = single()) {
+                               (o->*step)();
+                               FRoot->TreeChange();
+                               SetModified(true);
+                               FOVView->update();
+                           }
+                       },
+                       [single, forward = forward](QAction* a) {
+                           TOV_Object* o = single();
+                           TOV_Object* p = o ? o->EParent() : nullptr;
+                           a->setEnabled(p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
+                       }});
+    FCommands.Add({
+        {QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
+         [c](QAction* a) { a->setEnabled(c->CanDuplicate()); }},
+        {QStringLiteral("COPY_SELECTION"), [c] { c->CopySelectionToClipboard(); },
+         [c](QAction* a) { a->setEnabled(c->CanCopy()); }},
+        {QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
+         [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); }},
+        {QStringLiteral("SAVE_SELECTION"), [this, c] { SaveObjectsFile(c->Selection(), FRoot->EName()); },
+         [selected](QAction* a) { a->setEnabled(selected() > 0); }},
+        {QStringLiteral("TEXT_PROPERTIES"), [this] { editSelectedText(); },
+         [single](QAction* a) {
+             a->setVisible(single() != nullptr);
+             a->setEnabled(dynamic_cast<TOV_TextObject*>(single()) != nullptr);
+         }},
+        {QStringLiteral("GRAPH_PROPERTIES"),
+         [this, c, single] {
+             auto* s = dynamic_cast<TOV_SegmentObject*>(single());
+             if (s && EditObjectPlacement(s, !s->CanResize())) {
+                 SetModified(true);
+                 FRoot->InvalidateViews();
+             }
+             c->FitSize();
+         },
+         [single](QAction* a) {
+             a->setVisible(single() != nullptr);
+             a->setEnabled(dynamic_cast<TOV_SegmentObject*>(single()) != nullptr);
+         }},
+    });
     static const char* const labelPositions[] = {
         "TE_LABELPOS_TOP",    "TE_LABELPOS_TOPRIGHT",   "TE_LABELPOS_RIGHT", "TE_LABELPOS_BOTTOMRIGHT",
         "TE_LABELPOS_BOTTOM", "TE_LABELPOS_BOTTOMLEFT", "TE_LABELPOS_LEFT",  "TE_LABELPOS_TOPLEFT"};
     for (int tag = 0; tag < 8; ++tag) {
         const auto pos = static_cast<TSeatLabelPosition>(tag + 7);
-        addAction(
-            QString::fromLatin1(labelPositions[tag]),
-            [this, single, pos] {
-                if (auto* s = dynamic_cast<TOV_SegmentObject*>(single()); s && s->IsSeat()) {
-                    s->SetELabelPos(pos);
-                    SetModified(true);
-                    FRoot->InvalidateViews();
-                }
-            },
-            [single, pos](QAction* a) {
-                auto* s = dynamic_cast<TOV_SegmentObject*>(single());
-                a->setEnabled(s && s->IsSeat());
-                a->setChecked(s && s->IsSeat() && s->ELabelPos() == pos);
-            },
-            true);
+        FCommands.Add({QString::fromLatin1(labelPositions[tag]),
+                       [this, single, pos] {
+                           if (auto* s = dynamic_cast<TOV_SegmentObject*>(single()); s && s->IsSeat()) {
+                               s->SetELabelPos(pos);
+                               SetModified(true);
+                               FRoot->InvalidateViews();
+                           }
+                       },
+                       [single, pos](QAction* a) {
+                           auto* s = dynamic_cast<TOV_SegmentObject*>(single());
+                           a->setEnabled(s && s->IsSeat());
+                           a->setChecked(s && s->IsSeat() && s->ELabelPos() == pos);
+                       },
+                       true});
     }
+}
+
+void TTableDesignerView::editSelectedText()
+{
+    auto* t = FOVView->SelectionCount() == 1 ? dynamic_cast<TOV_TextObject*>(FOVView->Selection().front()) : nullptr;
+    if (!t)
+        return;
+    TFormTextInput& dialog = TextInputDialog();
+    dialog.SetETextObj(t);
+    const bool ok = RunRoomTextDialog(dialog);
+    dialog.SetETextObj(nullptr);
+    if (!ok)
+        return;
+    FOVView->FitSize();
+    FRoot->InvalidateViews();
+    SetModified(true);
 }
 
 void TTableDesignerView::fillBars()
@@ -573,25 +549,18 @@ void TTableDesignerView::fillContextMenu(TOV_MenuList* menus, const char* id)
     FContextMenuStamp = RoleChangeStamp();
 }
 
-QAction* TTableDesignerView::FindAction(const QString& name) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TTableDesignerView::FindAction(const QString& name) const { return FCommands.Find(name); }
 
 void TTableDesignerView::UpdateActions()
 {
-    for (const auto& u : FUpdates)
-        u();
+    FCommands.Update();
     updateStatus();
     updateShapeControls();
 }
 
 void TTableDesignerView::UpdateFormUIL()
 {
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         a->setText(actionCaption(a->objectName()));
     for (QLabel* l : FShapeBar->findChildren<QLabel*>())
         l->setText(actionCaption(l->objectName()));
@@ -909,26 +878,25 @@ TFormTableEditor::TFormTableEditor(QWidget* parent, const TSegmentLibraryMaker& 
     FView->OnModifiedChanged = [this] { UpdateCaption(); };
     FView->OnStateChanged = [this] { scheduleUpdate(); };
 
-    addAction(QStringLiteral("NEW_TABLE"), [this] { NewTable(); });
-    addAction(QStringLiteral("LOAD_TABLE"), {}, [](QAction* a) { a->setEnabled(false); });
-    addAction(
-        QStringLiteral("SAVE_TABLE"), [this] { SaveTable(); }, [this](QAction* a) { a->setEnabled(EModified()); });
-    addAction(
-        QStringLiteral("SAVE_TABLE_AS"), [this] { SaveTableAs(); },
-        [this](QAction* a) { a->setEnabled(FView->Design()->ChildCount() > 0); });
-    auto forward = [this](const char* own, const char* viewName) {
+    FCommands.Add({
+        {QStringLiteral("NEW_TABLE"), [this] { NewTable(); }},
+        {QStringLiteral("LOAD_TABLE"), {}, [](QAction* a) { a->setEnabled(false); }},
+        {QStringLiteral("SAVE_TABLE"), [this] { SaveTable(); }, [this](QAction* a) { a->setEnabled(EModified()); }},
+        {QStringLiteral("SAVE_TABLE_AS"), [this] { SaveTableAs(); },
+         [this](QAction* a) { a->setEnabled(FView->Design()->ChildCount() > 0); }},
+    });
+    // The edit menu runs the view's own commands.
+    for (const auto& [own, viewName] :
+         {std::pair{"EDIT_COPY", "COPY_SELECTION"}, std::pair{"EDIT_PASTE", "INSERT_FROM_CLIPBOARD"},
+          std::pair{"EDIT_DUPLICATE", "DUPLICATE_SELECTION"}}) {
         QAction* target = FView->FindAction(QString::fromLatin1(viewName));
-        addAction(
-            QString::fromLatin1(own), [target] { target->trigger(); },
-            [this, target](QAction* a) {
-                FView->UpdateActions();
-                a->setEnabled(target->isEnabled());
-            });
-    };
-    forward("EDIT_COPY", "COPY_SELECTION");
-    forward("EDIT_PASTE", "INSERT_FROM_CLIPBOARD");
-    forward("EDIT_DUPLICATE", "DUPLICATE_SELECTION");
-    addAction(QStringLiteral("TE_CLOSE"), [this] { close(); });
+        FCommands.Add({QString::fromLatin1(own), [target] { target->trigger(); },
+                       [this, target](QAction* a) {
+                           FView->UpdateActions();
+                           a->setEnabled(target->isEnabled());
+                       }});
+    }
+    FCommands.Add({QStringLiteral("TE_CLOSE"), [this] { close(); }});
     // The edit commands' keys work anywhere in the window, and the menus
     // show them (the language files may name others).
     const struct {
@@ -967,25 +935,6 @@ TFormTableEditor::~TFormTableEditor()
     FView->OnStateChanged = nullptr;
 }
 
-QAction* TFormTableEditor::addAction(const QString& name, std::function<void()> run,
-                                     std::function<void(QAction*)> update)
-{
-    auto* a = new QAction(actionCaption(name), this);
-    a->setObjectName(name);
-    const QString hint = uiText("ACTION_HINTS", name, QString());
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    if (run)
-        connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
-            run();
-            UpdateActions();
-        });
-    if (update)
-        FUpdates.append([a, update = std::move(update)] { update(a); });
-    FActions << a;
-    return a;
-}
-
 void TFormTableEditor::buildMenus()
 {
     std::unique_ptr<TOV_MenuList> menus = loadMenus();
@@ -1013,9 +962,8 @@ void TFormTableEditor::buildMenus()
 
 QAction* TFormTableEditor::FindAction(const QString& name) const
 {
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
+    if (QAction* a = FCommands.Find(name))
+        return a;
     return FView->FindAction(name);
 }
 
@@ -1033,8 +981,7 @@ void TFormTableEditor::scheduleUpdate()
 void TFormTableEditor::UpdateActions()
 {
     FView->UpdateActions();
-    for (const auto& u : FUpdates)
-        u();
+    FCommands.Update();
 }
 
 bool TFormTableEditor::EModified() const { return FView->Modified(); }
@@ -1084,7 +1031,7 @@ void TFormTableEditor::UpdateCaption()
 
 void TFormTableEditor::UpdateFormUIL()
 {
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         a->setText(actionCaption(a->objectName()));
     FView->UpdateFormUIL();
     buildMenus();

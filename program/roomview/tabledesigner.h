@@ -17,6 +17,7 @@
 // design are held only by the canvas, whose pointers follow the design's
 // removal notices.
 
+#include "controls/commandtable.h"
 #include "foundation/drawing.h"
 #include "foundation/objectref.h"
 #include "roomview/roomcanvas.h"
@@ -95,7 +96,7 @@ public:
 
     // The view's commands by name (letter case ignored), nullptr when none.
     QAction* FindAction(const QString& name) const;
-    const QList<QAction*>& Actions() const { return FActions; }
+    const QList<QAction*>& Actions() const { return FCommands.Actions(); }
     void UpdateActions();
     void UpdateFormUIL();
     QMenu* ContextMenu() const { return FContextMenu; }
@@ -112,9 +113,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {},
-                       bool checkable = false);
     void createActions();
+    // The edit mode tools, zoom and view switches.
+    void createViewActions();
+    // Editing segments: removing, grouping, ordering, copying, properties,
+    // seat label positions.
+    void createEditActions();
+    void editSelectedText();
     void buildControls();
     void fillBars();
     // The context menu from its menus.xml entry (built-in default when
@@ -146,8 +151,11 @@ private:
     QSpinBox* FAngleEdit = nullptr;
     QLabel* FStatus[3] = {};
     QMenu* FContextMenu = nullptr;
-    QList<QAction*> FActions;
-    QList<std::function<void()>> FUpdates;
+    // After each command the view shows its state anew.
+    TCommandTable FCommands{this, [this] {
+                                UpdateActions();
+                                updateStatus();
+                            }};
     QList<int> FZoomSteps;
     bool FModified = false;
     bool FObjTreeChanged = true;
@@ -216,15 +224,13 @@ private:
     // Runs UpdateActions once the pending events are handled.
     void scheduleUpdate();
     bool FUpdatePending = false;
-    QAction* addAction(const QString& name, std::function<void()> run, std::function<void(QAction*)> update = {});
     void buildMenus();
 
     TTableDesignerView* FView = nullptr;
     TRef<TOV_Object> FLoadedTableObject;
     // The notices of the library that holds FLoadedTableObject.
     QMetaObject::Connection FLibraryNotices;
-    QList<QAction*> FActions;
-    QList<std::function<void()>> FUpdates;
+    TCommandTable FCommands{this, [this] { UpdateActions(); }};
     QToolBar* FToolBar = nullptr;
     class QDockWidget* FLeftDock = nullptr;
 };

@@ -28,6 +28,9 @@
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "foundation/versioninfo.h"
+#include "guestui/guestform.h"
+#include "guestui/guestwindows.h"
+#include "guestui/quickentry.h"
 #include "platform/colour.h"
 #include "platform/folders.h"
 #include "platform/messageform.h"
@@ -1029,6 +1032,25 @@ QWidget* TOVMainWindow::ToolWindow(const QString& name) const
     return nullptr;
 }
 
+TGuestTreeWindow* TOVMainWindow::GuestListWindow(bool second) const
+{
+    return dynamic_cast<TGuestTreeWindow*>(ToolWindow(second ? ovwin::GuestList2 : ovwin::GuestList));
+}
+
+TGuestFormWindow* TOVMainWindow::GuestFormWindow() const
+{
+    return dynamic_cast<TGuestFormWindow*>(ToolWindow(ovwin::GuestForm));
+}
+
+TRoomWindow* TOVMainWindow::ContextRoomWindow() const { return static_cast<TRoomWindow*>(contextRoomWindow_.data()); }
+
+void TOVMainWindow::SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow_ = window; }
+
+TQuickEntryWindow* TOVMainWindow::QuickEntryWindow() const
+{
+    return dynamic_cast<TQuickEntryWindow*>(ToolWindow(ovwin::QuickEntry));
+}
+
 void TOVMainWindow::createToolWindows()
 {
     ++quietPageChange_;
@@ -1318,7 +1340,7 @@ void TOVMainWindow::ClearContextTargets()
 {
     contextReportView_ = nullptr;
     contextReport_ = nullptr;
-    SetContextRoomWindow(nullptr);
+    contextRoomWindow_ = nullptr;
 }
 
 QMargins TOVMainWindow::windowFrameMargins() const
@@ -1340,7 +1362,7 @@ QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
     QMenu* menu = pagePopup_;
     QString id = QStringLiteral("PAGE_CONTEXTMENU");
     if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
-        SetContextRoomWindow(room);
+        contextRoomWindow_ = room;
         menu = roomTabPopup_;
         id = QStringLiteral("ROOMTAB_CONTEXTMENU");
     } else if (auto* preview = qobject_cast<TPgxViewer*>(page)) {

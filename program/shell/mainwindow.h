@@ -39,6 +39,7 @@ class TOV_FilterSet;
 class TOV_Group;
 class TOV_Report;
 class TPgxViewer;
+class TRoomWindow;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
@@ -85,6 +86,12 @@ public:
     QTabBar* WorkflowTabs() const override;
     QTabWidget* PageControl() const override { return pageControl_; }
     QWidget* ToolWindow(const QString& name) const override;
+    // ---- IProgramWindows ---------------------------------------------------------
+    TGuestTreeWindow* GuestListWindow(bool second) const override;
+    TGuestFormWindow* GuestFormWindow() const override;
+    TQuickEntryWindow* QuickEntryWindow() const override;
+    TRoomWindow* ContextRoomWindow() const override;
+    void SetContextRoomWindow(TRoomWindow* window) override;
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
     // SetViewMode stores it and tells the room windows (the notice
@@ -330,6 +337,8 @@ private:
     QMenu* reportTabPopup_ = nullptr;
     QMenu* pagePopup_ = nullptr;
     QPointer<QWidget> contextReportView_;
+    // The room commands' window (a TRoomWindow).
+    QPointer<QWidget> contextRoomWindow_;
     // Cleared when the report leaves the event.
     TRef<TOV_Report> contextReport_;
     QHash<QWidget*, std::function<bool(QWidget*)>> leaveChecks_;

@@ -4,10 +4,14 @@
 // windows the program has without knowing them. The main window creates
 // them in registration order when it is first shown and docks each into
 // its site. A factory is handed the services its window needs
-// (TShellServices): the application context and the main window's frame;
-// no window reaches the main window any other way.
+// (TShellServices): the application context, the main window's frame and
+// the program's other windows (IProgramWindows), which it hands on to the
+// window it makes. No window reaches the main window or another window any
+// other way: what a window must hear of the others comes as notices
+// (TShellNotices, the event's notifiers).
 
 #include "foundation/mainform.h"
+#include "guestui/programwindows.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +25,7 @@ class QTabWidget;
 class QWidget;
 class TActionRegistry;
 class TEventDocument;
+class TRoomWindow;
 class TOV_MenuList;
 class TTruetypeFontMap;
 
@@ -70,6 +75,9 @@ public:
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1).
     virtual int RoomViewMode() const = 0;
     virtual void SetViewMode(int mode) = 0;
+    // The room window the room commands act on from now (nullptr: none);
+    // IProgramWindows::ContextRoomWindow answers it.
+    virtual void SetContextRoomWindow(TRoomWindow* window) = 0;
     virtual void LockUpdate() = 0;
     virtual void UnlockUpdate() = 0;
     virtual TShellNotices& ShellNotices() = 0;
@@ -82,9 +90,9 @@ public:
 };
 
 // What a tool window of the main window is handed: the application context
-// (data sets, image lists, role configuration, event notices) and the
-// main window's frame.
-class TShellServices : public TOVMainForm, public IShellWindows {};
+// (data sets, image lists, role configuration, event notices), the main
+// window's frame and the program's other windows.
+class TShellServices : public TOVMainForm, public IShellWindows, public IProgramWindows {};
 
 enum class TDockSite {
     Left,    // the left dock site, one below the other

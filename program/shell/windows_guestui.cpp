@@ -62,14 +62,14 @@ namespace {
 
 TGuestTreeviewFrame* GuestFrame(TGuestTreeWindow* w) { return w ? w->GuestTreeviewFrame() : nullptr; }
 
-TGuestTreeviewFrame* FirstFrame() { return GuestFrame(GuestListWindow()); }
+TGuestTreeviewFrame* FirstFrame(const IProgramWindows* windows) { return GuestFrame(windows->GuestListWindow(false)); }
 
 // The frame FINDGUEST acts on: the second list when it has the focus and the
 // first does not.
-TGuestTreeviewFrame* FindFrame()
+TGuestTreeviewFrame* FindFrame(const IProgramWindows* windows)
 {
-    TGuestTreeviewFrame* first = FirstFrame();
-    TGuestTreeviewFrame* second = GuestFrame(GuestListWindow(true));
+    TGuestTreeviewFrame* first = FirstFrame(windows);
+    TGuestTreeviewFrame* second = GuestFrame(windows->GuestListWindow(true));
     QWidget* focus = QApplication::focusWidget();
     const bool inFirst = first && focus && first->isAncestorOf(focus);
     const bool inSecond = second && focus && second->isAncestorOf(focus);
@@ -80,7 +80,7 @@ TGuestTreeviewFrame* FindFrame()
 // its state from it.
 // `first`, when given, runs before and may take the command (true).
 void AddForwarder(TActionRegistry& actions, const QString& name, const QString& frameAction,
-                  TGuestTreeviewFrame* (*frameOf)(), std::function<bool(QAction*)> first = {})
+                  std::function<TGuestTreeviewFrame*()> frameOf, std::function<bool(QAction*)> first = {})
 {
     actions.Add(
         name,
@@ -127,8 +127,8 @@ void FillRoomMenu(QMenu* menu, TShellServices* window)
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* item = menu->addAction(LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("SEATGUEST_ROOM"),
                                                          QStringLiteral("in Room \"%s\""), {name}));
-        QObject::connect(item, &QAction::triggered, menu, [room] {
-            if (TGuestTreeviewFrame* f = FirstFrame())
+        QObject::connect(item, &QAction::triggered, menu, [room, window] {
+            if (TGuestTreeviewFrame* f = FirstFrame(window))
                 f->SeatSelectedGuests(room);
         });
     }
@@ -212,23 +212,24 @@ void InstallGuestCommands(TShellServices& window)
     TActionRegistry& actions = window.Actions();
     if (actions.Find(QStringLiteral("GUESTLISTCHANGE")))
         return;
+    TShellServices* w = &window;
+    auto firstFrame = [w] { return FirstFrame(w); };
     for (const char* name : {"ADDPERSON", "REMOVEPERSON", "MODIFYGUEST", "INVITEGUEST", "UNINVITEGUEST", "CONFIRMGUEST",
                              "UNCONFIRMGUEST", "CANCELGUEST", "FINDGUESTSEAT", "SEATGUEST_AUTOROOM", "UNSEATGUESTS",
                              "GUESTLIST_SELECTALL", "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
-        AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), &FirstFrame);
+        AddForwarder(actions, QString::fromLatin1(name), QString::fromLatin1(name), firstFrame);
     // Run by a room's own seat action, SEATGUEST seats the selected guests
     // in that room only (its group is in the command's data).
-    AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), &FirstFrame,
-                 [](QAction* self) {
+    AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), firstFrame,
+                 [w](QAction* self) {
                      auto* room = static_cast<TOV_Group*>(self->data().value<void*>());
                      if (!room)
                          return false;
-                     if (TGuestTreeviewFrame* f = FirstFrame())
+                     if (TGuestTreeviewFrame* f = FirstFrame(w))
                          f->SeatSelectedGuests(room);
                      return true;
                  });
-    AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), &FindFrame);
-    TShellServices* w = &window;
+    AddForwarder(actions, QStringLiteral("FINDGUEST"), QStringLiteral("FINDGUEST"), [w] { return FindFrame(w); });
     // Finding a seat by its guest's name: the seat list's find dialog.
     auto seatList = [w] { return dynamic_cast<TSeatTreeWindow*>(w->ToolWindow(ovwin::SeatList)); };
     actions.Add(
@@ -245,9 +246,9 @@ void InstallGuestCommands(TShellServices& window)
         });
 
     actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
-        if (TGuestTreeviewFrame* f = FirstFrame())
+        if (TGuestTreeviewFrame* f = FirstFrame(w))
             f->FillGroupTree();
-        if (TQuickEntryWindow* q = QuickEntryWindow())
+        if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->FillGuestGrid();
         w->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     });
@@ -257,27 +258,28 @@ void InstallGuestCommands(TShellServices& window)
         if (!g)
             return;
         g->UpdateGuestName();
-        if (TGuestTreeviewFrame* f = FirstFrame())
+        if (TGuestTreeviewFrame* f = FirstFrame(w))
             f->UpdateGuest(g);
-        if (TQuickEntryWindow* q = QuickEntryWindow())
+        if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->UpdateGuest(g);
         w->SetEModified(true);
     });
     // The guest window shows its guest again, editable.
     actions.Add(
         QStringLiteral("MODIFYGUESTDATA"),
-        [](QAction*) {
-            if (TGuestFormWindow* form = GuestFormWindow())
+        [w](QAction*) {
+            if (TGuestFormWindow* form = w->GuestFormWindow())
                 form->ModifyGuest();
         },
-        [](QAction* a) {
-            TGuestFormWindow* form = GuestFormWindow();
+        [w](QAction* a) {
+            TGuestFormWindow* form = w->GuestFormWindow();
             a->setEnabled(form && form->FGuest() && !form->FormEnabled());
         });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
                 [w](QAction*) { w->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
-    QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {},
-                                  [](QAction* act) { act->setEnabled(FirstFrame() && FirstFrame()->SelCount() > 0); });
+    QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {}, [w](QAction* act) {
+        act->setEnabled(FirstFrame(w) && FirstFrame(w)->SelCount() > 0);
+    });
     auto* menu = new QMenu(window.Frame());
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, w] { FillRoomMenu(menu, w); });
     seatIn->setMenu(menu);
@@ -322,7 +324,7 @@ void InstallGuestCommands(TShellServices& window)
 
 QWidget* CreateGuestTree(TShellServices& services, QWidget* parent, bool second)
 {
-    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent);
+    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent, &services);
     InstallGuestCommands(services);
     return window;
 }
@@ -383,7 +385,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
 
 QWidget* CreateMatrix(TShellServices& services, QWidget* parent)
 {
-    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent);
+    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent, &services);
     BindMatrixCommands(services, matrix);
     return matrix;
 }
@@ -400,7 +402,7 @@ void RegisterGuestUIWindows()
         {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
          [](TShellServices&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
     RegisterWindowFactory({ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
-                           [](TShellServices&, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p); }});
+                           [](TShellServices& s, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p, &s); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
     RegisterWindowFactory({ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central, &CreateMatrix});

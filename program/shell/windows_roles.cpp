@@ -82,7 +82,7 @@ TRoleWindows::~TRoleWindows()
 TRoleManagerWindow* TRoleWindows::RoleManager()
 {
     if (!FRoleManager)
-        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame());
+        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame(), &FMainWindow);
     return FRoleManager;
 }
 

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
@@ -41,19 +42,49 @@
 
 namespace {
 
-TOV_Group* contextRoom()
+TOV_Group* contextRoom(const TShellServices* main)
 {
-    TRoomWindow* w = ContextRoomWindow();
+    TRoomWindow* w = main->ContextRoomWindow();
     return w ? w->Room() : nullptr;
+}
+
+// Using a room window's canvas (a press, the focus) makes the window the
+// room commands' window.
+class TContextRoomTracker : public QObject {
+public:
+    TContextRoomTracker(TShellServices& services, TRoomWindow* window)
+        : QObject(window), frame_(services.Frame()), services_(services), window_(window)
+    {
+        window->Canvas()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (frame_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
+            services_.SetContextRoomWindow(window_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMainWindow> frame_;
+    TShellServices& services_;
+    TRoomWindow* window_;
+};
+
+// A room window of the program's: it tells the shell when it is used.
+TRoomWindow* adoptRoomWindow(TShellServices& services, TRoomWindow* window)
+{
+    new TContextRoomTracker(services, window);
+    return window;
 }
 
 // The room a room command acts on: the one whose own room action runs it
 // (the room's group is in the command's data then), else the context room
 // window's.
-TOV_Group* commandRoom(QAction* command)
+TOV_Group* commandRoom(const TShellServices* main, QAction* command)
 {
     auto* room = command ? static_cast<TOV_Group*>(command->data().value<void*>()) : nullptr;
-    return room ? room : contextRoom();
+    return room ? room : contextRoom(main);
 }
 
 void addRoomViewCommands(TShellServices* main);
@@ -85,7 +116,7 @@ void editRoom(TShellServices* main, TOV_Group* room)
 TRoomWindow* makeRoomView(TShellServices* main, bool shared)
 {
     const TViewmode mode = main->RoomViewMode() == vmRoomDesigner ? vmRoomDesigner : vmGuestMode;
-    auto* w = new TRoomWindow(mode, shared);
+    auto* w = adoptRoomWindow(*main, new TRoomWindow(mode, shared));
     w->setObjectName(mode == vmRoomDesigner ? ovwin::RoomDesigner : ovwin::RoomView);
     main->ShowDockPanel(nullptr, true, w);
     return w;
@@ -118,10 +149,9 @@ void openRoomTabs(TShellServices* main)
 
 // The caption of a command that names the context room window's room
 // ("Remove room NAME"), enabled only with such a window.
-void captionForContextRoom(QAction* act, const QString& name)
+void captionForContextRoom(const TShellServices* main, QAction* act, const QString& name)
 {
-    TRoomWindow* w = ContextRoomWindow();
-    TOV_Group* room = w ? w->Room() : nullptr;
+    TOV_Group* room = contextRoom(main);
     const QString plain = LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, act->text())
                               .replace(QLatin1String("\\n"), QLatin1String("\n"));
     act->setText(room ? LocalizedTextFmt(QStringLiteral("ACTION_CAPTIONS"), name + QStringLiteral("_1"),
@@ -141,7 +171,7 @@ void addZoomCommands(TShellServices* main)
     QAction* zoom = a.Add(
         QStringLiteral("ZOOM"),
         [main](QAction* act) {
-            TRoomWindow* w = ContextRoomWindow();
+            TRoomWindow* w = main->ContextRoomWindow();
             if (!w && main->PageControl())
                 w = dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget());
             if (w)
@@ -177,18 +207,18 @@ void addRoomCommands(TShellServices& services)
     followShellNotices(services);
     TActionRegistry& a = main->Actions();
     auto needsEvent = [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); };
-    auto needsRoom = [](QAction* act) { act->setEnabled(contextRoom() != nullptr); };
+    auto needsRoom = [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); };
     // The room canvas's context menu command, reached by name too: it acts on
     // the context room window's seat.
     a.Add(
         QStringLiteral("UNSEATGUEST"),
-        [](QAction*) {
-            if (TRoomWindow* w = ContextRoomWindow())
+        [main](QAction*) {
+            if (TRoomWindow* w = main->ContextRoomWindow())
                 if (QAction* own = w->Command(QStringLiteral("UNSEATGUEST")))
                     own->trigger();
         },
-        [](QAction* act) {
-            TRoomWindow* w = ContextRoomWindow();
+        [main](QAction* act) {
+            TRoomWindow* w = main->ContextRoomWindow();
             QAction* own = w ? w->Command(QStringLiteral("UNSEATGUEST")) : nullptr;
             if (own)
                 w->UpdateActions();
@@ -202,15 +232,15 @@ void addRoomCommands(TShellServices& services)
     a.Add(
         QStringLiteral("REMOVEROOM"),
         [main](QAction* a) {
-            RemoveRoomCommand(commandRoom(a));
+            RemoveRoomCommand(commandRoom(main, a));
             main->ClearContextTargets();
         },
-        [](QAction* act) { captionForContextRoom(act, QStringLiteral("REMOVEROOM")); });
+        [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("REMOVEROOM")); });
     a.Add(
-        QStringLiteral("RENAMEROOM"), [](QAction* a) { RenameRoomCommand(commandRoom(a)); }, needsRoom);
+        QStringLiteral("RENAMEROOM"), [main](QAction* a) { RenameRoomCommand(commandRoom(main, a)); }, needsRoom);
     a.Add(
-        QStringLiteral("EXPORTROOM"), [](QAction* a) { ExportRoomCommand(commandRoom(a)); },
-        [](QAction* act) { captionForContextRoom(act, QStringLiteral("EXPORTROOM")); });
+        QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(commandRoom(main, a)); },
+        [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("EXPORTROOM")); });
     // The table wizard builds its table in a new room of the open event.
     a.Add(
         QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main->Frame()); }, needsEvent);
@@ -267,20 +297,21 @@ void addRoomViewCommands(TShellServices* main)
     a.Add(
         QStringLiteral("ADDROOMVIEW"),
         [main](QAction*) {
-            TRoomWindow* w = AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main->Frame());
+            TRoomWindow* w = adoptRoomWindow(
+                *main, AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
             main->ShowDockPanel(nullptr, true, w);
         },
         [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
     a.Add(
         QStringLiteral("REMOVEROOMVIEW"),
         [main](QAction*) {
-            RemoveRoomViewCommand();
+            RemoveRoomViewCommand(main->ContextRoomWindow());
             main->ClearContextTargets();
         },
-        [](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && ContextRoomWindow() != nullptr); });
+        [main](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && main->ContextRoomWindow() != nullptr); });
     a.Add(
-        QStringLiteral("EDITROOM"), [main](QAction* a) { editRoom(main, commandRoom(a)); },
-        [](QAction* act) { act->setEnabled(contextRoom() != nullptr); });
+        QStringLiteral("EDITROOM"), [main](QAction* a) { editRoom(main, commandRoom(main, a)); },
+        [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); });
 
     // The filter actions the main window made from filters.xml choose the
     // room filter; the show-filter button names the current one.
@@ -329,7 +360,7 @@ void installRoomTextFonts(TShellServices& services)
 // under the context room window's context menu.
 void applySeatRole(TShellServices& services, int roleId)
 {
-    TRoomWindow* room = ContextRoomWindow();
+    TRoomWindow* room = services.ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
     services.SetEModified(true);
@@ -345,8 +376,8 @@ void installSeatRoleMenus(TShellServices& services)
         TSeatRoleMenuCommands commands;
         commands.select = [shell](int id) { applySeatRole(*shell, id); };
         commands.clear = [shell] { applySeatRole(*shell, -1); };
-        commands.target = []() -> TOV_Object* {
-            TRoomWindow* room = ContextRoomWindow();
+        commands.target = [shell]() -> TOV_Object* {
+            TRoomWindow* room = shell->ContextRoomWindow();
             return room ? room->Canvas()->ContextMenuObject() : nullptr;
         };
         FillSeatRoleMenu(menu, shell->RoleConfig(), shell->SmallRoleImages(), commands);
@@ -377,10 +408,16 @@ QWidget* makeRoomWindow(TShellServices& services, QWidget* parent, TViewmode mod
 {
     addRoomCommands(services);
     installRoomTextFonts(services);
+    // A guest clicked in a room is selected in the (first) guest list window.
+    SetGuestListSelector([frame = QPointer<QMainWindow>(services.Frame()),
+                          shell = &services](TOV_Guest* guest, bool toggle, bool exclusive) {
+        if (TGuestTreeWindow* w = frame ? shell->GuestListWindow(false) : nullptr)
+            w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
+    });
     installSeatRoleMenus(services);
-    auto* w = new TRoomWindow(mode, true, parent);
-    if (!ContextRoomWindow())
-        SetContextRoomWindow(w);
+    auto* w = adoptRoomWindow(services, new TRoomWindow(mode, true, parent));
+    if (!services.ContextRoomWindow())
+        services.SetContextRoomWindow(w);
     return w;
 }
 
@@ -391,12 +428,12 @@ QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
     if (!services.FindAction(QStringLiteral("SAVE_AS_FAVORITE")))
         services.Actions().Add(
             QStringLiteral("SAVE_AS_FAVORITE"),
-            [](QAction*) {
-                if (TRoomWindow* w = ContextRoomWindow())
+            [main = &services](QAction*) {
+                if (TRoomWindow* w = main->ContextRoomWindow())
                     SaveAsFavorite(w->Canvas());
             },
-            [](QAction* act) {
-                TRoomWindow* w = ContextRoomWindow();
+            [main = &services](QAction* act) {
+                TRoomWindow* w = main->ContextRoomWindow();
                 act->setEnabled(w && w->Canvas() && w->Canvas()->Selection().size() == 1);
             });
     return new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), parent);
@@ -406,11 +443,6 @@ QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
 
 void RegisterRoomViewWindows()
 {
-    // A guest clicked in a room is selected in the (first) guest list window.
-    SetGuestListSelector([](TOV_Guest* guest, bool toggle, bool exclusive) {
-        if (TGuestTreeWindow* w = GuestListWindow())
-            w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
-    });
     RegisterWindowFactory(
         {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TShellServices& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});

@@ -143,14 +143,14 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     QMenu* tabMenu = RightClick(tabs, tabs->tabRect(room).center());
     ASSERT_NE(tabMenu, nullptr);
     tabMenu->close();
-    ASSERT_NE(ContextRoomWindow(), nullptr);
+    ASSERT_NE(Window().ContextRoomWindow(), nullptr);
 
     TFormDBExplorer* explorer = OpenExplorer(w);
     ASSERT_NE(explorer, nullptr);
     OpenPeople(explorer);
     QMenu* menu = RightClick(explorer->ResultList->viewport(), QPoint(30, 10));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(w.ContextReport(), nullptr);
     EXPECT_EQ(w.ContextReportView(), nullptr);
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));

@@ -7,6 +7,7 @@
 #include "event/personlist.h"
 #include "foundation/inifile.h"
 #include "guestui/guesttreeframe.h"
+#include "guestui/programwindows.h"
 #include "program/event/eventtestenv.h"
 
 #include <QApplication>
@@ -37,9 +38,9 @@ protected:
 
     TEventDataset* openSample() { return open(ReadAll(SourceFile("examples/sample_wedding.ove"))); }
 
-    TGuestTreeviewFrame& makeFrame()
+    TGuestTreeviewFrame& makeFrame(IProgramWindows* windows = nullptr)
     {
-        frame = std::make_unique<TGuestTreeviewFrame>(filters.get());
+        frame = std::make_unique<TGuestTreeviewFrame>(filters.get(), nullptr, false, windows);
         frame->resize(800, 600);
         return *frame;
     }

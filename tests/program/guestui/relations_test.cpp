@@ -132,7 +132,6 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
 {
     const QList<TOV_Guest*> g = smallEvent({"Anna", "Bert", "Clara"});
     TRelationMatrixWindow& w = makeWindow(filters.get());
-    EXPECT_EQ(RelationMatrixWindow(), &w);
     TOV_Guest* a = g[0];
     TOV_Guest* b = g[1];
     const QString bk = b->Key();
@@ -541,7 +540,6 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    EXPECT_EQ(RelationMatrixWindow(), m);
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());

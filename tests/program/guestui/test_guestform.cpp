@@ -40,6 +40,17 @@ protected:
         SetRelationsControlFactory({});
         GuestUiTest::TearDown();
     }
+    // The list reaches the guest window as the shell's window service
+    // lets it.
+    struct TFormWindows : IProgramWindows {
+        GuestFormTest* test;
+        explicit TFormWindows(GuestFormTest* t) : test(t) {}
+        TGuestTreeWindow* GuestListWindow(bool) const override { return nullptr; }
+        TGuestFormWindow* GuestFormWindow() const override { return test->form.get(); }
+        TQuickEntryWindow* QuickEntryWindow() const override { return nullptr; }
+        TRoomWindow* ContextRoomWindow() const override { return nullptr; }
+    } windows{this};
+    TGuestTreeviewFrame& makeFrame() { return GuestUiTest::makeFrame(&windows); }
     TGuestFormWindow& makeForm()
     {
         form = std::make_unique<TGuestFormWindow>();
@@ -64,7 +75,6 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
 {
     TEventDataset* ev = openSample();
     TGuestFormWindow& w = makeForm();
-    EXPECT_EQ(GuestFormWindow(), &w);
     EXPECT_EQ(w.windowTitle(), "Guest");
     EXPECT_FALSE(w.FormEnabled());
     TOV_Guest* g = ev->GuestList()->GuestAt(1);

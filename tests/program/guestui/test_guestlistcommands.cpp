@@ -128,7 +128,7 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     ASSERT_GE(tab, 0);
     QMenu* tabMenu = w.PageControlContextPopup(w.PageControl()->tabBar()->tabRect(tab).center());
     ASSERT_NE(tabMenu, nullptr);
-    EXPECT_EQ(ContextRoomWindow(), room);
+    EXPECT_EQ(Window().ContextRoomWindow(), room);
 
     TGuestTreeviewFrame* f = Frame();
     TOV_Guest* g = w.FEventData()->GuestList()->GuestAt(0);
@@ -137,7 +137,7 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, f->Tree()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(f->Tree()->viewport(), &menu);
     QApplication::processEvents();
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(w.ContextReport(), nullptr);
     EXPECT_EQ(w.ContextReportView(), nullptr);
     for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
@@ -340,7 +340,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
     EXPECT_TRUE(Doc().Modified());
     ASSERT_NE(ModalGuestForm(), nullptr);
     EXPECT_EQ(ModalGuestForm()->Form()->FGuest(), nullptr) << "the form lets go of its guest";
-    EXPECT_EQ(static_cast<QWidget*>(GuestFormWindow()), w.ToolWindow(ovwin::GuestForm))
+    EXPECT_EQ(static_cast<QWidget*>(Window().GuestFormWindow()), w.ToolWindow(ovwin::GuestForm))
         << "the program's guest window stays the one of the main window";
 
     const QString applied = g->GuestName();

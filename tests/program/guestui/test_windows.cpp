@@ -55,7 +55,7 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     auto* second = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE2")));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(GuestListWindow(), first);
+    EXPECT_EQ(Window().GuestListWindow(false), first);
     EXPECT_EQ(first->windowTitle(), "Guests");
     TEventDataset* ev = w.FEventData();
     ASSERT_NE(ev, nullptr);
@@ -103,7 +103,7 @@ TEST_F(GuestWindowsTest, QuickEntryGridIsAPageThatFollowsTheGuestList)
     w.FormShow(SampleCopy());
     auto* grid = dynamic_cast<TQuickEntryWindow*>(w.ToolWindow(QStringLiteral("QUICKENTRY")));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(QuickEntryWindow(), grid);
+    EXPECT_EQ(Window().QuickEntryWindow(), grid);
     EXPECT_EQ(grid->windowTitle(), "Quick entry");
     TEventDataset* ev = w.FEventData();
     ASSERT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
@@ -142,7 +142,7 @@ TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWi
     auto* list = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
     ASSERT_NE(form, nullptr);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(GuestFormWindow(), form);
+    EXPECT_EQ(Window().GuestFormWindow(), form);
     TEventDataset* ev = w.FEventData();
     TOV_Guest* g = ev->GuestList()->GuestAt(4);
 

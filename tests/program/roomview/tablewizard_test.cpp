@@ -29,13 +29,6 @@ protected:
         // in it.
         mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
         window->SetRoom(room());
-        SetContextRoomWindow(window.get());
-    }
-
-    void TearDown() override
-    {
-        SetContextRoomWindow(nullptr);
-        RoomWindowTest::TearDown();
     }
 
     // The visible button of the open page with that caption.

@@ -162,7 +162,6 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
 {
     // One room window shows any room: new and imported rooms open in it.
     mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
-    SetContextRoomWindow(window.get());
     const int rooms = event->RoomList()->Count();
 
     // Removing asks first; No (the default) keeps the room.

@@ -420,18 +420,16 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
     EXPECT_FALSE(EMultiRoomViews());
 
     // One window: closing it is refused.
-    SetContextRoomWindow(window.get());
-    EXPECT_FALSE(RemoveRoomViewCommand());
+    EXPECT_FALSE(RemoveRoomViewCommand(window.get()));
     QPointer<TRoomWindow> second = AddRoomViewCommand(vmGuestMode);
     ASSERT_TRUE(second);
     EXPECT_EQ(RoomWindows().size(), 2);
     EXPECT_EQ(second->Room(), room(0));
     EXPECT_EQ(RoomWindowsShowing(room(0)), (QList<TRoomWindow*>{window.get(), second.data()}));
-    SetContextRoomWindow(second);
-    EXPECT_TRUE(RemoveRoomViewCommand());
+    EXPECT_FALSE(RemoveRoomViewCommand(nullptr));
+    EXPECT_TRUE(RemoveRoomViewCommand(second));
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(RoomWindowsShowing(room(0)), QList<TRoomWindow*>{window.get()});
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
     EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
 
     // Designing the room: its window switches to the designer.

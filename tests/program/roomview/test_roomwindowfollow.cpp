@@ -28,7 +28,6 @@ protected:
 
     void TearDown() override
     {
-        SetContextRoomWindow(nullptr);
         delete single.data();
         RoomWindowTest::TearDown();
     }
@@ -97,7 +96,6 @@ TEST_F(RoomWindowFollowTest, TwoWindowsOnOneRoomFollowAnEditInEither)
 
 TEST_F(RoomWindowFollowTest, RemovingTheRoomMovesTheSharedWindowAndClosesTheOther)
 {
-    SetContextRoomWindow(single);
     TOV_Group* going = room(0);
     TOV_Group* staying = room(1);
     // Something selected and under the context menu in both windows.
@@ -124,7 +122,6 @@ TEST_F(RoomWindowFollowTest, RemovingTheRoomMovesTheSharedWindowAndClosesTheOthe
     QApplication::processEvents();
     EXPECT_TRUE(single.isNull());
     EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
     savePicture("roomwindow_after_room_removed.png");
 
     // The last room removed from the list itself (no command): the shared

@@ -223,7 +223,7 @@ protected:
     // A guest of the guest list selected, as a user clicks one.
     void SelectFirstGuest()
     {
-        TGuestTreeWindow* list = GuestListWindow();
+        TGuestTreeWindow* list = Window().GuestListWindow(false);
         auto* view = list ? qobject_cast<QAbstractItemView*>(list->GuestListTreeView()) : nullptr;
         if (!view || !view->isVisible() || !view->model() || view->selectionModel()->hasSelection())
             return;

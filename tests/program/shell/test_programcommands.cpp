@@ -278,9 +278,9 @@ TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
     ASSERT_NE(related, nullptr);
     ASSERT_TRUE(ChooseMenuEntry("GUEST_EDITOR"));
     // Chosen in the guest list, the guest shows in the guest window.
-    GuestListWindow()->GuestTreeviewFrame()->SelectGuest(related, false, true);
+    Window().GuestListWindow(false)->GuestTreeviewFrame()->SelectGuest(related, false, true);
     QApplication::processEvents();
-    TGuestFormWindow* form = GuestFormWindow();
+    TGuestFormWindow* form = Window().GuestFormWindow();
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->FGuest(), related);
     ASSERT_FALSE(form->FormEnabled());

@@ -61,7 +61,7 @@ TEST_F(RoomWindowsTest, EveryRoomHasATabAndAnAddedRoomGetsItsOwn)
     // With no room window used last (a design step used the context up),
     // the next one opens all the same.
     ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), QStringLiteral("Garden")));
-    ASSERT_EQ(ContextRoomWindow(), nullptr);
+    ASSERT_EQ(Window().ContextRoomWindow(), nullptr);
     ASSERT_TRUE(Run(QStringLiteral("ADDROOM")));
     ASSERT_EQ(Rooms()->Count(), 4);
     TRoomWindow* again = FirstWindowShowing(RoomAt(3));
@@ -112,14 +112,14 @@ TEST_F(RoomWindowsTest, DesigningARoomNoWindowShowsOpensIt)
     // A first design step uses the context up; the second still finds a
     // window for its room.
     ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), first->EName()));
-    ASSERT_EQ(ContextRoomWindow(), nullptr);
+    ASSERT_EQ(Window().ContextRoomWindow(), nullptr);
     ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), QStringLiteral("Garden")));
     TRoomWindow* w = FirstWindowShowing(garden);
     ASSERT_TRUE(w);
     EXPECT_EQ(CurrentRoomWindow(), w);
     EXPECT_EQ(w->Viewmode(), vmRoomDesigner);
     EXPECT_EQ(Window().WorkflowTabs()->currentIndex(), 1);
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
 }
 
 TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
@@ -130,7 +130,7 @@ TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
     // At start the window made first is the room commands' window.
     ASSERT_TRUE(Run(QStringLiteral("REMOVEROOMVIEW")));
     EXPECT_EQ(RoomWindows().size(), windows - 1);
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(Window().ContextReport(), nullptr);
     // Seating, then designing, then seating again: each shows a room.
     for (const char* step : {"GUEST_PLACEMENT", "EVENT_EDITOR", "ROOM_DESIGNER", "EVENT_EDITOR", "GUEST_PLACEMENT"}) {
@@ -172,7 +172,7 @@ TEST_F(RoomWindowsTest, RemovingARoomFromItsTabUnseatsItsGuestsAndUsesTheContext
     prompts.queueMessage(ov::mrYes);
     ASSERT_TRUE(RunFromTabMenu(w, QStringLiteral("REMOVEROOM")));
     EXPECT_EQ(Rooms()->Count(), 1);
-    EXPECT_EQ(ContextRoomWindow(), nullptr);
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     QApplication::processEvents();
     // The seated count follows at once, in the status line too.
     EXPECT_EQ(SeatedInEvent(), seated - seatedThere);
@@ -243,7 +243,7 @@ TEST_F(RoomWindowsTest, ZoomStepsGoThroughTheZoomCommand)
     OvWithSample();
     TRoomWindow* w = RoomWindows().front();
     Window().PageControl()->setCurrentWidget(w);
-    SetContextRoomWindow(w);
+    Window().SetContextRoomWindow(w);
     QAction* zoom = Window().FindAction(QStringLiteral("ZOOM"));
     ASSERT_TRUE(zoom);
     QAction* z50 = Window().FindAction(QStringLiteral("VIEW_ZOOM_50"));

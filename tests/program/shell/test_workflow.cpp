@@ -283,7 +283,7 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
     EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
     EXPECT_EQ(names(menu), (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM"}));
-    EXPECT_EQ(ContextRoomWindow(), designer);
+    EXPECT_EQ(Window().ContextRoomWindow(), designer);
 
     TPgxViewer* preview = nullptr;
     for (int i = 0; i < pages->count() && !preview; ++i)
@@ -293,7 +293,7 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     EXPECT_EQ(menu->objectName(), "ReportTabPopupMenu");
     EXPECT_EQ(w.ContextReportView(), preview);
     EXPECT_EQ(w.ContextReport(), preview->EReport());
-    EXPECT_EQ(ContextRoomWindow(), nullptr) << "the context references are cleared first";
+    EXPECT_EQ(Window().ContextRoomWindow(), nullptr) << "the context references are cleared first";
 
     // Off the tabs: the current tab's menu, here the second guest list's.
     pages->setCurrentWidget(Page(ovwin::GuestList2));
@@ -411,7 +411,7 @@ TEST_F(ShellTabsTest, SeatRoleMenuGivesTheSeatUnderTheContextMenuItsRole)
                       Qt::NoModifier);
     QApplication::sendEvent(canvas, &press);
     ASSERT_EQ(canvas->ContextMenuObject(), seat);
-    SetContextRoomWindow(room);
+    Window().SetContextRoomWindow(room);
 
     auto menus = TOV_MenuList::FromText(
         "<menus><ContextMenu id='M'><Item action='SEATROLESUBMENU'/></ContextMenu></menus>");

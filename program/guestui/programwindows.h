@@ -1,0 +1,23 @@
+#pragma once
+// How a window reaches the program's other windows. The shell makes and
+// keeps them all; it hands this to each window it makes, so no window finds
+// another through a global. Each answer is nullptr while that window is not
+// made (or gone).
+
+class TGuestFormWindow;
+class TGuestTreeWindow;
+class TQuickEntryWindow;
+class TRoomWindow;
+
+class IProgramWindows {
+public:
+    virtual ~IProgramWindows() = default;
+
+    // The first guest list, or the second one.
+    virtual TGuestTreeWindow* GuestListWindow(bool second) const = 0;
+    virtual TGuestFormWindow* GuestFormWindow() const = 0;
+    virtual TQuickEntryWindow* QuickEntryWindow() const = 0;
+    // The room window whose canvas or tab was used last: the room commands'
+    // window.
+    virtual TRoomWindow* ContextRoomWindow() const = 0;
+};
