@@ -332,7 +332,7 @@ void applySeatRole(TShellServices& services, int roleId)
     TRoomWindow* room = ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
-    services.SetEModified(true);
+    MarkEventModified(services.FEventData());
     room->Canvas()->update();
     AnnounceSeatListChanged(OpenEventNotices());
 }
