@@ -38,14 +38,6 @@ namespace {
 // Room files larger than this are refused unread.
 constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
 
-void MarkModified()
-{
-    if (EventLoading())
-        return;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
-
 const QString kCountPrefix = QStringLiteral("COUNT_");
 const QString kCostPrefix = QStringLiteral("COSTSUM_");
 
@@ -196,7 +188,7 @@ TOV_Group* TRoomList::AddRoomGroup(TOV_Group* group, bool bModified)
             emit FEvent->Notifier()->seatsChanged();
     }
     if (bModified)
-        MarkModified();
+        MarkEventModified(FEvent);
     return group;
 }
 
@@ -278,7 +270,12 @@ TEventDataset::TEventDataset() : FNotifier(std::make_unique<TEventNotifier>())
     LoadDefaults(QStringLiteral("EVENTDATA"));
 }
 
-TEventDataset::~TEventDataset() { TEventDataset::Clear(); }
+TEventDataset::~TEventDataset()
+{
+    // What goes with the event marks nothing: it is no change of the user's.
+    FFreeing = true;
+    TEventDataset::Clear();
+}
 
 void TEventDataset::SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc) { FOwnRoleConfig = std::move(rc); }
 
@@ -495,9 +492,19 @@ void TEventDataset::RaiseTicketNumber(int n)
 
 void TEventDataset::SetModified(bool value)
 {
+    const bool changed = FModified != value;
     FModified = value;
     FAutoSaveModified = value;
     FLastModified = EventTickCount();
+    if (changed && FNotifier)
+        emit FNotifier->modifiedChanged(value);
+}
+
+void TEventDataset::SetEModified(bool value)
+{
+    if (FBeingRead || FFreeing || EventLoading())
+        return;
+    SetModified(value);
 }
 
 void TEventDataset::SetLastModified() { FLastModified = EventTickCount(); }
@@ -528,7 +535,7 @@ void TEventDataset::ForgetRole(int roleid)
             g->GuestData()->SetField(QStringLiteral("EVENTROLE"), QStringLiteral("0"));
     }
     if (seats) {
-        MarkModified();
+        SetEModified(true);
         if (!EventLoading())
             emit FNotifier->seatsChanged();
         AnnounceSeatListChanged(FNotifier.get());

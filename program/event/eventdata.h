@@ -182,7 +182,12 @@ public:
 
     // ---- Modified flags ------------------------------------------------------------------
     bool Modified() const { return FModified; }
+    // Sets the flags as they are after a save or a read; announces a change.
     void SetModified(bool value);
+    // A change of the user's (true) or a save (false): ignored while the
+    // event is read or freed, else as SetModified. Every mark stamps the
+    // time of the last change.
+    void SetEModified(bool value) override;
     bool AutoSaveModified() const { return FAutoSaveModified; }
     void SetAutoSaveModified(bool value) { FAutoSaveModified = value; }
     qint64 GetLastModified() const { return FLastModified; }
@@ -249,6 +254,7 @@ private:
     qint64 FLastModified = 0;
     int FNextTicketNumber = 0;
     bool FBeingRead = false;
+    bool FFreeing = false;
     QStringList FLoadWarnings;
     bool FLoadDroppedData = false;
     QString FReadFromFile;

@@ -45,6 +45,7 @@ QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
     links << connect(source, &TEventNotifier::guestChanged, this, &TEventNotifier::guestChanged);
     links << connect(source, &TEventNotifier::seatsChanged, this, &TEventNotifier::seatsChanged);
     links << connect(source, &TEventNotifier::reportAdded, this, &TEventNotifier::reportAdded);
+    links << connect(source, &TEventNotifier::modifiedChanged, this, &TEventNotifier::modifiedChanged);
     links << connect(source, &TEventNotifier::reportAboutToRemove, this, &TEventNotifier::reportAboutToRemove);
     for (auto signal :
          {&TGuestNotifier::guestListChanged, &TGuestNotifier::guestListClearing, &TGuestNotifier::groupListChanged,

@@ -76,6 +76,9 @@ signals:
     // The seats of the event changed: a room's object tree changed, seat
     // roles changed, a room came or went.
     void seatsChanged();
+    // The event's modified flag changed (marked by a change, or cleared by
+    // a save or a read).
+    void modifiedChanged(bool modified);
     // A report joined the event's reports from a report file (the reports
     // of an event file come with the event: windows take them up when the
     // event is opened).

@@ -1120,7 +1120,7 @@ int ParseReportXml(const QByteArray& text)
     for (int i = before; i < reports->Count(); ++i)
         emit ev->Notifier()->reportAdded(reports->ReportAt(i));
     if (reports->Count() > before)
-        mf->SetEModified(true);
+        ev->SetEModified(true);
     return reports->Count() - before;
 }
 

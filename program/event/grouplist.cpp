@@ -18,14 +18,6 @@
 
 namespace {
 
-void MarkModified()
-{
-    if (EventLoading())
-        return;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
-
 QString IdKey(const QString& id) { return id.toCaseFolded(); }
 
 } // namespace
@@ -114,7 +106,7 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
         ReIndex();
         Notify(TGuestNotifier::lnGroupListChanged);
     }
-    MarkModified();
+    MarkEventModified(FEvent);
     return position;
 }
 
@@ -141,7 +133,7 @@ void TGroupList::RemoveGroup(TOV_GuestGroup* group)
         delete group;
         ReIndex();
         Notify(TGuestNotifier::lnGroupListChanged);
-        MarkModified();
+        MarkEventModified(FEvent);
         return;
     }
 }

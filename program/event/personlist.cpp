@@ -26,14 +26,6 @@ namespace {
 
 bool IsLoading() { return EventLoading(); }
 
-void MarkModified()
-{
-    if (EventLoading())
-        return;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
-
 bool HasWildcard(const QString& s) { return s.contains(u'*') || s.contains(u'?'); }
 
 bool StartsWithCI(const QString& text, const QString& prefix)
@@ -137,14 +129,10 @@ void TGuestIndex::AddGuest(TOV_Guest* guest)
     }
     fguestindextable.insert(key, guest);
     ++FNextIndex;
-    MarkModified();
+    // The person list marks its own event for what goes in or out.
 }
 
-void TGuestIndex::RemoveGuest(const QString& key)
-{
-    fguestindextable.remove(key);
-    MarkModified();
-}
+void TGuestIndex::RemoveGuest(const QString& key) { fguestindextable.remove(key); }
 
 void TGuestIndex::Clear()
 {
@@ -266,7 +254,7 @@ int TPersonList::AddGuest(TOV_Guest* guest)
     Attach(guest);
     FDataChanged = true;
     Notify(TGuestNotifier::lnGuestListChanged);
-    MarkModified();
+    MarkEventModified(FEvent);
     return 0;
 }
 
@@ -287,7 +275,7 @@ int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
     Attach(guest);
     FDataChanged = true;
     Notify(TGuestNotifier::lnGuestListChanged);
-    MarkModified();
+    MarkEventModified(FEvent);
     return 0;
 }
 
@@ -314,7 +302,7 @@ void TPersonList::RemoveGuest(TOV_Guest* guest)
         FGuestIndex.RemoveGuest(guest->Key());
     FDataChanged = true;
     Notify(TGuestNotifier::lnGuestListChanged);
-    MarkModified();
+    MarkEventModified(FEvent);
 }
 
 void TPersonList::Clear()
@@ -340,7 +328,7 @@ void TPersonList::Clear()
 void TPersonList::GuestDataChange(TOV_Guest* /*guest*/)
 {
     FDataChanged = true;
-    MarkModified();
+    MarkEventModified(FEvent);
     if (IGuestFilter* filter = CurrentRoomFilterService())
         ApplyFilter(filter);
 }

@@ -1110,7 +1110,6 @@ bool TRoleDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest*>& s
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetRoleWithImageDefaulting(role->RoleID());
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     return true;
 }

@@ -227,8 +227,7 @@ bool TOV_RoleImage::SetNewName(QString& name)
         return false;
     list->Reregister(this, name);
     FImageName = name;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     return true;
 }
 

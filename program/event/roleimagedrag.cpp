@@ -41,8 +41,7 @@ bool TRoleImageDragObject::DropOnGroup(TOV_GuestGroup* group)
     if (!group || !DraggedImage())
         return false;
     group->SetImage(FImageId);
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     return true;
 }
 
@@ -54,8 +53,7 @@ bool TRoleImageDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetOwnImage(FImageId);
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     return true;
 }
 
@@ -69,7 +67,6 @@ bool TRoleImageDragObject::DropOnRole(TOV_Role* role)
     const TRoleChangeScope change(ListNoticesOf(list && list->RoleConfig() ? list->RoleConfig()->Notifier() : nullptr));
     role->SetImage(FImageId);
     StampRoleChange();
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     return true;
 }

@@ -284,7 +284,7 @@ void ImportGuestListEvent(TOVMainForm& main)
             ShowError(reader.error());
         return;
     }
-    main.SetEModified(true);
+    MarkEventModified(main.FEventData());
     AnnounceGuestListChange(main);
     ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
 }

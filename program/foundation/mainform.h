@@ -79,8 +79,6 @@ public:
     // ---- The open event's state ------------------------------------------
     // True while an event file is being read.
     virtual bool FLoading() const = 0;
-    // Write access to the event's modified flag (see the shell for the rules).
-    virtual void SetEModified(bool value) = 0;
 
     // ---- Program-wide services ---------------------------------------------
     virtual TRoleConfig* RoleConfig() = 0;

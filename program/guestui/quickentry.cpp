@@ -1048,8 +1048,8 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);
-        if (old != value && MainForm())
-            MainForm()->SetEModified(true);
+        if (old != value)
+            MarkEventModified();
         runColumnEvent(c, g);
         g->UpdateGuestName();
         model_->GuestChanged(g);

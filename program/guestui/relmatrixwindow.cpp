@@ -774,8 +774,7 @@ void TRelationMatrixWindow::ApplyRelation(int value)
     FFollowingList = false;
     CellSelected(OVRelGrid->currentIndex());
     FFollowingList = true;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
 }
 
 bool TRelationMatrixWindow::OpenRelationMenu(int row, int col)

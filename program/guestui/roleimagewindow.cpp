@@ -42,11 +42,7 @@ constexpr qint64 MaxImportPixels = 4096LL * 4096;
 TRoleConfig* Roles() { return ProgramRoleConfig(); }
 TOV_RoleImageList* Images() { return Roles() ? Roles()->RoleImageList() : nullptr; }
 
-void MarkModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
+void MarkModified() { MarkEventModified(); }
 
 TEventDataset* OpenEventData()
 {

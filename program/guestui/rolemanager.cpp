@@ -94,11 +94,7 @@ TOV_Role* RootRole()
     return roles ? roles->FindRoleByID(0) : nullptr;
 }
 
-void MarkModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
+void MarkModified() { MarkEventModified(); }
 
 } // namespace
 

@@ -520,8 +520,7 @@ void TTicketSelFrame::UserCheck(TTreeNode* node, bool ticked)
             if (!child->hidden)
                 derivedCheck(GuestOf(child.get()), tick);
     }
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     SelectionChanged();
     Tree()->viewport()->update();
 }
@@ -569,8 +568,7 @@ void TTicketSelFrame::ResetTicketingData()
                 g->ResetTicketingData();
     }
     const int n = ev->ResetTicketNumber();
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     ShowInfoMessage(QStringLiteral("TICKETINGDATA_RESET"), {n + 1});
     Tree()->viewport()->update();
     SelectionChanged();

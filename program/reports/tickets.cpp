@@ -293,8 +293,7 @@ bool TOVTicketForm::ShowTicketConfig()
         data->SetField(v.first, v.second);
     SetEAutoSelectGroup(StrToBoolDefault(data->GetField(QStringLiteral("TCK_AUTOSELECT_GROUP")), false));
     SetEAutoSelectEscort(StrToBoolDefault(data->GetField(QStringLiteral("TCK_AUTOSELECT_ESCORT")), false));
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     SaveTicketingSettings();
     return true;
 }
@@ -399,8 +398,7 @@ bool TOVTicketForm::printKeys(const QString& keys, bool showDialog, int orientat
 void TOVTicketForm::ticketPrinted(TOV_Guest* guest, const QString& printer)
 {
     guest->TicketPrinted();
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
     log(QStringLiteral("TICKET_PRINTED"), "Print Request for Ticket '%s' (%s) was sent to printer %s.",
         {guest->GetFieldValue(QStringLiteral("NAME2")), guest->GetFieldValue(QStringLiteral("TICKET_ID")), printer});
 }
@@ -511,8 +509,7 @@ void TOVTicketForm::PromptTicketComment(const QList<TOV_Guest*>& guests)
             comment += QLatin1Char('\n');
         g->GuestData()->SetField(QStringLiteral("TICKET_COMMENT"), comment + value);
     }
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
 }
 
 void TOVTicketForm::ShowTicketInfos(const QList<TOV_Guest*>& guests)

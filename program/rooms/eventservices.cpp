@@ -14,6 +14,12 @@ IEventData* OpenEvent()
     return f ? f() : nullptr;
 }
 
+void MarkEventModified(IEventData* event)
+{
+    if (IEventData* ev = event ? event : OpenEvent())
+        ev->SetEModified(true);
+}
+
 IRoleConfig* RoleConfigService()
 {
     const auto& f = EventServices().roleConfig;

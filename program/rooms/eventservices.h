@@ -117,6 +117,10 @@ public:
     // Tick count of the last change (64-bit, monotonic).
     virtual qint64 LastModifiedTick() const = 0;
     virtual void StampLastModified() = 0;
+    // Marks the event changed (true) or saved (false). The event keeps its
+    // own rules (nothing is marked while it is read) and announces a change
+    // of its flag to those who show it.
+    virtual void SetEModified(bool value) { (void)value; }
     // ---- Roles named by seats and guests
     // A role went: its id leaves every seat of every room and every guest.
     virtual void ForgetRole(int roleid) { (void)roleid; }
@@ -202,6 +206,8 @@ IEventData* OpenEvent();
 IRoleConfig* RoleConfigService();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();
+// Marks `event` changed; nullptr: the open event (none open: nothing).
+void MarkEventModified(IEventData* event = nullptr);
 bool IsLinkSatisfied(int preference, double distance); // false without a rule
 bool LogEnabled();
 void LogText(const QString& text);

@@ -15,6 +15,7 @@
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
+#include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
@@ -44,12 +45,6 @@ bool IsLoading()
 {
     TOVMainForm* mf = MainForm();
     return mf && mf->FLoading();
-}
-
-void MarkModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
 }
 
 bool SystemFlag(const char* key)
@@ -450,7 +445,7 @@ void TOV_Guest::SetSeat(TOV_Seat* seat)
     UpdateGroupState();
     // The lists mark the selection's seats and relations anew.
     AnnounceGuestsChanged();
-    MarkModified();
+    MarkEventModified();
 }
 
 void TOV_Guest::SetSeatInternal(TOV_Seat* seat)
@@ -469,7 +464,7 @@ void TOV_Guest::Unseat()
     }
     NotifyGuestChange();
     UpdateGroupState();
-    MarkModified();
+    MarkEventModified();
 }
 
 void TOV_Guest::SetGroup(const QString& groupid)
@@ -483,7 +478,7 @@ void TOV_Guest::SetGroup(const QString& groupid)
     if (!IsLoading()) {
         if (OnAnyChange)
             OnAnyChange(this);
-        MarkModified();
+        MarkEventModified();
     }
 }
 
@@ -607,7 +602,7 @@ void TOV_Guest::TicketPrinted()
     ++FTicketPrintCount;
     WriteField(QStringLiteral("TICKET_TIMESTAMP"),
                QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    MarkModified();
+    MarkEventModified();
 }
 
 void TOV_Guest::ResetTicketingData()

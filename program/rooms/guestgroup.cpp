@@ -12,6 +12,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
+#include "rooms/eventservices.h"
 #include "rooms/guestnotifier.h"
 #include "rooms/guestservices.h"
 #include "rooms/roomxml.h"
@@ -404,8 +405,7 @@ void TOV_GuestGroup::ShowGroupProperties()
         for (const char* f : {"_CREATE_GUESTS", "_GROUPMALES", "_GROUPFEMALES", "_GROUPUNDET"})
             FGroupData->SetFieldInternal(QString::fromLatin1(f), QStringLiteral("0"));
     }
-    if (mf)
-        mf->SetEModified(true);
+    MarkEventModified();
     // The role trees show the group's name and picture.
     if (TGuestNotifier* n = OpenEventNotices())
         emit n->rolesChanged();

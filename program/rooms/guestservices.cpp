@@ -47,9 +47,3 @@ bool GuestEventLoading()
     TOVMainForm* mf = MainForm();
     return mf && mf->FLoading();
 }
-
-void MarkGuestEventModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}

@@ -50,5 +50,3 @@ TGenericDataSet* NewGuestDataset(const QString& line);
 TGenericDataSet* NewGroupDataset();
 // True while the main window reads an event file.
 bool GuestEventLoading();
-// Marks the open event modified (through the main window).
-void MarkGuestEventModified();

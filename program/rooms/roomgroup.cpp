@@ -5,6 +5,7 @@
 
 #include "foundation/mainform.h"
 #include "foundation/txtutils.h"
+#include "rooms/eventservices.h"
 #include "rooms/helplines.h"
 #include "rooms/printarea.h"
 #include "rooms/roomnotifier.h"
@@ -162,8 +163,7 @@ void TOV_Group::AddPrintArea(const QString& AName, const TXYWH& parect)
 {
     ensurePrintAreas();
     FPrintAreas->AddPrintArea(AName, parect);
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
 }
 
 void TOV_Group::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)

@@ -32,12 +32,6 @@ namespace {
 
 constexpr int MaxSeatRoleId = 2047;
 
-void MarkModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
-
 // A seat role id from a file: -1..2047, anything else is "no role".
 int SeatRoleFromInt(int v) { return v >= -1 && v <= MaxSeatRoleId ? v : -1; }
 
@@ -183,7 +177,7 @@ void TOV_Seat::SetESeatRole(int value)
         FSeatRole = -1;
         FSeatRoleImageIndex = -1;
     }
-    MarkModified();
+    MarkEventModified();
     if (TRoomNotifier* notices = RoomNotifierOf(this))
         notices->AnnounceSeatChange();
 }

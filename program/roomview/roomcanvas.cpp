@@ -921,8 +921,8 @@ void TRoomCanvas::modified()
 {
     if (FHost)
         FHost->ContentModified();
-    else if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    else
+        MarkEventModified();
 }
 
 void TRoomCanvas::repaintViews()

@@ -1018,11 +1018,7 @@ TEventDataset* openEvent()
     return mf ? mf->FEventData() : nullptr;
 }
 
-void markModified()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
-}
+void markModified() { MarkEventModified(); }
 
 TRoom* roomRecord(TOV_Group* room)
 {

@@ -676,8 +676,7 @@ void TRoomWindow::SetScrollPosition(const QPoint& pos)
 void TRoomWindow::ContentModified()
 {
     FObjTreeChanged = true;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetEModified(true);
+    MarkEventModified();
 }
 
 void TRoomWindow::applyModeColours()

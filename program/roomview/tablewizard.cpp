@@ -229,7 +229,7 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     }
     if (!room)
         return nullptr;
-    mf->SetEModified(true);
+    MarkEventModified(mf->FEventData());
     TRoomWindow* window = ownWindow ? NewRoomView(false) : GetTableView();
     window->SetRoom(room);
     UpdateRoomLists();

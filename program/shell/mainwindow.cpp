@@ -259,6 +259,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     document_->OnReleaseEditors = [this] { return releaseEditors(); };
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
+    connect(notices_, &TEventNotifier::modifiedChanged, this, &TOVMainWindow::eventModifiedChanged);
 
     // The window: tool bar, workflow tabs, central tab host, left dock site.
     auto* central = new QWidget(this);
@@ -925,18 +926,18 @@ bool TOVMainWindow::FLoading() const { return tearingDown_ || !document_ || docu
 
 void TOVMainWindow::SetEModified(bool value)
 {
-    TEventDataset* event = FEventData();
-    if (!event || FLoading())
+    if (TEventDataset* event = FEventData())
+        event->SetEModified(value);
+}
+
+void TOVMainWindow::eventModifiedChanged()
+{
+    if (tearingDown_)
         return;
-    if (event->Modified() == value) {
-        event->SetAutoSaveModified(value);
-        event->SetLastModified();
-        return;
-    }
-    event->SetModified(value);
-    event->SetAutoSaveModified(value);
-    event->SetLastModified();
     UpdateCaption();
+    updateStatusBar();
+    if (QAction* save = FindAction(QStringLiteral("SAVEEVENT")))
+        actions_->Update(save);
 }
 
 void TOVMainWindow::UpdateCaption()

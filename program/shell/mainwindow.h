@@ -213,7 +213,8 @@ public:
     TGenericDataSet* EventPlanData() override;
     TGenericDataSet* EventBudgetData() override;
     bool FLoading() const override;
-    void SetEModified(bool value) override;
+    // Marks the open event changed or saved (the event's own rules apply).
+    void SetEModified(bool value);
     TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
     TEventNotifier* EventNotices() override;
     TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
@@ -274,6 +275,9 @@ private:
     // The floating window a point is over (not `except`), or nullptr.
     QWidget* floatingWindowAt(QPoint globalPos, QWidget* except) const;
     void eventReplaced();
+    // The caption, the status bar and the save command follow the event's
+    // modified flag.
+    void eventModifiedChanged();
     // Asks every window that edits something of the open event to let go of
     // it (factories' releaseEvent); false when one keeps it.
     bool releaseEditors();

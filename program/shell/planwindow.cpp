@@ -38,7 +38,7 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);
     // Applied edits change the event.
-    fdynform->OnApplyData = [this](TdynamicFrame*) { FMainWindow.SetEModified(true); };
+    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(FMainWindow.FEventData()); };
     applyColor();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -164,7 +164,7 @@ void TEventForm1::rebuild(const QString& windowName)
     auto* target = dynamic_cast<TPlanFormWindow*>(FMainWindow.ToolWindow(windowName));
     if (!target)
         return;
-    FMainWindow.SetEModified(true);
+    MarkEventModified(FMainWindow.FEventData());
     // What was typed into the target window stays in the event.
     target->Frame()->ApplyData()->trigger();
     target->UpdatePlan();

@@ -164,7 +164,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             }
             TOV_Guest* added = guest.release();
             added->SetInvited(true);
-            w->SetEModified(true);
+            MarkEventModified(w->FEventData());
             if (QAction* change = w->FindAction(QStringLiteral("GUESTLISTCHANGE")))
                 change->trigger();
             a->setData(QVariant::fromValue<void*>(added));
@@ -262,7 +262,7 @@ void InstallGuestCommands(TShellServices& window)
             f->UpdateGuest(g);
         if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->UpdateGuest(g);
-        w->SetEModified(true);
+        MarkEventModified(w->FEventData());
     });
     // The guest window shows its guest again, editable.
     actions.Add(

@@ -402,7 +402,7 @@ bool TReportWindows::RenameReport(TOV_Report* report)
     for (const QPointer<TPgxViewer>& v : FViews)
         if (v)
             v->UpdateCaption();
-    FMainWindow.SetEModified(true);
+    MarkEventModified(FMainWindow.FEventData());
     return true;
 }
 
@@ -470,7 +470,7 @@ TOV_Report* TReportWindows::AddReport()
         return nullptr;
     TOV_Report* report = event->ReportList()->AddReportInternal(QString(), name);
     report->FReportData()->Assign(&draft);
-    FMainWindow.SetEModified(true);
+    MarkEventModified(FMainWindow.FEventData());
     return PreviewReport(report)->EReport();
 }
 
@@ -487,7 +487,7 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
             // (reportGoing) before it is freed.
             event->ReportList()->RemoveReport(report);
             UpdateReportLists();
-            FMainWindow.SetEModified(true);
+            MarkEventModified(FMainWindow.FEventData());
             removed = true;
         }
     }
@@ -535,8 +535,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     if (!EditReportSettings(report->FReportData(), name))
         return false;
     report->SetDescription(name);
-    if (MainForm())
-        MainForm()->SetEModified(true);
+    MarkEventModified();
     return true;
 }
 

@@ -363,7 +363,7 @@ void applySeatRole(TShellServices& services, int roleId)
     TRoomWindow* room = services.ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
-    services.SetEModified(true);
+    MarkEventModified(services.FEventData());
     room->Canvas()->update();
     AnnounceSeatListChanged(OpenEventNotices());
 }

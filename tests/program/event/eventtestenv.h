@@ -183,6 +183,7 @@ protected:
         std::unique_ptr<TEventDataset> read = ParseEventBuffer(text, "test.ove");
         closeEvent();
         event = std::move(read);
+        event->SetModified(false);
         install();
         return event.get();
     }

@@ -125,6 +125,35 @@ TEST_F(EventDataTest, ModifiedFlagsAndTheLastChange)
     EXPECT_GT(ev->GetLastModified(), stamped);
 }
 
+TEST_F(EventDataTest, TheEventMarksItselfByItsRulesAndAnnouncesTheFlag)
+{
+    QObject listener;
+    QList<bool> heard;
+    QObject::connect(&notices, &TEventNotifier::modifiedChanged, &listener, [&](bool m) { heard << m; });
+    ev->SetEModified(true);
+    const qint64 first = ev->GetLastModified();
+    ev->SetEModified(true);
+    EXPECT_TRUE(ev->Modified());
+    EXPECT_GT(ev->GetLastModified(), first); // every mark stamps the change
+    ev->SetEModified(false);
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+
+    // While an event file is read nothing is marked.
+    mainForm.loading = true;
+    ev->AddNewGuest();
+    ev->SetEModified(true);
+    mainForm.loading = false;
+    EXPECT_FALSE(ev->Modified());
+
+    // A list marks the event that owns it, not the open one.
+    TEventDataset other;
+    other.AddNewGuest();
+    other.GroupList()->GetOrCreateGroup("G");
+    EXPECT_TRUE(other.Modified());
+    EXPECT_FALSE(ev->Modified());
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+}
+
 TEST_F(EventDataTest, NewGuestsAreInvitedAndKeyed)
 {
     TOV_Guest* a = ev->AddNewGuest();
@@ -140,7 +169,7 @@ TEST_F(EventDataTest, NewGuestsAreInvitedAndKeyed)
     EXPECT_EQ(c->GuestName(), "Clara Berg");
     EXPECT_EQ(ev->GetGuest("3"), c);
     EXPECT_EQ(ev->GetGroup("g"), grp);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
 }
 
 TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)

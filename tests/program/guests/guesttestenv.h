@@ -244,8 +244,10 @@ public:
     TGenericDataSet* CreateGroupDataset() override { return new TWrappedDataSet("guestgroup-data"); }
     qint64 LastModifiedTick() const override { return 0; }
     void StampLastModified() override {}
+    void SetEModified(bool value) override { modifiedWrites << value; }
 
     FakePersonList personList;
+    QList<bool> modifiedWrites;
     std::vector<std::unique_ptr<TOV_Guest>> guests;
     QList<TOV_GuestGroup*> groups; // owned
     QList<TOV_Guest*> removedGuests;

@@ -185,7 +185,7 @@ TEST_F(GuestTest, GroupPropertiesPrompt)
     prompts.queueForm(false);
     group->ShowGroupProperties();
     EXPECT_EQ(group->GuestCount(), 0);
-    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_TRUE(event.modifiedWrites.isEmpty());
 
     prompts.queueForm(true,
                       {{"GROUPNAME", "Weber"},
@@ -203,7 +203,7 @@ TEST_F(GuestTest, GroupPropertiesPrompt)
     EXPECT_EQ(group->MemberAt(1)->GuestData()->GetField("GENDER"), "NOTDEF");
     EXPECT_EQ(group->GroupData()->GetField("_CREATE_GUESTS"), "0");
     EXPECT_EQ(group->GroupData()->GetField("_GROUPMALES"), "0");
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event.modifiedWrites.contains(true));
 }
 
 TEST_F(GuestTest, GroupImagesAndNames)

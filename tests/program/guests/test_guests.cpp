@@ -272,11 +272,11 @@ TEST_F(GuestTest, FreeingAGuestEmptiesItsSeatSilently)
     g->OnGuestChange = [&](TOV_Guest*) { ++changes; };
     seats[0]->SetGuest(g);
     changes = 0;
-    mainForm.modifiedWrites.clear();
+    event.modifiedWrites.clear();
     delete g;
     EXPECT_EQ(seats[0]->GetGuest(), nullptr);
     EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_TRUE(event.modifiedWrites.isEmpty());
 }
 
 TEST_F(GuestTest, FieldValues)

@@ -68,7 +68,7 @@ TEST_F(GuestTest, SeatingKeepsBothReferencesPaired)
     EXPECT_TRUE(seats[0]->IsOccupied());
     // The lists hear of it (they repaint and mark the selection anew).
     EXPECT_EQ(notices.heard, QStringList{"guestsChanged"});
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event.modifiedWrites.contains(true));
 
     EXPECT_EQ(seats[0]->SetGuest(g), g); // the same seat again: stays, returns g
     EXPECT_EQ(g->Seat(), seats[0]);
@@ -177,11 +177,11 @@ TEST_F(GuestTest, SeatRolesAdmitGuests)
     EXPECT_EQ(star->Seat(), seats[1]);
 
     // A role nobody has: no role at all.
-    mainForm.modifiedWrites.clear();
+    event.modifiedWrites.clear();
     seats[2]->SetESeatRole(55);
     EXPECT_EQ(seats[2]->ESeatRole(), -1);
     EXPECT_EQ(seats[2]->SeatRoleImageIndex(), -1);
-    EXPECT_EQ(mainForm.modifiedWrites, QList<bool>{true});
+    EXPECT_EQ(event.modifiedWrites, QList<bool>{true});
 
     // A seat role the seat's guest lacks unseats it.
     vip->compatible = {10};

@@ -158,7 +158,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relation);
         const quint64 loads = w.Matrix()->LoadCount();
-        mainForm.modifiedWrites.clear();
+        event->SetModified(false);
         SendGridKey(w.Grid(), c.key, c.mods);
         EXPECT_EQ(w.Matrix()->GetRelation(a, b), c.relation);
         EXPECT_EQ(field(a, "GUESTLINKS"), c.guestlinks);
@@ -170,7 +170,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
         if (c.mods != Qt::KeypadModifier) {
             // However many fields one edit writes, the matrix is refilled once.
             EXPECT_EQ(w.Matrix()->LoadCount(), loads + 1);
-            EXPECT_EQ(mainForm.modifiedWrites, QList<bool>{true});
+            EXPECT_TRUE(event->Modified());
         }
         EXPECT_EQ(w.StatusText().endsWith("(Escort)"), c.relation > 10);
     }

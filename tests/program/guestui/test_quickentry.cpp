@@ -126,7 +126,7 @@ TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
     TQuickEntryGrid* g = w.StringGrid1;
     ASSERT_EQ(g->rowCount(), ev->GuestList()->count() + 1);
     TOV_Guest* guest = ev->GuestList()->GuestAt(0);
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
 
     // The choice column shows display texts and stores codes.
     const int gender = columnOf(QStringLiteral("GENDER"));
@@ -141,7 +141,7 @@ TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
     EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("GENDER")), code);
     EXPECT_EQ(g->Cell(gender, 0), code);
     EXPECT_EQ(w.EditText(gender, 0), wasFemale ? "male" : "female");
-    EXPECT_FALSE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_TRUE(event->Modified());
     const int menu = columnOf(QStringLiteral("MENUE"));
     editCell<QComboBox>(menu, 0, [](QComboBox* c) { c->setCurrentIndex(c->findText(QStringLiteral("Fish"))); });
     EXPECT_EQ(guest->GuestData()->GetField(QStringLiteral("MENUE")), "FISH");
@@ -284,9 +284,9 @@ TEST_F(QuickEntryTest, SortingCompletionColumnEventsAndTheHeaderMenu)
     // result, even when the value stays the same.
     TOV_Guest* albers = ev->GuestList()->GuestAt(0);
     albers->GuestData()->SetField(QStringLiteral("GENDER"), QStringLiteral("NOTDEF"));
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     w.SetEditText(columnOf(QStringLiteral("FIRSTNAME")), 0, albers->GuestData()->GetField(QStringLiteral("FIRSTNAME")));
-    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_FALSE(event->Modified());
     EXPECT_EQ(albers->GuestData()->GetField(QStringLiteral("GENDER")), "");
 
     // The header menu shows and hides columns and keeps the choice.

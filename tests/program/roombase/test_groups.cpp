@@ -401,13 +401,14 @@ TEST(RoomRoot, ItsWindowsHearOfItsRemovalWhileItIsWhole)
 TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)
 {
     RoomTestEnv env;
+    TFakeMarkedEvent event;
     TOV_Group room(nullptr, {});
     EXPECT_EQ(room.PrintAreas(), nullptr);
     room.AddPrintAreaFromXML(
         TXmlAttribs{{"name", "Stage"}, {"left", "1"}, {"top", "2"}, {"width", "3"}, {"height", "4"}});
-    EXPECT_TRUE(env.mainForm.modifiedWrites.isEmpty());
+    EXPECT_TRUE(event.modifiedWrites.isEmpty());
     room.AddPrintArea(QStringLiteral("Bar"), TXYWH{5, 6, 7, 8});
-    EXPECT_EQ(env.mainForm.modifiedWrites, QList<bool>{true});
+    EXPECT_EQ(event.modifiedWrites, QList<bool>{true});
     ASSERT_EQ(room.PrintAreas()->Count(), 2);
     EXPECT_EQ(room.PrintAreas()->AreaAt(1)->AreaRect(), (TXYWH{5, 6, 7, 8}));
 

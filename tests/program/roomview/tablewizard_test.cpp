@@ -109,7 +109,7 @@ TEST_F(TableWizardTest, RectangularTableInANewRoom)
     // It shows in the shared room window; the event is changed.
     EXPECT_EQ(wizard.CreatedWindow(), window.get());
     EXPECT_EQ(window->Room(), made);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     savePicture("table_wizard_rect_room.png");
 }
 

@@ -112,10 +112,10 @@ TEST_F(RoomCanvasTest, MouseMovesRotatesAndBandSelects)
     mouse(QEvent::MouseMove, from + QPoint(4, 0));
     mouse(QEvent::MouseButtonRelease, from + QPoint(4, 0));
     EXPECT_EQ(table->ETopLeft(), before);
-    const int writes = mainForm.modifiedWrites.size();
+    event->SetModified(false);
     drag(from, from + QPoint(40, 20));
     EXPECT_EQ(table->ETopLeft(), (TPoint{before.x + 40, before.y + 20})); // zoom 100: pixels are units
-    EXPECT_GT(mainForm.modifiedWrites.size(), writes);
+    EXPECT_TRUE(event->Modified());
     EXPECT_TRUE(started == nullptr); // stayed in the room: no drag between windows
 
     // Rotation from the selected table's corner zone.
@@ -227,7 +227,7 @@ TEST_F(RoomCanvasTest, RemovingATableAnnouncesItFirstAndFreesNothingTwice)
     EXPECT_EQ(room()->TableCount(), tables - 1);
     EXPECT_FALSE(guest->IsSeated());
     EXPECT_TRUE(canvas->Selection().isEmpty());
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     grab();
 }
 

@@ -74,9 +74,9 @@ TEST_F(RoomCommandTest, TableCommandsMarkTheEventModified)
     auto* table = seat->ETable();
     canvas->SelectObject(table, true);
     for (const char* name : {"MIRROR_H", "MIRROR_V", "ROTATE_RIGHT", "REMOVEGUESTS"}) {
-        mainForm.modifiedWrites.clear();
+        event->SetModified(false);
         window->Execute(name);
-        EXPECT_TRUE(mainForm.modifiedWrites.contains(true)) << name;
+        EXPECT_TRUE(event->Modified()) << name;
     }
     EXPECT_EQ(table->OccupiedSeatCount(), 0);
     window->UpdateActions();
@@ -172,10 +172,10 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
     // Yes: the window showing it lets go and shows no freed object.
     canvas->SelectObject(tablesOf(room(0)).front(), true);
     prompts.queueMessage(ov::mrYes);
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     EXPECT_TRUE(RemoveRoomCommand(room(0)));
     EXPECT_EQ(event->RoomList()->Count(), rooms - 1);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     grab(); // follows to the remaining room
     EXPECT_EQ(window->Room(), room(0));
 

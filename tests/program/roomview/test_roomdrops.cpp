@@ -16,13 +16,13 @@ TEST_F(RoomDropTest, GuestsOnSeatsSwapTakeAndLeave)
     TOV_Seat* b = taken[1];
     TOV_Guest* ga = a->EGuest();
     TOV_Guest* gb = b->EGuest();
-    const int writes = mainForm.modifiedWrites.size();
+    event->SetModified(false);
 
     // A seated guest onto an occupied seat: the two swap.
     EXPECT_TRUE(drop(std::make_unique<TGuestDragObject>(ga), centre(b)));
     EXPECT_EQ(b->EGuest(), ga);
     EXPECT_EQ(a->EGuest(), gb);
-    EXPECT_GT(mainForm.modifiedWrites.size(), writes);
+    EXPECT_TRUE(event->Modified());
 
     // A seated guest onto empty floor: unseated.
     const QPoint floor(canvas->width() - 3, canvas->height() - 3);

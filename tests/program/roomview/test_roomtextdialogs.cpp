@@ -97,7 +97,7 @@ TEST_F(RoomTextDialogTest, TextsTakeFontColourAndAlignmentFromTheDialog)
     EXPECT_EQ(text->EAlignment(), taCenter);
     EXPECT_EQ(qRed(text->EFontcolor()), 255);
     EXPECT_EQ(qBlue(text->EFontcolor()), 0);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
 
     // A new text starts with "Text" and the settings of the last use.
     TFormTextInput& dialog = TextInputDialog();

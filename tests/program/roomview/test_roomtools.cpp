@@ -84,7 +84,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     EXPECT_EQ(rect->EHeight(), 40);
     EXPECT_EQ(rect->FillColor(), 0xFF00FF00u);
     EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{rect});
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     // Painted: the fill shows inside.
     const QImage img = canvas->grab().toImage();
     EXPECT_EQ(img.pixelColor(at + QPoint(40, 20)), QColor(0, 255, 0));
@@ -180,7 +180,7 @@ TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
     TPrintAreaItem* area = areas->AreaAt(count);
     EXPECT_EQ(area->AreaName(), "Stage");
     EXPECT_EQ(area->AreaRect(), (TXYWH{200, 200, 400, 200}));
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     savePicture("roomview_printarea.png");
 
     // The right edge dragged with the select tool.
@@ -237,7 +237,7 @@ TEST_F(RoomToolsTest, SeatRolesOfASeatAndOfAWholeTable)
     const int role = pick->data().toInt();
     pick->trigger();
     EXPECT_EQ(seat->ESeatRole(), role);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     // Reopened, the seat's role is the checked one.
     leaves = items();
     EXPECT_TRUE(leaves[1]->isChecked());
@@ -325,7 +325,7 @@ TEST_F(RoomToolsTest, GuideLinesAreDraggedOutOfTheRulers)
     EXPECT_EQ(lines->Items(count)->HelpLineType, hlHorz);
     EXPECT_FLOAT_EQ(lines->Items(count)->Position, 240);
     EXPECT_EQ(canvas->HorzHelpLinePos(), -1);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
 
     // Released outside the canvas: no line.
     window->RulerPress(Qt::Vertical);
@@ -397,7 +397,7 @@ TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
         EXPECT_EQ(seat->ESeatRole(), 3);
     }
     EXPECT_FALSE(drop(std::make_unique<TRoleDragObject>(witness), QPoint(canvas->width() - 2, canvas->height() - 2)));
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
 
     // A table: every seat takes the role.
     const QPoint top = tableTop(canvas, table);
@@ -528,7 +528,7 @@ TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
     ASSERT_TRUE(window->RenameTable());
     EXPECT_EQ(table->ELabel(), "Family");
     EXPECT_EQ(table->EMetaData()->GetField("TABLEINFO"), "by the window");
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     // The dialog was shown with the automatic name and the flag.
     const auto& first = prompts.formPrompts().front().values;
     EXPECT_TRUE(first.contains(qMakePair(QString("AUTOMATIC"), QString("1"))));
@@ -611,7 +611,7 @@ TEST_F(RoomToolsTest, ThePropertyBarTurnsAndColoursTheSelectedShape)
     EXPECT_EQ(shape->LineColor(), 0xFFFF0000u);
     EXPECT_EQ(shape->FillColor(), 0xFF0000FFu);
     EXPECT_EQ(shape->LineWidth(), 0);
-    EXPECT_TRUE(mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
 
     // A line turns not and has no fill.
     canvas->SelectObject(line, true);

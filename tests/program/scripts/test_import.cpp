@@ -105,7 +105,7 @@ TEST_F(ImportTest, InsertModeAddsEveryLineWithFieldsDefaultedForImport)
     EXPECT_EQ(log.first(), "Guest added: Anna Berg (position 0)");
     // One message at the end: the windows catch up once, not per guest.
     EXPECT_EQ(listener.notices, QList<TNoticeRecorder::Notice>(1, TGuestNotifier::lnGuestListChanged));
-    EXPECT_TRUE(event->Modified() || env.mainForm.modifiedWrites.contains(true));
+    EXPECT_TRUE(event->Modified());
     EXPECT_TRUE(result.ShowWarnings());
     EXPECT_EQ(env.prompts.messages().last().text, "3 guests were imported.");
 }
@@ -198,7 +198,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     settings()->SetField("IMP_GENERATEESCORTS", "1");
     settings()->SetField("IMP_ADDESCORTTOGROUP", "1");
     listener.notices.clear();
-    env.mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     const QString before = Guests();
 
     TImportResultData insert;
@@ -231,7 +231,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(anna->GuestData()->GetField("CITY"), "Bonn");
     EXPECT_EQ(event->GroupList()->count(), 0);
     EXPECT_TRUE(listener.notices.isEmpty());
-    EXPECT_TRUE(env.mainForm.modifiedWrites.isEmpty());
+    EXPECT_FALSE(event->Modified());
     EXPECT_EQ(env.mainForm.FLocalData()->GetField("DEFAULT_REASON"), "");
     EXPECT_TRUE(insert.ETestRun());
     EXPECT_TRUE(insert.ShowWarnings());

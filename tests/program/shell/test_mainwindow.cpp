@@ -127,6 +127,15 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_FALSE(save->isEnabled());
+    // A change of the model marks its event: caption, count and save command
+    // follow its notice, without a call on the window.
+    w.FEventData()->AddNewGuest();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding*"));
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Persons: 116"));
+    w.SetEModified(false);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding"));
     w.SetEModified(true);
     w.Actions().UpdateAll();
     EXPECT_TRUE(save->isEnabled());

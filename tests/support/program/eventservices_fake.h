@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the event-side services for tests: an info label that records
-// what happens to it, and an in-memory object library.
+// what happens to it, an in-memory object library, and an open event that
+// only records the marks it gets.
 //
 //   TFakeLabelFactory labels;          // installs itself in EventServices()
 //   TInfoLabelBase* l = table->AddObjectLabel();
@@ -79,4 +80,35 @@ public:
 
 private:
     ITableLibrary* previous_ = nullptr;
+};
+
+// An open event without guests or groups that records its marks
+// (SetEModified), installed as the open event while it lives.
+class TFakeMarkedEvent : public IEventData {
+public:
+    TFakeMarkedEvent() : previous_(EventServices().openEvent)
+    {
+        EventServices().openEvent = [this] { return this; };
+    }
+    ~TFakeMarkedEvent() override { EventServices().openEvent = previous_; }
+    TFakeMarkedEvent(const TFakeMarkedEvent&) = delete;
+    TFakeMarkedEvent& operator=(const TFakeMarkedEvent&) = delete;
+
+    TOV_Guest* GetGuest(const QString&) override { return nullptr; }
+    void RemoveGuest(TOV_Guest*) override {}
+    int NextGuestIndex() const override { return 1; }
+    TOV_Guest* AddNewGuestInGroup2(TOV_GuestGroup*, TGenericDataSet*) override { return nullptr; }
+    TOV_GuestGroup* AddGuestToGroup(const QString&, TOV_Guest*) override { return nullptr; }
+    TOV_GuestGroup* GetGroupById(const QString&) override { return nullptr; }
+    int TakeNextGroupIndex() override { return 1; }
+    TGenericDataSet* CreateGuestDataset(const QString&) override { return nullptr; }
+    TGenericDataSet* CreateGroupDataset() override { return nullptr; }
+    qint64 LastModifiedTick() const override { return 0; }
+    void StampLastModified() override {}
+    void SetEModified(bool value) override { modifiedWrites << value; }
+
+    QList<bool> modifiedWrites;
+
+private:
+    std::function<IEventData*()> previous_;
 };

@@ -13,13 +13,6 @@ TFakeMainForm::~TFakeMainForm()
         InstallMainForm(previous_);
 }
 
-void TFakeMainForm::SetEModified(bool value)
-{
-    if (loading)
-        return;
-    modifiedWrites.append(value);
-}
-
 QAction* TFakeMainForm::FindAction(const QString& actname)
 {
     for (const auto& a : actions_)

@@ -8,7 +8,7 @@
 //   fake.FSystemData()->SetField("LANGUAGE", "EN");
 //   fake.loading = true;                    // an event file is being read
 //   ... code under test ...
-//   EXPECT_EQ(fake.modifiedWrites, QList<bool>{true});
+//   EXPECT_EQ(fake.calls, QStringList{"ShowDockPanel"});
 
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
@@ -48,7 +48,6 @@ public:
     QString imagePathAnswer; // empty: the picture dialog is cancelled
 
     // What tests read.
-    QList<bool> modifiedWrites;
     QStringList calls; // names of window operations called, in order
     QList<TUILAction*> languageExecuted;
 
@@ -62,7 +61,6 @@ public:
     TGenericDataSet* EventBudgetData() override { return eventBudget; }
 
     bool FLoading() const override { return loading; }
-    void SetEModified(bool value) override;
 
     TRoleConfig* RoleConfig() override { return roleConfig; }
     TEventNotifier* EventNotices() override { return notices; }

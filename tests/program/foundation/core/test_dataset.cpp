@@ -266,16 +266,12 @@ TEST(MainForm, ListDeliveryScopesNest)
     EXPECT_FALSE(ListenerDeliveryActive());
 }
 
-TEST(MainForm, FakeRecordsWritesAndRestoresThePreviousForm)
+TEST(MainForm, FakeRestoresThePreviousForm)
 {
     TFakeMainForm outer;
     {
         TFakeMainForm inner;
         EXPECT_EQ(MainForm(), &inner);
-        inner.SetEModified(true);
-        inner.loading = true;
-        inner.SetEModified(false);
-        EXPECT_EQ(inner.modifiedWrites, QList<bool>{true});
     }
     EXPECT_EQ(MainForm(), &outer);
     EXPECT_TRUE(outer.UseNewShapes());

@@ -86,7 +86,7 @@ TEST_F(ShippedReports, ReportFileRoundTripAndImport)
     EXPECT_EQ(XmlLint(file), QString());
 
     const int before = event->ReportList()->Count();
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     ImportReport(file);
     ImportReport(file);
     ASSERT_EQ(event->ReportList()->Count(), before + 2);
@@ -94,12 +94,12 @@ TEST_F(ShippedReports, ReportFileRoundTripAndImport)
     EXPECT_EQ(read->Description(), report.Description());
     EXPECT_EQ(read->FReportData()->GetField("RPT_TYPE"), "EMPTY_SEATS");
     EXPECT_EQ(read->FReportData()->GetField("_PRIVATE"), "");
-    EXPECT_EQ(mainForm.modifiedWrites, QList<bool>({true, true}));
+    EXPECT_TRUE(event->Modified());
 
     // A missing file is ignored.
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     ImportReport(docsDir.filePath("missing.ovx"));
-    EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+    EXPECT_FALSE(event->Modified());
     EXPECT_EQ(event->ReportList()->Count(), before + 2);
 
     EXPECT_TRUE(ReportTemplatePath("../secret.xml").isEmpty());
@@ -201,7 +201,7 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
               "<guests/>\n<guest-groups/>\n<role-config/>\n<event-data><EVT_NAME>Taken over</EVT_NAME></event-data>\n"
               "<report description=\"Imported\"><guests/><report-data><RPT_TYPE>EMPTY_SEATS</RPT_TYPE>"
               "</report-data></report>\n</orvanel-report>\n");
-    mainForm.modifiedWrites.clear();
+    event->SetModified(false);
     ImportReport(mixed);
     EXPECT_EQ(guests->count(), guestCount);
     EXPECT_EQ(event->GroupList()->count(), groupCount);
@@ -210,7 +210,7 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
     ASSERT_EQ(event->ReportList()->Count(), reportCount + 1);
     EXPECT_EQ(event->ReportList()->ReportAt(reportCount)->Description(), "Imported");
     EXPECT_EQ(event->ReportList()->ReportAt(reportCount)->FReportData()->GetField("RPT_TYPE"), "EMPTY_SEATS");
-    EXPECT_EQ(mainForm.modifiedWrites, QList<bool>({true}));
+    EXPECT_TRUE(event->Modified());
 
     // A file without a report, an event file among them, is refused with a
     // message and changes nothing; so is one that breaks off after a report.
@@ -229,7 +229,7 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
         SCOPED_TRACE(r.name);
         const QString file = docsDir.filePath(r.name);
         WriteFile(file, r.text);
-        mainForm.modifiedWrites.clear();
+        event->SetModified(false);
         try {
             ImportReport(file);
             ADD_FAILURE() << "not refused";
@@ -239,6 +239,6 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
         EXPECT_EQ(event->ReportList()->Count(), reportCount + 1);
         EXPECT_EQ(guests->count(), guestCount);
         EXPECT_EQ(event->GroupList()->count(), groupCount);
-        EXPECT_TRUE(mainForm.modifiedWrites.isEmpty());
+        EXPECT_FALSE(event->Modified());
     }
 }
