@@ -57,7 +57,8 @@ TEST_F(PlansInOv, TheButtonBarsOfPlanAndBudgetShowEveryButtonWhole)
             ASSERT_TRUE(ChooseMenuEntry(QLatin1String(l.language)));
         ExpectWholeButtons(ovwin::BudgetForm, "EVENT_BUDGET",
                            QStringLiteral("budget_window_%1.png").arg(QLatin1String(l.name)));
-        ExpectWholeButtons(ovwin::PlanForm, "EVENT_PLAN", QStringLiteral("plan_window_%1.png").arg(QLatin1String(l.name)));
+        ExpectWholeButtons(ovwin::PlanForm, "EVENT_PLAN",
+                           QStringLiteral("plan_window_%1.png").arg(QLatin1String(l.name)));
     }
 }
 

@@ -161,8 +161,9 @@ TEST_F(TicketsInOv, TheSettingsPreviewNamesTheFieldsInTheProgramsLanguage)
             form.UpdateField(QStringLiteral("RPT_CARDLAYOUT_SEL"), true);
             QApplication::processEvents();
             texts = PreviewTexts(form);
-            SavePicture(*form.window(), QStringLiteral("ticket_settings_preview_%1.png")
-                                            .arg(step.language ? QString::fromLatin1(step.language) : "EN"));
+            SavePicture(*form.window(),
+                        QStringLiteral("ticket_settings_preview_%1.png")
+                            .arg(step.language ? QString::fromLatin1(step.language) : "EN"));
         });
         const QString all = texts.join(u' ');
         for (const QString& text : step.shown)
@@ -244,7 +245,7 @@ TEST_F(TicketsInOv, TheFindDialogSearchesUpAndDownAndHonoursMatchCase)
     };
     const Step steps[] = {
         {matches[1], true, text, false, matches[0]},
-        {matches[0], true, text, false, matches.last()}, // at the top: wraps to the last
+        {matches[0], true, text, false, matches.last()},  // at the top: wraps to the last
         {matches.last(), false, text, false, matches[0]}, // at the bottom: wraps to the first
         {matches[0], false, text, false, matches[1]},
         {matches[0], false, text.toLower(), true, matches[0]}, // nothing found: the row stays
@@ -264,7 +265,8 @@ TEST_F(TicketsInOv, TheFindDialogSearchesUpAndDownAndHonoursMatchCase)
             tick(matchCase);
         QTest::mouseClick(findNext, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(tree->SelectedGuest(), s.found) << (tree->SelectedGuest() ? tree->SelectedGuest()->GuestName().toStdString() : "none");
+        EXPECT_EQ(tree->SelectedGuest(), s.found)
+            << (tree->SelectedGuest() ? tree->SelectedGuest()->GuestName().toStdString() : "none");
     }
     dialog->close();
 }
