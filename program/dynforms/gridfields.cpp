@@ -197,6 +197,8 @@ QList<QPair<QString, QString>> TImportGrid1::Choices() const
 
 void TImportGrid1::showPopup(int col)
 {
+    if (OnPopup)
+        OnPopup();
     // Not modal: the menu closes by itself, and a test can look at it open.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ImportColumnMenu"));

@@ -89,6 +89,8 @@ public:
 
     QTableWidget* DrawGrid1;
     std::function<void()> OnChange;
+    // Runs as the header's pop-up opens.
+    std::function<void()> OnPopup;
 
 private:
     void showPopup(int col);

@@ -6,6 +6,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "platform/prompts.h"
+#include "roomview/roomwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,8 +92,13 @@ void TFormDataImport::fillGrid(const char* gridField, const char* sepField, cons
     const qsizetype shown = std::clamp<qsizetype>(MaxPreviewCells / columns, 20, MaxPreviewRecords);
     if (records.size() > shown)
         records = records.mid(0, shown);
-    if (grid->Fcontrol)
-        grid->Fcontrol->SetRecords(records, first);
+    if (!grid->Fcontrol)
+        return;
+    grid->Fcontrol->SetRecords(records, first);
+    // The header's field menu is one of the program's pop-ups: the room
+    // commands act on the current room again, not on the room whose tab
+    // menu was opened before.
+    grid->Fcontrol->OnPopup = [] { SetContextRoomWindow(nullptr); };
 }
 
 void TFormDataImport::IMPORTGRID_SETDATAExecute()

@@ -168,8 +168,9 @@ bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
         return false;
     const bool dropped = frame_->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
     // The frame has moved the nodes itself: a move must not let the view
-    // remove anything. A link (a role given to guests) removes nothing.
-    return dropped && action == Qt::LinkAction;
+    // remove anything. A link (a role given to guests) and a copy (a guest
+    // out of a form's guest list, which keeps it) remove nothing.
+    return dropped && action != Qt::MoveAction;
 }
 
 void TTreeNodeModel::BeginFill()

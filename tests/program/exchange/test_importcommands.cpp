@@ -15,10 +15,12 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/ticketseltree.h"
+#include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 #include "reports/tickets.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "roomview/roomwindow.h"
 #include "shell/workflow.h"
 #include "support/hostileinput.h"
 #include "support/testfolder.h"
@@ -27,6 +29,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -350,6 +353,18 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
     EXPECT_TRUE(prompts.messages()[0].text.contains("is empty"));
     EXPECT_EQ(event()->GuestList()->count(), before);
 
+    // A room's tab menu made that room the context of the room commands.
+    QTabBar* tabs = w.PageControl()->tabBar();
+    int room = -1;
+    for (int i = 0; i < w.PageControl()->count() && room < 0; ++i)
+        if (dynamic_cast<TRoomWindow*>(w.PageControl()->widget(i)))
+            room = i;
+    ASSERT_GE(room, 0);
+    QMenu* tabMenu = RightClick(tabs, tabs->tabRect(room).center());
+    ASSERT_NE(tabMenu, nullptr);
+    tabMenu->close();
+    ASSERT_NE(ContextRoomWindow(), nullptr);
+
     // The column menu of the preview, opened as the user opens it.
     importSettings()->SetField("IMP_COLMAPPING", "SURNAME,,");
     prompts.clearRecord();
@@ -376,6 +391,7 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
             ADD_FAILURE() << "no " << caption.toStdString();
         };
         choose(1, "# of Escorts");
+        EXPECT_EQ(ContextRoomWindow(), nullptr) << "the menu is a pop-up of the program: the room's context goes";
         choose(2, "# of Escorts");
         EXPECT_EQ(grid->GetData(), "SURNAME,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS") << "both counting columns kept";
         QMenu* menu = openMenu(0);

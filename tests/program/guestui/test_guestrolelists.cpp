@@ -1,5 +1,6 @@
 // Guest and role list fields of a form in ov: their guests and roles leave
-// them by drag (a role dropped onto a guest of the program's guest list),
+// them by drag (a guest dropped onto a group of the program's guest list
+// joins it, a role dropped onto a guest becomes its role),
 // and a listed guest removed in the guest list leaves the
 // field. No shipped form has these fields, so the form is the test's own;
 // everything around it is the program's.
@@ -122,6 +123,20 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     QList<TOV_Guest*> dragged;
     ASSERT_TRUE(GuestsOfDrag(guestDrag.get(), dragged));
     EXPECT_EQ(dragged, QList<TOV_Guest*>{loner});
+    // Dropped on a group's row of the guest list, as the field's drag
+    // offers it (a copy: the field keeps its item), the guest joins that
+    // group and the drop is taken.
+    TOV_GuestGroup* group = ev->GroupList()->GroupAt(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(list->Model()->NodeOfGroup(group));
+    const QModelIndex groupRow = list->Model()->IndexOf(list->Model()->NodeOfGroup(group));
+    list->Tree()->scrollTo(groupRow);
+    const QRect groupRect = list->Tree()->visualRect(groupRow);
+    EXPECT_TRUE(DragAcross(guestField->fControl->viewport(), from, list->Tree()->viewport(),
+                           {QPoint(groupRect.left() + 30, groupRect.center().y())}, *guestDrag, Qt::CopyAction));
+    EXPECT_EQ(loner->Group(), group);
+    EXPECT_EQ(list->NodeOfGuest(loner)->parent, list->Model()->NodeOfGroup(group));
+    EXPECT_EQ(guestField->fControl->count(), 2);
 
     // The role dragged onto the other guest's row becomes its role.
     std::unique_ptr<QMimeData> roleDrag = DragOf(roleField->fControl, 0, from);

@@ -5,6 +5,7 @@
 // event, reset and role files that leave no guest or seat on a lost role,
 // and the role names in the language the user switched to.
 
+#include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 
 #include "dynforms/dynframe.h"
@@ -174,9 +175,25 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     ASSERT_NE(mgr, nullptr);
     TFrameRoleTree* tree = mgr->RoleTreeFrame();
     // Roles the role manager offers are worked with by dragging: no cut,
-    // copy and paste commands that do nothing.
+    // copy and paste commands that do nothing, neither in its tool bar nor
+    // in the menu a right click on a role opens.
     for (const char* name : {"CUT_ROLE", "COPY_ROLE", "PASTE_ROLE"})
         EXPECT_EQ(tree->Action(QString::fromLatin1(name)), nullptr) << name;
+    const QStringList clipboardWords = {"Cut", "Copy", "Paste"};
+    QStringList offered;
+    for (QAction* a : tree->ToolBar()->actions())
+        offered << a->objectName() + u'=' + a->text().remove(u'&');
+    tree->Tree()->setCurrentIndex(tree->Tree()->model()->index(0, 0));
+    QMenu* menu = RightClick(tree->Tree()->viewport(),
+                             tree->Tree()->visualRect(tree->Tree()->model()->index(0, 0)).center());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        offered << a->objectName() + u'=' + a->text().remove(u'&');
+    menu->close();
+    EXPECT_GT(offered.size(), 4) << offered.join(u' ').toStdString();
+    for (const QString& entry : offered)
+        for (const QString& word : clipboardWords)
+            EXPECT_FALSE(entry.contains(word, Qt::CaseInsensitive)) << entry.toStdString();
 
     // A category with one member, made with the tool bar.
     tree->Tree()->clearSelection();
