@@ -514,13 +514,6 @@ void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
     const auto lw = static_cast<float>(FCurrentLineWidth);
     if (FCurrentEditMode == remLine) {
         obj = TOV_LineObject::Create(p.x, p.y, p.x, p.y, lc, lw);
-    } else if (TOVMainForm* mf = MainForm(); mf && !mf->UseNewShapes()) {
-        if (FCurrentEditMode == remRect)
-            obj = TOV_RectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
-        else if (FCurrentEditMode == remRoundRect)
-            obj = TOV_RRectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
-        else
-            obj = TOV_OvalObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
     } else {
         const TShapeDrawType kind = FCurrentEditMode == remRect ? shdtRect
             : FCurrentEditMode == remRoundRect                  ? shdtRoundRect
