@@ -1,7 +1,6 @@
-// What the room canvas and the table designer's canvas edit alike
-// (TEditCanvas, declared in roomcanvas.h).
+// What the room canvas and the table designer's canvas edit alike.
 
-#include "roomview/roomcanvas.h"
+#include "roomview/editcanvas.h"
 
 #include "event/roomreader.h"
 #include "foundation/drawing.h"
@@ -9,12 +8,15 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
+#include "rooms/shapes.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -75,6 +77,157 @@ TOV_Object* neighbourObject(TOV_Object* tree, TOV_Object* ref, bool forward)
 }
 
 } // namespace
+
+void SetViewOptionIn(TViewOptions& options, TViewOption vopt, bool on)
+{
+    static const std::initializer_list<TViewOption> names = {voGuestLabelsFull, voGuestLabelsFirst, voGuestLabelsLast};
+    static const std::initializer_list<TViewOption> colours = {voGuestRole1, voGuestRole2, voGuestRole3, voSeatOccupied,
+                                                               voSeatOccupied2};
+    if (on) {
+        for (const auto& group : {names, colours})
+            if (std::find(group.begin(), group.end(), vopt) != group.end())
+                for (TViewOption o : group)
+                    options.exclude(o);
+        options.include(vopt);
+    } else {
+        options.exclude(vopt);
+    }
+}
+
+int ScaleRound(long long v, int num, int den)
+{
+    if (den == 0)
+        return static_cast<int>(v);
+    return static_cast<int>(std::nearbyint(static_cast<double>(v) * num / den));
+}
+
+// ---------------------------------------------------------------------------
+// TZoomCanvas
+
+TZoomCanvas::TZoomCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+
+void TZoomCanvas::SetZoomFactor(int z)
+{
+    FZoomFactor = z;
+    zoomChanged();
+    update();
+}
+
+int TZoomCanvas::ScreenToView(int v) const { return FZoomFactor > 0 ? ScaleRound(v, 100, FZoomFactor) : v; }
+int TZoomCanvas::ViewToScreen(int v) const { return FZoomFactor > 0 ? ScaleRound(v, FZoomFactor, 100) : v; }
+QPoint TZoomCanvas::ScreenToView(const QPoint& p) const { return {ScreenToView(p.x()), ScreenToView(p.y())}; }
+QPoint TZoomCanvas::ViewToScreen(const QPoint& p) const { return {ViewToScreen(p.x()), ViewToScreen(p.y())}; }
+QRect TZoomCanvas::ScreenToView(const QRect& r) const
+{
+    return {ScreenToView(r.x()), ScreenToView(r.y()), ScreenToView(r.width()), ScreenToView(r.height())};
+}
+QRect TZoomCanvas::ViewToScreen(const QRect& r) const
+{
+    return {ViewToScreen(r.x()), ViewToScreen(r.y()), ViewToScreen(r.width()), ViewToScreen(r.height())};
+}
+
+TPoint TZoomCanvas::GetPoint(const QPoint& pt) const
+{
+    if (FZoomFactor <= 0)
+        return {0, 0};
+    return {pt.x() * 100 / FZoomFactor, pt.y() * 100 / FZoomFactor};
+}
+
+QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const
+{
+    if (FZoomFactor <= 0)
+        return {0, 0};
+    return pt * 100.0 / FZoomFactor;
+}
+
+void TZoomCanvas::SetShowGrid(bool v)
+{
+    FShowGrid = v;
+    update();
+}
+
+void TZoomCanvas::SetGridMod(int v)
+{
+    FGridMod = std::max(1, v);
+    update();
+}
+
+void TZoomCanvas::SetGridColor(QRgb v)
+{
+    FGridColor = v;
+    update();
+}
+
+QSize TZoomCanvas::viewportSize() const { return FHost ? FHost->ViewportSize() : size(); }
+QPoint TZoomCanvas::scrollPosition() const { return FHost ? FHost->ScrollPosition() : QPoint(); }
+
+void TZoomCanvas::FitContent(int contentWidth, int contentHeight)
+{
+    const QSize vp = viewportSize();
+    const QSize wanted(std::max(ViewToScreen(contentWidth) + 10, vp.width()),
+                       std::max(ViewToScreen(contentHeight) + 10, vp.height()));
+    if (wanted == size())
+        return;
+    const QPoint pos = scrollPosition();
+    resize(wanted);
+    if (FHost)
+        FHost->SetScrollPosition(pos);
+    update();
+}
+
+QColor VisibleGridColor(QRgb stored)
+{
+    // The settings keep the grid's colour as they always did (the shipped
+    // default is all but transparent); it is drawn at least this opaque.
+    constexpr int kMinGridAlpha = 96;
+    QColor c = QColor::fromRgba(stored);
+    c.setAlpha(std::max(c.alpha(), kMinGridAlpha));
+    return c;
+}
+
+const QImage& TZoomCanvas::gridImage(int spacing)
+{
+    const QSize vp = viewportSize();
+    const QSize sz(vp.width() + 2 * spacing + 20, vp.height() + 2 * spacing + 20);
+    if (sz == FCachedGridImageSize && FZoomFactor == FCachedGridImageZoomFactor && FGridMod == FCachedGridMod &&
+        FGridColor == FCachedGridColor && !FGridImage.isNull())
+        return FGridImage;
+    ++FGridBuilds;
+    FGridImage = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    FGridImage.fill(Qt::transparent);
+    QPainter g(&FGridImage);
+    QPen pen(VisibleGridColor(FGridColor), 1, Qt::DotLine);
+    g.setPen(pen);
+    const double cell = FZoomFactor * 10 / 100.0;
+    if (cell > 0) {
+        const int nx = static_cast<int>(std::lround(sz.width() / cell));
+        for (int d = 0; d <= nx; ++d)
+            if (d % FGridMod == 0)
+                g.drawLine(QPointF(cell * d, 0), QPointF(cell * d, sz.height()));
+        const int ny = static_cast<int>(std::lround(sz.height() / cell));
+        for (int d = 0; d <= ny; ++d)
+            if (d % FGridMod == 0)
+                g.drawLine(QPointF(0, cell * d), QPointF(sz.width(), cell * d));
+    }
+    FCachedGridImageSize = sz;
+    FCachedGridImageZoomFactor = FZoomFactor;
+    FCachedGridMod = FGridMod;
+    FCachedGridColor = FGridColor;
+    return FGridImage;
+}
+
+void TZoomCanvas::paintGrid(QPainter& p)
+{
+    const int s = static_cast<int>(std::lround(FGridMod * FZoomFactor * 10 / 100.0));
+    if (s <= 0)
+        return;
+    const QPoint pos = scrollPosition();
+    const QImage& img = gridImage(s);
+    p.drawImage(QPoint(pos.x() - s - pos.x() % s, pos.y() - s - pos.y() % s), img);
+}
+
+// ---------------------------------------------------------------------------
+// TEditCanvas
 
 TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent) {}
 
@@ -151,6 +304,39 @@ void TEditCanvas::DeselectObject(TOV_Object* obj)
     repaintViews();
 }
 
+void TEditCanvas::RemoveSelection()
+{
+    if (!FObjTree || FSelection.isEmpty())
+        return;
+    // The selection's marks go while the objects are whole; the root frees
+    // them, telling every holder first.
+    FEditObject = nullptr;
+    const QList<TOV_Object*> objs = FSelection.Objects();
+    ClearSelection();
+    if (FObjTree->RemoveObjects(objs)) {
+        modified();
+        FitSize();
+    }
+    repaintViews();
+}
+
+TXYWH TEditCanvas::SelectionRect() const
+{
+    bool any = false;
+    int l = 0, t = 0, r = 0, b = 0;
+    for (TOV_Object* o : FSelection.Objects()) {
+        const int ol = o->ELeft(), ot = o->ETop(), orr = ol + o->EWidth(), ob = ot + o->EHeight();
+        l = any ? std::min(l, ol) : ol;
+        t = any ? std::min(t, ot) : ot;
+        r = any ? std::max(r, orr) : orr;
+        b = any ? std::max(b, ob) : ob;
+        any = true;
+    }
+    if (!any || r - l <= 0 || b - t <= 0)
+        return {0, 0, 0, 0};
+    return {l, t, r - l, b - t};
+}
+
 void TEditCanvas::SelectNextObject(bool add)
 {
     if (!FObjTree)
@@ -177,6 +363,54 @@ void TEditCanvas::MoveSelection(int dx, int dy)
         o->MoveRelative(dx, dy);
     modified();
     repaintViews();
+}
+
+bool TEditCanvas::SnapPoint(QPointF& p) const
+{
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        return false;
+    bool snapped = false;
+    const int s = FGridMod * 5;
+    if (FMagnetModes.contains(mmGridMagnetic) && FShowGrid && s > 0) {
+        // To the nearest grid line, halves up, on both sides of the origin.
+        const int h = s / 2;
+        auto snap = [&](double x) {
+            const int v = static_cast<int>(std::nearbyint(x));
+            const int m = ((v % s) + s) % s;
+            const int c = m >= h ? v - m + s : v - m;
+            if (std::abs(c - x) > h)
+                return x;
+            snapped = snapped || c != x;
+            return static_cast<double>(c);
+        };
+        p.setX(snap(p.x()));
+        p.setY(snap(p.y()));
+    }
+    if (FMagnetModes.contains(mmHelpLineMagnetic) && FObjTree && FZoomFactor > 0)
+        if (THelpLines* lines = FObjTree->HelpLines()) {
+            const double reach = 5.0 * 100 / FZoomFactor;
+            bool doneX = false, doneY = false;
+            for (int i = 0; i < lines->Count(); ++i) {
+                const THelpLineItem* l = lines->Items(i);
+                if (l->HelpLineType == hlVert && !doneX && std::abs(p.x() - l->Position) <= reach) {
+                    p.setX(l->Position);
+                    doneX = snapped = true;
+                } else if (l->HelpLineType == hlHorz && !doneY && std::abs(p.y() - l->Position) <= reach) {
+                    p.setY(l->Position);
+                    doneY = snapped = true;
+                }
+            }
+        }
+    return snapped;
+}
+
+bool TEditCanvas::SnapIntPoint(TPoint& p) const
+{
+    QPointF f(p.x, p.y);
+    if (!SnapPoint(f))
+        return false;
+    p = {static_cast<int>(std::nearbyint(f.x())), static_cast<int>(std::nearbyint(f.y()))};
+    return true;
 }
 
 bool TEditCanvas::SnapObject(TOV_Object* obj) const
@@ -682,4 +916,250 @@ void TEditCanvas::paintHelpLines(QPainter& p) const
         else
             p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
     }
+}
+
+// ---------------------------------------------------------------------------
+// The mouse
+
+void TEditCanvas::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    if (!FObjTree)
+        return;
+    const QPoint pt = event->position().toPoint();
+    if (pressOwn(event, pt) || event->button() != Qt::LeftButton)
+        return;
+    const bool exclusive = !(event->modifiers() & Qt::ShiftModifier);
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (FCurrentOp == opDragging)
+        FCurrentOp = opNone;
+    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
+        // A seat zooms to the table or group that holds it.
+        FLastClickedObj = getObjectAt(pt);
+        if (FCurrentEditMode == remZoomObj) {
+            FCurrentOp = opZoomObject;
+        } else {
+            startBand(pt, opZooming);
+            setZoomDirection(!ctrl);
+        }
+        return;
+    }
+    FLastClickedObj = pressTarget(getSelectableObjectAt(pt, exclusive));
+    if (pressTool(pt, exclusive))
+        return;
+    if (FCurrentEditMode == remSelect) {
+        TOV_Object* item = nullptr;
+        QPointF hitpt;
+        const THitTestRegion region = hitSelection(pt, item, hitpt);
+        if (item && pressHandle(item, region, pt))
+            return;
+        if (!item && (startHelpLineDrag(region, hitpt) || pressPart(region, pt)))
+            return;
+        if (item && region == htSelArea)
+            startObjectDrag(item, pt);
+        if (isSelectable(FLastClickedObj)) {
+            if (ctrl)
+                DeselectObject(FLastClickedObj);
+            else if (!FSelection.contains(FLastClickedObj) || !exclusive)
+                SelectObject(FLastClickedObj, exclusive);
+        } else if (FCurrentOp == opNone) {
+            if (exclusive)
+                ClearSelection();
+            startBand(pt, opSelecting);
+            repaintViews();
+            return;
+        }
+    }
+    if (FCurrentOp == opNone && isSelectable(FLastClickedObj))
+        startObjectDrag(FLastClickedObj, pt);
+}
+
+void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FObjTree)
+        return;
+    const QPoint pt = event->position().toPoint();
+    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
+    if (FCurrentOp == opStartDrag) {
+        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
+            return;
+        FLastClickedObj = nullptr;
+        FCurrentOp = opDragging;
+        if (dragStarts(event))
+            return;
+    }
+    if (FCurrentOp == opDragging && FDraggedObject) {
+        if (dragLeaves(pt))
+            return;
+        // The object moves with the pointer in whole room units, snapped;
+        // the rest of the selection keeps its place beside it.
+        const QPoint d = pt - FLastDragPos;
+        const int dx = ScreenToView(d.x());
+        const int dy = ScreenToView(d.y());
+        if (dx == 0 && dy == 0)
+            return;
+        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.contains(FDraggedObject)
+            ? FSelection.Objects()
+            : QList<TOV_Object*>{FDraggedObject};
+        const TPoint before = FDraggedObject->ETopLeft();
+        FDraggedObject->MoveRelative(dx, dy);
+        if (snap)
+            SnapObject(FDraggedObject);
+        const TPoint after = FDraggedObject->ETopLeft();
+        for (TOV_Object* o : moving)
+            if (o != FDraggedObject)
+                o->MoveRelative(after.x - before.x, after.y - before.y);
+        FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
+        modified();
+        repaintViews();
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        hover(pt);
+        return;
+    }
+    switch (FCurrentOp) {
+    case opDrawing:
+        if (FEditObject) {
+            TPoint p = GetPoint(pt);
+            if (snap)
+                SnapIntPoint(p);
+            drawTo(p);
+            update();
+        }
+        return;
+    case opRotating: rotateToPoint(pt); return;
+    case opSizing: sizeToPoint(pt, event->modifiers()); return;
+    case opHelpLineDrag: dragHelpLine(pt); return;
+    case opZooming:
+        // Ctrl held zooms out.
+        setZoomDirection(!(event->modifiers() & Qt::ControlModifier));
+        [[fallthrough]];
+    case opSelecting:
+    case opPrintArea:
+        FSelectionRect = bandTo(pt);
+        update();
+        return;
+    default: moveOwn(event, pt); return;
+    }
+}
+
+void TEditCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (!FObjTree) {
+        FCurrentOp = opNone;
+        return;
+    }
+    if (FCurrentOp == opZooming || FCurrentOp == opZoomObject) {
+        finishZoomGesture(pt);
+    } else if (!releaseOwn(event, pt)) {
+        switch (FCurrentOp) {
+        case opDrawing: finishDrawing(); break;
+        case opHelpLineDrag: endHelpLineDrag(); break;
+        case opSelecting:
+            FSelectionRect = bandTo(pt);
+            SelectObjectsInRect(FSelectionRect, !(event->modifiers() & Qt::ShiftModifier));
+            FCurrentOp = opNone;
+            repaintViews();
+            break;
+        case opRotating:
+        case opSizing:
+            if (FEditObject) {
+                FEditObject->ApplyEditTransform();
+                sizingDone(FEditObject);
+            }
+            FitSize();
+            modified();
+            FCurrentOp = opNone;
+            repaintViews();
+            break;
+        case opDragging:
+            if (FDraggedObject)
+                FitSize();
+            FCurrentOp = opNone;
+            break;
+        default: FCurrentOp = opNone; break;
+        }
+    }
+    FDraggedObject = nullptr;
+    FEditObject = nullptr;
+    released();
+}
+
+THitTestRegion TEditCanvas::hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt)
+{
+    const THitTestRegion region = hitTestSelected(pt, item, hitpt);
+    return item ? region : hitHelpLine(RoomPointF(pt), hitpt);
+}
+
+bool TEditCanvas::pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt)
+{
+    return startRotatingOrSizing(item, region, pt, true);
+}
+
+void TEditCanvas::hover(const QPoint& pt)
+{
+    if (FCurrentEditMode != remSelect)
+        return;
+    TOV_Object* item = nullptr;
+    QPointF hitpt;
+    THitTestRegion r = hitSelection(pt, item, hitpt);
+    if (item && turnsCursor(item))
+        r = RotateHitRegion(r, item->RotationAngle());
+    static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
+                                  16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
+    setCursorNumber(cursors[std::clamp<int>(r, 0, static_cast<int>(std::size(cursors)) - 1)]);
+}
+
+void TEditCanvas::drawTo(const TPoint& p)
+{
+    if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
+        line->SetEPoint2(p);
+        return;
+    }
+    const TPoint tl = FEditObject->ETopLeft();
+    FEditObject->SetEWidth(p.x - tl.x);
+    FEditObject->SetEHeight(p.y - tl.y);
+    FEditObject->UpdateObject();
+}
+
+void TEditCanvas::finishDrawing()
+{
+    TOV_Object* obj = FEditObject;
+    FEditObject = nullptr;
+    FCurrentOp = opNone;
+    if (!obj || !FObjTree)
+        return;
+    const bool line = dynamic_cast<TOV_LineObject*>(obj) != nullptr;
+    if (line || (obj->EWidth() != 0 && obj->EHeight() != 0)) {
+        obj->ApplyEditTransform();
+        FObjTree->TreeChange();
+        SelectObject(obj, true);
+        modified();
+    } else {
+        FObjTree->RemoveObject(obj);
+    }
+    FitSize();
+    repaintViews();
+}
+
+void TEditCanvas::startObjectDrag(TOV_Object* obj, const QPoint& pt)
+{
+    FDraggedObject = obj;
+    FCurrentOp = opStartDrag;
+    FDragStartPos = FLastDragPos = pt;
+}
+
+void TEditCanvas::startBand(const QPoint& pt, TOperationType op)
+{
+    FSelectionStartPt = pt;
+    FSelectionRect = QRect(pt, QSize(0, 0));
+    FCurrentOp = op;
+}
+
+QRect TEditCanvas::bandTo(const QPoint& pt) const
+{
+    return QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
+                 pt.y() - FSelectionStartPt.y());
 }

@@ -80,131 +80,6 @@ TGuestListSelector& guestListSelector()
 void SetGuestListSelector(TGuestListSelector selector) { guestListSelector() = std::move(selector); }
 
 // ---------------------------------------------------------------------------
-// TZoomCanvas
-
-TZoomCanvas::TZoomCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
-
-void TZoomCanvas::SetZoomFactor(int z)
-{
-    FZoomFactor = z;
-    zoomChanged();
-    update();
-}
-
-int TZoomCanvas::ScreenToView(int v) const { return FZoomFactor > 0 ? ScaleRound(v, 100, FZoomFactor) : v; }
-int TZoomCanvas::ViewToScreen(int v) const { return FZoomFactor > 0 ? ScaleRound(v, FZoomFactor, 100) : v; }
-QPoint TZoomCanvas::ScreenToView(const QPoint& p) const { return {ScreenToView(p.x()), ScreenToView(p.y())}; }
-QPoint TZoomCanvas::ViewToScreen(const QPoint& p) const { return {ViewToScreen(p.x()), ViewToScreen(p.y())}; }
-QRect TZoomCanvas::ScreenToView(const QRect& r) const
-{
-    return {ScreenToView(r.x()), ScreenToView(r.y()), ScreenToView(r.width()), ScreenToView(r.height())};
-}
-QRect TZoomCanvas::ViewToScreen(const QRect& r) const
-{
-    return {ViewToScreen(r.x()), ViewToScreen(r.y()), ViewToScreen(r.width()), ViewToScreen(r.height())};
-}
-
-TPoint TZoomCanvas::GetPoint(const QPoint& pt) const
-{
-    if (FZoomFactor <= 0)
-        return {0, 0};
-    return {pt.x() * 100 / FZoomFactor, pt.y() * 100 / FZoomFactor};
-}
-
-QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const
-{
-    if (FZoomFactor <= 0)
-        return {0, 0};
-    return pt * 100.0 / FZoomFactor;
-}
-
-void TZoomCanvas::SetShowGrid(bool v)
-{
-    FShowGrid = v;
-    update();
-}
-
-void TZoomCanvas::SetGridMod(int v)
-{
-    FGridMod = std::max(1, v);
-    update();
-}
-
-void TZoomCanvas::SetGridColor(QRgb v)
-{
-    FGridColor = v;
-    update();
-}
-
-QSize TZoomCanvas::viewportSize() const { return FHost ? FHost->ViewportSize() : size(); }
-QPoint TZoomCanvas::scrollPosition() const { return FHost ? FHost->ScrollPosition() : QPoint(); }
-
-void TZoomCanvas::FitContent(int contentWidth, int contentHeight)
-{
-    const QSize vp = viewportSize();
-    const QSize wanted(std::max(ViewToScreen(contentWidth) + 10, vp.width()),
-                       std::max(ViewToScreen(contentHeight) + 10, vp.height()));
-    if (wanted == size())
-        return;
-    const QPoint pos = scrollPosition();
-    resize(wanted);
-    if (FHost)
-        FHost->SetScrollPosition(pos);
-    update();
-}
-
-QColor VisibleGridColor(QRgb stored)
-{
-    // The settings keep the grid's colour as they always did (the shipped
-    // default is all but transparent); it is drawn at least this opaque.
-    constexpr int kMinGridAlpha = 96;
-    QColor c = QColor::fromRgba(stored);
-    c.setAlpha(std::max(c.alpha(), kMinGridAlpha));
-    return c;
-}
-
-const QImage& TZoomCanvas::gridImage(int spacing)
-{
-    const QSize vp = viewportSize();
-    const QSize sz(vp.width() + 2 * spacing + 20, vp.height() + 2 * spacing + 20);
-    if (sz == FCachedGridImageSize && FZoomFactor == FCachedGridImageZoomFactor && FGridMod == FCachedGridMod &&
-        FGridColor == FCachedGridColor && !FGridImage.isNull())
-        return FGridImage;
-    ++FGridBuilds;
-    FGridImage = QImage(sz, QImage::Format_ARGB32_Premultiplied);
-    FGridImage.fill(Qt::transparent);
-    QPainter g(&FGridImage);
-    QPen pen(VisibleGridColor(FGridColor), 1, Qt::DotLine);
-    g.setPen(pen);
-    const double cell = FZoomFactor * 10 / 100.0;
-    if (cell > 0) {
-        const int nx = static_cast<int>(std::lround(sz.width() / cell));
-        for (int d = 0; d <= nx; ++d)
-            if (d % FGridMod == 0)
-                g.drawLine(QPointF(cell * d, 0), QPointF(cell * d, sz.height()));
-        const int ny = static_cast<int>(std::lround(sz.height() / cell));
-        for (int d = 0; d <= ny; ++d)
-            if (d % FGridMod == 0)
-                g.drawLine(QPointF(0, cell * d), QPointF(sz.width(), cell * d));
-    }
-    FCachedGridImageSize = sz;
-    FCachedGridImageZoomFactor = FZoomFactor;
-    FCachedGridMod = FGridMod;
-    FCachedGridColor = FGridColor;
-    return FGridImage;
-}
-
-void TZoomCanvas::paintGrid(QPainter& p)
-{
-    const int s = static_cast<int>(std::lround(FGridMod * FZoomFactor * 10 / 100.0));
-    if (s <= 0)
-        return;
-    const QPoint pos = scrollPosition();
-    const QImage& img = gridImage(s);
-    p.drawImage(QPoint(pos.x() - s - pos.x() % s, pos.y() - s - pos.y() % s), img);
-}
-
-// ---------------------------------------------------------------------------
 // TRoomCanvas: model and painting
 
 TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
@@ -267,22 +142,6 @@ void TRoomCanvas::DropObjTree()
     forgetObjects();
     FObjTree = nullptr;
     update();
-}
-
-void SetViewOptionIn(TViewOptions& options, TViewOption vopt, bool on)
-{
-    static const std::initializer_list<TViewOption> names = {voGuestLabelsFull, voGuestLabelsFirst, voGuestLabelsLast};
-    static const std::initializer_list<TViewOption> colours = {voGuestRole1, voGuestRole2, voGuestRole3, voSeatOccupied,
-                                                               voSeatOccupied2};
-    if (on) {
-        for (const auto& group : {names, colours})
-            if (std::find(group.begin(), group.end(), vopt) != group.end())
-                for (TViewOption o : group)
-                    options.exclude(o);
-        options.include(vopt);
-    } else {
-        options.exclude(vopt);
-    }
 }
 
 void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
@@ -450,13 +309,6 @@ const QImage& TRoomCanvas::printAreaIcon()
         return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }();
     return icon;
-}
-
-int ScaleRound(long long v, int num, int den)
-{
-    if (den == 0)
-        return static_cast<int>(v);
-    return static_cast<int>(std::nearbyint(static_cast<double>(v) * num / den));
 }
 
 int HintDisplayTime(const QString& text)
@@ -662,13 +514,6 @@ void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
     const auto lw = static_cast<float>(FCurrentLineWidth);
     if (FCurrentEditMode == remLine) {
         obj = TOV_LineObject::Create(p.x, p.y, p.x, p.y, lc, lw);
-    } else if (TOVMainForm* mf = MainForm(); mf && !mf->UseNewShapes()) {
-        if (FCurrentEditMode == remRect)
-            obj = TOV_RectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
-        else if (FCurrentEditMode == remRoundRect)
-            obj = TOV_RRectObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
-        else
-            obj = TOV_OvalObject::CreateShape(p.x, p.y, 0, 0, lc, fc, lw);
     } else {
         const TShapeDrawType kind = FCurrentEditMode == remRect ? shdtRect
             : FCurrentEditMode == remRoundRect                  ? shdtRoundRect
@@ -678,27 +523,6 @@ void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
     FObjTree->AddChild(obj);
     FEditObject = obj;
     FCurrentOp = opDrawing;
-}
-
-void TRoomCanvas::finishDrawing()
-{
-    TOV_Object* obj = FEditObject;
-    FEditObject = nullptr;
-    FCurrentOp = opNone;
-    if (!obj)
-        return;
-    FitSize();
-    const bool line = dynamic_cast<TOV_LineObject*>(obj) != nullptr;
-    if (line || (obj->EWidth() != 0 && obj->EHeight() != 0)) {
-        obj->ApplyEditTransform();
-        SelectObject(obj, true);
-        FObjTree->TreeChange();
-        modified();
-    } else {
-        // A click without a drag draws nothing.
-        FObjTree->RemoveObject(obj);
-    }
-    repaintViews();
 }
 
 void TRoomCanvas::placeText(const QPoint& pt, bool snap)
@@ -799,97 +623,6 @@ QList<TOV_Seat*> TRoomCanvas::SelectedSeats()
     return result;
 }
 
-TXYWH TRoomCanvas::SelectionRect() const
-{
-    bool any = false;
-    int l = 0, t = 0, r = 0, b = 0;
-    for (TOV_Object* o : FSelection.Objects()) {
-        if (!any) {
-            l = o->ELeft();
-            t = o->ETop();
-            r = l + o->EWidth();
-            b = t + o->EHeight();
-            any = true;
-            continue;
-        }
-        l = std::min(l, o->ELeft());
-        t = std::min(t, o->ETop());
-        r = std::max(r, o->ELeft() + o->EWidth());
-        b = std::max(b, o->ETop() + o->EHeight());
-    }
-    if (!any || r - l <= 0 || b - t <= 0)
-        return {0, 0, 0, 0};
-    return {l, t, r - l, b - t};
-}
-
-void TRoomCanvas::RemoveSelection()
-{
-    if (!FObjTree)
-        return;
-    // The selection's marks go while the objects are whole; the room frees
-    // them, telling every holder first.
-    FEditObject = nullptr;
-    const QList<TOV_Object*> objs = FSelection.Objects();
-    ClearSelection();
-    if (FObjTree->RemoveObjects(objs)) {
-        modified();
-        FitSize();
-        repaintViews();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Snapping
-
-bool TRoomCanvas::SnapPoint(QPointF& p) const
-{
-    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
-        return false;
-    bool snapped = false;
-    if (FMagnetModes.contains(mmGridMagnetic) && FShowGrid) {
-        const int s = FGridMod * 5;
-        const int h = s / 2;
-        auto snap = [&](double x) {
-            const int v = static_cast<int>(std::nearbyint(x));
-            const int c = (v % s >= h) ? (v / s + 1) * s : (v / s) * s;
-            if (std::abs(c - x) <= h) {
-                snapped = snapped || c != x;
-                return static_cast<double>(c);
-            }
-            return x;
-        };
-        if (s > 0) {
-            p.setX(snap(p.x()));
-            p.setY(snap(p.y()));
-        }
-    }
-    if (FMagnetModes.contains(mmHelpLineMagnetic) && FObjTree && FZoomFactor > 0)
-        if (THelpLines* lines = FObjTree->HelpLines()) {
-            const double reach = 5.0 / FZoomFactor * 100;
-            bool doneX = false, doneY = false;
-            for (int i = 0; i < lines->Count(); ++i) {
-                const THelpLineItem* l = lines->Items(i);
-                if (l->HelpLineType == hlVert && !doneX && std::abs(p.x() - l->Position) <= reach) {
-                    p.setX(l->Position);
-                    doneX = snapped = true;
-                } else if (l->HelpLineType == hlHorz && !doneY && std::abs(p.y() - l->Position) <= reach) {
-                    p.setY(l->Position);
-                    doneY = snapped = true;
-                }
-            }
-        }
-    return snapped;
-}
-
-bool TRoomCanvas::SnapIntPoint(TPoint& p) const
-{
-    QPointF f(p.x, p.y);
-    if (!SnapPoint(f))
-        return false;
-    p = {static_cast<int>(std::nearbyint(f.x())), static_cast<int>(std::nearbyint(f.y()))};
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Zoom
 
@@ -959,10 +692,11 @@ void TRoomCanvas::startDrag(std::unique_ptr<TDragObjectEx> obj)
 void TRoomCanvas::mousePressEvent(QMouseEvent* event)
 {
     SetBlinkObject(nullptr);
-    setFocus();
-    if (!FObjTree)
-        return;
-    const QPoint pt = event->position().toPoint();
+    TEditCanvas::mousePressEvent(event);
+}
+
+bool TRoomCanvas::pressOwn(QMouseEvent* event, const QPoint& pt)
+{
     if (event->button() == Qt::RightButton) {
         FContextObject = getObjectAt(pt);
         TPrintAreaItem* area = nullptr;
@@ -970,199 +704,136 @@ void TRoomCanvas::mousePressEvent(QMouseEvent* event)
                 hitPrintArea(RoomPointF(pt), area) == htPrintAreaHandle
             ? area
             : nullptr;
-        return;
+        return true;
     }
     if (event->button() != Qt::LeftButton)
-        return;
-    const bool exclusive = !(event->modifiers() & Qt::ShiftModifier);
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (FCurrentOp == opDragging)
-        FCurrentOp = opNone;
-
-    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect || FCurrentEditMode == remPrintArea) {
+        return false;
+    if (FCurrentEditMode == remPrintArea) {
         FLastClickedObj = getObjectAt(pt);
-        if (FCurrentEditMode == remZoomObj) {
-            FCurrentOp = opZoomObject;
-        } else {
-            FSelectionStartPt = pt;
-            FSelectionRect = QRect(pt, QSize(0, 0));
-            if (FCurrentEditMode == remPrintArea) {
-                FCurrentOp = opPrintArea;
-                setCursorNumber(26);
-            } else {
-                FCurrentOp = opZooming;
-                FZoomIn = !ctrl;
-                setCursorNumber(ctrl ? 12 : 13);
-            }
-        }
-        return;
+        startBand(pt, opPrintArea);
+        setCursorNumber(26);
+        return true;
     }
-    if (ViewMode() == vmGuestMode) {
-        FLastClickedObj = getObjectAt(pt);
-        auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj.get());
-        if (seat && seat->EGuest()) {
-            FDraggedGuest = seat->EGuest();
-            FDraggedObject = nullptr;
-            FCurrentOp = opStartDrag;
-            FDragStartPos = pt;
-        } else if (FLastClickedObj && FLastClickedObj->EObjType() == ovLabel) {
-            if (ctrl)
-                DeselectObject(FLastClickedObj);
-            else
-                SelectObject(FLastClickedObj, exclusive);
-        } else if (FCurrentEditMode == remSelect) {
-            startPrintAreaModify(pt);
-        }
-        return;
+    if (ViewMode() != vmGuestMode || FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect)
+        return false;
+    // Guest placement: a seated guest is dragged or clicked, a text label
+    // selected, a print area pulled.
+    FLastClickedObj = getObjectAt(pt);
+    auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj.get());
+    if (seat && seat->EGuest()) {
+        FDraggedGuest = seat->EGuest();
+        FDraggedObject = nullptr;
+        FCurrentOp = opStartDrag;
+        FDragStartPos = pt;
+    } else if (FLastClickedObj && FLastClickedObj->EObjType() == ovLabel) {
+        if (event->modifiers() & Qt::ControlModifier)
+            DeselectObject(FLastClickedObj);
+        else
+            SelectObject(FLastClickedObj, !(event->modifiers() & Qt::ShiftModifier));
+    } else if (FCurrentEditMode == remSelect) {
+        startPrintAreaModify(pt);
     }
+    return true;
+}
 
-    // Room designer.
-    FLastClickedObj = getSelectableObjectAt(pt, exclusive);
-    if (auto* seat = dynamic_cast<TOV_Seat*>(FLastClickedObj.get()))
-        FLastClickedObj = seat->ETable();
-    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
+bool TRoomCanvas::isSelectable(const TOV_Object* obj) const { return isSelectableKind(obj); }
+
+TOV_Object* TRoomCanvas::pressTarget(TOV_Object* obj) const
+{
+    auto* seat = dynamic_cast<TOV_Seat*>(obj);
+    return seat ? seat->ETable() : obj;
+}
+
+bool TRoomCanvas::pressTool(const QPoint& pt, bool snap)
+{
     switch (FCurrentEditMode) {
     case remLine:
     case remRect:
     case remRoundRect:
-    case remOval: startDrawing(pt, snap); return;
-    case remText: placeText(pt, snap); return;
-    case remImage: placeImage(pt, snap); return;
-    default: break;
-    }
-    if (FCurrentEditMode == remSelect) {
-        TOV_Object* item = nullptr;
-        QPointF hitpt;
-        const THitTestRegion region = HitTestSelection(pt, item, hitpt);
-        if (!FSelection.isEmpty() && item && startRotatingOrSizing(item, region, pt, false)) {
-            SelectObject(item, true);
-            return;
-        }
-        if (!FSelection.isEmpty() && item && (region == htP1Handle || region == htP2Handle)) {
-            FEditObject = item;
-            FSizingHandle = region;
-            FCurrentOp = opLineSizing;
-            return;
-        }
-        if (startHelpLineDrag(region, hitpt))
-            return;
-        if (region >= htPrintAreaLeft && region <= htPrintAreaHandle && startPrintAreaModify(pt))
-            return;
-        if (!FSelection.isEmpty() && item && region == htSelArea) {
-            FDraggedObject = item;
-            FCurrentOp = opStartDrag;
-            FDragStartPos = FLastDragPos = pt;
-        }
-        if (isSelectableKind(FLastClickedObj)) {
-            if (ctrl)
-                DeselectObject(FLastClickedObj);
-            else if (!FSelection.contains(FLastClickedObj) || !exclusive)
-                SelectObject(FLastClickedObj, exclusive);
-        } else if (FCurrentOp == opNone) {
-            if (exclusive)
-                ClearSelection();
-            FSelectionStartPt = pt;
-            FSelectionRect = QRect(pt, QSize(0, 0));
-            FCurrentOp = opSelecting;
-            repaintViews();
-            return;
-        }
-    }
-    if (FCurrentOp == opNone && isSelectableKind(FLastClickedObj)) {
-        FDraggedObject = FLastClickedObj;
-        FCurrentOp = opStartDrag;
-        FDragStartPos = FLastDragPos = pt;
+    case remOval: startDrawing(pt, snap); return true;
+    case remText: placeText(pt, snap); return true;
+    case remImage: placeImage(pt, snap); return true;
+    default: return false;
     }
 }
 
-void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
+THitTestRegion TRoomCanvas::hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt)
 {
-    const QPoint pt = event->position().toPoint();
-    if (!FObjTree)
-        return;
-    if (FCurrentOp == opStartDrag) {
-        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
-            return;
-        FLastClickedObj = nullptr;
-        FCurrentOp = opDragging;
-        if (FDraggedGuest) {
-            TOV_Guest* g = FDraggedGuest;
-            FDraggedGuest = nullptr;
-            FContextObject = nullptr;
-            // The guest's picture is held at its corner, as the guest
-            // lists hold it (the press point lies in the room, not in it).
-            startDrag(std::make_unique<TGuestDragObject>(g, 0, 0));
-            FCurrentOp = opNone;
-            return;
-        }
+    return HitTestSelection(pt, item, hitpt);
+}
+
+bool TRoomCanvas::pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt)
+{
+    if (startRotatingOrSizing(item, region, pt, false)) {
+        SelectObject(item, true);
+        return true;
     }
-    if (FCurrentOp == opDragging && FDraggedObject) {
-        // A room object moves live with the mouse inside its own room.
-        if (!rect().contains(pt)) {
-            TOV_Object* obj = FDraggedObject;
-            FDraggedObject = nullptr;
-            FCurrentOp = opNone;
-            const TPoint tl = obj->ETopLeft();
-            const QPoint hot = FDragStartPos - ViewToScreen(QPoint(tl.x, tl.y));
-            startDrag(std::make_unique<TGroupDragObject>(obj, hot.x(), hot.y(), dsRoomEditor));
-            return;
-        }
-        const QPoint d = pt - FLastDragPos;
-        const int dx = ScreenToView(d.x());
-        const int dy = ScreenToView(d.y());
-        if (dx != 0 || dy != 0) {
-            FDraggedObject->MoveRelative(dx, dy);
-            FLastDragPos += ViewToScreen(QPoint(dx, dy));
-            const TPoint before = FDraggedObject->ETopLeft();
-            if (!(event->modifiers() & Qt::ShiftModifier) && SnapObject(FDraggedObject)) {
-                const TPoint after = FDraggedObject->ETopLeft();
-                FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
-            }
-            modified();
-            repaintViews();
-        }
-        return;
+    if (region != htP1Handle && region != htP2Handle)
+        return false;
+    FEditObject = item;
+    FSizingHandle = region;
+    FCurrentOp = opLineSizing;
+    return true;
+}
+
+bool TRoomCanvas::pressPart(THitTestRegion region, const QPoint& pt)
+{
+    return region >= htPrintAreaLeft && region <= htPrintAreaHandle && startPrintAreaModify(pt);
+}
+
+bool TRoomCanvas::dragStarts(QMouseEvent*)
+{
+    if (!FDraggedGuest)
+        return false;
+    TOV_Guest* g = FDraggedGuest;
+    FDraggedGuest = nullptr;
+    FContextObject = nullptr;
+    // The guest's picture is held at its corner, as the guest lists hold
+    // it (the press point lies in the room, not in it).
+    startDrag(std::make_unique<TGuestDragObject>(g, 0, 0));
+    FCurrentOp = opNone;
+    return true;
+}
+
+bool TRoomCanvas::dragLeaves(const QPoint& pt)
+{
+    // A room object moves live with the mouse inside its own room; out of
+    // the window it is dragged to another room or window.
+    if (rect().contains(pt))
+        return false;
+    TOV_Object* obj = FDraggedObject;
+    FDraggedObject = nullptr;
+    FCurrentOp = opNone;
+    const TPoint tl = obj->ETopLeft();
+    const QPoint hot = FDragStartPos - ViewToScreen(QPoint(tl.x, tl.y));
+    startDrag(std::make_unique<TGroupDragObject>(obj, hot.x(), hot.y(), dsRoomEditor));
+    return true;
+}
+
+bool TRoomCanvas::turnsCursor(const TOV_Object* item) const
+{
+    return item->EObjType() == ovGraphics || item->EObjType() == ovShape;
+}
+
+void TRoomCanvas::hover(const QPoint& pt)
+{
+    if (ViewMode() == vmRoomDesigner && FCurrentEditMode == remSelect) {
+        TEditCanvas::hover(pt);
+    } else if (ViewMode() == vmRoomDesigner && FCurrentEditMode >= remLine && FCurrentEditMode <= remOval) {
+        static const int tools[] = {4, 5, 8, 6};
+        setCursorNumber(tools[FCurrentEditMode - remLine]);
+    } else if (ViewMode() == vmGuestMode && FViewOptions.contains(voPrintAreas)) {
+        TPrintAreaItem* area = nullptr;
+        const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
+        setCursorNumber(r == htPrintAreaLeft || r == htPrintAreaRight       ? 22
+                            : r == htPrintAreaTop || r == htPrintAreaBottom ? 23
+                                                                            : 0);
     }
-    if (!(event->buttons() & Qt::LeftButton)) {
-        if (ViewMode() == vmRoomDesigner && FCurrentEditMode == remSelect) {
-            TOV_Object* item = nullptr;
-            QPointF hp;
-            THitTestRegion r = HitTestSelection(pt, item, hp);
-            if (item && (item->EObjType() == ovGraphics || item->EObjType() == ovShape))
-                r = RotateHitRegion(r, item->RotationAngle());
-            static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
-                                          16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
-            setCursorNumber(cursors[std::min<int>(r, 32)]);
-        } else if (ViewMode() == vmRoomDesigner && FCurrentEditMode >= remLine && FCurrentEditMode <= remOval) {
-            static const int tools[] = {4, 5, 8, 6};
-            setCursorNumber(tools[FCurrentEditMode - remLine]);
-        } else if (ViewMode() == vmGuestMode && FViewOptions.contains(voPrintAreas)) {
-            TPrintAreaItem* area = nullptr;
-            const THitTestRegion r = hitPrintArea(RoomPointF(pt), area);
-            setCursorNumber(r == htPrintAreaLeft || r == htPrintAreaRight       ? 22
-                                : r == htPrintAreaTop || r == htPrintAreaBottom ? 23
-                                                                                : 0);
-        }
-        return;
-    }
-    switch (FCurrentOp) {
-    case opDrawing:
-        if (FEditObject) {
-            TPoint p = GetPoint(pt);
-            if (!(event->modifiers() & Qt::ShiftModifier))
-                SnapIntPoint(p);
-            if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
-                line->SetEPoint2(p);
-            } else {
-                const TPoint tl = FEditObject->ETopLeft();
-                FEditObject->SetEWidth(p.x - tl.x);
-                FEditObject->SetEHeight(p.y - tl.y);
-                FEditObject->UpdateObject();
-            }
-            update();
-        }
-        break;
-    case opLineSizing:
+}
+
+void TRoomCanvas::moveOwn(QMouseEvent* event, const QPoint& pt)
+{
+    if (FCurrentOp == opLineSizing) {
         if (auto* line = dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
             QPointF fp = RoomPointF(pt);
             if (!(event->modifiers() & Qt::ShiftModifier))
@@ -1174,69 +845,32 @@ void TRoomCanvas::mouseMoveEvent(QMouseEvent* event)
                 line->SetEPoint2(p);
             update();
         }
-        break;
-    case opPrintAreaModify:
-        if (liveArea(FDraggedArea)) {
-            const QPointF rp = RoomPointF(pt);
-            FDraggedArea->SetPrintAreaPos(static_cast<TPrintAreaHandle>(FAreaHandle),
-                                          TPointF{static_cast<float>(rp.x()), static_cast<float>(rp.y())});
-            update();
-        }
-        break;
-    case opHelpLineDrag: dragHelpLine(pt); break;
-    case opRotating: rotateToPoint(pt); break;
-    case opSizing: sizeToPoint(pt, event->modifiers()); break;
-    case opSelecting:
-    case opZooming:
-    case opPrintArea:
-        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                               pt.y() - FSelectionStartPt.y());
+    } else if (FCurrentOp == opPrintAreaModify && liveArea(FDraggedArea)) {
+        const QPointF rp = RoomPointF(pt);
+        FDraggedArea->SetPrintAreaPos(static_cast<TPrintAreaHandle>(FAreaHandle),
+                                      TPointF{static_cast<float>(rp.x()), static_cast<float>(rp.y())});
         update();
-        break;
-    default: break;
     }
 }
 
-void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
+bool TRoomCanvas::releaseOwn(QMouseEvent* event, const QPoint& pt)
 {
-    const QPoint pt = event->position().toPoint();
-    if (!FObjTree) {
-        FCurrentOp = opNone;
-        return;
-    }
-    if (FCurrentOp == opZoomObject || FCurrentOp == opZooming) {
-        finishZoomGesture(pt);
-        return;
-    }
-    if (FCurrentOp == opPrintArea) {
-        const QRect band(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                         pt.y() - FSelectionStartPt.y());
+    switch (FCurrentOp) {
+    case opPrintArea: {
+        const QRect band = bandTo(pt);
         FCurrentOp = opNone;
         setCursorNumber(0);
         AddPrintAreaRect(band, !(event->modifiers() & Qt::ShiftModifier));
         update();
-        return;
+        return true;
     }
-    if (FCurrentOp == opPrintAreaModify) {
+    case opPrintAreaModify:
         if (liveArea(FDraggedArea))
             modified();
         FDraggedArea = nullptr;
         FCurrentOp = opNone;
         repaintViews();
-        return;
-    }
-    if (ViewMode() == vmGuestMode) {
-        // A click on a seated guest without moving selects the guest in the list.
-        if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
-            const bool ctrl = event->modifiers() & Qt::ControlModifier;
-            guestListSelector()(FDraggedGuest, ctrl, !ctrl);
-        }
-        FDraggedGuest = nullptr;
-        FCurrentOp = opNone;
-        return;
-    }
-    switch (FCurrentOp) {
-    case opDrawing: finishDrawing(); break;
+        return true;
     case opLineSizing:
         if (dynamic_cast<TOV_LineObject*>(FEditObject.get())) {
             modified();
@@ -1244,41 +878,29 @@ void TRoomCanvas::mouseReleaseEvent(QMouseEvent* event)
             repaintViews();
         }
         FCurrentOp = opNone;
-        break;
-    case opHelpLineDrag: endHelpLineDrag(); break;
-    case opSelecting:
-        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                               pt.y() - FSelectionStartPt.y());
-        SelectObjectsInRect(FSelectionRect, !(event->modifiers() & Qt::ShiftModifier));
-        FCurrentOp = opNone;
-        repaintViews();
-        break;
-    case opRotating:
-    case opSizing:
-        if (FEditObject) {
-            FEditObject->ApplyEditTransform();
-            if (auto* table = dynamic_cast<TOV_Table*>(FEditObject.get()))
-                if (QList<TOV_Guest*>* guests = table->ResizeGuestList()) {
-                    table->SetGuests(*guests);
-                    table->FreeResizeGuestList();
-                }
-        }
-        FitSize();
-        modified();
-        FCurrentOp = opNone;
-        repaintViews();
-        break;
-    case opDragging:
-        if (FDraggedObject) {
-            FitSize();
-            FDraggedObject = nullptr;
-        }
-        FCurrentOp = opNone;
-        break;
-    default: FCurrentOp = opNone; break;
+        return true;
+    default: break;
     }
-    FDraggedObject = nullptr;
-    FEditObject = nullptr;
+    if (ViewMode() != vmGuestMode)
+        return false;
+    // A click on a seated guest without moving selects the guest in the list.
+    if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        guestListSelector()(FDraggedGuest, ctrl, !ctrl);
+    }
+    FDraggedGuest = nullptr;
+    FCurrentOp = opNone;
+    return true;
+}
+
+void TRoomCanvas::sizingDone(TOV_Object* obj)
+{
+    // The guests of a resized table take the seats they had.
+    if (auto* table = dynamic_cast<TOV_Table*>(obj))
+        if (QList<TOV_Guest*>* guests = table->ResizeGuestList()) {
+            table->SetGuests(*guests);
+            table->FreeResizeGuestList();
+        }
 }
 
 // ---------------------------------------------------------------------------

@@ -690,7 +690,7 @@ QStringList TTableDesignerView::StatusTexts()
     const QString seats = QString::number(SeatCount());
     if (FOVView->SelectionCount() == 0)
         return {seats, QString(), QString()};
-    const TXYWH r = FOVView->GetSelectionRect();
+    const TXYWH r = FOVView->SelectionRect();
     const double s = SeatScaleFactor();
     auto pair = [&](int a, int b) {
         switch (FRulerUnit) {

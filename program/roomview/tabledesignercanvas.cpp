@@ -203,78 +203,8 @@ void TTableDesignerCanvas::SelectObjectsInRect(const QRect& selrect, bool exclus
     repaintViews();
 }
 
-TXYWH TTableDesignerCanvas::GetSelectionRect() const
-{
-    bool any = false;
-    int l = 0, t = 0, r = 0, b = 0;
-    for (TOV_Object* o : FSelection.Objects()) {
-        const int ol = o->ELeft(), ot = o->ETop(), orr = ol + o->EWidth(), ob = ot + o->EHeight();
-        l = any ? std::min(l, ol) : ol;
-        t = any ? std::min(t, ot) : ot;
-        r = any ? std::max(r, orr) : orr;
-        b = any ? std::max(b, ob) : ob;
-        any = true;
-    }
-    if (!any)
-        return {0, 0, 0, 0};
-    return {l, t, r - l, b - t};
-}
-
-void TTableDesignerCanvas::RemoveSelection()
-{
-    if (!FObjTree || FSelection.isEmpty())
-        return;
-    FEditObject = nullptr;
-    const QList<TOV_Object*> objs = FSelection.Objects();
-    ClearSelection();
-    if (FObjTree->RemoveObjects(objs)) {
-        FObjTree->TreeChange();
-        modified();
-        FitSize();
-    }
-    repaintViews();
-}
-
 // ---------------------------------------------------------------------------
-// Snapping: the grid (only while shown) and the help lines; Shift held
-// snaps nothing.
-
-bool TTableDesignerCanvas::SnapIntPoint(TPoint& p) const
-{
-    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
-        return false;
-    bool snapped = false;
-    if (FMagnetModes.contains(mmGridMagnetic) && FShowGrid && FGridMod > 0) {
-        const int s = FGridMod * 5;
-        const int h = s / 2;
-        auto snap = [&](int v) {
-            const int c = (((v % s) + s) % s >= h) ? (v - ((v % s) + s) % s) + s : v - ((v % s) + s) % s;
-            if (std::abs(c - v) <= h && c != v) {
-                snapped = true;
-                return c;
-            }
-            return v;
-        };
-        p.x = snap(p.x);
-        p.y = snap(p.y);
-    }
-    if (FMagnetModes.contains(mmHelpLineMagnetic) && FObjTree && FZoomFactor > 0)
-        if (THelpLines* lines = FObjTree->HelpLines()) {
-            const double reach = 5.0 * 100 / FZoomFactor;
-            bool doneX = false, doneY = false;
-            for (int i = 0; i < lines->Count(); ++i) {
-                const THelpLineItem* l = lines->Items(i);
-                if (l->HelpLineType == hlVert && !doneX && std::abs(p.x - l->Position) <= reach) {
-                    p.x = RoundToInt(l->Position);
-                    doneX = snapped = true;
-                } else if (l->HelpLineType == hlHorz && !doneY && std::abs(p.y - l->Position) <= reach) {
-                    p.y = RoundToInt(l->Position);
-                    doneY = snapped = true;
-                }
-            }
-        }
-    return snapped;
-}
+// Snapping
 
 bool TTableDesignerCanvas::SnapObject(TOV_Object* obj) const
 {
@@ -315,26 +245,6 @@ void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
     FCurrentOp = opDrawing;
 }
 
-void TTableDesignerCanvas::finishDrawing()
-{
-    TOV_Object* obj = FEditObject;
-    FEditObject = nullptr;
-    FCurrentOp = opNone;
-    if (!obj || !FObjTree)
-        return;
-    if (obj->EWidth() != 0 && obj->EHeight() != 0) {
-        obj->ApplyEditTransform();
-        FObjTree->TreeChange();
-        SelectObject(obj, true);
-        modified();
-    } else {
-        // A click without a drag draws nothing.
-        FObjTree->RemoveObject(obj);
-    }
-    FitSize();
-    repaintViews();
-}
-
 void TTableDesignerCanvas::placeImage(const QPoint& pt, bool snap)
 {
     TPoint p = GetPoint(pt);
@@ -355,199 +265,33 @@ void TTableDesignerCanvas::placeImage(const QPoint& pt, bool snap)
 // ---------------------------------------------------------------------------
 // Mouse
 
-void TTableDesignerCanvas::mousePressEvent(QMouseEvent* event)
-{
-    setFocus();
-    if (!FObjTree || event->button() != Qt::LeftButton)
-        return;
-    const QPoint pt = event->position().toPoint();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (FCurrentOp == opDragging)
-        FCurrentOp = opNone;
-    FLastClickedObj = getSelectableObjectAt(pt, !shift);
+bool TTableDesignerCanvas::isSelectable(const TOV_Object* obj) const { return isSelectableKind(obj); }
 
+bool TTableDesignerCanvas::pressTool(const QPoint& pt, bool snap)
+{
     switch (FCurrentEditMode) {
     case remRect:
     case remRoundRect:
     case remOval:
-    case remText: startDrawing(pt, !shift); return;
-    case remImage: placeImage(pt, !shift); return;
-    case remZoomObj:
-        // A seat zooms to the table or group that holds it.
-        FLastClickedObj = getObjectAt(pt);
-        FCurrentOp = opZoomObject;
-        return;
-    case remZoomRect:
-        FSelectionStartPt = pt;
-        FSelectionRect = QRect(pt, QSize(0, 0));
-        FCurrentOp = opZooming;
-        setZoomDirection(!ctrl);
-        return;
-    default: break;
-    }
-    if (FCurrentEditMode != remSelect)
-        return;
-
-    TOV_Object* item = nullptr;
-    QPointF hitpt;
-    THitTestRegion region = hitTestSelected(pt, item, hitpt);
-    if (!item)
-        region = hitHelpLine(RoomPointF(pt), hitpt);
-    if (item && startRotatingOrSizing(item, region, pt, true))
-        return;
-    if (!item && startHelpLineDrag(region, hitpt))
-        return;
-    if (item && region == htSelArea) {
-        FDraggedObject = item;
-        FCurrentOp = opStartDrag;
-        FDragStartPos = FLastDragPos = pt;
-        return;
-    }
-    if (isSelectableKind(FLastClickedObj)) {
-        if (ctrl)
-            DeselectObject(FLastClickedObj);
-        else if (!FSelection.contains(FLastClickedObj))
-            SelectObject(FLastClickedObj, !shift);
-        if (FSelection.contains(FLastClickedObj)) {
-            FDraggedObject = FLastClickedObj;
-            FCurrentOp = opStartDrag;
-            FDragStartPos = FLastDragPos = pt;
-        }
-        return;
-    }
-    if (!shift)
-        ClearSelection();
-    FSelectionStartPt = pt;
-    FSelectionRect = QRect(pt, QSize(0, 0));
-    FCurrentOp = opSelecting;
-    update();
-}
-
-void TTableDesignerCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!FObjTree)
-        return;
-    const QPoint pt = event->position().toPoint();
-    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
-    if (!(event->buttons() & Qt::LeftButton)) {
-        if (FCurrentEditMode == remSelect) {
-            TOV_Object* item = nullptr;
-            QPointF hitpt;
-            THitTestRegion r = hitTestSelected(pt, item, hitpt);
-            if (item)
-                r = RotateHitRegion(r, item->RotationAngle());
-            else
-                r = hitHelpLine(RoomPointF(pt), hitpt);
-            static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23,
-                                          23, 14, 15, 16, 17, 18,  19,  20, 21, 7,  3,  3,  23, 22};
-            setCursorNumber(r < static_cast<int>(std::size(cursors)) ? cursors[r] : 0);
-        }
-        return;
-    }
-    switch (FCurrentOp) {
-    case opStartDrag:
-        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
-            return;
-        FLastClickedObj = nullptr;
-        FCurrentOp = opDragging;
-        // Ctrl drags a copy and leaves the segment where it was.
-        if (FDraggedObject && (event->modifiers() & Qt::ControlModifier)) {
-            TOV_Object* copy = FDraggedObject->CreateCopy(FObjTree, false);
-            if (copy) {
-                FObjTree->TreeChange();
-                FDraggedObject = copy;
-                SelectObject(copy, true);
-            }
-        }
-        [[fallthrough]];
-    case opDragging:
-        if (FDraggedObject) {
-            // The selection moves with the pointer in whole design units.
-            const QPoint d = pt - FLastDragPos;
-            const int dx = ScreenToView(d.x());
-            const int dy = ScreenToView(d.y());
-            if (dx == 0 && dy == 0)
-                return;
-            const QList<TOV_Object*> moving = FSelection.contains(FDraggedObject) ? FSelection.Objects()
-                                                                                  : QList<TOV_Object*>{FDraggedObject};
-            const TPoint before = FDraggedObject->ETopLeft();
-            FDraggedObject->MoveRelative(dx, dy);
-            if (snap)
-                SnapObject(FDraggedObject);
-            const TPoint after = FDraggedObject->ETopLeft();
-            for (TOV_Object* o : moving)
-                if (o != FDraggedObject)
-                    o->MoveRelative(after.x - before.x, after.y - before.y);
-            FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
-            modified();
-            repaintViews();
-        }
-        return;
-    case opDrawing:
-        if (FEditObject) {
-            TPoint p = GetPoint(pt);
-            if (snap)
-                SnapIntPoint(p);
-            const TPoint tl = FEditObject->ETopLeft();
-            FEditObject->SetEWidth(p.x - tl.x);
-            FEditObject->SetEHeight(p.y - tl.y);
-            FEditObject->UpdateObject();
-            update();
-        }
-        return;
-    case opRotating: rotateToPoint(pt); return;
-    case opSizing: sizeToPoint(pt, event->modifiers()); return;
-    case opHelpLineDrag: dragHelpLine(pt); return;
-    case opZooming:
-        // Ctrl held zooms out.
-        setZoomDirection(!(event->modifiers() & Qt::ControlModifier));
-        [[fallthrough]];
-    case opSelecting:
-        FSelectionRect = QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                               pt.y() - FSelectionStartPt.y());
-        update();
-        return;
-    default: return;
+    case remText: startDrawing(pt, snap); return true;
+    case remImage: placeImage(pt, snap); return true;
+    default: return false;
     }
 }
 
-void TTableDesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
+bool TTableDesignerCanvas::dragStarts(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (!FObjTree) {
-        FCurrentOp = opNone;
-        return;
-    }
-    switch (FCurrentOp) {
-    case opDrawing: finishDrawing(); break;
-    case opRotating:
-    case opSizing:
-        if (FEditObject)
-            FEditObject->ApplyEditTransform();
-        FitSize();
-        modified();
-        FCurrentOp = opNone;
-        repaintViews();
-        break;
-    case opSelecting:
-        SelectObjectsInRect(QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                                  pt.y() - FSelectionStartPt.y()),
-                            !(event->modifiers() & Qt::ShiftModifier));
-        FCurrentOp = opNone;
-        repaintViews();
-        break;
-    case opZooming:
-    case opZoomObject: finishZoomGesture(pt); break;
-    case opHelpLineDrag: endHelpLineDrag(); break;
-    case opDragging:
-        FitSize();
-        FCurrentOp = opNone;
-        break;
-    default: FCurrentOp = opNone; break;
-    }
-    FDraggedObject = nullptr;
-    FEditObject = nullptr;
+    if (FDraggedObject && (event->modifiers() & Qt::ControlModifier))
+        if (TOV_Object* copy = FDraggedObject->CreateCopy(FObjTree, false)) {
+            FObjTree->TreeChange();
+            FDraggedObject = copy;
+            SelectObject(copy, true);
+        }
+    return false;
+}
+
+void TTableDesignerCanvas::released()
+{
     setCursorNumber(0);
     SetCurrentEditMode(FCurrentEditMode);
 }

@@ -48,15 +48,10 @@ public:
     // ---- Selection ----------------------------------------------------------
     void ClearSelection() override;
     // selrect in window pixels (any direction).
-    void SelectObjectsInRect(const QRect& selrect, bool exclusive);
+    void SelectObjectsInRect(const QRect& selrect, bool exclusive) override;
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
-    // Design units (left, top, width, height); empty without a selection.
-    TXYWH GetSelectionRect() const;
-    // Deletes the selected objects through the design root.
-    void RemoveSelection() override;
 
     // ---- Snapping -------------------------------------------------------------
-    bool SnapIntPoint(TPoint& p) const override;
     // Moves the object to its snapped top-left corner.
     bool SnapObject(TOV_Object* obj) const override;
 
@@ -90,9 +85,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool isSelectable(const TOV_Object* obj) const override;
+    bool pressTool(const QPoint& pt, bool snap) override;
+    // Ctrl held drags a copy and leaves the segment where it was.
+    bool dragStarts(QMouseEvent* event) override;
+    // The cursor of the tool comes back.
+    void released() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -106,7 +104,6 @@ private:
     void modified() override;
     void repaintViews() override;
     void startDrawing(const QPoint& pt, bool snap);
-    void finishDrawing();
     void placeImage(const QPoint& pt, bool snap);
     bool dragObjectOver(TGroupDragObject* drag, const QPoint& pt);
 

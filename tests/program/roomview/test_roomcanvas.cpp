@@ -142,6 +142,26 @@ TEST_F(RoomCanvasTest, MouseMovesRotatesAndBandSelects)
     }
 }
 
+TEST_F(RoomCanvasTest, CtrlTurnsTheZoomBandWhileItIsDrawn)
+{
+    canvas->SetZoomFactor(100);
+    canvas->SetCurrentEditMode(remZoomRect);
+    // Pressed without Ctrl, Ctrl held while the band grows: it zooms out.
+    mouse(QEvent::MouseButtonPress, QPoint(20, 20));
+    mouse(QEvent::MouseMove, QPoint(60, 60), Qt::ControlModifier);
+    EXPECT_EQ(canvas->property("cursorNumber").toInt(), 12);
+    mouse(QEvent::MouseButtonRelease, QPoint(60, 60), Qt::ControlModifier);
+    const int out = canvas->zoomfactor();
+    EXPECT_LT(out, 100);
+    // Pressed with Ctrl, let go of it before the release: it zooms in.
+    mouse(QEvent::MouseButtonPress, QPoint(20, 20), Qt::ControlModifier);
+    mouse(QEvent::MouseMove, QPoint(60, 60));
+    EXPECT_EQ(canvas->property("cursorNumber").toInt(), 13);
+    mouse(QEvent::MouseButtonRelease, QPoint(60, 60));
+    EXPECT_GT(canvas->zoomfactor(), out);
+    EXPECT_EQ(canvas->CurrentOp(), opNone);
+}
+
 TEST_F(RoomCanvasTest, SnapsToGridAndGuideLines)
 {
     canvas->SetZoomFactor(100);
@@ -152,7 +172,7 @@ TEST_F(RoomCanvasTest, SnapsToGridAndGuideLines)
     struct Case {
         double in, out;
     };
-    for (const Case& c : {Case{44, 30}, Case{45, 60}, Case{44.7, 44.7}, Case{16, 30}}) {
+    for (const Case& c : {Case{44, 30}, Case{45, 60}, Case{44.7, 44.7}, Case{16, 30}, Case{-16, -30}, Case{-14, 0}}) {
         QPointF q(c.in, 1000.0);
         canvas->SnapPoint(q);
         EXPECT_DOUBLE_EQ(q.x(), c.out) << c.in;

@@ -1,0 +1,380 @@
+#pragma once
+// What the room canvas and the table designer's canvas share. TZoomCanvas:
+// zoom, conversions between window pixels and room units, the cached grid,
+// fitting to the content. TEditCanvas: editing a tree of room objects with
+// the mouse and the keys (one state machine for both canvases; each canvas
+// adds its tools and its own kinds of press through virtual hooks).
+//
+// A canvas never owns the tree it shows. The window hosting it (TCanvasHost)
+// gives the view mode and the scroll box around it.
+
+#include "foundation/objectref.h"
+#include "foundation/ovtypes.h"
+#include "rooms/roomobject.h"
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMouseEvent;
+class TOV_Group;
+
+enum TRoomEditMode : std::uint8_t {
+    remSelect,
+    remLine,
+    remRect,
+    remRoundRect,
+    remOval,
+    remText,
+    remLabel,
+    remImage,
+    remZoomObj,
+    remZoomRect,
+    remPrintArea,
+};
+
+enum TOperationType : std::uint8_t {
+    opNone,
+    opStartDrag,
+    opDragging,
+    opRotating,
+    opSizing,
+    opDrawing,
+    opSelecting,
+    opLineSizing,
+    opZooming,
+    opZoomObject,
+    opHelpLineDrag,
+    opLabelDrag,
+    opPrintArea,
+    opPrintAreaModify,
+};
+
+enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
+using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
+
+// What a canvas needs of the window around it.
+class TCanvasHost {
+public:
+    virtual ~TCanvasHost() = default;
+    virtual TViewmode HostViewMode() const = 0;
+    // The visible part of the canvas: the scroll box's client size and its
+    // scroll positions.
+    virtual QSize ViewportSize() const = 0;
+    virtual QPoint ScrollPosition() const = 0;
+    virtual void SetScrollPosition(const QPoint& pos) = 0;
+    // The room's content changed: the window marks the event modified.
+    virtual void ContentModified() = 0;
+    // Before a paint: the host makes sure the canvas shows a live room.
+    virtual void BeforePaint() {}
+};
+
+// Sets or clears one view option; setting it clears the others of its
+// group (guest names; seat colouring), as both canvases do.
+void SetViewOptionIn(TViewOptions& options, TViewOption vopt, bool on);
+// v * num / den, halves rounded to even (v itself when den is 0).
+int ScaleRound(long long v, int num, int den);
+// The colour the grid of a stored grid colour (ARGB) is drawn in: never so
+// transparent that a user does not see it.
+QColor VisibleGridColor(QRgb stored);
+
+// ---------------------------------------------------------------------------
+
+class TZoomCanvas : public QWidget {
+public:
+    explicit TZoomCanvas(QWidget* parent = nullptr);
+
+    void SetHost(TCanvasHost* host) { FHost = host; }
+    TCanvasHost* Host() const { return FHost; }
+
+    int zoomfactor() const { return FZoomFactor; }
+    // Stores the value, then always refits and repaints.
+    void SetZoomFactor(int z);
+
+    // Window pixels to room units and back (rounded); unchanged while the
+    // zoom is not positive.
+    int ScreenToView(int v) const;
+    QPoint ScreenToView(const QPoint& p) const;
+    QRect ScreenToView(const QRect& r) const;
+    int ViewToScreen(int v) const;
+    QPoint ViewToScreen(const QPoint& p) const;
+    QRect ViewToScreen(const QRect& r) const;
+    // The room point under a window point (truncated); (0, 0) while the
+    // zoom is not positive.
+    TPoint GetPoint(const QPoint& pt) const;
+    QPointF RoomPointF(const QPointF& pt) const;
+
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool v);
+    int GridMod() const { return FGridMod; }
+    void SetGridMod(int v);
+    QRgb GridColor() const { return FGridColor; }
+    void SetGridColor(QRgb v);
+    // Grid pictures built so far (the cache's test hook).
+    int GridImageBuilds() const { return FGridBuilds; }
+
+    // The canvas grows to the content plus 10 pixels, never smaller than
+    // the visible area; keeps the scroll positions.
+    void FitContent(int contentWidth, int contentHeight);
+
+protected:
+    QSize viewportSize() const;
+    QPoint scrollPosition() const;
+    // Draws the cached grid for the visible area.
+    void paintGrid(QPainter& p);
+
+    TCanvasHost* FHost = nullptr;
+    int FZoomFactor = 0;
+    bool FShowGrid = false;
+    int FGridMod = 6;
+    QRgb FGridColor = 0x040000FF;
+
+private:
+    virtual void zoomChanged() {}
+    const QImage& gridImage(int spacing);
+
+    QImage FGridImage;
+    QSize FCachedGridImageSize;
+    int FCachedGridImageZoomFactor = -1;
+    int FCachedGridMod = -1;
+    QRgb FCachedGridColor = 0;
+    int FGridBuilds = 0;
+};
+
+// ---------------------------------------------------------------------------
+// TEditCanvas holds what the room canvas and the table designer's canvas
+// edit alike (editcanvas.cpp): the object tree shown, the selection in the
+// order it was made, the mouse operation under way and its moves (selecting,
+// rubber bands, dragging, drawing, turning and sizing with the handles,
+// guide lines, zoom gestures), hit testing, moving and stepping through the
+// selection with the keys, copies, duplicates and groups, and the cursors.
+
+class TEditCanvas : public TZoomCanvas {
+public:
+    explicit TEditCanvas(QWidget* parent = nullptr);
+
+    // Adapts the canvas to its tree; repaints; snaps a point or an object
+    // to the grid and the guide lines (Shift held: not at all).
+    virtual void FitSize() = 0;
+    // A point snaps to the grid (while it is shown) and to the guide lines
+    // within 5 pixels; true when it moved.
+    bool SnapPoint(QPointF& p) const;
+    bool SnapIntPoint(TPoint& p) const;
+    virtual bool SnapObject(TOV_Object* obj) const;
+
+    TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    TViewOptions viewoptions() const { return FViewOptions; }
+    TMagnetModes MagnetModes() const { return FMagnetModes; }
+    void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
+    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    int VertHelpLinePos() const { return FVertHelpLinePos; }
+    // The guide line being pulled out of a ruler (room units).
+    void SetHorzHelpLinePos(int v);
+    void SetVertHelpLinePos(int v);
+    // Forgets the object being drawn or edited without freeing it.
+    void ClearEditObject() { FEditObject = nullptr; }
+
+    // The colours (ARGB) that new shapes and lines take.
+    QRgb CurrentLineColor() const { return FCurrentLineColor; }
+    void SetCurrentLineColor(QRgb c) { FCurrentLineColor = c; }
+    QRgb CurrentFillColor() const { return FCurrentFillColor; }
+    void SetCurrentFillColor(QRgb c) { FCurrentFillColor = c; }
+
+    // The topmost object under a window point, entering object groups.
+    TOV_Object* getObjectAt(const QPoint& pt);
+    // The pick of the select tool: groups whole, a selected object first
+    // when preferSelected.
+    TOV_Object* getSelectableObjectAt(const QPoint& pt, bool preferSelected);
+
+    void SelectObject(TOV_Object* obj, bool exclusive);
+    void DeselectObject(TOV_Object* obj);
+    // The objects in a rubber band (window pixels, any direction) join the
+    // selection, or become it.
+    virtual void SelectObjectsInRect(const QRect& selrect, bool exclusive) = 0;
+    // The selected objects still there, in the order they were selected.
+    QList<TOV_Object*> Selection() const { return FSelection.Objects(); }
+    // Tab and Shift+Tab: the next or previous sibling of the last selected
+    // object (round the end), added to the selection or in its place.
+    void SelectNextObject(bool add);
+    void SelectPreviousObject(bool add);
+    void MoveSelection(int dx, int dy);
+    // Unmarks the selection and forgets the objects the canvas works on.
+    virtual void ClearSelection() = 0;
+    // Deletes the selected objects through the tree's root
+    // (TOV_Group::RemoveObjects).
+    void RemoveSelection();
+    // Room units as left, top, width, height; empty without a selection.
+    TXYWH SelectionRect() const;
+
+    // ---- Zoom commands (window pixels at the new zoom) ------------------------------
+    int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
+    int ZoomRectangle(const QRect& rect, bool zoomIn, QRect& rcnew) const;
+    int ZoomAtPoint(const QPoint& pt, bool zoomIn, QRect& rcnew) const;
+    // A seat of a table or group zooms to what holds it.
+    TOV_Object* GetZoomObject(TOV_Object* obj) const;
+    void ScrollRectIntoView(const QRect& rect);
+    // The ascending zoom steps of the window (zoom at point).
+    void SetZoomSteps(QList<int> steps) { FZoomSteps = std::move(steps); }
+    // Called with the zoom a zoom gesture chose (the window shows it).
+    std::function<void(int)> OnZoomGesture;
+
+protected:
+    // The design or room changed; every view of the tree repaints.
+    virtual void modified() = 0;
+    virtual void repaintViews() = 0;
+    // Whether the arrows, Tab and Delete edit the selection now.
+    virtual bool keysEdit() const { return true; }
+    // Lets go of every object the canvas points at and ends the current
+    // operation.
+    virtual void forgetObjects() = 0;
+    // Shows another tree (nullptr: none); the selection is cleared, and the
+    // tree's removal notices reach objectGoes.
+    void showTree(TOV_Group* tree);
+    // Stops hearing the tree's notices.
+    void stopFollowingTree();
+    // The tree announced that `removed` goes (still whole; the handles into
+    // it are released right after): an operation on it ends.
+    virtual void objectGoes(TOV_Object* removed);
+    // The objects in a rubber band (window pixels, any direction) join the
+    // selection, or become it; only the root's children when
+    // childrenOnly.
+    void selectInRect(const QRect& selrect, bool exclusive, bool childrenOnly);
+    // The root's guide lines across the canvas, with the painter's pen.
+    void paintHelpLines(QPainter& p) const;
+    // The guide line at a room point (within 2 units), htNone when none;
+    // `roompt` the point on it.
+    THitTestRegion hitHelpLine(const QPointF& p, QPointF& roompt) const;
+    // A press on a guide line starts moving it; a line moved out over the
+    // top or left edge goes when it is let go.
+    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt);
+    void dragHelpLine(const QPoint& pt);
+    void endHelpLineDrag();
+    // The release of a zoom gesture at `pt`: the band (a click: one step at
+    // the point) or the pressed object fills the visible area; the window
+    // shows the new zoom and the target comes into view.
+    void finishZoomGesture(const QPoint& pt);
+    // Ctrl switches the zoom band between zooming in and out.
+    void setZoomDirection(bool zoomIn);
+
+    void setCursorNumber(int n);
+    // The part of a selected object under a window point (the last one hit
+    // wins); `item` the object, `objpt` the point in its own units.
+    THitTestRegion hitTestSelected(const QPoint& pt, TOV_Object*& item, QPointF& objpt);
+    // A press on a rotation or size handle of `item` starts turning or
+    // sizing it; false when `region` is neither, or it cannot turn (or,
+    // with onlyResizable, cannot be resized).
+    bool startRotatingOrSizing(TOV_Object* item, THitTestRegion region, const QPoint& pt, bool onlyResizable);
+    // The moves of a running turn or resize.
+    void rotateToPoint(const QPoint& pt);
+    void sizeToPoint(const QPoint& pt, Qt::KeyboardModifiers mods);
+    // The objects' copies, each 30 units down and right, become the
+    // selection.
+    void duplicateObjects(const QList<TOV_Object*>& objs);
+    // The selected object group's members return to its parent and the
+    // group goes; false when the selection is no single group (or a table
+    // while tables stay whole).
+    bool ungroupSelected(bool tablesToo);
+    // The objects as an XML document with the root element `rootElement`,
+    // put on the clipboard as text and in the format `mimeType`.
+    static void copyToClipboard(const QList<TOV_Object*>& objs, const char* rootElement, const char* mimeType);
+    static bool clipboardHas(const char* mimeType);
+    // The clipboard's objects of that format read into a loose tree
+    // (nullptr when there are none or they do not read).
+    static std::unique_ptr<TOV_Group> readClipboard(const char* mimeType);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+    // ---- The mouse ----------------------------------------------------------------
+    // One state machine: a press starts an operation (FCurrentOp), moves
+    // carry it on, the release ends it. What a canvas adds comes in
+    // through the hooks below.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // A press the canvas takes before the shared ones (another button, a
+    // tool or view mode of its own); true when it took it.
+    virtual bool pressOwn(QMouseEvent*, const QPoint&) { return false; }
+    // Whether the select tool picks and drags objects of that kind.
+    virtual bool isSelectable(const TOV_Object* obj) const = 0;
+    // The object a press on `obj` takes hold of (a seat: its table).
+    virtual TOV_Object* pressTarget(TOV_Object* obj) const { return obj; }
+    // The press of a drawing or placing tool; false when the current mode
+    // is none.
+    virtual bool pressTool(const QPoint& pt, bool snap) = 0;
+    // The part under a window point among the selected objects and what
+    // else the canvas lets the select tool take hold of; `item` the object
+    // hit.
+    virtual THitTestRegion hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt);
+    // A press on a handle of the selected `item`: true when it started an
+    // operation (turning, sizing).
+    virtual bool pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt);
+    // A press on a part that is no object (besides the guide lines).
+    virtual bool pressPart(THitTestRegion, const QPoint&) { return false; }
+    // The pressed object's drag starts (the pointer moved 5 pixels): true
+    // when the canvas took the drag over (nothing moves then).
+    virtual bool dragStarts(QMouseEvent*) { return false; }
+    // The dragged object is about to move to `pt`: true when the canvas
+    // took it out of the window instead.
+    virtual bool dragLeaves(const QPoint&) { return false; }
+    // Whether the dragged object takes the rest of the selection along.
+    virtual bool dragMovesSelection() const { return true; }
+    // The pointer moves with no button held.
+    virtual void hover(const QPoint& pt);
+    // Whether the handles' cursors turn with the object.
+    virtual bool turnsCursor(const TOV_Object*) const { return true; }
+    // The object being drawn reaches the room point `p`.
+    virtual void drawTo(const TPoint& p);
+    // Moves and releases of operations only this canvas runs; the release
+    // returns true when it ended the operation.
+    virtual void moveOwn(QMouseEvent*, const QPoint&) {}
+    virtual bool releaseOwn(QMouseEvent*, const QPoint&) { return false; }
+    // A turn or resize of `obj` was let go (applied already).
+    virtual void sizingDone(TOV_Object*) {}
+    // Every release ends here.
+    virtual void released() {}
+    // The object being drawn is let go: it joins the tree, selected, unless
+    // it has no size (a click without a drag draws nothing).
+    void finishDrawing();
+    // The selection's drag starts at `pt` on `obj`.
+    void startObjectDrag(TOV_Object* obj, const QPoint& pt);
+    // Starts a rubber band at `pt` for operation `op`.
+    void startBand(const QPoint& pt, TOperationType op);
+    // The rubber band from its start to `pt` (window pixels).
+    QRect bandTo(const QPoint& pt) const;
+
+    // Every object of the tree the canvas holds is held in a handle, which
+    // the tree's owner clears when it announces that the object goes.
+    TRef<TOV_Group> FObjTree;
+    TViewOptions FViewOptions;
+    TRoomEditMode FCurrentEditMode = remSelect;
+    TOperationType FCurrentOp = opNone;
+    TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
+    TRefList<TOV_Object> FSelection;
+    TRef<TOV_Object> FEditObject;
+    TRef<TOV_Object> FDraggedObject;
+    TRef<TOV_Object> FLastClickedObj;
+    QPoint FDragStartPos;
+    QPoint FLastDragPos;
+    QPointF FRotationCenter;
+    double FStartAngle = 0;
+    double FAngleOffset = 0;
+    TPoint FSizingStartPt;
+    THitTestRegion FSizingHandle = htNone;
+    QPoint FSelectionStartPt;
+    QRect FSelectionRect;
+    bool FZoomIn = true;
+    int FHorzHelpLinePos = 0;
+    int FVertHelpLinePos = 0;
+    int FHelpLineIndex = -1;
+    QList<int> FZoomSteps;
+    QRgb FCurrentLineColor = 0xFF000000;
+    QRgb FCurrentFillColor = 0xFFFFFFFF;
+
+private:
+    QMetaObject::Connection FTreeNotice;
+};
