@@ -187,7 +187,7 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
                                          QStringLiteral("The file %s is empty; nothing was imported."), {source}));
         return false;
     }
-    if (!ShowImportDialog(lines, settings))
+    if (!ShowImportDialog(lines, settings, [&main] { main.ClearContextRoomView(); }))
         return false;
     const bool groups = settings->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
     const QString p = groups ? QStringLiteral("IMP_GROUP") : QStringLiteral("IMP_");

@@ -6,7 +6,6 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "platform/prompts.h"
-#include "roomview/roomwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,7 +97,10 @@ void TFormDataImport::fillGrid(const char* gridField, const char* sepField, cons
     // The header's field menu is one of the program's pop-ups: the room
     // commands act on the current room again, not on the room whose tab
     // menu was opened before.
-    grid->Fcontrol->OnPopup = [] { SetContextRoomWindow(nullptr); };
+    grid->Fcontrol->OnPopup = [this] {
+        if (FHeaderMenuOpens)
+            FHeaderMenuOpens();
+    };
 }
 
 void TFormDataImport::IMPORTGRID_SETDATAExecute()
@@ -141,7 +143,7 @@ void TFormDataImport::CLOSE_OKExecute(bool groups)
     done(QDialog::Accepted);
 }
 
-bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
+bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std::function<void()> headerMenuOpens)
 {
     if (!importdata)
         return false;
@@ -150,6 +152,7 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata)
     dialog.Prepare(QStringLiteral("IMP_CONFIG"), importdata, nullptr, {});
     dialog.setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"), QStringLiteral("IMP_CONFIG")));
+    dialog.FHeaderMenuOpens = std::move(headerMenuOpens);
     dialog.IMPORTGRID_SETDATAExecute();
     return RunExchangeDialog(dialog) == QDialog::Accepted;
 }

@@ -44,6 +44,8 @@ public:
     QAction* CLOSE_CANCEL;
     QAction* IMPORTGRID_SETDATA;
     QAction* IMPORTGROUPGRID_SETDATA;
+    // Runs when the preview's column menu opens.
+    std::function<void()> FHeaderMenuOpens;
 
 private:
     void fillGrid(const char* gridField, const char* sepField, const char* quoteField, const char* firstField);
@@ -53,7 +55,8 @@ private:
 // Shows the import dialog over `importdata` for `lines`; true when the user
 // chose to import (IMP_GROUPIMPORT tells guests or groups). Mapping items
 // for columns the text lacks are kept.
-bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata);
+// `headerMenuOpens` runs when the preview's column menu opens.
+bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std::function<void()> headerMenuOpens);
 
 class TFormDataExport : public TDynamicPromptForm {
     Q_OBJECT

@@ -93,8 +93,6 @@ public:
     // The colour of the colour scheme (platform colour value).
     virtual int OV_ColorMapColor() const = 0;
     virtual TVerInfo* VerInfo1() = 0;
-    // Always true.
-    virtual bool UseNewShapes() const { return true; }
 
     // ---- Actions ---------------------------------------------------------
     // The main window's own actions. The commands of a window (the room
@@ -152,6 +150,8 @@ public:
     // Forgets the room window, report and preview that the last tab or room
     // menu chose, so that shared commands act on the guest lists.
     virtual void ClearContextTargets() {}
+    // Forgets only the room window, as the program's pop-up menus do.
+    virtual void ClearContextRoomView() {}
     // Set while a room is printed or saved as PDF (no second one starts).
     bool IsPrinting() const { return printing_; }
     void SetPrinting(bool on) { printing_ = on; }

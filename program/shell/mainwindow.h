@@ -123,6 +123,7 @@ public:
     TPgxViewer* ContextReportView() const;
     TOV_Report* ContextReport() const { return contextReport_; }
     void ClearContextTargets() override;
+    void ClearContextRoomView() override { SetContextRoomWindow(nullptr); }
     // Whether the window of the current tab lets the tab go (its
     // factory's leave check).
     bool CanLeaveCurrentPage();

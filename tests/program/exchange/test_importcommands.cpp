@@ -363,7 +363,7 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
     QMenu* tabMenu = RightClick(tabs, tabs->tabRect(room).center());
     ASSERT_NE(tabMenu, nullptr);
     tabMenu->close();
-    ASSERT_NE(ContextRoomWindow(), nullptr);
+    ASSERT_NE(w.ContextRoomWindow(), nullptr);
 
     // The column menu of the preview, opened as the user opens it.
     importSettings()->SetField("IMP_COLMAPPING", "SURNAME,,");
@@ -391,7 +391,7 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
             ADD_FAILURE() << "no " << caption.toStdString();
         };
         choose(1, "# of Escorts");
-        EXPECT_EQ(ContextRoomWindow(), nullptr) << "the menu is a pop-up of the program: the room's context goes";
+        EXPECT_EQ(w.ContextRoomWindow(), nullptr) << "the menu is a pop-up of the program: the room's context goes";
         choose(2, "# of Escorts");
         EXPECT_EQ(grid->GetData(), "SURNAME,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS") << "both counting columns kept";
         QMenu* menu = openMenu(0);

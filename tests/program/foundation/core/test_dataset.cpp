@@ -274,7 +274,6 @@ TEST(MainForm, FakeRestoresThePreviousForm)
         EXPECT_EQ(MainForm(), &inner);
     }
     EXPECT_EQ(MainForm(), &outer);
-    EXPECT_TRUE(outer.UseNewShapes());
     EXPECT_EQ(outer.RoleImageIndexById("7"), 7);
     EXPECT_EQ(outer.RoleImageIndexById("x"), 0);
 }
