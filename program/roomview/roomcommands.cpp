@@ -59,6 +59,8 @@
 namespace {
 
 // Default contents of the tool bars and menus when menus.xml has no entry.
+// The designer draws info labels always (they are edited there), so its bar
+// and menu offer no switch for them.
 const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT", "ZOOM_FIT",
                                 "ZOOM_SELECTION",       "ZOOM_OBJECT", "|",        "ROOMVIEW_MODE_EVENT",
                                 "ROOMVIEW_MODE_DESIGN", "SHOW_RULER",  "|",        "PRINT_ROOM",
@@ -92,7 +94,6 @@ const char* const kDesignBar[] = {"TOOL_SELECT",
                                   "SHOW_GRID",
                                   "SNAP_TO_GRID",
                                   "|",
-                                  "SHOW_INFOLABELS",
                                   "SHOW_PRINTAREAS"};
 const char* const kGuestMenu[] = {"UNSEATGUEST",      "REMOVEGUESTS",     "SEATROLESUBMENU",
                                   "TABLE_PROPERTIES", "ADD_OBJECTLABEL",  "LABEL_PROPERTIES",
@@ -134,7 +135,6 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "SAVE_AS_FAVORITE",
                                    "ADDTABLE",
                                    "|",
-                                   "SHOW_INFOLABELS",
                                    "SHOW_PRINTAREAS",
                                    "|",
                                    "PRINT_ROOM",

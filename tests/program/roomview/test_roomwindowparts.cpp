@@ -66,8 +66,9 @@ TEST_F(RoomWindowPartsTest, InfoLabelsAndPrintAreasAreOnTheGuestToolBarAndInTheM
     for (QMenu* m : window->findChildren<QMenu*>())
         for (QAction* a : m->actions())
             guestMenu << a->objectName();
-    EXPECT_GE(guestMenu.count("SHOW_INFOLABELS"), 2) << "both context menus";
-    EXPECT_GE(guestMenu.count("SHOW_PRINTAREAS"), 2);
+    // The designer draws info labels always: only the guest menu switches them.
+    EXPECT_EQ(guestMenu.count("SHOW_INFOLABELS"), 1);
+    EXPECT_GE(guestMenu.count("SHOW_PRINTAREAS"), 2) << "both context menus";
 }
 
 TEST_F(RoomWindowPartsTest, GuestNameButtonsSwitchAndCycleTheNames)

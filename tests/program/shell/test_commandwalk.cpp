@@ -14,14 +14,21 @@
 #include "commandwalk.h"
 #include "shellenv.h"
 
+#include "cards/carddesigner.h"
 #include "event/eventdata.h"
+#include "exchange/dbexplorer.h"
 #include "guestui/guestwindows.h"
+#include "guestui/rolemanager.h"
 #include "reports/ovlayoutdll.h"
+#include "reports/pgxviewer.h"
+#include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "roomview/tabledesigner.h"
+#include "roomview/tabledesignercanvas.h"
 #include "shell/workflow.h"
 
 #include "support/testfolder.h"
@@ -30,13 +37,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
@@ -56,8 +68,32 @@ const char* const kOnlyAsk[] = {
     // forms and questions
     "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEREPORT", "RENAMEREPORT", "EDITREPORT", "ADDREPORT",
     "ADDPERSON_QUICK", "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT", "PRINT_ROOM", "TABLE_PROPERTIES",
-    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE",
-    "PRINT_CONFIG"};
+    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "ADD_OBJECTLABEL", "RENAME_PRINTAREA", "ADDTABLE",
+    "SAVE_AS_FAVORITE", "PRINT_CONFIG",
+    // the other windows
+    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE"};
+
+// Commands whose window of settings the walk confirms with its OK, so that
+// their work is seen: what they make is the point, not the asking.
+const char* const kConfirmed[] = {"EXPORTGUESTLIST_CLIP"};
+
+bool confirmed(const QString& command)
+{
+    return std::any_of(std::begin(kConfirmed), std::end(kConfirmed),
+                       [&](const char* name) { return command == QLatin1String(name); });
+}
+
+// The OK of a settings window, pressed as a user presses it.
+int PressOk(QDialog& dialog)
+{
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->objectName() == QLatin1String("CLOSE_OK")) {
+            a->trigger();
+            return dialog.result();
+        }
+    ADD_FAILURE() << "no OK in " << qPrintable(dialog.objectName());
+    return QDialog::Rejected;
+}
 
 // What the walk found that others are mending now: window, workflow step
 // ("" for every step) and command, and why it fails. An entry that no
@@ -70,16 +106,16 @@ struct TKnownFault {
     const char* reason;
 };
 const TKnownFault kKnownFaults[] = {
-    {"room menu (seat, design)", "", "SHOW_INFOLABELS",
-     "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
-    {"room menu (table, design)", "", "SHOW_INFOLABELS",
-     "the info labels are always drawn while a room is designed, so the switch changes nothing there (rooms)"},
-    {"room menu (seat, design)", "", "SHOW_PRINTAREAS",
-     "the sample hall's one print area is its whole floor, whose outline the designer draws anyway (rooms)"},
-    {"room menu (table, design)", "", "SHOW_PRINTAREAS",
-     "the sample hall's one print area is its whole floor, whose outline the designer draws anyway (rooms)"},
-    {"main", "", "EXPORTGUESTLIST_CLIP",
-     "the export settings window is refused unasked on the offscreen screen, not asked through the prompts (imports)"},
+    {"table designer", "", "NEW_TABLE", "changes nothing a user sees; not yet looked into (roomview)"},
+    {"table designer", "", "SHOW_SEGMENT_FRAMES", "changes nothing a user sees; not yet looked into (roomview)"},
+    {"card designer TOV_CardViewControl 0 menu", "", "COPY_SELECTION",
+     "changes nothing a user sees; not yet looked into (cards)"},
+    {"card designer TOV_CardViewControl 0 menu", "", "INSERT_FROM_CLIPBOARD",
+     "changes nothing a user sees; not yet looked into (cards)"},
+    {"seat list QHeaderView 1 menu", "", "SELECTCOLUMNS",
+     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
+    {"quick entry QHeaderView 1 menu", "", "SELECTCOLUMNS",
+     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
 };
 
 // A command's name without the "_SEL" of the sub-menu that offers it for
@@ -114,6 +150,24 @@ const TKnownFault* knownFault(const QString& window, const QString& step, const 
 struct TFinding {
     QString window, step, command, symptom;
 };
+
+// A window the main window opens: the command of its menus that shows it
+// ("NAME>n": the n-th entry of the command's sub-menu), the tool window's
+// name or the window's kind, whether it is floated first, and the kind of
+// its canvas, whose context menu is walked besides those of its lists.
+struct TWindowCase {
+    const char* name;
+    const char* open;
+    const char* tool;
+    std::function<bool(QWidget*)> is;
+    bool floated;
+    std::function<bool(QWidget*)> canvas;
+};
+template <class T>
+bool IsA(QWidget* w)
+{
+    return dynamic_cast<T*>(w) != nullptr;
+}
 
 // One window to walk: what to bring back before each command, and its
 // commands with their states brought up to date.
@@ -308,6 +362,8 @@ protected:
         const QString label = target.window + u' ' + key;
         const TSeen before = taker_->Take();
         prompts.clearRecord();
+        if (confirmed(key))
+            prompts.queueDialog(PressOk);
         const int modalFaults = guard_->faults.size();
         guard_->command = label;
         QElapsedTimer clock;
@@ -475,6 +531,28 @@ protected:
         }
         return true;
     }
+    // The sample's one print area is the whole hall, larger than the view:
+    // switching print areas on or off would show nothing. A user draws a
+    // smaller one around the first table with the print area tool.
+    void AddPrintAreaAroundFirstTable(TRoomWindow* w)
+    {
+        TPrintAreas* areas = w->Room()->PrintAreas();
+        TOV_Seat* seat = FirstSeat(w, true);
+        QAction* tool = w->Command(QStringLiteral("PRINTAREA_SELECTION"));
+        if ((areas && areas->Count() > 1) || !seat || !tool)
+            return;
+        w->Canvas()->ScrollIntoView(seat->ETable());
+        const QPoint centre = Centre(w, seat->ETable());
+        tool->trigger();
+        prompts.queueForm(true, {{QStringLiteral("QUERYRESULT"), QStringLiteral("Band")}});
+        QTest::mousePress(w->Canvas(), Qt::LeftButton, {}, centre - QPoint(80, 80));
+        QTest::mouseMove(w->Canvas(), centre);
+        QTest::mouseMove(w->Canvas(), centre + QPoint(80, 80));
+        QTest::mouseRelease(w->Canvas(), Qt::LeftButton, {}, centre + QPoint(80, 80));
+        w->Command(QStringLiteral("TOOL_SELECT"))->trigger();
+        Settle();
+        prompts.clearRecord();
+    }
     static TOV_Seat* FirstSeat(TRoomWindow* w, bool occupied)
     {
         TOV_Group* room = w->Room();
@@ -503,6 +581,8 @@ protected:
             if (!ShowRoomWindow(mode))
                 return false;
             TRoomWindow* w = CurrentRoomWindow();
+            if (mode == vmRoomDesigner)
+                AddPrintAreaAroundFirstTable(w);
             TOV_Seat* seat = FirstSeat(w, true);
             TOV_Object* o = what == QLatin1String("seat") ? static_cast<TOV_Object*>(seat)
                                                           : static_cast<TOV_Object*>(seat ? seat->ETable() : nullptr);
@@ -513,23 +593,197 @@ protected:
             QApplication::processEvents();
             return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
         };
-        t.commands = [] {
-            QList<QAction*> out;
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-                for (QAction* a : menu->actions())
-                    if (!a->objectName().isEmpty() || a->menu())
-                        out << a;
-            return out;
+        t.commands = PopupCommands;
+        t.run = ClickInPopup;
+        return t;
+    }
+    // The entries of the open popup menu; one is run by a click on it.
+    static QList<QAction*> PopupCommands()
+    {
+        QList<QAction*> out;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* a : menu->actions())
+                if (!a->objectName().isEmpty() || a->menu())
+                    out << a;
+        return out;
+    }
+    static void ClickInPopup(QAction* action)
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QRect at = menu ? menu->actionGeometry(action) : QRect();
+        if (!menu || at.isEmpty()) {
+            ADD_FAILURE() << "not in the menu: " << qPrintable(action->objectName());
+            return;
+        }
+        Click(menu, at.center());
+    }
+
+    // ---- The other windows -------------------------------------------------------------------
+
+    // Runs the main window's command `key` ("NAME" or "NAME>n", the n-th
+    // entry of its sub-menu) as a user chooses it in the menus.
+    bool Choose(const QString& key)
+    {
+        Window().Actions().UpdateAll();
+        QAction* a = Find(MenuAndToolBarCommands(), key);
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        Settle();
+        return true;
+    }
+
+    // The window `c` opened through the main window's menus (and floated
+    // when the case asks), brought forward; nullptr when it cannot be shown.
+    QWidget* OpenWindow(const TWindowCase& c)
+    {
+        NormalMode();
+        if (QWidget* open = QApplication::activePopupWidget())
+            open->close();
+        QWidget* w = FindWindow(c);
+        if (!w || !w->isVisible()) {
+            if (!Choose(QString::fromLatin1(c.open)))
+                return nullptr;
+            w = FindWindow(c);
+        }
+        if (!w || !w->isVisible())
+            return nullptr;
+        if (c.floated && !Window().IsFloating(w)) {
+            QTabBar* bar = Window().PageControl()->tabBar();
+            const int index = Window().PageControl()->indexOf(w);
+            if (index < 0)
+                return nullptr;
+            const QPoint from = bar->tabRect(index).center();
+            const QPoint to = bar->mapFromGlobal(QGuiApplication::primaryScreen()->availableGeometry().center());
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, from + QPoint(30, 30));
+            QTest::mouseMove(bar, to);
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+            Settle();
+            if (!Window().IsFloating(w))
+                return nullptr;
+        }
+        return w;
+    }
+    QWidget* FindWindow(const TWindowCase& c)
+    {
+        if (c.tool)
+            return Window().ToolWindow(QString::fromLatin1(c.tool));
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (c.is(w) && (!found || (w->isVisible() && !found->isVisible())))
+                found = w;
+        return found;
+    }
+
+    // The entries of the window's tool bars and menu bar.
+    static QList<QAction*> BarCommands(QWidget* window)
+    {
+        QList<QAction*> out;
+        auto add = [&](const QList<QAction*>& actions) {
+            for (QAction* a : actions)
+                if (!a->isSeparator() && (!a->objectName().isEmpty() || a->menu()) && !out.contains(a))
+                    out << a;
         };
-        t.run = [](QAction* action) {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            const QRect at = menu ? menu->actionGeometry(action) : QRect();
-            if (!menu || at.isEmpty()) {
-                ADD_FAILURE() << "not in the menu: " << qPrintable(action->objectName());
-                return;
-            }
-            Click(menu, at.center());
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            if (bar->isVisible())
+                add(bar->actions());
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+            if (bar->isVisible())
+                for (QAction* top : bar->actions())
+                    if (QMenu* menu = top->menu()) {
+                        emit menu->aboutToShow();
+                        add(menu->actions());
+                    }
+        return out;
+    }
+
+    TTarget WindowBars(const TWindowCase& c)
+    {
+        TTarget t;
+        t.window = QString::fromLatin1(c.name);
+        t.prepare = [this, &c] { return OpenWindow(c) != nullptr; };
+        t.commands = [this, &c] {
+            QWidget* w = FindWindow(c);
+            return w ? BarCommands(w) : QList<QAction*>();
         };
+        return t;
+    }
+
+    // The places of the window where a right click opens a menu: its lists
+    // and trees (on their first row, clicked first as a user does), the
+    // widgets with a menu of their own and the canvas the case names.
+    static QList<QWidget*> MenuWidgets(const TWindowCase& c, QWidget* window)
+    {
+        QList<QWidget*> out;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            auto* view = qobject_cast<QAbstractItemView*>(w);
+            auto* inView = qobject_cast<QAbstractItemView*>(w->parentWidget());
+            if (view || (c.canvas && c.canvas(w)) ||
+                (w->contextMenuPolicy() == Qt::CustomContextMenu && !(inView && inView->viewport() == w)))
+                out << w;
+        }
+        return out;
+    }
+    QList<TTarget> MenuTargets(const TWindowCase& c)
+    {
+        QList<TTarget> out;
+        QWidget* window = OpenWindow(c);
+        const QList<QWidget*> places = window ? MenuWidgets(c, window) : QList<QWidget*>();
+        for (int index = 0; index < places.size(); ++index) {
+            const QString name = QStringLiteral("%1 %2 %3")
+                                     .arg(QString::fromLatin1(c.name),
+                                          QString::fromLatin1(places[index]->metaObject()->className()))
+                                     .arg(index);
+            out << ContextMenu(name, [this, &c, index]() -> QWidget* {
+                QWidget* w = OpenWindow(c);
+                const QList<QWidget*> now = w ? MenuWidgets(c, w) : QList<QWidget*>();
+                if (index >= now.size())
+                    return nullptr;
+                if (auto* view = qobject_cast<QAbstractItemView*>(now[index]))
+                    return ClickFirstRow(view);
+                return now[index];
+            });
+        }
+        return out;
+    }
+    static QWidget* ClickFirstRow(QAbstractItemView* view)
+    {
+        if (view->model() && view->model()->rowCount() > 0) {
+            const QModelIndex first = view->model()->index(0, 0);
+            view->scrollTo(first);
+            if (!view->selectionModel() || !view->selectionModel()->isSelected(first))
+                Click(view->viewport(), view->visualRect(first).center());
+            Settle();
+        }
+        return view->viewport();
+    }
+    static QPoint MenuPoint(QWidget* w)
+    {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget()))
+            if (view->viewport() == w && view->model() && view->model()->rowCount() > 0)
+                return view->visualRect(view->model()->index(0, 0)).center();
+        return w->rect().center();
+    }
+
+    TTarget ContextMenu(const QString& name, std::function<QWidget*()> place)
+    {
+        TTarget t;
+        t.window = name + QStringLiteral(" menu");
+        t.prepare = [place] {
+            QWidget* w = place();
+            if (!w)
+                return false;
+            const QPoint p = MenuPoint(w);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+            QApplication::sendEvent(w, &event);
+            QApplication::processEvents();
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        };
+        t.commands = PopupCommands;
+        t.run = ClickInPopup;
         return t;
     }
 
@@ -594,6 +848,64 @@ TEST_F(CommandWalk, EveryEntryOfTheRoomMenusDoesWhatAUserSees)
         open->close();
     Report(walked);
 }
+
+// ---- The other windows ---------------------------------------------------------------------------
+
+// Each window the main window opens, opened through its menus as a user
+// does: the entries of its tool bars and menu bar, and of the context menus
+// of its lists and canvases.
+const TWindowCase kWindows[] = {
+    {"table designer", "WINDOW_TABLEDESIGNER", nullptr, IsA<TFormTableEditor>, false, IsA<TTableDesignerCanvas>},
+    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, {}},
+    {"role manager", "WINDOW_ROLEMANAGER", nullptr, IsA<TRoleManagerWindow>, false, {}},
+    {"database explorer", "WINDOW_DATABASE", nullptr, IsA<ovexchange::TFormDBExplorer>, false, {}},
+    {"report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, false, {}},
+    {"floating report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, true, {}},
+    {"seat list", "WINDOW_SEATLIST", "SEATTREE", {}, false, {}},
+    {"quick entry", "WINDOW_QUICKENTRY", "QUICKENTRY", {}, false, {}},
+};
+
+class WindowWalk : public CommandWalk, public ::testing::WithParamInterface<const TWindowCase*> {};
+
+TEST_P(WindowWalk, EveryCommandOfItsBarsAndMenusDoesWhatAUserSees)
+{
+    const TWindowCase& c = *GetParam();
+    Start();
+    ASSERT_NE(OpenWindow(c), nullptr) << c.name << " does not open through " << c.open;
+    QStringList walked;
+    QList<TTarget> targets{WindowBars(c)};
+    targets += MenuTargets(c);
+    bool any = false;
+    for (const TTarget& target : targets) {
+        // A list without a menu of its own is no command.
+        if (target.window != QLatin1String(c.name) && !target.prepare())
+            continue;
+        walked << target.window;
+        const int before = ran_ + disabled_;
+        if (!target.commands().isEmpty() || target.window != QLatin1String(c.name))
+            Walk(target);
+        any = any || ran_ + disabled_ > before;
+    }
+    if (QWidget* open = QApplication::activePopupWidget())
+        open->close();
+    EXPECT_TRUE(any) << c.name << " offers no command";
+    if (QWidget* w = OpenWindow(c))
+        w->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/command_walk_%1.png")
+                           .arg(QString::fromLatin1(c.name).replace(u' ', u'_')));
+    Report(walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandWalk, WindowWalk, ::testing::ValuesIn([] {
+                             std::vector<const TWindowCase*> all;
+                             for (const TWindowCase& c : kWindows)
+                                 all.push_back(&c);
+                             return all;
+                         }()),
+                         [](const ::testing::TestParamInfo<const TWindowCase*>& info) {
+                             std::string name = info.param->name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace commandwalk
