@@ -28,13 +28,64 @@ static_assert(sizeof(THeader) == 16);
 
 size_t rounded(size_t size) { return (size + TArena::kGranule - 1) / TArena::kGranule * TArena::kGranule; }
 
+// Blocks of documents that went, kept for the next document: a report run
+// after report would otherwise hand its blocks back to the system at the end
+// and fault fresh pages in for the next one. Under AddressSanitizer every
+// block goes back, so that a freed object is still reported as such.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSpareBlocks = 0;
+#else
+constexpr size_t kSpareBlocks = 16;
+#endif
+
+struct TSpareBlocks {
+    char* blocks[kSpareBlocks + 1] = {};
+    size_t count = 0;
+    ~TSpareBlocks();
+};
+
+// Documents destroyed while the library is unloaded, after the spare blocks
+// went, free their blocks straight away.
+bool g_spareBlocksGone = false;
+
+TSpareBlocks::~TSpareBlocks()
+{
+    g_spareBlocksGone = true;
+    for (size_t i = 0; i < count; ++i)
+        delete[] blocks[i];
+    count = 0;
+}
+
+TSpareBlocks* spare_blocks()
+{
+    static TSpareBlocks spare;
+    return g_spareBlocksGone ? nullptr : &spare;
+}
+
+char* take_block(size_t size)
+{
+    TSpareBlocks* spare = spare_blocks();
+    if (spare != nullptr && spare->count > 0)
+        return spare->blocks[--spare->count];
+    return new char[size];
+}
+
+void give_back_block(char* block)
+{
+    TSpareBlocks* spare = spare_blocks();
+    if (spare != nullptr && spare->count < kSpareBlocks)
+        spare->blocks[spare->count++] = block;
+    else
+        delete[] block;
+}
+
 }  // namespace
 
 TArena::~TArena()
 {
     for (char* block : m_blocks) {
         OVL_UNPOISON(block, kBlockSize);
-        delete[] block;
+        give_back_block(block);
     }
 }
 
@@ -53,7 +104,7 @@ void* TArena::Allocate(size_t size)
     if (static_cast<size_t>(m_end - m_next) < size) {
         // The rest of the old block stays unused: it is smaller than this
         // object, and the next objects are mostly of the same few sizes.
-        char* block = new char[kBlockSize];
+        char* block = take_block(kBlockSize);
         m_blocks.push_back(block);
         m_next = block;
         m_end = block + kBlockSize;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/arena.h"
 
@@ -31,6 +32,28 @@ TEST(Arena, FreedMemoryIsHandedOutAgainForTheSameSize)
     // Many objects spill into further blocks.
     for (int i = 0; i < 10000; ++i)
         ASSERT_NE(arena.Allocate(200), nullptr);
+}
+
+TEST(Arena, TheNextArenaTakesOverTheBlocksOfOneThatWent)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every block goes back to the system";
+#else
+    void* first = nullptr;
+    {
+        TArena arena;
+        first = arena.Allocate(40);
+        ASSERT_NE(first, nullptr);
+    }
+    // Memory the system hands out in between does not take the block.
+    std::vector<std::unique_ptr<char[]>> between;
+    for (int i = 0; i < 8; ++i)
+        between.push_back(std::make_unique<char[]>(64 * 1024));
+    TArena next;
+    // The first object of a block starts at the block's start: the same
+    // address shows the block was handed on, not taken anew.
+    EXPECT_EQ(next.Allocate(64), first);
+#endif
 }
 
 TEST(Arena, ObjectsComeFromTheArenaOfTheInnermostScopeAndGoBackWhereTheyCameFrom)
