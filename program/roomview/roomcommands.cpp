@@ -608,11 +608,7 @@ void TRoomWindow::createPropertyCommands()
                        auto* t = dynamic_cast<TOV_TextObject*>(one());
                        if (!t)
                            return;
-                       TFormTextInput& dialog = TextInputDialog();
-                       dialog.SetETextObj(t);
-                       const bool ok = RunRoomTextDialog(dialog);
-                       dialog.SetETextObj(nullptr);
-                       if (!ok)
+                       if (!EditTextObject(t))
                            return;
                        c->FitSize();
                        if (FRoom)
@@ -637,11 +633,7 @@ void TRoomWindow::createPropertyCommands()
                        auto* label = dynamic_cast<TOV_LabelObject*>(c->ContextMenuObject());
                        if (!label)
                            return;
-                       TFormLabelInput& dialog = LabelInputDialog();
-                       dialog.SetELabelObj(label);
-                       const bool ok = RunRoomTextDialog(dialog);
-                       dialog.SetELabelObj(nullptr);
-                       if (!ok)
+                       if (!EditLabelObject(label))
                            return;
                        ContentModified();
                        c->FitSize();
@@ -914,10 +906,7 @@ bool TRoomWindow::AddObjectLabel()
     auto* l = dynamic_cast<TOV_LabelObject*>(label);
     if (!l)
         return false;
-    TFormLabelInput& dialog = LabelInputDialog();
-    dialog.SetELabelObj(l);
-    const bool added = RunRoomTextDialog(dialog);
-    dialog.SetELabelObj(nullptr);
+    const bool added = EditLabelObject(l);
     if (added) {
         FOVView->FitSize();
     } else {

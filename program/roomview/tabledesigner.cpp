@@ -493,11 +493,7 @@ void TTableDesignerView::editSelectedText()
     auto* t = FOVView->SelectionCount() == 1 ? dynamic_cast<TOV_TextObject*>(FOVView->Selection().front()) : nullptr;
     if (!t)
         return;
-    TFormTextInput& dialog = TextInputDialog();
-    dialog.SetETextObj(t);
-    const bool ok = RunRoomTextDialog(dialog);
-    dialog.SetETextObj(nullptr);
-    if (!ok)
+    if (!EditTextObject(t))
         return;
     FOVView->FitSize();
     FRoot->InvalidateViews();

@@ -658,3 +658,21 @@ bool RunRoomTextDialog(TRoomTextDialogBase& dialog)
     dialog.UpdateFormUIL();
     return ov::Prompts().runDialog(dialog) == QDialog::Accepted;
 }
+
+bool EditTextObject(TOV_TextObject* text)
+{
+    TFormTextInput& dialog = TextInputDialog();
+    dialog.SetETextObj(text);
+    const bool ok = RunRoomTextDialog(dialog);
+    dialog.SetETextObj(nullptr);
+    return ok;
+}
+
+bool EditLabelObject(TOV_LabelObject* label)
+{
+    TFormLabelInput& dialog = LabelInputDialog();
+    dialog.SetELabelObj(label);
+    const bool ok = RunRoomTextDialog(dialog);
+    dialog.SetELabelObj(nullptr);
+    return ok;
+}

@@ -201,3 +201,7 @@ void FreeRoomTextDialogs();
 
 // Runs a dialog modally through the prompt service; true on OK.
 bool RunRoomTextDialog(TRoomTextDialogBase& dialog);
+// Edits a text or label object of a room or table design in its dialog;
+// true when the user kept the changes.
+bool EditTextObject(TOV_TextObject* text);
+bool EditLabelObject(TOV_LabelObject* label);
