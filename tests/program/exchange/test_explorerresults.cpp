@@ -134,15 +134,7 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     ConfigureSource(MakeGuestFile());
     TOVMainWindow& w = OvWithSample();
     // A room's tab menu made that room the context of the shared commands.
-    QTabBar* tabs = w.PageControl()->tabBar();
-    int room = -1;
-    for (int i = 0; i < w.PageControl()->count() && room < 0; ++i)
-        if (dynamic_cast<TRoomWindow*>(w.PageControl()->widget(i)))
-            room = i;
-    ASSERT_GE(room, 0);
-    QMenu* tabMenu = RightClick(tabs, tabs->tabRect(room).center());
-    ASSERT_NE(tabMenu, nullptr);
-    tabMenu->close();
+    ASSERT_TRUE(OpenRoomTabMenu(w));
     ASSERT_NE(Window().ContextRoomWindow(), nullptr);
 
     TFormDBExplorer* explorer = OpenExplorer(w);

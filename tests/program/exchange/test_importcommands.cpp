@@ -354,15 +354,7 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
     EXPECT_EQ(event()->GuestList()->count(), before);
 
     // A room's tab menu made that room the context of the room commands.
-    QTabBar* tabs = w.PageControl()->tabBar();
-    int room = -1;
-    for (int i = 0; i < w.PageControl()->count() && room < 0; ++i)
-        if (dynamic_cast<TRoomWindow*>(w.PageControl()->widget(i)))
-            room = i;
-    ASSERT_GE(room, 0);
-    QMenu* tabMenu = RightClick(tabs, tabs->tabRect(room).center());
-    ASSERT_NE(tabMenu, nullptr);
-    tabMenu->close();
+    ASSERT_TRUE(OpenRoomTabMenu(w));
     ASSERT_NE(w.ContextRoomWindow(), nullptr);
 
     // The column menu of the preview, opened as the user opens it.

@@ -3,6 +3,7 @@
 // also after a switch, and the ticket tree's find dialog searches up and
 // down, with and without match case.
 
+#include "program/shell/openformprompts.h"
 #include "program/shell/shellenv.h"
 
 #include "controls/ovdialogs.h"
@@ -72,26 +73,9 @@ private:
 // The ticket settings dialog as ov shows it (the real form with the
 // program's preview); while it is open `whileOpen` runs, then the dialog
 // is cancelled. Every other prompt is answered by the script.
-class SettingsDialog : public ov::ScriptedPromptService {
+class SettingsDialog : public OpenFormPrompts {
 public:
-    std::function<void(TdynamicFrame& form)> whileOpen;
-    int shown = 0;
-
-    bool promptForm(ov::FormPromptRequest& request) override
-    {
-        if (request.formId != QLatin1String("TCK_CONFIG") || !whileOpen)
-            return ov::ScriptedPromptService::promptForm(request);
-        QTimer::singleShot(0, [this] {
-            auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->fdynform)
-                return;
-            ++shown;
-            QApplication::processEvents();
-            whileOpen(*dialog->fdynform);
-            dialog->reject();
-        });
-        return RunFormPrompt(request);
-    }
+    SettingsDialog() : OpenFormPrompts(QStringLiteral("TCK_CONFIG")) {}
 };
 
 class TicketsInOv : public ProgramTest {

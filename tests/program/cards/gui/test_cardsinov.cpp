@@ -6,6 +6,7 @@
 // and cards files that cannot be read at start.
 
 #include "program/cards/gui/cardguienv.h"
+#include "program/shell/openformprompts.h"
 #include "program/shell/shellenv.h"
 #include "support/testfolder.h"
 
@@ -22,41 +23,10 @@
 
 namespace {
 
-// The report settings dialog as ov shows it (the real form, with the
-// program's preview and actions), the values chosen in it set first; while
-// it is open `whileOpen` runs, then the dialog is cancelled. Every other
-// prompt is answered by the script.
-class SettingsDialogPrompts : public ov::ScriptedPromptService {
+// The report settings dialog as ov shows it.
+class SettingsDialogPrompts : public OpenFormPrompts {
 public:
-    QList<QPair<QString, QString>> chosen;
-    std::function<void(TdynamicFrame& form)> whileOpen;
-    int shown = 0;
-
-    bool promptForm(ov::FormPromptRequest& request) override
-    {
-        if (request.formId != QLatin1String("RPT_CONFIG") || !whileOpen)
-            return ov::ScriptedPromptService::promptForm(request);
-        for (const auto& v : chosen) {
-            bool found = false;
-            for (auto& have : request.values)
-                if (have.first == v.first) {
-                    have.second = v.second;
-                    found = true;
-                }
-            if (!found)
-                request.values.append(v);
-        }
-        QTimer::singleShot(0, [this] {
-            auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->fdynform)
-                return;
-            ++shown;
-            QApplication::processEvents();
-            whileOpen(*dialog->fdynform);
-            dialog->reject();
-        });
-        return RunFormPrompt(request);
-    }
+    SettingsDialogPrompts() : OpenFormPrompts(QStringLiteral("RPT_CONFIG")) {}
 };
 
 class CardsInOv : public ProgramTest {
