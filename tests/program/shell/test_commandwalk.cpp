@@ -15,8 +15,12 @@
 #include "shellenv.h"
 
 #include "cards/carddesigner.h"
+#include "cards/cardobjects.h"
+#include "cards/cardview.h"
 #include "event/eventdata.h"
 #include "exchange/dbexplorer.h"
+#include "foundation/dataset.h"
+#include "guestui/fieldselection.h"
 #include "guestui/guestwindows.h"
 #include "guestui/rolemanager.h"
 #include "reports/ovlayoutdll.h"
@@ -73,16 +77,6 @@ const char* const kOnlyAsk[] = {
     // the other windows
     "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE"};
 
-// Commands whose window of settings the walk confirms with its OK, so that
-// their work is seen: what they make is the point, not the asking.
-const char* const kConfirmed[] = {"EXPORTGUESTLIST_CLIP"};
-
-bool confirmed(const QString& command)
-{
-    return std::any_of(std::begin(kConfirmed), std::end(kConfirmed),
-                       [&](const char* name) { return command == QLatin1String(name); });
-}
-
 // The OK of a settings window, pressed as a user presses it.
 int PressOk(QDialog& dialog)
 {
@@ -93,6 +87,44 @@ int PressOk(QDialog& dialog)
         }
     ADD_FAILURE() << "no OK in " << qPrintable(dialog.objectName());
     return QDialog::Rejected;
+}
+
+// The column chooser with its first shown column taken away, then OK.
+int HideFirstColumn(QDialog& dialog)
+{
+    auto* chooser = dynamic_cast<TFormFieldSel*>(&dialog);
+    if (!chooser) {
+        ADD_FAILURE() << "not the column chooser: " << qPrintable(dialog.objectName());
+        return QDialog::Rejected;
+    }
+    const QString key = QStringLiteral("FSEL_FIELDS");
+    QStringList columns = chooser->LocalData()->GetField(key).split(u',');
+    for (QString& column : columns) {
+        QStringList parts = column.split(u':');
+        if (parts.size() > 1 && parts[1] == QLatin1String("1")) {
+            parts[1] = QStringLiteral("0");
+            column = parts.join(u':');
+            break;
+        }
+    }
+    chooser->LocalData()->SetField(key, columns.join(u','));
+    return PressOk(dialog);
+}
+
+// Commands whose window the walk answers as a user does, so that their
+// work is seen: what they make is the point, not the asking.
+struct TAnswer {
+    const char* command;
+    int (*answer)(QDialog&);
+};
+const TAnswer kAnswered[] = {{"EXPORTGUESTLIST_CLIP", PressOk}, {"SELECTCOLUMNS", HideFirstColumn}};
+
+int (*answerFor(const QString& command))(QDialog&)
+{
+    for (const TAnswer& a : kAnswered)
+        if (command == QLatin1String(a.command))
+            return a.answer;
+    return nullptr;
 }
 
 // What the walk found that others are mending now: window, workflow step
@@ -108,14 +140,6 @@ struct TKnownFault {
 const TKnownFault kKnownFaults[] = {
     {"table designer", "", "NEW_TABLE", "changes nothing a user sees; not yet looked into (roomview)"},
     {"table designer", "", "SHOW_SEGMENT_FRAMES", "changes nothing a user sees; not yet looked into (roomview)"},
-    {"card designer TOV_CardViewControl 0 menu", "", "COPY_SELECTION",
-     "changes nothing a user sees; not yet looked into (cards)"},
-    {"card designer TOV_CardViewControl 0 menu", "", "INSERT_FROM_CLIPBOARD",
-     "changes nothing a user sees; not yet looked into (cards)"},
-    {"seat list QHeaderView 1 menu", "", "SELECTCOLUMNS",
-     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
-    {"quick entry QHeaderView 1 menu", "", "SELECTCOLUMNS",
-     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
 };
 
 // A command's name without the "_SEL" of the sub-menu that offers it for
@@ -155,6 +179,8 @@ struct TFinding {
 // ("NAME>n": the n-th entry of the command's sub-menu), the tool window's
 // name or the window's kind, whether it is floated first, and the kind of
 // its canvas, whose context menu is walked besides those of its lists.
+// Where the case names an object of the canvas, the user clicks it before
+// opening the menu on it, so that the menu's commands have it to work on.
 struct TWindowCase {
     const char* name;
     const char* open;
@@ -162,6 +188,7 @@ struct TWindowCase {
     std::function<bool(QWidget*)> is;
     bool floated;
     std::function<bool(QWidget*)> canvas;
+    std::function<QPoint(QWidget*)> object = {};
 };
 template <class T>
 bool IsA(QWidget* w)
@@ -362,8 +389,8 @@ protected:
         const QString label = target.window + u' ' + key;
         const TSeen before = taker_->Take();
         prompts.clearRecord();
-        if (confirmed(key))
-            prompts.queueDialog(PressOk);
+        if (auto answer = answerFor(key))
+            prompts.queueDialog(answer);
         const int modalFaults = guard_->faults.size();
         guard_->command = label;
         QElapsedTimer clock;
@@ -737,15 +764,25 @@ protected:
                                      .arg(QString::fromLatin1(c.name),
                                           QString::fromLatin1(places[index]->metaObject()->className()))
                                      .arg(index);
-            out << ContextMenu(name, [this, &c, index]() -> QWidget* {
-                QWidget* w = OpenWindow(c);
-                const QList<QWidget*> now = w ? MenuWidgets(c, w) : QList<QWidget*>();
-                if (index >= now.size())
-                    return nullptr;
-                if (auto* view = qobject_cast<QAbstractItemView*>(now[index]))
-                    return ClickFirstRow(view);
-                return now[index];
-            });
+            out << ContextMenu(
+                name,
+                [this, &c, index]() -> QWidget* {
+                    QWidget* w = OpenWindow(c);
+                    const QList<QWidget*> now = w ? MenuWidgets(c, w) : QList<QWidget*>();
+                    if (index >= now.size())
+                        return nullptr;
+                    if (auto* view = qobject_cast<QAbstractItemView*>(now[index]))
+                        return ClickFirstRow(view);
+                    return now[index];
+                },
+                [&c](QWidget* w) {
+                    const QPoint object = c.object && c.canvas && c.canvas(w) ? c.object(w) : QPoint();
+                    if (object.isNull())
+                        return MenuPoint(w);
+                    Click(w, object);
+                    Settle();
+                    return object;
+                });
         }
         return out;
     }
@@ -768,15 +805,15 @@ protected:
         return w->rect().center();
     }
 
-    TTarget ContextMenu(const QString& name, std::function<QWidget*()> place)
+    TTarget ContextMenu(const QString& name, std::function<QWidget*()> place, std::function<QPoint(QWidget*)> point)
     {
         TTarget t;
         t.window = name + QStringLiteral(" menu");
-        t.prepare = [place] {
+        t.prepare = [place, point] {
             QWidget* w = place();
             if (!w)
                 return false;
-            const QPoint p = MenuPoint(w);
+            const QPoint p = point(w);
             QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
             QApplication::sendEvent(w, &event);
             QApplication::processEvents();
@@ -851,12 +888,28 @@ TEST_F(CommandWalk, EveryEntryOfTheRoomMenusDoesWhatAUserSees)
 
 // ---- The other windows ---------------------------------------------------------------------------
 
+// The middle of the card's first object, with the selection tool in hand.
+QPoint FirstCardObject(QWidget* canvas)
+{
+    auto* view = dynamic_cast<TOV_CardViewControl*>(canvas);
+    TFormCardDesigner* designer = nullptr;
+    for (QWidget* w = canvas; w && !designer; w = w->parentWidget())
+        designer = dynamic_cast<TFormCardDesigner*>(w);
+    TOV_CardCanvas* card = view ? view->ObjTree() : nullptr;
+    if (!designer || !card || card->ChildCount() == 0)
+        return {};
+    designer->Action(QStringLiteral("TOOL_SELECT"))->trigger();
+    const TRectF r = card->ChildAt(0)->ERect();
+    return view->ToPixel(QPointF(r.X + r.Width / 2, r.Y + r.Height / 2)).toPoint();
+}
+
 // Each window the main window opens, opened through its menus as a user
 // does: the entries of its tool bars and menu bar, and of the context menus
 // of its lists and canvases.
 const TWindowCase kWindows[] = {
     {"table designer", "WINDOW_TABLEDESIGNER", nullptr, IsA<TFormTableEditor>, false, IsA<TTableDesignerCanvas>},
-    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, {}},
+    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, IsA<TOV_CardViewControl>,
+     FirstCardObject},
     {"role manager", "WINDOW_ROLEMANAGER", nullptr, IsA<TRoleManagerWindow>, false, {}},
     {"database explorer", "WINDOW_DATABASE", nullptr, IsA<ovexchange::TFormDBExplorer>, false, {}},
     {"report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, false, {}},
