@@ -22,6 +22,7 @@
 #include "foundation/dataset.h"
 #include "guestui/fieldselection.h"
 #include "guestui/guestwindows.h"
+#include "guestui/relmatrixwindow.h"
 #include "guestui/rolemanager.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
@@ -179,8 +180,9 @@ struct TFinding {
 // ("NAME>n": the n-th entry of the command's sub-menu), the tool window's
 // name or the window's kind, whether it is floated first, and the kind of
 // its canvas, whose context menu is walked besides those of its lists.
-// Where the case names an object of the canvas, the user clicks it before
-// opening the menu on it, so that the menu's commands have it to work on.
+// Where the case names an object of a canvas or a cell of a list, the user
+// clicks it before opening the menu on it, so that the menu's commands have
+// it to work on.
 struct TWindowCase {
     const char* name;
     const char* open;
@@ -637,6 +639,18 @@ protected:
     static void ClickInPopup(QAction* action)
     {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // An entry of a sub-menu: the sub-menu is opened by a click on its
+        // entry first.
+        if (menu && !menu->actions().contains(action))
+            for (QAction* entry : menu->actions())
+                if (QMenu* sub = entry->menu(); sub && sub->actions().contains(action)) {
+                    Click(menu, menu->actionGeometry(entry).center());
+                    // It opens after a short delay, as under the mouse.
+                    for (int i = 0; i < 50 && QApplication::activePopupWidget() == menu; ++i)
+                        QTest::qWait(10);
+                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    break;
+                }
         const QRect at = menu ? menu->actionGeometry(action) : QRect();
         if (!menu || at.isEmpty()) {
             ADD_FAILURE() << "not in the menu: " << qPrintable(action->objectName());
@@ -669,8 +683,17 @@ protected:
             open->close();
         QWidget* w = FindWindow(c);
         if (!w || !w->isVisible()) {
-            if (!Choose(QString::fromLatin1(c.open)))
+            // A window on a tab behind the current one is shown already,
+            // and its command, a switch, would hide it: a user clicks its
+            // tab.
+            QTabWidget* pages = Window().PageControl();
+            const int tab = w ? pages->indexOf(w) : -1;
+            if (tab >= 0 && pages->isTabVisible(tab)) {
+                Click(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
+                Settle();
+            } else if (!Choose(QString::fromLatin1(c.open))) {
                 return nullptr;
+            }
             w = FindWindow(c);
         }
         if (!w || !w->isVisible())
@@ -776,7 +799,7 @@ protected:
                     return now[index];
                 },
                 [&c](QWidget* w) {
-                    const QPoint object = c.object && c.canvas && c.canvas(w) ? c.object(w) : QPoint();
+                    const QPoint object = c.object ? c.object(w) : QPoint();
                     if (object.isNull())
                         return MenuPoint(w);
                     Click(w, object);
@@ -903,6 +926,18 @@ QPoint FirstCardObject(QWidget* canvas)
     return view->ToPixel(QPointF(r.X + r.Width / 2, r.Y + r.Height / 2)).toPoint();
 }
 
+// The first cell of the relation matrix that relates two guests (the
+// first row's guest with the second column's).
+QPoint FirstRelationCell(QWidget* viewport)
+{
+    auto* grid = viewport ? dynamic_cast<TRelationGridView*>(viewport->parentWidget()) : nullptr;
+    if (!grid || !grid->model() || grid->model()->rowCount() < 1 || grid->model()->columnCount() < 2)
+        return {};
+    const QModelIndex cell = grid->model()->index(0, 1);
+    grid->scrollTo(cell);
+    return grid->visualRect(cell).center();
+}
+
 // Each window the main window opens, opened through its menus as a user
 // does: the entries of its tool bars and menu bar, and of the context menus
 // of its lists and canvases.
@@ -916,6 +951,8 @@ const TWindowCase kWindows[] = {
     {"floating report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, true, {}},
     {"seat list", "WINDOW_SEATLIST", "SEATTREE", {}, false, {}},
     {"quick entry", "WINDOW_QUICKENTRY", "QUICKENTRY", {}, false, {}},
+    {"relation matrix", "WINDOW_RELATIONMATRIX", "RELMATRIX", {}, false, {}, FirstRelationCell},
+    {"second guest list", "WINDOW_GUESTLIST2", "GUESTTREE2", {}, false, {}},
 };
 
 class WindowWalk : public CommandWalk, public ::testing::WithParamInterface<const TWindowCase*> {};
