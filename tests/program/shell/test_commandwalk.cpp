@@ -29,6 +29,7 @@
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/segmentobject.h"
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
@@ -58,6 +59,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace commandwalk {
 namespace {
@@ -76,7 +78,10 @@ const char* const kOnlyAsk[] = {
     "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "ADD_OBJECTLABEL", "RENAME_PRINTAREA", "ADDTABLE",
     "SAVE_AS_FAVORITE", "PRINT_CONFIG",
     // the other windows
-    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE"};
+    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE",
+    // the table designer's name of a stored table and its question whether
+    // to store a changed one
+    "SAVE_TABLE", "SAVE_TABLE_AS", "NEW_TABLE", "TE_CLOSE"};
 
 // The OK of a settings window, pressed as a user presses it.
 int PressOk(QDialog& dialog)
@@ -138,10 +143,7 @@ struct TKnownFault {
     const char* command;
     const char* reason;
 };
-const TKnownFault kKnownFaults[] = {
-    {"table designer", "", "NEW_TABLE", "changes nothing a user sees; not yet looked into (roomview)"},
-    {"table designer", "", "SHOW_SEGMENT_FRAMES", "changes nothing a user sees; not yet looked into (roomview)"},
-};
+const std::vector<TKnownFault> kKnownFaults = {};
 
 // A command's name without the "_SEL" of the sub-menu that offers it for
 // each room or report.
@@ -191,6 +193,9 @@ struct TWindowCase {
     bool floated;
     std::function<bool(QWidget*)> canvas;
     std::function<QPoint(QWidget*)> object = {};
+    // What a user does first in the window, so that its commands have
+    // something to work on.
+    std::function<void(QWidget*)> ready = {};
 };
 template <class T>
 bool IsA(QWidget* w)
@@ -698,6 +703,8 @@ protected:
         }
         if (!w || !w->isVisible())
             return nullptr;
+        if (c.ready)
+            c.ready(w);
         if (c.floated && !Window().IsFloating(w)) {
             QTabBar* bar = Window().PageControl()->tabBar();
             const int index = Window().PageControl()->indexOf(w);
@@ -926,6 +933,24 @@ QPoint FirstCardObject(QWidget* canvas)
     return view->ToPixel(QPointF(r.X + r.Width / 2, r.Y + r.Height / 2)).toPoint();
 }
 
+// A table designed from nothing: one segment drawn with the rectangle
+// tool, as a user draws it.
+void DrawASegment(QWidget* window)
+{
+    auto* designer = dynamic_cast<TFormTableEditor*>(window);
+    TTableDesignerView* view = designer ? designer->View() : nullptr;
+    if (!view || !view->Design() || view->Design()->ChildCount() > 0)
+        return;
+    designer->FindAction(QStringLiteral("TE_TOOL_RECTSEGMENT"))->trigger();
+    QWidget* canvas = view->Canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {90, 90});
+    QTest::mouseMove(canvas, {150, 120});
+    QTest::mouseMove(canvas, {210, 150});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {210, 150});
+    designer->FindAction(QStringLiteral("TE_TOOL_SELECT"))->trigger();
+    Settle();
+}
+
 // The first cell of the relation matrix that relates two guests (the
 // first row's guest with the second column's).
 QPoint FirstRelationCell(QWidget* viewport)
@@ -942,7 +967,14 @@ QPoint FirstRelationCell(QWidget* viewport)
 // does: the entries of its tool bars and menu bar, and of the context menus
 // of its lists and canvases.
 const TWindowCase kWindows[] = {
-    {"table designer", "WINDOW_TABLEDESIGNER", nullptr, IsA<TFormTableEditor>, false, IsA<TTableDesignerCanvas>},
+    {"table designer",
+     "WINDOW_TABLEDESIGNER",
+     nullptr,
+     IsA<TFormTableEditor>,
+     false,
+     IsA<TTableDesignerCanvas>,
+     {},
+     DrawASegment},
     {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, IsA<TOV_CardViewControl>,
      FirstCardObject},
     {"role manager", "WINDOW_ROLEMANAGER", nullptr, IsA<TRoleManagerWindow>, false, {}},
