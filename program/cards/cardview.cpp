@@ -317,7 +317,28 @@ void TOV_CardViewControl::PasteFromClipboard()
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), block.size() / 2);
     if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
         text.truncate(zero);
+    const int before = FObjTree->ChildCount();
     ParseCardObjects(FObjTree.get(), text.toUtf8());
+    // Copies pasted onto the card they came from would hide exactly under
+    // their originals: they move 5 mm right and down (further while an
+    // object of the card stands just there), so that they are seen and can
+    // be taken hold of.
+    const auto coversOne = [this, before](const TOV_CardObject* pasted) {
+        for (int i = 0; i < before; ++i)
+            if (FObjTree->ChildAt(i)->ERect() == pasted->ERect())
+                return true;
+        return false;
+    };
+    constexpr int kMaxPasteSteps = 50;
+    for (int step = 0; step < kMaxPasteSteps; ++step) {
+        bool covers = false;
+        for (int i = before; i < FObjTree->ChildCount() && !covers; ++i)
+            covers = coversOne(FObjTree->ChildAt(i));
+        if (!covers)
+            break;
+        for (int i = before; i < FObjTree->ChildCount(); ++i)
+            FObjTree->ChildAt(i)->MoveRelative(5, 5);
+    }
     FitSize();
     SetModified();
     update();

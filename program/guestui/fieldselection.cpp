@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
+#include "platform/prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,14 +11,9 @@
 
 #include <memory>
 
-namespace {
-
-TFormFieldSel* g_current = nullptr;
-
-} // namespace
-
 TFormFieldSel::TFormFieldSel(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("FIELDSEL"));
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("FIELDSEL"), QStringLiteral("FIELDSEL")));
     auto* layout = new QVBoxLayout(this);
@@ -47,11 +43,7 @@ TFormFieldSel::TFormFieldSel(QWidget* parent) : QDialog(parent)
     resize(fdynform->size());
 }
 
-TFormFieldSel::~TFormFieldSel()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+TFormFieldSel::~TFormFieldSel() = default;
 
 void TFormFieldSel::SetDataSet(TGenericDataSet* data)
 {
@@ -61,8 +53,6 @@ void TFormFieldSel::SetDataSet(TGenericDataSet* data)
 
 TGenericDataSet* TFormFieldSel::LocalData() const { return fdynform->LocalFormData(); }
 
-TFormFieldSel* CurrentFieldSelection() { return g_current; }
-
 int ShowFieldSelection(QString& fields, const QString& fieldmap)
 {
     TGenericDataSet data;
@@ -70,9 +60,9 @@ int ShowFieldSelection(QString& fields, const QString& fieldmap)
     data.SetField(QStringLiteral("FSEL_FIELDMAP"), fieldmap);
     auto dialog = std::make_unique<TFormFieldSel>(QApplication::activeWindow());
     dialog->SetDataSet(&data);
-    g_current = dialog.get();
-    const int result = dialog->exec();
-    g_current = nullptr;
+    // Through the prompt service, as every question: scripted answers
+    // reach the chooser, and no event loop of its own blocks the program.
+    const int result = ov::Prompts().runDialog(*dialog);
     if (result == 1)
         fields = data.GetField(QStringLiteral("FSEL_FIELDS"));
     return result == 1 ? 1 : 2;

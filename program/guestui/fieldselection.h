@@ -35,5 +35,3 @@ private:
 // Shows the chooser with `fields` (changed only on OK) and `fieldmap`; 1 for
 // OK, 2 for anything else.
 int ShowFieldSelection(QString& fields, const QString& fieldmap = QString());
-// The chooser while ShowFieldSelection runs (nullptr otherwise).
-TFormFieldSel* CurrentFieldSelection();

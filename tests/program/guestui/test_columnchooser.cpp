@@ -9,7 +9,6 @@
 #include "rooms/guestgroup.h"
 
 #include <QAction>
-#include <QTimer>
 
 #include <functional>
 
@@ -23,13 +22,16 @@ protected:
         for (const char* f : {"config/forms/FIELDSEL_EN.xml", "config/forms/GUESTGRID_EN.xml"})
             WriteFile(program(QString::fromLatin1(f)), ReadAll(SourceFile(QString::fromLatin1(f))));
     }
-    // Answers the chooser once it shows: `fields` on OK, or Cancel when
+    // Answers the chooser when it is asked: `fields` on OK, or Cancel when
     // there are none. `shown` gets what the chooser was handed.
     void answerChooser(std::optional<QString> fields)
     {
-        QTimer::singleShot(0, [this, fields] {
-            TFormFieldSel* d = CurrentFieldSelection();
-            ASSERT_NE(d, nullptr);
+        prompts.queueDialog([this, fields](QDialog& dialog) {
+            auto* d = dynamic_cast<TFormFieldSel*>(&dialog);
+            if (!d) {
+                ADD_FAILURE() << "not the column chooser: " << qPrintable(dialog.objectName());
+                return int(QDialog::Rejected);
+            }
             const QList<QWidget*> children = d->findChildren<QWidget*>();
             chooserHasList = std::any_of(children.begin(), children.end(),
                                          [](QWidget* w) { return w->inherits("TFieldSelListBox"); });
@@ -40,6 +42,7 @@ protected:
             } else {
                 d->CloseCancel()->trigger();
             }
+            return d->result();
         });
     }
     QString shown;

@@ -15,15 +15,21 @@
 #include "shellenv.h"
 
 #include "cards/carddesigner.h"
+#include "cards/cardobjects.h"
+#include "cards/cardview.h"
 #include "event/eventdata.h"
 #include "exchange/dbexplorer.h"
+#include "foundation/dataset.h"
+#include "guestui/fieldselection.h"
 #include "guestui/guestwindows.h"
+#include "guestui/relmatrixwindow.h"
 #include "guestui/rolemanager.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
 #include "rooms/printarea.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "rooms/segmentobject.h"
 #include "rooms/table.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
@@ -53,6 +59,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace commandwalk {
 namespace {
@@ -71,17 +78,10 @@ const char* const kOnlyAsk[] = {
     "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "ADD_OBJECTLABEL", "RENAME_PRINTAREA", "ADDTABLE",
     "SAVE_AS_FAVORITE", "PRINT_CONFIG",
     // the other windows
-    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE"};
-
-// Commands whose window of settings the walk confirms with its OK, so that
-// their work is seen: what they make is the point, not the asking.
-const char* const kConfirmed[] = {"EXPORTGUESTLIST_CLIP"};
-
-bool confirmed(const QString& command)
-{
-    return std::any_of(std::begin(kConfirmed), std::end(kConfirmed),
-                       [&](const char* name) { return command == QLatin1String(name); });
-}
+    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE",
+    // the table designer's name of a stored table and its question whether
+    // to store a changed one
+    "SAVE_TABLE", "SAVE_TABLE_AS", "NEW_TABLE", "TE_CLOSE"};
 
 // The OK of a settings window, pressed as a user presses it.
 int PressOk(QDialog& dialog)
@@ -95,6 +95,44 @@ int PressOk(QDialog& dialog)
     return QDialog::Rejected;
 }
 
+// The column chooser with its first shown column taken away, then OK.
+int HideFirstColumn(QDialog& dialog)
+{
+    auto* chooser = dynamic_cast<TFormFieldSel*>(&dialog);
+    if (!chooser) {
+        ADD_FAILURE() << "not the column chooser: " << qPrintable(dialog.objectName());
+        return QDialog::Rejected;
+    }
+    const QString key = QStringLiteral("FSEL_FIELDS");
+    QStringList columns = chooser->LocalData()->GetField(key).split(u',');
+    for (QString& column : columns) {
+        QStringList parts = column.split(u':');
+        if (parts.size() > 1 && parts[1] == QLatin1String("1")) {
+            parts[1] = QStringLiteral("0");
+            column = parts.join(u':');
+            break;
+        }
+    }
+    chooser->LocalData()->SetField(key, columns.join(u','));
+    return PressOk(dialog);
+}
+
+// Commands whose window the walk answers as a user does, so that their
+// work is seen: what they make is the point, not the asking.
+struct TAnswer {
+    const char* command;
+    int (*answer)(QDialog&);
+};
+const TAnswer kAnswered[] = {{"EXPORTGUESTLIST_CLIP", PressOk}, {"SELECTCOLUMNS", HideFirstColumn}};
+
+int (*answerFor(const QString& command))(QDialog&)
+{
+    for (const TAnswer& a : kAnswered)
+        if (command == QLatin1String(a.command))
+            return a.answer;
+    return nullptr;
+}
+
 // What the walk found that others are mending now: window, workflow step
 // ("" for every step) and command, and why it fails. An entry that no
 // longer fails where it is walked fails the walk, so the list is emptied as
@@ -105,18 +143,7 @@ struct TKnownFault {
     const char* command;
     const char* reason;
 };
-const TKnownFault kKnownFaults[] = {
-    {"table designer", "", "NEW_TABLE", "changes nothing a user sees; not yet looked into (roomview)"},
-    {"table designer", "", "SHOW_SEGMENT_FRAMES", "changes nothing a user sees; not yet looked into (roomview)"},
-    {"card designer TOV_CardViewControl 0 menu", "", "COPY_SELECTION",
-     "changes nothing a user sees; not yet looked into (cards)"},
-    {"card designer TOV_CardViewControl 0 menu", "", "INSERT_FROM_CLIPBOARD",
-     "changes nothing a user sees; not yet looked into (cards)"},
-    {"seat list QHeaderView 1 menu", "", "SELECTCOLUMNS",
-     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
-    {"quick entry QHeaderView 1 menu", "", "SELECTCOLUMNS",
-     "the column chooser runs an event loop of its own instead of going through the prompts (guestui)"},
-};
+const std::vector<TKnownFault> kKnownFaults = {};
 
 // A command's name without the "_SEL" of the sub-menu that offers it for
 // each room or report.
@@ -155,6 +182,9 @@ struct TFinding {
 // ("NAME>n": the n-th entry of the command's sub-menu), the tool window's
 // name or the window's kind, whether it is floated first, and the kind of
 // its canvas, whose context menu is walked besides those of its lists.
+// Where the case names an object of a canvas or a cell of a list, the user
+// clicks it before opening the menu on it, so that the menu's commands have
+// it to work on.
 struct TWindowCase {
     const char* name;
     const char* open;
@@ -162,6 +192,10 @@ struct TWindowCase {
     std::function<bool(QWidget*)> is;
     bool floated;
     std::function<bool(QWidget*)> canvas;
+    std::function<QPoint(QWidget*)> object = {};
+    // What a user does first in the window, so that its commands have
+    // something to work on.
+    std::function<void(QWidget*)> ready = {};
 };
 template <class T>
 bool IsA(QWidget* w)
@@ -362,8 +396,8 @@ protected:
         const QString label = target.window + u' ' + key;
         const TSeen before = taker_->Take();
         prompts.clearRecord();
-        if (confirmed(key))
-            prompts.queueDialog(PressOk);
+        if (auto answer = answerFor(key))
+            prompts.queueDialog(answer);
         const int modalFaults = guard_->faults.size();
         guard_->command = label;
         QElapsedTimer clock;
@@ -610,6 +644,18 @@ protected:
     static void ClickInPopup(QAction* action)
     {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // An entry of a sub-menu: the sub-menu is opened by a click on its
+        // entry first.
+        if (menu && !menu->actions().contains(action))
+            for (QAction* entry : menu->actions())
+                if (QMenu* sub = entry->menu(); sub && sub->actions().contains(action)) {
+                    Click(menu, menu->actionGeometry(entry).center());
+                    // It opens after a short delay, as under the mouse.
+                    for (int i = 0; i < 50 && QApplication::activePopupWidget() == menu; ++i)
+                        QTest::qWait(10);
+                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    break;
+                }
         const QRect at = menu ? menu->actionGeometry(action) : QRect();
         if (!menu || at.isEmpty()) {
             ADD_FAILURE() << "not in the menu: " << qPrintable(action->objectName());
@@ -642,12 +688,23 @@ protected:
             open->close();
         QWidget* w = FindWindow(c);
         if (!w || !w->isVisible()) {
-            if (!Choose(QString::fromLatin1(c.open)))
+            // A window on a tab behind the current one is shown already,
+            // and its command, a switch, would hide it: a user clicks its
+            // tab.
+            QTabWidget* pages = Window().PageControl();
+            const int tab = w ? pages->indexOf(w) : -1;
+            if (tab >= 0 && pages->isTabVisible(tab)) {
+                Click(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
+                Settle();
+            } else if (!Choose(QString::fromLatin1(c.open))) {
                 return nullptr;
+            }
             w = FindWindow(c);
         }
         if (!w || !w->isVisible())
             return nullptr;
+        if (c.ready)
+            c.ready(w);
         if (c.floated && !Window().IsFloating(w)) {
             QTabBar* bar = Window().PageControl()->tabBar();
             const int index = Window().PageControl()->indexOf(w);
@@ -737,15 +794,25 @@ protected:
                                      .arg(QString::fromLatin1(c.name),
                                           QString::fromLatin1(places[index]->metaObject()->className()))
                                      .arg(index);
-            out << ContextMenu(name, [this, &c, index]() -> QWidget* {
-                QWidget* w = OpenWindow(c);
-                const QList<QWidget*> now = w ? MenuWidgets(c, w) : QList<QWidget*>();
-                if (index >= now.size())
-                    return nullptr;
-                if (auto* view = qobject_cast<QAbstractItemView*>(now[index]))
-                    return ClickFirstRow(view);
-                return now[index];
-            });
+            out << ContextMenu(
+                name,
+                [this, &c, index]() -> QWidget* {
+                    QWidget* w = OpenWindow(c);
+                    const QList<QWidget*> now = w ? MenuWidgets(c, w) : QList<QWidget*>();
+                    if (index >= now.size())
+                        return nullptr;
+                    if (auto* view = qobject_cast<QAbstractItemView*>(now[index]))
+                        return ClickFirstRow(view);
+                    return now[index];
+                },
+                [&c](QWidget* w) {
+                    const QPoint object = c.object ? c.object(w) : QPoint();
+                    if (object.isNull())
+                        return MenuPoint(w);
+                    Click(w, object);
+                    Settle();
+                    return object;
+                });
         }
         return out;
     }
@@ -768,15 +835,15 @@ protected:
         return w->rect().center();
     }
 
-    TTarget ContextMenu(const QString& name, std::function<QWidget*()> place)
+    TTarget ContextMenu(const QString& name, std::function<QWidget*()> place, std::function<QPoint(QWidget*)> point)
     {
         TTarget t;
         t.window = name + QStringLiteral(" menu");
-        t.prepare = [place] {
+        t.prepare = [place, point] {
             QWidget* w = place();
             if (!w)
                 return false;
-            const QPoint p = MenuPoint(w);
+            const QPoint p = point(w);
             QContextMenuEvent event(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
             QApplication::sendEvent(w, &event);
             QApplication::processEvents();
@@ -851,18 +918,73 @@ TEST_F(CommandWalk, EveryEntryOfTheRoomMenusDoesWhatAUserSees)
 
 // ---- The other windows ---------------------------------------------------------------------------
 
+// The middle of the card's first object, with the selection tool in hand.
+QPoint FirstCardObject(QWidget* canvas)
+{
+    auto* view = dynamic_cast<TOV_CardViewControl*>(canvas);
+    TFormCardDesigner* designer = nullptr;
+    for (QWidget* w = canvas; w && !designer; w = w->parentWidget())
+        designer = dynamic_cast<TFormCardDesigner*>(w);
+    TOV_CardCanvas* card = view ? view->ObjTree() : nullptr;
+    if (!designer || !card || card->ChildCount() == 0)
+        return {};
+    designer->Action(QStringLiteral("TOOL_SELECT"))->trigger();
+    const TRectF r = card->ChildAt(0)->ERect();
+    return view->ToPixel(QPointF(r.X + r.Width / 2, r.Y + r.Height / 2)).toPoint();
+}
+
+// A table designed from nothing: one segment drawn with the rectangle
+// tool, as a user draws it.
+void DrawASegment(QWidget* window)
+{
+    auto* designer = dynamic_cast<TFormTableEditor*>(window);
+    TTableDesignerView* view = designer ? designer->View() : nullptr;
+    if (!view || !view->Design() || view->Design()->ChildCount() > 0)
+        return;
+    designer->FindAction(QStringLiteral("TE_TOOL_RECTSEGMENT"))->trigger();
+    QWidget* canvas = view->Canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {90, 90});
+    QTest::mouseMove(canvas, {150, 120});
+    QTest::mouseMove(canvas, {210, 150});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {210, 150});
+    designer->FindAction(QStringLiteral("TE_TOOL_SELECT"))->trigger();
+    Settle();
+}
+
+// The first cell of the relation matrix that relates two guests (the
+// first row's guest with the second column's).
+QPoint FirstRelationCell(QWidget* viewport)
+{
+    auto* grid = viewport ? dynamic_cast<TRelationGridView*>(viewport->parentWidget()) : nullptr;
+    if (!grid || !grid->model() || grid->model()->rowCount() < 1 || grid->model()->columnCount() < 2)
+        return {};
+    const QModelIndex cell = grid->model()->index(0, 1);
+    grid->scrollTo(cell);
+    return grid->visualRect(cell).center();
+}
+
 // Each window the main window opens, opened through its menus as a user
 // does: the entries of its tool bars and menu bar, and of the context menus
 // of its lists and canvases.
 const TWindowCase kWindows[] = {
-    {"table designer", "WINDOW_TABLEDESIGNER", nullptr, IsA<TFormTableEditor>, false, IsA<TTableDesignerCanvas>},
-    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, {}},
+    {"table designer",
+     "WINDOW_TABLEDESIGNER",
+     nullptr,
+     IsA<TFormTableEditor>,
+     false,
+     IsA<TTableDesignerCanvas>,
+     {},
+     DrawASegment},
+    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, IsA<TOV_CardViewControl>,
+     FirstCardObject},
     {"role manager", "WINDOW_ROLEMANAGER", nullptr, IsA<TRoleManagerWindow>, false, {}},
     {"database explorer", "WINDOW_DATABASE", nullptr, IsA<ovexchange::TFormDBExplorer>, false, {}},
     {"report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, false, {}},
     {"floating report preview", "SHOWREPORT_SEL>0", nullptr, IsA<TPgxViewer>, true, {}},
     {"seat list", "WINDOW_SEATLIST", "SEATTREE", {}, false, {}},
     {"quick entry", "WINDOW_QUICKENTRY", "QUICKENTRY", {}, false, {}},
+    {"relation matrix", "WINDOW_RELATIONMATRIX", "RELMATRIX", {}, false, {}, FirstRelationCell},
+    {"second guest list", "WINDOW_GUESTLIST2", "GUESTTREE2", {}, false, {}},
 };
 
 class WindowWalk : public CommandWalk, public ::testing::WithParamInterface<const TWindowCase*> {};

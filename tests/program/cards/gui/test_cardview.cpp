@@ -184,7 +184,10 @@ TEST_F(CardCanvas, CopiesGoToTheClipboardAndComeBackUnselected)
     view.PasteFromClipboard();
     view.PasteFromClipboard();
     ASSERT_EQ(card.ChildCount(), 3);
-    EXPECT_EQ(card.ChildAt(2)->ERect(), R(10, 10, 20, 10));
+    // Each copy stands beside the objects already there, never hidden
+    // under one.
+    EXPECT_EQ(card.ChildAt(1)->ERect(), R(15, 15, 20, 10));
+    EXPECT_EQ(card.ChildAt(2)->ERect(), R(20, 20, 20, 10));
     EXPECT_EQ(view.SelectionCount(), 0);
     // Plain text on the clipboard is never pasted.
     QApplication::clipboard()->setText("<card-objects/>");
