@@ -49,24 +49,29 @@ TOV_Group* contextRoom(const TShellServices* main)
 }
 
 // Using a room window's canvas (a press, the focus) makes the window the
-// room commands' window.
+// room commands' window. The room windows outlive the main window's own
+// destructor (their parent frees them): from then on the frame is no longer
+// the shell's, and nothing is told any more.
 class TContextRoomTracker : public QObject {
 public:
     TContextRoomTracker(TShellServices& services, TRoomWindow* window)
-        : QObject(window), frame_(services.Frame()), services_(services), window_(window)
+        : QObject(window), frame_(services.Frame()), frameKind_(services.Frame()->metaObject()), services_(services),
+          window_(window)
     {
         window->Canvas()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (frame_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) && frame_ &&
+            frame_->metaObject() == frameKind_)
             services_.SetContextRoomWindow(window_);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QPointer<QMainWindow> frame_;
+    QPointer<QObject> frame_;
+    const QMetaObject* frameKind_;
     TShellServices& services_;
     TRoomWindow* window_;
 };
