@@ -20,6 +20,7 @@
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/ovsetup.h"
+#include "foundation/programstate.h"
 #include "rooms/eventservices.h"
 
 #include <QAction>
@@ -260,6 +261,9 @@ private:
     QString FReadFromFile;
     bool FReadFileInBackup = false;
 };
+
+// The event as the program state names its data sets (all nullptr for none).
+TOpenEvent OpenEventOf(TEventDataset* event);
 
 // Connects EventServices() (rooms/eventservices.h) to the real event
 // classes: the open event (the event being read while a file is read, else

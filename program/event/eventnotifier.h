@@ -10,7 +10,7 @@
 // open event and the program's role configuration across new and opened
 // events) and compare the objects a notice names with those they hold:
 //
-//   TEventNotifier* notices = MainForm()->EventNotices();
+//   TEventNotifier* notices = ProgramState()->EventNotices();
 //   connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
 //       if (g == FGuest)
 //           letGo();

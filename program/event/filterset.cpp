@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
@@ -453,8 +454,8 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
 void InstallScriptServices()
 {
     EventServices().defaulter = []() -> IDefaulter* {
-        TOVMainForm* mf = MainForm();
-        TOV_Defaulter* d = mf ? mf->FDefaulter() : nullptr;
+        TProgramState* ps = ProgramState();
+        TOV_Defaulter* d = ps ? ps->Defaulter() : nullptr;
         return d ? d->Service() : nullptr;
     };
 }

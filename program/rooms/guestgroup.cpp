@@ -10,6 +10,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "rooms/eventservices.h"
@@ -27,8 +28,8 @@ int g_colorCounter = 0;
 
 bool IsLoading()
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }
 
 const QString& Section()
