@@ -106,13 +106,8 @@ TRoom::TRoom(TOV_Group* group) : FGroup(group)
     // on the room window the user chose).
     auto bind = [group](QAction* action) {
         QObject::connect(action, &QAction::triggered, action, [action, group] {
-            TOVMainForm* form = MainForm();
-            QAction* command = form ? form->FindAction(action->objectName()) : nullptr;
-            if (!command)
-                return;
-            command->setData(QVariant::fromValue<void*>(group));
-            command->trigger();
-            command->setData(QVariant());
+            if (TProgramState* ps = ProgramState())
+                ps->RunCommand(action->objectName(), QVariant::fromValue<void*>(group));
         });
     };
     FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);

@@ -20,7 +20,6 @@
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/ovsetup.h"
-#include "foundation/programstate.h"
 #include "rooms/eventservices.h"
 
 #include <QAction>
@@ -263,6 +262,7 @@ private:
 };
 
 // The event as the program state names its data sets (all nullptr for none).
+struct TOpenEvent;
 TOpenEvent OpenEventOf(TEventDataset* event);
 
 // Connects EventServices() (rooms/eventservices.h) to the real event

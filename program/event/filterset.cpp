@@ -198,8 +198,8 @@ void TFilterActionList::SEATLIST_FILTERUpdate(QAction*) {}
 
 void TMainFormFilterActionList::AddAction(QAction* action)
 {
-    if (TOVMainForm* mf = MainForm())
-        mf->AddAction(action);
+    if (TProgramState* ps = ProgramState())
+        ps->AddCommand(action);
     else
         delete action;
 }

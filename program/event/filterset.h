@@ -154,7 +154,7 @@ public:
     virtual void SEATLIST_FILTERUpdate(QAction* sender);
 };
 
-// The main window's action manager: actions go to MainForm()->AddAction.
+// The program's commands: actions go to ProgramState()->AddCommand.
 class TMainFormFilterActionList : public TFilterActionList {
 public:
     TOwnerKind OwnerKind() const override { return okMainWindow; }

@@ -80,6 +80,12 @@ bool TOVMainForm::FLoading() const
     return state && state->Loading();
 }
 
+int TOVMainForm::BlinkCounter() const
+{
+    const TProgramState* state = ProgramState();
+    return state ? state->BlinkCounter() : 0;
+}
+
 int TOVMainForm::OV_ColorMapColor() const
 {
     const TProgramState* state = ProgramState();

@@ -114,8 +114,8 @@ public:
     // (SYS_CREATETABLEGROUPS: 1 yes, 2 no, else the user is asked).
     virtual bool AutoGroupTables() { return false; }
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
-    // Incremented by the blink timer; blinking marks show on even counts.
-    virtual int BlinkCounter() const = 0;
+    // The program state's blink counter (0 without one).
+    int BlinkCounter() const;
     // Shows where a guest sits: the seat's room window in front, the seat
     // blinking and scrolled into view, the guest's related guests marked.
     // Nothing for a guest without a seat.

@@ -1,5 +1,7 @@
 #include "foundation/programstate.h"
 
+#include <QAction>
+
 namespace {
 TProgramState* g_state = nullptr;
 
@@ -58,6 +60,25 @@ bool TProgramState::SetFieldValue(const QString& fieldname, TGenericDataSet* def
     if (!ds)
         return false;
     ds->SetField(field, value);
+    return true;
+}
+
+void TProgramState::AddCommand(QAction* action)
+{
+    if (commandSink_)
+        commandSink_(action);
+    else
+        delete action;
+}
+
+bool TProgramState::RunCommand(const QString& name, const QVariant& subject)
+{
+    QAction* command = commandFinder_ ? commandFinder_(name) : nullptr;
+    if (!command)
+        return false;
+    command->setData(subject);
+    command->trigger();
+    command->setData(QVariant());
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/dataset.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -85,10 +86,29 @@ public:
     void SetDefaulter(TOV_Defaulter* defaulter) { defaulter_ = defaulter; }
     TVerInfo* VerInfo() const { return verInfo_; }
     void SetVerInfo(TVerInfo* info) { verInfo_ = info; }
+    // Grows by one at each tick of the blink timer; blinking marks show on
+    // even counts.
+    int BlinkCounter() const { return blinkCounter_; }
+    void SetBlinkCounter(int counter) { blinkCounter_ = counter; }
     // The colour of the colour scheme (platform colour value).
     static constexpr int DefaultColorMapColor = 0x00F0E2E2;
     int ColorMapColor() const { return colorMapColor_; }
     void SetColorMapColor(int color) { colorMapColor_ = color; }
+
+    // ---- The program's commands -------------------------------------------
+    // The models make commands (the filters' and orders' actions) and run
+    // commands by name (a room's commands) without knowing the windows that
+    // hold them: the shell installs where commands go and how they are found.
+    //
+    // Hands `action` to the program's commands, which own it from then on;
+    // with no place installed it is freed.
+    void AddCommand(QAction* action);
+    void SetCommandSink(std::function<void(QAction*)> sink) { commandSink_ = std::move(sink); }
+    // Runs the command of that name with `subject` as its data while it runs
+    // (the command reads what it acts on from there); false when there is no
+    // such command.
+    bool RunCommand(const QString& name, const QVariant& subject);
+    void SetCommandFinder(std::function<QAction*(const QString&)> finder) { commandFinder_ = std::move(finder); }
 
 private:
     TOpenEvent OpenEvent() const { return openEvent_ ? openEvent_() : TOpenEvent{}; }
@@ -104,6 +124,9 @@ private:
     TOV_Defaulter* defaulter_ = nullptr;
     TVerInfo* verInfo_ = nullptr;
     int colorMapColor_ = DefaultColorMapColor;
+    int blinkCounter_ = 0;
+    std::function<void(QAction*)> commandSink_;
+    std::function<QAction*(const QString&)> commandFinder_;
 };
 
 // The installed program state, or nullptr.

@@ -391,13 +391,12 @@ void TOV_GuestGroup::populateGroup(int male, int female, int undet)
     }
 }
 
-void TOV_GuestGroup::ShowGroupProperties()
+void TOV_GuestGroup::ShowGroupProperties(QAction* validate)
 {
     if (!FGroupData)
         return;
     TGenericDataSet* ds = FGroupData.get();
-    TOVMainForm* mf = MainForm();
-    if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, mf ? mf->NEWGROUPNAME_VALIDATE() : nullptr))
+    if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, validate))
         return;
     if (FGroupData->GetFieldAsBoolean(QStringLiteral("_CREATE_GUESTS"), false)) {
         populateGroup(FGroupData->GetFieldAsInteger(QStringLiteral("_GROUPMALES"), 0),

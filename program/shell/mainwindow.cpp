@@ -207,6 +207,8 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
+    state_->SetCommandSink([this](QAction* action) { AddAction(action); });
+    state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
     shellNotices_ = new TShellNotices(this);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
@@ -498,7 +500,7 @@ bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
 
 void TOVMainWindow::BlinkTimerTimer()
 {
-    ++blinkCounter_;
+    state_->SetBlinkCounter(state_->BlinkCounter() + 1);
     emit shellNotices_->blinkTick();
 }
 

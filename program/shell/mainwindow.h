@@ -228,7 +228,6 @@ public:
     bool AutoGroupTables() override;
     TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
-    int BlinkCounter() const override { return blinkCounter_; }
     void DoFindGuestSeat(TOV_Guest* guest) override;
 
 protected:
@@ -314,7 +313,6 @@ private:
     bool tearingDown_ = false;
     bool ownsSettingsFiles_ = false;
     double seatScaleFactor_ = 1.0;
-    int blinkCounter_ = 0;
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
     QTimer* blinkTimer_ = nullptr;

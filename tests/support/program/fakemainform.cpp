@@ -9,6 +9,8 @@ TFakeMainForm::TFakeMainForm() : previous_(MainForm()), previousState_(ProgramSt
 {
     state_.SetOpenEvent([this] { return TOpenEvent{event, eventDataSet, eventPlan, eventBudget}; });
     state_.SetLoading([this] { return loading; });
+    state_.SetCommandSink([this](QAction* action) { AddAction(action); });
+    state_.SetCommandFinder([this](const QString& name) { return FindAction(name); });
     InstallMainForm(this);
     InstallProgramState(&state_);
 }

@@ -59,7 +59,7 @@ public:
     // What tests set.
     bool loading = false;
     TStateField<int> colorMapColor{state_, &TProgramState::SetColorMapColor, TProgramState::DefaultColorMapColor};
-    int blinkCounter = 0;
+    TStateField<int> blinkCounter{state_, &TProgramState::SetBlinkCounter, 0};
     TEventDataset* event = nullptr;
     TGenericDataSet* eventDataSet = nullptr; // the event as a generic data set
     TGenericDataSet* eventPlan = nullptr;
@@ -105,7 +105,6 @@ public:
     bool SelectImagePath(QString& path, const QString& startFolder) override;
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
     void ShowDockPanel(QWidget*, bool, QWidget*) override { calls << QStringLiteral("ShowDockPanel"); }
-    int BlinkCounter() const override { return blinkCounter; }
 
     const std::vector<std::unique_ptr<QAction>>& actions() const { return actions_; }
 
