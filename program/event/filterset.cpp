@@ -3,7 +3,6 @@
 #include "event/defaulter.h"
 #include "event/sortvalues.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
 #include "platform/xmlreader.h"
