@@ -3,10 +3,10 @@
 #include "event/filterset.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 
 #include <QFileInfo>
@@ -211,22 +211,22 @@ const QStringList* TOV_Defaulter::RunWithReason(TOV_Defaults* section, TGenericD
 {
     if (!section)
         return nullptr;
-    TOVMainForm* mf = MainForm();
+    TProgramState* ps = ProgramState();
     QString previous;
-    if (mf) {
+    if (ps) {
         bool found = false;
-        mf->GetFieldValue(ReasonField(), nullptr, previous, found);
-        mf->SetFieldValue(ReasonField(), nullptr, trigger_id);
+        ps->GetFieldValue(ReasonField(), nullptr, previous, found);
+        ps->SetFieldValue(ReasonField(), nullptr, trigger_id);
     }
     struct TRestore {
-        TOVMainForm* mf;
+        TProgramState* ps;
         const QString& previous;
         ~TRestore()
         {
-            if (mf && MainForm() == mf)
-                mf->SetFieldValue(ReasonField(), nullptr, previous);
+            if (ps && ProgramState() == ps)
+                ps->SetFieldValue(ReasonField(), nullptr, previous);
         }
-    } restore{mf, previous};
+    } restore{ps, previous};
     return section->ExecuteDefaulting(dataset);
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/folders.h"
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
@@ -105,13 +106,8 @@ TRoom::TRoom(TOV_Group* group) : FGroup(group)
     // on the room window the user chose).
     auto bind = [group](QAction* action) {
         QObject::connect(action, &QAction::triggered, action, [action, group] {
-            TOVMainForm* form = MainForm();
-            QAction* command = form ? form->FindAction(action->objectName()) : nullptr;
-            if (!command)
-                return;
-            command->setData(QVariant::fromValue<void*>(group));
-            command->trigger();
-            command->setData(QVariant());
+            if (TProgramState* ps = ProgramState())
+                ps->RunCommand(action->objectName(), QVariant::fromValue<void*>(group));
         });
     };
     FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);
@@ -307,8 +303,8 @@ qint64 TEventDataset::DjSum()
     for (const char* name : {"EVT_DJ_PRICE", "EVT_PHO_PRICE"}) {
         QString value;
         bool found = false;
-        if (TOVMainForm* mf = MainForm())
-            mf->GetFieldValue(QString::fromLatin1(name), this, value, found);
+        if (TProgramState* ps = ProgramState())
+            ps->GetFieldValue(QString::fromLatin1(name), this, value, found);
         else
             value = TGenericDataSet::GetField(QString::fromLatin1(name), found);
         if (found)
@@ -565,6 +561,13 @@ TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line) { return
 
 TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(); }
 
+TOpenEvent OpenEventOf(TEventDataset* event)
+{
+    if (!event)
+        return {};
+    return {event, event, event->EventPlanData(), event->EventBudgetData()};
+}
+
 // ---------------------------------------------------------------------------
 // Services of the room model
 
@@ -601,8 +604,8 @@ bool EventLoading()
 {
     if (g_readActive)
         return true;
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }
 
 void InstallEventServices()
@@ -623,8 +626,8 @@ void InstallEventServices()
     s.openEvent = []() -> IEventData* {
         if (g_readActive)
             return g_readEvent;
-        TOVMainForm* mf = MainForm();
-        return mf ? mf->FEventData() : nullptr;
+        TProgramState* ps = ProgramState();
+        return ps ? ps->EventData() : nullptr;
     };
     s.roleConfig = []() -> IRoleConfig* {
         if (g_readActive && g_readRoleConfig)

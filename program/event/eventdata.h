@@ -261,6 +261,10 @@ private:
     bool FReadFileInBackup = false;
 };
 
+// The event as the program state names its data sets (all nullptr for none).
+struct TOpenEvent;
+TOpenEvent OpenEventOf(TEventDataset* event);
+
 // Connects EventServices() (rooms/eventservices.h) to the real event
 // classes: the open event (the event being read while a file is read, else
 // the main window's), the role configuration, ASCII folding. Idempotent.

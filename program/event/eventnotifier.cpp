@@ -4,7 +4,7 @@
 
 #include "event/eventdata.h"
 #include "event/role.h"
-#include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "rooms/roomnotifier.h"
 
 TEventNotifier::TEventNotifier(QObject* parent) : TGuestNotifier(parent) {}
@@ -26,8 +26,8 @@ TGuestNotifier* ListNoticesOf(TEventNotifier* owner)
 {
     if (owner)
         return owner;
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->EventNotices() : nullptr;
+    TProgramState* ps = ProgramState();
+    return ps ? ps->EventNotices() : nullptr;
 }
 
 TEventNotices::TEventNotices(QObject* parent) : TEventNotifier(parent) {}

@@ -6,11 +6,11 @@
 // (rooms/roomnotifier.h).
 //
 // Windows do not follow one event: they connect once to the notices of the
-// open event (TOVMainForm::EventNotices(), a TEventNotices that follows the
+// open event (TProgramState::EventNotices(), a TEventNotices that follows the
 // open event and the program's role configuration across new and opened
 // events) and compare the objects a notice names with those they hold:
 //
-//   TEventNotifier* notices = MainForm()->EventNotices();
+//   TEventNotifier* notices = ProgramState()->EventNotices();
 //   connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
 //       if (g == FGuest)
 //           letGo();

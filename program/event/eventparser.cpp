@@ -11,6 +11,7 @@
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -1092,8 +1093,8 @@ int ParseReportXml(const QByteArray& text)
     QString error;
     if (!WellFormed(text, &error))
         throw EEventFileError(error);
-    TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    TProgramState* ps = ProgramState();
+    TEventDataset* ev = ps ? ps->EventData() : nullptr;
     if (!ev)
         return 0;
     TReportList* reports = ev->ReportList();

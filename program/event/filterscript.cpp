@@ -1,9 +1,9 @@
 #include "event/filterscript.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
 #include "platform/folders.h"
 #include "platform/xmlreader.h"
@@ -112,8 +112,8 @@ QString ReadScriptField(const QString& name, TGenericDataSet* defaultDataSet)
 {
     QString value;
     bool found = false;
-    if (TOVMainForm* mf = MainForm()) {
-        mf->GetFieldValue(name, defaultDataSet, value, found);
+    if (TProgramState* ps = ProgramState()) {
+        ps->GetFieldValue(name, defaultDataSet, value, found);
         return value;
     }
     if (!defaultDataSet || name.indexOf(u'.') >= 1)
@@ -188,8 +188,8 @@ TScriptCommandKind ScriptCommandKind(const QString& command)
 
 void SetScriptField(const QString& var, TGenericDataSet* dataset, const QString& value)
 {
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, dataset, value);
+    if (TProgramState* ps = ProgramState())
+        ps->SetFieldValue(var, dataset, value);
     else if (dataset && var.indexOf(u'.') < 1)
         dataset->SetField(var, value);
 }

@@ -3,8 +3,8 @@
 #include "event/defaulter.h"
 #include "event/sortvalues.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
@@ -197,8 +197,8 @@ void TFilterActionList::SEATLIST_FILTERUpdate(QAction*) {}
 
 void TMainFormFilterActionList::AddAction(QAction* action)
 {
-    if (TOVMainForm* mf = MainForm())
-        mf->AddAction(action);
+    if (TProgramState* ps = ProgramState())
+        ps->AddCommand(action);
     else
         delete action;
 }
@@ -453,8 +453,8 @@ void TOV_FilterSet::CreateActions(TFilterActionList& actions)
 void InstallScriptServices()
 {
     EventServices().defaulter = []() -> IDefaulter* {
-        TOVMainForm* mf = MainForm();
-        TOV_Defaulter* d = mf ? mf->FDefaulter() : nullptr;
+        TProgramState* ps = ProgramState();
+        TOV_Defaulter* d = ps ? ps->Defaulter() : nullptr;
         return d ? d->Service() : nullptr;
     };
 }

@@ -154,7 +154,7 @@ public:
     virtual void SEATLIST_FILTERUpdate(QAction* sender);
 };
 
-// The main window's action manager: actions go to MainForm()->AddAction.
+// The program's commands: actions go to ProgramState()->AddCommand.
 class TMainFormFilterActionList : public TFilterActionList {
 public:
     TOwnerKind OwnerKind() const override { return okMainWindow; }
@@ -258,8 +258,8 @@ private:
     std::vector<std::unique_ptr<TOV_Sorter>> FSorters;
 };
 
-// Connects the room model's hook to the main window's defaulting rules:
-// DefaulterService() answers with MainForm()->FDefaulter(). The current room
+// Connects the room model's hook to the program's defaulting rules:
+// DefaulterService() answers with ProgramState()->Defaulter(). The current room
 // filter (CurrentRoomFilterService()) is the room windows' own: their module
 // installs it. Idempotent; creating a filter set or defaulting rules calls it.
 void InstallScriptServices();

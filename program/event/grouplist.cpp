@@ -6,6 +6,7 @@
 #include "event/eventnotifier.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/programstate.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
 #include "rooms/roomxml.h"
@@ -76,7 +77,7 @@ QString TGroupList::GroupNameAt(int index) const
 
 void TGroupList::Notify(TGuestNotifier::TListNotice notice)
 {
-    if (!MainForm() || EventLoading())
+    if (!ProgramState() || EventLoading())
         return;
     if (FNoticeHold > 0 && notice == TGuestNotifier::lnGroupListChanged) {
         FNoticePending = true;

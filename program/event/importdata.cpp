@@ -16,6 +16,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
@@ -60,8 +61,8 @@ int BoundedCount(TGenericDataSet* ds, const QString& field)
 
 TGenericDataSet* ImportSettings()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->FImportData() : nullptr;
+    TProgramState* ps = ProgramState();
+    return ps ? ps->ImportData() : nullptr;
 }
 
 bool ImportFlag(const char* name)
@@ -254,15 +255,15 @@ TGuestValueReader::TGuestValueReader(TEventDataset* event, bool makeRoles) : FEv
 
 TGuestValueReader::~TGuestValueReader()
 {
-    TOVMainForm* mf = MainForm();
-    if (FRolesMade && mf && mf->RoleConfig())
-        mf->RoleConfig()->RoleList()->NotifyRoleListChange();
+    TProgramState* ps = ProgramState();
+    if (FRolesMade && ps && ps->RoleConfig())
+        ps->RoleConfig()->RoleList()->NotifyRoleListChange();
 }
 
 int TGuestValueReader::roleId(const QString& name)
 {
-    TOVMainForm* mf = MainForm();
-    TRoleConfig* rc = mf ? mf->RoleConfig() : nullptr;
+    TProgramState* ps = ProgramState();
+    TRoleConfig* rc = ps ? ps->RoleConfig() : nullptr;
     if (!rc)
         return 0;
     if (!FRolesRead) {
@@ -277,7 +278,7 @@ int TGuestValueReader::roleId(const QString& name)
     if (const auto it = FRoles.constFind(folded); it != FRoles.constEnd())
         return it.value();
     // The program's roles are the open event's.
-    if (!FMakeRoles || !FEvent || mf->FEventData() != FEvent)
+    if (!FMakeRoles || !FEvent || ps->EventData() != FEvent)
         return 0;
     TOV_Role* role = rc->AddNewRole(nullptr);
     if (!role)

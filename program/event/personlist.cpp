@@ -8,6 +8,7 @@
 #include "event/reportlist.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/programstate.h"
 #include "foundation/txtutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
@@ -188,7 +189,7 @@ int TPersonList::IndexOf(const TOV_Guest* guest) const
 
 void TPersonList::Notify(TGuestNotifier::TListNotice notice)
 {
-    if (!MainForm() || EventLoading())
+    if (!ProgramState() || EventLoading())
         return;
     if (FNoticeHold > 0 && notice == TGuestNotifier::lnGuestListChanged) {
         FNoticePending = true;
@@ -417,8 +418,8 @@ void TPersonList::UpdateGuestScores()
 
 void UpdateOpenEventScores()
 {
-    TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+    TProgramState* ps = ProgramState();
+    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 

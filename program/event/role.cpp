@@ -12,6 +12,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "platform/checkedformat.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -167,8 +168,8 @@ int DefaultCategoryImageIndex() { return g_defaultCategoryImageIndex; }
 
 TRoleConfig* ProgramRoleConfig()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->RoleConfig() : nullptr;
+    TProgramState* ps = ProgramState();
+    return ps ? ps->RoleConfig() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -713,7 +714,7 @@ void TOV_RoleList::UpdateRoleImages()
 
 void TOV_RoleList::NotifyRoleListChange()
 {
-    if (!MainForm() || EventLoading())
+    if (!ProgramState() || EventLoading())
         return;
     if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr))
         n->AnnounceList(TGuestNotifier::lnRoleListChanged);

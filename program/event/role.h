@@ -5,8 +5,8 @@
 // fits. Roles form a hierarchy rooted in role 0: a role lists other roles as
 // members, so a category role stands for itself and everything below it.
 //
-// TRoleConfig is the program's one role configuration (created by the main
-// window, reached through MainForm()->RoleConfig() and RoleConfigService()).
+// TRoleConfig is the program's one role configuration (created by the shell,
+// reached through ProgramState()->RoleConfig() and RoleConfigService()).
 // It owns the role list (TOV_RoleList) and the role images
 // (TOV_RoleImageList, roleimage.h). Role ids lie in 0..2047, the range of the
 // bit sets; the member relation never has a cycle.
@@ -319,7 +319,7 @@ private:
     const void* FEventOwner = nullptr;
 };
 
-// The program's role configuration (MainForm()->RoleConfig()), or nullptr.
+// The program's role configuration (ProgramState()->RoleConfig()), or nullptr.
 TRoleConfig* ProgramRoleConfig();
 
 // ---------------------------------------------------------------------------

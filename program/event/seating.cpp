@@ -5,9 +5,9 @@
 #include "event/role.h"
 #include "event/seatingprogress.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
@@ -83,8 +83,8 @@ void ResetSeatingDistanceTables() { SeatingDistanceTables() = BuiltInDistances; 
 
 void LoadSeatingDistanceThresholds()
 {
-    TOVMainForm* mf = MainForm();
-    LoadSeatingDistanceThresholds(mf ? mf->FSystemData() : nullptr);
+    TProgramState* ps = ProgramState();
+    LoadSeatingDistanceThresholds(ps ? ps->SystemData() : nullptr);
 }
 
 void LoadSeatingDistanceThresholds(TGenericDataSet* systemdata)
@@ -276,8 +276,8 @@ void TRelMatrix::FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_G
                   [](const TRelation& x, const TRelation& y) { return x.partner < y.partner; });
 
     // The guests' scores follow their relations.
-    TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+    TProgramState* ps = ProgramState();
+    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 
@@ -753,8 +753,8 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     StartSeatingProgress(n);
 
     QList<TOV_Guest*> allGuests;
-    TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+    TProgramState* ps = ProgramState();
+    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
         ev->GuestList()->GetGuests(allGuests);
     FBestSeatPopulation.reset();
     FRelationMatrix.FillFromList(allGuests, bWithRelations ? nullptr : &seatguestlist);
@@ -768,7 +768,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     S.rel = &FRelationMatrix;
     const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
     NumberGuests(S, FRelationMatrix, seats, allGuests, seatguestlist);
-    ClassifySeats(S, seats, mf ? mf->RoleConfig() : nullptr);
+    ClassifySeats(S, seats, ps ? ps->RoleConfig() : nullptr);
     S.totalRank.assign(S.guestCount, 0);
     for (int g = 0; g < S.eventGuests; ++g)
         S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;

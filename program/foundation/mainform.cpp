@@ -1,6 +1,7 @@
 #include "foundation/mainform.h"
 
 #include "foundation/dataset.h"
+#include "foundation/programstate.h"
 
 #include <QObject>
 
@@ -23,55 +24,72 @@ TOVMainForm::~TOVMainForm()
         g_mainForm = nullptr;
 }
 
+namespace {
+template <class T>
+T* Stated(T* (TProgramState::*get)())
+{
+    TProgramState* state = ProgramState();
+    return state ? (state->*get)() : nullptr;
+}
+template <class T>
+T* Stated(T* (TProgramState::*get)() const)
+{
+    const TProgramState* state = ProgramState();
+    return state ? (state->*get)() : nullptr;
+}
+} // namespace
+
 TGenericDataSet* TOVMainForm::DataSetByName(const QString& name)
 {
-    auto is = [&](const char* s) { return name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
-    if (is("SYSTEM") || is("SYSTEMDATA"))
-        return FSystemData();
-    if (is("EVENTDATA"))
-        return EventDataSet();
-    if (is("EVENTPLAN"))
-        return EventPlanData();
-    if (is("EVENTBUDGET"))
-        return EventBudgetData();
-    if (is("LOCAL"))
-        return FLocalData();
-    if (is("IMPORTDATA"))
-        return FImportData();
-    if (is("EXPORTDATA"))
-        return FExportData();
-    return nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->DataSetByName(name) : nullptr;
 }
 
 void TOVMainForm::GetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, QString& value, bool& found)
 {
+    if (TProgramState* state = ProgramState()) {
+        state->GetFieldValue(fieldname, defaultDataSet, value, found);
+        return;
+    }
     value.clear();
     found = false;
-    TGenericDataSet* ds = defaultDataSet;
-    QString field = fieldname;
-    const qsizetype dot = fieldname.indexOf(u'.');
-    if (dot >= 1) {
-        ds = DataSetByName(fieldname.left(dot));
-        field = fieldname.mid(dot + 1);
-    }
-    if (!ds)
-        return;
-    value = ds->GetField(field, found);
 }
 
 bool TOVMainForm::SetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, const QString& value)
 {
-    TGenericDataSet* ds = defaultDataSet;
-    QString field = fieldname;
-    const qsizetype dot = fieldname.indexOf(u'.');
-    if (dot >= 1) {
-        ds = DataSetByName(fieldname.left(dot));
-        field = fieldname.mid(dot + 1);
-    }
-    if (!ds)
-        return false;
-    ds->SetField(field, value);
-    return true;
+    TProgramState* state = ProgramState();
+    return state && state->SetFieldValue(fieldname, defaultDataSet, value);
+}
+
+TGenericDataSet* TOVMainForm::FSystemData() { return Stated(&TProgramState::SystemData); }
+TGenericDataSet* TOVMainForm::FImportData() { return Stated(&TProgramState::ImportData); }
+TGenericDataSet* TOVMainForm::FLocalData() { return Stated(&TProgramState::LocalData); }
+TGenericDataSet* TOVMainForm::FExportData() { return Stated(&TProgramState::ExportData); }
+TEventDataset* TOVMainForm::FEventData() { return Stated(&TProgramState::EventData); }
+TGenericDataSet* TOVMainForm::EventDataSet() { return Stated(&TProgramState::EventDataSet); }
+TGenericDataSet* TOVMainForm::EventPlanData() { return Stated(&TProgramState::EventPlanData); }
+TGenericDataSet* TOVMainForm::EventBudgetData() { return Stated(&TProgramState::EventBudgetData); }
+TRoleConfig* TOVMainForm::RoleConfig() { return Stated(&TProgramState::RoleConfig); }
+TEventNotifier* TOVMainForm::EventNotices() { return Stated(&TProgramState::EventNotices); }
+TOV_Defaulter* TOVMainForm::FDefaulter() { return Stated(&TProgramState::Defaulter); }
+TVerInfo* TOVMainForm::VerInfo1() { return Stated(&TProgramState::VerInfo); }
+
+bool TOVMainForm::FLoading() const
+{
+    const TProgramState* state = ProgramState();
+    return state && state->Loading();
+}
+
+int TOVMainForm::BlinkCounter() const
+{
+    const TProgramState* state = ProgramState();
+    return state ? state->BlinkCounter() : 0;
+}
+
+int TOVMainForm::OV_ColorMapColor() const
+{
+    const TProgramState* state = ProgramState();
+    return state ? state->ColorMapColor() : TProgramState::DefaultColorMapColor;
 }
 
 TOVMainForm* MainForm() { return g_mainForm; }

@@ -1,13 +1,11 @@
 #pragma once
-// The main window's services, as the foundation, the room model and the event
-// model use them. TOVMainForm is the interface; the real main window (shell)
-// implements it, TFakeMainForm (tests/support/program/fakemainform.h)
-// implements it for tests. Exactly one instance is installed at a time and reached through
-// MainForm(); code must cope with none being installed (MainForm() == nullptr)
-// where it says so.
-//
-// Qualified field access (GetFieldValue / SetFieldValue) is implemented here
-// once, over the data-set accessors that implementations provide.
+// The main window's services as the program's windows use them. TOVMainForm
+// is the interface; the real main window (shell) implements it,
+// TFakeMainForm (tests/support/program/fakemainform.h) implements it for
+// tests. Exactly one instance is installed at a time and reached through
+// MainForm(); code must cope with none being installed (MainForm() ==
+// nullptr) where it says so. The room and event models never use it: they
+// reach the program's state through foundation/programstate.h.
 
 #include <QList>
 #include <QPointer>
@@ -50,49 +48,27 @@ public:
     TOVMainForm();
     virtual ~TOVMainForm();
 
-    // ---- Named data sets -------------------------------------------------
-    // The data set of a qualifier, compared without regard to case: SYSTEM
-    // and SYSTEMDATA, EVENTDATA, EVENTPLAN, EVENTBUDGET, LOCAL, IMPORTDATA,
-    // EXPORTDATA; nullptr for any other name (GUESTDATA included) or when the
-    // data set does not exist.
+    // ---- Program state ---------------------------------------------------
+    // Answered from the installed program state (foundation/programstate.h;
+    // nullptr, false or the default colour when none is installed).
     TGenericDataSet* DataSetByName(const QString& name);
-
-    // "DATASET.FIELD" (a "." at the second character or later) reads from the
-    // named data set, a plain name from `defaultDataSet`. value is emptied
-    // and found set false first.
     void GetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, QString& value, bool& found);
-    // The same addressing; stores through SetField. False when the qualifier
-    // names no data set.
     bool SetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, const QString& value);
-
-    virtual TGenericDataSet* FSystemData() = 0;
-    virtual TGenericDataSet* FImportData() = 0;
-    virtual TGenericDataSet* FLocalData() = 0;
-    virtual TGenericDataSet* FExportData() = 0;
-    // The open event (nullptr when none) and, as generic data sets, the event
-    // itself, its plan and its budget.
-    virtual TEventDataset* FEventData() = 0;
-    virtual TGenericDataSet* EventDataSet() = 0;
-    virtual TGenericDataSet* EventPlanData() = 0;
-    virtual TGenericDataSet* EventBudgetData() = 0;
-
-    // ---- The open event's state ------------------------------------------
-    // True while an event file is being read.
-    virtual bool FLoading() const = 0;
-
-    // ---- Program-wide services ---------------------------------------------
-    virtual TRoleConfig* RoleConfig() = 0;
+    TGenericDataSet* FSystemData();
+    TGenericDataSet* FImportData();
+    TGenericDataSet* FLocalData();
+    TGenericDataSet* FExportData();
+    TEventDataset* FEventData();
+    TGenericDataSet* EventDataSet();
+    TGenericDataSet* EventPlanData();
+    TGenericDataSet* EventBudgetData();
+    bool FLoading() const;
+    TRoleConfig* RoleConfig();
     TRoleConfig* GetRoleConfig() { return RoleConfig(); }
-    // The typed notices of the open event and the program's roles
-    // (event/eventnotifier.h: guests, groups, roles and room objects that
-    // go, guests and seats that changed). The object stays the same for
-    // the whole run: a window connects once, when it is made, and keeps
-    // hearing of every event opened later.
-    virtual TEventNotifier* EventNotices() = 0;
-    virtual TOV_Defaulter* FDefaulter() = 0;
-    // The colour of the colour scheme (platform colour value).
-    virtual int OV_ColorMapColor() const = 0;
-    virtual TVerInfo* VerInfo1() = 0;
+    TEventNotifier* EventNotices();
+    TOV_Defaulter* FDefaulter();
+    int OV_ColorMapColor() const;
+    TVerInfo* VerInfo1();
 
     // ---- Actions ---------------------------------------------------------
     // The main window's own actions. The commands of a window (the room
@@ -138,8 +114,8 @@ public:
     // (SYS_CREATETABLEGROUPS: 1 yes, 2 no, else the user is asked).
     virtual bool AutoGroupTables() { return false; }
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
-    // Incremented by the blink timer; blinking marks show on even counts.
-    virtual int BlinkCounter() const = 0;
+    // The program state's blink counter (0 without one).
+    int BlinkCounter() const;
     // Shows where a guest sits: the seat's room window in front, the seat
     // blinking and scrolled into view, the guest's related guests marked.
     // Nothing for a guest without a seat.

@@ -214,7 +214,7 @@ void TGuestTreeviewFrame::createFrameActions()
         QStringLiteral("MODIFYGROUP"),
         [this](QAction*) {
             if (TOV_GuestGroup* g = SelectedGroup())
-                g->ShowGroupProperties();
+                g->ShowGroupProperties(MainForm() ? MainForm()->NEWGROUPNAME_VALIDATE() : nullptr);
         },
         [this](QAction* a) { a->setEnabled(GroupSelCount() == 1); });
     AddFrameAction(

@@ -12,6 +12,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
@@ -43,16 +44,16 @@ int RoleIdFromText(const QString& text)
 
 bool IsLoading()
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }
 
 bool SystemFlag(const char* key)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || !mf->FSystemData())
+    TProgramState* ps = ProgramState();
+    if (!ps)
         return false;
-    return mf->FSystemData()->GetFieldAsBoolean(QString::fromLatin1(key), false);
+    return ps->SystemData()->GetFieldAsBoolean(QString::fromLatin1(key), false);
 }
 
 bool StartsWithIgnoringCase(const QString& text, const QString& prefix)

@@ -10,6 +10,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/txtutils.h"
 #include "platform/checkedformat.h"
 #include "rooms/eventservices.h"
@@ -27,8 +28,8 @@ int g_colorCounter = 0;
 
 bool IsLoading()
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }
 
 const QString& Section()
@@ -390,13 +391,12 @@ void TOV_GuestGroup::populateGroup(int male, int female, int undet)
     }
 }
 
-void TOV_GuestGroup::ShowGroupProperties()
+void TOV_GuestGroup::ShowGroupProperties(QAction* validate)
 {
     if (!FGroupData)
         return;
     TGenericDataSet* ds = FGroupData.get();
-    TOVMainForm* mf = MainForm();
-    if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, mf ? mf->NEWGROUPNAME_VALIDATE() : nullptr))
+    if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, validate))
         return;
     if (FGroupData->GetFieldAsBoolean(QStringLiteral("_CREATE_GUESTS"), false)) {
         populateGroup(FGroupData->GetFieldAsInteger(QStringLiteral("_GROUPMALES"), 0),

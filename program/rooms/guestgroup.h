@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QIODevice;
 class TGenericDataSet;
 class IRole;
@@ -80,8 +81,9 @@ public:
     void SyncNameAndKey();
     // Adds male, female and undetermined guests named after the group.
     void populateGroup(int male, int female, int undet);
-    // The group properties prompt ("GROUPDATA").
-    void ShowGroupProperties();
+    // The group properties prompt ("GROUPDATA"); `validate` checks the group
+    // name the user types (the windows hand in the program's check).
+    void ShowGroupProperties(QAction* validate = nullptr);
     void WriteXML(QIODevice& textfile);
 
     // The program-wide colour counter (raised once per group created).

@@ -4,7 +4,7 @@
 // (event/eventnotifier.h, TEventNotifier) is one of these; the room and
 // guest model, which lies below the event, reaches the open event's one
 // through OpenEventNotices(). Windows connect to the open event's notices
-// (MainForm()->EventNotices()) with themselves as the context object, so
+// (ProgramState()->EventNotices()) with themselves as the context object, so
 // that a window that goes drops out by itself.
 //
 // Every notice is sent synchronously. A list notice (AnnounceList) is

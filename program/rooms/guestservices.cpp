@@ -1,7 +1,7 @@
 #include "rooms/guestservices.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "rooms/roomxml.h"
 
 #include <QIODevice>
@@ -44,6 +44,6 @@ TGenericDataSet* NewGroupDataset()
 
 bool GuestEventLoading()
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->FLoading();
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }

@@ -3,7 +3,6 @@
 
 #include "rooms/roomgroup.h"
 
-#include "foundation/mainform.h"
 #include "foundation/txtutils.h"
 #include "rooms/eventservices.h"
 #include "rooms/helplines.h"

@@ -6,9 +6,9 @@
 #include "rooms/roomobject.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestnotifier.h"
 #include "rooms/roomgroup.h"
@@ -26,8 +26,8 @@ TViewmode PaintViewMode = vmGuestMode;
 
 int BlinkCounter()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->BlinkCounter() : 0;
+    const TProgramState* ps = ProgramState();
+    return ps ? ps->BlinkCounter() : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "rooms/scores.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestlink.h"
 #include "rooms/guestservices.h"
@@ -44,8 +44,8 @@ void ResetLinkScoreTables() { LinkScoreTables() = BuiltInTables; }
 
 void LoadSeatDistanceDeltas()
 {
-    TOVMainForm* mf = MainForm();
-    LoadSeatDistanceDeltas(mf ? mf->FSystemData() : nullptr);
+    TProgramState* ps = ProgramState();
+    LoadSeatDistanceDeltas(ps ? ps->SystemData() : nullptr);
 }
 
 void LoadSeatDistanceDeltas(TGenericDataSet* systemdata)

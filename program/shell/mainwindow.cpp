@@ -142,15 +142,19 @@ bool OpenDocumentSafely(const QString& target)
 
 // ---- Construction -----------------------------------------------------------------------
 
-TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
+TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std::make_unique<TProgramState>())
 {
+    state_->SetOpenEvent([this] { return OpenEventOf(document_ ? document_->Event() : nullptr); });
+    state_->SetLoading([this] { return tearingDown_ || !document_ || document_->Loading(); });
+    InstallProgramState(state_.get());
     InstallMainForm(this);
     InstallEventServices();
     InstallGuestScores();
     notices_ = new TEventNotices(this);
-    systemData_ = std::make_unique<TGenericDataSet>();
-    importData_ = std::make_unique<TGenericDataSet>();
-    localData_ = std::make_unique<TGenericDataSet>();
+    state_->SetEventNotices(notices_);
+    systemData_ = state_->SystemData();
+    importData_ = state_->ImportData();
+    localData_ = state_->LocalData();
     if (!UserSettingsFile()) {
         OpenProgramSettingsFiles();
         ownsSettingsFiles_ = true;
@@ -164,11 +168,12 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
                                                         QStringLiteral("DefaultBackgroundColor"), QString());
     // "$00BBGGRR" or a colour name of the platform.
     if (const std::optional<QColor> color = SkinColor(skin))
-        colorMapColor_ = static_cast<int>(ov::QColorToColor(*color) & 0x00FFFFFFu);
+        state_->SetColorMapColor(static_cast<int>(ov::QColorToColor(*color) & 0x00FFFFFFu));
     InitSharedGraphics();
     SharedPenGridDot.setColor(
         QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     verInfo_ = std::make_unique<TVerInfo>();
+    state_->SetVerInfo(verInfo_.get());
     SetSplashStatus(QStringLiteral("STARTUP_STAGE2"));
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
     largeActionImages_ = std::make_unique<TNamedImageList>(24, 24);
@@ -202,6 +207,8 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
+    state_->SetCommandSink([this](QAction* action) { AddAction(action); });
+    state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
     shellNotices_ = new TShellNotices(this);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
@@ -209,6 +216,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     try {
         defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
+        state_->SetDefaulter(defaulter_.get());
     } catch (const EOvError& e) {
         qWarning("%s", qPrintable(e.message()));
     }
@@ -244,15 +252,16 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     EventServices().tableLibrary = tableLibrary_.get();
     SetSplashStatus(QStringLiteral("STARTUP_STAGE7"));
     roleConfig_ = std::make_unique<TRoleConfig>();
+    state_->SetRoleConfig(roleConfig_.get());
     notices_->FollowRoles(roleConfig_.get());
-    exportData_ = std::make_unique<TGenericDataSet>();
+    exportData_ = state_->ExportData();
     exportData_->LoadDefaults(QStringLiteral("EXPORTDATA"));
     // The layout library asks for pictures and fonts through the resolvers
     // once it is loaded.
     OVLayoutDLL().OnInitialize = OnLayoutEngineInitialize;
     SetResolverFontMap([this] { return FontMap(); });
 
-    document_ = new TEventDocument(systemData_.get(), UserSettingsFile(), this);
+    document_ = new TEventDocument(systemData_, UserSettingsFile(), this);
     notices_->FollowEvent(document_->Event());
     // Before a new or opened event replaces this one, the windows let go of
     // what they edit (the guest window may ask about unapplied edits).
@@ -358,14 +367,14 @@ void TOVMainWindow::ApplyProductCustomization()
 
 void TOVMainWindow::UpdateFormColors()
 {
-    const QColor skin = ov::ColorToQColor(colorMapColor_);
+    const QColor skin = ov::ColorToQColor(OV_ColorMapColor());
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
     applyMenuColors();
     workflowTabs_->SetColor(skin);
     static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
-        aboutForm_->UpdateFormColors(colorMapColor_);
+        aboutForm_->UpdateFormColors(OV_ColorMapColor());
 }
 
 TOVMainWindow::~TOVMainWindow()
@@ -397,8 +406,10 @@ TOVMainWindow::~TOVMainWindow()
     if (EventServices().tableLibrary == tableLibrary_.get())
         EventServices().tableLibrary = nullptr;
     tableLibrary_.reset();
+    state_->SetRoleConfig(nullptr);
     roleConfig_.reset();
     filters_.reset();
+    state_->SetDefaulter(nullptr);
     defaulter_.reset();
     menus_.reset();
     FreeFieldCatalogues();
@@ -489,7 +500,7 @@ bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
 
 void TOVMainWindow::BlinkTimerTimer()
 {
-    ++blinkCounter_;
+    state_->SetBlinkCounter(state_->BlinkCounter() + 1);
     emit shellNotices_->blinkTick();
 }
 
@@ -654,7 +665,7 @@ void TOVMainWindow::createActions()
     // The printer the program prints on (rooms, tickets) is set up here.
     a.Add(QStringLiteral("PRINT_CONFIG"), [this](QAction*) {
         TOVPrinterSetupDialog dialog(&CurrentRoomPrinter(), this);
-        dialog.SetBackgroundColor(colorMapColor_);
+        dialog.SetBackgroundColor(OV_ColorMapColor());
         ov::Prompts().runDialog(dialog);
     });
     // PRINT prints what the active page shows: a room window's room or a
@@ -905,25 +916,6 @@ void TOVMainWindow::ApplyLanguage()
 
 // ---- The event ---------------------------------------------------------------------------
 
-TGenericDataSet* TOVMainWindow::FSystemData() { return systemData_.get(); }
-TGenericDataSet* TOVMainWindow::FImportData() { return importData_.get(); }
-TGenericDataSet* TOVMainWindow::FLocalData() { return localData_.get(); }
-TGenericDataSet* TOVMainWindow::FExportData() { return exportData_.get(); }
-TEventDataset* TOVMainWindow::FEventData() { return document_ ? document_->Event() : nullptr; }
-TGenericDataSet* TOVMainWindow::EventDataSet() { return FEventData(); }
-TGenericDataSet* TOVMainWindow::EventPlanData()
-{
-    TEventDataset* event = FEventData();
-    return event ? event->EventPlanData() : nullptr;
-}
-TGenericDataSet* TOVMainWindow::EventBudgetData()
-{
-    TEventDataset* event = FEventData();
-    return event ? event->EventBudgetData() : nullptr;
-}
-
-bool TOVMainWindow::FLoading() const { return tearingDown_ || !document_ || document_->Loading(); }
-
 void TOVMainWindow::SetEModified(bool value)
 {
     if (TEventDataset* event = FEventData())
@@ -952,8 +944,6 @@ void TOVMainWindow::UpdateCaption()
         caption += QLatin1Char('*');
     setWindowTitle(caption);
 }
-
-TEventNotifier* TOVMainWindow::EventNotices() { return notices_; }
 
 bool TOVMainWindow::releaseEditors()
 {

@@ -1,13 +1,14 @@
 #pragma once
-// The main window: owner of the program-wide state (settings, named data
-// sets, role configuration, defaulting rules, filters, menu definitions, the
-// open event document) and the real implementation of the main-window
-// services of foundation/mainform.h. Tool windows come from the window
+// The main window: owner of the program state (foundation/programstate.h:
+// named data sets, role configuration, defaulting rules, the open event
+// document), of the filters and menu definitions, and the real
+// implementation of the main-window services of foundation/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
 #include "controls/dockform.h"
 #include "foundation/mainform.h"
 #include "foundation/objectref.h"
+#include "foundation/programstate.h"
 #include "shell/windowfactory.h"
 
 #include <QHash>
@@ -205,22 +206,8 @@ public:
     TFormAbout* AboutForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
-    TGenericDataSet* FSystemData() override;
-    TGenericDataSet* FImportData() override;
-    TGenericDataSet* FLocalData() override;
-    TGenericDataSet* FExportData() override;
-    TEventDataset* FEventData() override;
-    TGenericDataSet* EventDataSet() override;
-    TGenericDataSet* EventPlanData() override;
-    TGenericDataSet* EventBudgetData() override;
-    bool FLoading() const override;
     // Marks the open event changed or saved (the event's own rules apply).
     void SetEModified(bool value);
-    TRoleConfig* RoleConfig() override { return roleConfig_.get(); }
-    TEventNotifier* EventNotices() override;
-    TOV_Defaulter* FDefaulter() override { return defaulter_.get(); }
-    int OV_ColorMapColor() const override { return colorMapColor_; }
-    TVerInfo* VerInfo1() override { return verInfo_.get(); }
     QAction* FindAction(const QString& actname) override;
     void AddAction(QAction* action) override;
     void LanguageChangeExecute(TUILAction* action) override;
@@ -241,7 +228,6 @@ public:
     bool AutoGroupTables() override;
     TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
-    int BlinkCounter() const override { return blinkCounter_; }
     void DoFindGuestSeat(TOV_Guest* guest) override;
 
 protected:
@@ -300,10 +286,13 @@ private:
     // it is shown).
     QMargins windowFrameMargins() const;
 
-    std::unique_ptr<TGenericDataSet> systemData_;
-    std::unique_ptr<TGenericDataSet> importData_;
-    std::unique_ptr<TGenericDataSet> localData_;
-    std::unique_ptr<TGenericDataSet> exportData_;
+    // First, so that it goes last: the models read it until the end.
+    std::unique_ptr<TProgramState> state_;
+    // The state's own data sets.
+    TGenericDataSet* systemData_ = nullptr;
+    TGenericDataSet* importData_ = nullptr;
+    TGenericDataSet* localData_ = nullptr;
+    TGenericDataSet* exportData_ = nullptr;
     std::unique_ptr<TRoleConfig> roleConfig_;
     std::unique_ptr<TOV_Defaulter> defaulter_;
     std::unique_ptr<TOV_FilterSet> filters_;
@@ -324,8 +313,6 @@ private:
     bool tearingDown_ = false;
     bool ownsSettingsFiles_ = false;
     double seatScaleFactor_ = 1.0;
-    int colorMapColor_ = 0x00F0E2E2;
-    int blinkCounter_ = 0;
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
     QTimer* blinkTimer_ = nullptr;

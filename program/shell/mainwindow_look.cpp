@@ -32,7 +32,7 @@ void TOVMainWindow::applyMenuColors()
 {
     // Every menu of the program (menu bar, its menus, context menus) in the
     // menu bar's colour map: white, the selected entry in the skin colour.
-    const TColorMap map = MenubarColorMap(ov::ColorToQColor(colorMapColor_), QApplication::palette());
+    const TColorMap map = MenubarColorMap(ov::ColorToQColor(OV_ColorMapColor()), QApplication::palette());
     QPalette pal = QApplication::palette();
     pal.setColor(QPalette::Window, map.menuColor);
     pal.setColor(QPalette::Base, map.menuColor);
@@ -62,7 +62,7 @@ void TOVMainWindow::ApplyColors()
             view->UpdateFormColors();
     }
     if (aboutForm_)
-        aboutForm_->UpdateFormColors(colorMapColor_);
+        aboutForm_->UpdateFormColors(OV_ColorMapColor());
 }
 
 void TOVMainWindow::InitColorPickerCaptions()
@@ -194,6 +194,6 @@ void TOVMainWindow::ShowTipOfTheDayAtStart()
 {
     if (!ShowTipOfTheDayAtStartWanted())
         return;
-    TTipOfTheDayForm form(systemData_.get(), this);
+    TTipOfTheDayForm form(systemData_, this);
     ov::Prompts().runDialog(form);
 }

@@ -303,7 +303,7 @@ void InstallGuestCommands(TShellServices& window)
         // Only a group of the open event.
         for (int i = 0; i < ev->GroupList()->count(); ++i)
             if (ev->GroupList()->GroupAt(i) == g) {
-                g->ShowGroupProperties();
+                g->ShowGroupProperties(w->NEWGROUPNAME_VALIDATE());
                 return;
             }
     });

@@ -172,6 +172,24 @@ TEST_F(EventDataTest, NewGuestsAreInvitedAndKeyed)
     EXPECT_TRUE(event->Modified());
 }
 
+TEST_F(EventDataTest, RoomCommandsRunTheProgramsCommandForTheirRoom)
+{
+    shippedConfig();
+    TOV_Group* hall = ev->RoomList()->AddRoom("Hall");
+    TRoom* room = hall->Room();
+    ASSERT_NE(room, nullptr);
+    room->RemoveAction()->trigger(); // the program has no such command: nothing happens
+
+    auto* command = new QAction;
+    command->setObjectName("REMOVEROOM");
+    QVariant seen;
+    QObject::connect(command, &QAction::triggered, command, [&seen, command] { seen = command->data(); });
+    mainForm.AddAction(command);
+    room->RemoveAction()->trigger();
+    EXPECT_EQ(seen.value<void*>(), static_cast<void*>(hall));
+    EXPECT_FALSE(command->data().isValid()); // the room is the command's subject only while it runs
+}
+
 TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
 {
     shippedConfig();

@@ -5,12 +5,22 @@
 
 #include <QAction>
 
-TFakeMainForm::TFakeMainForm() : previous_(MainForm()) { InstallMainForm(this); }
+TFakeMainForm::TFakeMainForm() : previous_(MainForm()), previousState_(ProgramState())
+{
+    state_.SetOpenEvent([this] { return TOpenEvent{event, eventDataSet, eventPlan, eventBudget}; });
+    state_.SetLoading([this] { return loading; });
+    state_.SetCommandSink([this](QAction* action) { AddAction(action); });
+    state_.SetCommandFinder([this](const QString& name) { return FindAction(name); });
+    InstallMainForm(this);
+    InstallProgramState(&state_);
+}
 
 TFakeMainForm::~TFakeMainForm()
 {
     if (MainForm() == this)
         InstallMainForm(previous_);
+    if (ProgramState() == &state_)
+        InstallProgramState(previousState_);
 }
 
 QAction* TFakeMainForm::FindAction(const QString& actname)

@@ -1,8 +1,9 @@
 #pragma once
-// A main window for tests: owns its own SYSTEMDATA, IMPORTDATA, LOCAL and
-// EXPORTDATA data sets, lets a test set the rest, and records the calls that
-// would change windows. Constructing one installs it (MainForm()), destroying
-// it restores the previously installed one.
+// A main window for tests: owns a program state (its own SYSTEMDATA,
+// IMPORTDATA, LOCAL and EXPORTDATA data sets), lets a test set the rest of
+// that state through the fields below, and records the calls that would
+// change windows. Constructing one installs it (MainForm()) and its state
+// (ProgramState()), destroying it restores the previously installed ones.
 //
 //   TFakeMainForm fake;
 //   fake.FSystemData()->SetField("LANGUAGE", "EN");
@@ -12,6 +13,7 @@
 
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 
 #include <QList>
 #include <QStringList>
@@ -19,24 +21,54 @@
 #include <memory>
 #include <vector>
 
+// A value of the fake's program state that a test assigns like a plain
+// field.
+template <class T>
+class TStateField {
+public:
+    TStateField(TProgramState& state, void (TProgramState::*set)(T), T initial) : state_(state), set_(set)
+    {
+        *this = initial;
+    }
+    TStateField(const TStateField&) = delete;
+    TStateField& operator=(T value)
+    {
+        value_ = value;
+        (state_.*set_)(value);
+        return *this;
+    }
+    operator T() const { return value_; }
+    T operator->() const { return value_; }
+
+private:
+    TProgramState& state_;
+    void (TProgramState::*set_)(T);
+    T value_{};
+};
+
 class TFakeMainForm : public TOVMainForm {
+    // First: the fields below write into it.
+    TProgramState state_;
+
 public:
     TFakeMainForm();
     ~TFakeMainForm() override;
 
+    TProgramState& State() { return state_; }
+
     // What tests set.
     bool loading = false;
-    int colorMapColor = 0x00F0E2E2;
-    int blinkCounter = 0;
+    TStateField<int> colorMapColor{state_, &TProgramState::SetColorMapColor, TProgramState::DefaultColorMapColor};
+    TStateField<int> blinkCounter{state_, &TProgramState::SetBlinkCounter, 0};
     TEventDataset* event = nullptr;
     TGenericDataSet* eventDataSet = nullptr; // the event as a generic data set
     TGenericDataSet* eventPlan = nullptr;
     TGenericDataSet* eventBudget = nullptr;
-    TRoleConfig* roleConfig = nullptr;
+    TStateField<TRoleConfig*> roleConfig{state_, &TProgramState::SetRoleConfig, nullptr};
     // The notices windows connect to (a TEventNotices the test keeps
     // following its event; nullptr: none).
-    TEventNotifier* notices = nullptr;
-    TOV_Defaulter* defaulter = nullptr;
+    TStateField<TEventNotifier*> notices{state_, &TProgramState::SetEventNotices, nullptr};
+    TStateField<TOV_Defaulter*> defaulter{state_, &TProgramState::SetDefaulter, nullptr};
     TNamedImageList* roleImages = nullptr;
     TNamedImageList* smallRoleImages = nullptr;
     TNamedImageList* largeRoleImages = nullptr;
@@ -44,29 +76,12 @@ public:
     TGPImageList* gpRoleImages = nullptr;
     TNamedImageList* actionImages = nullptr;
     TNamedImageList* dbDragImages = nullptr;
-    TVerInfo* verInfo = nullptr;
+    TStateField<TVerInfo*> verInfo{state_, &TProgramState::SetVerInfo, nullptr};
     QString imagePathAnswer; // empty: the picture dialog is cancelled
 
     // What tests read.
     QStringList calls; // names of window operations called, in order
     QList<TUILAction*> languageExecuted;
-
-    TGenericDataSet* FSystemData() override { return &system_; }
-    TGenericDataSet* FImportData() override { return &import_; }
-    TGenericDataSet* FLocalData() override { return &local_; }
-    TGenericDataSet* FExportData() override { return &export_; }
-    TEventDataset* FEventData() override { return event; }
-    TGenericDataSet* EventDataSet() override { return eventDataSet; }
-    TGenericDataSet* EventPlanData() override { return eventPlan; }
-    TGenericDataSet* EventBudgetData() override { return eventBudget; }
-
-    bool FLoading() const override { return loading; }
-
-    TRoleConfig* RoleConfig() override { return roleConfig; }
-    TEventNotifier* EventNotices() override { return notices; }
-    TOV_Defaulter* FDefaulter() override { return defaulter; }
-    int OV_ColorMapColor() const override { return colorMapColor; }
-    TVerInfo* VerInfo1() override { return verInfo; }
 
     QAction* FindAction(const QString& actname) override;
     void AddAction(QAction* action) override;
@@ -90,16 +105,12 @@ public:
     bool SelectImagePath(QString& path, const QString& startFolder) override;
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
     void ShowDockPanel(QWidget*, bool, QWidget*) override { calls << QStringLiteral("ShowDockPanel"); }
-    int BlinkCounter() const override { return blinkCounter; }
 
     const std::vector<std::unique_ptr<QAction>>& actions() const { return actions_; }
 
 private:
     TOVMainForm* previous_ = nullptr;
-    TGenericDataSet system_;
-    TGenericDataSet import_;
-    TGenericDataSet local_;
-    TGenericDataSet export_;
+    TProgramState* previousState_ = nullptr;
     std::vector<std::unique_ptr<QAction>> actions_;
     std::unique_ptr<QAction> validateAction_;
 };

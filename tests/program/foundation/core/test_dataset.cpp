@@ -1,6 +1,7 @@
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/programstate.h"
 
 #include "testenv.h"
 
@@ -252,6 +253,31 @@ TEST(MainForm, QualifiedFieldAccess)
     EXPECT_EQ(MainForm(), &mf);
 }
 
+TEST(ProgramState, NoOpenEventNamesNoEventDataSet)
+{
+    TProgramState state; // no event source installed: no event is open
+    for (const char* name : {"EVENTDATA", "EVENTPLAN", "eventbudget"})
+        EXPECT_EQ(state.DataSetByName(name), nullptr) << name;
+    EXPECT_EQ(state.DataSetByName("SYSTEMDATA"), state.SystemData());
+    EXPECT_EQ(state.EventData(), nullptr);
+    QString v = "stale";
+    bool found = true;
+    state.GetFieldValue("EVENTDATA.TITLE", nullptr, v, found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(v, "");
+    EXPECT_FALSE(state.SetFieldValue("EVENTPLAN.DATE", nullptr, "2026-06-01"));
+    EXPECT_FALSE(state.Loading());
+
+    // A state that goes while installed leaves none installed behind.
+    TProgramState* const before = ProgramState();
+    {
+        TProgramState gone;
+        InstallProgramState(&gone);
+    }
+    EXPECT_EQ(ProgramState(), nullptr);
+    InstallProgramState(before);
+}
+
 TEST(MainForm, ListDeliveryScopesNest)
 {
     EXPECT_FALSE(ListenerDeliveryActive());
@@ -272,8 +298,10 @@ TEST(MainForm, FakeRestoresThePreviousForm)
     {
         TFakeMainForm inner;
         EXPECT_EQ(MainForm(), &inner);
+        EXPECT_EQ(ProgramState(), &inner.State());
     }
     EXPECT_EQ(MainForm(), &outer);
+    EXPECT_EQ(ProgramState(), &outer.State());
     EXPECT_EQ(outer.RoleImageIndexById("7"), 7);
     EXPECT_EQ(outer.RoleImageIndexById("x"), 0);
 }
