@@ -18,29 +18,16 @@
 
 namespace {
 
-// The five role image lists of the main window.
-struct RoleListsEnv : TablesEnv {
-    TNamedImageList roles{30, 30}, small{20, 20}, large{60, 60}, tiny{16, 16};
-    TGPImageList gp;
-    explicit RoleListsEnv(bool shipped = true) : TablesEnv(shipped)
-    {
-        mainForm.roleImages = &roles;
-        mainForm.smallRoleImages = &small;
-        mainForm.largeRoleImages = &large;
-        mainForm.tinyRoleImages = &tiny;
-        mainForm.gpRoleImages = &gp;
-    }
-    // The same index in all five lists, under the key.
-    void expectOneIndex(const QString& key, int index)
-    {
-        EXPECT_EQ(roles.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(small.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(large.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(tiny.GetIndexByName(key), index) << key.toStdString();
-        ASSERT_GT(gp.Count(), index);
-        EXPECT_EQ(gp.Name(index), key);
-    }
-};
+// The same index in all five picture lists, under the key.
+void expectOneIndex(IRoleConfig& lists, const QString& key, int index)
+{
+    EXPECT_EQ(lists.RoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.SmallRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.LargeRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.TinyRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    ASSERT_GT(lists.GPRoleImages()->Count(), index);
+    EXPECT_EQ(lists.GPRoleImages()->Name(index), key);
+}
 
 class FakeFaces : public IFaceFactory {
 public:
@@ -65,7 +52,7 @@ public:
 
 TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
 {
-    RoleListsEnv env(false);
+    TablesEnv env(false);
     const QRgb S = 0xFF0000FFu, M = 0xFF00FF00u, L = 0xFFFF0000u;
     const struct {
         const char* base;
@@ -92,20 +79,21 @@ TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
     EXPECT_TRUE(LoadRoleImageSizes("none").medium.isNull());
     EXPECT_TRUE(LoadRoleImageSizes("../roles/small_only").small.isNull());
 
-    // Registered at one index in the five lists, also after RoleImages
-    // took a picture of its own first.
-    env.roles.AddImage("stray", QImage(30, 30, QImage::Format_ARGB32));
-    TOV_RoleImageList list;
+    // Registered at one index in the five lists of the configuration, also
+    // after RoleImages took a picture of its own first.
+    TRoleConfig rc(false);
+    rc.RoleImages()->AddImage("stray", QImage(30, 30, QImage::Format_ARGB32));
+    TOV_RoleImageList& list = *rc.RoleImageList();
     TOV_RoleImage* a = list.AddImage(1, ritSystem, "large_small.png");
     EXPECT_EQ(a->ImageIndex(), 1);
-    env.expectOneIndex("large_small", 1);
-    EXPECT_EQ(env.small.GetImage(1).pixel(5, 5), S);
-    EXPECT_EQ(env.large.GetImage(1).pixel(5, 5), L);
+    expectOneIndex(rc, "large_small", 1);
+    EXPECT_EQ(rc.SmallRoleImages()->GetImage(1).pixel(5, 5), S);
+    EXPECT_EQ(rc.LargeRoleImages()->GetImage(1).pixel(5, 5), L);
     EXPECT_EQ(list.AddImage(2, ritSystem, "small_only")->ImageIndex(), 2);
-    env.expectOneIndex("small_only", 2);
+    expectOneIndex(rc, "small_only", 2);
     // A list that got ahead would put the picture at another index: none.
-    env.tiny.AddImage("ahead", QImage(16, 16, QImage::Format_ARGB32));
-    env.tiny.AddImage("ahead2", QImage(16, 16, QImage::Format_ARGB32));
+    rc.TinyRoleImages()->AddImage("ahead", QImage(16, 16, QImage::Format_ARGB32));
+    rc.TinyRoleImages()->AddImage("ahead2", QImage(16, 16, QImage::Format_ARGB32));
     EXPECT_EQ(list.AddImage(3, ritSystem, "all_three")->ImageIndex(), -1);
     // Missing files: the entry without picture.
     EXPECT_EQ(list.AddImage(4, ritSystem, "none.png")->ImageIndex(), -1);
@@ -114,14 +102,14 @@ TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
 
 TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
 {
-    RoleListsEnv env;
+    TablesEnv env;
     FakeFaces faces;
     TRoleConfig rc(false);
     TOV_RoleImage* face = rc.AddRoleImage(300, "Anna", ritConstruct, "hair=3;eyes=2", QString());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(faces.made, QStringList{"hair=3;eyes=2"});
     EXPECT_GE(face->ImageIndex(), 0);
-    env.expectOneIndex("hair=3;eyes=2", face->ImageIndex()); // faces are listed by their description
+    expectOneIndex(rc, "hair=3;eyes=2", face->ImageIndex()); // faces are listed by their description
     EXPECT_TRUE(face->CanEdit());
 
     TGenericDataSet ds;
@@ -132,7 +120,7 @@ TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
     TOV_RoleImage* hex = rc.AddRoleImage(301, "Teal", ritColor, "#008080", "Hexagon");
     EXPECT_FALSE(hex->FillConstructData(&ds));
     EXPECT_EQ(hex->Shape(), "hexagon");
-    const QImage pic = env.large.GetImage(hex->ImageIndex());
+    const QImage pic = rc.LargeRoleImages()->GetImage(hex->ImageIndex());
     EXPECT_EQ(qAlpha(pic.pixel(30, 30)), 255);
     EXPECT_EQ(qAlpha(pic.pixel(1, 1)), 0); // outside the hexagon
     EXPECT_EQ(rc.AddRoleImage(302, "Plain", ritColor, "255", "blob")->Shape(), "rect");

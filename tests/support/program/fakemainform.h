@@ -37,11 +37,6 @@ public:
     // following its event; nullptr: none).
     TEventNotifier* notices = nullptr;
     TOV_Defaulter* defaulter = nullptr;
-    TNamedImageList* roleImages = nullptr;
-    TNamedImageList* smallRoleImages = nullptr;
-    TNamedImageList* largeRoleImages = nullptr;
-    TNamedImageList* tinyRoleImages = nullptr;
-    TGPImageList* gpRoleImages = nullptr;
     TNamedImageList* actionImages = nullptr;
     TNamedImageList* dbDragImages = nullptr;
     TVerInfo* verInfo = nullptr;
@@ -74,17 +69,8 @@ public:
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
 
-    TNamedImageList* RoleImages() override { return roleImages; }
-    TNamedImageList* SmallRoleImages() override { return smallRoleImages; }
-    TNamedImageList* LargeRoleImages() override { return largeRoleImages; }
-    TNamedImageList* TinyRoleImages() override { return tinyRoleImages; }
-    TGPImageList* GPRoleImages() override { return gpRoleImages; }
     TNamedImageList* ActionImages() override { return actionImages; }
     TNamedImageList* DBDragImages() override { return dbDragImages; }
-    // The id's number (0 when the text is not a number); tests needing a
-    // real role image list override these.
-    int RoleImageIndexById(const QString& id) override;
-    int GroupRoleImageIndexById(const QString& id) override;
 
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;

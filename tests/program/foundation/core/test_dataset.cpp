@@ -274,6 +274,4 @@ TEST(MainForm, FakeRestoresThePreviousForm)
         EXPECT_EQ(MainForm(), &inner);
     }
     EXPECT_EQ(MainForm(), &outer);
-    EXPECT_EQ(outer.RoleImageIndexById("7"), 7);
-    EXPECT_EQ(outer.RoleImageIndexById("x"), 0);
 }
