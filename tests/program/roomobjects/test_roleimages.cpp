@@ -8,6 +8,7 @@
 #include "foundation/dataset.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
+#include "foundation/mainform.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -144,6 +145,58 @@ TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
     EXPECT_EQ(blind->ImageIndex(), -1);
     EXPECT_FALSE(blind->FillConstructData(&ds));
     RolePictureServices().faceFactory = &faces;
+}
+
+TEST(RoleImages, AConfigurationWithoutMainWindowServesItsOwnPictures)
+{
+    ASSERT_EQ(MainForm(), nullptr);
+    TRoleConfig rc(false);
+    TOV_RoleImage* teal = rc.AddRoleImage(300, "Teal", ritColor, "#008080", "circle");
+    TOV_RoleImage* red = rc.AddRoleImage(301, "Red", ritColor, "#0000FF", "rect"); // a platform colour: BGR
+    ASSERT_TRUE(teal && red);
+    ASSERT_GE(red->ImageIndex(), 0);
+    expectOneIndex(rc, "Red", red->ImageIndex());
+    EXPECT_EQ(rc.SmallRoleImages()->GetImage(red->ImageIndex()).pixelColor(10, 10), QColor(Qt::red));
+
+    // Look-ups by id as text; a text that is no number counts as id 0,
+    // which names no image here (not the first picture).
+    const struct {
+        const char* id;
+        int index;
+    } lookups[] = {{"301", red->ImageIndex()}, {"300", teal->ImageIndex()}, {"999", -1}, {"", -1}, {"x", -1}};
+    for (const auto& l : lookups)
+        EXPECT_EQ(rc.RoleImageIndexById(l.id), l.index) << l.id;
+    // A group showing an image makes it a group image.
+    EXPECT_FALSE(teal->IsGroupImage());
+    EXPECT_EQ(rc.GroupRoleImageIndexById("300"), teal->ImageIndex());
+    EXPECT_TRUE(teal->IsGroupImage());
+    EXPECT_FALSE(teal->IsGuestImage());
+
+    // Another configuration has pictures of its own ...
+    TRoleConfig other(false);
+    EXPECT_EQ(other.RoleImages()->GetIndexByName("Red"), -1);
+    // ... unless it reads for this one: then an index it hands out shows
+    // the same picture here, and survives the reader.
+    int readIndex = -1;
+    {
+        TRoleConfig reader(false, rc);
+        TOV_RoleImage* blue = reader.AddRoleImage(302, "Blue", ritColor, "#FF0000", "rect");
+        readIndex = blue->ImageIndex();
+        rc.TakeOver(reader, nullptr);
+    }
+    EXPECT_EQ(rc.RoleImageIndexById("302"), readIndex);
+    EXPECT_EQ(rc.RoleImages()->GetImage(readIndex).pixelColor(10, 10), QColor(Qt::blue));
+    // A configuration read on its own is taken over with its pictures made
+    // anew here.
+    TOV_RoleImage* green = other.AddRoleImage(303, "Green", ritColor, "#00FF00", "rect");
+    ASSERT_EQ(green->ImageIndex(), 0);
+    TOV_Role* role = other.AddRole(7, "Gardener", 303, false);
+    other.ResolveRoleConfig();
+    rc.TakeOver(other, nullptr);
+    const int at = rc.RoleImageIndexById("303");
+    EXPECT_GT(at, 0);
+    EXPECT_EQ(role->ImageIndex(), at);
+    EXPECT_EQ(rc.TinyRoleImages()->GetImage(at).pixelColor(8, 8), QColor(Qt::green));
 }
 
 TEST(RoleImages, EveryShippedRoleHasItsThreePictures)
