@@ -73,9 +73,10 @@ void listenTo(QObject* context, Field* field, std::initializer_list<TGuestNotifi
 
 QIcon tinyImage(int index)
 {
-    if (!MainForm() || !MainForm()->TinyRoleImages() || index < 0)
+    TRoleConfig* roles = ProgramRoleConfig();
+    if (!roles || index < 0)
         return QIcon();
-    const QImage img = MainForm()->TinyRoleImages()->GetImage(index);
+    const QImage img = roles->TinyRoleImages()->GetImage(index);
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
 }
 
@@ -474,12 +475,13 @@ namespace {
 
 TNamedImageList* imagesOfSize(TFormField_ImageCombo::TImageComboSize s)
 {
-    if (!MainForm())
+    TRoleConfig* roles = ProgramRoleConfig();
+    if (!roles)
         return nullptr;
     switch (s) {
-    case TFormField_ImageCombo::icsSmall: return MainForm()->SmallRoleImages();
-    case TFormField_ImageCombo::icsLarge: return MainForm()->LargeRoleImages();
-    default: return MainForm()->RoleImages();
+    case TFormField_ImageCombo::icsSmall: return roles->SmallRoleImages();
+    case TFormField_ImageCombo::icsLarge: return roles->LargeRoleImages();
+    default: return roles->RoleImages();
     }
 }
 

@@ -26,9 +26,10 @@ TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : null
 
 QIcon smallImage(int index)
 {
-    if (!MainForm() || !MainForm()->SmallRoleImages() || index < 0)
+    TRoleConfig* roles = ProgramRoleConfig();
+    if (!roles || index < 0)
         return QIcon();
-    const QImage img = MainForm()->SmallRoleImages()->GetImage(index);
+    const QImage img = roles->SmallRoleImages()->GetImage(index);
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
 }
 

@@ -448,8 +448,8 @@ TOV_Guest* TEventDataset::AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDat
 {
     auto* guest = new TOV_Guest(guestds);
     guest->UpdateGuestName();
-    if (TOVMainForm* mf = MainForm())
-        guest->SetImageIndex(mf->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))));
+    if (IRoleConfig* rc = RoleConfigService())
+        guest->SetImageIndex(rc->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))));
     try {
         FGuestList.AddGuestInGroup(guest, group);
     } catch (...) {

@@ -920,7 +920,8 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     // The file's roles are read into a configuration of their own that
     // starts as the system's (roles_pro.xml), so the open event's roles stay
     // untouched until the whole file was read.
-    auto staged = std::make_unique<TRoleConfig>(false);
+    TRoleConfig* program = ProgramRoleConfig();
+    auto staged = program ? std::make_unique<TRoleConfig>(false, *program) : std::make_unique<TRoleConfig>(false);
     staged->RoleList()->SetSilent(true);
     {
         // The links of every guest are read and resolved below; the
@@ -972,22 +973,20 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     }
 
     staged->RoleList()->SetSilent(false);
-    if (TRoleConfig* program = ProgramRoleConfig()) {
+    if (program) {
         program->TakeOver(*staged, event.get());
         // Image ids of user images are known now.
-        if (TOVMainForm* mf = MainForm()) {
-            TPersonList* guests = event->GuestList();
-            for (int i = 0; i < guests->count(); ++i) {
-                TOV_Guest* g = guests->GuestAt(i);
-                g->SetImageIndex(mf->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))));
-            }
-            TGroupList* groups = event->GroupList();
-            for (int i = 0; i < groups->count(); ++i) {
-                TOV_GuestGroup* g = groups->GroupAt(i);
-                const QString image = g->GroupData()->GetField(QStringLiteral("IMAGE"));
-                if (!image.isEmpty())
-                    g->SetImageIndex(mf->GroupRoleImageIndexById(image));
-            }
+        TPersonList* guests = event->GuestList();
+        for (int i = 0; i < guests->count(); ++i) {
+            TOV_Guest* g = guests->GuestAt(i);
+            g->SetImageIndex(program->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))));
+        }
+        TGroupList* groups = event->GroupList();
+        for (int i = 0; i < groups->count(); ++i) {
+            TOV_GuestGroup* g = groups->GroupAt(i);
+            const QString image = g->GroupData()->GetField(QStringLiteral("IMAGE"));
+            if (!image.isEmpty())
+                g->SetImageIndex(program->GroupRoleImageIndexById(image));
         }
     } else {
         event->SetOwnRoleConfig(std::move(staged));

@@ -219,9 +219,9 @@ void TGroupList::ReIndex()
 
 void TGroupList::UpdateGroupImages()
 {
-    TOVMainForm* mf = MainForm();
+    IRoleConfig* rc = RoleConfigService();
     for (TOV_GuestGroup* g : grouplist)
-        g->SetImageIndex(mf ? mf->RoleImageIndexById(g->GroupData()->GetField(QStringLiteral("IMAGE"))) : -1);
+        g->SetImageIndex(rc ? rc->RoleImageIndexById(g->GroupData()->GetField(QStringLiteral("IMAGE"))) : -1);
     for (TOV_GuestGroup* g : grouplist) {
         if (g->ImageIndex() != -1)
             continue;

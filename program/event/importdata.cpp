@@ -73,8 +73,8 @@ bool ImportFlag(const char* name)
 
 int ImageIndexOf(TOV_Guest* guest)
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))) : 0;
+    IRoleConfig* rc = RoleConfigService();
+    return rc ? rc->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))) : 0;
 }
 
 void DefaultForImport(TGenericDataSet* ds)

@@ -489,10 +489,10 @@ void TPersonList::UpdateGuestNames()
 
 void TPersonList::UpdateGuestImages()
 {
-    TOVMainForm* mf = MainForm();
+    IRoleConfig* rc = RoleConfigService();
     for (const Line& line : guestlist) {
         TOV_Guest* g = line.guest;
-        g->SetImageIndex(mf ? mf->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))) : -1);
+        g->SetImageIndex(rc ? rc->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))) : -1);
     }
     for (const Line& line : guestlist) {
         TOV_Guest* g = line.guest;

@@ -724,12 +724,27 @@ void TOV_RoleList::NotifyRoleListChange()
 // TRoleConfig
 
 TRoleConfig::TRoleConfig(bool bReadSystemRoles)
-    : FNotifier(std::make_unique<TEventNotifier>()), FRoleList(std::make_unique<TOV_RoleList>(this)),
-      FRoleImageList(std::make_unique<TOV_RoleImageList>())
+    : FNotifier(std::make_unique<TEventNotifier>()), FPictures(std::make_shared<TRoleImageLists>()),
+      FRoleList(std::make_unique<TOV_RoleList>(this)), FRoleImageList(NewImageList())
 {
-    FRoleImageList->SetNotices(FNotifier.get());
     if (bReadSystemRoles)
         ReadSystemRoleConfigXML();
+}
+
+TRoleConfig::TRoleConfig(bool bReadSystemRoles, TRoleConfig& target)
+    : FNotifier(std::make_unique<TEventNotifier>()), FPictures(target.FPictures),
+      FRoleList(std::make_unique<TOV_RoleList>(this)), FRoleImageList(NewImageList())
+{
+    if (bReadSystemRoles)
+        ReadSystemRoleConfigXML();
+}
+
+std::unique_ptr<TOV_RoleImageList> TRoleConfig::NewImageList()
+{
+    auto list = std::make_unique<TOV_RoleImageList>();
+    list->SetNotices(FNotifier.get());
+    list->SetPictures(FPictures.get());
+    return list;
 }
 
 TRoleConfig::~TRoleConfig()
@@ -760,6 +775,26 @@ int TRoleConfig::GetIDByRoleName(const QString& rolename)
 int TRoleConfig::GetRoleImageIndexByID(int imageid)
 {
     return FRoleImageList ? FRoleImageList->GetImageIndexByID(imageid) : -1;
+}
+
+TNamedImageList* TRoleConfig::RoleImages() { return FPictures->RoleImages(); }
+
+TNamedImageList* TRoleConfig::SmallRoleImages() { return FPictures->SmallRoleImages(); }
+
+TNamedImageList* TRoleConfig::LargeRoleImages() { return FPictures->LargeRoleImages(); }
+
+TNamedImageList* TRoleConfig::TinyRoleImages() { return FPictures->TinyRoleImages(); }
+
+TGPImageList* TRoleConfig::GPRoleImages() { return FPictures->GPRoleImages(); }
+
+int TRoleConfig::GroupRoleImageIndexById(const QString& id)
+{
+    bool ok = false;
+    const int n = id.toInt(&ok);
+    if (TOV_RoleImage* img = FRoleImageList ? FRoleImageList->GetImageByID(ok ? n : 0) : nullptr;
+        img && !img->IsGroupImage())
+        img->SetGroupImage();
+    return RoleImageIndexById(id);
 }
 
 int TRoleConfig::GetRoleImageIdByImageIndex(int idx)
@@ -1020,11 +1055,19 @@ void TRoleConfig::TakeOver(TRoleConfig& staged, const void* eventOwner)
     FRoleList = std::move(staged.FRoleList);
     FRoleImageList = std::move(staged.FRoleImageList);
     FRoleImageList->SetNotices(FNotifier.get());
+    if (FRoleImageList->Pictures() != FPictures.get()) {
+        // Read for no one in particular: its pictures are made anew in this
+        // configuration's lists, and the roles show them at their indexes here.
+        FRoleImageList->SetPictures(FPictures.get());
+        FRoleImageList->Repicture(staged.FPictures.get());
+        for (int i = 0; i < FRoleList->count(); ++i)
+            FRoleList->RoleAt(i)->FImageIndex = GetRoleImageIndexByID(FRoleList->RoleAt(i)->FImageId);
+    }
     FRoleList->FRoleConfig = this;
     FRoleList->FNotices = FNotifier.get();
     FRoleList->SetSilent(false);
     staged.FRoleList = std::make_unique<TOV_RoleList>(&staged);
-    staged.FRoleImageList = std::make_unique<TOV_RoleImageList>();
+    staged.FRoleImageList = staged.NewImageList();
     FEventOwner = eventOwner;
     g_defaultRoleImageIndex = GetRoleImageIndexByID(205);
     g_defaultCategoryImageIndex = GetRoleImageIndexByID(206);
@@ -1083,14 +1126,17 @@ TOV_Role* TRoleDragObject::Role() const
 
 QImage TRoleDragObject::GetDragImage()
 {
-    TOVMainForm* mf = MainForm();
-    TNamedImageList* images = mf ? mf->RoleImages() : nullptr;
+    IRoleConfig* config = RoleConfigService();
     int index = -1;
     const QList<TOV_Role*> roles = Roles();
-    if (!roles.isEmpty())
+    if (!roles.isEmpty()) {
         index = roles.front()->ImageIndex();
-    else if (const TOV_GuestGroup* group = FDraggedGuestGroups.first())
+        if (TRoleConfig* own = roles.front()->RoleConfig())
+            config = own;
+    } else if (const TOV_GuestGroup* group = FDraggedGuestGroups.first()) {
         index = group->ImageIndex();
+    }
+    TNamedImageList* images = config ? config->RoleImages() : nullptr;
     if (!images || index < 0 || images->Width() <= 0 || images->Height() <= 0)
         return {};
     QImage img(images->Width(), images->Height() + 1, QImage::Format_ARGB32);

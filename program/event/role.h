@@ -7,8 +7,9 @@
 //
 // TRoleConfig is the program's one role configuration (created by the shell,
 // reached through ProgramState()->RoleConfig() and RoleConfigService()).
-// It owns the role list (TOV_RoleList) and the role images
-// (TOV_RoleImageList, roleimage.h). Role ids lie in 0..2047, the range of the
+// It owns the role list (TOV_RoleList), the role images (TOV_RoleImageList,
+// roleimage.h) and the five picture lists they are shown from
+// (TRoleImageLists). Role ids lie in 0..2047, the range of the
 // bit sets; the member relation never has a cycle.
 //
 // The XML form (the role-config section, role files) is written in
@@ -39,6 +40,7 @@ class TOV_RoleList;
 class TOV_RoleImage;
 class TOV_RoleImageList;
 class TRoleConfig;
+class TRoleImageLists;
 class TXmlAttribs;
 
 enum TRoleType : std::uint8_t { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
@@ -228,6 +230,11 @@ class TRoleConfig : public IRoleConfig {
 public:
     // Creates the lists; reads the system roles file unless told not to.
     explicit TRoleConfig(bool bReadSystemRoles = true);
+    // A configuration that reads for `target` (an event file whose roles
+    // `target` takes over): its images register their pictures in the
+    // picture lists of `target`, which then stay as long as either lives, so
+    // that every index it hands out shows the same picture in both.
+    TRoleConfig(bool bReadSystemRoles, TRoleConfig& target);
     ~TRoleConfig() override;
     TRoleConfig(const TRoleConfig&) = delete;
     TRoleConfig& operator=(const TRoleConfig&) = delete;
@@ -243,6 +250,13 @@ public:
     // 0 when no role has that name.
     int GetIDByRoleName(const QString& rolename) override;
     int GetRoleImageIndexByID(int imageid) override;
+    TNamedImageList* RoleImages() override;
+    TNamedImageList* SmallRoleImages() override;
+    TNamedImageList* LargeRoleImages() override;
+    TNamedImageList* TinyRoleImages() override;
+    TGPImageList* GPRoleImages() override;
+    // Marks the image a group image first when it is not one yet.
+    int GroupRoleImageIndexById(const QString& id) override;
     TOV_Role* AddGroupRole(TOV_GuestGroup* group) override;
     // Removes the role that belongs to this group (looked up by the group
     // itself, so a group of another event never removes this event's role).
@@ -311,7 +325,11 @@ public:
     bool IsProgramConfig() const;
 
 private:
+    std::unique_ptr<TOV_RoleImageList> NewImageList();
+
     std::unique_ptr<TEventNotifier> FNotifier; // first: the lists announce into it as they go
+    // Before the image lists: they register into it and go first.
+    std::shared_ptr<TRoleImageLists> FPictures;
     std::unique_ptr<TOV_RoleList> FRoleList;
     std::unique_ptr<TOV_RoleImageList> FRoleImageList;
     std::vector<std::unique_ptr<TOV_RoleList>> FRetiredRoles;
@@ -356,8 +374,8 @@ public:
     // Dragged between windows in a Qt drag; dropped on a seat of a room the
     // one role becomes the seat's role, on a table every seat's.
     const char* MimeType() const override { return MimeRoles; }
-    // The first role's (else the first group's) picture from the main
-    // window's role pictures.
+    // The first role's (else the first group's) picture from the program's
+    // role pictures.
     QImage GetDragImage() override;
 
     // A drop on a guest of a guest tree: the dragged role goes to the

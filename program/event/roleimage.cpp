@@ -1,6 +1,6 @@
 // Role images: loading shipped pictures in three sizes, registering pictures
-// at one index in the main window's five role image lists, the image list's
-// look-ups and the image-config XML section.
+// at one index in the five role image lists, the image list's look-ups and
+// the image-config XML section.
 
 #include "event/roleimage.h"
 
@@ -12,6 +12,7 @@
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
@@ -61,43 +62,11 @@ bool AddAt(TNamedImageList* list, const QString& key, const QImage& img, int ind
     return list->AddImage(key, img) == index;
 }
 
-// Registers the pictures in the five lists under `key` at one common
-// index, the index of RoleImages; -1 without lists or picture, or when a
-// list cannot take the picture at that index.
-int RegisterPictures(const QString& key, const QImage& small, const QImage& medium, const QImage& large,
-                     const QImage& tiny)
+QImage ScaledTo(const QImage& image, const TCustomImageList& list)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || !mf->RoleImages() || medium.isNull())
-        return -1;
-    const int index = mf->RoleImages()->AddImage(key, medium);
-    bool same = AddAt(mf->SmallRoleImages(), key, small, index);
-    same = AddAt(mf->LargeRoleImages(), key, large, index) && same;
-    same = AddAt(mf->TinyRoleImages(), key, tiny, index) && same;
-    if (TGPImageList* l = mf->GPRoleImages()) {
-        int at = -1;
-        for (int i = 0; i < l->Count(); ++i)
-            if (l->Name(i).compare(key, Qt::CaseInsensitive) == 0) {
-                at = i;
-                break;
-            }
-        if (at < 0 && l->Count() <= index) {
-            QImage blank(medium.size(), QImage::Format_ARGB32);
-            blank.fill(Qt::transparent);
-            while (l->Count() < index)
-                l->AddGPImage(QString(), blank);
-            at = l->AddGPImage(key, medium);
-        }
-        same = at == index && same;
-    }
-    return same ? index : -1;
-}
-
-QImage ScaledTo(const QImage& image, const TCustomImageList* list)
-{
-    if (!list || image.isNull())
+    if (image.isNull())
         return image;
-    return ScaleImage(image, list->Width(), list->Height());
+    return ScaleImage(image, list.Width(), list.Height());
 }
 
 } // namespace
@@ -191,6 +160,42 @@ TRolePictureServices& RolePictureServices()
 }
 
 // ---------------------------------------------------------------------------
+// TRoleImageLists
+
+TRoleImageLists::TRoleImageLists() = default;
+
+int TRoleImageLists::Register(const QString& key, const QImage& small, const QImage& medium, const QImage& large,
+                              const QImage& tiny)
+{
+    if (medium.isNull())
+        return -1;
+    const int index = FMedium.AddImage(key, medium);
+    bool same = AddAt(&FSmall, key, small, index);
+    same = AddAt(&FLarge, key, large, index) && same;
+    same = AddAt(&FTiny, key, tiny, index) && same;
+    int at = -1;
+    for (int i = 0; i < FGP.Count(); ++i)
+        if (FGP.Name(i).compare(key, Qt::CaseInsensitive) == 0) {
+            at = i;
+            break;
+        }
+    if (at < 0 && FGP.Count() <= index) {
+        QImage blank(medium.size(), QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        while (FGP.Count() < index)
+            FGP.AddGPImage(QString(), blank);
+        at = FGP.AddGPImage(key, medium);
+    }
+    return same && at == index ? index : -1;
+}
+
+int TRoleImageLists::RegisterScaled(const QString& key, const QImage& image)
+{
+    return Register(key, ScaledTo(image, FSmall), ScaledTo(image, FMedium), ScaledTo(image, FLarge),
+                    ScaledTo(image, FTiny));
+}
+
+// ---------------------------------------------------------------------------
 // TOV_RoleImage
 
 bool TOV_RoleImage::FillConstructData(TGenericDataSet* dataset) const
@@ -280,8 +285,8 @@ TOV_RoleImage* TOV_RoleImageList::AddImage(int imageid, TRoleImageType imagetype
         base.truncate(dot);
     const TRoleImageSizes s = LoadRoleImageSizes(base);
     int index = -1;
-    if (!s.small.isNull() && !s.medium.isNull() && !s.large.isNull())
-        index = RegisterPictures(base, s.small, s.medium, s.large, s.large);
+    if (FPictures && !s.small.isNull() && !s.medium.isNull() && !s.large.isNull())
+        index = FPictures->Register(base, s.small, s.medium, s.large, s.large);
     TOV_RoleImage* img = Append(imageid, imagetype, index, base, name);
     NotifyRoleImageListChange();
     return img;
@@ -291,14 +296,8 @@ TOV_RoleImage* TOV_RoleImageList::AddImage(int imageid, TRoleImageType imagetype
                                            const QString& filename, const QString& imagename)
 {
     int index = -1;
-    if (!image.isNull()) {
-        TOVMainForm* mf = MainForm();
-        const QString key = imagetype == ritConstruct ? filename : imagename;
-        if (mf && mf->RoleImages()) {
-            index = RegisterPictures(key, ScaledTo(image, mf->SmallRoleImages()), ScaledTo(image, mf->RoleImages()),
-                                     ScaledTo(image, mf->LargeRoleImages()), ScaledTo(image, mf->TinyRoleImages()));
-        }
-    }
+    if (FPictures && !image.isNull())
+        index = FPictures->RegisterScaled(imagetype == ritConstruct ? filename : imagename, image);
     TOV_RoleImage* img = Append(imageid, imagetype, index, imagename, filename);
     img->FImageUsage |= riuGuest;
     NotifyRoleImageListChange();
@@ -383,9 +382,21 @@ void TOV_RoleImageList::Clear()
     FNextImageId = 256;
 }
 
+void TOV_RoleImageList::Repicture(TRoleImageLists* from)
+{
+    for (const auto& img : FImageColl) {
+        const int at = img->FImageIndex;
+        img->FImageIndex = -1;
+        if (from && FPictures && at >= 0 && at < from->GPRoleImages()->Count())
+            img->FImageIndex = FPictures->Register(
+                from->GPRoleImages()->Name(at), from->SmallRoleImages()->GetImage(at), from->RoleImages()->GetImage(at),
+                from->LargeRoleImages()->GetImage(at), from->TinyRoleImages()->GetImage(at));
+    }
+}
+
 void TOV_RoleImageList::NotifyRoleImageListChange()
 {
-    if (!MainForm() || EventLoading())
+    if (!ProgramState() || EventLoading())
         return;
     if (TGuestNotifier* n = ListNoticesOf(FNotices))
         n->AnnounceList(TGuestNotifier::lnRoleImagesChanged);
@@ -406,7 +417,7 @@ TOV_RoleImage* TRoleConfig::AddRoleImage(int imageid, const QString& name, int i
                                          const QString& shape)
 {
     if (!FRoleImageList)
-        FRoleImageList = std::make_unique<TOV_RoleImageList>();
+        FRoleImageList = NewImageList();
     TOV_RoleImage* img = nullptr;
     switch (imagetype) {
     case ritSystem: img = FRoleImageList->AddImage(imageid, ritSystem, filename); break;
@@ -450,7 +461,7 @@ TOV_RoleImage* TRoleConfig::AddRoleImageFromXML(const TXmlAttribs& xmlAttribs)
 {
     const int id = xmlAttribs.IntValue(QStringLiteral("id"));
     if (!FRoleImageList)
-        FRoleImageList = std::make_unique<TOV_RoleImageList>();
+        FRoleImageList = NewImageList();
     if (id < std::numeric_limits<std::int16_t>::min() || id > std::numeric_limits<std::int16_t>::max())
         return nullptr;
     if (FRoleImageList->GetImageByID(id))

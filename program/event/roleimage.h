@@ -3,15 +3,17 @@
 // images come from picture files in the images folder "roles" (a base name
 // with "_S.png", ".png" and "_L.png" for the three sizes); user images come
 // from a picture file, the face builder or a coloured shape. Every image is
-// registered at one common index in the main window's five role image lists;
-// those lists only grow.
+// registered at one common index in the five role image lists of its role
+// configuration; those lists only grow.
 //
-// The role configuration (role.h) owns the list. Only what roles, guests,
+// The role configuration (role.h) owns the list and the picture lists. Only what roles, guests,
 // groups and the role files need is here: the image objects, the list with
 // its look-ups, the loading of shipped pictures, coloured shapes and the
 // image-config XML section.
 
 #include "foundation/hashmap.h"
+#include "foundation/imagelist.h"
+#include "foundation/imagelist_named.h"
 #include "foundation/objectref.h"
 
 #include <QImage>
@@ -73,6 +75,40 @@ private:
     TRoleImageUsage FImageUsage = 0;
 };
 
+// The pictures of the role images in their five sizes: medium (30 x 30, list
+// views and drag pictures), small (20 x 20, trees), large (60 x 60), tiny
+// (16 x 16) and the room canvas's list. A picture is registered under a key
+// at one index in all five. The lists only grow: an image that goes keeps
+// its pictures, and a key registered again gets its old index back, so an
+// index once handed out never shows another picture.
+class TRoleImageLists {
+public:
+    TRoleImageLists();
+    TRoleImageLists(const TRoleImageLists&) = delete;
+    TRoleImageLists& operator=(const TRoleImageLists&) = delete;
+
+    TNamedImageList* RoleImages() { return &FMedium; }
+    TNamedImageList* SmallRoleImages() { return &FSmall; }
+    TNamedImageList* LargeRoleImages() { return &FLarge; }
+    TNamedImageList* TinyRoleImages() { return &FTiny; }
+    TGPImageList* GPRoleImages() { return &FGP; }
+
+    // Registers the pictures under `key` at one common index (the index of
+    // RoleImages); -1 without a medium picture, or when a list holds the key
+    // at another index or got past the index.
+    int Register(const QString& key, const QImage& small, const QImage& medium, const QImage& large,
+                 const QImage& tiny);
+    // The same for one picture scaled to each list's size.
+    int RegisterScaled(const QString& key, const QImage& image);
+
+private:
+    TNamedImageList FMedium{30, 30};
+    TNamedImageList FSmall{20, 20};
+    TNamedImageList FLarge{60, 60};
+    TNamedImageList FTiny{16, 16};
+    TGPImageList FGP;
+};
+
 class TOV_RoleImageList {
 public:
     TOV_RoleImageList();
@@ -103,6 +139,13 @@ public:
     void NotifyRoleImageListChange();
     // The notices of the role configuration that owns the list.
     void SetNotices(TEventNotifier* notices) { FNotices = notices; }
+    // Where added images register their pictures: the lists of the role
+    // configuration that owns this list (nullptr: images get no picture).
+    void SetPictures(TRoleImageLists* pictures) { FPictures = pictures; }
+    TRoleImageLists* Pictures() const { return FPictures; }
+    // Registers the pictures of every image, as `from` shows them, in the
+    // lists set by SetPictures: the images take their indexes there.
+    void Repicture(TRoleImageLists* from);
     // The image-config section; throws EInOutError.
     void WriteXML(QIODevice& textfile, bool bUserOnly);
 
@@ -119,6 +162,7 @@ private:
     int FNextImageId = 256;
     int FChangesCount = 0;
     TEventNotifier* FNotices = nullptr;
+    TRoleImageLists* FPictures = nullptr;
 };
 
 // The pictures the role windows build: faces (the face builder) and

@@ -4,7 +4,6 @@
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 
@@ -24,8 +23,8 @@ TOV_RoleImage* TRoleImageDragObject::DraggedImage() const
 
 QImage TRoleImageDragObject::GetDragImage()
 {
-    TOVMainForm* mf = MainForm();
-    TNamedImageList* images = mf ? mf->RoleImages() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
+    TNamedImageList* images = config ? config->RoleImages() : nullptr;
     const TOV_RoleImage* image = DraggedImage();
     if (!images || !image || image->ImageIndex() < 0 || images->Width() <= 0 || images->Height() <= 0)
         return {};

@@ -23,7 +23,7 @@ public:
     explicit TRoleImageDragObject(const TOV_RoleImage* draggedImage);
 
     const char* MimeType() const override { return MimeRoleImage; }
-    // The picture from the main window's role pictures, one pixel down.
+    // The picture from the program's role pictures, one pixel down.
     QImage GetDragImage() override;
 
     // The dragged picture, nullptr when it is gone.

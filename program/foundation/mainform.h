@@ -25,7 +25,6 @@ class TOV_Guest;
 class TOV_Role;
 class TOV_Defaulter;
 class TNamedImageList;
-class TGPImageList;
 class TVerInfo;
 class TUILAction;
 
@@ -85,22 +84,13 @@ public:
     // The validation action of the group-properties prompt.
     virtual QAction* NEWGROUPNAME_VALIDATE() = 0;
 
-    // ---- Role images -------------------------------------------------------
-    virtual TNamedImageList* RoleImages() = 0;
-    virtual TNamedImageList* SmallRoleImages() = 0;
-    virtual TNamedImageList* LargeRoleImages() = 0;
-    virtual TNamedImageList* TinyRoleImages() = 0;
-    virtual TGPImageList* GPRoleImages() = 0;
+    // ---- Window pictures -----------------------------------------------------
+    // (The role pictures belong to the role configuration, event/role.h.)
     virtual TNamedImageList* ActionImages() = 0;
     // The large (24 x 24) pictures of the actions, at the same indexes as
     // ActionImages.
     virtual TNamedImageList* LargeActionImages() { return nullptr; }
     virtual TNamedImageList* DBDragImages() = 0;
-    // The role image list index of the image whose id is given as text (not a
-    // number: 0).
-    virtual int RoleImageIndexById(const QString& id) = 0;
-    // The same, first marking the image as a group image.
-    virtual int GroupRoleImageIndexById(const QString& id) = 0;
 
     // ---- Windows -----------------------------------------------------------
     // The picture open dialog, opening in `startFolder` (the user's images

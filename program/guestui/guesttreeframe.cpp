@@ -678,7 +678,7 @@ void TGuestTreeviewFrame::OpenSelected()
 
 QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) const
 {
-    TOVMainForm* mf = MainForm();
+    TRoleConfig* roles = ProgramRoleConfig();
     if (TOV_GuestGroup* grp = GroupOf(node)) {
         switch (role) {
         case Qt::DisplayRole:
@@ -696,9 +696,8 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         case Qt::DecorationRole:
             if (column == 0)
                 return WithStatePicture(GroupStatePicture(grp->GetStateIndex()),
-                                        mf && mf->RoleImages()
-                                            ? QPixmap::fromImage(mf->RoleImages()->GetImage(grp->ImageIndex()))
-                                            : QPixmap());
+                                        roles ? QPixmap::fromImage(roles->RoleImages()->GetImage(grp->ImageIndex()))
+                                              : QPixmap());
             return {};
         default: return {};
         }
@@ -727,12 +726,10 @@ QVariant TGuestTreeviewFrame::NodeData(TTreeNode* node, int column, int role) co
         TFieldItem* f = ColumnField(column);
         if (column == 0)
             return WithStatePicture(GuestStatePicture(g->GetStateIndex()),
-                                    mf && mf->SmallRoleImages()
-                                        ? QPixmap::fromImage(mf->SmallRoleImages()->GetImage(g->ImageIndex()))
-                                        : QPixmap());
-        if (f && f->FieldID().compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0 && mf &&
-            mf->TinyRoleImages())
-            return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(g->RoleImageIndex()));
+                                    roles ? QPixmap::fromImage(roles->SmallRoleImages()->GetImage(g->ImageIndex()))
+                                          : QPixmap());
+        if (f && f->FieldID().compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0 && roles)
+            return QPixmap::fromImage(roles->TinyRoleImages()->GetImage(g->RoleImageIndex()));
         return {};
     }
     default: return {};

@@ -126,10 +126,10 @@ TOV_Role* RoleOfCell(const QString& text)
 
 QPixmap TinyRoleImage(int index)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf || !mf->TinyRoleImages() || index < 0)
+    TRoleConfig* roles = ProgramRoleConfig();
+    if (!roles || index < 0)
         return {};
-    return QPixmap::fromImage(mf->TinyRoleImages()->GetImage(index));
+    return QPixmap::fromImage(roles->TinyRoleImages()->GetImage(index));
 }
 
 // The cell editors and the painting of the cells by column kind.

@@ -3,6 +3,7 @@
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "guestui/relmatrixwindow.h"
@@ -57,8 +58,8 @@ QAction* AddPersonQuick()
 
 QIcon GuestIcon(int imageIndex)
 {
-    TOVMainForm* mf = MainForm();
-    TNamedImageList* images = mf ? mf->TinyRoleImages() : nullptr;
+    TRoleConfig* roles = ProgramRoleConfig();
+    TNamedImageList* images = roles ? roles->TinyRoleImages() : nullptr;
     if (!images || imageIndex < 0 || imageIndex >= images->Count())
         return {};
     QPixmap pm(16, 16);

@@ -3,6 +3,7 @@
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/filterset.h"
+#include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
@@ -68,8 +69,8 @@ void DrawHatched(QPainter& p, const QRect& rc, const QColor& shadow)
 
 void DrawGuestImage(QPainter& p, const TOV_Guest* g, int x, int y)
 {
-    TOVMainForm* mf = MainForm();
-    TNamedImageList* images = mf ? mf->SmallRoleImages() : nullptr;
+    TRoleConfig* roles = ProgramRoleConfig();
+    TNamedImageList* images = roles ? roles->SmallRoleImages() : nullptr;
     if (!images || g->ImageIndex() < 0 || g->ImageIndex() >= images->Count() || images->Width() <= 0 ||
         images->Height() <= 0)
         return;

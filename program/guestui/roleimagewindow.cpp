@@ -104,10 +104,12 @@ QModelIndex TRoleImageListModel::IndexOf(const TOV_RoleImage* image) const
 
 TNamedImageList* TRoleImageListModel::PictureList() const
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf)
+    TRoleConfig* roles = Roles();
+    if (!roles)
         return nullptr;
-    return FSize == psLarge ? mf->LargeRoleImages() : FSize == psSmall ? mf->SmallRoleImages() : mf->RoleImages();
+    return FSize == psLarge ? roles->LargeRoleImages()
+        : FSize == psSmall  ? roles->SmallRoleImages()
+                            : roles->RoleImages();
 }
 
 QVariant TRoleImageListModel::data(const QModelIndex& index, int role) const

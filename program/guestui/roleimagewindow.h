@@ -52,7 +52,8 @@ public:
 
     void SetPictureSize(TPictureSize size);
     TPictureSize PictureSize() const { return FSize; }
-    // The picture list of the size shown (nullptr without main window).
+    // The role configuration's picture list of the size shown (nullptr
+    // without the program's role configuration).
     TNamedImageList* PictureList() const;
     // Brings the rows in line with the role pictures.
     void Sync();

@@ -79,8 +79,8 @@ void WriteColumnSetting(const QString& key, bool visible)
 
 QIcon RoleIcon(int imageIndex)
 {
-    TOVMainForm* mf = MainForm();
-    TNamedImageList* images = mf ? mf->SmallRoleImages() : nullptr;
+    TRoleConfig* roles = ProgramRoleConfig();
+    TNamedImageList* images = roles ? roles->SmallRoleImages() : nullptr;
     if (!images || imageIndex < 0 || imageIndex >= images->Count())
         return {};
     return QIcon(QPixmap::fromImage(images->GetImage(imageIndex)));
@@ -158,8 +158,8 @@ QVariant TRoleTreeModel::data(const QModelIndex& index, int itemRole) const
             return RoleIcon(role->GuestGroup()->ImageIndex());
         return RoleIcon(role->ImageIndex());
     case Qt::SizeHintRole: {
-        TOVMainForm* mf = MainForm();
-        const int h = mf && mf->SmallRoleImages() ? mf->SmallRoleImages()->Height() : 16;
+        TRoleConfig* roles = ProgramRoleConfig();
+        const int h = roles ? roles->SmallRoleImages()->Height() : 16;
         return QSize(-1, h + 1);
     }
     default: return {};

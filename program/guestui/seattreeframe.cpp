@@ -5,6 +5,7 @@
 #include "event/eventnotifier.h"
 #include "event/fields.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "event/seating.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
@@ -470,14 +471,14 @@ QVariant TSeatTreeviewFrame::NodeData(TTreeNode* node, int column, int role) con
     case Qt::DecorationRole: {
         if (column != 0)
             return {};
-        TOVMainForm* mf = MainForm();
+        TRoleConfig* roles = ProgramRoleConfig();
         // The seat, and over it the guest's small role picture.
         QImage picture = seatImage_.isNull() ? QImage(20, 20, QImage::Format_ARGB32_Premultiplied)
                                              : seatImage_.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (seatImage_.isNull())
             picture.fill(Qt::transparent);
-        if (guest && mf && mf->SmallRoleImages()) {
-            const QImage role = mf->SmallRoleImages()->GetImage(guest->ImageIndex());
+        if (guest && roles) {
+            const QImage role = roles->SmallRoleImages()->GetImage(guest->ImageIndex());
             if (!role.isNull()) {
                 QPainter p(&picture);
                 p.drawImage(QRect(QPoint(0, 0), picture.size()), role);

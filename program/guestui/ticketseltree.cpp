@@ -6,6 +6,7 @@
 #include "event/fields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
@@ -740,9 +741,8 @@ QVariant TTicketSelFrame::NodeData(TTreeNode* node, int column, int role) const
         if (column != 0)
             return {};
         // The ticket's state in front of the guest's picture.
-        TOVMainForm* mf = MainForm();
-        const QImage role = mf && mf->SmallRoleImages() ? mf->SmallRoleImages()->GetImage(guest->ImageIndex())
-                                                        : QImage();
+        TRoleConfig* roles = ProgramRoleConfig();
+        const QImage role = roles ? roles->SmallRoleImages()->GetImage(guest->ImageIndex()) : QImage();
         const QPixmap shown = WithStatePicture(TicketStatePicture(TicketStateIndex(guest)), QPixmap::fromImage(role));
         return shown.isNull() ? QVariant() : QVariant(shown);
     }

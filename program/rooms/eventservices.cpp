@@ -26,6 +26,13 @@ IRoleConfig* RoleConfigService()
     return f ? f() : nullptr;
 }
 
+int IRoleConfig::RoleImageIndexById(const QString& id)
+{
+    bool ok = false;
+    const int n = id.toInt(&ok);
+    return GetRoleImageIndexByID(ok ? n : 0);
+}
+
 IDefaulter* DefaulterService()
 {
     const auto& f = EventServices().defaulter;

@@ -22,7 +22,9 @@
 class TEventDataset;
 class TRoom;
 class TGenericDataSet;
+class TGPImageList;
 class TGuestNotifier;
+class TNamedImageList;
 class TOV_Guest;
 class TOV_GuestGroup;
 class TTableSegment;
@@ -156,6 +158,18 @@ public:
     // The id of the role of that name; -1 when none.
     virtual int GetIDByRoleName(const QString& name) = 0;
     virtual int GetRoleImageIndexByID(int imageid) = 0;
+    // The index of the image whose id is given as text (a text that is not
+    // a number counts as id 0), -1 when there is no such image.
+    int RoleImageIndexById(const QString& id);
+    // The same for a group's image.
+    virtual int GroupRoleImageIndexById(const QString& id) { return RoleImageIndexById(id); }
+    // The pictures of the role images, one index in all five lists
+    // (nullptr: the configuration shows no pictures).
+    virtual TNamedImageList* RoleImages() { return nullptr; }
+    virtual TNamedImageList* SmallRoleImages() { return nullptr; }
+    virtual TNamedImageList* LargeRoleImages() { return nullptr; }
+    virtual TNamedImageList* TinyRoleImages() { return nullptr; }
+    virtual TGPImageList* GPRoleImages() { return nullptr; }
     // A group role for the guest group (created, registered) / removed.
     virtual IRole* AddGroupRole(TOV_GuestGroup* group) = 0;
     virtual void RemoveGroupRole(TOV_GuestGroup* group) = 0;

@@ -270,8 +270,8 @@ void TOV_Guest::GuestDataChanged(const QString& fieldname, const QString& oldval
     } else if (f == QLatin1String("GROUPID")) {
         SetGroup(newvalue);
     } else if (f == QLatin1String("IMAGE")) {
-        if (TOVMainForm* mf = MainForm())
-            FImageIndex = mf->RoleImageIndexById(newvalue);
+        if (IRoleConfig* rc = RoleConfigService())
+            FImageIndex = rc->RoleImageIndexById(newvalue);
     } else if (f == QLatin1String("EVENTROLE")) {
         SetERole(RoleIdFromText(newvalue));
     } else if (f == QLatin1String("FIRSTNAME") || f == QLatin1String("SECONDNAME") || f == QLatin1String("SURNAME") ||
@@ -395,14 +395,14 @@ int TOV_Guest::RoleImageIndex() const
 
 int TOV_Guest::ImageWidth() const
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->GPRoleImages() ? mf->GPRoleImages()->Width() : 0;
+    IRoleConfig* rc = RoleConfigService();
+    return rc && rc->GPRoleImages() ? rc->GPRoleImages()->Width() : 0;
 }
 
 int TOV_Guest::ImageHeight() const
 {
-    TOVMainForm* mf = MainForm();
-    return mf && mf->GPRoleImages() ? mf->GPRoleImages()->Height() : 0;
+    IRoleConfig* rc = RoleConfigService();
+    return rc && rc->GPRoleImages() ? rc->GPRoleImages()->Height() : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -621,15 +621,13 @@ void TOV_Guest::ResetTicketingData()
 
 void TOV_Guest::DrawRoleImage(QPainter& g, int x, int y, int kind)
 {
-    TOVMainForm* mf = MainForm();
-    TGPImageList* images = mf ? mf->GPRoleImages() : nullptr;
+    IRoleConfig* rc = RoleConfigService();
+    TGPImageList* images = rc ? rc->GPRoleImages() : nullptr;
     if (!images)
         return;
     int index = FImageIndex;
-    if (kind == 8) {
-        IRoleConfig* rc = RoleConfigService();
-        index = rc ? rc->GetRoleImageIndexByID(200 + static_cast<int>(FGender)) : -1;
-    }
+    if (kind == 8)
+        index = rc->GetRoleImageIndexByID(200 + static_cast<int>(FGender));
     images->Draw(g, index, x, y, 30, 30, FFilterState);
 }
 
@@ -682,9 +680,9 @@ void TOV_Guest::DrawGuestHarmony(QPainter& g, const TXYWH& rcdraw, TSeatOrientat
 
 void TOV_Guest::DrawImage(QPainter& canvas, int x, int y)
 {
-    TOVMainForm* mf = MainForm();
-    if (mf && mf->RoleImages())
-        mf->RoleImages()->Draw(canvas, x, y, FImageIndex);
+    IRoleConfig* rc = RoleConfigService();
+    if (rc && rc->RoleImages())
+        rc->RoleImages()->Draw(canvas, x, y, FImageIndex);
 }
 
 // ---------------------------------------------------------------------------

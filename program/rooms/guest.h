@@ -168,7 +168,8 @@ public:
     TOV_GuestGroup* Group() const { return FGroup; }
     // The image index of the guest's role, -1 without role or role image.
     int RoleImageIndex() const;
-    // Width and height of the main window's role image list (0 without one).
+    // Width and height of the role configuration's canvas picture list (0
+    // without a role configuration).
     int ImageWidth() const;
     int ImageHeight() const;
     int MatrixRowIndex = 0;

@@ -209,8 +209,8 @@ void TOV_GuestGroup::GroupDataChanged(const QString& fieldname, const QString& /
 {
     const QString f = fieldname.toUpper();
     if (f == QLatin1String("IMAGE")) {
-        if (TOVMainForm* mf = MainForm())
-            FImageIndex = mf->GroupRoleImageIndexById(newvalue);
+        if (IRoleConfig* rc = RoleConfigService())
+            FImageIndex = rc->GroupRoleImageIndexById(newvalue);
     } else if (f == QLatin1String("GROUPNAME")) {
         FName = newvalue;
         FASCIIName.clear();

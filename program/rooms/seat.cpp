@@ -444,10 +444,10 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
     }
 
     if ((!FGuest || PaintViewMode == vmRoomDesigner) && FSeatRole > 0) {
-        TOVMainForm* mf = MainForm();
-        if (FindGuestRole(FSeatRole) && mf && mf->GPRoleImages()) {
+        IRoleConfig* rc = RoleConfigService();
+        if (FindGuestRole(FSeatRole) && rc && rc->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);
-            mf->GPRoleImages()->DrawTransparent(g, FSeatRoleImageIndex, ri.left(), ri.top(), 20, 20);
+            rc->GPRoleImages()->DrawTransparent(g, FSeatRoleImageIndex, ri.left(), ri.top(), 20, 20);
         }
     }
 

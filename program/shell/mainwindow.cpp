@@ -177,12 +177,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     SetSplashStatus(QStringLiteral("STARTUP_STAGE2"));
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
     largeActionImages_ = std::make_unique<TNamedImageList>(24, 24);
-    roleImages_ = std::make_unique<TNamedImageList>(30, 30);
-    smallRoleImages_ = std::make_unique<TNamedImageList>(20, 20);
-    largeRoleImages_ = std::make_unique<TNamedImageList>(60, 60);
-    tinyRoleImages_ = std::make_unique<TNamedImageList>(16, 16);
     dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
-    gpRoleImages_ = std::make_unique<TGPImageList>();
     gpGroupImages_ = std::make_unique<TGPImageList>();
     const QString system = QStringLiteral("system");
     relMatrixImages_ = std::make_unique<TGPImageList2>(DataFolderPath(QStringLiteral("relations.png"), system), 16, 16);
@@ -1003,15 +998,6 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
     updateStatusBar();
     return true;
 }
-
-int TOVMainWindow::RoleImageIndexById(const QString& id)
-{
-    bool ok = false;
-    const int n = id.toInt(&ok);
-    return (ok && roleConfig_) ? roleConfig_->GetRoleImageIndexByID(n) : 0;
-}
-
-int TOVMainWindow::GroupRoleImageIndexById(const QString& id) { return RoleImageIndexById(id); }
 
 // ---- Tool windows and docking ------------------------------------------------------------
 

@@ -30,6 +30,7 @@ class TActionRegistry;
 class TActionTabControl;
 class TDropFilesTarget;
 class TBannerImage;
+class TGPImageList;
 class TGPImageList2;
 class TGroupStateImageList;
 class TConfigForm;
@@ -213,15 +214,8 @@ public:
     void LanguageChangeExecute(TUILAction* action) override;
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
-    TNamedImageList* RoleImages() override { return roleImages_.get(); }
-    TNamedImageList* SmallRoleImages() override { return smallRoleImages_.get(); }
-    TNamedImageList* LargeRoleImages() override { return largeRoleImages_.get(); }
-    TNamedImageList* TinyRoleImages() override { return tinyRoleImages_.get(); }
-    TGPImageList* GPRoleImages() override { return gpRoleImages_.get(); }
     TNamedImageList* ActionImages() override { return actionImages_.get(); }
     TNamedImageList* DBDragImages() override { return dbDragImages_.get(); }
-    int RoleImageIndexById(const QString& id) override;
-    int GroupRoleImageIndexById(const QString& id) override;
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
@@ -300,9 +294,8 @@ private:
     std::unique_ptr<TOV_MenuList> menus_;
     std::unique_ptr<TVerInfo> verInfo_;
     std::unique_ptr<TTruetypeFontMap> fontMap_;
-    std::unique_ptr<TNamedImageList> actionImages_, largeActionImages_, roleImages_, smallRoleImages_, largeRoleImages_,
-        tinyRoleImages_, dbDragImages_;
-    std::unique_ptr<TGPImageList> gpRoleImages_, gpGroupImages_;
+    std::unique_ptr<TNamedImageList> actionImages_, largeActionImages_, dbDragImages_;
+    std::unique_ptr<TGPImageList> gpGroupImages_;
     std::unique_ptr<TGPImageList2> relMatrixImages_, dbExplorerImages_;
     std::unique_ptr<TGroupStateImageList> groupStateImages_;
     TActionRegistry* actions_ = nullptr;

@@ -7,6 +7,7 @@
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "event/role.h"
 #include "foundation/ovfonts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
@@ -385,7 +386,8 @@ void installSeatRoleMenus(TShellServices& services)
             TRoomWindow* room = shell->ContextRoomWindow();
             return room ? room->Canvas()->ContextMenuObject() : nullptr;
         };
-        FillSeatRoleMenu(menu, shell->RoleConfig(), shell->SmallRoleImages(), commands);
+        TRoleConfig* roles = shell->RoleConfig();
+        FillSeatRoleMenu(menu, roles, roles ? roles->SmallRoleImages() : nullptr, commands);
     });
 }
 

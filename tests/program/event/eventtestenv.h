@@ -90,11 +90,6 @@ protected:
         SetVariantId("pro");
         SetCustomizationId(QString());
         mainForm.FSystemData()->SetField("LANGUAGE", "EN");
-        mainForm.roleImages = &roleImages;
-        mainForm.smallRoleImages = &smallRoleImages;
-        mainForm.largeRoleImages = &largeRoleImages;
-        mainForm.tinyRoleImages = &tinyRoleImages;
-        mainForm.gpRoleImages = &gpRoleImages;
         mainForm.notices = &notices;
     }
 
@@ -203,11 +198,6 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir userDir;
     QTemporaryDir docsDir;
-    TNamedImageList roleImages{30, 30};
-    TNamedImageList smallRoleImages{16, 16};
-    TNamedImageList largeRoleImages{64, 64};
-    TNamedImageList tinyRoleImages{12, 12};
-    TGPImageList gpRoleImages;
     TFakeMainForm mainForm;
     TEventNotices notices;
     ov::ScriptedPromptService prompts;

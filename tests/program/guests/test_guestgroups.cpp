@@ -213,7 +213,7 @@ TEST_F(GuestTest, GroupImagesAndNames)
     g->OnGroupChange = [&](TOV_GuestGroup*) { ++changes; };
     g->SetImage(12);
     EXPECT_EQ(g->GroupData()->GetField("IMAGE"), "12");
-    EXPECT_EQ(g->ImageIndex(), 12);
+    EXPECT_EQ(g->ImageIndex(), 1012); // the role configuration's index of image 12
     g->SetOwnImage(13);
     EXPECT_EQ(g->GroupData()->GetField("OWN_IMAGE"), ""); // groups keep no own-image mark
     EXPECT_EQ(changes, 2);
@@ -254,7 +254,7 @@ TEST_F(GuestTest, GroupXmlRoundTrip)
     g->SetImage(4);
     const QByteArray xml = xmlOfGuest(*g);
     const QString role = QString::number(g->GroupRole()->RoleID());
-    EXPECT_TRUE(xml.startsWith(("<guest-group groupid=\"fam&amp;co\" imageindex=\"4\" role-id=\"" + role +
+    EXPECT_TRUE(xml.startsWith(("<guest-group groupid=\"fam&amp;co\" imageindex=\"1004\" role-id=\"" + role +
                                 "\" groupcolor=\"#00DAF2EC\" groupentrycolor=\"#00E7F2F0\" >\r\n<guestgroup-data>")
                                    .toUtf8()))
         << xml.constData();
@@ -293,7 +293,7 @@ TEST_F(GuestTest, GroupXmlRoundTrip)
     EXPECT_EQ(reader.group->EGroupID(), "fam&co");
     EXPECT_EQ(reader.group->GroupName(), "Müller <Bonn>");
     EXPECT_EQ(reader.group->GroupInfo(), "two lines\nhere");
-    EXPECT_EQ(reader.group->ImageIndex(), 4);
+    EXPECT_EQ(reader.group->ImageIndex(), 1004);
     EXPECT_NE(reader.group->GroupRole(), nullptr);
     EXPECT_NE(reader.group->GroupRole()->RoleID(), 0);
     (void)roleId;

@@ -194,7 +194,7 @@ TEST_F(GuestTest, RoleChangesUnseatWhenTheSeatRefuses)
     g->SetRoleWithImageDefaulting(10);
     EXPECT_EQ(g->ERole(), 10);
     EXPECT_EQ(g->GuestData()->GetField("IMAGE"), "33");
-    EXPECT_EQ(g->ImageIndex(), 33); // the fake main window: index = id
+    EXPECT_EQ(g->ImageIndex(), 1033); // the role configuration's index of image 33
     EXPECT_EQ(g->RoleImageIndex(), 4);
     EXPECT_EQ(g->GetFieldValue("eventrole"), "VIP");
     ASSERT_EQ(seats[0]->SetGuest(g), nullptr);

@@ -12,9 +12,11 @@
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "event/roleimage.h"
 #include "foundation/pathutils.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
+#include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -39,23 +41,28 @@ class RolesInProgramTest : public ProgramTest {
 protected:
     TRoleConfig* roles() { return Window().RoleConfig(); }
 
+    // A command of the menu bar, clicked in its menu.
+    void clickMenuCommand(const char* name)
+    {
+        TOVMainWindow& w = Window();
+        QAction* command = w.FindAction(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        QMenu* menu = nullptr;
+        for (QAction* top : w.menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(command))
+                menu = top->menu();
+        ASSERT_NE(menu, nullptr) << name;
+        menu->popup(w.mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+        QApplication::processEvents();
+    }
+
     // View > Role manager, clicked in the menu.
     TRoleManagerWindow* openRoleManager()
     {
         TOVMainWindow& w = Window();
-        QAction* command = w.FindAction(QStringLiteral("WINDOW_ROLEMANAGER"));
-        EXPECT_NE(command, nullptr);
-        QMenu* view = nullptr;
-        for (QAction* top : w.menuBar()->actions())
-            if (top->menu() && top->menu()->actions().contains(command))
-                view = top->menu();
-        EXPECT_NE(view, nullptr);
-        if (!view)
-            return nullptr;
-        view->popup(w.mapToGlobal(QPoint(20, 20)));
-        QApplication::processEvents();
-        QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(command).center());
-        QApplication::processEvents();
+        clickMenuCommand("WINDOW_ROLEMANAGER");
         auto* mgr = w.findChild<TRoleManagerWindow*>();
         EXPECT_TRUE(mgr && mgr->isVisible());
         if (mgr) {
@@ -166,6 +173,78 @@ protected:
         return form;
     }
 };
+
+// Pure red pixels of a picture a view shows (a role picture is 20 x 20).
+int RedPixels(const QVariant& decoration)
+{
+    QImage shown;
+    if (decoration.canConvert<QPixmap>() && !decoration.value<QPixmap>().isNull())
+        shown = decoration.value<QPixmap>().toImage();
+    else if (decoration.canConvert<QIcon>())
+        shown = decoration.value<QIcon>().pixmap(20, 20).toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixel(x, y) == qRgb(255, 0, 0);
+    return red;
+}
+
+TEST_F(RolesInProgramTest, APictureImportedInThePictureWindowShowsInTheGuestListAndTheRoleManager)
+{
+    TOVMainWindow& w = OvWithSample();
+    TEventDataset* ev = w.Document().Event();
+    clickMenuCommand("WINDOW_ROLEIMAGES");
+    auto* pictures = w.findChild<TFormImageSelection*>();
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    TFrameImageSelection* frame = pictures->Frame();
+    QImage scarlet(40, 40, QImage::Format_ARGB32);
+    scarlet.fill(Qt::red);
+    const QString file = docsDir.filePath("scarlet.png");
+    ASSERT_TRUE(scarlet.save(file));
+    prompts.queueFiles(QStringList{file});
+    frame->Action(QStringLiteral("IMPORT_IMAGE"))->trigger();
+    TOV_RoleImage* image = roles()->GetRoleImageByName("scarlet");
+    ASSERT_NE(image, nullptr);
+    const QModelIndex item = frame->Model()->IndexOf(image);
+    ASSERT_TRUE(item.isValid());
+    EXPECT_GT(RedPixels(item.data(Qt::DecorationRole)), 200);
+    savePicture(*pictures, "role_pictures_in_program.png");
+    frame->ListView()->scrollTo(item);
+    QTest::mouseClick(frame->ListView()->viewport(), Qt::LeftButton, {}, frame->ListView()->visualRect(item).center());
+    std::unique_ptr<QMimeData> data(frame->Model()->mimeData(frame->ListView()->selectionModel()->selectedIndexes()));
+    ASSERT_NE(data, nullptr);
+
+    // Dropped on a guest of the guest list: its picture column shows it.
+    if (!guestList() || !guestList()->isVisible())
+        clickMenuCommand("WINDOW_GUESTLIST");
+    TGuestTreeviewFrame* list = guestList();
+    ASSERT_TRUE(list && list->isVisible());
+    TOV_Guest* guest = ev->GuestList()->GuestAt(0);
+    list->SelectGuest(guest, false, true);
+    QApplication::processEvents();
+    auto guestCell = [&] { return list->Model()->IndexOf(list->NodeOfGuest(guest)); };
+    EXPECT_LT(RedPixels(guestCell().data(Qt::DecorationRole)), 200);
+    QWidget* viewport = list->Tree()->viewport();
+    DragAlongPath(list, *data,
+                  PathOf(viewport->mapTo(list, QPoint(2, 2)),
+                         viewport->mapTo(list, list->Tree()->visualRect(guestCell()).center())));
+    EXPECT_EQ(guest->GuestData()->GetField("IMAGE"), QString::number(image->ImageId()));
+    EXPECT_GT(RedPixels(guestCell().data(Qt::DecorationRole)), 200);
+
+    // Dropped on a role of the role manager: its node shows it.
+    TRoleManagerWindow* mgr = openRoleManager();
+    ASSERT_NE(mgr, nullptr);
+    TFrameRoleTree* tree = mgr->RoleTreeFrame();
+    const QModelIndex node = tree->Model()->index(0, 0);
+    TOV_Role* role = tree->Model()->NodeOf(node)->role;
+    ASSERT_NE(role, nullptr);
+    EXPECT_LT(RedPixels(node.data(Qt::DecorationRole)), 200);
+    QWidget* treeport = tree->Tree()->viewport();
+    EXPECT_TRUE(DragAlongPath(mgr, *data,
+                              PathOf(treeport->mapTo(mgr, QPoint(2, 2)), treeport->mapTo(mgr, pointOf(tree, node)))));
+    EXPECT_EQ(role->ImageID(), image->ImageId());
+    EXPECT_GT(RedPixels(tree->Model()->index(0, 0).data(Qt::DecorationRole)), 200);
+}
 
 TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLetsGoOfBoth)
 {

@@ -8,6 +8,7 @@
 #include "foundation/dataset.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
+#include "foundation/mainform.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,29 +19,16 @@
 
 namespace {
 
-// The five role image lists of the main window.
-struct RoleListsEnv : TablesEnv {
-    TNamedImageList roles{30, 30}, small{20, 20}, large{60, 60}, tiny{16, 16};
-    TGPImageList gp;
-    explicit RoleListsEnv(bool shipped = true) : TablesEnv(shipped)
-    {
-        mainForm.roleImages = &roles;
-        mainForm.smallRoleImages = &small;
-        mainForm.largeRoleImages = &large;
-        mainForm.tinyRoleImages = &tiny;
-        mainForm.gpRoleImages = &gp;
-    }
-    // The same index in all five lists, under the key.
-    void expectOneIndex(const QString& key, int index)
-    {
-        EXPECT_EQ(roles.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(small.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(large.GetIndexByName(key), index) << key.toStdString();
-        EXPECT_EQ(tiny.GetIndexByName(key), index) << key.toStdString();
-        ASSERT_GT(gp.Count(), index);
-        EXPECT_EQ(gp.Name(index), key);
-    }
-};
+// The same index in all five picture lists, under the key.
+void expectOneIndex(IRoleConfig& lists, const QString& key, int index)
+{
+    EXPECT_EQ(lists.RoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.SmallRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.LargeRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    EXPECT_EQ(lists.TinyRoleImages()->GetIndexByName(key), index) << key.toStdString();
+    ASSERT_GT(lists.GPRoleImages()->Count(), index);
+    EXPECT_EQ(lists.GPRoleImages()->Name(index), key);
+}
 
 class FakeFaces : public IFaceFactory {
 public:
@@ -65,7 +53,7 @@ public:
 
 TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
 {
-    RoleListsEnv env(false);
+    TablesEnv env(false);
     const QRgb S = 0xFF0000FFu, M = 0xFF00FF00u, L = 0xFFFF0000u;
     const struct {
         const char* base;
@@ -92,20 +80,21 @@ TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
     EXPECT_TRUE(LoadRoleImageSizes("none").medium.isNull());
     EXPECT_TRUE(LoadRoleImageSizes("../roles/small_only").small.isNull());
 
-    // Registered at one index in the five lists, also after RoleImages
-    // took a picture of its own first.
-    env.roles.AddImage("stray", QImage(30, 30, QImage::Format_ARGB32));
-    TOV_RoleImageList list;
+    // Registered at one index in the five lists of the configuration, also
+    // after RoleImages took a picture of its own first.
+    TRoleConfig rc(false);
+    rc.RoleImages()->AddImage("stray", QImage(30, 30, QImage::Format_ARGB32));
+    TOV_RoleImageList& list = *rc.RoleImageList();
     TOV_RoleImage* a = list.AddImage(1, ritSystem, "large_small.png");
     EXPECT_EQ(a->ImageIndex(), 1);
-    env.expectOneIndex("large_small", 1);
-    EXPECT_EQ(env.small.GetImage(1).pixel(5, 5), S);
-    EXPECT_EQ(env.large.GetImage(1).pixel(5, 5), L);
+    expectOneIndex(rc, "large_small", 1);
+    EXPECT_EQ(rc.SmallRoleImages()->GetImage(1).pixel(5, 5), S);
+    EXPECT_EQ(rc.LargeRoleImages()->GetImage(1).pixel(5, 5), L);
     EXPECT_EQ(list.AddImage(2, ritSystem, "small_only")->ImageIndex(), 2);
-    env.expectOneIndex("small_only", 2);
+    expectOneIndex(rc, "small_only", 2);
     // A list that got ahead would put the picture at another index: none.
-    env.tiny.AddImage("ahead", QImage(16, 16, QImage::Format_ARGB32));
-    env.tiny.AddImage("ahead2", QImage(16, 16, QImage::Format_ARGB32));
+    rc.TinyRoleImages()->AddImage("ahead", QImage(16, 16, QImage::Format_ARGB32));
+    rc.TinyRoleImages()->AddImage("ahead2", QImage(16, 16, QImage::Format_ARGB32));
     EXPECT_EQ(list.AddImage(3, ritSystem, "all_three")->ImageIndex(), -1);
     // Missing files: the entry without picture.
     EXPECT_EQ(list.AddImage(4, ritSystem, "none.png")->ImageIndex(), -1);
@@ -114,14 +103,14 @@ TEST(RoleImages, ThreeSizesFallBackOnOneAnother)
 
 TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
 {
-    RoleListsEnv env;
+    TablesEnv env;
     FakeFaces faces;
     TRoleConfig rc(false);
     TOV_RoleImage* face = rc.AddRoleImage(300, "Anna", ritConstruct, "hair=3;eyes=2", QString());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(faces.made, QStringList{"hair=3;eyes=2"});
     EXPECT_GE(face->ImageIndex(), 0);
-    env.expectOneIndex("hair=3;eyes=2", face->ImageIndex()); // faces are listed by their description
+    expectOneIndex(rc, "hair=3;eyes=2", face->ImageIndex()); // faces are listed by their description
     EXPECT_TRUE(face->CanEdit());
 
     TGenericDataSet ds;
@@ -132,7 +121,7 @@ TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
     TOV_RoleImage* hex = rc.AddRoleImage(301, "Teal", ritColor, "#008080", "Hexagon");
     EXPECT_FALSE(hex->FillConstructData(&ds));
     EXPECT_EQ(hex->Shape(), "hexagon");
-    const QImage pic = env.large.GetImage(hex->ImageIndex());
+    const QImage pic = rc.LargeRoleImages()->GetImage(hex->ImageIndex());
     EXPECT_EQ(qAlpha(pic.pixel(30, 30)), 255);
     EXPECT_EQ(qAlpha(pic.pixel(1, 1)), 0); // outside the hexagon
     EXPECT_EQ(rc.AddRoleImage(302, "Plain", ritColor, "255", "blob")->Shape(), "rect");
@@ -156,6 +145,58 @@ TEST(RoleImages, FacesAndColouredShapesComeFromTheirMakers)
     EXPECT_EQ(blind->ImageIndex(), -1);
     EXPECT_FALSE(blind->FillConstructData(&ds));
     RolePictureServices().faceFactory = &faces;
+}
+
+TEST(RoleImages, AConfigurationWithoutMainWindowServesItsOwnPictures)
+{
+    ASSERT_EQ(MainForm(), nullptr);
+    TRoleConfig rc(false);
+    TOV_RoleImage* teal = rc.AddRoleImage(300, "Teal", ritColor, "#008080", "circle");
+    TOV_RoleImage* red = rc.AddRoleImage(301, "Red", ritColor, "#0000FF", "rect"); // a platform colour: BGR
+    ASSERT_TRUE(teal && red);
+    ASSERT_GE(red->ImageIndex(), 0);
+    expectOneIndex(rc, "Red", red->ImageIndex());
+    EXPECT_EQ(rc.SmallRoleImages()->GetImage(red->ImageIndex()).pixelColor(10, 10), QColor(Qt::red));
+
+    // Look-ups by id as text; a text that is no number counts as id 0,
+    // which names no image here (not the first picture).
+    const struct {
+        const char* id;
+        int index;
+    } lookups[] = {{"301", red->ImageIndex()}, {"300", teal->ImageIndex()}, {"999", -1}, {"", -1}, {"x", -1}};
+    for (const auto& l : lookups)
+        EXPECT_EQ(rc.RoleImageIndexById(l.id), l.index) << l.id;
+    // A group showing an image makes it a group image.
+    EXPECT_FALSE(teal->IsGroupImage());
+    EXPECT_EQ(rc.GroupRoleImageIndexById("300"), teal->ImageIndex());
+    EXPECT_TRUE(teal->IsGroupImage());
+    EXPECT_FALSE(teal->IsGuestImage());
+
+    // Another configuration has pictures of its own ...
+    TRoleConfig other(false);
+    EXPECT_EQ(other.RoleImages()->GetIndexByName("Red"), -1);
+    // ... unless it reads for this one: then an index it hands out shows
+    // the same picture here, and survives the reader.
+    int readIndex = -1;
+    {
+        TRoleConfig reader(false, rc);
+        TOV_RoleImage* blue = reader.AddRoleImage(302, "Blue", ritColor, "#FF0000", "rect");
+        readIndex = blue->ImageIndex();
+        rc.TakeOver(reader, nullptr);
+    }
+    EXPECT_EQ(rc.RoleImageIndexById("302"), readIndex);
+    EXPECT_EQ(rc.RoleImages()->GetImage(readIndex).pixelColor(10, 10), QColor(Qt::blue));
+    // A configuration read on its own is taken over with its pictures made
+    // anew here.
+    TOV_RoleImage* green = other.AddRoleImage(303, "Green", ritColor, "#00FF00", "rect");
+    ASSERT_EQ(green->ImageIndex(), 0);
+    TOV_Role* role = other.AddRole(7, "Gardener", 303, false);
+    other.ResolveRoleConfig();
+    rc.TakeOver(other, nullptr);
+    const int at = rc.RoleImageIndexById("303");
+    EXPECT_GT(at, 0);
+    EXPECT_EQ(role->ImageIndex(), at);
+    EXPECT_EQ(rc.TinyRoleImages()->GetImage(at).pixelColor(8, 8), QColor(Qt::green));
 }
 
 TEST(RoleImages, EveryShippedRoleHasItsThreePictures)

@@ -11,6 +11,7 @@
 #include "event/importdata.h"
 #include "event/nameanalysis.h"
 #include "event/role.h"
+#include "event/roleimage.h"
 #include "rooms/guestgroup.h"
 #include "support/program/noticerecorder.h"
 
@@ -23,6 +24,9 @@ protected:
     ImportTest()
     {
         env.mainForm.roleConfig = &roles;
+        // Pictures for the image ids the tests name, each at an index of its own.
+        for (int id : {5, 7, 200, 201, 202})
+            roles.AddRoleImage(id, QString::number(id), ritColor, QString::number(id * 4000), "rect");
         env.mainForm.event = event.get();
         env.mainForm.eventDataSet = event.get();
         env.mainForm.defaulter = &defaulter;
@@ -96,7 +100,7 @@ TEST_F(ImportTest, InsertModeAddsEveryLineWithFieldsDefaultedForImport)
     TOV_Guest* anna = list()->GuestAt(0);
     EXPECT_EQ(anna->GuestData()->GetField("CITY"), "Bonn");
     EXPECT_EQ(anna->GuestData()->GetField("COUNTRY"), "Germany"); // defaulted with IMPORT
-    EXPECT_EQ(anna->ImageIndex(), 7);
+    EXPECT_EQ(anna->ImageIndex(), roles.GetRoleImageIndexByID(7));
     EXPECT_EQ(list()->GuestAt(2)->GuestData()->GetField("CITY"), "Rome; Italy");
     EXPECT_EQ(Names(result.AddedKeyList()), QStringList({"Anna Berg", "Carl Otto Moor", "Dora Lind"}));
     EXPECT_EQ(result.AddedKeyList()[1].second, list()->GuestAt(1));
@@ -124,7 +128,7 @@ TEST_F(ImportTest, UpdateModeMergesByKeyFieldsAndNeverAdds)
     EXPECT_EQ(result.COnflictKeyList()[0].second, twin);
     EXPECT_EQ(first->GuestData()->GetField("CITY"), "Köln");
     EXPECT_EQ(first->GuestData()->GetField("PHONE"), "1"); // fields the line lacks stay
-    EXPECT_EQ(first->ImageIndex(), 5);
+    EXPECT_EQ(first->ImageIndex(), roles.GetRoleImageIndexByID(5));
     EXPECT_EQ(twin->GuestData()->GetField("CITY"), "");
     EXPECT_EQ(other->GuestData()->GetField("CITY"), "Wien");
     EXPECT_EQ(Names(result.UpdatedKeyList()), QStringList({"Berg,Anna", "Moor,Carl"}));
@@ -386,7 +390,7 @@ TEST_F(ImportTest, ShippedRulesAndFiltersWorkOnImportedGuests)
     const int images[] = {202, 201, 200, 200};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(list()->GuestAt(i)->GuestData()->GetField("GENDER"), genders[i]) << i;
-        EXPECT_EQ(list()->GuestAt(i)->ImageIndex(), images[i]) << i;
+        EXPECT_EQ(list()->GuestAt(i)->ImageIndex(), roles.GetRoleImageIndexByID(images[i])) << i;
     }
     EXPECT_EQ(list()->GuestAt(3)->GuestData()->GetField("CITY"), "Bonn"); // copied from the host
 

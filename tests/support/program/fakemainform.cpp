@@ -1,7 +1,6 @@
 #include "support/program/fakemainform.h"
 
 #include "event/eventnotifier.h"
-#include "foundation/ovutils.h"
 
 #include <QAction>
 
@@ -49,10 +48,6 @@ QAction* TFakeMainForm::NEWGROUPNAME_VALIDATE()
     }
     return validateAction_.get();
 }
-
-int TFakeMainForm::RoleImageIndexById(const QString& id) { return StrToIntZero(id); }
-
-int TFakeMainForm::GroupRoleImageIndexById(const QString& id) { return StrToIntZero(id); }
 
 bool TFakeMainForm::SelectImagePath(QString& path, const QString&)
 {

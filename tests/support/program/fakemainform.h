@@ -69,11 +69,6 @@ public:
     // following its event; nullptr: none).
     TStateField<TEventNotifier*> notices{state_, &TProgramState::SetEventNotices, nullptr};
     TStateField<TOV_Defaulter*> defaulter{state_, &TProgramState::SetDefaulter, nullptr};
-    TNamedImageList* roleImages = nullptr;
-    TNamedImageList* smallRoleImages = nullptr;
-    TNamedImageList* largeRoleImages = nullptr;
-    TNamedImageList* tinyRoleImages = nullptr;
-    TGPImageList* gpRoleImages = nullptr;
     TNamedImageList* actionImages = nullptr;
     TNamedImageList* dbDragImages = nullptr;
     TStateField<TVerInfo*> verInfo{state_, &TProgramState::SetVerInfo, nullptr};
@@ -89,17 +84,8 @@ public:
     void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
 
-    TNamedImageList* RoleImages() override { return roleImages; }
-    TNamedImageList* SmallRoleImages() override { return smallRoleImages; }
-    TNamedImageList* LargeRoleImages() override { return largeRoleImages; }
-    TNamedImageList* TinyRoleImages() override { return tinyRoleImages; }
-    TGPImageList* GPRoleImages() override { return gpRoleImages; }
     TNamedImageList* ActionImages() override { return actionImages; }
     TNamedImageList* DBDragImages() override { return dbDragImages; }
-    // The id's number (0 when the text is not a number); tests needing a
-    // real role image list override these.
-    int RoleImageIndexById(const QString& id) override;
-    int GroupRoleImageIndexById(const QString& id) override;
 
     using TOVMainForm::SelectImagePath;
     bool SelectImagePath(QString& path, const QString& startFolder) override;

@@ -302,6 +302,4 @@ TEST(MainForm, FakeRestoresThePreviousForm)
     }
     EXPECT_EQ(MainForm(), &outer);
     EXPECT_EQ(ProgramState(), &outer.State());
-    EXPECT_EQ(outer.RoleImageIndexById("7"), 7);
-    EXPECT_EQ(outer.RoleImageIndexById("x"), 0);
 }
