@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -82,3 +83,14 @@ private:
     std::map<QString, std::unique_ptr<TOV_MenuItem>> FMenuList; // upper-case id
     friend class TOV_MenuParser;
 };
+
+// The configuration's menus.xml; nullptr when there is none or it cannot be
+// read (the built-in defaults serve then).
+std::unique_ptr<TOV_MenuList> LoadMenuDefinitions();
+// Fills a tool bar or a menu from the entry `id` of `menus`, else with the
+// actions named by `defaults` ("|" a separator) that `defaultLookup` finds
+// (empty: `lookup`).
+void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup = {});
+void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup = {});

@@ -20,7 +20,9 @@
 #include <memory>
 
 class QMouseEvent;
+class TGroupDragObject;
 class TOV_Group;
+class TOV_ObjectGroup;
 
 enum TRoomEditMode : std::uint8_t {
     remSelect,
@@ -175,6 +177,9 @@ public:
     // The guide line being pulled out of a ruler (room units).
     void SetHorzHelpLinePos(int v);
     void SetVertHelpLinePos(int v);
+    // A guide line pulled out of a ruler, kept where it was let go (room
+    // units; ignored below 0).
+    void AddHelpLine(Qt::Orientation o, int pos);
     // Forgets the object being drawn or edited without freeing it.
     void ClearEditObject() { FEditObject = nullptr; }
 
@@ -209,6 +214,9 @@ public:
     void RemoveSelection();
     // Room units as left, top, width, height; empty without a selection.
     TXYWH SelectionRect() const;
+    // The selected objects' copies, each 30 units down and right, become
+    // the selection.
+    void DuplicateSelection();
 
     // ---- Zoom commands (window pixels at the new zoom) ------------------------------
     int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
@@ -274,6 +282,19 @@ protected:
     // The objects' copies, each 30 units down and right, become the
     // selection.
     void duplicateObjects(const QList<TOV_Object*>& objs);
+    // The objects the clipboard and duplicate commands take, in order.
+    virtual QList<TOV_Object*> commandObjects() const { return Selection(); }
+    // The objects go into a new group of the tree (the tree frees the
+    // objects themselves); nullptr when there was nothing to group.
+    TOV_ObjectGroup* groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne);
+    // The command objects go to the clipboard (copyToClipboard); the
+    // selection is cleared.
+    void copySelection(const char* rootElement, const char* mimeType);
+    // The clipboard's objects of that format, nullptr without a tree.
+    std::unique_ptr<TOV_Group> pasteSource(const char* mimeType) const;
+    // After a change of the tree: the change is announced, the canvas fits
+    // the tree and every view repaints.
+    void treeEdited();
     // The selected object group's members return to its parent and the
     // group goes; false when the selection is no single group (or a table
     // while tables stay whole).
@@ -303,9 +324,27 @@ protected:
     virtual bool isSelectable(const TOV_Object* obj) const = 0;
     // The object a press on `obj` takes hold of (a seat: its table).
     virtual TOV_Object* pressTarget(TOV_Object* obj) const { return obj; }
-    // The press of a drawing or placing tool; false when the current mode
-    // is none.
-    virtual bool pressTool(const QPoint& pt, bool snap) = 0;
+    // The press of a drawing or placing tool (the line, shape, text and
+    // picture tools); false when the current mode is none.
+    virtual bool pressTool(const QPoint& pt, bool snap);
+    // The tools' presses: a new line or shape drawn from `pt`, a text or a
+    // picture placed there.
+    virtual void startDrawing(const QPoint& pt, bool snap) = 0;
+    virtual void placeText(const QPoint& pt, bool snap) { startDrawing(pt, snap); }
+    virtual void placeImage(const QPoint& pt, bool snap) = 0;
+    // The room point a tool's press stands for (snapped when `snap`).
+    TPoint toolPoint(const QPoint& pt, bool snap) const;
+    // The picture file the user picks for the picture tool; false when
+    // cancelled.
+    static bool pickImagePath(QString& path);
+    // A dragged object's copy enters the tree at `pt` (snapped), selected;
+    // the drag carries the copy on from there.
+    void enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, const QPoint& pt);
+    // The dropped object of the drag settles (snapped, selected); nullptr
+    // when the drag carries none.
+    TOV_Object* settleDrop(TGroupDragObject* drag);
+    // A snapped object moves from `from` to `to` (its top-left corner).
+    virtual void moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const;
     // The part under a window point among the selected objects and what
     // else the canvas lets the select tool take hold of; `item` the object
     // hit.

@@ -140,18 +140,6 @@ const char* const kDesignMenu[] = {"COPY_SELECTION",
                                    "PRINT_ROOM",
                                    "SAVEPDF_ROOM"};
 
-std::unique_ptr<TOV_MenuList> loadMenus()
-{
-    try {
-        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
-        if (QFileInfo::exists(path))
-            return std::make_unique<TOV_MenuList>(path);
-    } catch (...) {
-        // Without a readable menu file the built-in defaults serve.
-    }
-    return nullptr;
-}
-
 QString actionCaption(const QString& name)
 {
     return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name).remove(QLatin1Char('&'));
@@ -287,7 +275,7 @@ void TRoomWindow::createViewCommands()
          },
          [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true},
         {QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(Command(QStringLiteral("SHOW_RULER"))->isChecked()); },
-         [this](QAction* a) { a->setChecked(FRulerCorner && !FRulerCorner->isHidden()); }, true},
+         [this](QAction* a) { a->setChecked(FUnitBox && !FUnitBox->isHidden()); }, true},
     });
 }
 
@@ -462,7 +450,7 @@ void TRoomWindow::createCommands()
 
 void TRoomWindow::fillBars()
 {
-    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const std::unique_ptr<TOV_MenuList> menus = LoadMenuDefinitions();
     // The window's own commands first, then the main window's (room commands).
     const TActionLookup lookup = [this](const QString& name) {
         QAction* a = Command(name);
@@ -470,33 +458,17 @@ void TRoomWindow::fillBars()
             a = MainForm()->FindAction(name);
         return a;
     };
-    auto fill = [&](QToolBar* bar, const char* id, const auto& defaults) {
-        if (menus)
-            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
-                item->ConfigureToolbar(bar, lookup);
-                return;
-            }
-        for (const char* name : defaults) {
-            if (QLatin1String(name) == QLatin1String("|"))
-                bar->addSeparator();
-            else if (QAction* a = Command(QString::fromLatin1(name)))
-                bar->addAction(a);
-        }
+    // The built-in tool bars show the window's own commands only; its
+    // built-in menus hold the seat-role sub-menu too.
+    const TActionLookup own = [this](const QString& name) { return Command(name); };
+    const TActionLookup menuEntry = [this, lookup](const QString& name) {
+        return name == QLatin1String("SEATROLESUBMENU") ? FSeatRoleMenu->menuAction() : lookup(name);
     };
-    auto fillMenu = [&](QMenu* menu, const char* id, const auto& defaults) {
-        if (menus)
-            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
-                item->ConfigurePopupMenu(menu, lookup);
-                return;
-            }
-        for (const char* name : defaults) {
-            if (QLatin1String(name) == QLatin1String("|"))
-                menu->addSeparator();
-            else if (QLatin1String(name) == QLatin1String("SEATROLESUBMENU"))
-                menu->addMenu(FSeatRoleMenu);
-            else if (QAction* a = lookup(QString::fromLatin1(name)))
-                menu->addAction(a);
-        }
+    auto fill = [&](QToolBar* bar, const char* id, std::span<const char* const> defaults) {
+        FillFromMenus(bar, menus.get(), id, defaults, lookup, own);
+    };
+    auto fillMenu = [&](QMenu* menu, const char* id, std::span<const char* const> defaults) {
+        FillFromMenus(menu, menus.get(), id, defaults, lookup, menuEntry);
     };
     FToolBar->addWidget(FZoomCombo);
     fill(FToolBar, "ROOM_ZOOMTOOLBAR", kZoomBar);
