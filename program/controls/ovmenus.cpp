@@ -299,7 +299,7 @@ std::unique_ptr<TOV_MenuList> LoadMenuDefinitions()
 namespace {
 
 template <class Bar>
-void fillFromMenus(Bar* bar, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+void fillFromMenus(Bar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
                    const TActionLookup& lookup, const TActionLookup& defaultLookup)
 {
     if (menus)
@@ -311,23 +311,23 @@ void fillFromMenus(Bar* bar, const TOV_MenuList* menus, const char* id, std::spa
             return;
         }
     const TActionLookup& find = defaultLookup ? defaultLookup : lookup;
-    for (const char* name : defaults) {
-        if (QLatin1String(name) == QLatin1String("|"))
+    for (const QString& name : QString::fromLatin1(defaults).split(u' ', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("|"))
             bar->addSeparator();
-        else if (QAction* a = find(QString::fromLatin1(name)))
+        else if (QAction* a = find(name))
             bar->addAction(a);
     }
 }
 
 } // namespace
 
-void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
                    const TActionLookup& lookup, const TActionLookup& defaultLookup)
 {
     fillFromMenus(bar, menus, id, defaults, lookup, defaultLookup);
 }
 
-void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, const char* defaults,
                    const TActionLookup& lookup, const TActionLookup& defaultLookup)
 {
     fillFromMenus(menu, menus, id, defaults, lookup, defaultLookup);

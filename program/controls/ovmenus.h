@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <vector>
 
 class QAction;
@@ -88,9 +87,9 @@ private:
 // read (the built-in defaults serve then).
 std::unique_ptr<TOV_MenuList> LoadMenuDefinitions();
 // Fills a tool bar or a menu from the entry `id` of `menus`, else with the
-// actions named by `defaults` ("|" a separator) that `defaultLookup` finds
-// (empty: `lookup`).
-void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+// actions named by `defaults` (names between blanks, "|" a separator) that
+// `defaultLookup` finds (empty: `lookup`).
+void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
                    const TActionLookup& lookup, const TActionLookup& defaultLookup = {});
-void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, std::span<const char* const> defaults,
+void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, const char* defaults,
                    const TActionLookup& lookup, const TActionLookup& defaultLookup = {});

@@ -61,84 +61,29 @@ namespace {
 // Default contents of the tool bars and menus when menus.xml has no entry.
 // The designer draws info labels always (they are edited there), so its bar
 // and menu offer no switch for them.
-const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT", "ZOOM_FIT",
-                                "ZOOM_SELECTION",       "ZOOM_OBJECT", "|",        "ROOMVIEW_MODE_EVENT",
-                                "ROOMVIEW_MODE_DESIGN", "SHOW_RULER",  "|",        "PRINT_ROOM",
-                                "SAVEPDF_ROOM"};
-const char* const kGuestBar[] = {
-    "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
-    "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
-const char* const kGuestLeftBar[] = {
-    "SHOW_GUESTNAME2",    "|", "SHOW_GUESTSTATE", "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS", "|", "SHOW_POSGUESTGROUP",
-    "SHOW_NEGGUESTGROUP", "|", "SHOW_INFOLABELS", "SHOW_PRINTAREAS"};
-const char* const kDesignBar[] = {"TOOL_SELECT",
-                                  "TOOL_LINEDRAW",
-                                  "TOOL_RECTOBJECT",
-                                  "TOOL_RRECTOBJECT",
-                                  "TOOL_OVALOBJECT",
-                                  "TOOL_TEXTOBJECT",
-                                  "TOOL_IMAGEOBJECT",
-                                  "PRINTAREA_SELECTION",
-                                  "|",
-                                  "COPY_SELECTION",
-                                  "DUPLICATE_SELECTION",
-                                  "INSERT_FROM_CLIPBOARD",
-                                  "REMOVEOBJECT",
-                                  "|",
-                                  "GROUP_OBJECTS",
-                                  "UNGROUP_OBJECTS",
-                                  "ROTATE_RIGHT",
-                                  "MIRROR_H",
-                                  "MIRROR_V",
-                                  "|",
-                                  "SHOW_GRID",
-                                  "SNAP_TO_GRID",
-                                  "|",
-                                  "SHOW_PRINTAREAS"};
-const char* const kGuestMenu[] = {"UNSEATGUEST",      "REMOVEGUESTS",     "SEATROLESUBMENU",
-                                  "TABLE_PROPERTIES", "ADD_OBJECTLABEL",  "LABEL_PROPERTIES",
-                                  "RENAME_PRINTAREA", "DELETE_PRINTAREA", "|",
-                                  "SHOW_GUESTNAME",   "SHOW_SEATNUMBER",  "SHOW_TABLENAME",
-                                  "SHOW_INFOLABELS",  "SHOW_PRINTAREAS",  "|",
-                                  "PRINT_ROOM",       "SAVEPDF_ROOM",     "|",
-                                  "ADDROOM",          "RENAMEROOM",       "EXPORTROOM",
-                                  "REMOVEROOM"};
-const char* const kDesignMenu[] = {"COPY_SELECTION",
-                                   "DUPLICATE_SELECTION",
-                                   "INSERT_FROM_CLIPBOARD",
-                                   "REMOVEOBJECT",
-                                   "REMOVETABLE",
-                                   "|",
-                                   "TO_FRONT",
-                                   "TO_BACK",
-                                   "ONE_TO_FRONT",
-                                   "ONE_TO_BACK",
-                                   "|",
-                                   "GROUP_OBJECTS",
-                                   "UNGROUP_OBJECTS",
-                                   "ROTATE_RIGHT",
-                                   "MIRROR_H",
-                                   "MIRROR_V",
-                                   "UNSEATGUEST",
-                                   "REMOVEGUESTS",
-                                   "SEATROLESUBMENU",
-                                   "TABLE_PROPERTIES",
-                                   "GRAPH_PROPERTIES",
-                                   "TEXT_PROPERTIES",
-                                   "|",
-                                   "ADD_OBJECTLABEL",
-                                   "LABEL_PROPERTIES",
-                                   "RENAME_PRINTAREA",
-                                   "DELETE_PRINTAREA",
-                                   "|",
-                                   "SAVE_SELECTION",
-                                   "SAVE_AS_FAVORITE",
-                                   "ADDTABLE",
-                                   "|",
-                                   "SHOW_PRINTAREAS",
-                                   "|",
-                                   "PRINT_ROOM",
-                                   "SAVEPDF_ROOM"};
+const char kZoomBar[] = "ZOOM_MINUS ZOOM_PLUS ZOOM_OPT ZOOM_FIT ZOOM_SELECTION ZOOM_OBJECT | ROOMVIEW_MODE_EVENT "
+                        "ROOMVIEW_MODE_DESIGN SHOW_RULER | PRINT_ROOM SAVEPDF_ROOM";
+const char kGuestBar[] =
+    "SHOW_GUESTNAME_FULL SHOW_GUESTNAME_FIRST SHOW_GUESTNAME_LAST SHOW_GUESTNAME_OFF | SHOW_GUESTROLE1 "
+    "SHOW_SEATOCCUPANCY SHOW_SEATNUMBER SHOW_TABLENAME";
+const char kGuestLeftBar[] =
+    "SHOW_GUESTNAME2 | SHOW_GUESTSTATE SHOW_POSGUESTLINKS SHOW_NEGGUESTLINKS | SHOW_POSGUESTGROUP "
+    "SHOW_NEGGUESTGROUP | SHOW_INFOLABELS SHOW_PRINTAREAS";
+const char kDesignBar[] =
+    "TOOL_SELECT TOOL_LINEDRAW TOOL_RECTOBJECT TOOL_RRECTOBJECT TOOL_OVALOBJECT TOOL_TEXTOBJECT "
+    "TOOL_IMAGEOBJECT PRINTAREA_SELECTION | COPY_SELECTION DUPLICATE_SELECTION INSERT_FROM_CLIPBOARD "
+    "REMOVEOBJECT | GROUP_OBJECTS UNGROUP_OBJECTS ROTATE_RIGHT MIRROR_H MIRROR_V | SHOW_GRID SNAP_TO_GRID "
+    "| SHOW_PRINTAREAS";
+const char kGuestMenu[] =
+    "UNSEATGUEST REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES ADD_OBJECTLABEL LABEL_PROPERTIES "
+    "RENAME_PRINTAREA DELETE_PRINTAREA | SHOW_GUESTNAME SHOW_SEATNUMBER SHOW_TABLENAME SHOW_INFOLABELS "
+    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM | ADDROOM RENAMEROOM EXPORTROOM REMOVEROOM";
+const char kDesignMenu[] =
+    "COPY_SELECTION DUPLICATE_SELECTION INSERT_FROM_CLIPBOARD REMOVEOBJECT REMOVETABLE | TO_FRONT TO_BACK "
+    "ONE_TO_FRONT ONE_TO_BACK | GROUP_OBJECTS UNGROUP_OBJECTS ROTATE_RIGHT MIRROR_H MIRROR_V UNSEATGUEST "
+    "REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES GRAPH_PROPERTIES TEXT_PROPERTIES | ADD_OBJECTLABEL "
+    "LABEL_PROPERTIES RENAME_PRINTAREA DELETE_PRINTAREA | SAVE_SELECTION SAVE_AS_FAVORITE ADDTABLE | "
+    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM";
 
 QString actionCaption(const QString& name)
 {
@@ -464,10 +409,10 @@ void TRoomWindow::fillBars()
     const TActionLookup menuEntry = [this, lookup](const QString& name) {
         return name == QLatin1String("SEATROLESUBMENU") ? FSeatRoleMenu->menuAction() : lookup(name);
     };
-    auto fill = [&](QToolBar* bar, const char* id, std::span<const char* const> defaults) {
+    auto fill = [&](QToolBar* bar, const char* id, const char* defaults) {
         FillFromMenus(bar, menus.get(), id, defaults, lookup, own);
     };
-    auto fillMenu = [&](QMenu* menu, const char* id, std::span<const char* const> defaults) {
+    auto fillMenu = [&](QMenu* menu, const char* id, const char* defaults) {
         FillFromMenus(menu, menus.get(), id, defaults, lookup, menuEntry);
     };
     FToolBar->addWidget(FZoomCombo);
@@ -724,9 +669,25 @@ void TRoomWindow::updatePropertyBar()
     }
 }
 
+TOV_Object* TRoomWindow::singleSelected() const
+{
+    return FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+}
+
+void TRoomWindow::changeShape(const std::function<void(TOV_ShapeObject*)>& change, bool lines)
+{
+    TOV_Object* o = singleSelected();
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    if (!shape || (!lines && dynamic_cast<TOV_LineObject*>(o)))
+        return;
+    change(shape);
+    ContentModified();
+    FOVView->update();
+}
+
 void TRoomWindow::ApplyAngle(int angle)
 {
-    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    TOV_Object* o = singleSelected();
     if (!o || !FRoom || dynamic_cast<TOV_LineObject*>(o) || o->angle() == angle)
         return;
     o->SetAngle(angle);
@@ -737,35 +698,20 @@ void TRoomWindow::ApplyAngle(int angle)
 
 void TRoomWindow::ApplyLineColor(QRgb color)
 {
-    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
-                                                       : nullptr) {
-        shape->SetLineColor(color);
-        ContentModified();
-        FOVView->update();
-    }
+    changeShape([color](TOV_ShapeObject* s) { s->SetLineColor(color); }, true);
     FOVView->SetCurrentLineColor(color);
 }
 
 void TRoomWindow::ApplyFillColor(QRgb color)
 {
-    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
-    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
-    if (shape && !dynamic_cast<TOV_LineObject*>(o)) {
-        shape->SetFillColor(color);
-        ContentModified();
-        FOVView->update();
-    }
+    // A line has no inside to fill.
+    changeShape([color](TOV_ShapeObject* s) { s->SetFillColor(color); }, false);
     FOVView->SetCurrentFillColor(color);
 }
 
 void TRoomWindow::ApplyLineWidth(int width)
 {
-    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
-                                                       : nullptr) {
-        shape->SetLineWidth(width);
-        ContentModified();
-        FOVView->update();
-    }
+    changeShape([width](TOV_ShapeObject* s) { s->SetLineWidth(width); }, true);
     FOVView->SetCurrentLineWidth(width);
 }
 
@@ -1103,22 +1049,33 @@ bool RenameRoomCommand(TOV_Group* room)
     return true;
 }
 
+// The room file the user chooses for the command `command`, to write (with
+// `fileName` proposed) or to read; its folder is remembered. Empty when
+// cancelled.
+static QString chooseRoomFile(const char* command, ov::FileChooserRequest::Mode mode, const QString& fileName = {})
+{
+    ov::FileChooserRequest req;
+    req.mode = mode;
+    req.caption = actionCaption(QString::fromLatin1(command));
+    req.filter = roomFilesFilter();
+    if (mode == ov::FileChooserRequest::Mode::Save)
+        req.defaultSuffix = QStringLiteral("ovr");
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    req.fileName = fileName;
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return {};
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    return chosen->front();
+}
+
 bool ExportRoomCommand(TOV_Group* room)
 {
     if (!roomRecord(room))
         return false;
-    ov::FileChooserRequest req;
-    req.mode = ov::FileChooserRequest::Mode::Save;
-    req.caption = actionCaption(QStringLiteral("EXPORTROOM"));
-    req.filter = roomFilesFilter();
-    req.defaultSuffix = QStringLiteral("ovr");
-    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
-    req.fileName = SafeFileName(room->EName()) + QStringLiteral(".ovr");
-    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
-    return room->SaveRoomData(chosen->front());
+    const QString file = chooseRoomFile("EXPORTROOM", ov::FileChooserRequest::Mode::Save,
+                                        SafeFileName(room->EName()) + QStringLiteral(".ovr"));
+    return !file.isEmpty() && room->SaveRoomData(file);
 }
 
 TOV_Group* ImportRoomCommand()
@@ -1126,18 +1083,12 @@ TOV_Group* ImportRoomCommand()
     TEventDataset* ev = openEvent();
     if (!ev)
         return nullptr;
-    ov::FileChooserRequest req;
-    req.mode = ov::FileChooserRequest::Mode::Open;
-    req.caption = actionCaption(QStringLiteral("IMPORTROOM"));
-    req.filter = roomFilesFilter();
-    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
-    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
-    if (!chosen || chosen->isEmpty())
+    const QString file = chooseRoomFile("IMPORTROOM", ov::FileChooserRequest::Mode::Open);
+    if (file.isEmpty())
         return nullptr;
-    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
     TOV_Group* room = nullptr;
     try {
-        room = ev->RoomList()->ImportRoom(chosen->front());
+        room = ev->RoomList()->ImportRoom(file);
     } catch (const std::exception& e) {
         ov::MessageRequest msg;
         msg.kind = ov::MessageKind::Error;

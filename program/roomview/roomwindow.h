@@ -266,6 +266,11 @@ private:
     // The designer's property bar: angle, line colour, line width, fill colour.
     void createPropertyBar();
     void updatePropertyBar();
+    // The one selected object (nullptr unless exactly one is selected).
+    TOV_Object* singleSelected() const;
+    // The one selected shape (a line too when `lines`) takes the change;
+    // the room is modified and repainted.
+    void changeShape(const std::function<void(class TOV_ShapeObject*)>& change, bool lines);
     // Fills the seat-role sub-menu for the context object (seat or table).
     void fillSeatRoleMenu();
     void setContextSeatRole(int role);

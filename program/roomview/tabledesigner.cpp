@@ -79,51 +79,18 @@ void showError(const QString& text)
 }
 
 // The built-in tool bars and context menu (without a menus.xml entry).
-const char* const kTopBar[] = {"SHOW_GRID",
-                               "SNAP_TO_GRID",
-                               "SHOW_SEATNUMBER",
-                               "SHOW_SEGMENT_FRAMES",
-                               "|",
-                               "COPY_SELECTION",
-                               "INSERT_FROM_CLIPBOARD",
-                               "DUPLICATE_SELECTION",
-                               "|",
-                               "GROUP_SEGMENTS",
-                               "UNGROUP_SEGMENTS",
-                               "CONVERT_TO_SEGMENTS",
-                               "|",
-                               "TO_FRONT",
-                               "TO_BACK",
-                               "|",
-                               "TE_REMOVESEGMENT"};
-const char* const kLeftBar[] = {"TE_TOOL_SELECT",
-                                "TE_TOOL_RECTSEGMENT",
-                                "TE_TOOL_RRECTSEGMENT",
-                                "TE_TOOL_OVALSEGMENT",
-                                "TE_TOOL_LABELSEGMENT",
-                                "TE_TOOL_IMAGESEGMENT",
-                                "|",
-                                "ZOOM_SELECTION",
-                                "ZOOM_OBJECT"};
-const char* const kWindowBar[] = {"NEW_TABLE", "SAVE_TABLE", "SAVE_TABLE_AS", "|",
-                                  "EDIT_COPY", "EDIT_PASTE", "EDIT_DUPLICATE"};
-const char* const kContextMenu[] = {"COPY_SELECTION",
-                                    "INSERT_FROM_CLIPBOARD",
-                                    "DUPLICATE_SELECTION",
-                                    "TE_REMOVESEGMENT",
-                                    "|",
-                                    "GROUP_SEGMENTS",
-                                    "UNGROUP_SEGMENTS",
-                                    "CONVERT_TO_SEGMENTS",
-                                    "|",
-                                    "TO_FRONT",
-                                    "ONE_TO_FRONT",
-                                    "ONE_TO_BACK",
-                                    "TO_BACK",
-                                    "|",
-                                    "GRAPH_PROPERTIES",
-                                    "TEXT_PROPERTIES",
-                                    "SAVE_SELECTION"};
+const char kTopBar[] =
+    "SHOW_GRID SNAP_TO_GRID SHOW_SEATNUMBER SHOW_SEGMENT_FRAMES | COPY_SELECTION INSERT_FROM_CLIPBOARD "
+    "DUPLICATE_SELECTION | GROUP_SEGMENTS UNGROUP_SEGMENTS CONVERT_TO_SEGMENTS | TO_FRONT TO_BACK | "
+    "TE_REMOVESEGMENT";
+const char kLeftBar[] =
+    "TE_TOOL_SELECT TE_TOOL_RECTSEGMENT TE_TOOL_RRECTSEGMENT TE_TOOL_OVALSEGMENT TE_TOOL_LABELSEGMENT "
+    "TE_TOOL_IMAGESEGMENT | ZOOM_SELECTION ZOOM_OBJECT";
+const char kWindowBar[] = "NEW_TABLE SAVE_TABLE SAVE_TABLE_AS | EDIT_COPY EDIT_PASTE EDIT_DUPLICATE";
+const char kContextMenu[] =
+    "COPY_SELECTION INSERT_FROM_CLIPBOARD DUPLICATE_SELECTION TE_REMOVESEGMENT | GROUP_SEGMENTS "
+    "UNGROUP_SEGMENTS CONVERT_TO_SEGMENTS | TO_FRONT ONE_TO_FRONT ONE_TO_BACK TO_BACK | GRAPH_PROPERTIES "
+    "TEXT_PROPERTIES SAVE_SELECTION";
 
 TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 60}); }
 

@@ -392,18 +392,9 @@ void TRoomTextDialogBase::showEvent(QShowEvent* e)
     FEdit->setFocus();
 }
 
-// ---------------------------------------------------------------------------
-// The text dialog
-
-TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT", parent)
+template <class T>
+void TRoomTextDialogBase::takeValues(const T* obj)
 {
-    setObjectName(QStringLiteral("FormTextInput"));
-    UpdateFormUIL();
-}
-
-void TFormTextInput::SetETextObj(TOV_TextObject* obj)
-{
-    FTextObj = obj;
     if (!obj) {
         FText = QStringLiteral("Text");
         return;
@@ -417,6 +408,33 @@ void TFormTextInput::SetETextObj(TOV_TextObject* obj)
     FColorBox->SetActiveGPColor(FFontColor);
 }
 
+template <class T>
+void TRoomTextDialogBase::giveValues(T* obj) const
+{
+    obj->SetEText(FText);
+    obj->SetEFontName(FFontName);
+    obj->SetEFontSize(FFontSize);
+    obj->SetEFontStyle(FFontStyle);
+    obj->SetEFontcolor(FFontColor);
+    obj->SetEAlignment(FAlignment);
+    obj->UpdateObject();
+}
+
+// ---------------------------------------------------------------------------
+// The text dialog
+
+TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT", parent)
+{
+    setObjectName(QStringLiteral("FormTextInput"));
+    UpdateFormUIL();
+}
+
+void TFormTextInput::SetETextObj(TOV_TextObject* obj)
+{
+    FTextObj = obj;
+    takeValues(obj);
+}
+
 void TFormTextInput::showEvent(QShowEvent* e)
 {
     TRoomTextDialogBase::showEvent(e);
@@ -426,15 +444,8 @@ void TFormTextInput::showEvent(QShowEvent* e)
 void TFormTextInput::OKButtonClick()
 {
     FText = FEdit->toPlainText();
-    if (FTextObj) {
-        FTextObj->SetEText(FText);
-        FTextObj->SetEFontName(FFontName);
-        FTextObj->SetEFontSize(FFontSize);
-        FTextObj->SetEFontStyle(FFontStyle);
-        FTextObj->SetEFontcolor(FFontColor);
-        FTextObj->SetEAlignment(FAlignment);
-        FTextObj->UpdateObject();
-    }
+    if (FTextObj)
+        giveValues(FTextObj.get());
     accept();
 }
 
@@ -519,17 +530,7 @@ void TFormLabelInput::SetELabelObj(TOV_LabelObject* obj)
     if (TOV_Group* root = obj ? RoomRootOf(obj) : nullptr)
         FRoomNotice = connect(root->Notifier(), &TRoomNotifier::aboutToRemove, this,
                               [this](TOV_Object* removed) { objectGoes(removed); });
-    if (!obj) {
-        FText = QStringLiteral("Text");
-        return;
-    }
-    FFontName = obj->EFontName();
-    FFontSize = obj->EFontSize();
-    FFontStyle = obj->EFontStyle();
-    FFontColor = obj->EFontcolor();
-    FAlignment = obj->EAlignment();
-    FText = obj->EText();
-    FColorBox->SetActiveGPColor(FFontColor);
+    takeValues(obj);
 }
 
 void TFormLabelInput::showEvent(QShowEvent* e)
@@ -592,13 +593,7 @@ void TFormLabelInput::OKButtonClick()
             linked->RemoveLabel(FLabelObj);
             target->AddLabel(FLabelObj);
         }
-        FLabelObj->SetEText(FText);
-        FLabelObj->SetEFontName(FFontName);
-        FLabelObj->SetEFontSize(FFontSize);
-        FLabelObj->SetEFontStyle(FFontStyle);
-        FLabelObj->SetEFontcolor(FFontColor);
-        FLabelObj->SetEAlignment(FAlignment);
-        FLabelObj->UpdateObject();
+        giveValues(FLabelObj.get());
         FLabelObj->ResetCache();
     }
     accept();
@@ -608,49 +603,43 @@ void TFormLabelInput::OKButtonClick()
 
 namespace {
 
-std::unique_ptr<TFormTextInput>& textDialog()
-{
-    static std::unique_ptr<TFormTextInput> d;
-    return d;
-}
+std::unique_ptr<TFormTextInput> textDialog;
+std::unique_ptr<TFormLabelInput> labelDialog;
 
-std::unique_ptr<TFormLabelInput>& labelDialog()
-{
-    static std::unique_ptr<TFormLabelInput> d;
-    return d;
-}
-
-} // namespace
-
-// The dialogs go before the application does.
-static void freeAtExit()
+// The dialog kept in `kept`, made on first use; the dialogs go before the
+// application does.
+template <class D>
+D& keptDialog(std::unique_ptr<D>& kept)
 {
     static bool registered = false;
     if (!registered && QCoreApplication::instance())
         qAddPostRoutine(FreeRoomTextDialogs);
     registered = true;
+    if (!kept)
+        kept = std::make_unique<D>();
+    return *kept;
 }
 
-TFormTextInput& TextInputDialog()
+// Runs the dialog on `obj`, which it lets go of afterwards.
+template <class D, class T>
+bool editWith(D& dialog, void (D::*hold)(T*), T* obj)
 {
-    freeAtExit();
-    if (!textDialog())
-        textDialog() = std::make_unique<TFormTextInput>();
-    return *textDialog();
+    (dialog.*hold)(obj);
+    const bool ok = RunRoomTextDialog(dialog);
+    (dialog.*hold)(nullptr);
+    return ok;
 }
 
-TFormLabelInput& LabelInputDialog()
-{
-    freeAtExit();
-    if (!labelDialog())
-        labelDialog() = std::make_unique<TFormLabelInput>();
-    return *labelDialog();
-}
+} // namespace
+
+TFormTextInput& TextInputDialog() { return keptDialog(textDialog); }
+
+TFormLabelInput& LabelInputDialog() { return keptDialog(labelDialog); }
 
 void FreeRoomTextDialogs()
 {
-    textDialog().reset();
-    labelDialog().reset();
+    textDialog.reset();
+    labelDialog.reset();
 }
 
 bool RunRoomTextDialog(TRoomTextDialogBase& dialog)
@@ -659,20 +648,9 @@ bool RunRoomTextDialog(TRoomTextDialogBase& dialog)
     return ov::Prompts().runDialog(dialog) == QDialog::Accepted;
 }
 
-bool EditTextObject(TOV_TextObject* text)
-{
-    TFormTextInput& dialog = TextInputDialog();
-    dialog.SetETextObj(text);
-    const bool ok = RunRoomTextDialog(dialog);
-    dialog.SetETextObj(nullptr);
-    return ok;
-}
+bool EditTextObject(TOV_TextObject* text) { return editWith(TextInputDialog(), &TFormTextInput::SetETextObj, text); }
 
 bool EditLabelObject(TOV_LabelObject* label)
 {
-    TFormLabelInput& dialog = LabelInputDialog();
-    dialog.SetELabelObj(label);
-    const bool ok = RunRoomTextDialog(dialog);
-    dialog.SetELabelObj(nullptr);
-    return ok;
+    return editWith(LabelInputDialog(), &TFormLabelInput::SetELabelObj, label);
 }

@@ -111,6 +111,13 @@ protected:
     void showValues(const QString& text);
     void applyToEditor();
     QAction* makeAction(const char* name, bool checkable);
+    // The font values and the text of the edited text or label (nullptr: a
+    // new one, "Text" in the font of the last use).
+    template <class T>
+    void takeValues(const T* obj);
+    // The edited text or label takes the edit's values.
+    template <class T>
+    void giveValues(T* obj) const;
 
     QString FFontName;
     int FFontSize = 18;
