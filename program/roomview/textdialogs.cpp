@@ -200,10 +200,13 @@ QString SplitFieldText(const QString& text, const QHash<QString, QString>& map)
 
 void SetRoomTextFontFamilies(std::function<QStringList()> families) { fontFamilies() = std::move(families); }
 
+// The families the room's text dialogs list.
+static QStringList roomFontFamilies() { return fontFamilies() ? fontFamilies()() : QFontDatabase::families(); }
+
 // ---------------------------------------------------------------------------
 // What both dialogs share
 
-TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent)
+TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& families, QWidget* parent)
     : QDialog(parent), FCaptionKey(captionKey)
 {
     setSizeGripEnabled(true);
@@ -214,7 +217,7 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
 
     FFontBox = new QComboBox(this);
     FFontBox->setObjectName(QStringLiteral("FontBox"));
-    FFontBox->addItems(fontFamilies() ? fontFamilies()() : QFontDatabase::families());
+    FFontBox->addItems(families);
     FFontBox->setMinimumWidth(160);
     FTopRow->addWidget(FFontBox);
     FSizeBox = new QComboBox(this);
@@ -295,7 +298,7 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
         applyToEditor();
     });
     connect(FColorBox, &TColorPickCombo::colorChanged, this, [this] {
-        FFontColor = FColorBox->ActiveGPColor() | 0xFF000000u;
+        FFontColor = colourOf(FColorBox->ActiveGPColor());
         applyToEditor();
     });
 
@@ -305,12 +308,13 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
         if (family < 0)
             family = FFontBox->findText(QLatin1String(name));
     FFontBox->setCurrentIndex(std::max(family, 0));
-    FFontName = FFontBox->currentText();
+    if (FFontBox->currentIndex() >= 0)
+        FFontName = FFontBox->currentText();
     FSizeBox->setCurrentText(QStringLiteral("18"));
     FFontSize = 18;
 }
 
-QAction* TRoomTextDialogBase::makeAction(const char* name, bool checkable)
+QAction* TTextDialogBase::makeAction(const char* name, bool checkable)
 {
     auto* a = new QAction(this);
     a->setObjectName(QLatin1String(name));
@@ -319,7 +323,7 @@ QAction* TRoomTextDialogBase::makeAction(const char* name, bool checkable)
     return a;
 }
 
-QAction* TRoomTextDialogBase::Action(const QString& name) const
+QAction* TTextDialogBase::Action(const QString& name) const
 {
     for (QAction* a : FActions)
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
@@ -327,18 +331,36 @@ QAction* TRoomTextDialogBase::Action(const QString& name) const
     return nullptr;
 }
 
-void TRoomTextDialogBase::UpdateFormUIL()
+QMenu* TTextDialogBase::addFieldButton(Qt::ToolButtonStyle style)
+{
+    auto* menu = new QMenu(this);
+    FFieldButton = new QToolButton(this);
+    FFieldButton->setObjectName(QStringLiteral("FieldButton"));
+    FFieldButton->setDefaultAction(makeAction("ADD_TEXTFIELD", false));
+    FFieldButton->setMenu(menu);
+    FFieldButton->setPopupMode(QToolButton::InstantPopup);
+    FFieldButton->setToolButtonStyle(style);
+    FTopRow->insertWidget(FTopRow->indexOf(FToolBar) + 1, FFieldButton);
+    return menu;
+}
+
+void TTextDialogBase::translateActions()
 {
     for (QAction* a : FActions) {
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
         const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), a->objectName(), QString());
         a->setToolTip(hint.isEmpty() ? a->text().remove(u'&') : hint);
     }
+}
+
+void TTextDialogBase::UpdateFormUIL()
+{
+    translateActions();
     const QString key = QLatin1String(FCaptionKey);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), key, key));
 }
 
-void TRoomTextDialogBase::SetEAlignment(TAlignment a)
+void TTextDialogBase::SetEAlignment(TAlignment a)
 {
     FAlignment = a;
     const char* name = a == taRightJustify ? "ALIGN_RIGHT" : a == taCenter ? "ALIGN_CENTER" : "ALIGN_LEFT";
@@ -347,7 +369,7 @@ void TRoomTextDialogBase::SetEAlignment(TAlignment a)
     applyToEditor();
 }
 
-void TRoomTextDialogBase::applyToEditor()
+void TTextDialogBase::applyToEditor()
 {
     QFont f(FFontName);
     f.setPointSize(std::max(FFontSize, 1));
@@ -366,7 +388,7 @@ void TRoomTextDialogBase::applyToEditor()
     FEdit->document()->setDefaultTextOption(option);
 }
 
-void TRoomTextDialogBase::showValues(const QString& text)
+void TTextDialogBase::showValues(const QString& text)
 {
     FColorBox->SetActiveGPColor(FFontColor);
     const int family = FFontBox->findText(FFontName, Qt::MatchFixedString);
@@ -386,30 +408,36 @@ void TRoomTextDialogBase::showValues(const QString& text)
     FEdit->setFocus();
 }
 
-void TRoomTextDialogBase::showEvent(QShowEvent* e)
+void TTextDialogBase::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     FEdit->setFocus();
 }
 
+void TTextDialogBase::takeTypography(const QString& fontName, int fontSize, TFontStyles style, QRgb colour,
+                                     TAlignment alignment)
+{
+    FFontName = fontName;
+    FFontSize = fontSize;
+    FFontStyle = style;
+    FFontColor = colour;
+    FAlignment = alignment;
+    FColorBox->SetActiveGPColor(FFontColor);
+}
+
 template <class T>
-void TRoomTextDialogBase::takeValues(const T* obj)
+void TTextDialogBase::takeValues(const T* obj)
 {
     if (!obj) {
         FText = QStringLiteral("Text");
         return;
     }
-    FFontName = obj->EFontName();
-    FFontSize = obj->EFontSize();
-    FFontStyle = obj->EFontStyle();
-    FFontColor = obj->EFontcolor();
-    FAlignment = obj->EAlignment();
+    takeTypography(obj->EFontName(), obj->EFontSize(), obj->EFontStyle(), obj->EFontcolor(), obj->EAlignment());
     FText = obj->EText();
-    FColorBox->SetActiveGPColor(FFontColor);
 }
 
 template <class T>
-void TRoomTextDialogBase::giveValues(T* obj) const
+void TTextDialogBase::giveValues(T* obj) const
 {
     obj->SetEText(FText);
     obj->SetEFontName(FFontName);
@@ -423,7 +451,7 @@ void TRoomTextDialogBase::giveValues(T* obj) const
 // ---------------------------------------------------------------------------
 // The text dialog
 
-TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT", parent)
+TFormTextInput::TFormTextInput(QWidget* parent) : TTextDialogBase("EDIT_TEXT", roomFontFamilies(), parent)
 {
     setObjectName(QStringLiteral("FormTextInput"));
     UpdateFormUIL();
@@ -437,7 +465,7 @@ void TFormTextInput::SetETextObj(TOV_TextObject* obj)
 
 void TFormTextInput::showEvent(QShowEvent* e)
 {
-    TRoomTextDialogBase::showEvent(e);
+    TTextDialogBase::showEvent(e);
     showValues(FText);
 }
 
@@ -452,19 +480,11 @@ void TFormTextInput::OKButtonClick()
 // ---------------------------------------------------------------------------
 // The label dialog
 
-TFormLabelInput::TFormLabelInput(QWidget* parent) : TRoomTextDialogBase("EDIT_LABEL", parent)
+TFormLabelInput::TFormLabelInput(QWidget* parent) : TTextDialogBase("EDIT_LABEL", roomFontFamilies(), parent)
 {
     setObjectName(QStringLiteral("FormLabelInput"));
-    QAction* addField = makeAction("ADD_TEXTFIELD", false);
-    FFieldMenu = new QMenu(this);
+    FFieldMenu = addFieldButton(Qt::ToolButtonTextOnly);
     connect(FFieldMenu, &QMenu::aboutToShow, this, [this] { PrepareFieldMenu(); });
-    FFieldButton = new QToolButton(this);
-    FFieldButton->setObjectName(QStringLiteral("FieldButton"));
-    FFieldButton->setDefaultAction(addField);
-    FFieldButton->setMenu(FFieldMenu);
-    FFieldButton->setPopupMode(QToolButton::InstantPopup);
-    FFieldButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    FTopRow->insertWidget(FTopRow->count() - 1, FFieldButton);
     auto* objectRow = new QHBoxLayout;
     FObjectLabel = new QLabel(this);
     FObjectBox = new QComboBox(this);
@@ -483,7 +503,7 @@ TFormLabelInput::TFormLabelInput(QWidget* parent) : TRoomTextDialogBase("EDIT_LA
 
 void TFormLabelInput::UpdateFormUIL()
 {
-    TRoomTextDialogBase::UpdateFormUIL();
+    TTextDialogBase::UpdateFormUIL();
     FObjectLabel->setText(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"), QStringLiteral("Object:")));
     LoadLabelFieldChoices();
@@ -535,7 +555,7 @@ void TFormLabelInput::SetELabelObj(TOV_LabelObject* obj)
 
 void TFormLabelInput::showEvent(QShowEvent* e)
 {
-    TRoomTextDialogBase::showEvent(e);
+    TTextDialogBase::showEvent(e);
     showValues(SplitFieldText(FText, LabelFieldToDisplay()));
     FObjectLabel->setText(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"), QStringLiteral("Object:")));
@@ -642,7 +662,7 @@ void FreeRoomTextDialogs()
     labelDialog.reset();
 }
 
-bool RunRoomTextDialog(TRoomTextDialogBase& dialog)
+bool RunRoomTextDialog(TTextDialogBase& dialog)
 {
     dialog.UpdateFormUIL();
     return ov::Prompts().runDialog(dialog) == QDialog::Accepted;
