@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -1206,17 +1207,32 @@ TOV_ObjectGroup* TEditCanvas::groupObjects(const QList<TOV_Object*>& selobjs, bo
     return group;
 }
 
-void TEditCanvas::copySelection(const char* rootElement, const char* mimeType)
+void TEditCanvas::CopySelectionToClipboard()
 {
     const QList<TOV_Object*> objs = commandObjects();
     ClearSelection();
-    copyToClipboard(objs, rootElement, mimeType);
+    copyToClipboard(objs, clipboardRoot(), clipboardFormat());
     update();
 }
 
-std::unique_ptr<TOV_Group> TEditCanvas::pasteSource(const char* mimeType) const
+bool TEditCanvas::PasteFromClipboard()
 {
-    return FObjTree ? readClipboard(mimeType) : nullptr;
+    if (!FObjTree)
+        return false;
+    const std::unique_ptr<TOV_Group> read = readClipboard(clipboardFormat());
+    if (!read)
+        return false;
+    paste(*read);
+    treeEdited();
+    return true;
+}
+
+void TEditCanvas::answerDrop(QDropEvent* event, bool taken)
+{
+    if (taken)
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TEditCanvas::treeEdited()
@@ -1276,4 +1292,20 @@ TOV_Object* TEditCanvas::settleDrop(TGroupDragObject* drag)
     modified();
     FitSize();
     return obj;
+}
+
+bool TEditCanvas::CanReorderSelected(bool forward) const
+{
+    const QList<TOV_Object*> selected = Selection();
+    TOV_Object* o = selected.size() == 1 ? selected.front() : nullptr;
+    TOV_Object* p = o ? o->EParent() : nullptr;
+    return p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr;
+}
+
+void TEditCanvas::forgetObjects()
+{
+    FEditObject = nullptr;
+    FDraggedObject = nullptr;
+    FLastClickedObj = nullptr;
+    FCurrentOp = opNone;
 }

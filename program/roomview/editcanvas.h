@@ -56,6 +56,18 @@ enum TOperationType : std::uint8_t {
 };
 
 enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
+
+// The commands that move the selected object in its siblings' drawing order:
+// to the front or the back, or one step (forward: drawn later).
+struct TOrderStep {
+    const char* name;
+    void (TOV_Object::*step)();
+    bool forward;
+};
+inline constexpr TOrderStep OrderSteps[] = {{"TO_FRONT", &TOV_Object::BringToFront, true},
+                                            {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
+                                            {"TO_BACK", &TOV_Object::SendToBack, false},
+                                            {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
 using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
 
 // What a canvas needs of the window around it.
@@ -214,9 +226,18 @@ public:
     void RemoveSelection();
     // Room units as left, top, width, height; empty without a selection.
     TXYWH SelectionRect() const;
+    // The one selected object has a sibling drawn after it (forward) or
+    // before it, so that it can move in the drawing order.
+    bool CanReorderSelected(bool forward) const;
     // The selected objects' copies, each 30 units down and right, become
     // the selection.
     void DuplicateSelection();
+    // The command objects go to the clipboard as a document, as text and in
+    // the canvas's own format; the selection is cleared.
+    void CopySelectionToClipboard();
+    // The clipboard's objects of the canvas's format join the tree; false
+    // when it holds none or they do not read.
+    bool PasteFromClipboard();
 
     // ---- Zoom commands (window pixels at the new zoom) ------------------------------
     int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
@@ -237,8 +258,8 @@ protected:
     // Whether the arrows, Tab and Delete edit the selection now.
     virtual bool keysEdit() const { return true; }
     // Lets go of every object the canvas points at and ends the current
-    // operation.
-    virtual void forgetObjects() = 0;
+    // operation (a canvas lets go of its own ones, then of these).
+    virtual void forgetObjects();
     // Shows another tree (nullptr: none); the selection is cleared, and the
     // tree's removal notices reach objectGoes.
     void showTree(TOV_Group* tree);
@@ -287,11 +308,13 @@ protected:
     // The objects go into a new group of the tree (the tree frees the
     // objects themselves); nullptr when there was nothing to group.
     TOV_ObjectGroup* groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne);
-    // The command objects go to the clipboard (copyToClipboard); the
-    // selection is cleared.
-    void copySelection(const char* rootElement, const char* mimeType);
-    // The clipboard's objects of that format, nullptr without a tree.
-    std::unique_ptr<TOV_Group> pasteSource(const char* mimeType) const;
+    // The clipboard document's root element and the canvas's own format.
+    virtual const char* clipboardRoot() const = 0;
+    virtual const char* clipboardFormat() const = 0;
+    // The objects read from the clipboard join the tree.
+    virtual void paste(TOV_Group& read) = 0;
+    // A drop the canvas took is accepted, any other ignored.
+    static void answerDrop(QDropEvent* event, bool taken);
     // After a change of the tree: the change is announced, the canvas fits
     // the tree and every view repaints.
     void treeEdited();

@@ -122,15 +122,12 @@ TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() :
 void TRoomCanvas::forgetObjects()
 {
     FContextObject = nullptr;
-    FEditObject = nullptr;
     FHighlightObj = nullptr;
     FBlinkObj = nullptr;
-    FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
-    FLastClickedObj = nullptr;
     FContextPrintArea = nullptr;
     FDraggedArea = nullptr;
-    FCurrentOp = opNone;
+    TEditCanvas::forgetObjects();
 }
 
 void TRoomCanvas::SetObjTree(TOV_Group* tree) { showTree(tree); }
@@ -1152,29 +1149,22 @@ void TRoomCanvas::dropEvent(QDropEvent* event)
 {
     showStatus({});
     UpdateGuestDragEscort(event);
-    if (DropAt(event->mimeData(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    answerDrop(event, DropAt(event->mimeData(), event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------
 // Clipboard and grouping
 
-void TRoomCanvas::CopySelectionToClipboard() { copySelection("ov-objects", RoomObjectsMimeType); }
-
 bool TRoomCanvas::CanPaste() { return clipboardHas(RoomObjectsMimeType); }
 
-bool TRoomCanvas::PasteFromClipboard()
+const char* TRoomCanvas::clipboardFormat() const { return RoomObjectsMimeType; }
+
+// The copies stand where the document puts them and become the selection.
+void TRoomCanvas::paste(TOV_Group& read)
 {
-    const std::unique_ptr<TOV_Group> read = pasteSource(RoomObjectsMimeType);
-    if (!read)
-        return false;
     ClearSelection();
-    for (TOV_Object* copy : FObjTree->AddCopiesOf(read.get()))
+    for (TOV_Object* copy : FObjTree->AddCopiesOf(&read))
         SelectObject(copy, false);
-    treeEdited();
-    return true;
 }
 
 TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)

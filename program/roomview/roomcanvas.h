@@ -104,13 +104,8 @@ public:
 
     // ---- Clipboard and grouping --------------------------------------------------
     bool CanCopy() { return !SelectedObjects().isEmpty(); }
-    // The selected objects as an "ov-objects" document, as text and in the
-    // program's own clipboard format.
-    void CopySelectionToClipboard();
+    // The clipboard holds objects of the program's own format.
     static bool CanPaste();
-    // Objects of the program's clipboard format into the room, where the
-    // document puts them; false when there were none or they did not read.
-    bool PasteFromClipboard();
     // The objects in a new object group, which is returned (nullptr for an
     // empty list); the room frees the objects themselves
     // (TOV_Group::GroupObjects).
@@ -194,6 +189,10 @@ private:
     void placeText(const QPoint& pt, bool snap) override;
     void placeImage(const QPoint& pt, bool snap) override;
     QList<TOV_Object*> commandObjects() const override { return SelectedObjects(); }
+    // The room's clipboard documents are "ov-objects".
+    const char* clipboardRoot() const override { return "ov-objects"; }
+    const char* clipboardFormat() const override;
+    void paste(TOV_Group& read) override;
     // A text or picture placed by a tool joins the room, selected.
     void addPlacedObject(TOV_Object* obj);
     // The print area part under a window point (htNone when none).

@@ -270,14 +270,9 @@ void TRoomWindow::createEditCommands()
              a->setEnabled(c->Selection().size() == 1 && dynamic_cast<TOV_ObjectGroup*>(c->Selection().front()));
          }},
     });
-    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
-        {"TO_FRONT", &TOV_Object::BringToFront, true},
-        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
-        {"TO_BACK", &TOV_Object::SendToBack, false},
-        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
-    for (const auto& [name, move, front] : orders)
-        FCommands.Add({QString::fromLatin1(name),
-                       [this, c, move = move] {
+    for (const TOrderStep& order : OrderSteps)
+        FCommands.Add({QString::fromLatin1(order.name),
+                       [this, c, move = order.step] {
                            TOV_Object* o = c->Selection().value(0);
                            if (!o)
                                return;
@@ -286,11 +281,7 @@ void TRoomWindow::createEditCommands()
                            FRoom->InvalidateViews();
                            ContentModified();
                        },
-                       [c, front = front](QAction* a) {
-                           TOV_Object* o = c->Selection().size() == 1 ? c->Selection().front() : nullptr;
-                           TOV_Object* p = o ? o->EParent() : nullptr;
-                           a->setEnabled(p && (front ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-                       }});
+                       [c, forward = order.forward](QAction* a) { a->setEnabled(c->CanReorderSelected(forward)); }});
 
     // Table commands: every change marks the event modified.
     const std::pair<const char*, void (*)(TOV_Table*)> tableChanges[] = {

@@ -351,14 +351,9 @@ void TTableDesignerView::createEditActions()
         {QStringLiteral("CONVERT_TO_SEGMENTS"), [this] { convertToSegments(); },
          [single](QAction* a) { a->setEnabled(single() && single()->IsTable()); }},
     });
-    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
-        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
-        {"TO_FRONT", &TOV_Object::BringToFront, true},
-        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false},
-        {"TO_BACK", &TOV_Object::SendToBack, false}};
-    for (const auto& [name, step, forward] : orders)
-        FCommands.Add({QString::fromLatin1(name),
-                       [this, single, step = step] {
+    for (const TOrderStep& order : OrderSteps)
+        FCommands.Add({QString::fromLatin1(order.name),
+                       [this, single, step = order.step] {
                            if (TOV_Object* o = single()) {
                                (o->*step)();
                                FRoot->TreeChange();
@@ -366,11 +361,7 @@ void TTableDesignerView::createEditActions()
                                FOVView->update();
                            }
                        },
-                       [single, forward = forward](QAction* a) {
-                           TOV_Object* o = single();
-                           TOV_Object* p = o ? o->EParent() : nullptr;
-                           a->setEnabled(p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-                       }});
+                       [c, forward = order.forward](QAction* a) { a->setEnabled(c->CanReorderSelected(forward)); }});
     FCommands.Add({
         {QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
          [c](QAction* a) { a->setEnabled(c->CanDuplicate()); }},

@@ -84,10 +84,7 @@ void TTableDesignerCanvas::objectGoes(TOV_Object* removed)
 void TTableDesignerCanvas::forgetObjects()
 {
     FContextObject = nullptr;
-    FEditObject = nullptr;
-    FDraggedObject = nullptr;
-    FLastClickedObj = nullptr;
-    FCurrentOp = opNone;
+    TEditCanvas::forgetObjects();
 }
 
 void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree)
@@ -360,24 +357,18 @@ void TTableDesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
 
 void TTableDesignerCanvas::dropEvent(QDropEvent* event)
 {
-    if (DropAt(event->mimeData(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    answerDrop(event, DropAt(event->mimeData(), event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------
 // Clipboard, duplicating, grouping
 
-void TTableDesignerCanvas::CopySelectionToClipboard() { copySelection("tb-segments", TableSegmentsMimeType); }
-
 bool TTableDesignerCanvas::CanPaste() { return clipboardHas(TableSegmentsMimeType); }
 
-bool TTableDesignerCanvas::PasteFromClipboard()
+const char* TTableDesignerCanvas::clipboardFormat() const { return TableSegmentsMimeType; }
+
+void TTableDesignerCanvas::paste(TOV_Group& read)
 {
-    const std::unique_ptr<TOV_Group> read = pasteSource(TableSegmentsMimeType);
-    if (!read)
-        return false;
     // The pasted segments stand 30 units right of and below the copied
     // ones (further while a segment of the design stands just there), so
     // that they are seen and can be taken hold of.
@@ -389,18 +380,16 @@ bool TTableDesignerCanvas::PasteFromClipboard()
     };
     for (int step = 0; step < kMaxPasteSteps; ++step) {
         bool covers = false;
-        for (int i = 0; i < read->ChildCount() && !covers; ++i)
-            covers = coversOne(read->ChildAt(i));
+        for (int i = 0; i < read.ChildCount() && !covers; ++i)
+            covers = coversOne(read.ChildAt(i));
         if (!covers)
             break;
-        for (int i = 0; i < read->ChildCount(); ++i)
-            read->ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
+        for (int i = 0; i < read.ChildCount(); ++i)
+            read.ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
     }
-    FObjTree->AddCopiesOf(read.get());
+    FObjTree->AddCopiesOf(&read);
     int counter = 0;
     FObjTree->RenumSeats(counter);
-    treeEdited();
-    return true;
 }
 
 TOV_Object* TTableDesignerCanvas::Group(const QList<TOV_Object*>& selobjs)

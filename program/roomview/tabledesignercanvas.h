@@ -51,13 +51,8 @@ public:
     // ---- Clipboard, duplicating, grouping ---------------------------------
     bool CanCopy() const { return !FSelection.isEmpty(); }
     bool CanDuplicate() const { return !FSelection.isEmpty(); }
-    // The selection as a "tb-segments" document (plain text and the
-    // designer's format); the selection is cleared.
-    void CopySelectionToClipboard();
+    // The clipboard holds segments of the designer's format.
     static bool CanPaste();
-    // The clipboard's segments join the design where they were; false when
-    // the clipboard holds none.
-    bool PasteFromClipboard();
     // The objects in a new group (the root frees the objects themselves);
     // the group, nullptr when nothing was grouped.
     TOV_Object* Group(const QList<TOV_Object*>& selobjs);
@@ -98,6 +93,10 @@ private:
     void placeImage(const QPoint& pt, bool snap) override;
     // A segment moves to its snapped top-left corner.
     void moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const override;
+    // The designer's clipboard documents are "tb-segments".
+    const char* clipboardRoot() const override { return "tb-segments"; }
+    const char* clipboardFormat() const override;
+    void paste(TOV_Group& read) override;
     bool dragObjectOver(TGroupDragObject* drag, const QPoint& pt);
 
     float FCurrentLineWidth = 1.0F;
