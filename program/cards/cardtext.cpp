@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // ---------------------------------------------------------------------------
 // Card field lists
@@ -172,12 +173,28 @@ TRectF RectFromXml(const TXmlAttribs& a)
                   CardLengthToMillimetres(a.Value(QStringLiteral("height")))};
 }
 
-void TurnAboutCentre(QPainter& g, float x, float y, const TRectF& r, float angle)
+// Paints a card object turned about its centre at (x, y); the edit view
+// frames it while it is selected.
+void PaintTurned(QPainter& g, const TOV_CardObject& o, float x, float y, bool editView,
+                 const std::function<void()>& paint)
 {
+    const TRectF& r = o.ERect();
+    g.save();
     g.translate(x, y);
     g.translate(r.Width / 2, r.Height / 2);
-    g.rotate(angle);
+    g.rotate(o.RotationAngle());
     g.translate(-r.Width / 2, -r.Height / 2);
+    paint();
+    if (editView && o.Selected())
+        o.DrawSelectionFrame(g);
+    g.restore();
+}
+
+// The attributes every block writes first: its own object's, then its angle
+// when it is turned.
+QByteArray TurnedAttributes(const TOV_CardObject& o)
+{
+    return o.ReadAngle() != 0 ? CardXmlAttr("angle", QString::number(o.ReadAngle())) : QByteArray();
 }
 
 } // namespace
@@ -198,17 +215,26 @@ QSizeF TOV_CardTextObject::MeasureText(const QString& text, const QString& fontn
     return QSizeF(box.width() / kTextUnitsPerMm, box.height() / kTextUnitsPerMm);
 }
 
-TOV_CardTextObject* TOV_CardTextObject::CreateText(float x, float y, const QString& text, const QString& fontname,
-                                                   int fontsize, TCardFontStyles fontstyle, std::uint32_t fontcolor,
-                                                   TAlignment alignment)
+TOV_CardTextObject* TOV_CardTextObject::make(TCardObjectType type, const TRectF& rect, const QString& text,
+                                             const QString& fontname, int fontsize, TCardFontStyles fontstyle,
+                                             std::uint32_t fontcolor, TAlignment alignment)
 {
-    auto* t = new TOV_CardTextObject(ovCardText, nullptr, TRectF{x, y, 50, 50});
+    auto* t = new TOV_CardTextObject(type, nullptr, rect);
     t->FFontName = fontname;
     t->FFontSize = fontsize > 0 ? fontsize : 12;
     t->FFontStyle = fontstyle;
     t->FFontColor = fontcolor;
     t->FAlignment = alignment;
     t->SetEText(text);
+    return t;
+}
+
+TOV_CardTextObject* TOV_CardTextObject::CreateText(float x, float y, const QString& text, const QString& fontname,
+                                                   int fontsize, TCardFontStyles fontstyle, std::uint32_t fontcolor,
+                                                   TAlignment alignment)
+{
+    TOV_CardTextObject* t = make(ovCardText, TRectF{x, y, 50, 50}, text, fontname, fontsize, fontstyle, fontcolor,
+                                 alignment);
     const QSizeF size = MeasureText(text, t->FFontName, t->FFontSize, fontstyle);
     t->FRect.Width = static_cast<float>(std::nearbyint(size.width()) + 1);
     t->FRect.Height = static_cast<float>(std::nearbyint(size.height()) + 1);
@@ -219,14 +245,7 @@ TOV_CardTextObject* TOV_CardTextObject::CreateTextRect(const TRectF& rect, const
                                                        int fontsize, TCardFontStyles fontstyle, std::uint32_t fontcolor,
                                                        TAlignment alignment)
 {
-    auto* t = new TOV_CardTextObject(ovCardTextField, nullptr, rect);
-    t->FFontName = fontname;
-    t->FFontSize = fontsize > 0 ? fontsize : 12;
-    t->FFontStyle = fontstyle;
-    t->FFontColor = fontcolor;
-    t->FAlignment = alignment;
-    t->SetEText(text);
-    return t;
+    return make(ovCardTextField, rect, text, fontname, fontsize, fontstyle, fontcolor, alignment);
 }
 
 TOV_CardTextObject* TOV_CardTextObject::CreateFromXML(TOV_CardObject* aParent, const TXmlAttribs& a)
@@ -281,44 +300,37 @@ const QString& TOV_CardTextObject::EDispText() const
     return FDispText;
 }
 
-void TOV_CardTextObject::SetEFontName(const QString& name)
+template <class T>
+void TOV_CardTextObject::change(T& field, const T& value)
 {
-    if (name == FFontName)
+    if (field == value)
         return;
-    FFontName = name;
+    field = value;
     TreeChange();
 }
+
+void TOV_CardTextObject::SetEFontName(const QString& name) { change(FFontName, name); }
 
 void TOV_CardTextObject::SetEFontSize(int size)
 {
-    if (size == FFontSize || size <= 0)
-        return;
-    FFontSize = size;
-    TreeChange();
+    if (size > 0)
+        change(FFontSize, size);
 }
 
-void TOV_CardTextObject::SetEFontColor(std::uint32_t color)
-{
-    if (color == FFontColor)
-        return;
-    FFontColor = color;
-    TreeChange();
-}
+void TOV_CardTextObject::SetEFontColor(std::uint32_t color) { change(FFontColor, color); }
 
-void TOV_CardTextObject::SetEFontStyle(TCardFontStyles style)
-{
-    if (style == FFontStyle)
-        return;
-    FFontStyle = style;
-    TreeChange();
-}
+void TOV_CardTextObject::SetEFontStyle(TCardFontStyles style) { change(FFontStyle, style); }
 
-void TOV_CardTextObject::SetEAlignment(TAlignment alignment)
+void TOV_CardTextObject::SetEAlignment(TAlignment alignment) { change(FAlignment, alignment); }
+
+void TOV_CardTextObject::SetTypography(const QString& name, int size, TCardFontStyles style, std::uint32_t color,
+                                       TAlignment alignment)
 {
-    if (alignment == FAlignment)
-        return;
-    FAlignment = alignment;
-    TreeChange();
+    SetEFontName(name);
+    SetEFontSize(size);
+    SetEFontStyle(style);
+    SetEFontColor(color);
+    SetEAlignment(alignment);
 }
 
 QFont TOV_CardTextObject::DrawingFont(const QPaintDevice* device, double unitsPerMm) const
@@ -345,25 +357,20 @@ TOV_CardObject* TOV_CardTextObject::CreateCopy(TOV_CardObject* aParent) const
 
 void TOV_CardTextObject::DrawGPObject(QPainter& g, float x, float y, bool editView)
 {
-    g.save();
-    TurnAboutCentre(g, x, y, FRect, FRotationAngle);
-    g.save();
-    g.scale(1.0 / kTextUnitsPerMm, 1.0 / kTextUnitsPerMm);
-    const QBrush brush(QColor::fromRgba(FFontColor));
-    DrawString(g, EDispText(), DrawingFont(g.device(), kTextUnitsPerMm), brush,
-               QRectF(0, 0, FRect.Width * kTextUnitsPerMm, FRect.Height * kTextUnitsPerMm), FormatOf(FAlignment));
-    g.restore();
-    if (editView && FSelected)
-        DrawSelectionFrame(g);
-    g.restore();
+    PaintTurned(g, *this, x, y, editView, [&] {
+        g.save();
+        g.scale(1.0 / kTextUnitsPerMm, 1.0 / kTextUnitsPerMm);
+        const QBrush brush(QColor::fromRgba(FFontColor));
+        DrawString(g, EDispText(), DrawingFont(g.device(), kTextUnitsPerMm), brush,
+                   QRectF(0, 0, FRect.Width * kTextUnitsPerMm, FRect.Height * kTextUnitsPerMm), FormatOf(FAlignment));
+        g.restore();
+    });
 }
 
 void TOV_CardTextObject::WriteXMLAttributes(QIODevice& f) const
 {
     TOV_CardObject::WriteXMLAttributes(f);
-    QByteArray b;
-    if (ReadAngle() != 0)
-        b += CardXmlAttr("angle", QString::number(ReadAngle()));
+    QByteArray b = TurnedAttributes(*this);
     b += CardXmlAttr("font-family", FFontName);
     b += CardXmlAttr("font-size", QString::number(FFontSize));
     if (FFontStyle.bold)
@@ -487,23 +494,18 @@ TOV_CardObject* TOV_CardImageObject::CreateCopy(TOV_CardObject* aParent) const
 
 void TOV_CardImageObject::DrawGPObject(QPainter& g, float x, float y, bool editView)
 {
-    g.save();
-    TurnAboutCentre(g, x, y, FRect, FRotationAngle);
-    if (!FImage.isNull()) {
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRectF(0, 0, FRect.Width, FRect.Height), FImage);
-    }
-    if (editView && FSelected)
-        DrawSelectionFrame(g);
-    g.restore();
+    PaintTurned(g, *this, x, y, editView, [&] {
+        if (!FImage.isNull()) {
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            g.drawImage(QRectF(0, 0, FRect.Width, FRect.Height), FImage);
+        }
+    });
 }
 
 void TOV_CardImageObject::WriteXMLAttributes(QIODevice& f) const
 {
     TOV_CardObject::WriteXMLAttributes(f);
-    QByteArray b;
-    if (ReadAngle() != 0)
-        b += CardXmlAttr("angle", QString::number(ReadAngle()));
+    QByteArray b = TurnedAttributes(*this);
     b += CardXmlAttr("filename", FImageName);
     WriteCardBytes(f, b);
 }

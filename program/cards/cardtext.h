@@ -97,6 +97,8 @@ public:
     void SetEFontColor(std::uint32_t color);
     void SetEFontStyle(TCardFontStyles style);
     void SetEAlignment(TAlignment alignment);
+    // Every value of the typography at once, each as its setter takes it.
+    void SetTypography(const QString& name, int size, TCardFontStyles style, std::uint32_t color, TAlignment alignment);
     // The font as drawn on a card: `unitsPerMm` logical units per millimetre
     // of a painter on `device`.
     QFont DrawingFont(const QPaintDevice* device, double unitsPerMm) const;
@@ -116,6 +118,13 @@ public:
 
 private:
     TOV_CardTextObject(TCardObjectType type, TOV_CardObject* aParent, const TRectF& rect);
+    // A loose block of that type with these values.
+    static TOV_CardTextObject* make(TCardObjectType type, const TRectF& rect, const QString& text,
+                                    const QString& fontname, int fontsize, TCardFontStyles fontstyle,
+                                    std::uint32_t fontcolor, TAlignment alignment);
+    // Sets a value; a changed one marks the card changed.
+    template <class T>
+    void change(T& field, const T& value);
 
     QString FText;
     mutable QString FDispText;

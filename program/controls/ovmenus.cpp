@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <type_traits>
+
 TOV_MenuItem::TOV_MenuItem(TOV_MenuItem* owner, TOV_MenuType type, const QString& action)
     : FParent(owner), FType(type), FAction(action)
 {
@@ -280,4 +282,53 @@ bool ConfigurePopupMenuFromDefinitions(QMenu* menu, const QString& id, const TAc
         qWarning("%s", qPrintable(e.message()));
     }
     return false;
+}
+
+std::unique_ptr<TOV_MenuList> LoadMenuDefinitions()
+{
+    try {
+        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
+        if (QFileInfo::exists(path))
+            return std::make_unique<TOV_MenuList>(path);
+    } catch (...) {
+        // Without a readable menu file the built-in defaults serve.
+    }
+    return nullptr;
+}
+
+namespace {
+
+template <class Bar>
+void fillFromMenus(Bar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup)
+{
+    if (menus)
+        if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
+            if constexpr (std::is_same_v<Bar, QToolBar>)
+                item->ConfigureToolbar(bar, lookup);
+            else
+                item->ConfigurePopupMenu(bar, lookup);
+            return;
+        }
+    const TActionLookup& find = defaultLookup ? defaultLookup : lookup;
+    for (const QString& name : QString::fromLatin1(defaults).split(u' ', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("|"))
+            bar->addSeparator();
+        else if (QAction* a = find(name))
+            bar->addAction(a);
+    }
+}
+
+} // namespace
+
+void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup)
+{
+    fillFromMenus(bar, menus, id, defaults, lookup, defaultLookup);
+}
+
+void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, const char* defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup)
+{
+    fillFromMenus(menu, menus, id, defaults, lookup, defaultLookup);
 }

@@ -82,3 +82,14 @@ private:
     std::map<QString, std::unique_ptr<TOV_MenuItem>> FMenuList; // upper-case id
     friend class TOV_MenuParser;
 };
+
+// The configuration's menus.xml; nullptr when there is none or it cannot be
+// read (the built-in defaults serve then).
+std::unique_ptr<TOV_MenuList> LoadMenuDefinitions();
+// Fills a tool bar or a menu from the entry `id` of `menus`, else with the
+// actions named by `defaults` (names between blanks, "|" a separator) that
+// `defaultLookup` finds (empty: `lookup`).
+void FillFromMenus(QToolBar* bar, const TOV_MenuList* menus, const char* id, const char* defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup = {});
+void FillFromMenus(QMenu* menu, const TOV_MenuList* menus, const char* id, const char* defaults,
+                   const TActionLookup& lookup, const TActionLookup& defaultLookup = {});

@@ -4,6 +4,8 @@
 
 #include "event/roomreader.h"
 #include "foundation/drawing.h"
+#include "foundation/mainform.h"
+#include "rooms/dragobjects.h"
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -421,8 +424,13 @@ bool TEditCanvas::SnapObject(TOV_Object* obj) const
     const TPoint before = tl;
     if (!SnapIntPoint(tl) || tl == before)
         return false;
-    obj->MoveRelative(tl.x - before.x, tl.y - before.y);
+    moveSnapped(obj, before, tl);
     return true;
+}
+
+void TEditCanvas::moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const
+{
+    obj->MoveRelative(to.x - from.x, to.y - from.y);
 }
 
 // ---------------------------------------------------------------------------
@@ -902,6 +910,15 @@ void TEditCanvas::SetVertHelpLinePos(int v)
     update();
 }
 
+void TEditCanvas::AddHelpLine(Qt::Orientation o, int pos)
+{
+    if (!FObjTree || pos < 0)
+        return;
+    FObjTree->AddHelpLine(o == Qt::Horizontal ? hlHorz : hlVert, pos);
+    modified();
+    repaintViews();
+}
+
 void TEditCanvas::paintHelpLines(QPainter& p) const
 {
     THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
@@ -1162,4 +1179,133 @@ QRect TEditCanvas::bandTo(const QPoint& pt) const
 {
     return QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
                  pt.y() - FSelectionStartPt.y());
+}
+
+// ---------------------------------------------------------------------------
+// Commands and tools both canvases run alike
+
+void TEditCanvas::DuplicateSelection()
+{
+    if (!FObjTree)
+        return;
+    const QList<TOV_Object*> objs = commandObjects();
+    ClearSelection();
+    duplicateObjects(objs);
+}
+
+TOV_ObjectGroup* TEditCanvas::groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne)
+{
+    if (selobjs.isEmpty() || !FObjTree)
+        return nullptr;
+    // The selection's marks go while the objects are whole; the tree makes
+    // the group and frees the grouped objects.
+    const QList<TOV_Object*> objs = selobjs;
+    ClearSelection();
+    TOV_ObjectGroup* group = FObjTree->GroupObjects(objs, tablesAsOne);
+    if (group)
+        modified();
+    return group;
+}
+
+void TEditCanvas::CopySelectionToClipboard()
+{
+    const QList<TOV_Object*> objs = commandObjects();
+    ClearSelection();
+    copyToClipboard(objs, clipboardRoot(), clipboardFormat());
+    update();
+}
+
+bool TEditCanvas::PasteFromClipboard()
+{
+    if (!FObjTree)
+        return false;
+    const std::unique_ptr<TOV_Group> read = readClipboard(clipboardFormat());
+    if (!read)
+        return false;
+    paste(*read);
+    treeEdited();
+    return true;
+}
+
+void TEditCanvas::answerDrop(QDropEvent* event, bool taken)
+{
+    if (taken)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TEditCanvas::treeEdited()
+{
+    modified();
+    FitSize();
+    repaintViews();
+}
+
+bool TEditCanvas::pressTool(const QPoint& pt, bool snap)
+{
+    switch (FCurrentEditMode) {
+    case remLine:
+    case remRect:
+    case remRoundRect:
+    case remOval: startDrawing(pt, snap); return true;
+    case remText: placeText(pt, snap); return true;
+    case remImage: placeImage(pt, snap); return true;
+    default: return false;
+    }
+}
+
+TPoint TEditCanvas::toolPoint(const QPoint& pt, bool snap) const
+{
+    TPoint p = GetPoint(pt);
+    if (snap)
+        SnapIntPoint(p);
+    return p;
+}
+
+bool TEditCanvas::pickImagePath(QString& path)
+{
+    TOVMainForm* mf = MainForm();
+    return mf && mf->SelectImagePath(path) && !path.isEmpty();
+}
+
+void TEditCanvas::enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, const QPoint& pt)
+{
+    const TPoint p = GetPoint(pt);
+    copy->MoveAbsolute(p.x, p.y);
+    SnapObject(copy);
+    FObjTree->TreeChange();
+    drag->SetGroup(copy);
+    SelectObject(copy, true);
+    FLastDragPos = pt;
+    FitSize();
+    update();
+}
+
+TOV_Object* TEditCanvas::settleDrop(TGroupDragObject* drag)
+{
+    TOV_Object* obj = drag->Group();
+    if (!obj)
+        return nullptr;
+    SnapObject(obj);
+    SelectObject(obj, true);
+    modified();
+    FitSize();
+    return obj;
+}
+
+bool TEditCanvas::CanReorderSelected(bool forward) const
+{
+    const QList<TOV_Object*> selected = Selection();
+    TOV_Object* o = selected.size() == 1 ? selected.front() : nullptr;
+    TOV_Object* p = o ? o->EParent() : nullptr;
+    return p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr;
+}
+
+void TEditCanvas::forgetObjects()
+{
+    FEditObject = nullptr;
+    FDraggedObject = nullptr;
+    FLastClickedObj = nullptr;
+    FCurrentOp = opNone;
 }

@@ -20,7 +20,9 @@
 #include <memory>
 
 class QMouseEvent;
+class TGroupDragObject;
 class TOV_Group;
+class TOV_ObjectGroup;
 
 enum TRoomEditMode : std::uint8_t {
     remSelect,
@@ -54,6 +56,18 @@ enum TOperationType : std::uint8_t {
 };
 
 enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
+
+// The commands that move the selected object in its siblings' drawing order:
+// to the front or the back, or one step (forward: drawn later).
+struct TOrderStep {
+    const char* name;
+    void (TOV_Object::*step)();
+    bool forward;
+};
+inline constexpr TOrderStep OrderSteps[] = {{"TO_FRONT", &TOV_Object::BringToFront, true},
+                                            {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
+                                            {"TO_BACK", &TOV_Object::SendToBack, false},
+                                            {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
 using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
 
 // What a canvas needs of the window around it.
@@ -175,6 +189,9 @@ public:
     // The guide line being pulled out of a ruler (room units).
     void SetHorzHelpLinePos(int v);
     void SetVertHelpLinePos(int v);
+    // A guide line pulled out of a ruler, kept where it was let go (room
+    // units; ignored below 0).
+    void AddHelpLine(Qt::Orientation o, int pos);
     // Forgets the object being drawn or edited without freeing it.
     void ClearEditObject() { FEditObject = nullptr; }
 
@@ -209,6 +226,18 @@ public:
     void RemoveSelection();
     // Room units as left, top, width, height; empty without a selection.
     TXYWH SelectionRect() const;
+    // The one selected object has a sibling drawn after it (forward) or
+    // before it, so that it can move in the drawing order.
+    bool CanReorderSelected(bool forward) const;
+    // The selected objects' copies, each 30 units down and right, become
+    // the selection.
+    void DuplicateSelection();
+    // The command objects go to the clipboard as a document, as text and in
+    // the canvas's own format; the selection is cleared.
+    void CopySelectionToClipboard();
+    // The clipboard's objects of the canvas's format join the tree; false
+    // when it holds none or they do not read.
+    bool PasteFromClipboard();
 
     // ---- Zoom commands (window pixels at the new zoom) ------------------------------
     int ZoomToFitObject(TOV_Object* obj, QRect& rcnew) const;
@@ -229,8 +258,8 @@ protected:
     // Whether the arrows, Tab and Delete edit the selection now.
     virtual bool keysEdit() const { return true; }
     // Lets go of every object the canvas points at and ends the current
-    // operation.
-    virtual void forgetObjects() = 0;
+    // operation (a canvas lets go of its own ones, then of these).
+    virtual void forgetObjects();
     // Shows another tree (nullptr: none); the selection is cleared, and the
     // tree's removal notices reach objectGoes.
     void showTree(TOV_Group* tree);
@@ -274,6 +303,21 @@ protected:
     // The objects' copies, each 30 units down and right, become the
     // selection.
     void duplicateObjects(const QList<TOV_Object*>& objs);
+    // The objects the clipboard and duplicate commands take, in order.
+    virtual QList<TOV_Object*> commandObjects() const { return Selection(); }
+    // The objects go into a new group of the tree (the tree frees the
+    // objects themselves); nullptr when there was nothing to group.
+    TOV_ObjectGroup* groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne);
+    // The clipboard document's root element and the canvas's own format.
+    virtual const char* clipboardRoot() const = 0;
+    virtual const char* clipboardFormat() const = 0;
+    // The objects read from the clipboard join the tree.
+    virtual void paste(TOV_Group& read) = 0;
+    // A drop the canvas took is accepted, any other ignored.
+    static void answerDrop(QDropEvent* event, bool taken);
+    // After a change of the tree: the change is announced, the canvas fits
+    // the tree and every view repaints.
+    void treeEdited();
     // The selected object group's members return to its parent and the
     // group goes; false when the selection is no single group (or a table
     // while tables stay whole).
@@ -303,9 +347,27 @@ protected:
     virtual bool isSelectable(const TOV_Object* obj) const = 0;
     // The object a press on `obj` takes hold of (a seat: its table).
     virtual TOV_Object* pressTarget(TOV_Object* obj) const { return obj; }
-    // The press of a drawing or placing tool; false when the current mode
-    // is none.
-    virtual bool pressTool(const QPoint& pt, bool snap) = 0;
+    // The press of a drawing or placing tool (the line, shape, text and
+    // picture tools); false when the current mode is none.
+    virtual bool pressTool(const QPoint& pt, bool snap);
+    // The tools' presses: a new line or shape drawn from `pt`, a text or a
+    // picture placed there.
+    virtual void startDrawing(const QPoint& pt, bool snap) = 0;
+    virtual void placeText(const QPoint& pt, bool snap) { startDrawing(pt, snap); }
+    virtual void placeImage(const QPoint& pt, bool snap) = 0;
+    // The room point a tool's press stands for (snapped when `snap`).
+    TPoint toolPoint(const QPoint& pt, bool snap) const;
+    // The picture file the user picks for the picture tool; false when
+    // cancelled.
+    static bool pickImagePath(QString& path);
+    // A dragged object's copy enters the tree at `pt` (snapped), selected;
+    // the drag carries the copy on from there.
+    void enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, const QPoint& pt);
+    // The dropped object of the drag settles (snapped, selected); nullptr
+    // when the drag carries none.
+    TOV_Object* settleDrop(TGroupDragObject* drag);
+    // A snapped object moves from `from` to `to` (its top-left corner).
+    virtual void moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const;
     // The part under a window point among the selected objects and what
     // else the canvas lets the select tool take hold of; `item` the object
     // hit.

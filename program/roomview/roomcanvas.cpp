@@ -122,15 +122,12 @@ TViewmode TRoomCanvas::ViewMode() const { return FHost ? FHost->HostViewMode() :
 void TRoomCanvas::forgetObjects()
 {
     FContextObject = nullptr;
-    FEditObject = nullptr;
     FHighlightObj = nullptr;
     FBlinkObj = nullptr;
-    FDraggedObject = nullptr;
     FDraggedGuest = nullptr;
-    FLastClickedObj = nullptr;
     FContextPrintArea = nullptr;
     FDraggedArea = nullptr;
-    FCurrentOp = opNone;
+    TEditCanvas::forgetObjects();
 }
 
 void TRoomCanvas::SetObjTree(TOV_Group* tree) { showTree(tree); }
@@ -506,9 +503,7 @@ bool TRoomCanvas::startPrintAreaModify(const QPoint& pt)
 
 void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
 {
-    TPoint p = GetPoint(pt);
-    if (snap)
-        SnapIntPoint(p);
+    const TPoint p = toolPoint(pt, snap);
     TOV_Object* obj = nullptr;
     const QRgb lc = FCurrentLineColor, fc = FCurrentFillColor;
     const auto lw = static_cast<float>(FCurrentLineWidth);
@@ -527,9 +522,7 @@ void TRoomCanvas::startDrawing(const QPoint& pt, bool snap)
 
 void TRoomCanvas::placeText(const QPoint& pt, bool snap)
 {
-    TPoint p = GetPoint(pt);
-    if (snap)
-        SnapIntPoint(p);
+    const TPoint p = toolPoint(pt, snap);
     // A new text: the dialog starts with "Text" and the font of its last use.
     TFormTextInput& dialog = TextInputDialog();
     dialog.SetETextObj(nullptr);
@@ -553,12 +546,9 @@ void TRoomCanvas::addPlacedObject(TOV_Object* obj)
 
 void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
 {
-    TPoint p = GetPoint(pt);
-    if (snap)
-        SnapIntPoint(p);
-    TOVMainForm* mf = MainForm();
+    const TPoint p = toolPoint(pt, snap);
     QString path;
-    if (!mf || !mf->SelectImagePath(path) || path.isEmpty())
+    if (!pickImagePath(path))
         return;
     // Rooms show pictures from the image folders only: a picture picked
     // elsewhere is copied into the user's image folder first.
@@ -599,7 +589,7 @@ void TRoomCanvas::ClearSelection()
 
 void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive) { selectInRect(selrect, exclusive, false); }
 
-QList<TOV_Object*> TRoomCanvas::SelectedObjects()
+QList<TOV_Object*> TRoomCanvas::SelectedObjects() const
 {
     QList<TOV_Object*>* list = nullptr;
     if (FObjTree)
@@ -742,19 +732,6 @@ TOV_Object* TRoomCanvas::pressTarget(TOV_Object* obj) const
 {
     auto* seat = dynamic_cast<TOV_Seat*>(obj);
     return seat ? seat->ETable() : obj;
-}
-
-bool TRoomCanvas::pressTool(const QPoint& pt, bool snap)
-{
-    switch (FCurrentEditMode) {
-    case remLine:
-    case remRect:
-    case remRoundRect:
-    case remOval: startDrawing(pt, snap); return true;
-    case remText: placeText(pt, snap); return true;
-    case remImage: placeImage(pt, snap); return true;
-    default: return false;
-    }
 }
 
 THitTestRegion TRoomCanvas::hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt)
@@ -1026,16 +1003,8 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     TOV_Object* copy = FObjTree->TakeObject(obj);
     if (!copy)
         return false;
-    const TPoint room = GetPoint(pt);
-    copy->MoveAbsolute(room.x, room.y);
-    SnapObject(copy);
-    FObjTree->TreeChange();
-    drag->SetGroup(copy);
-    SelectObject(copy, true);
+    enterDraggedCopy(drag, copy, pt);
     modified();
-    FLastDragPos = pt;
-    FitSize();
-    update();
     return true;
 }
 
@@ -1071,14 +1040,7 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
         return true;
     }
     if (auto* group = dynamic_cast<TGroupDragObject*>(drag)) {
-        if (!DragOverAt(data, pt) || !group->Group())
-            return false;
-        TOV_Object* obj = group->Group();
-        SnapObject(obj);
-        SelectObject(obj, true);
-        modified();
-        FitSize();
-        return true;
+        return DragOverAt(data, pt) && settleDrop(group);
     }
     return false;
 }
@@ -1187,90 +1149,31 @@ void TRoomCanvas::dropEvent(QDropEvent* event)
 {
     showStatus({});
     UpdateGuestDragEscort(event);
-    if (DropAt(event->mimeData(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    answerDrop(event, DropAt(event->mimeData(), event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------
 // Clipboard and grouping
 
-void TRoomCanvas::CopySelectionToClipboard()
-{
-    const QList<TOV_Object*> objs = SelectedObjects();
-    ClearSelection();
-    copyToClipboard(objs, "ov-objects", RoomObjectsMimeType);
-    update();
-}
-
-void TRoomCanvas::DuplicateSelection()
-{
-    if (!FObjTree)
-        return;
-    const QList<TOV_Object*> objs = SelectedObjects();
-    ClearSelection();
-    duplicateObjects(objs);
-}
-
 bool TRoomCanvas::CanPaste() { return clipboardHas(RoomObjectsMimeType); }
 
-bool TRoomCanvas::PasteFromClipboard()
+const char* TRoomCanvas::clipboardFormat() const { return RoomObjectsMimeType; }
+
+// The copies stand where the document puts them and become the selection.
+void TRoomCanvas::paste(TOV_Group& read)
 {
-    if (!FObjTree)
-        return false;
-    const std::unique_ptr<TOV_Group> read = readClipboard(RoomObjectsMimeType);
-    if (!read)
-        return false;
     ClearSelection();
-    for (TOV_Object* copy : FObjTree->AddCopiesOf(read.get()))
+    for (TOV_Object* copy : FObjTree->AddCopiesOf(&read))
         SelectObject(copy, false);
-    modified();
-    FitSize();
-    repaintViews();
-    return true;
 }
 
 TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
 {
     FContextObject = nullptr;
-    if (selobjs.isEmpty() || !FObjTree)
-        return nullptr;
-    // The selection's marks go while the objects are whole; the room makes
-    // the group and frees the grouped objects.
-    const QList<TOV_Object*> objs = selobjs;
-    ClearSelection();
     // Several tables grouped together are seated as one table when the
     // main window agrees.
     TOVMainForm* mf = MainForm();
-    TOV_ObjectGroup* group = FObjTree->GroupObjects(objs, mf && mf->AutoGroupTables());
-    if (group)
-        modified();
-    return group;
+    return groupObjects(selobjs, mf && mf->AutoGroupTables());
 }
 
 bool TRoomCanvas::UngroupSelection() { return ungroupSelected(true); }
-
-// ---------------------------------------------------------------------------
-// Zoom commands
-
-// ---------------------------------------------------------------------------
-// Guide lines
-
-void TRoomCanvas::SetHorzHelpLine(int value)
-{
-    if (FObjTree && value >= 0) {
-        FObjTree->AddHelpLine(hlHorz, value);
-        modified();
-        repaintViews();
-    }
-}
-
-void TRoomCanvas::SetVertHelpLine(int value)
-{
-    if (FObjTree && value >= 0) {
-        FObjTree->AddHelpLine(hlVert, value);
-        modified();
-        repaintViews();
-    }
-}

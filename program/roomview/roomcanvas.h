@@ -90,7 +90,7 @@ public:
     // ---- Selection ----------------------------------------------------------------
     // selrect in window pixels (width and height may be negative).
     void SelectObjectsInRect(const QRect& selrect, bool exclusive) override;
-    QList<TOV_Object*> SelectedObjects();
+    QList<TOV_Object*> SelectedObjects() const;
     QList<TOV_Seat*> SelectedSeats();
     int SelectionCount() { return static_cast<int>(SelectedObjects().size()); }
 
@@ -104,14 +104,8 @@ public:
 
     // ---- Clipboard and grouping --------------------------------------------------
     bool CanCopy() { return !SelectedObjects().isEmpty(); }
-    // The selected objects as an "ov-objects" document, as text and in the
-    // program's own clipboard format.
-    void CopySelectionToClipboard();
-    void DuplicateSelection();
+    // The clipboard holds objects of the program's own format.
     static bool CanPaste();
-    // Objects of the program's clipboard format into the room, where the
-    // document puts them; false when there were none or they did not read.
-    bool PasteFromClipboard();
     // The objects in a new object group, which is returned (nullptr for an
     // empty list); the room frees the objects themselves
     // (TOV_Group::GroupObjects).
@@ -121,8 +115,8 @@ public:
     bool UngroupSelection();
 
     // ---- Guide lines ----------------------------------------------------------------
-    void SetHorzHelpLine(int value);
-    void SetVertHelpLine(int value);
+    void SetHorzHelpLine(int value) { AddHelpLine(Qt::Horizontal, value); }
+    void SetVertHelpLine(int value) { AddHelpLine(Qt::Vertical, value); }
 
     // ---- Drags ------------------------------------------------------------------------
     // How drags leave the canvas. The default runs a Qt drag; tests replace
@@ -145,7 +139,6 @@ protected:
     bool pressOwn(QMouseEvent* event, const QPoint& pt) override;
     bool isSelectable(const TOV_Object* obj) const override;
     TOV_Object* pressTarget(TOV_Object* obj) const override;
-    bool pressTool(const QPoint& pt, bool snap) override;
     THitTestRegion hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt) override;
     // Also the ends of a line.
     bool pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt) override;
@@ -192,9 +185,14 @@ private:
     bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
     bool dropGuests(class TGuestDragObject* drag, const QPoint& pt);
     // The drawing tools' press: a new line or shape, a text or a picture.
-    void startDrawing(const QPoint& pt, bool snap);
-    void placeText(const QPoint& pt, bool snap);
-    void placeImage(const QPoint& pt, bool snap);
+    void startDrawing(const QPoint& pt, bool snap) override;
+    void placeText(const QPoint& pt, bool snap) override;
+    void placeImage(const QPoint& pt, bool snap) override;
+    QList<TOV_Object*> commandObjects() const override { return SelectedObjects(); }
+    // The room's clipboard documents are "ov-objects".
+    const char* clipboardRoot() const override { return "ov-objects"; }
+    const char* clipboardFormat() const override;
+    void paste(TOV_Group& read) override;
     // A text or picture placed by a tool joins the room, selected.
     void addPlacedObject(TOV_Object* obj);
     // The print area part under a window point (htNone when none).

@@ -61,96 +61,29 @@ namespace {
 // Default contents of the tool bars and menus when menus.xml has no entry.
 // The designer draws info labels always (they are edited there), so its bar
 // and menu offer no switch for them.
-const char* const kZoomBar[] = {"ZOOM_MINUS",           "ZOOM_PLUS",   "ZOOM_OPT", "ZOOM_FIT",
-                                "ZOOM_SELECTION",       "ZOOM_OBJECT", "|",        "ROOMVIEW_MODE_EVENT",
-                                "ROOMVIEW_MODE_DESIGN", "SHOW_RULER",  "|",        "PRINT_ROOM",
-                                "SAVEPDF_ROOM"};
-const char* const kGuestBar[] = {
-    "SHOW_GUESTNAME_FULL", "SHOW_GUESTNAME_FIRST", "SHOW_GUESTNAME_LAST", "SHOW_GUESTNAME_OFF", "|",
-    "SHOW_GUESTROLE1",     "SHOW_SEATOCCUPANCY",   "SHOW_SEATNUMBER",     "SHOW_TABLENAME"};
-const char* const kGuestLeftBar[] = {
-    "SHOW_GUESTNAME2",    "|", "SHOW_GUESTSTATE", "SHOW_POSGUESTLINKS", "SHOW_NEGGUESTLINKS", "|", "SHOW_POSGUESTGROUP",
-    "SHOW_NEGGUESTGROUP", "|", "SHOW_INFOLABELS", "SHOW_PRINTAREAS"};
-const char* const kDesignBar[] = {"TOOL_SELECT",
-                                  "TOOL_LINEDRAW",
-                                  "TOOL_RECTOBJECT",
-                                  "TOOL_RRECTOBJECT",
-                                  "TOOL_OVALOBJECT",
-                                  "TOOL_TEXTOBJECT",
-                                  "TOOL_IMAGEOBJECT",
-                                  "PRINTAREA_SELECTION",
-                                  "|",
-                                  "COPY_SELECTION",
-                                  "DUPLICATE_SELECTION",
-                                  "INSERT_FROM_CLIPBOARD",
-                                  "REMOVEOBJECT",
-                                  "|",
-                                  "GROUP_OBJECTS",
-                                  "UNGROUP_OBJECTS",
-                                  "ROTATE_RIGHT",
-                                  "MIRROR_H",
-                                  "MIRROR_V",
-                                  "|",
-                                  "SHOW_GRID",
-                                  "SNAP_TO_GRID",
-                                  "|",
-                                  "SHOW_PRINTAREAS"};
-const char* const kGuestMenu[] = {"UNSEATGUEST",      "REMOVEGUESTS",     "SEATROLESUBMENU",
-                                  "TABLE_PROPERTIES", "ADD_OBJECTLABEL",  "LABEL_PROPERTIES",
-                                  "RENAME_PRINTAREA", "DELETE_PRINTAREA", "|",
-                                  "SHOW_GUESTNAME",   "SHOW_SEATNUMBER",  "SHOW_TABLENAME",
-                                  "SHOW_INFOLABELS",  "SHOW_PRINTAREAS",  "|",
-                                  "PRINT_ROOM",       "SAVEPDF_ROOM",     "|",
-                                  "ADDROOM",          "RENAMEROOM",       "EXPORTROOM",
-                                  "REMOVEROOM"};
-const char* const kDesignMenu[] = {"COPY_SELECTION",
-                                   "DUPLICATE_SELECTION",
-                                   "INSERT_FROM_CLIPBOARD",
-                                   "REMOVEOBJECT",
-                                   "REMOVETABLE",
-                                   "|",
-                                   "TO_FRONT",
-                                   "TO_BACK",
-                                   "ONE_TO_FRONT",
-                                   "ONE_TO_BACK",
-                                   "|",
-                                   "GROUP_OBJECTS",
-                                   "UNGROUP_OBJECTS",
-                                   "ROTATE_RIGHT",
-                                   "MIRROR_H",
-                                   "MIRROR_V",
-                                   "UNSEATGUEST",
-                                   "REMOVEGUESTS",
-                                   "SEATROLESUBMENU",
-                                   "TABLE_PROPERTIES",
-                                   "GRAPH_PROPERTIES",
-                                   "TEXT_PROPERTIES",
-                                   "|",
-                                   "ADD_OBJECTLABEL",
-                                   "LABEL_PROPERTIES",
-                                   "RENAME_PRINTAREA",
-                                   "DELETE_PRINTAREA",
-                                   "|",
-                                   "SAVE_SELECTION",
-                                   "SAVE_AS_FAVORITE",
-                                   "ADDTABLE",
-                                   "|",
-                                   "SHOW_PRINTAREAS",
-                                   "|",
-                                   "PRINT_ROOM",
-                                   "SAVEPDF_ROOM"};
-
-std::unique_ptr<TOV_MenuList> loadMenus()
-{
-    try {
-        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
-        if (QFileInfo::exists(path))
-            return std::make_unique<TOV_MenuList>(path);
-    } catch (...) {
-        // Without a readable menu file the built-in defaults serve.
-    }
-    return nullptr;
-}
+const char kZoomBar[] = "ZOOM_MINUS ZOOM_PLUS ZOOM_OPT ZOOM_FIT ZOOM_SELECTION ZOOM_OBJECT | ROOMVIEW_MODE_EVENT "
+                        "ROOMVIEW_MODE_DESIGN SHOW_RULER | PRINT_ROOM SAVEPDF_ROOM";
+const char kGuestBar[] =
+    "SHOW_GUESTNAME_FULL SHOW_GUESTNAME_FIRST SHOW_GUESTNAME_LAST SHOW_GUESTNAME_OFF | SHOW_GUESTROLE1 "
+    "SHOW_SEATOCCUPANCY SHOW_SEATNUMBER SHOW_TABLENAME";
+const char kGuestLeftBar[] =
+    "SHOW_GUESTNAME2 | SHOW_GUESTSTATE SHOW_POSGUESTLINKS SHOW_NEGGUESTLINKS | SHOW_POSGUESTGROUP "
+    "SHOW_NEGGUESTGROUP | SHOW_INFOLABELS SHOW_PRINTAREAS";
+const char kDesignBar[] =
+    "TOOL_SELECT TOOL_LINEDRAW TOOL_RECTOBJECT TOOL_RRECTOBJECT TOOL_OVALOBJECT TOOL_TEXTOBJECT "
+    "TOOL_IMAGEOBJECT PRINTAREA_SELECTION | COPY_SELECTION DUPLICATE_SELECTION INSERT_FROM_CLIPBOARD "
+    "REMOVEOBJECT | GROUP_OBJECTS UNGROUP_OBJECTS ROTATE_RIGHT MIRROR_H MIRROR_V | SHOW_GRID SNAP_TO_GRID "
+    "| SHOW_PRINTAREAS";
+const char kGuestMenu[] =
+    "UNSEATGUEST REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES ADD_OBJECTLABEL LABEL_PROPERTIES "
+    "RENAME_PRINTAREA DELETE_PRINTAREA | SHOW_GUESTNAME SHOW_SEATNUMBER SHOW_TABLENAME SHOW_INFOLABELS "
+    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM | ADDROOM RENAMEROOM EXPORTROOM REMOVEROOM";
+const char kDesignMenu[] =
+    "COPY_SELECTION DUPLICATE_SELECTION INSERT_FROM_CLIPBOARD REMOVEOBJECT REMOVETABLE | TO_FRONT TO_BACK "
+    "ONE_TO_FRONT ONE_TO_BACK | GROUP_OBJECTS UNGROUP_OBJECTS ROTATE_RIGHT MIRROR_H MIRROR_V UNSEATGUEST "
+    "REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES GRAPH_PROPERTIES TEXT_PROPERTIES | ADD_OBJECTLABEL "
+    "LABEL_PROPERTIES RENAME_PRINTAREA DELETE_PRINTAREA | SAVE_SELECTION SAVE_AS_FAVORITE ADDTABLE | "
+    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM";
 
 QString actionCaption(const QString& name)
 {
@@ -287,7 +220,7 @@ void TRoomWindow::createViewCommands()
          },
          [c](QAction* a) { a->setChecked(c->MagnetModes().contains(mmGridMagnetic)); }, true},
         {QStringLiteral("SHOW_RULER"), [this] { SetRulersVisible(Command(QStringLiteral("SHOW_RULER"))->isChecked()); },
-         [this](QAction* a) { a->setChecked(FRulerCorner && !FRulerCorner->isHidden()); }, true},
+         [this](QAction* a) { a->setChecked(FUnitBox && !FUnitBox->isHidden()); }, true},
     });
 }
 
@@ -337,14 +270,9 @@ void TRoomWindow::createEditCommands()
              a->setEnabled(c->Selection().size() == 1 && dynamic_cast<TOV_ObjectGroup*>(c->Selection().front()));
          }},
     });
-    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
-        {"TO_FRONT", &TOV_Object::BringToFront, true},
-        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
-        {"TO_BACK", &TOV_Object::SendToBack, false},
-        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
-    for (const auto& [name, move, front] : orders)
-        FCommands.Add({QString::fromLatin1(name),
-                       [this, c, move = move] {
+    for (const TOrderStep& order : OrderSteps)
+        FCommands.Add({QString::fromLatin1(order.name),
+                       [this, c, move = order.step] {
                            TOV_Object* o = c->Selection().value(0);
                            if (!o)
                                return;
@@ -353,11 +281,7 @@ void TRoomWindow::createEditCommands()
                            FRoom->InvalidateViews();
                            ContentModified();
                        },
-                       [c, front = front](QAction* a) {
-                           TOV_Object* o = c->Selection().size() == 1 ? c->Selection().front() : nullptr;
-                           TOV_Object* p = o ? o->EParent() : nullptr;
-                           a->setEnabled(p && (front ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-                       }});
+                       [c, forward = order.forward](QAction* a) { a->setEnabled(c->CanReorderSelected(forward)); }});
 
     // Table commands: every change marks the event modified.
     const std::pair<const char*, void (*)(TOV_Table*)> tableChanges[] = {
@@ -462,7 +386,7 @@ void TRoomWindow::createCommands()
 
 void TRoomWindow::fillBars()
 {
-    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const std::unique_ptr<TOV_MenuList> menus = LoadMenuDefinitions();
     // The window's own commands first, then the main window's (room commands).
     const TActionLookup lookup = [this](const QString& name) {
         QAction* a = Command(name);
@@ -470,33 +394,17 @@ void TRoomWindow::fillBars()
             a = MainForm()->FindAction(name);
         return a;
     };
-    auto fill = [&](QToolBar* bar, const char* id, const auto& defaults) {
-        if (menus)
-            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
-                item->ConfigureToolbar(bar, lookup);
-                return;
-            }
-        for (const char* name : defaults) {
-            if (QLatin1String(name) == QLatin1String("|"))
-                bar->addSeparator();
-            else if (QAction* a = Command(QString::fromLatin1(name)))
-                bar->addAction(a);
-        }
+    // The built-in tool bars show the window's own commands only; its
+    // built-in menus hold the seat-role sub-menu too.
+    const TActionLookup own = [this](const QString& name) { return Command(name); };
+    const TActionLookup menuEntry = [this, lookup](const QString& name) {
+        return name == QLatin1String("SEATROLESUBMENU") ? FSeatRoleMenu->menuAction() : lookup(name);
     };
-    auto fillMenu = [&](QMenu* menu, const char* id, const auto& defaults) {
-        if (menus)
-            if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
-                item->ConfigurePopupMenu(menu, lookup);
-                return;
-            }
-        for (const char* name : defaults) {
-            if (QLatin1String(name) == QLatin1String("|"))
-                menu->addSeparator();
-            else if (QLatin1String(name) == QLatin1String("SEATROLESUBMENU"))
-                menu->addMenu(FSeatRoleMenu);
-            else if (QAction* a = lookup(QString::fromLatin1(name)))
-                menu->addAction(a);
-        }
+    auto fill = [&](QToolBar* bar, const char* id, const char* defaults) {
+        FillFromMenus(bar, menus.get(), id, defaults, lookup, own);
+    };
+    auto fillMenu = [&](QMenu* menu, const char* id, const char* defaults) {
+        FillFromMenus(menu, menus.get(), id, defaults, lookup, menuEntry);
     };
     FToolBar->addWidget(FZoomCombo);
     fill(FToolBar, "ROOM_ZOOMTOOLBAR", kZoomBar);
@@ -752,9 +660,25 @@ void TRoomWindow::updatePropertyBar()
     }
 }
 
+TOV_Object* TRoomWindow::singleSelected() const
+{
+    return FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+}
+
+void TRoomWindow::changeShape(const std::function<void(TOV_ShapeObject*)>& change, bool lines)
+{
+    TOV_Object* o = singleSelected();
+    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
+    if (!shape || (!lines && dynamic_cast<TOV_LineObject*>(o)))
+        return;
+    change(shape);
+    ContentModified();
+    FOVView->update();
+}
+
 void TRoomWindow::ApplyAngle(int angle)
 {
-    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
+    TOV_Object* o = singleSelected();
     if (!o || !FRoom || dynamic_cast<TOV_LineObject*>(o) || o->angle() == angle)
         return;
     o->SetAngle(angle);
@@ -765,35 +689,20 @@ void TRoomWindow::ApplyAngle(int angle)
 
 void TRoomWindow::ApplyLineColor(QRgb color)
 {
-    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
-                                                       : nullptr) {
-        shape->SetLineColor(color);
-        ContentModified();
-        FOVView->update();
-    }
+    changeShape([color](TOV_ShapeObject* s) { s->SetLineColor(color); }, true);
     FOVView->SetCurrentLineColor(color);
 }
 
 void TRoomWindow::ApplyFillColor(QRgb color)
 {
-    TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
-    auto* shape = dynamic_cast<TOV_ShapeObject*>(o);
-    if (shape && !dynamic_cast<TOV_LineObject*>(o)) {
-        shape->SetFillColor(color);
-        ContentModified();
-        FOVView->update();
-    }
+    // A line has no inside to fill.
+    changeShape([color](TOV_ShapeObject* s) { s->SetFillColor(color); }, false);
     FOVView->SetCurrentFillColor(color);
 }
 
 void TRoomWindow::ApplyLineWidth(int width)
 {
-    if (auto* shape = FOVView->Selection().size() == 1 ? dynamic_cast<TOV_ShapeObject*>(FOVView->Selection().front())
-                                                       : nullptr) {
-        shape->SetLineWidth(width);
-        ContentModified();
-        FOVView->update();
-    }
+    changeShape([width](TOV_ShapeObject* s) { s->SetLineWidth(width); }, true);
     FOVView->SetCurrentLineWidth(width);
 }
 
@@ -1131,22 +1040,33 @@ bool RenameRoomCommand(TOV_Group* room)
     return true;
 }
 
+// The room file the user chooses for the command `command`, to write (with
+// `fileName` proposed) or to read; its folder is remembered. Empty when
+// cancelled.
+static QString chooseRoomFile(const char* command, ov::FileChooserRequest::Mode mode, const QString& fileName = {})
+{
+    ov::FileChooserRequest req;
+    req.mode = mode;
+    req.caption = actionCaption(QString::fromLatin1(command));
+    req.filter = roomFilesFilter();
+    if (mode == ov::FileChooserRequest::Mode::Save)
+        req.defaultSuffix = QStringLiteral("ovr");
+    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    req.fileName = fileName;
+    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
+    if (!chosen || chosen->isEmpty())
+        return {};
+    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    return chosen->front();
+}
+
 bool ExportRoomCommand(TOV_Group* room)
 {
     if (!roomRecord(room))
         return false;
-    ov::FileChooserRequest req;
-    req.mode = ov::FileChooserRequest::Mode::Save;
-    req.caption = actionCaption(QStringLiteral("EXPORTROOM"));
-    req.filter = roomFilesFilter();
-    req.defaultSuffix = QStringLiteral("ovr");
-    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
-    req.fileName = SafeFileName(room->EName()) + QStringLiteral(".ovr");
-    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
-    return room->SaveRoomData(chosen->front());
+    const QString file = chooseRoomFile("EXPORTROOM", ov::FileChooserRequest::Mode::Save,
+                                        SafeFileName(room->EName()) + QStringLiteral(".ovr"));
+    return !file.isEmpty() && room->SaveRoomData(file);
 }
 
 TOV_Group* ImportRoomCommand()
@@ -1154,18 +1074,12 @@ TOV_Group* ImportRoomCommand()
     TEventDataset* ev = openEvent();
     if (!ev)
         return nullptr;
-    ov::FileChooserRequest req;
-    req.mode = ov::FileChooserRequest::Mode::Open;
-    req.caption = actionCaption(QStringLiteral("IMPORTROOM"));
-    req.filter = roomFilesFilter();
-    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
-    const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
-    if (!chosen || chosen->isEmpty())
+    const QString file = chooseRoomFile("IMPORTROOM", ov::FileChooserRequest::Mode::Open);
+    if (file.isEmpty())
         return nullptr;
-    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
     TOV_Group* room = nullptr;
     try {
-        room = ev->RoomList()->ImportRoom(chosen->front());
+        room = ev->RoomList()->ImportRoom(file);
     } catch (const std::exception& e) {
         ov::MessageRequest msg;
         msg.kind = ov::MessageKind::Error;

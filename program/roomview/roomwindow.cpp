@@ -364,6 +364,179 @@ QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent) { ret
 QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent) { return new TUnitBox(host, parent); }
 
 // ---------------------------------------------------------------------------
+// TEditHost
+
+QString UnitPairText(int a, int b, TOVUnit unit)
+{
+    const double s = SeatScaleFactor();
+    auto pair = [&](double div, const char* name) {
+        return QString::asprintf("(%.1f; %.1f) [%s]", a / div, b / div, name);
+    };
+    switch (unit) {
+    case ovUnitFoot: return pair(s * 30.48, "ft");
+    case ovUnitYard: return pair(s * 91.44, "yd");
+    case ovUnitMeter: return pair(s * 100, "m");
+    case ovUnitSeat: return QString::asprintf("(%d; %d) [px]", a, b);
+    default: return QString::asprintf("(%d; %d)", a, b);
+    }
+}
+
+QSize TEditHost::ViewportSize() const { return FScrollBox->viewport()->size(); }
+
+QPoint TEditHost::ScrollPosition() const
+{
+    return {FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value()};
+}
+
+void TEditHost::SetScrollPosition(const QPoint& pos)
+{
+    FScrollBox->horizontalScrollBar()->setValue(pos.x());
+    FScrollBox->verticalScrollBar()->setValue(pos.y());
+}
+
+int TEditHost::ZoomFactor() const { return editCanvas()->zoomfactor(); }
+
+void TEditHost::zoomStep(int direction)
+{
+    const int z = ZoomFactor();
+    SetEZoomFactor(std::clamp(direction < 0 ? PrevZoomFactor(FZoomSteps, z) : NextZoomFactor(FZoomSteps, z), 10, 200));
+}
+
+int TEditHost::SeatCount()
+{
+    if (FObjTreeChanged) {
+        TOV_Group* tree = shownTree();
+        FSeatCount = tree ? tree->SeatCount() : 0;
+        FObjTreeChanged = false;
+    }
+    return FSeatCount;
+}
+
+void TEditHost::createZoomBox(QWidget* owner, bool trimmed)
+{
+    FZoomCombo = new QComboBox(owner);
+    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    FZoomCombo->setEditable(true);
+    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    FZoomCombo->setMinimumWidth(70);
+    for (const TZoomItem& item : LoadZoomFactors()) {
+        FZoomCombo->addItem(trimmed ? item.text.trimmed() : item.text, item.value);
+        FZoomSteps.append(item.value);
+    }
+    std::sort(FZoomSteps.begin(), FZoomSteps.end());
+    FZoomCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
+    QObject::connect(FZoomCombo->lineEdit(), &QLineEdit::editingFinished, owner, [this] {
+        if (!FZoomCombo->lineEdit()->hasFocus())
+            zoomTyped(FZoomCombo->currentText());
+    });
+    QObject::connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, owner,
+                     [this] { zoomTyped(FZoomCombo->currentText()); });
+    QObject::connect(FZoomCombo, &QComboBox::activated, owner,
+                     [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
+    editCanvas()->SetZoomSteps(FZoomSteps);
+    editCanvas()->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
+}
+
+void TEditHost::createRulers(QWidget* parent)
+{
+    FUnitBox = CreateUnitBox(this, parent);
+    FUnitBox->setObjectName(QStringLiteral("PaintBox3"));
+    FHorzRuler = CreateRuler(this, Qt::Horizontal, parent);
+    FHorzRuler->setObjectName(QStringLiteral("HorizontalRuler"));
+    FVertRuler = CreateRuler(this, Qt::Vertical, parent);
+    FVertRuler->setObjectName(QStringLiteral("VerticalRuler"));
+}
+
+void TEditHost::createScrollBox(QWidget* owner, TEditCanvas* canvas)
+{
+    FScrollBox = new QScrollArea(owner);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    FScrollBox->setWidgetResizable(false);
+    canvas->SetHost(this);
+    FScrollBox->setWidget(canvas);
+    QObject::connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler,
+                     qOverload<>(&QWidget::update));
+    QObject::connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler,
+                     qOverload<>(&QWidget::update));
+}
+
+void TEditHost::showRulers(bool on)
+{
+    FHorzRuler->setVisible(on);
+    FVertRuler->setVisible(on);
+    FUnitBox->setVisible(on);
+}
+
+void TEditHost::InvalidateRulers()
+{
+    FHorzRuler->update();
+    FVertRuler->update();
+    FUnitBox->update();
+}
+
+void TEditHost::SetRulerUnit(TOVUnit unit)
+{
+    FRulerUnit = unit;
+    InvalidateRulers();
+    showStatus();
+}
+
+QToolBar* TEditHost::newToolBar(QWidget* parent, const QString& name, Qt::Orientation o)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setOrientation(o);
+    return bar;
+}
+
+void TEditHost::RulerPress(Qt::Orientation o)
+{
+    if (!shownTree())
+        return;
+    (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
+}
+
+void TEditHost::RulerMove(Qt::Orientation o, const QPoint& globalPos)
+{
+    const bool horz = o == Qt::Horizontal;
+    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
+        return;
+    TEditCanvas* canvas = editCanvas();
+    // A line shows only while the pointer is over the visible canvas.
+    const QPoint local = canvas->mapFromGlobal(globalPos);
+    const QRect visible(canvas->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
+    int pos = -1;
+    if (visible.contains(local) && canvas->rect().contains(local)) {
+        const TPoint rp = canvas->GetPoint(local);
+        pos = horz ? rp.y : rp.x;
+        canvas->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    }
+    if (horz)
+        canvas->SetHorzHelpLinePos(pos);
+    else
+        canvas->SetVertHelpLinePos(pos);
+    ContentModified();
+}
+
+void TEditHost::RulerRelease(Qt::Orientation o)
+{
+    const bool horz = o == Qt::Horizontal;
+    bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
+    if (!tracking)
+        return;
+    tracking = false;
+    TEditCanvas* canvas = editCanvas();
+    const int pos = horz ? canvas->HorzHelpLinePos() : canvas->VertHelpLinePos();
+    if (horz)
+        canvas->SetHorzHelpLinePos(-1);
+    else
+        canvas->SetVertHelpLinePos(-1);
+    canvas->unsetCursor();
+    canvas->AddHelpLine(o, pos);
+}
+
+// ---------------------------------------------------------------------------
 // TRoomWindow
 
 TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWidget(parent)
@@ -376,13 +549,6 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
     TViewOptions options = FOVView->viewoptions();
     options.include(voTableLabels);
     FOVView->SetViewOptions(options);
-    for (const TZoomItem& item : LoadZoomFactors()) {
-        FZoomCombo->addItem(item.text, item.value);
-        FZoomSteps.append(item.value);
-    }
-    std::sort(FZoomSteps.begin(), FZoomSteps.end());
-    FOVView->SetZoomSteps(FZoomSteps);
-    FOVView->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
     FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QString()), ovUnitMeter);
     FShowGrid = systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWGRID"));
     FOVView->SetShowGrid(FShowGrid);
@@ -435,54 +601,28 @@ void TRoomWindow::buildControls()
     });
 
     FToolBar = bar;
-    FGuestBar = new QToolBar(this);
-    FDesignBar = new QToolBar(this);
-    FGuestBar->setObjectName(QStringLiteral("GuestModeToolbar"));
-    FDesignBar->setObjectName(QStringLiteral("DesignModeToolbar"));
+    FGuestBar = newToolBar(this, QStringLiteral("GuestModeToolbar"));
+    FDesignBar = newToolBar(this, QStringLiteral("DesignModeToolbar"));
     layout->addWidget(FGuestBar);
     layout->addWidget(FDesignBar);
-    FZoomCombo = new QComboBox(this);
-    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
-    FZoomCombo->setEditable(true);
-    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    FZoomCombo->setMinimumWidth(70);
-    FZoomCombo->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
-    // Leaving the box commits what was typed (its own list taking the focus
-    // does not).
-    connect(FZoomCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!FZoomCombo->lineEdit()->hasFocus())
-            CommitZoomText(FZoomCombo->currentText());
-    });
-    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { CommitZoomText(FZoomCombo->currentText()); });
-    connect(FZoomCombo, &QComboBox::activated, this,
-            [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
 
+    createRulers(this);
     auto* rulerRow = new QHBoxLayout;
     rulerRow->setSpacing(0);
-    FRulerCorner = CreateUnitBox(this, this);
-    FHorzRuler = CreateRuler(this, Qt::Horizontal, this);
-    rulerRow->addWidget(FRulerCorner);
+    rulerRow->addWidget(FUnitBox);
     rulerRow->addWidget(FHorzRuler);
     layout->addLayout(rulerRow);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     // Guest placement's view options on the left edge.
-    FGuestLeftBar = new QToolBar(this);
-    FGuestLeftBar->setObjectName(QStringLiteral("RoomGuestmodeToolbar"));
-    FGuestLeftBar->setOrientation(Qt::Vertical);
+    FGuestLeftBar = newToolBar(this, QStringLiteral("RoomGuestmodeToolbar"), Qt::Vertical);
     body->addWidget(FGuestLeftBar);
-    FVertRuler = CreateRuler(this, Qt::Vertical, this);
     body->addWidget(FVertRuler);
-    FScrollBox = new QScrollArea(this);
-    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
-    FScrollBox->setWidgetResizable(false);
-    FScrollBox->setFrameShape(QFrame::NoFrame);
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
-    FOVView->SetHost(this);
-    FScrollBox->setWidget(FOVView);
+    createScrollBox(this, FOVView);
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    createZoomBox(this, false);
     FAutoScroll = new TDragAutoScroll(FScrollBox, FOVView);
     // The canvas covers at least the visible part (drops land anywhere in
     // it, even in an empty room): it follows the viewport, which a hidden
@@ -490,8 +630,6 @@ void TRoomWindow::buildControls()
     FScrollBox->viewport()->installEventFilter(this);
     body->addWidget(FScrollBox, 1);
     layout->addLayout(body, 1);
-    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
-    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler, qOverload<>(&QWidget::update));
 
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -561,7 +699,7 @@ void TRoomWindow::followRoomNotices()
         connect(n, &TRoomNotifier::textsChanged, this, &TRoomWindow::UpdateFormUIL),
         connect(n, &TRoomNotifier::coloursChanged, this, &TRoomWindow::UpdateFormColors),
         connect(n, &TRoomNotifier::nameChanged, this, &TRoomWindow::UpdateCaption),
-        connect(n, &TRoomNotifier::rulersChanged, this, &TRoomWindow::InvalidateRulers),
+        connect(n, &TRoomNotifier::rulersChanged, this, [this] { InvalidateRulers(); }),
         connect(n, &TRoomNotifier::blinkRequested, FOVView, &TRoomCanvas::SetBlinkObject),
         connect(n, &TRoomNotifier::scrollRequested, FOVView, &TRoomCanvas::ScrollIntoView),
     };
@@ -653,26 +791,6 @@ void TRoomWindow::SetCaption(const QString& caption)
         }
 }
 
-void TRoomWindow::InvalidateRulers()
-{
-    FHorzRuler->update();
-    FVertRuler->update();
-    FRulerCorner->update();
-}
-
-QSize TRoomWindow::ViewportSize() const { return FScrollBox->viewport()->size(); }
-
-QPoint TRoomWindow::ScrollPosition() const
-{
-    return {FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value()};
-}
-
-void TRoomWindow::SetScrollPosition(const QPoint& pos)
-{
-    FScrollBox->horizontalScrollBar()->setValue(pos.x());
-    FScrollBox->verticalScrollBar()->setValue(pos.y());
-}
-
 void TRoomWindow::ContentModified()
 {
     FObjTreeChanged = true;
@@ -728,8 +846,6 @@ void TRoomWindow::SetViewmode(TViewmode mode)
     FOVView->update();
 }
 
-int TRoomWindow::ZoomFactor() const { return FOVView->zoomfactor(); }
-
 void TRoomWindow::SetZoomFactor(int z)
 {
     FOVView->SetZoomFactor(z);
@@ -754,8 +870,8 @@ void TRoomWindow::CommitZoomText(const QString& text)
     FZoomCombo->lineEdit()->selectAll();
 }
 
-void TRoomWindow::ZoomIn() { SetEZoomFactor(std::clamp(NextZoomFactor(FZoomSteps, ZoomFactor()), 10, 200)); }
-void TRoomWindow::ZoomOut() { SetEZoomFactor(std::clamp(PrevZoomFactor(FZoomSteps, ZoomFactor()), 10, 200)); }
+void TRoomWindow::ZoomIn() { zoomStep(1); }
+void TRoomWindow::ZoomOut() { zoomStep(-1); }
 
 void TRoomWindow::ZoomToFit()
 {
@@ -763,27 +879,9 @@ void TRoomWindow::ZoomToFit()
     SetScrollPosition({0, 0});
 }
 
-int TRoomWindow::SeatCount()
-{
-    if (FObjTreeChanged) {
-        FSeatCount = FRoom ? FRoom->SeatCount() : 0;
-        FObjTreeChanged = false;
-    }
-    return FSeatCount;
-}
-
-void TRoomWindow::SetRulerUnit(TOVUnit unit)
-{
-    FRulerUnit = unit;
-    InvalidateRulers();
-    UpdateStatus();
-}
-
 void TRoomWindow::SetRulersVisible(bool on)
 {
-    FHorzRuler->setVisible(on);
-    FVertRuler->setVisible(on);
-    FRulerCorner->setVisible(on);
+    showRulers(on);
     for (QAction* a : FCommands.Actions())
         if (a->objectName() == QLatin1String("SHOW_RULER"))
             a->setChecked(on);
@@ -797,20 +895,7 @@ QStringList TRoomWindow::StatusTexts()
     if (FOVView->SelectionCount() <= 0)
         return {seats, QString(), QString()};
     const TXYWH r = FOVView->SelectionRect();
-    const double s = SeatScaleFactor();
-    const int x1 = r.x, y1 = r.y, x2 = r.x + r.width, y2 = r.y + r.height;
-    auto fmt = [&](double div, const char* unit) {
-        auto corner = [&](int x, int y) { return QString::asprintf("(%.1f; %.1f) [%s]", x / div, y / div, unit); };
-        return QStringList{seats, corner(x1, y1), corner(x2, y2)};
-    };
-    switch (FRulerUnit) {
-    case ovUnitFoot: return fmt(s * 30.48, "ft");
-    case ovUnitYard: return fmt(s * 91.44, "yd");
-    case ovUnitMeter: return fmt(s * 100, "m");
-    case ovUnitSeat:
-        return {seats, QString::asprintf("(%d; %d) [px]", x1, y1), QString::asprintf("(%d; %d) [px]", x2, y2)};
-    default: return {seats, QString::asprintf("(%d; %d)", x1, y1), QString::asprintf("(%d; %d)", x2, y2)};
-    }
+    return {seats, UnitPairText(r.x, r.y, FRulerUnit), UnitPairText(r.x + r.width, r.y + r.height, FRulerUnit)};
 }
 
 void TRoomWindow::UpdateStatus()
@@ -841,60 +926,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
         FOVView->FitSize();
     return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------
-// Guide lines out of the rulers
-
-void TRoomWindow::RulerPress(Qt::Orientation o)
-{
-    if (!FRoom)
-        return;
-    (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
-}
-
-void TRoomWindow::RulerMove(Qt::Orientation o, const QPoint& globalPos)
-{
-    const bool horz = o == Qt::Horizontal;
-    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
-        return;
-    const QPoint local = FOVView->mapFromGlobal(globalPos);
-    // Only the visible part of the canvas takes the line.
-    const QRect visible(FOVView->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
-    int pos = -1;
-    if (visible.contains(local) && FOVView->rect().contains(local)) {
-        const TPoint rp = FOVView->GetPoint(local);
-        pos = horz ? rp.y : rp.x;
-        FOVView->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
-    if (horz)
-        FOVView->SetHorzHelpLinePos(pos);
-    else
-        FOVView->SetVertHelpLinePos(pos);
-    ContentModified();
-}
-
-void TRoomWindow::RulerRelease(Qt::Orientation o)
-{
-    const bool horz = o == Qt::Horizontal;
-    bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
-    if (!tracking)
-        return;
-    tracking = false;
-    const int pos = horz ? FOVView->HorzHelpLinePos() : FOVView->VertHelpLinePos();
-    if (horz)
-        FOVView->SetHorzHelpLinePos(-1);
-    else
-        FOVView->SetVertHelpLinePos(-1);
-    FOVView->unsetCursor();
-    if (pos >= 0 && FRoom) {
-        if (horz)
-            FOVView->SetHorzHelpLine(pos);
-        else
-            FOVView->SetVertHelpLine(pos);
-        ContentModified();
-        FRoom->InvalidateViews();
-    }
 }
 
 // ---------------------------------------------------------------------------

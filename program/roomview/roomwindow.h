@@ -73,6 +73,79 @@ public:
 // A ruler (37 pixels across) and the unit box (a click switches the unit).
 QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent);
 QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent);
+// The status line's text of a pair of room lengths in the rulers' unit:
+// "(x; y) [m]" and the like, room units for seats and unknown units.
+QString UnitPairText(int a, int b, TOVUnit unit);
+
+// What the room window and the table designer have alike around their edit
+// canvas: the scroll box it stands in, the zoom box and its steps, the
+// rulers in their unit, guide lines pulled out of the rulers onto the
+// canvas, and the seat count of the tree shown.
+class TEditHost : public TCanvasHost, public TRulerHost {
+public:
+    // ---- TCanvasHost -------------------------------------------------------
+    QSize ViewportSize() const override;
+    QPoint ScrollPosition() const override;
+    void SetScrollPosition(const QPoint& pos) override;
+
+    // ---- TRulerHost --------------------------------------------------------
+    QPoint RulerScrollPosition() const override { return ScrollPosition(); }
+    int RulerZoomFactor() const override { return ZoomFactor(); }
+    TOVUnit RulerUnit() const override { return FRulerUnit; }
+    void SetRulerUnit(TOVUnit unit) override;
+    // Guide lines dragged out of a ruler (horizontal ruler: horizontal
+    // lines): press, moves and release at global mouse positions.
+    void RulerPress(Qt::Orientation o) override;
+    void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
+    void RulerRelease(Qt::Orientation o) override;
+
+    int ZoomFactor() const;
+    // Sets the zoom and shows it in the zoom box.
+    virtual void SetEZoomFactor(int z) = 0;
+    // The seats of the tree shown, counted again after it changed.
+    int SeatCount();
+    // Repaints the rulers and the unit box.
+    void InvalidateRulers();
+
+protected:
+    virtual TEditCanvas* editCanvas() const = 0;
+    // The tree the canvas shows (nullptr: none).
+    virtual TOV_Group* shownTree() const = 0;
+    // The status line shows the selection anew.
+    virtual void showStatus() = 0;
+    // A zoom typed into the zoom box is committed.
+    virtual void zoomTyped(const QString& text) { SetEZoomFactor(ZoomFromText(text, ZoomFactor())); }
+    // The zoom box (digits and "%" only) with the configured zoom steps
+    // (their texts trimmed when `trimmed`): a typed zoom applies on Enter
+    // and when the box is left (its own list taking the focus does not), a
+    // listed one when it is picked. Zoom gestures on the canvas show their
+    // zoom in it.
+    void createZoomBox(QWidget* owner, bool trimmed);
+    // One zoom step up (direction > 0) or down, within 10..200.
+    void zoomStep(int direction);
+    // The two rulers and the unit box in their corner.
+    void createRulers(QWidget* parent);
+    void showRulers(bool on);
+    // A tool bar of that name (a vertical one for the left edge).
+    static QToolBar* newToolBar(QWidget* parent, const QString& name, Qt::Orientation o = Qt::Horizontal);
+    // The scroll box (after the rulers) that shows `canvas`, hosted by this
+    // window; the rulers follow its scrolling.
+    void createScrollBox(QWidget* owner, TEditCanvas* canvas);
+
+    QScrollArea* FScrollBox = nullptr;
+    QComboBox* FZoomCombo = nullptr;
+    QList<int> FZoomSteps;
+    QWidget* FHorzRuler = nullptr;
+    QWidget* FVertRuler = nullptr;
+    QWidget* FUnitBox = nullptr;
+    TOVUnit FRulerUnit = ovUnitMeter;
+    bool FObjTreeChanged = true;
+    int FSeatCount = 0;
+
+private:
+    bool FTrackingHorzHelpLine = false;
+    bool FTrackingVertHelpLine = false;
+};
 
 // What the main window asks of the room windows on its pages when the
 // language or the colour settings change.
@@ -84,7 +157,7 @@ public:
     virtual void UpdateFormColors() = 0;
 };
 
-class TRoomWindow : public QWidget, public TTableView, public TCanvasHost, public TRulerHost {
+class TRoomWindow : public QWidget, public TTableView, public TEditHost {
 public:
     TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent = nullptr);
     ~TRoomWindow() override;
@@ -111,34 +184,22 @@ public:
     // multi-room window).
     void UpdateCaption();
     void SetCaption(const QString& caption);
-    // Repaints the two ruler boxes.
-    void InvalidateRulers();
 
     // ---- TCanvasHost -------------------------------------------------------
     TViewmode HostViewMode() const override { return FViewMode; }
-    QSize ViewportSize() const override;
-    QPoint ScrollPosition() const override;
-    void SetScrollPosition(const QPoint& pos) override;
     void ContentModified() override;
     void BeforePaint() override { FollowEvent(); }
 
     TViewmode Viewmode() const { return FViewMode; }
     void SetViewmode(TViewmode mode);
-    int ZoomFactor() const;
     void SetZoomFactor(int z);
-    // Sets the zoom and shows it in the zoom box.
-    void SetEZoomFactor(int z);
+    void SetEZoomFactor(int z) override;
     QString ZoomText() const;
     // Commits a text typed into the zoom box.
     void CommitZoomText(const QString& text);
     void ZoomIn();
     void ZoomOut();
     void ZoomToFit();
-    int SeatCount();
-    TOVUnit RulerUnit() const override { return FRulerUnit; }
-    void SetRulerUnit(TOVUnit unit) override;
-    QPoint RulerScrollPosition() const override { return ScrollPosition(); }
-    int RulerZoomFactor() const override { return ZoomFactor(); }
     void SetRulersVisible(bool on);
     // The status line's panels 1 to 3 (seat count, top-left, bottom-right).
     QStringList StatusTexts();
@@ -172,11 +233,6 @@ public:
     // went (a multi-room window).
     void FollowEvent();
 
-    // Guide lines dragged out of a ruler (horizontal ruler: horizontal
-    // lines): press, moves and release at global mouse positions.
-    void RulerPress(Qt::Orientation o) override;
-    void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
-    void RulerRelease(Qt::Orientation o) override;
     // Automatic scrolling while something is dragged over the canvas: a
     // drag at a canvas point, the end of the drag, and one timer tick.
     void DragOverCanvas(const QPoint& canvasPos);
@@ -210,6 +266,11 @@ private:
     // The designer's property bar: angle, line colour, line width, fill colour.
     void createPropertyBar();
     void updatePropertyBar();
+    // The one selected object (nullptr unless exactly one is selected).
+    TOV_Object* singleSelected() const;
+    // The one selected shape (a line too when `lines`) takes the change;
+    // the room is modified and repainted.
+    void changeShape(const std::function<void(class TOV_ShapeObject*)>& change, bool lines);
     // Fills the seat-role sub-menu for the context object (seat or table).
     void fillSeatRoleMenu();
     void setContextSeatRole(int role);
@@ -217,6 +278,10 @@ private:
     // The table the table commands act on: from the context menu the
     // context object's table, else the one selected table.
     TOV_Object* commandTable() const;
+    TEditCanvas* editCanvas() const override { return FOVView; }
+    TOV_Group* shownTree() const override { return FRoom; }
+    void showStatus() override { UpdateStatus(); }
+    void zoomTyped(const QString& text) override { CommitZoomText(text); }
     void applyModeColours();
     static TEventDataset* openEvent();
     // Follows the notices of FRoom (none when nullptr).
@@ -226,14 +291,9 @@ private:
     void roomGoes();
 
     TRoomCanvas* FOVView = nullptr;
-    QScrollArea* FScrollBox = nullptr;
-    QComboBox* FZoomCombo = nullptr;
     QComboBox* FRoomSelCombo = nullptr;
     QAction* FRoomSelAction = nullptr;
     QLabel* FStatus[4] = {};
-    QWidget* FHorzRuler = nullptr;
-    QWidget* FVertRuler = nullptr;
-    QWidget* FRulerCorner = nullptr;
     // After each command the window shows its state anew.
     TCommandTable FCommands{this, [this] {
                                 UpdateActions();
@@ -251,7 +311,6 @@ private:
     TColorPickCombo* FLineColorBox = nullptr;
     TColorPickCombo* FFillColorBox = nullptr;
     QComboBox* FLineWidthCombo = nullptr;
-    QList<int> FZoomSteps;
     // The room shown; its handle is cleared when the room goes.
     TRef<TOV_Group> FRoom;
     // The connections to the shown room's notices.
@@ -264,12 +323,7 @@ private:
     // A context menu of the canvas is open (or its command runs).
     bool FContextMenuOpen = false;
     TViewmode FViewMode = vmGuestMode;
-    bool FObjTreeChanged = true;
-    int FSeatCount = 0;
-    TOVUnit FRulerUnit = ovUnitMeter;
     bool FShowGrid = false;
-    bool FTrackingHorzHelpLine = false;
-    bool FTrackingVertHelpLine = false;
     class TDragAutoScroll* FAutoScroll = nullptr;
 };
 

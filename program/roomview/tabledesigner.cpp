@@ -78,39 +78,19 @@ void showError(const QString& text)
     ov::Prompts().message(msg);
 }
 
-std::unique_ptr<TOV_MenuList> loadMenus()
-{
-    try {
-        const QString path = ConfigFilePath(QStringLiteral("menus.xml"));
-        if (QFileInfo::exists(path))
-            return std::make_unique<TOV_MenuList>(path);
-    } catch (...) {
-        // Without a readable menu file the built-in defaults serve.
-    }
-    return nullptr;
-}
-
-// Fills a tool bar or menu from its menus.xml entry, else from the names
-// given ("|" a separator).
-template <class Bar>
-void fillFromMenus(Bar* bar, TOV_MenuList* menus, const char* id, std::initializer_list<const char*> defaults,
-                   const TActionLookup& lookup)
-{
-    if (menus)
-        if (TOV_MenuItem* item = menus->GetItemById(QString::fromLatin1(id))) {
-            if constexpr (std::is_same_v<Bar, QToolBar>)
-                item->ConfigureToolbar(bar, lookup);
-            else
-                item->ConfigurePopupMenu(bar, lookup);
-            return;
-        }
-    for (const char* name : defaults) {
-        if (QLatin1String(name) == QLatin1String("|"))
-            bar->addSeparator();
-        else if (QAction* a = lookup(QString::fromLatin1(name)))
-            bar->addAction(a);
-    }
-}
+// The built-in tool bars and context menu (without a menus.xml entry).
+const char kTopBar[] =
+    "SHOW_GRID SNAP_TO_GRID SHOW_SEATNUMBER SHOW_SEGMENT_FRAMES | COPY_SELECTION INSERT_FROM_CLIPBOARD "
+    "DUPLICATE_SELECTION | GROUP_SEGMENTS UNGROUP_SEGMENTS CONVERT_TO_SEGMENTS | TO_FRONT TO_BACK | "
+    "TE_REMOVESEGMENT";
+const char kLeftBar[] =
+    "TE_TOOL_SELECT TE_TOOL_RECTSEGMENT TE_TOOL_RRECTSEGMENT TE_TOOL_OVALSEGMENT TE_TOOL_LABELSEGMENT "
+    "TE_TOOL_IMAGESEGMENT | ZOOM_SELECTION ZOOM_OBJECT";
+const char kWindowBar[] = "NEW_TABLE SAVE_TABLE SAVE_TABLE_AS | EDIT_COPY EDIT_PASTE EDIT_DUPLICATE";
+const char kContextMenu[] =
+    "COPY_SELECTION INSERT_FROM_CLIPBOARD DUPLICATE_SELECTION TE_REMOVESEGMENT | GROUP_SEGMENTS "
+    "UNGROUP_SEGMENTS CONVERT_TO_SEGMENTS | TO_FRONT ONE_TO_FRONT ONE_TO_BACK TO_BACK | GRAPH_PROPERTIES "
+    "TEXT_PROPERTIES SAVE_SELECTION";
 
 TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 60}); }
 
@@ -144,10 +124,6 @@ TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot
     createActions();
     fillBars();
     showDesign(FRoot.get());
-    // A zoom gesture on the canvas (band, click, object) shows its zoom in
-    // the box; clicks step over the box's zoom list.
-    FOVView->SetZoomSteps(FZoomSteps);
-    FOVView->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
     FOVView->OnModified = [this] { SetModified(true); };
     FOVView->OnSelectionChanged = [this] {
         updateStatus();
@@ -199,18 +175,9 @@ void TTableDesignerView::designTreeChanged()
     SetModified(true);
 }
 
-QSize TTableDesignerView::ViewportSize() const { return FScrollBox->viewport()->size(); }
+TEditCanvas* TTableDesignerView::editCanvas() const { return FOVView; }
 
-QPoint TTableDesignerView::ScrollPosition() const
-{
-    return {FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value()};
-}
-
-void TTableDesignerView::SetScrollPosition(const QPoint& pos)
-{
-    FScrollBox->horizontalScrollBar()->setValue(pos.x());
-    FScrollBox->verticalScrollBar()->setValue(pos.y());
-}
+TOV_Group* TTableDesignerView::shownTree() const { return FRoot.get(); }
 
 void TTableDesignerView::SetModified(bool m)
 {
@@ -228,56 +195,41 @@ void TTableDesignerView::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FTopBar = new QToolBar(this);
-    FTopBar->setObjectName(QStringLiteral("ToolBar2"));
+    FTopBar = newToolBar(this, QStringLiteral("ToolBar2"));
     layout->addWidget(FTopBar);
-    FShapeBar = new QToolBar(this);
-    FShapeBar->setObjectName(QStringLiteral("RoomDesignerToolbarTop"));
+    FShapeBar = newToolBar(this, QStringLiteral("RoomDesignerToolbarTop"));
     layout->addWidget(FShapeBar);
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    FLeftBar = new QToolBar(this);
-    FLeftBar->setObjectName(QStringLiteral("RoomDesignerToolbar"));
-    FLeftBar->setOrientation(Qt::Vertical);
+    FLeftBar = newToolBar(this, QStringLiteral("RoomDesignerToolbar"), Qt::Vertical);
     middle->addWidget(FLeftBar);
-    FScrollBox = new QScrollArea(this);
-    FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
-    FScrollBox->setWidgetResizable(false);
+    // The rulers stand above and left of the canvas, the unit box in
+    // their corner.
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    createRulers(panel);
+    FOVView = new TTableDesignerCanvas;
+    FOVView->setObjectName(QStringLiteral("TableViewControl"));
+    createScrollBox(this, FOVView);
     QPalette pal = FScrollBox->palette();
     pal.setColor(QPalette::Window, QColor(255, 212, 204));
     FScrollBox->setPalette(pal);
     FScrollBox->viewport()->setAutoFillBackground(true);
     FScrollBox->viewport()->setPalette(pal);
-    FOVView = new TTableDesignerCanvas;
-    FOVView->setObjectName(QStringLiteral("TableViewControl"));
-    FOVView->SetHost(this);
-    FScrollBox->setWidget(FOVView);
     // Moving segments with the mouse near an edge scrolls the design, as
     // drags from the segment library do.
     FAutoScroll = new TDragAutoScroll(
         FScrollBox, FOVView, [c = FOVView] { return c->CurrentOp() == opStartDrag || c->CurrentOp() == opDragging; });
-    // The rulers stand above and left of the canvas, the unit box in
-    // their corner.
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    FUnitBox = CreateUnitBox(this, panel);
-    FUnitBox->setObjectName(QStringLiteral("PaintBox3"));
-    FHorzRuler = CreateRuler(this, Qt::Horizontal, panel);
-    FHorzRuler->setObjectName(QStringLiteral("HorizontalRuler"));
-    FVertRuler = CreateRuler(this, Qt::Vertical, panel);
-    FVertRuler->setObjectName(QStringLiteral("VerticalRuler"));
     grid->addWidget(FUnitBox, 0, 0);
     grid->addWidget(FHorzRuler, 0, 1);
     grid->addWidget(FVertRuler, 1, 0);
     grid->addWidget(FScrollBox, 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
-    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler, qOverload<>(&QWidget::update));
-    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler, qOverload<>(&QWidget::update));
     SetRulersVisible(false);
     middle->addWidget(panel, 1);
     layout->addLayout(middle, 1);
@@ -292,28 +244,9 @@ void TTableDesignerView::buildControls()
     }
     layout->addWidget(status);
 
-    FZoomCombo = new QComboBox(this);
-    FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
-    FZoomCombo->setEditable(true);
-    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    FZoomCombo->setMinimumWidth(70);
-    for (const TZoomItem& z : LoadZoomFactors()) {
-        FZoomCombo->addItem(z.text.trimmed(), z.value);
-        FZoomSteps << z.value;
-    }
-    std::sort(FZoomSteps.begin(), FZoomSteps.end());
-    // The box takes digits and "%" only; what was typed applies on Enter
-    // and when the box is left (its own list taking the focus does not).
-    FZoomCombo->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), FZoomCombo));
-    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { SetEZoomFactor(ZoomFromText(FZoomCombo->currentText(), ZoomFactor())); });
-    connect(FZoomCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!FZoomCombo->lineEdit()->hasFocus())
-            SetEZoomFactor(ZoomFromText(FZoomCombo->currentText(), ZoomFactor()));
-    });
-    connect(FZoomCombo, &QComboBox::activated, this,
-            [this](int i) { SetEZoomFactor(FZoomCombo->itemData(i).toInt()); });
+    // A zoom gesture on the canvas (band, click, object) shows its zoom in
+    // the box; clicks step over the box's zoom list.
+    createZoomBox(this, true);
 
     // The shape controls: fill and line colour, line width, angle.
     FFillColorBox = new TColorPickCombo(this);
@@ -418,14 +351,9 @@ void TTableDesignerView::createEditActions()
         {QStringLiteral("CONVERT_TO_SEGMENTS"), [this] { convertToSegments(); },
          [single](QAction* a) { a->setEnabled(single() && single()->IsTable()); }},
     });
-    const std::tuple<const char*, void (TOV_Object::*)(), bool> orders[] = {
-        {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
-        {"TO_FRONT", &TOV_Object::BringToFront, true},
-        {"ONE_TO_BACK", &TOV_Object::SendOneBack, false},
-        {"TO_BACK", &TOV_Object::SendToBack, false}};
-    for (const auto& [name, step, forward] : orders)
-        FCommands.Add({QString::fromLatin1(name),
-                       [this, single, step = step] {
+    for (const TOrderStep& order : OrderSteps)
+        FCommands.Add({QString::fromLatin1(order.name),
+                       [this, single, step = order.step] {
                            if (TOV_Object* o = single()) {
                                (o->*step)();
                                FRoot->TreeChange();
@@ -433,11 +361,7 @@ void TTableDesignerView::createEditActions()
                                FOVView->update();
                            }
                        },
-                       [single, forward = forward](QAction* a) {
-                           TOV_Object* o = single();
-                           TOV_Object* p = o ? o->EParent() : nullptr;
-                           a->setEnabled(p && (forward ? p->GetNextChild(o) : p->GetPreviousChild(o)) != nullptr);
-                       }});
+                       [c, forward = order.forward](QAction* a) { a->setEnabled(c->CanReorderSelected(forward)); }});
     FCommands.Add({
         {QStringLiteral("DUPLICATE_SELECTION"), [c] { c->DuplicateSelection(); },
          [c](QAction* a) { a->setEnabled(c->CanDuplicate()); }},
@@ -502,21 +426,14 @@ void TTableDesignerView::editSelectedText()
 
 void TTableDesignerView::fillBars()
 {
-    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const std::unique_ptr<TOV_MenuList> menus = LoadMenuDefinitions();
     const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
     FTopBar->addAction(FindAction(QStringLiteral("ZOOM_MINUS")));
     FTopBar->addWidget(FZoomCombo);
     FTopBar->addAction(FindAction(QStringLiteral("ZOOM_PLUS")));
     FTopBar->addSeparator();
-    fillFromMenus(FTopBar, menus.get(), "TABLE_DESIGNTOOLBAR",
-                  {"SHOW_GRID", "SNAP_TO_GRID", "SHOW_SEATNUMBER", "SHOW_SEGMENT_FRAMES", "|", "COPY_SELECTION",
-                   "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "|", "GROUP_SEGMENTS", "UNGROUP_SEGMENTS",
-                   "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "TO_BACK", "|", "TE_REMOVESEGMENT"},
-                  lookup);
-    fillFromMenus(FLeftBar, menus.get(), "TABLE_DESIGNTOOLBAR_LEFT",
-                  {"TE_TOOL_SELECT", "TE_TOOL_RECTSEGMENT", "TE_TOOL_RRECTSEGMENT", "TE_TOOL_OVALSEGMENT",
-                   "TE_TOOL_LABELSEGMENT", "TE_TOOL_IMAGESEGMENT", "|", "ZOOM_SELECTION", "ZOOM_OBJECT"},
-                  lookup);
+    FillFromMenus(FTopBar, menus.get(), "TABLE_DESIGNTOOLBAR", kTopBar, lookup);
+    FillFromMenus(FLeftBar, menus.get(), "TABLE_DESIGNTOOLBAR_LEFT", kLeftBar, lookup);
     fillContextMenu(menus.get(), "TABLE_DESIGNCONTEXTMENU");
     auto label = [this](const char* key) {
         auto* l = new QLabel(actionCaption(QString::fromLatin1(key)), FShapeBar);
@@ -537,11 +454,7 @@ void TTableDesignerView::fillContextMenu(TOV_MenuList* menus, const char* id)
 {
     const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
     FContextMenu->clear();
-    fillFromMenus(FContextMenu, menus, id,
-                  {"COPY_SELECTION", "INSERT_FROM_CLIPBOARD", "DUPLICATE_SELECTION", "TE_REMOVESEGMENT", "|",
-                   "GROUP_SEGMENTS", "UNGROUP_SEGMENTS", "CONVERT_TO_SEGMENTS", "|", "TO_FRONT", "ONE_TO_FRONT",
-                   "ONE_TO_BACK", "TO_BACK", "|", "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "SAVE_SELECTION"},
-                  lookup);
+    FillFromMenus(FContextMenu, menus, id, kContextMenu, lookup);
     FContextMenuStamp = RoleChangeStamp();
 }
 
@@ -577,70 +490,17 @@ void TTableDesignerView::showEvent(QShowEvent* event)
 
 // ---- Rulers and guide lines -------------------------------------------------
 
-void TTableDesignerView::SetRulerUnit(TOVUnit unit)
-{
-    FRulerUnit = unit;
-    FHorzRuler->update();
-    FVertRuler->update();
-    FUnitBox->update();
-    updateStatus();
-}
-
 void TTableDesignerView::SetRulersVisible(bool on)
 {
     FRulersShown = on;
-    FHorzRuler->setVisible(on);
-    FVertRuler->setVisible(on);
-    FUnitBox->setVisible(on);
-}
-
-void TTableDesignerView::RulerPress(Qt::Orientation o)
-{
-    (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
-}
-
-void TTableDesignerView::RulerMove(Qt::Orientation o, const QPoint& globalPos)
-{
-    const bool horz = o == Qt::Horizontal;
-    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
-        return;
-    // A line shows only while the pointer is over the visible canvas.
-    const QPoint local = FOVView->mapFromGlobal(globalPos);
-    const QRect visible(FOVView->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
-    int pos = -1;
-    if (visible.contains(local) && FOVView->rect().contains(local)) {
-        const TPoint rp = FOVView->GetPoint(local);
-        pos = horz ? rp.y : rp.x;
-        FOVView->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
-    if (horz)
-        FOVView->SetHorzHelpLinePos(pos);
-    else
-        FOVView->SetVertHelpLinePos(pos);
-    SetModified(true);
-}
-
-void TTableDesignerView::RulerRelease(Qt::Orientation o)
-{
-    const bool horz = o == Qt::Horizontal;
-    bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
-    if (!tracking)
-        return;
-    tracking = false;
-    const int pos = horz ? FOVView->HorzHelpLinePos() : FOVView->VertHelpLinePos();
-    if (horz)
-        FOVView->SetHorzHelpLinePos(-1);
-    else
-        FOVView->SetVertHelpLinePos(-1);
-    FOVView->unsetCursor();
-    FOVView->AddHelpLine(o, pos);
+    showRulers(on);
 }
 
 void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu may name roles: it is built anew once they changed.
     if (FContextMenuStamp != RoleChangeStamp()) {
-        std::unique_ptr<TOV_MenuList> menus = loadMenus();
+        const std::unique_ptr<TOV_MenuList> menus = LoadMenuDefinitions();
         const bool own = menus && menus->GetItemById(QStringLiteral("TABLEEDITOR_CONTEXTMENU"));
         fillContextMenu(menus.get(), own ? "TABLEEDITOR_CONTEXTMENU" : "TABLE_DESIGNCONTEXTMENU");
     }
@@ -650,14 +510,11 @@ void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- Zoom and status -------------------------------------------------------
 
-int TTableDesignerView::ZoomFactor() const { return FOVView->zoomfactor(); }
-
 void TTableDesignerView::SetEZoomFactor(int z)
 {
     z = std::clamp(z, 10, 200);
     FOVView->SetZoomFactor(z);
-    FHorzRuler->update();
-    FVertRuler->update();
+    InvalidateRulers();
     const int i = FZoomCombo->findData(z);
     QSignalBlocker block(FZoomCombo);
     if (i >= 0)
@@ -666,38 +523,13 @@ void TTableDesignerView::SetEZoomFactor(int z)
         FZoomCombo->setEditText(QString::asprintf("%3d%%", z));
 }
 
-void TTableDesignerView::zoomStep(int direction)
-{
-    const int z = ZoomFactor();
-    SetEZoomFactor(direction < 0 ? PrevZoomFactor(FZoomSteps, z) : NextZoomFactor(FZoomSteps, z));
-}
-
-int TTableDesignerView::SeatCount()
-{
-    if (FObjTreeChanged) {
-        FSeatCount = FRoot->SeatCount();
-        FObjTreeChanged = false;
-    }
-    return FSeatCount;
-}
-
 QStringList TTableDesignerView::StatusTexts()
 {
     const QString seats = QString::number(SeatCount());
     if (FOVView->SelectionCount() == 0)
         return {seats, QString(), QString()};
     const TXYWH r = FOVView->SelectionRect();
-    const double s = SeatScaleFactor();
-    auto pair = [&](int a, int b) {
-        switch (FRulerUnit) {
-        case ovUnitFoot: return QString::asprintf("(%.1f; %.1f) [ft]", a / (s * 30.48), b / (s * 30.48));
-        case ovUnitYard: return QString::asprintf("(%.1f; %.1f) [yd]", a / (s * 91.44), b / (s * 91.44));
-        case ovUnitMeter: return QString::asprintf("(%.1f; %.1f) [m]", a / (s * 100), b / (s * 100));
-        case ovUnitSeat: return QString::asprintf("(%d; %d) [px]", a, b);
-        default: return QString::asprintf("(%d; %d)", a, b);
-        }
-    };
-    return {seats, pair(r.x, r.y), pair(r.width, r.height)};
+    return {seats, UnitPairText(r.x, r.y, FRulerUnit), UnitPairText(r.width, r.height, FRulerUnit)};
 }
 
 void TTableDesignerView::updateStatus()
@@ -933,7 +765,7 @@ TFormTableEditor::~TFormTableEditor()
 
 void TFormTableEditor::buildMenus()
 {
-    std::unique_ptr<TOV_MenuList> menus = loadMenus();
+    const std::unique_ptr<TOV_MenuList> menus = LoadMenuDefinitions();
     const TActionLookup lookup = [this](const QString& name) { return FindAction(name); };
     menuBar()->clear();
     if (TOV_MenuItem* item = menus ? menus->GetItemById(QStringLiteral("TABLEEDITOR_MENUBAR")) : nullptr) {
@@ -951,9 +783,7 @@ void TFormTableEditor::buildMenus()
         FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     FToolBar->clear();
-    fillFromMenus(FToolBar, menus.get(), "TABLEEDITOR_TOOLBAR",
-                  {"NEW_TABLE", "SAVE_TABLE", "SAVE_TABLE_AS", "|", "EDIT_COPY", "EDIT_PASTE", "EDIT_DUPLICATE"},
-                  lookup);
+    FillFromMenus(FToolBar, menus.get(), "TABLEEDITOR_TOOLBAR", kWindowBar, lookup);
 }
 
 QAction* TFormTableEditor::FindAction(const QString& name) const

@@ -41,7 +41,7 @@ class TColorPickCombo;
 class TOV_TEGroup;
 class TTableDesignerCanvas;
 
-class TTableDesignerView : public QWidget, public TCanvasHost, public TRulerHost {
+class TTableDesignerView : public QWidget, public TEditHost {
 public:
     explicit TTableDesignerView(QWidget* parent = nullptr);
     ~TTableDesignerView() override;
@@ -51,9 +51,6 @@ public:
 
     // ---- TCanvasHost ---------------------------------------------------------
     TViewmode HostViewMode() const override { return vmTableDesigner; }
-    QSize ViewportSize() const override;
-    QPoint ScrollPosition() const override;
-    void SetScrollPosition(const QPoint& pos) override;
     void ContentModified() override { SetModified(true); }
 
     // An empty design; nothing loaded, not modified.
@@ -74,19 +71,9 @@ public:
     // up to date once the events are handled.
     std::function<void()> OnStateChanged;
 
-    int ZoomFactor() const;
-    void SetEZoomFactor(int z);
-    int SeatCount();
+    void SetEZoomFactor(int z) override;
     QStringList StatusTexts();
 
-    // ---- TRulerHost ------------------------------------------------------------
-    QPoint RulerScrollPosition() const override { return ScrollPosition(); }
-    int RulerZoomFactor() const override { return ZoomFactor(); }
-    TOVUnit RulerUnit() const override { return FRulerUnit; }
-    void SetRulerUnit(TOVUnit unit) override;
-    void RulerPress(Qt::Orientation o) override;
-    void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
-    void RulerRelease(Qt::Orientation o) override;
     bool RulersVisible() const { return FRulersShown; }
     void SetRulersVisible(bool on);
     QWidget* Ruler(Qt::Orientation o) const { return o == Qt::Horizontal ? FHorzRuler : FVertRuler; }
@@ -128,7 +115,6 @@ private:
     void updateStatus();
     void updateShapeControls();
     void convertToSegments();
-    void zoomStep(int direction);
     class TOV_SegmentObject* selectedShape() const;
     // Shows `root` (the view owns it) and listens to its notices instead of
     // those of the design shown before, which the caller frees next.
@@ -136,12 +122,13 @@ private:
     // The design's tree changed (its notice): the seat count is counted
     // again and the design is marked modified.
     void designTreeChanged();
+    TEditCanvas* editCanvas() const override;
+    TOV_Group* shownTree() const override;
+    void showStatus() override { updateStatus(); }
 
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;
-    QScrollArea* FScrollBox = nullptr;
     TDragAutoScroll* FAutoScroll = nullptr;
-    QComboBox* FZoomCombo = nullptr;
     QToolBar* FTopBar = nullptr;
     QToolBar* FLeftBar = nullptr;
     QToolBar* FShapeBar = nullptr;
@@ -156,18 +143,9 @@ private:
                                 UpdateActions();
                                 updateStatus();
                             }};
-    QList<int> FZoomSteps;
     bool FModified = false;
-    bool FObjTreeChanged = true;
-    int FSeatCount = 0;
-    TOVUnit FRulerUnit = ovUnitMeter;
-    QWidget* FHorzRuler = nullptr;
-    QWidget* FVertRuler = nullptr;
-    QWidget* FUnitBox = nullptr;
     bool FRulersShown = false;
     qint64 FContextMenuStamp = 0;
-    bool FTrackingHorzHelpLine = false;
-    bool FTrackingVertHelpLine = false;
 };
 
 class TFormTableEditor;

@@ -84,10 +84,7 @@ void TTableDesignerCanvas::objectGoes(TOV_Object* removed)
 void TTableDesignerCanvas::forgetObjects()
 {
     FContextObject = nullptr;
-    FEditObject = nullptr;
-    FDraggedObject = nullptr;
-    FLastClickedObj = nullptr;
-    FCurrentOp = opNone;
+    TEditCanvas::forgetObjects();
 }
 
 void TTableDesignerCanvas::SetObjTree(TOV_TEGroup* tree)
@@ -206,16 +203,9 @@ void TTableDesignerCanvas::SelectObjectsInRect(const QRect& selrect, bool exclus
 // ---------------------------------------------------------------------------
 // Snapping
 
-bool TTableDesignerCanvas::SnapObject(TOV_Object* obj) const
+void TTableDesignerCanvas::moveSnapped(TOV_Object* obj, const TPoint&, const TPoint& to) const
 {
-    if (!obj || FMagnetModes.isEmpty())
-        return false;
-    TPoint tl = obj->ETopLeft();
-    const TPoint before = tl;
-    if (!SnapIntPoint(tl) || tl == before)
-        return false;
-    obj->MoveAbsolute(tl.x, tl.y);
-    return true;
+    obj->MoveAbsolute(to.x, to.y);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,9 +213,7 @@ bool TTableDesignerCanvas::SnapObject(TOV_Object* obj) const
 
 void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
 {
-    TPoint p = GetPoint(pt);
-    if (snap)
-        SnapIntPoint(p);
+    const TPoint p = toolPoint(pt, snap);
     TOV_SegmentObject* obj = nullptr;
     switch (FCurrentEditMode) {
     case remRect:
@@ -247,37 +235,20 @@ void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
 
 void TTableDesignerCanvas::placeImage(const QPoint& pt, bool snap)
 {
-    TPoint p = GetPoint(pt);
-    if (snap)
-        SnapIntPoint(p);
-    TOVMainForm* mf = MainForm();
+    const TPoint p = toolPoint(pt, snap);
     QString path;
-    if (!mf || !mf->SelectImagePath(path) || path.isEmpty())
+    if (!pickImagePath(path))
         return;
     TOV_SegmentObject* obj = TOV_SegmentObject::CreateCustomImage(FObjTree, p.x, p.y, path);
     FObjTree->TreeChange();
     SelectObject(obj, true);
-    modified();
-    FitSize();
-    repaintViews();
+    treeEdited();
 }
 
 // ---------------------------------------------------------------------------
 // Mouse
 
 bool TTableDesignerCanvas::isSelectable(const TOV_Object* obj) const { return isSelectableKind(obj); }
-
-bool TTableDesignerCanvas::pressTool(const QPoint& pt, bool snap)
-{
-    switch (FCurrentEditMode) {
-    case remRect:
-    case remRoundRect:
-    case remOval:
-    case remText: startDrawing(pt, snap); return true;
-    case remImage: placeImage(pt, snap); return true;
-    default: return false;
-    }
-}
 
 bool TTableDesignerCanvas::dragStarts(QMouseEvent* event)
 {
@@ -300,18 +271,6 @@ void TTableDesignerCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
     FContextObject = getObjectAt(event->pos());
     event->ignore(); // the designer view opens the menu
-}
-
-// ---------------------------------------------------------------------------
-// Guide lines out of the rulers
-
-void TTableDesignerCanvas::AddHelpLine(Qt::Orientation o, int pos)
-{
-    if (!FObjTree || pos < 0)
-        return;
-    FObjTree->AddHelpLine(o == Qt::Horizontal ? hlHorz : hlVert, pos);
-    modified();
-    repaintViews();
 }
 
 // ---------------------------------------------------------------------------
@@ -359,15 +318,7 @@ bool TTableDesignerCanvas::dragObjectOver(TGroupDragObject* drag, const QPoint& 
         copy->SetTableIdx(static_cast<int>(tables.size()) - 1);
     }
     copy->SetUserObject(false);
-    const TPoint p = GetPoint(pt);
-    copy->MoveAbsolute(p.x, p.y);
-    SnapObject(copy);
-    FObjTree->TreeChange();
-    drag->SetGroup(copy);
-    SelectObject(copy, true);
-    FLastDragPos = pt;
-    FitSize();
-    update();
+    enterDraggedCopy(drag, copy, pt);
     return true;
 }
 
@@ -376,11 +327,7 @@ bool TTableDesignerCanvas::DropAt(const QMimeData* data, const QPoint& pt)
     auto* drag = dynamic_cast<TGroupDragObject*>(DragObjectOf(data));
     if (!DragOverAt(data, pt))
         return false;
-    TOV_Object* obj = drag->Group();
-    SnapObject(obj);
-    SelectObject(obj, true);
-    modified();
-    FitSize();
+    TOV_Object* obj = settleDrop(drag);
     // A whole table from the library stays a table until it is turned into
     // segments: the user is told once (unless switched off).
     if (obj->IsTable() && drag->SourceType() < dsTableEditor &&
@@ -410,31 +357,18 @@ void TTableDesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
 
 void TTableDesignerCanvas::dropEvent(QDropEvent* event)
 {
-    if (DropAt(event->mimeData(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    answerDrop(event, DropAt(event->mimeData(), event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------
 // Clipboard, duplicating, grouping
 
-void TTableDesignerCanvas::CopySelectionToClipboard()
-{
-    const QList<TOV_Object*> objs = FSelection.Objects();
-    ClearSelection();
-    copyToClipboard(objs, "tb-segments", TableSegmentsMimeType);
-}
-
 bool TTableDesignerCanvas::CanPaste() { return clipboardHas(TableSegmentsMimeType); }
 
-bool TTableDesignerCanvas::PasteFromClipboard()
+const char* TTableDesignerCanvas::clipboardFormat() const { return TableSegmentsMimeType; }
+
+void TTableDesignerCanvas::paste(TOV_Group& read)
 {
-    if (!FObjTree)
-        return false;
-    const std::unique_ptr<TOV_Group> read = readClipboard(TableSegmentsMimeType);
-    if (!read)
-        return false;
     // The pasted segments stand 30 units right of and below the copied
     // ones (further while a segment of the design stands just there), so
     // that they are seen and can be taken hold of.
@@ -446,43 +380,24 @@ bool TTableDesignerCanvas::PasteFromClipboard()
     };
     for (int step = 0; step < kMaxPasteSteps; ++step) {
         bool covers = false;
-        for (int i = 0; i < read->ChildCount() && !covers; ++i)
-            covers = coversOne(read->ChildAt(i));
+        for (int i = 0; i < read.ChildCount() && !covers; ++i)
+            covers = coversOne(read.ChildAt(i));
         if (!covers)
             break;
-        for (int i = 0; i < read->ChildCount(); ++i)
-            read->ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
+        for (int i = 0; i < read.ChildCount(); ++i)
+            read.ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
     }
-    FObjTree->AddCopiesOf(read.get());
+    FObjTree->AddCopiesOf(&read);
     int counter = 0;
     FObjTree->RenumSeats(counter);
-    modified();
-    FitSize();
-    repaintViews();
-    return true;
-}
-
-void TTableDesignerCanvas::DuplicateSelection()
-{
-    if (!FObjTree)
-        return;
-    const QList<TOV_Object*> objs = FSelection.Objects();
-    ClearSelection();
-    duplicateObjects(objs);
 }
 
 TOV_Object* TTableDesignerCanvas::Group(const QList<TOV_Object*>& selobjs)
 {
     FContextObject = nullptr;
-    if (selobjs.isEmpty() || !FObjTree)
-        return nullptr;
-    const QList<TOV_Object*> objs = selobjs;
-    ClearSelection();
-    TOV_ObjectGroup* group = FObjTree->GroupObjects(objs);
-    if (group) {
+    TOV_ObjectGroup* group = groupObjects(selobjs, false);
+    if (group)
         SelectObject(group, true);
-        modified();
-    }
     repaintViews();
     return group;
 }

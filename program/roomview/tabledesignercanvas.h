@@ -37,9 +37,6 @@ public:
     void SetCurrentEditMode(TRoomEditMode m);
     void SetViewOption(TViewOption vopt, bool on);
     TOV_Object* ContextMenuObject() const { return FContextObject; }
-    // A guide line pulled out of a ruler, kept where it was let go (in view
-    // units; ignored below 0).
-    void AddHelpLine(Qt::Orientation o, int pos);
 
     // The line width new shapes take.
     float CurrentLineWidth() const { return FCurrentLineWidth; }
@@ -51,21 +48,11 @@ public:
     void SelectObjectsInRect(const QRect& selrect, bool exclusive) override;
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
 
-    // ---- Snapping -------------------------------------------------------------
-    // Moves the object to its snapped top-left corner.
-    bool SnapObject(TOV_Object* obj) const override;
-
     // ---- Clipboard, duplicating, grouping ---------------------------------
     bool CanCopy() const { return !FSelection.isEmpty(); }
     bool CanDuplicate() const { return !FSelection.isEmpty(); }
-    // The selection as a "tb-segments" document (plain text and the
-    // designer's format); the selection is cleared.
-    void CopySelectionToClipboard();
+    // The clipboard holds segments of the designer's format.
     static bool CanPaste();
-    // The clipboard's segments join the design where they were; false when
-    // the clipboard holds none.
-    bool PasteFromClipboard();
-    void DuplicateSelection();
     // The objects in a new group (the root frees the objects themselves);
     // the group, nullptr when nothing was grouped.
     TOV_Object* Group(const QList<TOV_Object*>& selobjs);
@@ -86,7 +73,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool isSelectable(const TOV_Object* obj) const override;
-    bool pressTool(const QPoint& pt, bool snap) override;
     // Ctrl held drags a copy and leaves the segment where it was.
     bool dragStarts(QMouseEvent* event) override;
     // The cursor of the tool comes back.
@@ -103,8 +89,14 @@ private:
     void forgetObjects() override;
     void modified() override;
     void repaintViews() override;
-    void startDrawing(const QPoint& pt, bool snap);
-    void placeImage(const QPoint& pt, bool snap);
+    void startDrawing(const QPoint& pt, bool snap) override;
+    void placeImage(const QPoint& pt, bool snap) override;
+    // A segment moves to its snapped top-left corner.
+    void moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const override;
+    // The designer's clipboard documents are "tb-segments".
+    const char* clipboardRoot() const override { return "tb-segments"; }
+    const char* clipboardFormat() const override;
+    void paste(TOV_Group& read) override;
     bool dragObjectOver(TGroupDragObject* drag, const QPoint& pt);
 
     float FCurrentLineWidth = 1.0F;

@@ -200,10 +200,13 @@ QString SplitFieldText(const QString& text, const QHash<QString, QString>& map)
 
 void SetRoomTextFontFamilies(std::function<QStringList()> families) { fontFamilies() = std::move(families); }
 
+// The families the room's text dialogs list.
+static QStringList roomFontFamilies() { return fontFamilies() ? fontFamilies()() : QFontDatabase::families(); }
+
 // ---------------------------------------------------------------------------
 // What both dialogs share
 
-TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent)
+TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& families, QWidget* parent)
     : QDialog(parent), FCaptionKey(captionKey)
 {
     setSizeGripEnabled(true);
@@ -214,7 +217,7 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
 
     FFontBox = new QComboBox(this);
     FFontBox->setObjectName(QStringLiteral("FontBox"));
-    FFontBox->addItems(fontFamilies() ? fontFamilies()() : QFontDatabase::families());
+    FFontBox->addItems(families);
     FFontBox->setMinimumWidth(160);
     FTopRow->addWidget(FFontBox);
     FSizeBox = new QComboBox(this);
@@ -295,7 +298,7 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
         applyToEditor();
     });
     connect(FColorBox, &TColorPickCombo::colorChanged, this, [this] {
-        FFontColor = FColorBox->ActiveGPColor() | 0xFF000000u;
+        FFontColor = colourOf(FColorBox->ActiveGPColor());
         applyToEditor();
     });
 
@@ -305,12 +308,13 @@ TRoomTextDialogBase::TRoomTextDialogBase(const char* captionKey, QWidget* parent
         if (family < 0)
             family = FFontBox->findText(QLatin1String(name));
     FFontBox->setCurrentIndex(std::max(family, 0));
-    FFontName = FFontBox->currentText();
+    if (FFontBox->currentIndex() >= 0)
+        FFontName = FFontBox->currentText();
     FSizeBox->setCurrentText(QStringLiteral("18"));
     FFontSize = 18;
 }
 
-QAction* TRoomTextDialogBase::makeAction(const char* name, bool checkable)
+QAction* TTextDialogBase::makeAction(const char* name, bool checkable)
 {
     auto* a = new QAction(this);
     a->setObjectName(QLatin1String(name));
@@ -319,7 +323,7 @@ QAction* TRoomTextDialogBase::makeAction(const char* name, bool checkable)
     return a;
 }
 
-QAction* TRoomTextDialogBase::Action(const QString& name) const
+QAction* TTextDialogBase::Action(const QString& name) const
 {
     for (QAction* a : FActions)
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
@@ -327,18 +331,36 @@ QAction* TRoomTextDialogBase::Action(const QString& name) const
     return nullptr;
 }
 
-void TRoomTextDialogBase::UpdateFormUIL()
+QMenu* TTextDialogBase::addFieldButton(Qt::ToolButtonStyle style)
+{
+    auto* menu = new QMenu(this);
+    FFieldButton = new QToolButton(this);
+    FFieldButton->setObjectName(QStringLiteral("FieldButton"));
+    FFieldButton->setDefaultAction(makeAction("ADD_TEXTFIELD", false));
+    FFieldButton->setMenu(menu);
+    FFieldButton->setPopupMode(QToolButton::InstantPopup);
+    FFieldButton->setToolButtonStyle(style);
+    FTopRow->insertWidget(FTopRow->indexOf(FToolBar) + 1, FFieldButton);
+    return menu;
+}
+
+void TTextDialogBase::translateActions()
 {
     for (QAction* a : FActions) {
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
         const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), a->objectName(), QString());
         a->setToolTip(hint.isEmpty() ? a->text().remove(u'&') : hint);
     }
+}
+
+void TTextDialogBase::UpdateFormUIL()
+{
+    translateActions();
     const QString key = QLatin1String(FCaptionKey);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), key, key));
 }
 
-void TRoomTextDialogBase::SetEAlignment(TAlignment a)
+void TTextDialogBase::SetEAlignment(TAlignment a)
 {
     FAlignment = a;
     const char* name = a == taRightJustify ? "ALIGN_RIGHT" : a == taCenter ? "ALIGN_CENTER" : "ALIGN_LEFT";
@@ -347,7 +369,7 @@ void TRoomTextDialogBase::SetEAlignment(TAlignment a)
     applyToEditor();
 }
 
-void TRoomTextDialogBase::applyToEditor()
+void TTextDialogBase::applyToEditor()
 {
     QFont f(FFontName);
     f.setPointSize(std::max(FFontSize, 1));
@@ -366,7 +388,7 @@ void TRoomTextDialogBase::applyToEditor()
     FEdit->document()->setDefaultTextOption(option);
 }
 
-void TRoomTextDialogBase::showValues(const QString& text)
+void TTextDialogBase::showValues(const QString& text)
 {
     FColorBox->SetActiveGPColor(FFontColor);
     const int family = FFontBox->findText(FFontName, Qt::MatchFixedString);
@@ -386,16 +408,50 @@ void TRoomTextDialogBase::showValues(const QString& text)
     FEdit->setFocus();
 }
 
-void TRoomTextDialogBase::showEvent(QShowEvent* e)
+void TTextDialogBase::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     FEdit->setFocus();
 }
 
+void TTextDialogBase::takeTypography(const QString& fontName, int fontSize, TFontStyles style, QRgb colour,
+                                     TAlignment alignment)
+{
+    FFontName = fontName;
+    FFontSize = fontSize;
+    FFontStyle = style;
+    FFontColor = colour;
+    FAlignment = alignment;
+    FColorBox->SetActiveGPColor(FFontColor);
+}
+
+template <class T>
+void TTextDialogBase::takeValues(const T* obj)
+{
+    if (!obj) {
+        FText = QStringLiteral("Text");
+        return;
+    }
+    takeTypography(obj->EFontName(), obj->EFontSize(), obj->EFontStyle(), obj->EFontcolor(), obj->EAlignment());
+    FText = obj->EText();
+}
+
+template <class T>
+void TTextDialogBase::giveValues(T* obj) const
+{
+    obj->SetEText(FText);
+    obj->SetEFontName(FFontName);
+    obj->SetEFontSize(FFontSize);
+    obj->SetEFontStyle(FFontStyle);
+    obj->SetEFontcolor(FFontColor);
+    obj->SetEAlignment(FAlignment);
+    obj->UpdateObject();
+}
+
 // ---------------------------------------------------------------------------
 // The text dialog
 
-TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT", parent)
+TFormTextInput::TFormTextInput(QWidget* parent) : TTextDialogBase("EDIT_TEXT", roomFontFamilies(), parent)
 {
     setObjectName(QStringLiteral("FormTextInput"));
     UpdateFormUIL();
@@ -404,56 +460,31 @@ TFormTextInput::TFormTextInput(QWidget* parent) : TRoomTextDialogBase("EDIT_TEXT
 void TFormTextInput::SetETextObj(TOV_TextObject* obj)
 {
     FTextObj = obj;
-    if (!obj) {
-        FText = QStringLiteral("Text");
-        return;
-    }
-    FFontName = obj->EFontName();
-    FFontSize = obj->EFontSize();
-    FFontStyle = obj->EFontStyle();
-    FFontColor = obj->EFontcolor();
-    FAlignment = obj->EAlignment();
-    FText = obj->EText();
-    FColorBox->SetActiveGPColor(FFontColor);
+    takeValues(obj);
 }
 
 void TFormTextInput::showEvent(QShowEvent* e)
 {
-    TRoomTextDialogBase::showEvent(e);
+    TTextDialogBase::showEvent(e);
     showValues(FText);
 }
 
 void TFormTextInput::OKButtonClick()
 {
     FText = FEdit->toPlainText();
-    if (FTextObj) {
-        FTextObj->SetEText(FText);
-        FTextObj->SetEFontName(FFontName);
-        FTextObj->SetEFontSize(FFontSize);
-        FTextObj->SetEFontStyle(FFontStyle);
-        FTextObj->SetEFontcolor(FFontColor);
-        FTextObj->SetEAlignment(FAlignment);
-        FTextObj->UpdateObject();
-    }
+    if (FTextObj)
+        giveValues(FTextObj.get());
     accept();
 }
 
 // ---------------------------------------------------------------------------
 // The label dialog
 
-TFormLabelInput::TFormLabelInput(QWidget* parent) : TRoomTextDialogBase("EDIT_LABEL", parent)
+TFormLabelInput::TFormLabelInput(QWidget* parent) : TTextDialogBase("EDIT_LABEL", roomFontFamilies(), parent)
 {
     setObjectName(QStringLiteral("FormLabelInput"));
-    QAction* addField = makeAction("ADD_TEXTFIELD", false);
-    FFieldMenu = new QMenu(this);
+    FFieldMenu = addFieldButton(Qt::ToolButtonTextOnly);
     connect(FFieldMenu, &QMenu::aboutToShow, this, [this] { PrepareFieldMenu(); });
-    FFieldButton = new QToolButton(this);
-    FFieldButton->setObjectName(QStringLiteral("FieldButton"));
-    FFieldButton->setDefaultAction(addField);
-    FFieldButton->setMenu(FFieldMenu);
-    FFieldButton->setPopupMode(QToolButton::InstantPopup);
-    FFieldButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    FTopRow->insertWidget(FTopRow->count() - 1, FFieldButton);
     auto* objectRow = new QHBoxLayout;
     FObjectLabel = new QLabel(this);
     FObjectBox = new QComboBox(this);
@@ -472,7 +503,7 @@ TFormLabelInput::TFormLabelInput(QWidget* parent) : TRoomTextDialogBase("EDIT_LA
 
 void TFormLabelInput::UpdateFormUIL()
 {
-    TRoomTextDialogBase::UpdateFormUIL();
+    TTextDialogBase::UpdateFormUIL();
     FObjectLabel->setText(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"), QStringLiteral("Object:")));
     LoadLabelFieldChoices();
@@ -519,22 +550,12 @@ void TFormLabelInput::SetELabelObj(TOV_LabelObject* obj)
     if (TOV_Group* root = obj ? RoomRootOf(obj) : nullptr)
         FRoomNotice = connect(root->Notifier(), &TRoomNotifier::aboutToRemove, this,
                               [this](TOV_Object* removed) { objectGoes(removed); });
-    if (!obj) {
-        FText = QStringLiteral("Text");
-        return;
-    }
-    FFontName = obj->EFontName();
-    FFontSize = obj->EFontSize();
-    FFontStyle = obj->EFontStyle();
-    FFontColor = obj->EFontcolor();
-    FAlignment = obj->EAlignment();
-    FText = obj->EText();
-    FColorBox->SetActiveGPColor(FFontColor);
+    takeValues(obj);
 }
 
 void TFormLabelInput::showEvent(QShowEvent* e)
 {
-    TRoomTextDialogBase::showEvent(e);
+    TTextDialogBase::showEvent(e);
     showValues(SplitFieldText(FText, LabelFieldToDisplay()));
     FObjectLabel->setText(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"), QStringLiteral("Object:")));
@@ -592,13 +613,7 @@ void TFormLabelInput::OKButtonClick()
             linked->RemoveLabel(FLabelObj);
             target->AddLabel(FLabelObj);
         }
-        FLabelObj->SetEText(FText);
-        FLabelObj->SetEFontName(FFontName);
-        FLabelObj->SetEFontSize(FFontSize);
-        FLabelObj->SetEFontStyle(FFontStyle);
-        FLabelObj->SetEFontcolor(FFontColor);
-        FLabelObj->SetEAlignment(FAlignment);
-        FLabelObj->UpdateObject();
+        giveValues(FLabelObj.get());
         FLabelObj->ResetCache();
     }
     accept();
@@ -608,71 +623,54 @@ void TFormLabelInput::OKButtonClick()
 
 namespace {
 
-std::unique_ptr<TFormTextInput>& textDialog()
-{
-    static std::unique_ptr<TFormTextInput> d;
-    return d;
-}
+std::unique_ptr<TFormTextInput> textDialog;
+std::unique_ptr<TFormLabelInput> labelDialog;
 
-std::unique_ptr<TFormLabelInput>& labelDialog()
-{
-    static std::unique_ptr<TFormLabelInput> d;
-    return d;
-}
-
-} // namespace
-
-// The dialogs go before the application does.
-static void freeAtExit()
+// The dialog kept in `kept`, made on first use; the dialogs go before the
+// application does.
+template <class D>
+D& keptDialog(std::unique_ptr<D>& kept)
 {
     static bool registered = false;
     if (!registered && QCoreApplication::instance())
         qAddPostRoutine(FreeRoomTextDialogs);
     registered = true;
+    if (!kept)
+        kept = std::make_unique<D>();
+    return *kept;
 }
 
-TFormTextInput& TextInputDialog()
+// Runs the dialog on `obj`, which it lets go of afterwards.
+template <class D, class T>
+bool editWith(D& dialog, void (D::*hold)(T*), T* obj)
 {
-    freeAtExit();
-    if (!textDialog())
-        textDialog() = std::make_unique<TFormTextInput>();
-    return *textDialog();
+    (dialog.*hold)(obj);
+    const bool ok = RunRoomTextDialog(dialog);
+    (dialog.*hold)(nullptr);
+    return ok;
 }
 
-TFormLabelInput& LabelInputDialog()
-{
-    freeAtExit();
-    if (!labelDialog())
-        labelDialog() = std::make_unique<TFormLabelInput>();
-    return *labelDialog();
-}
+} // namespace
+
+TFormTextInput& TextInputDialog() { return keptDialog(textDialog); }
+
+TFormLabelInput& LabelInputDialog() { return keptDialog(labelDialog); }
 
 void FreeRoomTextDialogs()
 {
-    textDialog().reset();
-    labelDialog().reset();
+    textDialog.reset();
+    labelDialog.reset();
 }
 
-bool RunRoomTextDialog(TRoomTextDialogBase& dialog)
+bool RunRoomTextDialog(TTextDialogBase& dialog)
 {
     dialog.UpdateFormUIL();
     return ov::Prompts().runDialog(dialog) == QDialog::Accepted;
 }
 
-bool EditTextObject(TOV_TextObject* text)
-{
-    TFormTextInput& dialog = TextInputDialog();
-    dialog.SetETextObj(text);
-    const bool ok = RunRoomTextDialog(dialog);
-    dialog.SetETextObj(nullptr);
-    return ok;
-}
+bool EditTextObject(TOV_TextObject* text) { return editWith(TextInputDialog(), &TFormTextInput::SetETextObj, text); }
 
 bool EditLabelObject(TOV_LabelObject* label)
 {
-    TFormLabelInput& dialog = LabelInputDialog();
-    dialog.SetELabelObj(label);
-    const bool ok = RunRoomTextDialog(dialog);
-    dialog.SetELabelObj(nullptr);
-    return ok;
+    return editWith(LabelInputDialog(), &TFormLabelInput::SetELabelObj, label);
 }

@@ -77,9 +77,10 @@ void SetRoomTextFontFamilies(std::function<QStringList()> families);
 
 // ---- The dialogs ----------------------------------------------------------------------
 
-// What both dialogs share: font list, size box, style and alignment
-// actions, colour picker, the text edit, OK and Cancel.
-class TRoomTextDialogBase : public QDialog {
+// What the room's text and label dialogs and the card designer's text
+// dialog share: font list, size box, style and alignment actions, colour
+// picker, the text edit, OK and Cancel, and the values they edit.
+class TTextDialogBase : public QDialog {
 public:
     QString EFontName() const { return FFontName; }
     void SetEFontName(const QString& v) { FFontName = v; }
@@ -105,14 +106,31 @@ public:
     virtual void OKButtonClick() = 0;
 
 protected:
-    TRoomTextDialogBase(const char* captionKey, QWidget* parent);
+    // `families`: the font families the font box lists.
+    TTextDialogBase(const char* captionKey, const QStringList& families, QWidget* parent);
     void showEvent(QShowEvent* e) override;
+    // The actions' captions and hints in the current language.
+    virtual void translateActions();
+    // The colour of the text when the picker shows `picked` (0: "None").
+    virtual QRgb colourOf(QRgb picked) const { return picked | 0xFF000000u; }
+    // A drop-down button of the action ADD_TEXTFIELD after the tool bar;
+    // its menu (the fields to insert).
+    QMenu* addFieldButton(Qt::ToolButtonStyle style);
+    // The font values of an edited object; the picker shows its colour.
+    void takeTypography(const QString& fontName, int fontSize, TFontStyles style, QRgb colour, TAlignment alignment);
     // The edit takes the font values and the text, all selected.
     void showValues(const QString& text);
     void applyToEditor();
     QAction* makeAction(const char* name, bool checkable);
+    // The font values and the text of the edited text or label (nullptr: a
+    // new one, "Text" in the font of the last use).
+    template <class T>
+    void takeValues(const T* obj);
+    // The edited text or label takes the edit's values.
+    template <class T>
+    void giveValues(T* obj) const;
 
-    QString FFontName;
+    QString FFontName = QStringLiteral("Arial");
     int FFontSize = 18;
     TFontStyles FFontStyle;
     QRgb FFontColor = 0xFF000000;
@@ -125,11 +143,12 @@ protected:
     QToolBar* FToolBar = nullptr;
     TColorPickCombo* FColorBox = nullptr;
     QPlainTextEdit* FEdit = nullptr;
+    QToolButton* FFieldButton = nullptr;
     class QHBoxLayout* FTopRow = nullptr;
     QList<QAction*> FActions;
 };
 
-class TFormTextInput : public TRoomTextDialogBase {
+class TFormTextInput : public TTextDialogBase {
 public:
     explicit TFormTextInput(QWidget* parent = nullptr);
 
@@ -148,7 +167,7 @@ private:
     TRef<TOV_TextObject> FTextObj;
 };
 
-class TFormLabelInput : public TRoomTextDialogBase {
+class TFormLabelInput : public TTextDialogBase {
 public:
     explicit TFormLabelInput(QWidget* parent = nullptr);
 
@@ -187,7 +206,6 @@ private:
     int FLabelLink = 0;
     QLabel* FObjectLabel = nullptr;
     QComboBox* FObjectBox = nullptr;
-    QToolButton* FFieldButton = nullptr;
     QMenu* FFieldMenu = nullptr;
     // The objects of the chooser, in its order.
     TRefList<TOV_Object> FChoices;
@@ -200,7 +218,7 @@ TFormLabelInput& LabelInputDialog();
 void FreeRoomTextDialogs();
 
 // Runs a dialog modally through the prompt service; true on OK.
-bool RunRoomTextDialog(TRoomTextDialogBase& dialog);
+bool RunRoomTextDialog(TTextDialogBase& dialog);
 // Edits a text or label object of a room or table design in its dialog;
 // true when the user kept the changes.
 bool EditTextObject(TOV_TextObject* text);

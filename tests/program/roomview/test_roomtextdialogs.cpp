@@ -77,7 +77,7 @@ TEST_F(RoomTextDialogTest, TextsTakeFontColourAndAlignmentFromTheDialog)
     room()->AddChild(text);
     canvas->SelectObject(text, true);
     answerTextDialog(QString("Cocktail bar"), [](QDialog& d) {
-        auto& dialog = static_cast<TRoomTextDialogBase&>(d);
+        auto& dialog = static_cast<TTextDialogBase&>(d);
         dialog.SizeBox()->setCurrentText("24");
         dialog.Action("TEXT_BOLD")->trigger();
         dialog.Action("ALIGN_CENTER")->trigger();
