@@ -31,6 +31,34 @@ TPRTArea::TPRTArea(TPRTArea* parentArea, TPRTDocument* doc) : document(doc)
     parentArea->m_children.push_back(this);
 }
 
+const TPRTAreaExtras& TPRTArea::NoExtras()
+{
+    static const TPRTAreaExtras none;
+    return none;
+}
+
+TPRTAreaExtras& TPRTArea::EditExtras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<TPRTAreaExtras>();
+    return *m_extras;
+}
+
+void TPRTArea::SetFill(const TPRTHatchFill& fill)
+{
+    if (m_extras || fill != TPRTHatchFill{})
+        EditExtras().fill = fill;
+}
+
+void TPRTArea::SetNames(const std::string& name, const std::string& objectName)
+{
+    if (!m_extras && name.empty() && objectName.empty())
+        return;
+    TPRTAreaExtras& extras = EditExtras();
+    extras.name = name;
+    extras.objectName = objectName;
+}
+
 TPRTArea::~TPRTArea()
 {
     // Children that other holders keep must not point back at this area.
