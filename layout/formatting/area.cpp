@@ -511,6 +511,19 @@ TPRTPageArea::~TPRTPageArea()
 
 TPRTText::TPRTText(TPRTArea* p, TPRTDocument* d) : TPRTArea(p, d) { kind = areaText; }
 
+const TPRTShapedRun& TPRTText::NoShaping()
+{
+    static const TPRTShapedRun none;
+    return none;
+}
+
+TPRTShapedRun& TPRTText::EditShaping()
+{
+    if (!m_shaping)
+        m_shaping = std::make_unique<TPRTShapedRun>();
+    return *m_shaping;
+}
+
 TPRTGroupArea::TPRTGroupArea(TPRTArea* p, TPRTDocument* d) : TPRTArea(p, d) { kind = areaGroup; }
 
 void TPRTGroupArea::Arrange()

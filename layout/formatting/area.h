@@ -580,17 +580,15 @@ public:
     TPRTArea* SplitAtChar(int offset, const TList<int>& positions, int first) override;
     uwstring GetText() override { return text; }
 
+    // Shaped runs: the glyph ids as UTF-16 units, the character index of
+    // each glyph (relative to the run), the glyph positions (points, x
+    // relative to the run's first glyph) and the context for the drivers.
+    // A record of its own, made only for them: most texts are not shaped.
+    const TPRTShapedRun& Shaping() const { return m_shaping ? *m_shaping : NoShaping(); }
+    TPRTShapedRun& EditShaping();
+
     TPRTFontRecord font;
     uwstring text;
-    // Context of a shaped run for the drivers.
-    uwstring textBefore;
-    uwstring textAfter;
-    // Shaped runs: the glyph ids as UTF-16 units, the character index of
-    // each glyph (relative to the run) and the glyph positions (points,
-    // x relative to the run's first glyph).
-    uwstring glyphs;
-    TList<int> charIndices;
-    TGlyphPositionList glyphPositions;
     int32_t shapedWidth = 0;
     // Width of the spaces that end the run (not underlined at a line end).
     int32_t trailingSpaceWidth = 0;
@@ -599,6 +597,10 @@ public:
     uint8_t rightToLeft = 0;
     // The registry font of the run (not owned).
     TPRT_BaseFont* baseFont = nullptr;
+
+private:
+    static const TPRTShapedRun& NoShaping();
+    std::unique_ptr<TPRTShapedRun> m_shaping;
 };
 
 class TPRTGroupArea : public TPRTArea {

@@ -369,14 +369,15 @@ void TPRTText::Render(TPRTRenderer* renderer)
         if (baseFont != nullptr)
             driver->setbasefont(baseFont, font.size);
         areadraw::set_text_color(driver, font.color);
+        const TPRTShapedRun& shaping = Shaping();
         if (shaped != 0 && renderer->HasCapability()) {
-            renderer->DrawGlyphText(drawX, y, text, glyphs, charIndices, glyphPositions);
+            renderer->DrawGlyphText(drawX, y, text, shaping.glyphs, shaping.charIndices, shaping.positions);
         } else if (shaped != 0) {
             if (rightToLeft != 0) {
-                if (!textBefore.isEmpty())
-                    driver->setcontexttext(false, textBefore);
-                if (!textAfter.isEmpty())
-                    driver->setcontexttext(true, textAfter);
+                if (!shaping.textBefore.isEmpty())
+                    driver->setcontexttext(false, shaping.textBefore);
+                if (!shaping.textAfter.isEmpty())
+                    driver->setcontexttext(true, shaping.textAfter);
             }
             renderer->DrawShapedText(drawX, y, rightToLeft, text);
         } else {

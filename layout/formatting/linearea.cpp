@@ -311,11 +311,7 @@ void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment& run, const TPRTF
         t->baseFont = run.font;
         if (shapedRun != nullptr) {
             t->shaped = 1;
-            t->glyphs = shapedRun->glyphs;
-            t->charIndices = shapedRun->charIndices;
-            t->glyphPositions = shapedRun->positions;
-            t->textBefore = shapedRun->textBefore;
-            t->textAfter = shapedRun->textAfter;
+            t->EditShaping() = *shapedRun;
             t->rightToLeft = shapedRun->rightToLeft ? 1 : 0;
             t->shapedWidth = pieceWidth;
         }

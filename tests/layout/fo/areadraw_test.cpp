@@ -302,13 +302,14 @@ TEST_F(AreaDraw, ShapedTexts)
     TPRTText* text = LineWithText(paragraph, 0, u"\u05E9\u05DC\u05D5\u05DD", 20000);
     text->shaped = 1;
     text->rightToLeft = 1;
-    text->textBefore = uwstring(u"a");
-    text->textAfter = uwstring(u"b");
-    text->glyphs = uwstring(u"\x0010\x0011");
-    text->charIndices.Add(0);
-    text->charIndices.Add(2);
-    text->glyphPositions.Add(TGlyphPosition{0.0f, 0.0f});
-    text->glyphPositions.Add(TGlyphPosition{5.5f, 0.0f});
+    TPRTShapedRun& shaping = text->EditShaping();
+    shaping.textBefore = uwstring(u"a");
+    shaping.textAfter = uwstring(u"b");
+    shaping.glyphs = uwstring(u"\x0010\x0011");
+    shaping.charIndices.Add(0);
+    shaping.charIndices.Add(2);
+    shaping.positions.Add(TGlyphPosition{0.0f, 0.0f});
+    shaping.positions.Add(TGlyphPosition{5.5f, 0.0f});
     text->y = 9000;
 
     // A driver that places glyphs gets glyph text.
