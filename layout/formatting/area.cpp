@@ -31,28 +31,15 @@ TPRTArea::TPRTArea(TPRTArea* parentArea, TPRTDocument* doc) : document(doc)
     parentArea->m_children.push_back(this);
 }
 
-const TPRTAreaExtras& TPRTArea::NoExtras()
-{
-    static const TPRTAreaExtras none;
-    return none;
-}
-
-TPRTAreaExtras& TPRTArea::EditExtras()
-{
-    if (!m_extras)
-        m_extras = std::make_unique<TPRTAreaExtras>();
-    return *m_extras;
-}
-
 void TPRTArea::SetFill(const TPRTHatchFill& fill)
 {
-    if (m_extras || fill != TPRTHatchFill{})
+    if (m_extras.Made() || fill != TPRTHatchFill{})
         EditExtras().fill = fill;
 }
 
 void TPRTArea::SetNames(const std::string& name, const std::string& objectName)
 {
-    if (!m_extras && name.empty() && objectName.empty())
+    if (!m_extras.Made() && name.empty() && objectName.empty())
         return;
     TPRTAreaExtras& extras = EditExtras();
     extras.name = name;
@@ -510,19 +497,6 @@ TPRTPageArea::~TPRTPageArea()
 }
 
 TPRTText::TPRTText(TPRTArea* p, TPRTDocument* d) : TPRTArea(p, d) { kind = areaText; }
-
-const TPRTShapedRun& TPRTText::NoShaping()
-{
-    static const TPRTShapedRun none;
-    return none;
-}
-
-TPRTShapedRun& TPRTText::EditShaping()
-{
-    if (!m_shaping)
-        m_shaping = std::make_unique<TPRTShapedRun>();
-    return *m_shaping;
-}
 
 TPRTGroupArea::TPRTGroupArea(TPRTArea* p, TPRTDocument* d) : TPRTArea(p, d) { kind = areaGroup; }
 

@@ -92,6 +92,29 @@ struct TPRTBackgroundImage {
     bool operator==(const TPRTBackgroundImage&) const = default;
 };
 
+// A record of members few objects set: made when first changed, read as
+// its defaults while there is none.
+template <class T>
+class TLazyRecord {
+public:
+    const T& Get() const { return m_record ? *m_record : Defaults(); }
+    T& Edit()
+    {
+        if (!m_record)
+            m_record = std::make_unique<T>();
+        return *m_record;
+    }
+    bool Made() const { return m_record != nullptr; }
+
+private:
+    static const T& Defaults()
+    {
+        static const T none;
+        return none;
+    }
+    std::unique_ptr<T> m_record;
+};
+
 // What few areas carry: the names, the background picture and the hatch
 // fill. An area makes the record only when one of them is set, so that the
 // many texts, lines and cells of a report stay small.
@@ -206,9 +229,9 @@ public:
 
     // --- The rarely set members ---
     // The area's record, or one of defaults when it has none.
-    const TPRTAreaExtras& Extras() const { return m_extras ? *m_extras : NoExtras(); }
+    const TPRTAreaExtras& Extras() const { return m_extras.Get(); }
     // The record to change, made when first asked for.
-    TPRTAreaExtras& EditExtras();
+    TPRTAreaExtras& EditExtras() { return m_extras.Edit(); }
     // Sets the hatch fill; the default fill makes no record.
     void SetFill(const TPRTHatchFill& fill);
     // Sets the name and the object name; two empty names make no record.
@@ -287,8 +310,7 @@ protected:
     TArenaVector<TPRTArea*> m_children;
 
 private:
-    static const TPRTAreaExtras& NoExtras();
-    std::unique_ptr<TPRTAreaExtras> m_extras;
+    TLazyRecord<TPRTAreaExtras> m_extras;
 };
 
 // A stand-in for a header or footer queue object in a block.
@@ -584,8 +606,8 @@ public:
     // each glyph (relative to the run), the glyph positions (points, x
     // relative to the run's first glyph) and the context for the drivers.
     // A record of its own, made only for them: most texts are not shaped.
-    const TPRTShapedRun& Shaping() const { return m_shaping ? *m_shaping : NoShaping(); }
-    TPRTShapedRun& EditShaping();
+    const TPRTShapedRun& Shaping() const { return m_shaping.Get(); }
+    TPRTShapedRun& EditShaping() { return m_shaping.Edit(); }
 
     TPRTFontRecord font;
     uwstring text;
@@ -599,8 +621,7 @@ public:
     TPRT_BaseFont* baseFont = nullptr;
 
 private:
-    static const TPRTShapedRun& NoShaping();
-    std::unique_ptr<TPRTShapedRun> m_shaping;
+    TLazyRecord<TPRTShapedRun> m_shaping;
 };
 
 class TPRTGroupArea : public TPRTArea {
