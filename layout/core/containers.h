@@ -414,7 +414,7 @@ template <class T, class Allocator = std::allocator<T>>
 class TList {
 public:
     TList() = default;
-    virtual ~TList() = default;
+    ~TList() = default;
 
     void Add(const T& value) { m_items.push_back(value); }
     // Room for count items in all, so that adding them allocates once.

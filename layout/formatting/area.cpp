@@ -31,6 +31,21 @@ TPRTArea::TPRTArea(TPRTArea* parentArea, TPRTDocument* doc) : document(doc)
     parentArea->m_children.push_back(this);
 }
 
+void TPRTArea::SetFill(const TPRTHatchFill& fill)
+{
+    if (m_extras.Made() || fill != TPRTHatchFill{})
+        EditExtras().fill = fill;
+}
+
+void TPRTArea::SetNames(const std::string& name, const std::string& objectName)
+{
+    if (!m_extras.Made() && name.empty() && objectName.empty())
+        return;
+    TPRTAreaExtras& extras = EditExtras();
+    extras.name = name;
+    extras.objectName = objectName;
+}
+
 TPRTArea::~TPRTArea()
 {
     // Children that other holders keep must not point back at this area.

@@ -92,6 +92,45 @@ struct TPRTBackgroundImage {
     bool operator==(const TPRTBackgroundImage&) const = default;
 };
 
+// A record of members few objects set: made when first changed, read as
+// its defaults while there is none.
+template <class T>
+class TLazyRecord {
+public:
+    const T& Get() const { return m_record ? *m_record : Defaults(); }
+    T& Edit()
+    {
+        if (!m_record)
+            m_record = std::make_unique<T>();
+        return *m_record;
+    }
+    bool Made() const { return m_record != nullptr; }
+
+private:
+    static const T& Defaults()
+    {
+        static const T none;
+        return none;
+    }
+    std::unique_ptr<T> m_record;
+};
+
+// What few areas carry: the names, the background picture and the hatch
+// fill. An area makes the record only when one of them is set, so that the
+// many texts, lines and cells of a report stay small.
+struct TPRTAreaExtras {
+    std::string name;
+    // No layout step sets it; drawing registers a named area's position.
+    std::string fieldName;
+    // The object id: drawn as an embedded object over the area.
+    std::string objectName;
+    TPRTBackgroundImage backgroundImage;
+    int32_t backgroundScale = 100;
+    // 1: the image is drawn with the driver's image-suppress flag set.
+    int32_t backgroundSuppress = 0;
+    TPRTHatchFill fill;
+};
+
 // The alignment as drawn: 4 becomes 7 in right-to-left text; start (5) and
 // end (6) become left or right by the direction. Other values stay.
 int32_t resolve_alignment(int32_t alignment, bool rightToLeft);
@@ -188,6 +227,16 @@ public:
     // other code line gray 0).
     void SetLineColorCode(TPRTRenderer* renderer, const std::string& code);
 
+    // --- The rarely set members ---
+    // The area's record, or one of defaults when it has none.
+    const TPRTAreaExtras& Extras() const { return m_extras.Get(); }
+    // The record to change, made when first asked for.
+    TPRTAreaExtras& EditExtras() { return m_extras.Edit(); }
+    // Sets the hatch fill; the default fill makes no record.
+    void SetFill(const TPRTHatchFill& fill);
+    // Sets the name and the object name; two empty names make no record.
+    void SetNames(const std::string& name, const std::string& objectName);
+
     // --- Members, in the order of the record ---
     int32_t kind = areaPlain;
     // Not owned; null for pages, copies of regions and cell continuations.
@@ -203,14 +252,8 @@ public:
     TPRTSides insets;
     TPRTSides borderWidths;
     std::string backgroundColor;
-    std::string name;
     TPRTSideColors borderColors;
     TPRTParagraphSettings paragraph;
-    TPRTHatchFill fill;
-    TPRTBackgroundImage backgroundImage;
-    int32_t backgroundScale = 100;
-    // 1: the image is drawn with the driver's image-suppress flag set.
-    int32_t backgroundSuppress = 0;
     TPRTBreakControl breaks;
     // Not 0: a new body width does not re-flow the area.
     int32_t explicitWidth = 0;
@@ -228,10 +271,6 @@ public:
     uint8_t protectedFlag = 0;
     // Table cells: 0 fixed or shared, 1 proportional, 2 percentage.
     int32_t widthMode = 0;
-    // No layout step sets it; drawing registers a named area's position.
-    std::string fieldName;
-    // The object id: drawn as an embedded object over the area.
-    std::string objectName;
 
     // Rebuilds the area as a formatting object under parentObject (a root of
     // document when null). Paragraphs, rows and cells pass the call on to
@@ -269,6 +308,9 @@ protected:
     int LinesAboveStacked(int height, bool (*counts)(const TPRTArea*));
 
     TArenaVector<TPRTArea*> m_children;
+
+private:
+    TLazyRecord<TPRTAreaExtras> m_extras;
 };
 
 // A stand-in for a header or footer queue object in a block.
@@ -529,8 +571,11 @@ public:
     // rest of a text that starts at begin: positions and mask cover the
     // whole text, the positions cumulative from its start. Returns where the
     // text not placed on this line starts (the length when all is placed).
+    // With takePositions the line may take the positions over instead of
+    // copying them when the whole text goes onto it (positions are then the
+    // caller's scratch, left empty).
     int FitFrom(TPRTRenderer* renderer, const uwstring& text, int begin, const TPRTFontRecord& font,
-                TList<int>& positions, const std::string* mask, bool measure, bool totals);
+                TList<int>& positions, const std::string* mask, bool measure, bool totals, bool takePositions = false);
     int FreeSpace() const { return availableWidth - width; }
 
     int32_t availableWidth = 0;
@@ -557,17 +602,15 @@ public:
     TPRTArea* SplitAtChar(int offset, const TList<int>& positions, int first) override;
     uwstring GetText() override { return text; }
 
+    // Shaped runs: the glyph ids as UTF-16 units, the character index of
+    // each glyph (relative to the run), the glyph positions (points, x
+    // relative to the run's first glyph) and the context for the drivers.
+    // A record of its own, made only for them: most texts are not shaped.
+    const TPRTShapedRun& Shaping() const { return m_shaping.Get(); }
+    TPRTShapedRun& EditShaping() { return m_shaping.Edit(); }
+
     TPRTFontRecord font;
     uwstring text;
-    // Context of a shaped run for the drivers.
-    uwstring textBefore;
-    uwstring textAfter;
-    // Shaped runs: the glyph ids as UTF-16 units, the character index of
-    // each glyph (relative to the run) and the glyph positions (points,
-    // x relative to the run's first glyph).
-    uwstring glyphs;
-    TList<int> charIndices;
-    TGlyphPositionList glyphPositions;
     int32_t shapedWidth = 0;
     // Width of the spaces that end the run (not underlined at a line end).
     int32_t trailingSpaceWidth = 0;
@@ -576,6 +619,9 @@ public:
     uint8_t rightToLeft = 0;
     // The registry font of the run (not owned).
     TPRT_BaseFont* baseFont = nullptr;
+
+private:
+    TLazyRecord<TPRTShapedRun> m_shaping;
 };
 
 class TPRTGroupArea : public TPRTArea {

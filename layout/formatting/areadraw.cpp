@@ -140,17 +140,20 @@ void TPRTArea::DrawBackground(TPRTRenderer* renderer)
         renderer->FillRect(x, y, width, height);
     }
 
+    const TPRTAreaExtras& extras = Extras();
+    const TPRTBackgroundImage& backgroundImage = extras.backgroundImage;
     if (!backgroundImage.name.empty()) {
-        if (backgroundSuppress == 1)
+        if (extras.backgroundSuppress == 1)
             driver->setprintignore(true);
         driver->drawbitmap(x, y, width, height, backgroundImage.partition, backgroundImage.language,
                            backgroundImage.name, 2, 0);
         if (document != nullptr)
             document->RecordImageUse(backgroundImage.name, backgroundImage.language, backgroundImage.partition);
-        if (backgroundSuppress == 1)
+        if (extras.backgroundSuppress == 1)
             driver->setprintignore(false);
     }
 
+    const TPRTHatchFill& fill = extras.fill;
     if (fill.style == 2 && !fill.lineColor.empty()) {
         renderer->SetLineColorCode(fill.lineColor);
         if (fill.lineWidth >= 1 && fill.lineSpacing >= 1) {
@@ -303,7 +306,7 @@ void TPRTLineArea::Render(TPRTRenderer* renderer)
         child->Render(renderer);
     }
     // Leaders fill the free space beside the text (tables of contents).
-    const int32_t pattern = parent != nullptr ? parent->fill.horizontalPattern : fill.horizontalPattern;
+    const int32_t pattern = (parent != nullptr ? parent : this)->Extras().fill.horizontalPattern;
     if (renderer != nullptr && pattern != 0) {
         if (leftFreeSpace > 0)
             renderer->DrawLeader(sat_sub(x, leftFreeSpace), baseline, leftFreeSpace, height, pattern, 0);
@@ -366,14 +369,15 @@ void TPRTText::Render(TPRTRenderer* renderer)
         if (baseFont != nullptr)
             driver->setbasefont(baseFont, font.size);
         areadraw::set_text_color(driver, font.color);
+        const TPRTShapedRun& shaping = Shaping();
         if (shaped != 0 && renderer->HasCapability()) {
-            renderer->DrawGlyphText(drawX, y, text, glyphs, charIndices, glyphPositions);
+            renderer->DrawGlyphText(drawX, y, text, shaping.glyphs, shaping.charIndices, shaping.positions);
         } else if (shaped != 0) {
             if (rightToLeft != 0) {
-                if (!textBefore.isEmpty())
-                    driver->setcontexttext(false, textBefore);
-                if (!textAfter.isEmpty())
-                    driver->setcontexttext(true, textAfter);
+                if (!shaping.textBefore.isEmpty())
+                    driver->setcontexttext(false, shaping.textBefore);
+                if (!shaping.textAfter.isEmpty())
+                    driver->setcontexttext(true, shaping.textAfter);
             }
             renderer->DrawShapedText(drawX, y, rightToLeft, text);
         } else {

@@ -89,8 +89,8 @@ void dump(const TPRTArea* area, int depth, std::string& out)
         line += " rot=" + std::to_string(area->paragraph.orientation);
     if (area->protectedFlag)
         line += " protected";
-    if (!area->name.empty())
-        line += " name=" + area->name;
+    if (!area->Extras().name.empty())
+        line += " name=" + area->Extras().name;
     switch (area->kind) {
     case areaLine: {
         auto* l = static_cast<const TPRTLineArea*>(area);

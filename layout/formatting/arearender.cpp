@@ -28,9 +28,10 @@ void set_pen(TPRTDocument* document, int x, int y)
 
 void register_layout_info(TPRTArea& area)
 {
-    if (area.fieldName.empty() || area.document == nullptr)
+    const std::string& fieldName = area.Extras().fieldName;
+    if (fieldName.empty() || area.document == nullptr)
         return;
-    area.document->RegisterLayoutInfo(area.fieldName, area.x, area.y, area.width, area.height, area.ContentHeight());
+    area.document->RegisterLayoutInfo(fieldName, area.x, area.y, area.width, area.height, area.ContentHeight());
 }
 
 // Debug overlay: a gray outline between the driver's suppress-output brackets.
@@ -128,6 +129,7 @@ void TPRTInlineTableCellArea::DrawDebugFrame(TPRTRenderer* renderer)
 
 void TPRTArea::EmitEmbeddedObject(TPRTRenderer* renderer)
 {
+    const std::string& objectName = Extras().objectName;
     if (renderer != nullptr && !objectName.empty())
         renderer->DrawEmbeddedObject(x, y, width, height, objectName);
 }
@@ -158,7 +160,7 @@ void draw_paragraph_body(TPRTArea& area, TPRTRenderer* renderer, int savedX, int
         if (embedded)
             area.EmitEmbeddedObject(renderer);
     }
-    const int32_t pattern = area.fill.verticalPattern;
+    const int32_t pattern = area.Extras().fill.verticalPattern;
     if (pattern != 0) {
         const int32_t content = area.ContentHeight();
         if (area.height > content) {
@@ -300,7 +302,7 @@ void TPRTVertSpace::Render(TPRTRenderer* renderer)
         driver->setstrokecolorgray(0);
         driver->setdrawmode(false);
     }
-    if (!fieldName.empty() && document != nullptr)
+    if (const std::string& fieldName = Extras().fieldName; !fieldName.empty() && document != nullptr)
         document->RegisterLayoutInfo(fieldName, markerX, spaceTop, width, height, ContentHeight());
     height = sat_sub(spaceBottom, y);
 }

@@ -1,6 +1,8 @@
 #include "formatting/document.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -16,6 +18,25 @@
 namespace {
 
 TDocumentHost* g_host = nullptr;
+
+// A caller's buffer for a large output is mostly memory the process has not
+// touched yet. Its pages are mapped in one call before the copy instead of
+// one page fault each during it, which on a virtual machine costs more than
+// the copy itself. The call writes nothing; where the kernel lacks it, the
+// copy faults the pages in as before.
+void map_pages_for_writing(char* buffer, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kWorthIt = 64 * 1024;
+    if (size < kWorthIt)
+        return;
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(buffer) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(buffer) + size - first, MADV_POPULATE_WRITE);
+#else
+    (void)buffer, (void)size;
+#endif
+}
 
 // Ids of documents count up from 1 and skip the two values the exports
 // reject; an id is never handed out twice in a process.
@@ -69,8 +90,10 @@ bool TPRTOutputTarget::Write(const std::string& text)
     case kMemory:
         if (text.size() > static_cast<size_t>(m_bufferSize) || (!m_buffer && !text.empty()))
             return false;
-        if (!text.empty())
+        if (!text.empty()) {
+            map_pages_for_writing(m_buffer, text.size());
             std::memcpy(m_buffer, text.data(), text.size());
+        }
         return true;
     case kString:
         if (!m_string)

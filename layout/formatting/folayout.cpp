@@ -112,7 +112,7 @@ int TPRTFOGroup::Layout(TPRTArea* area)
         case foField:
             made = make_paragraph_area(area, child);
             layout_box_copy(made, child);
-            made->fill = child->fill;
+            made->SetFill(child->fill);
             if (versioned)
                 layout_break_copy(made, child);
             breaks.orphans = std::max(breaks.orphans, child->breaks.orphans);
@@ -224,14 +224,15 @@ int TPRTFOArea::Layout(TPRTArea* area)
     TLayoutDepthGuard guard;
     if (area == nullptr || !guard.ok())
         return 0;
-    area->name = name;
-    area->objectName = objectId;
+    TPRTAreaExtras& extras = area->EditExtras();
+    extras.name = name;
+    extras.objectName = objectId;
     area->width = width;
     area->height = height;
-    area->backgroundImage = TPRTBackgroundImage{backgroundImage, backgroundPartition, backgroundLanguage,
-                                                backgroundResolution};
-    area->backgroundScale = backgroundScale;
-    area->backgroundSuppress = backgroundPrintingOff;
+    extras.backgroundImage = TPRTBackgroundImage{backgroundImage, backgroundPartition, backgroundLanguage,
+                                                 backgroundResolution};
+    extras.backgroundScale = backgroundScale;
+    extras.backgroundSuppress = backgroundPrintingOff;
     area->paragraph.orientation = paragraph.orientation;
     // The box of the object, as the element calls give it to their area: an
     // AREA of report markup reaches its area only through here.
@@ -429,8 +430,7 @@ int TPRTFOParagraph::Layout(TPRTArea* area)
 
 void TPRTFOParagraph::BeginLayout(TPRTArea* area)
 {
-    area->name = name;
-    area->objectName = objectId;
+    area->SetNames(name, objectId);
     TakeWidthFromArea(area);
 
     if (height == -1) {
@@ -454,7 +454,7 @@ void TPRTFOParagraph::BeginLayout(TPRTArea* area)
     if (aspectX != 0 && aspectY != 0)
         area->fixedHeight = clamp_to_int32(static_cast<int64_t>(aspectY) * area->width / aspectX);
     layout_box_copy(area, this);
-    area->fill = fill;
+    area->SetFill(fill);
 }
 
 void TPRTFOParagraph::EndLayout(TPRTArea* area)
@@ -481,7 +481,7 @@ int TPRTFOInlineParagraph::Layout(TPRTArea* area)
     inner->width = width;
     inner->minHeight = minHeight;
     layout_box_copy(inner, this);
-    inner->fill = fill;
+    inner->SetFill(fill);
     for (TPRTFOObj* child : children)
         if (child != nullptr)
             child->Layout(inner);

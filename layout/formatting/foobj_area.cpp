@@ -24,7 +24,7 @@ void TPRTFOObj::CopyStyleFromArea(const TPRTArea* area)
     borderColors = area->borderColors;
     breaks = area->breaks;
     paragraph = area->paragraph;
-    fill = area->fill;
+    fill = area->Extras().fill;
 }
 
 void TPRTFOObj::AddTextFromArea(TPRTArea* area)

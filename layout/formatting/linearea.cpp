@@ -137,7 +137,7 @@ uwstring TPRTLineArea::FillLineWithTotal(TPRTRenderer* renderer, const uwstring&
 }
 
 int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begin, const TPRTFontRecord& font,
-                          TList<int>& positions, const std::string* mask, bool measure, bool totals)
+                          TList<int>& positions, const std::string* mask, bool measure, bool totals, bool takePositions)
 {
     const int total = text.length();
     if (begin < 0)
@@ -179,7 +179,10 @@ int TPRTLineArea::FitFrom(TPRTRenderer* renderer, const uwstring& text, int begi
     auto place = [&](int count) {
         if (used == 0 && begin == 0 && charPositions.Count() == 0 && count == positions.Count()) {
             // The whole text on an empty line: its positions as measured.
-            charPositions = positions;
+            if (takePositions && count == total)
+                charPositions.Swap(positions);
+            else
+                charPositions = positions;
         } else {
             for (int i = 0; i < count; ++i)
                 charPositions.Add(clamp_to_int32(used + pos(i)));
@@ -308,11 +311,7 @@ void TPRTLineArea::PlaceRun(TPRTRenderer*, const TTextFragment& run, const TPRTF
         t->baseFont = run.font;
         if (shapedRun != nullptr) {
             t->shaped = 1;
-            t->glyphs = shapedRun->glyphs;
-            t->charIndices = shapedRun->charIndices;
-            t->glyphPositions = shapedRun->positions;
-            t->textBefore = shapedRun->textBefore;
-            t->textAfter = shapedRun->textAfter;
+            t->EditShaping() = *shapedRun;
             t->rightToLeft = shapedRun->rightToLeft ? 1 : 0;
             t->shapedWidth = pieceWidth;
         }

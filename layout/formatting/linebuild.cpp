@@ -110,7 +110,9 @@ void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* rende
 {
     const std::string* breaks = mode == fillAtMask ? mask : nullptr;
     const bool totals = mode == fillWithTotal;
-    int next = line->FitFrom(renderer, text, 0, font, positions, breaks, measure, totals);
+    // The positions are the caller's scratch: a line that takes the whole
+    // text keeps them instead of a copy.
+    int next = line->FitFrom(renderer, text, 0, font, positions, breaks, measure, totals, true);
     while (next < text.length()) {
         // FitFrom selects the text's font again when it must.
         before_line(paragraphArea);

@@ -29,7 +29,8 @@ enum TLineFillMode { fillAtMask, fillAtSpaces, fillWithTotal };
 
 // Fits a text onto the line and then onto new lines (not first lines)
 // under the paragraph while text remains; positions and mask cover the
-// whole text (measured here when measure is set).
+// whole text (measured here when measure is set). A line that takes the whole
+// text keeps the positions, leaving the list empty.
 void fill_lines(TPRTArea* paragraphArea, TPRTLineArea* line, TPRTRenderer* renderer, const uwstring& text,
                 const TPRTFontRecord& font, TList<int>& positions, const std::string* mask, TLineFillMode mode,
                 bool measure);

@@ -98,7 +98,7 @@ void TPRTArea::CopyContinuationProperties(TPRTArea* target) const
 {
     target->fixedHeight = -2;
     target->paragraph = paragraph;
-    target->fill = fill;
+    target->SetFill(Extras().fill);
     target->borderWidths = borderWidths;
     // Without its colours a continued border would draw black.
     target->borderColors = borderColors;

@@ -36,6 +36,7 @@ int space_width(const TPRTDocument* document)
 std::vector<TPRTFOObj*> row_cells(const TPRTFOObj* row, bool reversed)
 {
     std::vector<TPRTFOObj*> cells;
+    cells.reserve(static_cast<size_t>(row->children.Count()));
     for (TPRTFOObj* child : row->children)
         if (child != nullptr && child->kind == foTableCell)
             cells.push_back(child);
@@ -51,6 +52,7 @@ void share_widths(const std::vector<TPRTFOObj*>& cells, int64_t W, std::vector<b
 {
     if (shared != nullptr) {
         shared->clear();
+        shared->reserve(cells.size());
         for (TPRTFOObj* cell : cells)
             shared->push_back(cell->width == 0 && cell->widthValue == 0);
     }
@@ -188,7 +190,7 @@ int TPRTFOTableCell::Layout(TPRTArea* area)
     area->borderWidths = borderWidths;
     area->backgroundColor = backgroundColor;
     area->borderColors = borderColors;
-    area->fill = fill;
+    area->SetFill(fill);
     area->relativeWidth = widthValue;
     const bool gather = areadoc::version(document) > 5.0;
     int i = 0;

@@ -191,9 +191,9 @@ TEST_F(AreaDraw, BackgroundImageWithSuppressAndHatch)
     area->width = 50000;
     area->height = 10000;
     area->backgroundColor = std::string("R\xFF\x00\x00", 4);
-    area->backgroundImage = {"paper.jpg", "p", "de", "300"};
-    area->backgroundSuppress = 1;
-    area->fill = {2, 0, 0, 500, 4000, std::string("G\x80", 2)};
+    area->EditExtras().backgroundImage = {"paper.jpg", "p", "de", "300"};
+    area->EditExtras().backgroundSuppress = 1;
+    area->SetFill({2, 0, 0, 500, 4000, std::string("G\x80", 2)});
     area->DrawBackground(renderer);
     EXPECT_EQ(Take(),
               (Lines{"setfillcolor 255 0 0", "fillrect 1000 2000 50000 10000", "setprintignore 1",
@@ -210,11 +210,11 @@ TEST_F(AreaDraw, HatchWithoutSpacingOrColourDrawsNoLines)
     AreaGuard guard{area};
     area->width = 50000;
     area->height = 10000;
-    area->fill = {2, 0, 0, 500, 0, std::string("G\x80", 2)};
+    area->SetFill({2, 0, 0, 500, 0, std::string("G\x80", 2)});
     area->DrawBackground(renderer);
     EXPECT_EQ(Take(), (Lines{"setstrokecolorgray 128"}));
-    area->fill.lineSpacing = 1000;
-    area->fill.lineColor.clear();
+    area->EditExtras().fill.lineSpacing = 1000;
+    area->EditExtras().fill.lineColor.clear();
     area->DrawBackground(renderer);
     EXPECT_TRUE(Take().empty());
     // A short red code fills black; other codes fill nothing.
@@ -233,7 +233,7 @@ TEST_F(AreaDraw, HostileHatchSpacingIsBounded)
     area->y = 2147480000;
     area->width = 1000;
     area->height = 2147483647;
-    area->fill = {2, 0, 0, 1, 1, "G"};
+    area->SetFill({2, 0, 0, 1, 1, "G"});
     area->DrawBackground(renderer);
     const size_t lines = Take().size();
     EXPECT_GT(lines, 1u);
@@ -302,13 +302,14 @@ TEST_F(AreaDraw, ShapedTexts)
     TPRTText* text = LineWithText(paragraph, 0, u"\u05E9\u05DC\u05D5\u05DD", 20000);
     text->shaped = 1;
     text->rightToLeft = 1;
-    text->textBefore = uwstring(u"a");
-    text->textAfter = uwstring(u"b");
-    text->glyphs = uwstring(u"\x0010\x0011");
-    text->charIndices.Add(0);
-    text->charIndices.Add(2);
-    text->glyphPositions.Add(TGlyphPosition{0.0f, 0.0f});
-    text->glyphPositions.Add(TGlyphPosition{5.5f, 0.0f});
+    TPRTShapedRun& shaping = text->EditShaping();
+    shaping.textBefore = uwstring(u"a");
+    shaping.textAfter = uwstring(u"b");
+    shaping.glyphs = uwstring(u"\x0010\x0011");
+    shaping.charIndices.Add(0);
+    shaping.charIndices.Add(2);
+    shaping.positions.Add(TGlyphPosition{0.0f, 0.0f});
+    shaping.positions.Add(TGlyphPosition{5.5f, 0.0f});
     text->y = 9000;
 
     // A driver that places glyphs gets glyph text.
@@ -402,7 +403,7 @@ TEST_F(AreaDraw, FillMarkCoversTheSpaceBelowTheContent)
     auto* paragraph = Paragraph(nullptr, 72000, 0, 100000, 20000);
     AreaGuard guard{paragraph};
     paragraph->insets = {2000, 0, 3000, 0};
-    paragraph->fill.verticalPattern = 9;
+    paragraph->EditExtras().fill.verticalPattern = 9;
     auto* line = new TPRTLineArea(paragraph, &document, true);
     line->height = 8000;
     line->baselineOffset = 6000;
@@ -420,7 +421,7 @@ TEST_F(AreaDraw, ParagraphWithoutRendererRegistersItsField)
 {
     auto* paragraph = Paragraph(nullptr, 1000, 2000, 3000, 4000);
     AreaGuard guard{paragraph};
-    paragraph->fieldName = "total";
+    paragraph->EditExtras().fieldName = "total";
     paragraph->Render(nullptr);
     const TPRTLayoutInfo* info = document.LayoutInfo("total");
     ASSERT_NE(info, nullptr);
@@ -439,7 +440,7 @@ TEST_F(AreaDraw, FieldAreaRecordsWhereItWasDrawn)
     field->y = 3000;
     field->width = 100000;
     field->height = 14000;
-    field->objectName = "never";  // fields place no external object
+    field->EditExtras().objectName = "never";  // fields place no external object
     document.pageNumber = 2;
     document.SetPen(0, 100000);
     field->Render(renderer);
@@ -601,7 +602,7 @@ TEST_F(AreaDraw, GoldenGroupOfParagraphs)
     second->font.color = std::string("R\xCC\x00\x00", 4);
 
     auto* other = Paragraph(group, 72000, 30000, 200000, 20000);
-    other->objectName = "room:1";
+    other->EditExtras().objectName = "room:1";
     other->backgroundColor = std::string("G\xE0", 2);
     LineWithText(other, 0, u"Third", 20000);
 
@@ -636,7 +637,7 @@ TEST_F(AreaDraw, GoldenRotatedAreaThenUnrotated)
     plain->width = 50000;
     plain->height = 10000;
     plain->borderWidths.SetAll(1000);
-    plain->fieldName = "plainbox";
+    plain->EditExtras().fieldName = "plainbox";
 
     box->Render(renderer);
     plain->Render(renderer);
@@ -714,7 +715,7 @@ TEST_F(AreaDraw, GoldenListWithLeaders)
     LineWithText(itemText, 0, u"Item", 15000);
 
     auto* leaders = new TPRTParagraphArea(paragraph, &document);
-    leaders->fill.horizontalPattern = 4;
+    leaders->EditExtras().fill.horizontalPattern = 4;
     auto* line = new TPRTLineArea(leaders, &document, true);
     line->x = 150000;
     line->y = 0;

@@ -163,7 +163,7 @@ TEST(FOFromArea, StyleOfTheAreaIsCopied)
     area->borderColors.SetAll("G\x22");
     area->breaks = {1, 2, 3, 4, 1};
     area->paragraph.alignment = 3;
-    area->fill = {2, 9, 5, 100, 200, "G\x33"};
+    area->SetFill({2, 9, 5, 100, 200, "G\x33"});
     area->width = 180000;
     area->explicitWidth = 0;
 
@@ -177,7 +177,7 @@ TEST(FOFromArea, StyleOfTheAreaIsCopied)
     EXPECT_EQ(paragraph.borderColors, area->borderColors);
     EXPECT_EQ(paragraph.breaks, area->breaks);
     EXPECT_EQ(paragraph.paragraph, area->paragraph);
-    EXPECT_EQ(paragraph.fill, area->fill);
+    EXPECT_EQ(paragraph.fill, area->Extras().fill);
     EXPECT_EQ(paragraph.left, 0);
     EXPECT_EQ(paragraph.top, 0);
     EXPECT_EQ(paragraph.height, 0);

@@ -24,7 +24,7 @@ TEST(AreaTree, ChildTakesParentGeometryAndSettings)
     EXPECT_EQ(child->paragraph.alignment, alignCenter);
     EXPECT_EQ(child->paragraph.lineSpacing, -150);
     EXPECT_EQ(child->fixedHeight, -2);
-    EXPECT_EQ(child->backgroundScale, 100);
+    EXPECT_EQ(child->Extras().backgroundScale, 100);
     EXPECT_EQ(parent.LastChild(), child);
 }
 
@@ -79,7 +79,7 @@ TEST(AreaTree, RegionCopyKeepsGeometryOnly)
     region.height = 4;
     region.insets.left = 5;
     region.borderWidths.left = 6;
-    region.name = "header";
+    region.EditExtras().name = "header";
     region.availableHeight = 7;
     new TPRTParagraphArea(&region, nullptr);
     TPRTRegionArea copy(region);
@@ -90,7 +90,7 @@ TEST(AreaTree, RegionCopyKeepsGeometryOnly)
     EXPECT_EQ(copy.insets.left, 5);
     EXPECT_EQ(copy.availableHeight, 7);
     EXPECT_EQ(copy.borderWidths.left, 0);
-    EXPECT_TRUE(copy.name.empty());
+    EXPECT_TRUE(copy.Extras().name.empty());
 }
 
 struct SpacingCase {

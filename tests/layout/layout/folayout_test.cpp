@@ -165,8 +165,8 @@ TEST(ParagraphLayout, BoxAndNamesComeFromTheObject)
     area.width = 100000;
     p->Layout(&area);
     area.Arrange();
-    EXPECT_EQ(area.name, "intro");
-    EXPECT_EQ(area.objectName, "room1");
+    EXPECT_EQ(area.Extras().name, "intro");
+    EXPECT_EQ(area.Extras().objectName, "room1");
     EXPECT_EQ(area.insets, (TPRTSides{1000, 2000, 3000, 4000}));
     EXPECT_EQ(area.borderWidths.top, 500);
     EXPECT_EQ(area.backgroundColor, std::string("G\xC8", 2));

@@ -68,9 +68,10 @@ TEST_F(ParagraphAreas, GatheredTextsBecomeShapedLinesOfTheParagraph)
             EXPECT_EQ(text->shaped, 1);
             EXPECT_EQ(text->baseFont, dejavu);
             EXPECT_EQ(text->font.family, "DejaVu Sans");
-            EXPECT_EQ(text->glyphs.length(), text->charIndices.Count());
-            EXPECT_EQ(text->glyphs.length(), text->glyphPositions.Count());
-            EXPECT_EQ(text->glyphPositions[0].x, 0.0f);
+            const TPRTShapedRun& shaping = text->Shaping();
+            EXPECT_EQ(shaping.glyphs.length(), shaping.charIndices.Count());
+            EXPECT_EQ(shaping.glyphs.length(), shaping.positions.Count());
+            EXPECT_EQ(shaping.positions[0].x, 0.0f);
             EXPECT_GT(text->width, 0);
             EXPECT_GT(text->height, 0);
             used += text->width;
@@ -110,11 +111,11 @@ TEST_F(ParagraphAreas, RightToLeftRunsAreReversedAndCarryTheirContext)
     auto* latin = static_cast<TPRTText*>(lines[0]->Child(2));
     EXPECT_EQ(first->rightToLeft, 1);
     EXPECT_EQ(latin->rightToLeft, 0);
-    EXPECT_EQ(first->charIndices[0], 2);
-    EXPECT_EQ(first->charIndices[2], 0);
-    EXPECT_EQ(utf8(space->textAfter), "\u05D3\u05D4\u05D5");
-    EXPECT_TRUE(first->textAfter.isEmpty());
-    EXPECT_EQ(utf8(first->textBefore), " ");
+    EXPECT_EQ(first->Shaping().charIndices[0], 2);
+    EXPECT_EQ(first->Shaping().charIndices[2], 0);
+    EXPECT_EQ(utf8(space->Shaping().textAfter), "\u05D3\u05D4\u05D5");
+    EXPECT_TRUE(first->Shaping().textAfter.isEmpty());
+    EXPECT_EQ(utf8(first->Shaping().textBefore), " ");
 }
 
 TEST_F(ParagraphAreas, LatinOnlyTextsTakeTheOrdinaryLineBuilding)
