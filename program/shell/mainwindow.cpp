@@ -410,6 +410,9 @@ TOVMainWindow::~TOVMainWindow()
     FreeFieldCatalogues();
     if (MainForm() == this)
         InstallMainForm(nullptr);
+    // The members that go after this body are no longer program state.
+    if (ProgramState() == state_.get())
+        InstallProgramState(nullptr);
     if (ownsSettingsFiles_)
         CloseProgramSettingsFiles();
 }
