@@ -13,8 +13,6 @@
 #include "event/eventdata_ticks.h"
 #include "event/eventfile.h"
 #include "event/role.h"
-#include "foundation/imagelist.h"
-#include "foundation/imagelist_named.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
@@ -55,14 +53,7 @@ QByteArray SampleEventText()
 
     TFakeMainForm mainForm;
     ov::ScriptedPromptService prompts;
-    TNamedImageList roleImages{30, 30}, smallRoleImages{16, 16}, largeRoleImages{64, 64}, tinyRoleImages{12, 12};
-    TGPImageList gpRoleImages;
     mainForm.FSystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
-    mainForm.roleImages = &roleImages;
-    mainForm.smallRoleImages = &smallRoleImages;
-    mainForm.largeRoleImages = &largeRoleImages;
-    mainForm.tinyRoleImages = &tinyRoleImages;
-    mainForm.gpRoleImages = &gpRoleImages;
 
     InstallEventServices();
     qint64 ticks = 1000;
