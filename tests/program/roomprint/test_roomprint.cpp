@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -79,6 +80,32 @@ double GreyCorrelation(const QImage& a, const QImage& b)
     const double cov = sxy / n - sx / n * sy / n;
     const double vx = sxx / n - sx / n * sx / n, vy = syy / n - sy / n * sy / n;
     return vx > 0 && vy > 0 ? cov / std::sqrt(vx * vy) : 0;
+}
+
+// The picture with its most common colour (the floor the window paints
+// under the room, the paper of a print) made white, so that two pictures are
+// compared by what is drawn on them.
+QImage OnWhite(const QImage& picture)
+{
+    QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int r = 0; r < img.height(); ++r) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(r));
+        for (int c = 0; c < img.width(); ++c)
+            ++counts[line[c]];
+    }
+    QRgb floor = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), floor = it.key();
+    for (int r = 0; r < img.height(); ++r) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(r));
+        for (int c = 0; c < img.width(); ++c)
+            if (line[c] == floor)
+                line[c] = qRgb(255, 255, 255);
+    }
+    return img;
 }
 
 QString PicturePath(const QString& name)
@@ -318,21 +345,21 @@ TEST_F(RoomPrintOutputTest, PdfPagesHaveThePrintedSizeAndTheNames)
 TEST_F(RoomPrintOutputTest, PdfLooksLikeTheRoomWindow)
 {
     // The tiled PDF of the whole room is the room at the output scale; the
-    // canvas at zoom 100 shows it one pixel per room unit.
+    // canvas at zoom 100 shows it one pixel per room unit. The print takes
+    // the window's view options, so both show the same (no seat numbers,
+    // print areas or info labels).
+    canvas->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
     const QString file = pdfFile("compare.pdf");
     ASSERT_TRUE(savePdf(file, Settings("Tiled", "300mm")));
     const QImage pdf = RenderPdfPage(file, room()->EWidth());
     ASSERT_FALSE(pdf.isNull());
     window->SetEZoomFactor(100);
-    // The window with what the print shows (no seat numbers, print areas or
-    // info labels).
-    canvas->SetViewOptions({voGuestRole1, voGuestLabelsFull, voTableLabels});
     window->resize(room()->EWidth() + 200, room()->EHeight() + 200);
     QApplication::processEvents();
     const QImage shown = canvas->grab(QRect(0, 0, room()->EWidth(), room()->EHeight())).toImage();
     EXPECT_TRUE(pdf.save(PicturePath("roomprint_pdf_page.png")));
     EXPECT_TRUE(shown.save(PicturePath("roomprint_room_window.png")));
-    EXPECT_GT(GreyCorrelation(pdf, shown), 0.8);
+    EXPECT_GT(GreyCorrelation(OnWhite(pdf), OnWhite(shown)), 0.8);
 }
 
 TEST_F(RoomPrintOutputTest, TiledPagesCarryTheirMarks)
