@@ -266,8 +266,8 @@ void TOV_Dancefloor::GetTransform(QTransform& transform)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                  const TXYWH* cliprect)
+void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                                  TDrawState drawstate, const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -322,7 +322,7 @@ void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewop
         g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FImage);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            c->DrawGPObject(g, 0, 0, viewoptions, drawstate, cliprect);
+            c->DrawGPObject(g, 0, 0, viewoptions, viewmode, drawstate, cliprect);
     if (marks)
         DrawSelectionFrame(g);
     g.restore();

@@ -34,8 +34,8 @@ TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TXYW
 
 QString TOV_GroupBase::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
 
-void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                 const TXYWH* cliprect)
+void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                                 TDrawState drawstate, const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
@@ -49,7 +49,7 @@ void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewopt
     if (FChildren)
         for (TOV_Object* c : *FChildren)
             if (!c->IsClipped(cliprect))
-                c->DrawGPObject(g, c->ELeft(), c->ETop(), viewoptions, drawstate, cliprect);
+                c->DrawGPObject(g, c->ELeft(), c->ETop(), viewoptions, viewmode, drawstate, cliprect);
     if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
         DrawSelectionFrame(g);
     g.restore();

@@ -65,8 +65,8 @@ TOV_Object* TOV_Group::CreateTableEditorCopy(TOV_Object* aParent)
     return copy;
 }
 
-void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TXYWH* cliprect)
+void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                             TDrawState drawstate, const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
@@ -75,7 +75,7 @@ void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
         for (TOV_Object* c : *FChildren)
             if (!c->IsClipped(cliprect)) {
                 const TPoint tl = c->ETopLeft();
-                c->DrawGPObject(g, tl.x, tl.y, viewoptions, drawstate, cliprect);
+                c->DrawGPObject(g, tl.x, tl.y, viewoptions, viewmode, drawstate, cliprect);
             }
     g.restore();
 }

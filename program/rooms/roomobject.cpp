@@ -22,8 +22,6 @@
 #include <cmath>
 #include <limits>
 
-TViewmode PaintViewMode = vmGuestMode;
-
 int BlinkCounter()
 {
     TOVMainForm* mf = MainForm();
@@ -223,7 +221,7 @@ void TOV_Object::RenumSeats(int& sc)
     sc = 0;
 }
 
-void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState, const TXYWH*)
+void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState, const TXYWH*)
 {
     if (FImage.isNull())
         return;
@@ -241,7 +239,7 @@ void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
         const int cx = RoundToInt(c.X);
         const int cy = RoundToInt(c.Y);
         for (TInfoLabelBase* lbl : *FLabels)
-            lbl->DrawGPObject(g, cx, cy, TViewOptions{}, dsScreenRender, nullptr);
+            lbl->DrawGPObject(g, cx, cy, TViewOptions{}, vmGuestMode, dsScreenRender, nullptr);
     }
     if (FChildren)
         for (TOV_Object* c : *FChildren)
@@ -702,7 +700,7 @@ void TOV_Object::DrawObjectThumbnail(QPainter& canvas, int width, int height, in
     const double scale = GetObjectThumbnailSize(width, height, usedheight);
     canvas.save();
     canvas.scale(scale, scale);
-    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, vmGuestMode, dsThumbnailRender, nullptr);
     canvas.restore();
 }
 
@@ -712,7 +710,7 @@ void TOV_Object::DrawObjectSegmentThumbnail(QPainter& canvas, int width, int hei
     canvas.save();
     canvas.scale(scale, scale);
     canvas.save();
-    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, vmGuestMode, dsThumbnailRender, nullptr);
     canvas.restore();
     QPen pen(QColor(255, 0, 0, 255));
     pen.setWidthF(1);

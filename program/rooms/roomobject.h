@@ -133,11 +133,11 @@ inline bool IsOutputDrawState(TDrawState ds)
     return ds == dsReportRender || ds == dsPrinting || ds == dsThumbnailRender;
 }
 
-// The view being painted. The room canvas and the table designer set it
-// before they draw; rendering an object for reports sets vmGuestMode for the
-// time of the drawing and restores the previous value.
+// The view a drawing is made for. Each painter hands its own to DrawGPObject
+// (the room canvas its window's mode, the table designer vmTableDesigner,
+// reports and thumbnails vmGuestMode), so that no window's mode leaks into
+// another's picture.
 enum TViewmode : std::uint8_t { vmGuestMode, vmRoomDesigner, vmTableDesigner };
-extern TViewmode PaintViewMode;
 
 // The main window's blink counter (0 when no main window is installed);
 // blinking marks show on even counts.
@@ -306,8 +306,8 @@ public:
     virtual void CalcSeatCount(int& totalcount, int& occupied);
     virtual int GetSeats(QList<TOV_Seat*>& seatlist);
     virtual void RenumSeats(int& sc);
-    virtual void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                              const TXYWH* cliprect);
+    virtual void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                              TDrawState drawstate, const TXYWH* cliprect);
     virtual void DrawInfoLabels(QPainter& g, int x, int y);
     virtual void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                                        const TXYWH* cliprect, float zoomscale);

@@ -299,8 +299,8 @@ void TOV_Seat::GetLabelAnchor(TPoint& point, TStringFormat& format)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions viewoptions, TDrawState drawstate,
-                            const TXYWH* /*cliprect*/)
+void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions viewoptions, TViewmode viewmode,
+                            TDrawState drawstate, const TXYWH* /*cliprect*/)
 {
     g.save();
     g.translate(FRect.x, FRect.y);
@@ -383,7 +383,7 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
 
     const TXYWH rInt{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
                      static_cast<int>(r.height())};
-    if (PaintViewMode == vmGuestMode && FGuest) {
+    if (viewmode == vmGuestMode && FGuest) {
         const TObjectStates gs = FGuest->ObjStates();
         if (gs.contains(osSelected))
             SelectionFill(g, Shrunk(r, 9), 0x800000FF, drawstate, FCircSeat);
@@ -443,7 +443,7 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         }
     }
 
-    if ((!FGuest || PaintViewMode == vmRoomDesigner) && FSeatRole > 0) {
+    if ((!FGuest || viewmode == vmRoomDesigner) && FSeatRole > 0) {
         TOVMainForm* mf = MainForm();
         if (FindGuestRole(FSeatRole) && mf && mf->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);

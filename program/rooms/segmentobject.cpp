@@ -265,7 +265,8 @@ void TOV_SegmentObject::LoadSegmentImage()
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState, const TXYWH*)
+void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode, TDrawState,
+                                     const TXYWH*)
 {
     g.save();
     g.translate(x, y);

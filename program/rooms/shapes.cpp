@@ -219,7 +219,8 @@ void TOV_ShapeObject::GetRotatedBounds(TXYWH& r)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState drawstate,
+                                   const TXYWH*)
 {
     g.save();
     if (IsNewShape()) {
@@ -758,7 +759,7 @@ void TOV_LineObject::RotateRelative(float) {}
 
 QString TOV_LineObject::ReadEObjectTypeID() { return QStringLiteral("OV_LINE"); }
 
-void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TViewmode, TDrawState drawstate, const TXYWH*)
 {
     g.save();
     g.translate(FRect.x, FRect.y);

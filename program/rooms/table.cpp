@@ -965,8 +965,8 @@ QImage TOV_Table::RenderSegments(TViewOptions viewoptions)
     return bmp;
 }
 
-void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TXYWH* cliprect)
+void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                             TDrawState drawstate, const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -1002,9 +1002,9 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
     if (FChildren)
         for (TOV_Object* c : *FChildren)
             if (!c->IsClipped(rot != 0 ? nullptr : cliprect))
-                c->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
+                c->DrawGPObject(g, 0, 0, viewoptions, viewmode, drawstate, nullptr);
 
-    if (viewoptions.contains(voTableLabels) || PaintViewMode == vmRoomDesigner) {
+    if (viewoptions.contains(voTableLabels) || viewmode == vmRoomDesigner) {
         g.save();
         if (FTableShape == tsROUND && rot != 0) {
             g.translate(FRotCenter.X, FRotCenter.Y);
@@ -1014,7 +1014,7 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::Antialiasing, true);
         const QBrush& brush = viewoptions.contains(voHighContrast) ? SharedBrushBlack
-            : PaintViewMode == vmRoomDesigner                      ? SharedBrushSilverC8
+            : viewmode == vmRoomDesigner                           ? SharedBrushSilverC8
                                                                    : SharedBrushDarkGrey;
         const QString name = ETableID();
         if (FTableShape == tsCUSTOM) {

@@ -183,7 +183,7 @@ public:
     QString ReadEDisplayName() override;
     void CalcSeatCount(int& totalcount, int& occupied) override;
     void RenumSeats(int& sc) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,

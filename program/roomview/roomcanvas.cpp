@@ -214,7 +214,6 @@ void TRoomCanvas::paintEvent(QPaintEvent* event)
     if (FHost)
         FHost->BeforePaint();
     QPainter p(this);
-    PaintViewMode = ViewMode();
     if (!FObjTree || FZoomFactor <= 0)
         return;
     paintRoom(p, event->rect());
@@ -256,7 +255,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     const QRect room(ScaleRound(exposed.x(), 100, z) - 5, ScaleRound(exposed.y(), 100, z) - 5,
                      ScaleRound(exposed.width(), 100, z) + 10, ScaleRound(exposed.height(), 100, z) + 10);
     const TXYWH clip{room.x(), room.y(), room.width(), room.height()};
-    FObjTree->DrawGPObject(p, 0, 0, opts, dsScreenRender, &clip);
+    FObjTree->DrawGPObject(p, 0, 0, opts, mode, dsScreenRender, &clip);
     if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
         DrawGuestOverlay(FObjTree, p, 0, 0, opts);
     if (mode == vmRoomDesigner || opts.contains(voInfoLabels))
