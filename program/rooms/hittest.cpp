@@ -522,48 +522,59 @@ bool TOV_Object::DeselectObject(TOV_Object* obj)
     return false;
 }
 
-void TOV_Object::GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes)
+QList<TOV_Object*> TOV_Object::GetSelection(TObjectTypes seltypes)
 {
-    if (!selobjs)
-        selobjs = new QList<TOV_Object*>;
+    QList<TOV_Object*> out;
+    appendSelection(out, seltypes);
+    return out;
+}
+
+void TOV_Object::appendSelection(QList<TOV_Object*>& out, TObjectTypes seltypes)
+{
     if (Selected() && seltypes.contains(FObjType))
-        selobjs->append(this);
+        out.append(this);
     if (FLabels && seltypes.contains(ovLabel))
         for (TInfoLabelBase* l : *FLabels)
             if (l->Selected())
-                selobjs->append(l);
+                out.append(l);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            c->GetSelection(selobjs, seltypes);
+            c->appendSelection(out, seltypes);
 }
 
-void TOV_Object::GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes)
+QList<TOV_Object*> TOV_Object::GetTreeObjects(TObjectTypes objtypes)
 {
-    if (!objlist)
-        objlist = new QList<TOV_Object*>;
+    QList<TOV_Object*> out;
+    appendTopDown(out, objtypes);
+    return out;
+}
+
+void TOV_Object::appendTopDown(QList<TOV_Object*>& out, TObjectTypes objtypes)
+{
     if (FLabels && objtypes.contains(ovLabel))
         for (TInfoLabelBase* l : *FLabels)
-            objlist->append(l);
+            out.append(l);
     if (objtypes.contains(FObjType))
-        objlist->append(this);
+        out.append(this);
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            c->GetTreeObjects(objlist, objtypes);
+            c->appendTopDown(out, objtypes);
 }
 
-int TOV_Object::SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist)
+QList<TOV_Object*> TOV_Object::SelectObjects(TObjectTypes objtypes)
 {
-    if (!sellist)
-        sellist = new QList<TOV_Object*>;
-    int n = 0;
+    QList<TOV_Object*> out;
+    appendBottomUp(out, objtypes);
+    return out;
+}
+
+void TOV_Object::appendBottomUp(QList<TOV_Object*>& out, TObjectTypes objtypes)
+{
     if (FChildren)
         for (TOV_Object* c : *FChildren)
-            n += c->SelectObjects(objtypes, sellist);
-    if (objtypes.contains(FObjType)) {
-        sellist->append(this);
-        ++n;
-    }
-    return n;
+            c->appendBottomUp(out, objtypes);
+    if (objtypes.contains(FObjType))
+        out.append(this);
 }
 
 void TOV_Object::SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist)

@@ -795,14 +795,9 @@ TInfoLabelBase* TOV_Object::AddObjectLabel()
 
 void TOV_Object::ResetInfoLabels()
 {
-    QList<TOV_Object*>* list = nullptr;
-    GetTreeObjects(list, TObjectTypes{ovLabel});
-    if (list) {
-        for (TOV_Object* o : *list)
-            if (auto* l = dynamic_cast<TInfoLabelBase*>(o))
-                l->ResetCache();
-        delete list;
-    }
+    for (TOV_Object* o : GetTreeObjects(TObjectTypes{ovLabel}))
+        if (auto* l = dynamic_cast<TInfoLabelBase*>(o))
+            l->ResetCache();
 }
 
 void TOV_Object::collectLabelsDepthFirst(QList<TInfoLabelBase*>& out)

@@ -412,9 +412,14 @@ public:
     void ClearSelection();
     void SelectObject(TOV_Object* obj);
     bool DeselectObject(TOV_Object* obj);
-    void GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes);
-    int SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist);
-    void GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes);
+    // The selected objects of these types in the tree, an object before its
+    // labels, parents before children.
+    QList<TOV_Object*> GetSelection(TObjectTypes seltypes);
+    // Every object of these types in the tree, children before their parent.
+    QList<TOV_Object*> SelectObjects(TObjectTypes objtypes);
+    // Every object of these types in the tree, an object's labels before it,
+    // parents before children.
+    QList<TOV_Object*> GetTreeObjects(TObjectTypes objtypes);
     void SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist);
 
     // ---- User objects ------------------------------------------------------------
@@ -479,6 +484,9 @@ protected:
 
 private:
     void collectLabelsDepthFirst(QList<TInfoLabelBase*>& out);
+    void appendSelection(QList<TOV_Object*>& out, TObjectTypes seltypes);
+    void appendBottomUp(QList<TOV_Object*>& out, TObjectTypes objtypes);
+    void appendTopDown(QList<TOV_Object*>& out, TObjectTypes objtypes);
     void exchangeWithSibling(int otherIndex);
 };
 

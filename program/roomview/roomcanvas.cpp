@@ -600,25 +600,16 @@ void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive) { se
 
 QList<TOV_Object*> TRoomCanvas::SelectedObjects()
 {
-    QList<TOV_Object*>* list = nullptr;
-    if (FObjTree)
-        FObjTree->GetSelection(list, TObjectTypes::FromBits(0x4FF));
-    QList<TOV_Object*> result = list ? *list : QList<TOV_Object*>{};
-    delete list;
-    return result;
+    return FObjTree ? FObjTree->GetSelection(TObjectTypes::FromBits(0x4FF)) : QList<TOV_Object*>{};
 }
 
 QList<TOV_Seat*> TRoomCanvas::SelectedSeats()
 {
-    QList<TOV_Object*>* list = nullptr;
     QList<TOV_Seat*> result;
     if (FObjTree)
-        FObjTree->GetSelection(list, TObjectTypes{ovChair});
-    if (list)
-        for (TOV_Object* o : *list)
+        for (TOV_Object* o : FObjTree->GetSelection(TObjectTypes{ovChair}))
             if (auto* s = dynamic_cast<TOV_Seat*>(o))
                 result << s;
-    delete list;
     return result;
 }
 
