@@ -76,9 +76,9 @@ TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTran
         return nullptr;
 
     TOV_Object* candidate = nullptr;
-    if ((bSearchInGroups || FObjType != ovObjGroup) && FChildren) {
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
-            TOV_Object* child = FChildren->at(i);
+    if ((bSearchInGroups || FObjType != ovObjGroup) && !FChildren.isEmpty()) {
+        for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
+            TOV_Object* child = FChildren.at(i);
             QTransform childGt = gt;
             TOV_Object* o = child->GetObjectAt(pt, gt, childGt, bSelected, bSearchInGroups, hitarea);
             if (!o)
@@ -486,12 +486,10 @@ void TOV_Object::ApplyEditTransform()
 void TOV_Object::ClearSelection()
 {
     SetSelected(false);
-    if (FLabels)
-        for (TInfoLabelBase* l : *FLabels)
-            l->SetSelected(false);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->ClearSelection();
+    for (TInfoLabelBase* l : FLabels)
+        l->SetSelected(false);
+    for (TOV_Object* c : FChildren)
+        c->ClearSelection();
 }
 
 void TOV_Object::SelectObject(TOV_Object* obj)
@@ -502,9 +500,8 @@ void TOV_Object::SelectObject(TOV_Object* obj)
         obj->SetSelected(true);
         return;
     }
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->SelectObject(obj);
+    for (TOV_Object* c : FChildren)
+        c->SelectObject(obj);
 }
 
 bool TOV_Object::DeselectObject(TOV_Object* obj)
@@ -515,10 +512,9 @@ bool TOV_Object::DeselectObject(TOV_Object* obj)
         obj->SetSelected(false);
         return true;
     }
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (c->DeselectObject(obj))
-                return true;
+    for (TOV_Object* c : FChildren)
+        if (c->DeselectObject(obj))
+            return true;
     return false;
 }
 
@@ -533,13 +529,12 @@ void TOV_Object::appendSelection(QList<TOV_Object*>& out, TObjectTypes seltypes)
 {
     if (Selected() && seltypes.contains(FObjType))
         out.append(this);
-    if (FLabels && seltypes.contains(ovLabel))
-        for (TInfoLabelBase* l : *FLabels)
+    if (seltypes.contains(ovLabel))
+        for (TInfoLabelBase* l : FLabels)
             if (l->Selected())
                 out.append(l);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->appendSelection(out, seltypes);
+    for (TOV_Object* c : FChildren)
+        c->appendSelection(out, seltypes);
 }
 
 QList<TOV_Object*> TOV_Object::GetTreeObjects(TObjectTypes objtypes)
@@ -551,14 +546,13 @@ QList<TOV_Object*> TOV_Object::GetTreeObjects(TObjectTypes objtypes)
 
 void TOV_Object::appendTopDown(QList<TOV_Object*>& out, TObjectTypes objtypes)
 {
-    if (FLabels && objtypes.contains(ovLabel))
-        for (TInfoLabelBase* l : *FLabels)
+    if (objtypes.contains(ovLabel))
+        for (TInfoLabelBase* l : FLabels)
             out.append(l);
     if (objtypes.contains(FObjType))
         out.append(this);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->appendTopDown(out, objtypes);
+    for (TOV_Object* c : FChildren)
+        c->appendTopDown(out, objtypes);
 }
 
 QList<TOV_Object*> TOV_Object::SelectObjects(TObjectTypes objtypes)
@@ -570,21 +564,18 @@ QList<TOV_Object*> TOV_Object::SelectObjects(TObjectTypes objtypes)
 
 void TOV_Object::appendBottomUp(QList<TOV_Object*>& out, TObjectTypes objtypes)
 {
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->appendBottomUp(out, objtypes);
+    for (TOV_Object* c : FChildren)
+        c->appendBottomUp(out, objtypes);
     if (objtypes.contains(FObjType))
         out.append(this);
 }
 
 void TOV_Object::SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist)
 {
-    if (!FChildren)
-        return;
     const long long sl = rcsel.x, st = rcsel.y;
     const long long sr = sl + rcsel.width, sb = st + rcsel.height;
     auto inside = [&](long long x, long long y) { return x >= sl && x <= sr && y >= st && y <= sb; };
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         const TXYWH& r = c->FRect;
         if (inside(r.x, r.y) && inside(static_cast<long long>(r.x) + r.width, static_cast<long long>(r.y) + r.height))
             sellist.append(c);

@@ -15,8 +15,6 @@
 // lets the views hit-test without an open painter. Transform steps are
 // prepended, as QTransform::translate()/rotate() do: a point in an object's
 // own coordinates comes out in room coordinates.
-//
-// Lists of children and labels exist only while they are not empty.
 
 #include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
@@ -264,7 +262,7 @@ public:
     TObjectStates State() const { return FState; }
     void SetState(TObjectStates s) { FState = s; }
     int SeatCount() { return ReadSeatCount(); }
-    int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TTransformFlags TransformFlags() const { return FTransformFlags; }
     void SetTransformFlags(TTransformFlags f) { FTransformFlags = f; }
     TGenericDataSet* EMetaData() const { return FMetaData.get(); }
@@ -281,7 +279,7 @@ public:
     bool IsUserObject() const { return FUserObject; }
     void SetUserObject(bool v) { FUserObject = v; }
     // The attached info labels (empty when there are none).
-    int LabelCount() const { return FLabels ? static_cast<int>(FLabels->size()) : 0; }
+    int LabelCount() const { return static_cast<int>(FLabels.size()); }
     TInfoLabelBase* LabelAt(int index) const;
 
     // ---- Virtual operations (base behaviour binding unless overridden) ----
@@ -469,7 +467,7 @@ protected:
     TXYWH FLabelRect;
     float FRotationAngle = 0;
     TOV_Object* FParent = nullptr;
-    QList<TOV_Object*>* FChildren = nullptr;
+    QList<TOV_Object*> FChildren;
     QString FLabel;
     QString FName;
     QString FDescription;
@@ -479,7 +477,7 @@ protected:
     TPointF FWorldPoint;
     bool FUserObject = false;
     std::unique_ptr<TGenericDataSet> FMetaData;
-    QList<TInfoLabelBase*>* FLabels = nullptr;
+    QList<TInfoLabelBase*> FLabels;
     int FTableIdx = 0;
 
 private:

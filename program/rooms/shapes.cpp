@@ -346,10 +346,10 @@ TOV_Object* TOV_ShapeObject::GetObjectAt(const TPoint& pt, const QTransform& g, 
     const QPointF p(pt.x, pt.y);
     if (!path.contains(p))
         return nullptr;
-    if (FChildren) {
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
+    if (!FChildren.isEmpty()) {
+        for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
             QTransform cgt;
-            if (TOV_Object* o = FChildren->at(i)->GetObjectAt(pt, t, cgt, bSelected, bSearchInGroups, hitarea))
+            if (TOV_Object* o = FChildren.at(i)->GetObjectAt(pt, t, cgt, bSelected, bSearchInGroups, hitarea))
                 return o;
         }
     }
