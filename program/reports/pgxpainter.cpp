@@ -163,7 +163,7 @@ void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
     g.scale(scale, scale);
     g.setRenderHint(QPainter::Antialiasing);
     const int x = static_cast<int>(std::lround(d.ox)), y = static_cast<int>(std::lround(d.oy));
-    d.obj->DrawGPObject(g, x, y, d.vo, dsReportRender, nullptr);
+    d.obj->DrawGPObject(g, x, y, d.vo, vmGuestMode, dsReportRender, nullptr);
     if (d.names || d.links)
         DrawGuestOverlay(d.obj, g, x, y, d.vo);
     g.restore();

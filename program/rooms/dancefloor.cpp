@@ -212,7 +212,7 @@ void TOV_Dancefloor::GetBounds(TXYWH& r)
         rr = std::max(rr, CheckedAdd(box.x, box.width));
         b = std::max(b, CheckedAdd(box.y, box.height));
     };
-    if (FChildren) {
+    if (!FChildren.isEmpty()) {
         TXYWH cb;
         TOV_Object::GetBounds(cb);
         extend(cb);
@@ -234,13 +234,12 @@ void TOV_Dancefloor::AdjustSize()
         nt = std::max(nt, 0);
         FRect = FromEdges(TRect{nl, nt, nr, nb});
     };
-    if (FChildren)
-        for (TOV_Object* c : *FChildren) {
-            c->AdjustSize();
-            TXYWH cb;
-            c->GetRotatedBounds(cb);
-            take(cb);
-        }
+    for (TOV_Object* c : FChildren) {
+        c->AdjustSize();
+        TXYWH cb;
+        c->GetRotatedBounds(cb);
+        take(cb);
+    }
     for (TTableSegment* seg : FSegments)
         take(seg->FRect);
 }
@@ -266,8 +265,8 @@ void TOV_Dancefloor::GetTransform(QTransform& transform)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                  const TXYWH* cliprect)
+void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                                  TDrawState drawstate, const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -320,9 +319,8 @@ void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewop
     }
     if (!FImage.isNull())
         g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FImage);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->DrawGPObject(g, 0, 0, viewoptions, drawstate, cliprect);
+    for (TOV_Object* c : FChildren)
+        c->DrawGPObject(g, 0, 0, viewoptions, viewmode, drawstate, cliprect);
     if (marks)
         DrawSelectionFrame(g);
     g.restore();
@@ -402,12 +400,11 @@ TOV_Object* TOV_Dancefloor::GetObjectAt(const TPoint& pt, const QTransform& g, Q
     const QPainterPath mapped = t.map(body);
     if (!mapped.contains(p))
         return nullptr;
-    if (FChildren)
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
-            QTransform cgt;
-            if (TOV_Object* o = FChildren->at(i)->GetObjectAt(pt, t, cgt, false, bSearchInGroups, hitarea))
-                return o;
-        }
+    for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
+        QTransform cgt;
+        if (TOV_Object* o = FChildren.at(i)->GetObjectAt(pt, t, cgt, false, bSearchInGroups, hitarea))
+            return o;
+    }
     bool answered = false;
     for (TTableSegment* seg : FSegments) {
         QPainterPath sp;
@@ -483,9 +480,8 @@ TOV_Object* TOV_Dancefloor::CreateCopy(TOV_Object* aParent, bool)
     c->fCreationParams = fCreationParams;
     if (FMetaData)
         c->EnsureMetaData()->Assign(FMetaData.get());
-    if (FChildren)
-        for (TOV_Object* child : *FChildren)
-            child->CreateCopy(c, false);
+    for (TOV_Object* child : FChildren)
+        child->CreateCopy(c, false);
     for (TTableSegment* seg : FSegments)
         c->FSegments.append(TTableSegment::CreateCopy(*seg));
     c->FModified = true;

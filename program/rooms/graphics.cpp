@@ -137,7 +137,8 @@ void TOV_ImageObject::LoadObjectImage()
 
 QString TOV_ImageObject::ReadEObjectTypeID() { return QStringLiteral("OV_IMAGE"); }
 
-void TOV_ImageObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_ImageObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState drawstate,
+                                   const TXYWH*)
 {
     if (FImage.isNull())
         LoadObjectImage();
@@ -350,7 +351,8 @@ void TOV_TextObject::UpdateObject()
     FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
-void TOV_TextObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_TextObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState drawstate,
+                                  const TXYWH*)
 {
     g.save();
     g.translate(x, y);

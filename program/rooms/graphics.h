@@ -42,7 +42,7 @@ public:
     void ReleaseImageCache() override {}
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     void ApplyEditTransform() override;
@@ -93,7 +93,7 @@ public:
     void AddText(const QString& text) { FText += text; }
 
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void UpdateObject() override;
     void WriteXML(QIODevice& textfile) override;

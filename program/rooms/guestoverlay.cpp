@@ -11,7 +11,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -134,12 +133,10 @@ void ForEachSeatedGuest(TOV_Object* obj, QPainter& g, int x, int y, QPointF& O, 
     obj->GetTransform(t);
     O = t.map(QPointF(0, 0));
     obj->CalcCenterPoints();
-    QList<TOV_Object*>* seats = nullptr;
-    obj->SelectObjects(TObjectTypes{ovChair}, seats);
-    std::unique_ptr<QList<TOV_Object*>> owner(seats);
+    const QList<TOV_Object*> seats = obj->SelectObjects(TObjectTypes{ovChair});
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    for (TOV_Object* o : *seats) {
+    for (TOV_Object* o : seats) {
         auto* seat = dynamic_cast<TOV_Seat*>(o);
         TOV_Guest* guest = seat ? seat->GetGuest() : nullptr;
         if (!guest)

@@ -76,9 +76,9 @@ TOV_Object* TOV_Object::GetObjectAt(const TPoint& pt, const QTransform& g, QTran
         return nullptr;
 
     TOV_Object* candidate = nullptr;
-    if ((bSearchInGroups || FObjType != ovObjGroup) && FChildren) {
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
-            TOV_Object* child = FChildren->at(i);
+    if ((bSearchInGroups || FObjType != ovObjGroup) && !FChildren.isEmpty()) {
+        for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
+            TOV_Object* child = FChildren.at(i);
             QTransform childGt = gt;
             TOV_Object* o = child->GetObjectAt(pt, gt, childGt, bSelected, bSearchInGroups, hitarea);
             if (!o)
@@ -486,12 +486,10 @@ void TOV_Object::ApplyEditTransform()
 void TOV_Object::ClearSelection()
 {
     SetSelected(false);
-    if (FLabels)
-        for (TInfoLabelBase* l : *FLabels)
-            l->SetSelected(false);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->ClearSelection();
+    for (TInfoLabelBase* l : FLabels)
+        l->SetSelected(false);
+    for (TOV_Object* c : FChildren)
+        c->ClearSelection();
 }
 
 void TOV_Object::SelectObject(TOV_Object* obj)
@@ -502,9 +500,8 @@ void TOV_Object::SelectObject(TOV_Object* obj)
         obj->SetSelected(true);
         return;
     }
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->SelectObject(obj);
+    for (TOV_Object* c : FChildren)
+        c->SelectObject(obj);
 }
 
 bool TOV_Object::DeselectObject(TOV_Object* obj)
@@ -515,65 +512,70 @@ bool TOV_Object::DeselectObject(TOV_Object* obj)
         obj->SetSelected(false);
         return true;
     }
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (c->DeselectObject(obj))
-                return true;
+    for (TOV_Object* c : FChildren)
+        if (c->DeselectObject(obj))
+            return true;
     return false;
 }
 
-void TOV_Object::GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes)
+QList<TOV_Object*> TOV_Object::GetSelection(TObjectTypes seltypes)
 {
-    if (!selobjs)
-        selobjs = new QList<TOV_Object*>;
+    QList<TOV_Object*> out;
+    appendSelection(out, seltypes);
+    return out;
+}
+
+void TOV_Object::appendSelection(QList<TOV_Object*>& out, TObjectTypes seltypes)
+{
     if (Selected() && seltypes.contains(FObjType))
-        selobjs->append(this);
-    if (FLabels && seltypes.contains(ovLabel))
-        for (TInfoLabelBase* l : *FLabels)
+        out.append(this);
+    if (seltypes.contains(ovLabel))
+        for (TInfoLabelBase* l : FLabels)
             if (l->Selected())
-                selobjs->append(l);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->GetSelection(selobjs, seltypes);
+                out.append(l);
+    for (TOV_Object* c : FChildren)
+        c->appendSelection(out, seltypes);
 }
 
-void TOV_Object::GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes)
+QList<TOV_Object*> TOV_Object::GetTreeObjects(TObjectTypes objtypes)
 {
-    if (!objlist)
-        objlist = new QList<TOV_Object*>;
-    if (FLabels && objtypes.contains(ovLabel))
-        for (TInfoLabelBase* l : *FLabels)
-            objlist->append(l);
+    QList<TOV_Object*> out;
+    appendTopDown(out, objtypes);
+    return out;
+}
+
+void TOV_Object::appendTopDown(QList<TOV_Object*>& out, TObjectTypes objtypes)
+{
+    if (objtypes.contains(ovLabel))
+        for (TInfoLabelBase* l : FLabels)
+            out.append(l);
     if (objtypes.contains(FObjType))
-        objlist->append(this);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->GetTreeObjects(objlist, objtypes);
+        out.append(this);
+    for (TOV_Object* c : FChildren)
+        c->appendTopDown(out, objtypes);
 }
 
-int TOV_Object::SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist)
+QList<TOV_Object*> TOV_Object::SelectObjects(TObjectTypes objtypes)
 {
-    if (!sellist)
-        sellist = new QList<TOV_Object*>;
-    int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            n += c->SelectObjects(objtypes, sellist);
-    if (objtypes.contains(FObjType)) {
-        sellist->append(this);
-        ++n;
-    }
-    return n;
+    QList<TOV_Object*> out;
+    appendBottomUp(out, objtypes);
+    return out;
+}
+
+void TOV_Object::appendBottomUp(QList<TOV_Object*>& out, TObjectTypes objtypes)
+{
+    for (TOV_Object* c : FChildren)
+        c->appendBottomUp(out, objtypes);
+    if (objtypes.contains(FObjType))
+        out.append(this);
 }
 
 void TOV_Object::SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist)
 {
-    if (!FChildren)
-        return;
     const long long sl = rcsel.x, st = rcsel.y;
     const long long sr = sl + rcsel.width, sb = st + rcsel.height;
     auto inside = [&](long long x, long long y) { return x >= sl && x <= sr && y >= st && y <= sb; };
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         const TXYWH& r = c->FRect;
         if (inside(r.x, r.y) && inside(static_cast<long long>(r.x) + r.width, static_cast<long long>(r.y) + r.height))
             sellist.append(c);

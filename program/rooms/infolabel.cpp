@@ -382,7 +382,8 @@ QString TOV_LabelObject::GetInfoLabelText()
 
 QString TOV_LabelObject::ReadEObjectTypeID() { return QStringLiteral("OV_LABEL"); }
 
-void TOV_LabelObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_LabelObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState drawstate,
+                                   const TXYWH*)
 {
     QString text = FObject ? GetInfoLabelText() : FText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

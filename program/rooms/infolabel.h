@@ -90,7 +90,7 @@ public:
     void ResetCache() override;
 
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     void UpdateObject() override;

@@ -43,7 +43,7 @@ TOV_Object* TOV_KeptElement::CreateCopy(TOV_Object* aParent, bool) { return new 
 
 TOV_Object* TOV_KeptElement::CreateTableEditorCopy(TOV_Object* aParent) { return new TOV_KeptElement(aParent, *this); }
 
-void TOV_KeptElement::DrawGPObject(QPainter&, int, int, TViewOptions, TDrawState, const TXYWH*) {}
+void TOV_KeptElement::DrawGPObject(QPainter&, int, int, TViewOptions, TViewmode, TDrawState, const TXYWH*) {}
 
 TOV_Object* TOV_KeptElement::GetObjectAt(const TPoint&, const QTransform&, QTransform&, bool, bool, int& hitarea)
 {

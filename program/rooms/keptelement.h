@@ -26,7 +26,7 @@ public:
     void WriteXML(QIODevice& textfile) override;
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
                             int& hitarea) override;

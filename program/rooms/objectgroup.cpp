@@ -34,8 +34,8 @@ TOV_GroupBase::TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TXYW
 
 QString TOV_GroupBase::ReadEObjectTypeID() { return QStringLiteral("OV_GROUP"); }
 
-void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                                 const TXYWH* cliprect)
+void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                                 TDrawState drawstate, const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
@@ -46,10 +46,9 @@ void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewopt
     g.translate(-cx, -cy);
     if (Selected())
         DrawSelectionFillRect(g, QRectF(0, 0, FRect.width, FRect.height), qRgba(255, 0, 0, 32), drawstate);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (!c->IsClipped(cliprect))
-                c->DrawGPObject(g, c->ELeft(), c->ETop(), viewoptions, drawstate, cliprect);
+    for (TOV_Object* c : FChildren)
+        if (!c->IsClipped(cliprect))
+            c->DrawGPObject(g, c->ELeft(), c->ETop(), viewoptions, viewmode, drawstate, cliprect);
     if (Selected() && (drawstate == dsScreenRender || drawstate == dsAbstractRender))
         DrawSelectionFrame(g);
     g.restore();
@@ -57,9 +56,9 @@ void TOV_GroupBase::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewopt
 
 void TOV_GroupBase::RenumTables(int& c)
 {
-    if (!FChildren || IsTable())
+    if (FChildren.isEmpty() || IsTable())
         return;
-    for (TOV_Object* child : *FChildren) {
+    for (TOV_Object* child : FChildren) {
         if (child->IsTable()) {
             if (child->ELabel().isEmpty()) {
                 child->SetTableIdx(c);
@@ -75,22 +74,21 @@ void TOV_GroupBase::RenumTables(int& c)
 int TOV_GroupBase::TableCount()
 {
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren) {
-            if (c->IsTable())
-                ++n; // a table, or an object group that is a table
-            else if (c->EObjType() == ovObjGroup)
-                if (auto* grp = dynamic_cast<TOV_GroupBase*>(c))
-                    n += grp->TableCount();
-        }
+    for (TOV_Object* c : FChildren) {
+        if (c->IsTable())
+            ++n; // a table, or an object group that is a table
+        else if (c->EObjType() == ovObjGroup)
+            if (auto* grp = dynamic_cast<TOV_GroupBase*>(c))
+                n += grp->TableCount();
+    }
     return n;
 }
 
 TOV_Object* TOV_GroupBase::GetTableAt(int index)
 {
-    if (!FChildren || index < 0)
+    if (FChildren.isEmpty() || index < 0)
         return nullptr;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         if (c->IsTable()) {
             if (index == 0)
                 return c;
@@ -207,10 +205,10 @@ TOV_Object* TOV_ObjectGroup::GetObjectAt(const TPoint& pt, const QTransform& g, 
         return nullptr;
 
     TOV_Object* candidate = nullptr;
-    if (bSearchInGroups && FChildren) {
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
+    if (bSearchInGroups && !FChildren.isEmpty()) {
+        for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
             QTransform childGt = gt;
-            TOV_Object* o = FChildren->at(i)->GetObjectAt(pt, gt, childGt, bSelected, bSearchInGroups, hitarea);
+            TOV_Object* o = FChildren.at(i)->GetObjectAt(pt, gt, childGt, bSelected, bSearchInGroups, hitarea);
             if (!o)
                 continue;
             candidate = o;
@@ -251,15 +249,14 @@ void TOV_ObjectGroup::WriteXMLAttributes(QIODevice& textfile)
 void TOV_ObjectGroup::RenumSeats(int& sc)
 {
     int n = sc;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren) {
-            // Each table of a plain group counts its seats from 1; loose
-            // seats (the segments of a table design) go on counting.
-            if (!FTableGroup && (c->EObjType() == ovTable || c->IsTable()))
-                n = 0;
-            if (c->SeatCount() > 0)
-                c->RenumSeats(n);
-        }
+    for (TOV_Object* c : FChildren) {
+        // Each table of a plain group counts its seats from 1; loose
+        // seats (the segments of a table design) go on counting.
+        if (!FTableGroup && (c->EObjType() == ovTable || c->IsTable()))
+            n = 0;
+        if (c->SeatCount() > 0)
+            c->RenumSeats(n);
+    }
     sc = n;
 }
 
@@ -268,15 +265,14 @@ bool TOV_ObjectGroup::IsTable() { return FTableGroup && TableCount() > 1 && Seat
 int TOV_ObjectGroup::OccupiedSeatCount()
 {
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren) {
-            if (!c->IsTable())
-                continue;
-            if (auto* t = dynamic_cast<TOV_Table*>(c))
-                n += t->OccupiedSeatCount();
-            else if (auto* g = dynamic_cast<TOV_ObjectGroup*>(c))
-                n += g->OccupiedSeatCount();
-        }
+    for (TOV_Object* c : FChildren) {
+        if (!c->IsTable())
+            continue;
+        if (auto* t = dynamic_cast<TOV_Table*>(c))
+            n += t->OccupiedSeatCount();
+        else if (auto* g = dynamic_cast<TOV_ObjectGroup*>(c))
+            n += g->OccupiedSeatCount();
+    }
     return n;
 }
 
@@ -296,13 +292,12 @@ double TOV_ObjectGroup::CalculateScore()
 {
     double sum = 0;
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren) {
-            const double s = c->CalculateScore();
-            sum += s;
-            if (s != 0)
-                ++n;
-        }
+    for (TOV_Object* c : FChildren) {
+        const double s = c->CalculateScore();
+        sum += s;
+        if (s != 0)
+            ++n;
+    }
     return n == 0 ? 0 : sum / n;
 }
 
@@ -318,7 +313,7 @@ void TOV_ObjectGroup::Ungroup()
     m.rotate(FRotationAngle);
     m.translate(-cx, -cy);
 
-    const QList<TOV_Object*> members = FChildren ? *FChildren : QList<TOV_Object*>{};
+    const QList<TOV_Object*> members = FChildren;
     for (int i = 0; i < members.size(); ++i) {
         TOV_Object* mem = members[i];
         DetachChild(this, mem);

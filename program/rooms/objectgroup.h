@@ -29,7 +29,7 @@ public:
     TOV_GroupBase(TObjectType objtyp, TOV_Object* aParent, const TXYWH& ARect);
 
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
 
     // Numbers the unlabelled tables among the children with the running

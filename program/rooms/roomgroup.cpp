@@ -64,18 +64,17 @@ TOV_Object* TOV_Group::CreateTableEditorCopy(TOV_Object* aParent)
     return copy;
 }
 
-void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TXYWH* cliprect)
+void TOV_Group::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                             TDrawState drawstate, const TXYWH* cliprect)
 {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
     g.translate(x, y);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (!c->IsClipped(cliprect)) {
-                const TPoint tl = c->ETopLeft();
-                c->DrawGPObject(g, tl.x, tl.y, viewoptions, drawstate, cliprect);
-            }
+    for (TOV_Object* c : FChildren)
+        if (!c->IsClipped(cliprect)) {
+            const TPoint tl = c->ETopLeft();
+            c->DrawGPObject(g, tl.x, tl.y, viewoptions, viewmode, drawstate, cliprect);
+        }
     g.restore();
 }
 
@@ -85,12 +84,11 @@ void TOV_Group::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions vi
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
     g.translate(x, y);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (!c->IsClipped(cliprect)) {
-                const TPoint tl = c->ETopLeft();
-                c->DrawSelAndInfoOverlay(g, tl.x, tl.y, viewoptions, drawstate, cliprect, zoomscale);
-            }
+    for (TOV_Object* c : FChildren)
+        if (!c->IsClipped(cliprect)) {
+            const TPoint tl = c->ETopLeft();
+            c->DrawSelAndInfoOverlay(g, tl.x, tl.y, viewoptions, drawstate, cliprect, zoomscale);
+        }
     g.restore();
 }
 
@@ -102,12 +100,12 @@ void TOV_Group::RenumTables(int& c)
 
 double TOV_Group::CalculateScore()
 {
-    if (!FChildren || FChildren->isEmpty())
+    if (FChildren.isEmpty())
         return 0;
     double sum = 0;
-    for (TOV_Object* c : *FChildren)
+    for (TOV_Object* c : FChildren)
         sum += c->CalculateScore();
-    return sum / FChildren->size();
+    return sum / FChildren.size();
 }
 
 // ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ public:
     QString ReadEObjectTypeID() override;
     TOV_Object* CreateCopy(TOV_Object* aParent, bool bCopyGuests) override;
     TOV_Object* CreateTableEditorCopy(TOV_Object* aParent) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                                const TXYWH* cliprect, float zoomscale) override;

@@ -22,8 +22,6 @@
 #include <cmath>
 #include <limits>
 
-TViewmode PaintViewMode = vmGuestMode;
-
 int BlinkCounter()
 {
     const TProgramState* ps = ProgramState();
@@ -48,32 +46,24 @@ TOV_Object::~TOV_Object()
 {
     if (!HoldsOwnImage())
         FImage = QImage();
-    if (FParent && FParent->FChildren)
-        FParent->FChildren->removeOne(this);
+    if (FParent)
+        FParent->FChildren.removeOne(this);
     FParent = nullptr;
-    if (FLabels) {
-        // Each label leaves the list as it is destroyed (RemoveLabel), which
-        // may free the list itself: take the list away first.
-        QList<TInfoLabelBase*>* labels = FLabels;
-        FLabels = nullptr;
-        while (!labels->isEmpty()) {
-            TInfoLabelBase* lbl = labels->takeLast();
-            lbl->SetELinkedObject(nullptr);
-            delete lbl;
-        }
-        delete labels;
+    // Each label would leave the list as it is destroyed (RemoveLabel): take
+    // the list away first, last label first.
+    QList<TInfoLabelBase*> labels = std::exchange(FLabels, {});
+    while (!labels.isEmpty()) {
+        TInfoLabelBase* lbl = labels.takeLast();
+        lbl->SetELinkedObject(nullptr);
+        delete lbl;
     }
-    if (FChildren) {
-        while (!FChildren->isEmpty()) {
-            TOV_Object* child = FChildren->last();
-            delete child; // removes itself from FChildren
-            if (FChildren && !FChildren->isEmpty() && FChildren->last() == child)
-                FChildren->removeLast(); // a child that lost its parent link
-        }
+    while (!FChildren.isEmpty()) {
+        TOV_Object* child = FChildren.last();
+        delete child; // removes itself from FChildren
+        if (!FChildren.isEmpty() && FChildren.last() == child)
+            FChildren.removeLast(); // a child that lost its parent link
     }
     FMetaData.reset();
-    delete FChildren;
-    FChildren = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -100,12 +90,7 @@ TGenericDataSet* TOV_Object::EnsureMetaData()
     return FMetaData.get();
 }
 
-TInfoLabelBase* TOV_Object::LabelAt(int index) const
-{
-    if (!FLabels || index < 0 || index >= FLabels->size())
-        return nullptr;
-    return FLabels->at(index);
-}
+TInfoLabelBase* TOV_Object::LabelAt(int index) const { return FLabels.value(index); }
 
 // ---------------------------------------------------------------------------
 // Virtual operations: base behaviour
@@ -139,9 +124,8 @@ void TOV_Object::ReleaseImageCache()
 {
     if (!HoldsOwnImage())
         FImage = QImage();
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->ReleaseImageCache();
+    for (TOV_Object* c : FChildren)
+        c->ReleaseImageCache();
 }
 
 void TOV_Object::RotateRelative(float delta) { FRotationAngle += delta; }
@@ -151,9 +135,8 @@ QString TOV_Object::ReadEObjectTypeID() { return QStringLiteral("OV_OBJECT"); }
 int TOV_Object::ReadSeatCount()
 {
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            n += c->SeatCount();
+    for (TOV_Object* c : FChildren)
+        n += c->SeatCount();
     return n;
 }
 
@@ -163,9 +146,9 @@ TOV_Seat* TOV_Object::GetNthSeat(int n)
     // seats and find nothing below them.
     if (FObjType == ovChair)
         return n == 0 ? dynamic_cast<TOV_Seat*>(this) : nullptr;
-    if (!FChildren)
+    if (FChildren.isEmpty())
         return nullptr;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         const int sc = c->SeatCount();
         if (n < sc)
             return c->GetNthSeat(n);
@@ -189,41 +172,36 @@ QString TOV_Object::ReadEDisplayName() { return FName; }
 
 void TOV_Object::AddChild(TOV_Object* child)
 {
-    if (!FChildren)
-        FChildren = new QList<TOV_Object*>;
-    FChildren->append(child);
+    FChildren.append(child);
     child->FParent = this;
     TreeChange();
 }
 
 void TOV_Object::CalcSeatCount(int& totalcount, int& occupied)
 {
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->CalcSeatCount(totalcount, occupied);
+    for (TOV_Object* c : FChildren)
+        c->CalcSeatCount(totalcount, occupied);
 }
 
 int TOV_Object::GetSeats(QList<TOV_Seat*>& seatlist)
 {
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            n += c->GetSeats(seatlist);
+    for (TOV_Object* c : FChildren)
+        n += c->GetSeats(seatlist);
     return n;
 }
 
 void TOV_Object::RenumSeats(int& sc)
 {
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (c->SeatCount() > 0) {
-                int own = 0;
-                c->RenumSeats(own);
-            }
+    for (TOV_Object* c : FChildren)
+        if (c->SeatCount() > 0) {
+            int own = 0;
+            c->RenumSeats(own);
+        }
     sc = 0;
 }
 
-void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState, const TXYWH*)
+void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState, const TXYWH*)
 {
     if (FImage.isNull())
         return;
@@ -236,16 +214,15 @@ void TOV_Object::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawStat
 void TOV_Object::DrawInfoLabels(QPainter& g, int x, int y)
 {
     g.save();
-    if (FLabels) {
+    if (!FLabels.isEmpty()) {
         const TPointF c = GetCenterPt();
         const int cx = RoundToInt(c.X);
         const int cy = RoundToInt(c.Y);
-        for (TInfoLabelBase* lbl : *FLabels)
-            lbl->DrawGPObject(g, cx, cy, TViewOptions{}, dsScreenRender, nullptr);
+        for (TInfoLabelBase* lbl : FLabels)
+            lbl->DrawGPObject(g, cx, cy, TViewOptions{}, vmGuestMode, dsScreenRender, nullptr);
     }
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->DrawInfoLabels(g, x, y);
+    for (TOV_Object* c : FChildren)
+        c->DrawInfoLabels(g, x, y);
     g.restore();
 }
 
@@ -295,21 +272,13 @@ void TOV_Object::AddLabel(TInfoLabelBase* lbl)
 {
     if (!lbl)
         return;
-    if (!FLabels)
-        FLabels = new QList<TInfoLabelBase*>;
-    FLabels->append(lbl);
+    FLabels.append(lbl);
     lbl->SetELinkedObject(this);
 }
 
 void TOV_Object::RemoveLabel(TInfoLabelBase* lbl)
 {
-    if (FLabels) {
-        FLabels->removeOne(lbl);
-        if (FLabels->isEmpty()) {
-            delete FLabels;
-            FLabels = nullptr;
-        }
-    }
+    FLabels.removeOne(lbl);
     if (lbl)
         lbl->SetELinkedObject(nullptr);
 }
@@ -334,9 +303,9 @@ void TOV_Object::UpdateObject() {}
 
 void TOV_Object::AdjustSize()
 {
-    if (!FChildren || FChildren->isEmpty())
+    if (FChildren.isEmpty())
         return;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         c->AdjustSize();
         const int L = FRect.x;
         const int T = FRect.y;
@@ -372,8 +341,8 @@ void TOV_Object::GetBounds(TXYWH& r)
         rr = std::max(rr, er);
         b = std::max(b, eb);
     };
-    if (FChildren && !FChildren->isEmpty()) {
-        for (TOV_Object* c : *FChildren) {
+    if (!FChildren.isEmpty()) {
+        for (TOV_Object* c : FChildren) {
             TXYWH cb;
             c->GetBounds(cb);
             widen(cb.x, cb.y, static_cast<long long>(cb.x) + cb.width, static_cast<long long>(cb.y) + cb.height);
@@ -446,15 +415,15 @@ void TOV_Object::CopyCommonFields(const TOV_Object& src)
 
 void TOV_Object::CopyChildrenAndLabels(TOV_Object& src, TOV_Object* copy, bool bCopyGuests, bool bLabels)
 {
-    if (src.FChildren) {
+    if (!src.FChildren.isEmpty()) {
         // Copies of children of a root may land in the source's own tree only
         // when copy lies inside it; iterate over a snapshot all the same.
-        const QList<TOV_Object*> children = *src.FChildren;
+        const QList<TOV_Object*> children = src.FChildren;
         for (TOV_Object* c : children)
             c->CreateCopy(copy, bCopyGuests);
     }
-    if (bLabels && src.FLabels) {
-        const QList<TInfoLabelBase*> labels = *src.FLabels;
+    if (bLabels && !src.FLabels.isEmpty()) {
+        const QList<TInfoLabelBase*> labels = src.FLabels;
         for (TInfoLabelBase* l : labels)
             l->CreateCopy(copy, false);
     }
@@ -462,8 +431,8 @@ void TOV_Object::CopyChildrenAndLabels(TOV_Object& src, TOV_Object* copy, bool b
 
 void TOV_Object::CopyChildrenForTableEditor(TOV_Object& src, TOV_Object* copy)
 {
-    if (src.FChildren) {
-        const QList<TOV_Object*> children = *src.FChildren;
+    if (!src.FChildren.isEmpty()) {
+        const QList<TOV_Object*> children = src.FChildren;
         for (TOV_Object* c : children)
             c->CreateTableEditorCopy(copy);
     }
@@ -473,8 +442,6 @@ TOV_Object* TOV_Object::CreateCopy(TOV_Object* aParent, bool bCopyGuests)
 {
     auto* copy = new TOV_Object(FObjType, aParent, FRect);
     copy->CopyCommonFields(*this);
-    if (!copy->FChildren)
-        copy->FChildren = new QList<TOV_Object*>;
     CopyChildrenAndLabels(*this, copy, bCopyGuests, true);
     return copy;
 }
@@ -483,8 +450,6 @@ TOV_Object* TOV_Object::CreateTableEditorCopy(TOV_Object* aParent)
 {
     auto* copy = new TOV_Object(FObjType, aParent, FRect);
     copy->CopyCommonFields(*this);
-    if (!copy->FChildren)
-        copy->FChildren = new QList<TOV_Object*>;
     CopyChildrenForTableEditor(*this, copy);
     return copy;
 }
@@ -494,20 +459,17 @@ TOV_Object* TOV_Object::CreateTableEditorCopy(TOV_Object* aParent)
 
 void TOV_Object::InsertChild(int index, TOV_Object* child)
 {
-    if (!FChildren)
-        FChildren = new QList<TOV_Object*>;
-    if (index >= 0 && index < FChildren->size())
-        FChildren->insert(index, child);
+    if (index >= 0 && index < FChildren.size())
+        FChildren.insert(index, child);
     else
-        FChildren->append(child);
+        FChildren.append(child);
     child->FParent = this;
     TreeChange();
 }
 
 void TOV_Object::RemoveChild(TOV_Object* child)
 {
-    if (FChildren)
-        FChildren->removeOne(child);
+    FChildren.removeOne(child);
     TreeChange();
     if (child)
         child->FParent = nullptr;
@@ -515,34 +477,21 @@ void TOV_Object::RemoveChild(TOV_Object* child)
 
 void TOV_Object::DetachChild(TOV_Object* parent, TOV_Object* child)
 {
-    if (parent && parent->FChildren)
-        parent->FChildren->removeOne(child);
+    if (parent && !parent->FChildren.isEmpty())
+        parent->FChildren.removeOne(child);
     if (child)
         child->FParent = nullptr;
 }
 
-TOV_Object* TOV_Object::ChildAt(int index) const
-{
-    if (!FChildren || index < 0 || index >= FChildren->size())
-        return nullptr;
-    return FChildren->at(index);
-}
+TOV_Object* TOV_Object::ChildAt(int index) const { return FChildren.value(index); }
 
-TOV_Object* TOV_Object::GetFirstChild() const
-{
-    return FChildren && !FChildren->isEmpty() ? FChildren->first() : nullptr;
-}
+TOV_Object* TOV_Object::GetFirstChild() const { return FChildren.value(0); }
 
-TOV_Object* TOV_Object::GetLastChild() const
-{
-    return FChildren && !FChildren->isEmpty() ? FChildren->last() : nullptr;
-}
+TOV_Object* TOV_Object::GetLastChild() const { return FChildren.isEmpty() ? nullptr : FChildren.last(); }
 
 int TOV_Object::IndexOfChild(const TOV_Object* obj) const
 {
-    if (!FChildren)
-        return -1;
-    return static_cast<int>(FChildren->indexOf(const_cast<TOV_Object*>(obj)));
+    return static_cast<int>(FChildren.indexOf(const_cast<TOV_Object*>(obj)));
 }
 
 TOV_Object* TOV_Object::GetNextChild(TOV_Object* obj) const
@@ -566,7 +515,7 @@ void TOV_Object::exchangeWithSibling(int otherIndex)
     const int me = FParent->IndexOfChild(this);
     if (me < 0 || otherIndex < 0 || otherIndex >= FParent->ChildCount() || otherIndex == me)
         return;
-    FParent->FChildren->swapItemsAt(me, otherIndex);
+    FParent->FChildren.swapItemsAt(me, otherIndex);
 }
 
 void TOV_Object::BringToFront()
@@ -660,9 +609,8 @@ TPointF TOV_Object::GetCenterPt()
 
 void TOV_Object::CalcCenterPoints()
 {
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->CalcCenterPoints();
+    for (TOV_Object* c : FChildren)
+        c->CalcCenterPoints();
     FWorldPoint = GetCenterPt();
 }
 
@@ -702,7 +650,7 @@ void TOV_Object::DrawObjectThumbnail(QPainter& canvas, int width, int height, in
     const double scale = GetObjectThumbnailSize(width, height, usedheight);
     canvas.save();
     canvas.scale(scale, scale);
-    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, vmGuestMode, dsThumbnailRender, nullptr);
     canvas.restore();
 }
 
@@ -712,7 +660,7 @@ void TOV_Object::DrawObjectSegmentThumbnail(QPainter& canvas, int width, int hei
     canvas.save();
     canvas.scale(scale, scale);
     canvas.save();
-    DrawGPObject(canvas, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+    DrawGPObject(canvas, 0, 0, TViewOptions{}, vmGuestMode, dsThumbnailRender, nullptr);
     canvas.restore();
     QPen pen(QColor(255, 0, 0, 255));
     pen.setWidthF(1);
@@ -733,17 +681,16 @@ int TOV_Object::GetTables(QList<TOV_Object*>& tablelist)
         return 1;
     }
     int n = 0;
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            n += c->GetTables(tablelist);
+    for (TOV_Object* c : FChildren)
+        n += c->GetTables(tablelist);
     return n;
 }
 
 TOV_Object* TOV_Object::GetSegmentObjectAt(const TXYWH& rc, std::uint32_t segtypes)
 {
-    if (!FChildren)
+    if (FChildren.isEmpty())
         return nullptr;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         if (c->FObjType != ovSegment)
             continue;
         auto* seg = dynamic_cast<ISegmentObject*>(c);
@@ -797,21 +744,14 @@ TInfoLabelBase* TOV_Object::AddObjectLabel()
 
 void TOV_Object::ResetInfoLabels()
 {
-    QList<TOV_Object*>* list = nullptr;
-    GetTreeObjects(list, TObjectTypes{ovLabel});
-    if (list) {
-        for (TOV_Object* o : *list)
-            if (auto* l = dynamic_cast<TInfoLabelBase*>(o))
-                l->ResetCache();
-        delete list;
-    }
+    for (TOV_Object* o : GetTreeObjects(TObjectTypes{ovLabel}))
+        if (auto* l = dynamic_cast<TInfoLabelBase*>(o))
+            l->ResetCache();
 }
 
 void TOV_Object::collectLabelsDepthFirst(QList<TInfoLabelBase*>& out)
 {
-    if (FLabels)
-        out.append(*FLabels);
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            c->collectLabelsDepthFirst(out);
+    out.append(FLabels);
+    for (TOV_Object* c : FChildren)
+        c->collectLabelsDepthFirst(out);
 }

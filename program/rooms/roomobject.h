@@ -15,8 +15,6 @@
 // lets the views hit-test without an open painter. Transform steps are
 // prepended, as QTransform::translate()/rotate() do: a point in an object's
 // own coordinates comes out in room coordinates.
-//
-// Lists of children and labels exist only while they are not empty.
 
 #include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
@@ -133,11 +131,11 @@ inline bool IsOutputDrawState(TDrawState ds)
     return ds == dsReportRender || ds == dsPrinting || ds == dsThumbnailRender;
 }
 
-// The view being painted. The room canvas and the table designer set it
-// before they draw; rendering an object for reports sets vmGuestMode for the
-// time of the drawing and restores the previous value.
+// The view a drawing is made for. Each painter hands its own to DrawGPObject
+// (the room canvas its window's mode, the table designer vmTableDesigner,
+// reports and thumbnails vmGuestMode), so that no window's mode leaks into
+// another's picture.
 enum TViewmode : std::uint8_t { vmGuestMode, vmRoomDesigner, vmTableDesigner };
-extern TViewmode PaintViewMode;
 
 // The main window's blink counter (0 when no main window is installed);
 // blinking marks show on even counts.
@@ -264,7 +262,7 @@ public:
     TObjectStates State() const { return FState; }
     void SetState(TObjectStates s) { FState = s; }
     int SeatCount() { return ReadSeatCount(); }
-    int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TTransformFlags TransformFlags() const { return FTransformFlags; }
     void SetTransformFlags(TTransformFlags f) { FTransformFlags = f; }
     TGenericDataSet* EMetaData() const { return FMetaData.get(); }
@@ -281,7 +279,7 @@ public:
     bool IsUserObject() const { return FUserObject; }
     void SetUserObject(bool v) { FUserObject = v; }
     // The attached info labels (empty when there are none).
-    int LabelCount() const { return FLabels ? static_cast<int>(FLabels->size()) : 0; }
+    int LabelCount() const { return static_cast<int>(FLabels.size()); }
     TInfoLabelBase* LabelAt(int index) const;
 
     // ---- Virtual operations (base behaviour binding unless overridden) ----
@@ -306,8 +304,8 @@ public:
     virtual void CalcSeatCount(int& totalcount, int& occupied);
     virtual int GetSeats(QList<TOV_Seat*>& seatlist);
     virtual void RenumSeats(int& sc);
-    virtual void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                              const TXYWH* cliprect);
+    virtual void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                              TDrawState drawstate, const TXYWH* cliprect);
     virtual void DrawInfoLabels(QPainter& g, int x, int y);
     virtual void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                                        const TXYWH* cliprect, float zoomscale);
@@ -412,9 +410,14 @@ public:
     void ClearSelection();
     void SelectObject(TOV_Object* obj);
     bool DeselectObject(TOV_Object* obj);
-    void GetSelection(QList<TOV_Object*>*& selobjs, TObjectTypes seltypes);
-    int SelectObjects(TObjectTypes objtypes, QList<TOV_Object*>*& sellist);
-    void GetTreeObjects(QList<TOV_Object*>*& objlist, TObjectTypes objtypes);
+    // The selected objects of these types in the tree, an object before its
+    // labels, parents before children.
+    QList<TOV_Object*> GetSelection(TObjectTypes seltypes);
+    // Every object of these types in the tree, children before their parent.
+    QList<TOV_Object*> SelectObjects(TObjectTypes objtypes);
+    // Every object of these types in the tree, an object's labels before it,
+    // parents before children.
+    QList<TOV_Object*> GetTreeObjects(TObjectTypes objtypes);
     void SelectObjectsInRect(const TXYWH& rcsel, QList<TOV_Object*>& sellist);
 
     // ---- User objects ------------------------------------------------------------
@@ -464,7 +467,7 @@ protected:
     TXYWH FLabelRect;
     float FRotationAngle = 0;
     TOV_Object* FParent = nullptr;
-    QList<TOV_Object*>* FChildren = nullptr;
+    QList<TOV_Object*> FChildren;
     QString FLabel;
     QString FName;
     QString FDescription;
@@ -474,11 +477,14 @@ protected:
     TPointF FWorldPoint;
     bool FUserObject = false;
     std::unique_ptr<TGenericDataSet> FMetaData;
-    QList<TInfoLabelBase*>* FLabels = nullptr;
+    QList<TInfoLabelBase*> FLabels;
     int FTableIdx = 0;
 
 private:
     void collectLabelsDepthFirst(QList<TInfoLabelBase*>& out);
+    void appendSelection(QList<TOV_Object*>& out, TObjectTypes seltypes);
+    void appendBottomUp(QList<TOV_Object*>& out, TObjectTypes objtypes);
+    void appendTopDown(QList<TOV_Object*>& out, TObjectTypes objtypes);
     void exchangeWithSibling(int otherIndex);
 };
 

@@ -168,14 +168,13 @@ void TOV_Object::WriteXMLContent(QIODevice& textfile)
         WriteXmlLine(textfile, "</METADATA>");
     }
     WriteChildrenXML(this, textfile, true);
-    if (FLabels)
-        for (TInfoLabelBase* l : *FLabels)
-            l->WriteXML(textfile);
+    for (TInfoLabelBase* l : FLabels)
+        l->WriteXML(textfile);
 }
 
 void TOV_Object::WriteXMLEnd(QIODevice& textfile, const QByteArray& element)
 {
-    if (!FChildren && !FMetaData && !FLabels) {
+    if (FChildren.isEmpty() && !FMetaData && FLabels.isEmpty()) {
         WriteXmlLine(textfile, "/>");
         return;
     }

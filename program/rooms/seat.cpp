@@ -299,8 +299,143 @@ void TOV_Seat::GetLabelAnchor(TPoint& point, TStringFormat& format)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions viewoptions, TDrawState drawstate,
-                            const TXYWH* /*cliprect*/)
+namespace {
+
+// A seat stands a little away from its table: a round chair along its turn,
+// a square one straight out from the side it stands on.
+QPointF AwayFromTable(TSeatOrientation orient, bool round, int angle)
+{
+    double dx = 0, dy = 0;
+    if (round) {
+        const double a = angle * std::numbers::pi / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        switch (orient) {
+        case soLeftOfTable:
+            dx = -7 * c;
+            dy = -7 * s;
+            break;
+        case soTopOfTable:
+            dx = 7 * s;
+            dy = -7 * c;
+            break;
+        case soRightOfTable:
+            dx = 7 * c;
+            dy = 7 * s;
+            break;
+        case soBottomOfTable:
+            dx = -7 * s;
+            dy = 7 * c;
+            break;
+        default: break;
+        }
+        return QPointF(RoundToInt(dx), RoundToInt(dy));
+    }
+    switch (orient) {
+    case soLeftOfTable: return QPointF(-8, 0);
+    case soTopOfTable: return QPointF(0, -8);
+    case soRightOfTable: return QPointF(8, 0);
+    case soBottomOfTable: return QPointF(0, 8);
+    default: return QPointF(0, 0);
+    }
+}
+
+// The seat's content stays upright on a round table (`tableAngle` undone),
+// then takes the seat's own turn.
+void TurnLikeTheSeat(QPainter& g, const QPointF& centre, bool upright, int tableAngle, float ownAngle)
+{
+    if (upright)
+        RotateAbout(g, centre, -tableAngle);
+    if (ownAngle != 0)
+        RotateAbout(g, centre, ownAngle);
+}
+
+// The guest's menu code in a white badge over the seat.
+void DrawMenuBadge(QPainter& g, const QString& menu, const QRectF& r, bool round)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    QRectF e;
+    if (round) {
+        e = Shrunk(r, 11);
+        g.setPen(Qt::NoPen);
+        g.setBrush(SharedBrushWhiteD0);
+        g.drawEllipse(e);
+        e = Shrunk(e, 4);
+    } else {
+        e = Shrunk(r, 10);
+        g.setPen(Qt::NoPen);
+        g.setBrush(SharedBrushWhiteD0);
+        g.drawEllipse(e);
+        g.setPen(SharedPenHalfBlack);
+        g.setBrush(Qt::NoBrush);
+        g.drawEllipse(e);
+        e = Shrunk(e, 6);
+    }
+    g.setPen(SharedPenHalfBlack);
+    g.setBrush(Qt::NoBrush);
+    g.drawEllipse(e);
+    DrawString(g, menu, SharedFontArial28px, SharedBrushBlack, e.translated(0, 2), SharedFormatCentre);
+    g.restore();
+}
+
+// The guest on a seat whose chair lies in r: the guest's marks, the guest
+// (or the occupied hatch), the harmony with the neighbours and the menu.
+void DrawSeatedGuest(QPainter& g, TOV_Guest& guest, const QRectF& r, TViewOptions viewoptions, TDrawState drawstate,
+                     bool round, TSeatOrientation orient)
+{
+    const QRectF r11 = Shrunk(r, 11);
+    const TXYWH rInt{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
+                     static_cast<int>(r.height())};
+    const TObjectStates gs = guest.ObjStates();
+    if (gs.contains(osSelected))
+        SelectionFill(g, Shrunk(r, 9), 0x800000FF, drawstate, round);
+    const bool markPos = viewoptions.contains(voPosGuestGroup) && guest.GroupType() > 0;
+    const bool markNeg = viewoptions.contains(voNegGuestGroup) && guest.GroupType() < 0;
+    if (markPos || markNeg) {
+        if (gs.contains(osBlinking)) {
+            if (BlinkCounter() % 2 == 0)
+                SelectionFill(g, r11, guest.MarkColor(), drawstate, round);
+        } else if (gs.contains(osLinked)) {
+            SelectionFill(g, r11, guest.MarkColor(), drawstate, round);
+        }
+    }
+    if (viewoptions.contains(voSeatOccupied)) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(SharedHatchBrush);
+        if (round)
+            g.drawEllipse(r11);
+        else
+            g.drawRect(r11);
+    } else if (round) {
+        guest.DrawGuestCircGP(g, rInt, viewoptions);
+    } else {
+        guest.DrawGuestGP(g, rInt, viewoptions);
+    }
+    if (viewoptions.contains(voGuestStates)) {
+        const TXYWH h{rInt.x + 11, rInt.y + 11, rInt.width - 22, rInt.height - 22};
+        guest.DrawGuestHarmony(g, h, orient);
+    }
+    if (viewoptions.contains(voMenus) && !guest.MenuID().trimmed().isEmpty())
+        DrawMenuBadge(g, guest.MenuID(), r, round);
+}
+
+void DrawSeatNumbers(QPainter& g, const QString& id, const QRectF& r, TViewOptions viewoptions, bool round)
+{
+    if (viewoptions.contains(voSeatNumbers)) {
+        const QRectF box(r.left(), r.top(), r.width() - (round ? 14 : 10), r.height() - 10);
+        DrawString(g, id, SharedFontArial11px, SharedBrushHalfBlack, box, SharedFormatFarFar);
+    }
+    if (viewoptions.contains(voPrintSeatNumbers)) {
+        const QFont& font = id.size() <= 2 ? SharedFontArial32px : SharedFontArial24px;
+        DrawString(g, id, font, SharedBrushBlack, r.adjusted(2, 11, -2, -11), SharedFormatCentre);
+    }
+}
+
+} // namespace
+
+void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions viewoptions, TViewmode viewmode,
+                            TDrawState drawstate, const TXYWH* /*cliprect*/)
 {
     g.save();
     g.translate(FRect.x, FRect.y);
@@ -324,54 +459,14 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         // The chair picture lies over the table's own seat tile, which a
         // round table draws upright: it is turned back the same way.
         g.save();
-        if (upright)
-            RotateAbout(g, centre, -RotAngle());
-        if (FRotationAngle != 0)
-            RotateAbout(g, centre, FRotationAngle);
+        TurnLikeTheSeat(g, centre, upright, RotAngle(), FRotationAngle);
         if (TSegmentImageList* tiles = FGuest ? OccupiedSeatImages() : FreeSeatImages())
             tiles->Draw(g, SeatSegmentType(), 0, 0);
         g.restore();
     }
 
-    if (upright)
-        RotateAbout(g, centre, -RotAngle());
-    if (FRotationAngle != 0)
-        RotateAbout(g, centre, FRotationAngle);
-
-    // Away from the table.
-    if (FCircSeat) {
-        const double a = RotAngle() * std::numbers::pi / 180.0;
-        const double c = std::cos(a), s = std::sin(a);
-        double dx = 0, dy = 0;
-        switch (FSeatOrient) {
-        case soLeftOfTable:
-            dx = -7 * c;
-            dy = -7 * s;
-            break;
-        case soTopOfTable:
-            dx = 7 * s;
-            dy = -7 * c;
-            break;
-        case soRightOfTable:
-            dx = 7 * c;
-            dy = 7 * s;
-            break;
-        case soBottomOfTable:
-            dx = -7 * s;
-            dy = 7 * c;
-            break;
-        default: break;
-        }
-        r.translate(RoundToInt(dx), RoundToInt(dy));
-    } else {
-        switch (FSeatOrient) {
-        case soLeftOfTable: r.translate(-8, 0); break;
-        case soTopOfTable: r.translate(0, -8); break;
-        case soRightOfTable: r.translate(8, 0); break;
-        case soBottomOfTable: r.translate(0, 8); break;
-        default: break;
-        }
-    }
+    TurnLikeTheSeat(g, centre, upright, RotAngle(), FRotationAngle);
+    r.translate(AwayFromTable(FSeatOrient, FCircSeat, RotAngle()));
 
     const QRectF r11 = Shrunk(r, 11);
     if (Selected())
@@ -381,69 +476,10 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
     if (Blinking() && (BlinkCounter() % 2) != 0)
         SelectionFill(g, r11, 0x800000FF, drawstate, FCircSeat);
 
-    const TXYWH rInt{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
-                     static_cast<int>(r.height())};
-    if (PaintViewMode == vmGuestMode && FGuest) {
-        const TObjectStates gs = FGuest->ObjStates();
-        if (gs.contains(osSelected))
-            SelectionFill(g, Shrunk(r, 9), 0x800000FF, drawstate, FCircSeat);
-        const bool markPos = viewoptions.contains(voPosGuestGroup) && FGuest->GroupType() > 0;
-        const bool markNeg = viewoptions.contains(voNegGuestGroup) && FGuest->GroupType() < 0;
-        if (markPos || markNeg) {
-            if (gs.contains(osBlinking)) {
-                if (BlinkCounter() % 2 == 0)
-                    SelectionFill(g, r11, FGuest->MarkColor(), drawstate, FCircSeat);
-            } else if (gs.contains(osLinked)) {
-                SelectionFill(g, r11, FGuest->MarkColor(), drawstate, FCircSeat);
-            }
-        }
-        if (viewoptions.contains(voSeatOccupied)) {
-            g.setPen(Qt::NoPen);
-            g.setBrush(SharedHatchBrush);
-            if (FCircSeat)
-                g.drawEllipse(r11);
-            else
-                g.drawRect(r11);
-        } else if (FCircSeat) {
-            FGuest->DrawGuestCircGP(g, rInt, viewoptions);
-        } else {
-            FGuest->DrawGuestGP(g, rInt, viewoptions);
-        }
-        if (viewoptions.contains(voGuestStates)) {
-            const TXYWH h{rInt.x + 11, rInt.y + 11, rInt.width - 22, rInt.height - 22};
-            FGuest->DrawGuestHarmony(g, h, FSeatOrient);
-        }
-        if (viewoptions.contains(voMenus) && !FGuest->MenuID().trimmed().isEmpty()) {
-            g.save();
-            g.setRenderHint(QPainter::Antialiasing, true);
-            g.setRenderHint(QPainter::TextAntialiasing, true);
-            QRectF e;
-            if (FCircSeat) {
-                e = r11;
-                g.setPen(Qt::NoPen);
-                g.setBrush(SharedBrushWhiteD0);
-                g.drawEllipse(e);
-                e = Shrunk(e, 4);
-            } else {
-                e = Shrunk(r, 10);
-                g.setPen(Qt::NoPen);
-                g.setBrush(SharedBrushWhiteD0);
-                g.drawEllipse(e);
-                g.setPen(SharedPenHalfBlack);
-                g.setBrush(Qt::NoBrush);
-                g.drawEllipse(e);
-                e = Shrunk(e, 6);
-            }
-            g.setPen(SharedPenHalfBlack);
-            g.setBrush(Qt::NoBrush);
-            g.drawEllipse(e);
-            DrawString(g, FGuest->MenuID(), SharedFontArial28px, SharedBrushBlack, e.translated(0, 2),
-                       SharedFormatCentre);
-            g.restore();
-        }
-    }
+    if (viewmode == vmGuestMode && FGuest)
+        DrawSeatedGuest(g, *FGuest, r, viewoptions, drawstate, FCircSeat, FSeatOrient);
 
-    if ((!FGuest || PaintViewMode == vmRoomDesigner) && FSeatRole > 0) {
+    if ((!FGuest || viewmode == vmRoomDesigner) && FSeatRole > 0) {
         IRoleConfig* rc = RoleConfigService();
         if (FindGuestRole(FSeatRole) && rc && rc->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);
@@ -451,14 +487,7 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         }
     }
 
-    if (viewoptions.contains(voSeatNumbers)) {
-        const QRectF box(r.left(), r.top(), r.width() - (FCircSeat ? 14 : 10), r.height() - 10);
-        DrawString(g, FSeatID, SharedFontArial11px, SharedBrushHalfBlack, box, SharedFormatFarFar);
-    }
-    if (viewoptions.contains(voPrintSeatNumbers)) {
-        const QFont& font = FSeatID.size() <= 2 ? SharedFontArial32px : SharedFontArial24px;
-        DrawString(g, FSeatID, font, SharedBrushBlack, r.adjusted(2, 11, -2, -11), SharedFormatCentre);
-    }
+    DrawSeatNumbers(g, FSeatID, r, viewoptions, FCircSeat);
     g.restore();
 }
 

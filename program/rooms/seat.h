@@ -90,7 +90,7 @@ public:
     void CalcSeatCount(int& totalcount, int& occupied) override;
     int GetSeats(QList<TOV_Seat*>& seatlist) override;
     void RenumSeats(int& sc) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void GetHintPos(TPoint& p) override;
     void WriteXML(QIODevice& textfile) override;

@@ -265,7 +265,8 @@ void TOV_SegmentObject::LoadSegmentImage()
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState, const TXYWH*)
+void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode, TDrawState,
+                                     const TXYWH*)
 {
     g.save();
     g.translate(x, y);
@@ -728,10 +729,8 @@ void TOV_TEGroup::RenumSeats(int& counter)
 
 void TOV_TEGroup::SortObjects()
 {
-    if (!FChildren)
-        return;
     QList<TOV_Object*> others, seats, texts;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         if (auto* og = dynamic_cast<TOV_TEObjectGroup*>(c))
             og->SortObjects();
         auto* s = dynamic_cast<TOV_SegmentObject*>(c);
@@ -742,7 +741,7 @@ void TOV_TEGroup::SortObjects()
         else
             others.append(c);
     }
-    *FChildren = others + seats + texts;
+    FChildren = others + seats + texts;
 }
 
 void TOV_TEGroup::NotifyTreeChanged()
@@ -767,10 +766,8 @@ void TOV_TEObjectGroup::RenumSeats(int& counter)
 
 void TOV_TEObjectGroup::SortObjects()
 {
-    if (!FChildren)
-        return;
     QList<TOV_Object*> others, seats, texts;
-    for (TOV_Object* c : *FChildren) {
+    for (TOV_Object* c : FChildren) {
         if (auto* og = dynamic_cast<TOV_TEObjectGroup*>(c))
             og->SortObjects();
         const int w = c->GetSortWeight();
@@ -784,7 +781,7 @@ void TOV_TEObjectGroup::SortObjects()
     int n = 0;
     for (TOV_Object* s : seats)
         s->RenumSeats(n);
-    *FChildren = others + seats + texts;
+    FChildren = others + seats + texts;
 }
 
 // ---------------------------------------------------------------------------

@@ -85,7 +85,7 @@ public:
     QString ReadEObjectTypeID() override;
     int ReadSeatCount() override { return IsSeat() ? 1 : 0; }
     void RenumSeats(int& counter) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
                                const TXYWH* cliprect, float zoomscale) override;

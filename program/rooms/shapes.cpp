@@ -219,7 +219,8 @@ void TOV_ShapeObject::GetRotatedBounds(TXYWH& r)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_ShapeObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions, TViewmode, TDrawState drawstate,
+                                   const TXYWH*)
 {
     g.save();
     if (IsNewShape()) {
@@ -345,10 +346,10 @@ TOV_Object* TOV_ShapeObject::GetObjectAt(const TPoint& pt, const QTransform& g, 
     const QPointF p(pt.x, pt.y);
     if (!path.contains(p))
         return nullptr;
-    if (FChildren) {
-        for (qsizetype i = FChildren->size() - 1; i >= 0; --i) {
+    if (!FChildren.isEmpty()) {
+        for (qsizetype i = FChildren.size() - 1; i >= 0; --i) {
             QTransform cgt;
-            if (TOV_Object* o = FChildren->at(i)->GetObjectAt(pt, t, cgt, bSelected, bSearchInGroups, hitarea))
+            if (TOV_Object* o = FChildren.at(i)->GetObjectAt(pt, t, cgt, bSelected, bSearchInGroups, hitarea))
                 return o;
         }
     }
@@ -758,7 +759,7 @@ void TOV_LineObject::RotateRelative(float) {}
 
 QString TOV_LineObject::ReadEObjectTypeID() { return QStringLiteral("OV_LINE"); }
 
-void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TDrawState drawstate, const TXYWH*)
+void TOV_LineObject::DrawGPObject(QPainter& g, int, int, TViewOptions, TViewmode, TDrawState drawstate, const TXYWH*)
 {
     g.save();
     g.translate(FRect.x, FRect.y);

@@ -82,7 +82,7 @@ public:
     bool HitTestPath(const TPointF& testpt, TPointF& objpt) override;
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
@@ -154,7 +154,7 @@ public:
     void WriteEWidth(int v) override;
     void RotateRelative(float delta) override;
     QString ReadEObjectTypeID() override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,

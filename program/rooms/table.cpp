@@ -329,8 +329,6 @@ TOV_Table::~TOV_Table()
 {
     // Holders of the table heard of it from its room before (roomnotifier.h).
     FreeSegments();
-    delete FSeats;
-    FSeats = nullptr;
 }
 
 void TOV_Table::FreeSegments()
@@ -346,28 +344,26 @@ void TOV_Table::AddSeat(TOV_Seat* Seat)
 {
     if (!Seat)
         return;
-    if (!FSeats)
-        FSeats = new QList<TOV_Seat*>;
-    FSeats->append(Seat);
+    FSeats.append(Seat);
     Seat->SetETable(this);
-    Seat->SetSeatID(QString::number(FSeats->size()));
+    Seat->SetSeatID(QString::number(FSeats.size()));
 }
 
 void TOV_Table::RemoveSeat(TOV_Seat* Seat)
 {
-    if (!FSeats || !Seat)
+    if (FSeats.isEmpty() || !Seat)
         return;
-    FSeats->removeOne(Seat);
+    FSeats.removeOne(Seat);
     Seat->SetETable(nullptr);
 }
 
-TOV_Seat* TOV_Table::SeatAt(int index) const { return FSeats ? FSeats->value(index) : nullptr; }
+TOV_Seat* TOV_Table::SeatAt(int index) const { return FSeats.value(index); }
 
 bool TOV_Table::SetGuest(TOV_Guest* guest)
 {
-    if (!FSeats || !guest)
+    if (FSeats.isEmpty() || !guest)
         return false;
-    for (TOV_Seat* seat : *FSeats) {
+    for (TOV_Seat* seat : FSeats) {
         if (seat->EGuest() || seat->ESeatRole() < 0)
             continue;
         if (seat->ESeatRole() == static_cast<int>(guest->ERole())) {
@@ -375,7 +371,7 @@ bool TOV_Table::SetGuest(TOV_Guest* guest)
             return guest->Seat() == seat;
         }
     }
-    for (TOV_Seat* seat : *FSeats) {
+    for (TOV_Seat* seat : FSeats) {
         if (seat->EGuest() == guest)
             return true;
         if (!seat->EGuest()) {
@@ -391,16 +387,16 @@ void TOV_Table::SetGuests(const QList<TOV_Guest*>& guestlist)
     const int n = std::min(SeatListCount(), static_cast<int>(guestlist.size()));
     for (int i = 0; i < n; ++i)
         if (guestlist.at(i))
-            FSeats->at(i)->SetGuest(guestlist.at(i));
+            FSeats.at(i)->SetGuest(guestlist.at(i));
 }
 
 TOV_Seat* TOV_Table::FindNextAvailableSeat(TOV_Seat* Seat)
 {
-    if (!FSeats || !Seat)
+    if (FSeats.isEmpty() || !Seat)
         return nullptr;
     TOV_Seat* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (TOV_Seat* s : *FSeats) {
+    for (TOV_Seat* s : FSeats) {
         if (s->EGuest())
             continue;
         const float d = s->CalcDistance(Seat);
@@ -414,9 +410,7 @@ TOV_Seat* TOV_Table::FindNextAvailableSeat(TOV_Seat* Seat)
 
 void TOV_Table::UnseatAllGuests()
 {
-    if (!FSeats)
-        return;
-    const QList<TOV_Seat*> seats = *FSeats;
+    const QList<TOV_Seat*> seats = FSeats;
     for (TOV_Seat* s : seats)
         if (TOV_Guest* g = s->EGuest())
             g->Unseat();
@@ -424,9 +418,9 @@ void TOV_Table::UnseatAllGuests()
 
 int TOV_Table::OccupiedSeatCount()
 {
-    if (!FSeats)
+    if (FSeats.isEmpty())
         return 0;
-    return static_cast<int>(std::count_if(FSeats->cbegin(), FSeats->cend(), [](TOV_Seat* s) { return s->EGuest(); }));
+    return static_cast<int>(std::count_if(FSeats.cbegin(), FSeats.cend(), [](TOV_Seat* s) { return s->EGuest(); }));
 }
 
 bool TOV_Table::HasGuests() { return OccupiedSeatCount() > 0; }
@@ -441,20 +435,18 @@ void TOV_Table::CalcSeatCount(int& totalcount, int& occupied)
 
 void TOV_Table::RenumSeats(int& sc)
 {
-    if (!FChildren)
-        return;
-    for (TOV_Object* c : *FChildren)
+    for (TOV_Object* c : FChildren)
         if (c->SeatCount() > 0)
             c->RenumSeats(sc);
 }
 
 double TOV_Table::CalculateScore()
 {
-    if (!FSeats)
+    if (FSeats.isEmpty())
         return 0;
     double sum = 0;
     int count = 0;
-    for (TOV_Seat* s : *FSeats) {
+    for (TOV_Seat* s : FSeats) {
         TOV_Guest* g = s->EGuest();
         if (!g)
             continue;
@@ -467,9 +459,9 @@ double TOV_Table::CalculateScore()
 
 int TOV_Table::CalculateHarmonyIndex()
 {
-    if (!FSeats)
+    if (FSeats.isEmpty())
         return 0;
-    for (TOV_Seat* s : *FSeats) {
+    for (TOV_Seat* s : FSeats) {
         TOV_Guest* g = s->EGuest();
         if (!g)
             continue;
@@ -607,8 +599,8 @@ void TOV_Table::rotate()
         seg->BuildPath();
     }
     FLabelRect = turnedRect(FLabelRect, cx, cy);
-    if (FChildren) {
-        for (TOV_Object* c : *FChildren) {
+    if (!FChildren.isEmpty()) {
+        for (TOV_Object* c : FChildren) {
             c->SetERect(turnedRect(c->ERect(), cx, cy));
             if (auto* seat = dynamic_cast<TOV_Seat*>(c)) {
                 seat->SetESeatOrient(turnedOrient(seat->ESeatOrient()));
@@ -634,8 +626,8 @@ void TOV_Table::mirror(bool bX, bool bY)
             seg->FSegmenttype = MirroredSegmentType(seg->FSegmenttype, bX, bY);
     }
     mirrorRect(FLabelRect, cx, cy, bX, bY);
-    if (FChildren) {
-        for (TOV_Object* c : *FChildren) {
+    if (!FChildren.isEmpty()) {
+        for (TOV_Object* c : FChildren) {
             TXYWH r = c->ERect();
             mirrorRect(r, cx, cy, bX, bY);
             c->SetERect(r);
@@ -683,8 +675,8 @@ bool TOV_Table::ContentEdges(int& l, int& t, int& r, int& b)
     qint64 L = std::numeric_limits<qint64>::max(), T = L;
     qint64 R = std::numeric_limits<qint64>::min(), B = R;
     bool any = false;
-    if (FChildren) {
-        for (TOV_Object* c : *FChildren) {
+    if (!FChildren.isEmpty()) {
+        for (TOV_Object* c : FChildren) {
             TXYWH cb;
             c->GetBounds(cb);
             widen(L, T, R, B, cb);
@@ -884,10 +876,10 @@ TOV_Object* TOV_Table::GetObjectAt(const TPoint& pt, const QTransform& g, QTrans
     const QPointF p(pt.x, pt.y);
     TOV_Object* result = nullptr;
     if (inMappedRect(t, QRectF(0, 0, FRect.width, FRect.height), p)) {
-        if (FChildren) {
-            for (qsizetype i = FChildren->size() - 1; i >= 0 && !result; --i) {
+        if (!FChildren.isEmpty()) {
+            for (qsizetype i = FChildren.size() - 1; i >= 0 && !result; --i) {
                 QTransform childGt = t;
-                result = FChildren->at(i)->GetObjectAt(pt, t, childGt, false, bSearchInGroups, hitarea);
+                result = FChildren.at(i)->GetObjectAt(pt, t, childGt, false, bSearchInGroups, hitarea);
             }
         }
         if (!result) {
@@ -965,8 +957,8 @@ QImage TOV_Table::RenderSegments(TViewOptions viewoptions)
     return bmp;
 }
 
-void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
-                             const TXYWH* cliprect)
+void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode,
+                             TDrawState drawstate, const TXYWH* cliprect)
 {
     g.save();
     g.translate(x, y);
@@ -999,12 +991,11 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
 
     // The children's rectangles do not know the table's turn: a turned
     // table's seats are drawn whatever the clip rectangle.
-    if (FChildren)
-        for (TOV_Object* c : *FChildren)
-            if (!c->IsClipped(rot != 0 ? nullptr : cliprect))
-                c->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
+    for (TOV_Object* c : FChildren)
+        if (!c->IsClipped(rot != 0 ? nullptr : cliprect))
+            c->DrawGPObject(g, 0, 0, viewoptions, viewmode, drawstate, nullptr);
 
-    if (viewoptions.contains(voTableLabels) || PaintViewMode == vmRoomDesigner) {
+    if (viewoptions.contains(voTableLabels) || viewmode == vmRoomDesigner) {
         g.save();
         if (FTableShape == tsROUND && rot != 0) {
             g.translate(FRotCenter.X, FRotCenter.Y);
@@ -1014,7 +1005,7 @@ void TOV_Table::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::Antialiasing, true);
         const QBrush& brush = viewoptions.contains(voHighContrast) ? SharedBrushBlack
-            : PaintViewMode == vmRoomDesigner                      ? SharedBrushSilverC8
+            : viewmode == vmRoomDesigner                           ? SharedBrushSilverC8
                                                                    : SharedBrushDarkGrey;
         const QString name = ETableID();
         if (FTableShape == tsCUSTOM) {

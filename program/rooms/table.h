@@ -109,7 +109,7 @@ public:
     void AddSeat(TOV_Seat* Seat);
     void RemoveSeat(TOV_Seat* Seat);
     TOV_Seat* SeatAt(int index) const;
-    int SeatListCount() const { return FSeats ? static_cast<int>(FSeats->size()) : 0; }
+    int SeatListCount() const { return static_cast<int>(FSeats.size()); }
     // Seats the guest on the first free seat of its role, else on the first
     // free seat; true when the guest sits at the table afterwards.
     bool SetGuest(TOV_Guest* guest);
@@ -183,7 +183,7 @@ public:
     QString ReadEDisplayName() override;
     void CalcSeatCount(int& totalcount, int& occupied) override;
     void RenumSeats(int& sc) override;
-    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TDrawState drawstate,
+    void DrawGPObject(QPainter& g, int x, int y, TViewOptions viewoptions, TViewmode viewmode, TDrawState drawstate,
                       const TXYWH* cliprect) override;
     void DrawSelectionFrame(QPainter& g) override;
     TOV_Object* GetObjectAt(const TPoint& pt, const QTransform& g, QTransform& gt, bool bSelected, bool bSearchInGroups,
@@ -221,7 +221,7 @@ protected:
     int FLoadAngle = 0;
     bool FCircSeats = false;
     TTableParams fCreationParams;
-    QList<TOV_Seat*>* FSeats = nullptr; // seat order; the seats are children
+    QList<TOV_Seat*> FSeats; // seat order; the seats are children
     std::unique_ptr<QList<TOV_Guest*>> FResizeGuestList;
 };
 

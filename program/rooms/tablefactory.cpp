@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 TOV_TableFactory& TableFactory()
 {
@@ -756,26 +757,18 @@ bool TOV_TableFactory::ResizeTable(TOV_Table* table, int tablewidth, int tablehe
         for (int i = table->ChildCount() - 1; i >= 0; --i)
             notices->AnnounceRemoval(table->ChildAt(i));
     table->FreeSegments();
-    delete table->FSeats;
-    table->FSeats = nullptr;
+    table->FSeats.clear();
     while (table->ChildCount() > 0)
         delete table->GetLastChild(); // leaves the child list itself
 
     table->FSegments = built->FSegments;
     built->FSegments.clear();
-    table->FSeats = built->FSeats;
-    built->FSeats = nullptr;
-    if (built->FChildren) {
-        const QList<TOV_Object*> children = *built->FChildren;
-        built->FChildren->clear();
-        for (TOV_Object* c : children) {
-            if (!table->FChildren)
-                table->FChildren = new QList<TOV_Object*>;
-            table->FChildren->append(c);
-            c->SetEParent(table);
-            if (auto* seat = dynamic_cast<TOV_Seat*>(c))
-                seat->SetETable(table);
-        }
+    table->FSeats = std::exchange(built->FSeats, {});
+    for (TOV_Object* c : std::exchange(built->FChildren, {})) {
+        table->FChildren.append(c);
+        c->SetEParent(table);
+        if (auto* seat = dynamic_cast<TOV_Seat*>(c))
+            seat->SetETable(table);
     }
     table->fCreationParams = built->fCreationParams;
     table->FRect.width = built->FRect.width;

@@ -636,7 +636,7 @@ void TTableLibrary::AddObjectThumbnail(TNamedImageList& imagelist, const QString
     {
         QPainter p(&render);
         p.scale(r, r);
-        obj->DrawGPObject(p, 0, 0, TViewOptions{}, dsThumbnailRender, nullptr);
+        obj->DrawGPObject(p, 0, 0, TViewOptions{}, vmGuestMode, dsThumbnailRender, nullptr);
     }
     obj->ReleaseImageCache();
 

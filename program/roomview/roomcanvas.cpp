@@ -211,7 +211,6 @@ void TRoomCanvas::paintEvent(QPaintEvent* event)
     if (FHost)
         FHost->BeforePaint();
     QPainter p(this);
-    PaintViewMode = ViewMode();
     if (!FObjTree || FZoomFactor <= 0)
         return;
     paintRoom(p, event->rect());
@@ -253,7 +252,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     const QRect room(ScaleRound(exposed.x(), 100, z) - 5, ScaleRound(exposed.y(), 100, z) - 5,
                      ScaleRound(exposed.width(), 100, z) + 10, ScaleRound(exposed.height(), 100, z) + 10);
     const TXYWH clip{room.x(), room.y(), room.width(), room.height()};
-    FObjTree->DrawGPObject(p, 0, 0, opts, dsScreenRender, &clip);
+    FObjTree->DrawGPObject(p, 0, 0, opts, mode, dsScreenRender, &clip);
     if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
         DrawGuestOverlay(FObjTree, p, 0, 0, opts);
     if (mode == vmRoomDesigner || opts.contains(voInfoLabels))
@@ -591,25 +590,16 @@ void TRoomCanvas::SelectObjectsInRect(const QRect& selrect, bool exclusive) { se
 
 QList<TOV_Object*> TRoomCanvas::SelectedObjects() const
 {
-    QList<TOV_Object*>* list = nullptr;
-    if (FObjTree)
-        FObjTree->GetSelection(list, TObjectTypes::FromBits(0x4FF));
-    QList<TOV_Object*> result = list ? *list : QList<TOV_Object*>{};
-    delete list;
-    return result;
+    return FObjTree ? FObjTree->GetSelection(TObjectTypes::FromBits(0x4FF)) : QList<TOV_Object*>{};
 }
 
 QList<TOV_Seat*> TRoomCanvas::SelectedSeats()
 {
-    QList<TOV_Object*>* list = nullptr;
     QList<TOV_Seat*> result;
     if (FObjTree)
-        FObjTree->GetSelection(list, TObjectTypes{ovChair});
-    if (list)
-        for (TOV_Object* o : *list)
+        for (TOV_Object* o : FObjTree->GetSelection(TObjectTypes{ovChair}))
             if (auto* s = dynamic_cast<TOV_Seat*>(o))
                 result << s;
-    delete list;
     return result;
 }
 

@@ -374,12 +374,9 @@ void DrawRoomForPrint(QPainter& g, TOV_Group* room, TViewOptions options, bool o
 {
     if (!room)
         return;
-    const TViewmode saved = PaintViewMode;
-    PaintViewMode = mode;
-    room->DrawGPObject(g, 0, 0, options, dsPrinting, nullptr);
+    room->DrawGPObject(g, 0, 0, options, mode, dsPrinting, nullptr);
     if (overlay)
         DrawGuestOverlay(room, g, 0, 0, options);
-    PaintViewMode = saved;
 }
 
 // ---------------------------------------------------------------------------

@@ -144,7 +144,6 @@ void TTableDesignerCanvas::repaintViews()
 void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    PaintViewMode = vmTableDesigner;
     if (!FObjTree || FZoomFactor <= 0)
         return;
     const int z = FZoomFactor;
@@ -165,7 +164,7 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect();
     const QRect r = ScreenToView(exposed);
     const TXYWH clip{r.x() - 5, r.y() - 5, r.width() + 15, r.height() + 15};
-    FObjTree->DrawGPObject(p, 0, 0, FViewOptions, dsScreenRender, &clip);
+    FObjTree->DrawGPObject(p, 0, 0, FViewOptions, vmTableDesigner, dsScreenRender, &clip);
     FObjTree->DrawSelAndInfoOverlay(p, 0, 0, FViewOptions, dsScreenRender, &clip, static_cast<float>(z / 100.0));
     p.restore();
     if (FCurrentOp == opSelecting || FCurrentOp == opZooming) {

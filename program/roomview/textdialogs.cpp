@@ -563,12 +563,7 @@ void TFormLabelInput::showEvent(QShowEvent* e)
     FChoices.clear();
     TOV_Object* linked = FLabelObj ? FLabelObj->ELinkedObject() : nullptr;
     if (TOV_Group* root = linked ? RoomRootOf(linked) : nullptr) {
-        QList<TOV_Object*>* list = nullptr;
-        root->GetTreeObjects(list, TObjectTypes{ovGroup, ovChair, ovTable});
-        if (list) {
-            FChoices = *list;
-            delete list;
-        }
+        FChoices = root->GetTreeObjects(TObjectTypes{ovGroup, ovChair, ovTable});
         if (!FChoices.contains(root)) {
             QList<TOV_Object*> choices = FChoices.Objects();
             choices.prepend(root);

@@ -41,13 +41,13 @@ QRect InkBox(const QImage& img, const std::function<bool(QRgb)>& hit)
     return box;
 }
 
-QImage Draw(TOV_Seat* seat, TViewOptions vo, TDrawState ds = dsScreenRender)
+QImage Draw(TOV_Seat* seat, TViewOptions vo, TDrawState ds = dsScreenRender, TViewmode mode = vmGuestMode)
 {
     InitSharedGraphics();
     QImage img(300, 300, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    seat->DrawGPObject(p, 0, 0, vo, ds, nullptr);
+    seat->DrawGPObject(p, 0, 0, vo, mode, ds, nullptr);
     p.end();
     return img.convertToFormat(QImage::Format_ARGB32);
 }
@@ -340,16 +340,14 @@ TEST_F(GuestTest, DrawingEveryViewWithAGuestOnTheSeat)
     h->MarkLinkedGuests();
     g->SetObjStates(TObjectStates{osSelected, osBlinking});
     for (TViewmode mode : {vmGuestMode, vmRoomDesigner}) {
-        PaintViewMode = mode;
         for (int vo = 0; vo <= voPrintAreas; ++vo) {
             TViewOptions opts{static_cast<TViewOption>(vo), voPosGuestGroup, voGuestStates};
             for (TOV_Seat* s : seats) {
                 s->SetCircSeat(vo % 2 == 0);
-                Draw(s, opts);
+                Draw(s, opts, dsScreenRender, mode);
             }
         }
     }
-    PaintViewMode = vmGuestMode;
     EXPECT_FALSE(InkBox(Draw(seats[0], {}, dsAbstractRender), [](QRgb c) { return qAlpha(c) > 0; }).isNull());
 }
 

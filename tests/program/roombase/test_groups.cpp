@@ -311,7 +311,7 @@ TEST(Groups, SelectedGroupIsTintedOnScreenOnly)
         QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         QPainter p(&img);
-        g.DrawGPObject(p, 10, 10, {}, ds, nullptr);
+        g.DrawGPObject(p, 10, 10, {}, vmGuestMode, ds, nullptr);
         p.end();
         return img.pixel(30, 30);
     };

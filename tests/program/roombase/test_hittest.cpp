@@ -282,15 +282,8 @@ TEST(Selection, WalksOverTheTreeAndItsLabels)
     EXPECT_TRUE(seat->Selected());
     EXPECT_TRUE(label->Selected());
 
-    QList<TOV_Object*>* sel = nullptr;
-    room.GetSelection(sel, TObjectTypes{ovChair, ovShape, ovLabel});
-    ASSERT_NE(sel, nullptr);
-    EXPECT_EQ(*sel, (QList<TOV_Object*>{label, seat, shape}));
-    delete sel;
-    sel = nullptr;
-    room.GetSelection(sel, TObjectTypes{ovShape});
-    EXPECT_EQ(*sel, (QList<TOV_Object*>{shape}));
-    delete sel;
+    EXPECT_EQ(room.GetSelection(TObjectTypes{ovChair, ovShape, ovLabel}), (QList<TOV_Object*>{label, seat, shape}));
+    EXPECT_EQ(room.GetSelection(TObjectTypes{ovShape}), (QList<TOV_Object*>{shape}));
 
     EXPECT_TRUE(room.DeselectObject(seat));
     EXPECT_FALSE(seat->Selected());
@@ -301,16 +294,9 @@ TEST(Selection, WalksOverTheTreeAndItsLabels)
     EXPECT_FALSE(shape->Selected());
     EXPECT_FALSE(label->Selected());
 
-    QList<TOV_Object*>* all = nullptr;
-    room.GetTreeObjects(all, AllObjectTypes);
-    EXPECT_EQ(*all, (QList<TOV_Object*>{&room, label, table, seat, shape}));
-    delete all;
-
-    QList<TOV_Object*>* bottomUp = nullptr;
-    EXPECT_EQ(room.SelectObjects(TObjectTypes::FromBits(4 | 8), bottomUp), 2);
-    EXPECT_EQ(*bottomUp, (QList<TOV_Object*>{seat, table}));
+    EXPECT_EQ(room.GetTreeObjects(AllObjectTypes), (QList<TOV_Object*>{&room, label, table, seat, shape}));
+    EXPECT_EQ(room.SelectObjects(TObjectTypes::FromBits(4 | 8)), (QList<TOV_Object*>{seat, table}));
     EXPECT_FALSE(seat->Selected());
-    delete bottomUp;
 }
 
 TEST(Selection, InRectLooksAtDirectChildrenOnly)

@@ -456,7 +456,7 @@ TEST(RoomObject, ImageCacheIsDrawnAndReleased)
     TOV_Group room(nullptr, {});
     room.AddChild(o.release());
     TOV_Object* child = room.ChildAt(0);
-    room.DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
+    room.DrawGPObject(p, 0, 0, {}, vmGuestMode, dsScreenRender, nullptr);
     p.end();
     EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 255));
     EXPECT_EQ(img.pixel(29, 29), qRgb(0, 0, 255));

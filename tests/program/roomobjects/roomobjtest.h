@@ -24,7 +24,7 @@ inline QImage DrawnObject(TOV_Object& o, int w, int h, TDrawState ds = dsScreenR
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    o.DrawGPObject(p, o.ELeft(), o.ETop(), TViewOptions{}, ds, nullptr);
+    o.DrawGPObject(p, o.ELeft(), o.ETop(), TViewOptions{}, vmGuestMode, ds, nullptr);
     p.end();
     return img;
 }

@@ -92,7 +92,7 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
     QImage img(3000, y + rowHeight + 60, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    room.DrawGPObject(p, 0, 0, TViewOptions{voTableLabels, voSeatNumbers}, dsScreenRender, nullptr);
+    room.DrawGPObject(p, 0, 0, TViewOptions{voTableLabels, voSeatNumbers}, vmGuestMode, dsScreenRender, nullptr);
     p.end();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     img.save(QStringLiteral(OV_BINARY_DIR "/pictures/object_library_room.png"), "PNG");

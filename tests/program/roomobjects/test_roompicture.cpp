@@ -51,7 +51,7 @@ TEST(RoomPicture, EveryObjectKindDrawsAndRoundTrips)
     QImage img(900, 600, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    room.DrawGPObject(p, 0, 0, TViewOptions{voTableLabels}, dsScreenRender, nullptr);
+    room.DrawGPObject(p, 0, 0, TViewOptions{voTableLabels}, vmGuestMode, dsScreenRender, nullptr);
     room.DrawInfoLabels(p, 0, 0);
     p.end();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));

@@ -63,7 +63,7 @@ TEST(SegmentObjects, TableToDesignAndBackKeepsItsSeats)
     img.fill(Qt::white);
     QPainter p(&img);
     const TViewOptions vo{voSeatNumbers, voTableLabels, voTableEditorSegmentFrames, voGuestLabelsFull};
-    design.DrawGPObject(p, 0, 0, vo, dsScreenRender, nullptr);
+    design.DrawGPObject(p, 0, 0, vo, vmGuestMode, dsScreenRender, nullptr);
     for (TOV_Object* c : childrenOf(*group))
         c->DrawSelAndInfoOverlay(p, group->ELeft() + c->ELeft(), group->ETop() + c->ETop(), vo, dsScreenRender, nullptr,
                                  1);
@@ -148,7 +148,7 @@ TEST(SegmentObjects, EveryDrawTypeIsWrittenAndReadBack)
     QImage img(600, 400, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    design.DrawGPObject(p, 0, 0, TViewOptions{voSeatNumbers, voTableLabels}, dsScreenRender, nullptr);
+    design.DrawGPObject(p, 0, 0, TViewOptions{voSeatNumbers, voTableLabels}, vmGuestMode, dsScreenRender, nullptr);
     p.end();
     img.save(QStringLiteral(OV_BINARY_DIR "/pictures/design_segment_kinds.png"), "PNG");
     EXPECT_NE(img.pixel(60, 35), 0xFFFFFFFFu);

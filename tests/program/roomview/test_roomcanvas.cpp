@@ -328,7 +328,7 @@ TEST_F(RoomCanvasTest, SeatsOfATurnedTablePaintInAPartialRepaint)
         QPainter p(&img);
         if (clip)
             p.setClipRect(clip->x, clip->y, clip->width, clip->height);
-        room()->DrawGPObject(p, 0, 0, opts, dsScreenRender, clip);
+        room()->DrawGPObject(p, 0, 0, opts, vmGuestMode, dsScreenRender, clip);
         // Inside the clip's border, where edges smoothed against it may differ.
         return img.copy(world.x + 4, world.y + 4, world.width - 8, world.height - 8);
     };

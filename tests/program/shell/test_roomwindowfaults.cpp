@@ -1,11 +1,13 @@
 // What a user met in the room windows: the drag picture of a guest taken
 // off a seat, drops refused without a word, the black page preview, an
-// empty room that did not show, the table wizard's L-shaped table and the
-// title typed for it.
+// empty room that did not show, a report's table picture that took the
+// designer's marks from the window painted last, the table wizard's L-shaped
+// table and the title typed for it.
 
 #include "roomprogramenv.h"
 
 #include "event/role.h"
+#include "reports/pgxpainter.h"
 #include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
@@ -200,6 +202,37 @@ TEST_F(RoomFaultsTest, ANewEmptyRoomShowsInTheDesigner)
             marked += shot.pixel(x, y) != background;
     EXPECT_GT(marked, 100);
     SavePicture(w, QStringLiteral("room_window_new_empty_room.png"));
+}
+
+// The designer draws table names and hides the seated guests; a report's
+// picture of the same table, drawn while the designer is open, is still the
+// guests' view.
+TEST_F(RoomFaultsTest, AReportPictureDrawnWhileTheDesignerPaintsShowsTheGuests)
+{
+    const QString id = QStringLiteral("ROOM_0:TABLE_0");
+    std::vector<TOV_Object*> tables;
+    CollectReportTables(RoomAt(0), tables);
+    ASSERT_FALSE(tables.empty());
+    auto drawIn = [table = tables.front()](TViewmode mode) {
+        QImage img(table->EWidth() + 40, table->EHeight() + 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(20, 20);
+        table->DrawGPObject(p, 0, 0, TViewOptions{voPrintSeatNumbers}, mode, dsReportRender, nullptr);
+        return img;
+    };
+    ASSERT_NE(drawIn(vmGuestMode), drawIn(vmRoomDesigner)) << "the table looks the same in both views";
+    const QImage guests = RenderObjectBitmap(id);
+    ASSERT_FALSE(guests.isNull());
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Viewmode(), vmRoomDesigner);
+    const QImage designer = w->Canvas()->grab().toImage();
+    EXPECT_EQ(RenderObjectBitmap(id), guests);
+    // And the designer keeps its own marks after the report drew.
+    EXPECT_EQ(w->Canvas()->grab().toImage(), designer);
+    SavePicture(w, QStringLiteral("room_window_designer_beside_report.png"));
 }
 
 } // namespace

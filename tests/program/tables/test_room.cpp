@@ -178,11 +178,8 @@ QImage DrawRoom(TOV_Group& room, TViewOptions options, double scale = 1.0)
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     g.translate(20, 20);
     g.scale(scale, scale);
-    const TViewmode previous = PaintViewMode;
-    PaintViewMode = vmGuestMode;
-    room.DrawGPObject(g, 0, 0, options, dsReportRender, nullptr);
+    room.DrawGPObject(g, 0, 0, options, vmGuestMode, dsReportRender, nullptr);
     DrawGuestNames(g, room);
-    PaintViewMode = previous;
     g.end();
     return img;
 }

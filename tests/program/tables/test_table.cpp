@@ -260,14 +260,14 @@ TEST(TableTurns, FreeAngleKindsKeepTheirGeometry)
     const QStringList before = SegmentLayout(*t);
     QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
-    t->DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
+    t->DrawGPObject(p, 0, 0, {}, vmGuestMode, dsScreenRender, nullptr);
     EXPECT_FALSE(t->FImage.isNull());
     t->SetAngle(100);
     EXPECT_EQ(SegmentLayout(*t), before);
     EXPECT_EQ(t->ReadRotAngle(), 100);
     EXPECT_EQ(t->CreationParams().rotate, 1);
     EXPECT_TRUE(t->FModified); // the seat tiles are drawn upright again
-    t->DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
+    t->DrawGPObject(p, 0, 0, {}, vmGuestMode, dsScreenRender, nullptr);
     EXPECT_FALSE(t->FModified);
     TXYWH rb;
     t->GetRotatedBounds(rb);
@@ -418,7 +418,7 @@ TEST(TableDrawing, CachedTilesSeatsAndTheName)
     img.fill(Qt::white);
     {
         QPainter p(&img);
-        t->DrawGPObject(p, 0, 0, TViewOptions{voTableLabels}, dsScreenRender, nullptr);
+        t->DrawGPObject(p, 0, 0, TViewOptions{voTableLabels}, vmGuestMode, dsScreenRender, nullptr);
     }
     EXPECT_EQ(t->FImage.size(), QSize(300, 180));
     EXPECT_FALSE(t->FModified);
@@ -434,7 +434,7 @@ TEST(TableDrawing, CachedTilesSeatsAndTheName)
     const QImage cached = t->FImage;
     t->mirror(true, false);
     QPainter p(&img);
-    t->DrawGPObject(p, 0, 0, TViewOptions{voHighContrast}, dsPrinting, nullptr);
+    t->DrawGPObject(p, 0, 0, TViewOptions{voHighContrast}, vmGuestMode, dsPrinting, nullptr);
     EXPECT_NE(t->FImage.cacheKey(), cached.cacheKey());
 }
 
@@ -446,7 +446,7 @@ TEST(TableDrawing, VeryLargeTablesAreDrawnWithoutACache)
     QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    t.DrawGPObject(p, 0, 0, {}, dsScreenRender, nullptr);
+    t.DrawGPObject(p, 0, 0, {}, vmGuestMode, dsScreenRender, nullptr);
     p.end();
     EXPECT_TRUE(t.FImage.isNull());
     EXPECT_EQ(img.pixel(5, 5), 0xFFFF0000u);

@@ -233,7 +233,7 @@ TEST_F(OverlayTest, PictureOfASeatedRoomWithNamesAndLinks)
     SeatGuestsInRoom(room, list, true, false);
     QImage img = Blank(1000, 560);
     QPainter p(&img);
-    room->DrawGPObject(p, 0, 0, TViewOptions{}, dsScreenRender, nullptr);
+    room->DrawGPObject(p, 0, 0, TViewOptions{}, vmGuestMode, dsScreenRender, nullptr);
     DrawGuestOverlay(room, p, 0, 0, TViewOptions{voPosGuestLinks, voNegGuestLinks, voGuestLabelsFirst});
     p.end();
     EXPECT_NE(img, Blank(1000, 560));
