@@ -256,6 +256,19 @@ private:
     void removeLogConsole();
     // Menus, pop-ups and the menu bar in the colours of the menu bar's map.
     void applyMenuColors();
+    // The parts of the construction, in the order the constructor runs them.
+    void createSettings();
+    void createSharedGraphics();
+    void createImageLists();
+    void createTimers();
+    void loadDefinitionFiles();
+    void createObjectLibrary();
+    void createEventServices();
+    void createDocument();
+    void buildCentralArea();
+    void buildToolBar();
+    void buildPopupMenus();
+    void createDropTarget();
     void createActions();
     void buildMenus();
     void buildLanguageMenu();
