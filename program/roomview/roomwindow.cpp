@@ -366,7 +366,8 @@ QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent) { return new TUnitBox(
 // ---------------------------------------------------------------------------
 // TRoomWindow
 
-TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWidget(parent)
+TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, QWidget* parent)
+    : QWidget(parent), FWindows(&windows)
 {
     FMultiRoomView = multiRoom;
     buildControls();
@@ -393,13 +394,14 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
         for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
             connect(notices, signal, this, &TRoomWindow::listChanged);
-    RegisterRoomWindow(this, true);
+    windows.add(this);
     FollowEvent();
 }
 
 TRoomWindow::~TRoomWindow()
 {
-    RegisterRoomWindow(this, false);
+    if (FWindows)
+        FWindows->remove(this);
     for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
         disconnect(c);
     if (FRoom)
@@ -482,6 +484,7 @@ void TRoomWindow::buildControls()
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetHost(this);
+    FOVView->SetRoomWindows(FWindows);
     FScrollBox->setWidget(FOVView);
     FAutoScroll = new TDragAutoScroll(FScrollBox, FOVView);
     // The canvas covers at least the visible part (drops land anywhere in
@@ -607,7 +610,8 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     FObjTreeChanged = true;
     UpdateCaption();
     UpdateRoomList();
-    ::UpdateRoomLists();
+    if (FWindows)
+        FWindows->UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();
     InvalidateRulers();

@@ -158,6 +158,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent)
     RegisterScreenCursors();
     actions_ = new TActionRegistry(this);
     shellNotices_ = new TShellNotices(this);
+    roomWindows_ = new TRoomWindows(this);
     createTimers();
     SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     loadDefinitionFiles();
@@ -568,7 +569,7 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     room->SetBlinkObject(nullptr);
     if (TEventDataset* ev = FEventData())
         ev->GuestList()->ResetGuestObjectStates();
-    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+    for (TRoomWindow* w : roomWindows_->Showing(room)) {
         if (pageControl_->indexOf(w) >= 0) {
             pageControl_->setCurrentWidget(w);
             break;
@@ -1260,7 +1261,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
         TEventDataset* event = FEventData();
         TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
         if (!ShowRoomTab(first))
-            for (TRoomWindow* w : RoomWindows())
+            for (TRoomWindow* w : roomWindows_->Windows())
                 if (pageControl_->indexOf(w) >= 0) {
                     pageControl_->setCurrentWidget(w);
                     break;
@@ -1299,7 +1300,7 @@ void TOVMainWindow::ShowTableLibrary(bool visible) { showLeftWindow(ovwin::Objec
 
 bool TOVMainWindow::ShowRoomTab(TOV_Group* room)
 {
-    const QList<TRoomWindow*> views = RoomWindowsShowing(room);
+    const QList<TRoomWindow*> views = roomWindows_->Showing(room);
     if (views.isEmpty() || pageControl_->indexOf(views.front()) < 0)
         return false;
     pageControl_->setCurrentWidget(views.front());

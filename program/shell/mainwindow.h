@@ -91,6 +91,7 @@ public:
     TGuestFormWindow* GuestFormWindow() const override;
     TQuickEntryWindow* QuickEntryWindow() const override;
     TRoomWindow* ContextRoomWindow() const override;
+    TRoomWindows& RoomWindows() const override { return *roomWindows_; }
     void SetContextRoomWindow(TRoomWindow* window) override;
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
@@ -343,6 +344,7 @@ private:
     bool updateLocked_ = false;
     QTimer* blinkTimer_ = nullptr;
     TShellNotices* shellNotices_ = nullptr;
+    TRoomWindows* roomWindows_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     TBannerImage* banner_ = nullptr;
