@@ -10,16 +10,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-QPointer<TModalGuestForm1>& TheForm()
-{
-    static QPointer<TModalGuestForm1> form;
-    return form;
-}
-
-} // namespace
-
 TModalGuestForm1::TModalGuestForm1(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ModalGuestForm1"));
@@ -94,25 +84,28 @@ void TModalGuestForm1::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-TModalGuestForm1* ModalGuestForm() { return TheForm().data(); }
+TModalGuestForm1* ModalGuestForm(const QWidget* owner)
+{
+    return owner ? owner->findChild<TModalGuestForm1*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent)
 {
     if (!guest)
         return false;
-    QPointer<TModalGuestForm1>& form = TheForm();
-    if (!form) {
-        // Kept with the main window for the program's life.
-        if (!parent)
-            parent = dynamic_cast<QWidget*>(MainForm());
+    if (!parent)
+        parent = dynamic_cast<QWidget*>(MainForm());
+    // Kept by the window that shows it, for that window's life; one without
+    // such a window goes when it closes.
+    QPointer<TModalGuestForm1> form = ModalGuestForm(parent);
+    if (!form)
         form = new TModalGuestForm1(parent);
-    }
-    if (!form->SetGuest(guest))
-        return false;
-    const int result = ov::Prompts().runDialog(*form);
+    const int result = form->SetGuest(guest) ? ov::Prompts().runDialog(*form) : QDialog::Rejected;
     // A dialog that was not shown (or was closed otherwise) lets go of the
     // guest all the same.
     if (form)
         form->Form()->SetGuest(nullptr, false);
+    if (!parent)
+        delete form.data();
     return result == QDialog::Accepted;
 }

@@ -2,7 +2,7 @@
 // The modal guest form: one guest's data in the form "GUESTDATA", editable,
 // in a dialog of its own. Apply stores the edits and closes the dialog with
 // OK, revert closes it with Cancel; either way it shows no guest afterwards.
-// Made on first use and kept (ShowModalGuestForm).
+// Made on first use and kept by the window that shows it (ShowModalGuestForm).
 
 #include <QDialog>
 
@@ -33,9 +33,9 @@ private:
     bool finishing_ = false;
 };
 
-// The program's modal guest form (made on first use, kept until the program
-// ends), or nullptr before the first use.
-TModalGuestForm1* ModalGuestForm();
-// Edits `guest` in the modal guest form through the prompt service; true when
-// the user applied.
+// The modal guest form `owner` keeps (made on its first use), or nullptr
+// before that.
+TModalGuestForm1* ModalGuestForm(const QWidget* owner);
+// Edits `guest` in the modal guest form of `parent` (the main window's when
+// none is given) through the prompt service; true when the user applied.
 bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@ class TGuestFormWindow;
 class TGuestTreeWindow;
 class TQuickEntryWindow;
 class TRoomWindow;
+class TRoomWindows;
 
 class IProgramWindows {
 public:
@@ -20,4 +21,7 @@ public:
     // The room window whose canvas or tab was used last: the room commands'
     // window.
     virtual TRoomWindow* ContextRoomWindow() const = 0;
+    // The room windows and the windows they open (the table designer); the
+    // shell hands it to each room window it makes.
+    virtual TRoomWindows& RoomWindows() const = 0;
 };

@@ -765,9 +765,9 @@ bool TFormLibraryBase::ModifyFavorite()
 bool TFormLibraryBase::EditCustomTable()
 {
     TOV_Object* obj = SelectedObject();
-    if (!obj || !obj->IsUserObject() || !obj->IsTable())
+    if (!obj || !obj->IsUserObject() || !obj->IsTable() || !FRoomWindows)
         return false;
-    TFormTableEditor* designer = ShowTableDesigner(true);
+    TFormTableEditor* designer = FRoomWindows->ShowTableDesigner(true);
     return designer && designer->LoadTable(obj);
 }
 

@@ -18,6 +18,7 @@
 
 #include "controls/dockform.h"
 #include "rooms/dragobjects.h"
+#include "roomview/roomwindows.h"
 
 #include <QAbstractTableModel>
 #include <QImage>
@@ -140,9 +141,10 @@ public:
     bool ModifyFavorite();
     bool DeleteFavorite();
     // EDIT_CUSTOMTABLE: the selected user table opens in the table designer
-    // (which first asks to save its own changed design); false when nothing
-    // was loaded.
+    // of `windows` (which first asks to save its own changed design); false
+    // when nothing was loaded or no windows were handed.
     bool EditCustomTable();
+    void SetRoomWindows(TRoomWindows* windows) { FRoomWindows = windows; }
 
     // The preview as painted (selected object's thumbnail and hint).
     QImage PreviewImage(const QSize& size) const;
@@ -185,6 +187,7 @@ private:
     void startPreviewDrag();
 
     TTableLibrary* FLibrary;
+    QPointer<TRoomWindows> FRoomWindows;
     QStringList FCategories;
     QStringList FColumns;
     QList<QAction*> FActions;

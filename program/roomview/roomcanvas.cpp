@@ -69,15 +69,7 @@ bool isSelectableKind(const TOV_Object* obj)
     }
 }
 
-TGuestListSelector& guestListSelector()
-{
-    static TGuestListSelector selector;
-    return selector;
-}
-
 } // namespace
-
-void SetGuestListSelector(TGuestListSelector selector) { guestListSelector() = std::move(selector); }
 
 // ---------------------------------------------------------------------------
 // TRoomCanvas: model and painting
@@ -851,9 +843,9 @@ bool TRoomCanvas::releaseOwn(QMouseEvent* event, const QPoint& pt)
     if (ViewMode() != vmGuestMode)
         return false;
     // A click on a seated guest without moving selects the guest in the list.
-    if (FCurrentOp == opStartDrag && FDraggedGuest && guestListSelector()) {
+    if (FCurrentOp == opStartDrag && FDraggedGuest && FWindows) {
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        guestListSelector()(FDraggedGuest, ctrl, !ctrl);
+        FWindows->SelectListGuest(FDraggedGuest, ctrl, !ctrl);
     }
     FDraggedGuest = nullptr;
     FCurrentOp = opNone;
@@ -987,8 +979,8 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     // another room takes its seated guests along; that room frees the
     // original, and its windows let go of their selection.
     TOV_Group* source = obj->EParent() ? obj->GetParentGroup() : nullptr;
-    if (source && source != FObjTree)
-        for (TRoomWindow* w : RoomWindowsShowing(source))
+    if (source && source != FObjTree && FWindows)
+        for (TRoomWindow* w : FWindows->Showing(source))
             w->Canvas()->ClearSelection();
     TOV_Object* copy = FObjTree->TakeObject(obj);
     if (!copy)

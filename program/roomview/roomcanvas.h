@@ -5,6 +5,7 @@
 // the drawing tools, guest placement, print areas, drag and drop.
 
 #include "roomview/editcanvas.h"
+#include "roomview/roomwindows.h"
 
 #include <QPointer>
 
@@ -18,11 +19,6 @@ class TOV_Seat;
 class TPrintAreaItem;
 class TRoomCanvas;
 
-// A click on a seated guest in guest placement selects the guest in the guest
-// list window; the main window installs what does it (toggle: Ctrl held,
-// exclusive: Ctrl not held). Without one the click selects nothing.
-using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
-void SetGuestListSelector(TGuestListSelector selector);
 // The time (ms) a hint of that text stays by default.
 int HintDisplayTime(const QString& text);
 
@@ -43,6 +39,10 @@ public:
     // repaints when obj is nullptr).
     void SetBlinkObject(TOV_Object* obj);
     void Invalidate() { update(); }
+    // The program's room windows: a click on a seated guest in guest
+    // placement selects the guest in their guest list, a table taken from
+    // another room clears the selection of that room's windows.
+    void SetRoomWindows(TRoomWindows* windows) { FWindows = windows; }
     // Shows another object tree (nullptr detaches the canvas).
     void SetObjTree(TOV_Group* tree);
     void ClearSelection();
@@ -163,6 +163,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    QPointer<TRoomWindows> FWindows;
     // Also the context object, the highlighted and blinking objects and
     // the print areas.
     void forgetObjects() override;

@@ -946,38 +946,22 @@ QString roomFilesFilter()
         QStringLiteral(";;*.ovr");
 }
 
-TRoomWindowMaker& roomWindowMaker()
-{
-    static TRoomWindowMaker maker;
-    return maker;
-}
-
 } // namespace
 
-void SetRoomWindowMaker(TRoomWindowMaker maker) { roomWindowMaker() = std::move(maker); }
-
-TRoomWindow* NewRoomView(bool shared)
-{
-    if (const TRoomWindowMaker& make = roomWindowMaker())
-        if (TRoomWindow* w = make(shared))
-            return w;
-    return new TRoomWindow(vmGuestMode, shared);
-}
-
-TRoomWindow* GetTableView()
+TRoomWindow* GetTableView(TRoomWindows& windows)
 {
     const bool shared = EMultiRoomViews();
     if (shared)
-        for (TRoomWindow* w : RoomWindows())
+        for (TRoomWindow* w : windows.Windows())
             return w;
-    return NewRoomView(shared);
+    return windows.NewRoomView(shared);
 }
 
-TRoomWindow* OpenRoomView(TOV_Group* room)
+TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room)
 {
     if (!room)
         return nullptr;
-    TRoomWindow* w = GetTableView();
+    TRoomWindow* w = GetTableView(windows);
     w->SetRoom(room);
     // The window comes forward (a shared one too).
     if (TOVMainForm* mf = MainForm())
@@ -985,7 +969,7 @@ TRoomWindow* OpenRoomView(TOV_Group* room)
     return w;
 }
 
-TOV_Group* AddRoomCommand()
+TOV_Group* AddRoomCommand(TRoomWindows& windows)
 {
     TEventDataset* ev = openEvent();
     if (!ev)
@@ -998,11 +982,11 @@ TOV_Group* AddRoomCommand()
         return nullptr;
     }
     markModified();
-    OpenRoomView(room);
+    OpenRoomView(windows, room);
     return room;
 }
 
-bool RemoveRoomCommand(TOV_Group* room)
+bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
     TEventDataset* ev = openEvent();
     TRoom* record = roomRecord(room);
@@ -1016,7 +1000,7 @@ bool RemoveRoomCommand(TOV_Group* room)
     // closes, the multi-room windows show the event's first room left. The
     // room list announces the changed seat list itself.
     ev->RoomList()->RemoveRoom(record);
-    for (TRoomWindow* w : RoomWindows())
+    for (TRoomWindow* w : windows.Windows())
         w->FollowEvent();
     markModified();
     return true;
@@ -1069,7 +1053,7 @@ bool ExportRoomCommand(TOV_Group* room)
     return !file.isEmpty() && room->SaveRoomData(file);
 }
 
-TOV_Group* ImportRoomCommand()
+TOV_Group* ImportRoomCommand(TRoomWindows& windows)
 {
     TEventDataset* ev = openEvent();
     if (!ev)
@@ -1089,7 +1073,7 @@ TOV_Group* ImportRoomCommand()
     }
     if (room) {
         markModified();
-        OpenRoomView(room);
+        OpenRoomView(windows, room);
     }
     return room;
 }
@@ -1099,50 +1083,10 @@ TOV_Group* ImportRoomCommand()
 
 namespace {
 
-QList<QPointer<TRoomWindow>>& roomWindowList()
-{
-    static QList<QPointer<TRoomWindow>> list;
-    return list;
-}
-
 TOV_FilterSet* roomFilters = nullptr;
 TOV_Filter* currentRoomFilter = nullptr;
 
 } // namespace
-
-void RegisterRoomWindow(TRoomWindow* window, bool add)
-{
-    QList<QPointer<TRoomWindow>>& list = roomWindowList();
-    list.removeAll(nullptr);
-    list.removeAll(QPointer<TRoomWindow>(window));
-    if (add)
-        list.append(window);
-}
-
-QList<TRoomWindow*> RoomWindows()
-{
-    QList<TRoomWindow*> out;
-    for (const QPointer<TRoomWindow>& w : roomWindowList())
-        if (w)
-            out << w.data();
-    return out;
-}
-
-QList<TRoomWindow*> RoomWindowsShowing(const TOV_Group* room)
-{
-    QList<TRoomWindow*> out;
-    if (room)
-        for (TRoomWindow* w : RoomWindows())
-            if (w->Room() == room)
-                out << w;
-    return out;
-}
-
-void UpdateRoomLists()
-{
-    for (TRoomWindow* w : RoomWindows())
-        w->UpdateRoomList();
-}
 
 bool EMultiRoomViews()
 {
@@ -1151,41 +1095,40 @@ bool EMultiRoomViews()
         sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
 }
 
-TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent)
+TRoomWindow* AddRoomViewCommand(TRoomWindows& windows, TViewmode mode, QWidget* parent)
 {
-    auto* w = new TRoomWindow(mode, EMultiRoomViews(), parent);
+    auto* w = new TRoomWindow(mode, EMultiRoomViews(), windows, parent);
     w->setObjectName(mode == vmRoomDesigner ? QStringLiteral("ROOMDESIGNER") : QStringLiteral("ROOMVIEW"));
-    UpdateRoomLists();
+    windows.UpdateRoomLists();
     if (TEventDataset* ev = openEvent(); ev && ev->RoomList()->Count() > 0)
         w->SetRoom(ev->RoomList()->RoomGroupAt(0));
     return w;
 }
 
-bool RemoveRoomViewCommand(TRoomWindow* w)
+bool RemoveRoomViewCommand(TRoomWindows& windows, TRoomWindow* w)
 {
-    if (!w || RoomWindows().size() < 2)
+    if (!w || windows.Windows().size() < 2)
         return false;
     w->SetRoom(nullptr);
     w->hide();
-    RegisterRoomWindow(w, false);
     delete w; // a tab page holding it goes with it
-    UpdateRoomLists();
+    windows.UpdateRoomLists();
     return true;
 }
 
-TRoomWindow* EditRoomCommand(TOV_Group* room)
+TRoomWindow* EditRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
     if (!roomRecord(room))
         return nullptr;
     TRoomWindow* first = nullptr;
-    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+    for (TRoomWindow* w : windows.Showing(room)) {
         w->SetViewmode(vmRoomDesigner);
         if (!first)
             first = w;
     }
     if (!first) {
         // No window shows it yet: it opens as an added room does.
-        first = OpenRoomView(room);
+        first = OpenRoomView(windows, room);
         first->SetViewmode(vmRoomDesigner);
     }
     return first;

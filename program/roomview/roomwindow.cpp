@@ -539,7 +539,8 @@ void TEditHost::RulerRelease(Qt::Orientation o)
 // ---------------------------------------------------------------------------
 // TRoomWindow
 
-TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWidget(parent)
+TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, QWidget* parent)
+    : QWidget(parent), FWindows(&windows)
 {
     FMultiRoomView = multiRoom;
     buildControls();
@@ -559,13 +560,14 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent) : QWid
     if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
         for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
             connect(notices, signal, this, &TRoomWindow::listChanged);
-    RegisterRoomWindow(this, true);
+    windows.add(this);
     FollowEvent();
 }
 
 TRoomWindow::~TRoomWindow()
 {
-    RegisterRoomWindow(this, false);
+    if (FWindows)
+        FWindows->remove(this);
     for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
         disconnect(c);
     if (FRoom)
@@ -620,6 +622,7 @@ void TRoomWindow::buildControls()
     body->addWidget(FVertRuler);
     FOVView = new TRoomCanvas;
     FOVView->setObjectName(QStringLiteral("OVView"));
+    FOVView->SetRoomWindows(FWindows);
     createScrollBox(this, FOVView);
     FScrollBox->setFrameShape(QFrame::NoFrame);
     createZoomBox(this, false);
@@ -745,7 +748,8 @@ void TRoomWindow::SetRoom(TOV_Group* room)
     FObjTreeChanged = true;
     UpdateCaption();
     UpdateRoomList();
-    ::UpdateRoomLists();
+    if (FWindows)
+        FWindows->UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();
     InvalidateRulers();

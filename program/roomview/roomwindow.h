@@ -10,6 +10,7 @@
 #include "controls/commandtable.h"
 #include "foundation/drawing.h"
 #include "roomview/roomcanvas.h"
+#include "roomview/roomwindows.h"
 
 #include <QList>
 #include <QWidget>
@@ -159,8 +160,12 @@ public:
 
 class TRoomWindow : public QWidget, public TTableView, public TEditHost {
 public:
-    TRoomWindow(TViewmode mode, bool multiRoom, QWidget* parent = nullptr);
+    // The window is one of `windows` while it exists.
+    TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, QWidget* parent = nullptr);
     ~TRoomWindow() override;
+
+    // The program's room windows this one is among (nullptr once they went).
+    TRoomWindows* Windows() const { return FWindows.data(); }
 
     TRoomCanvas* Canvas() const { return FOVView; }
     // Something is being dragged over the canvas.
@@ -290,6 +295,7 @@ private:
     // shows the first room left or closes.
     void roomGoes();
 
+    QPointer<TRoomWindows> FWindows;
     TRoomCanvas* FOVView = nullptr;
     QComboBox* FRoomSelCombo = nullptr;
     QAction* FRoomSelAction = nullptr;
@@ -330,51 +336,36 @@ private:
 // ---------------------------------------------------------------------------
 // Room commands of the main window, on the open event's rooms.
 
-// How the program makes a new room window (shared: one that shows any room
-// with the room selector) and places it among its pages. Without one a new
-// window stands alone.
-using TRoomWindowMaker = std::function<TRoomWindow*(bool shared)>;
-void SetRoomWindowMaker(TRoomWindowMaker maker);
-// A new room window made by the program's maker (shared or not).
-TRoomWindow* NewRoomView(bool shared);
 // The window a room opens in: with SYS_MULTIROOMVIEW set, the first room
 // window (a new shared one when there is none), else a new window of its
-// own.
-TRoomWindow* GetTableView();
+// own, made by the program's maker.
+TRoomWindow* GetTableView(TRoomWindows& windows);
 // Opens the room in the window GetTableView gives (AddView); that window.
-TRoomWindow* OpenRoomView(TOV_Group* room);
+TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room);
 
 // A new room (named by DEFAULT_DESCRIPTIONS/NEW_ROOM) opened in the window
 // GetTableView gives; nullptr without an event or when it could not be made.
-TOV_Group* AddRoomCommand();
+TOV_Group* AddRoomCommand(TRoomWindows& windows);
 // Asks CONFIRM_ROOM_DELETE (default No); the seat lists hear of the seats
 // before the room goes. True when removed.
-bool RemoveRoomCommand(TOV_Group* room);
+bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room);
 bool RenameRoomCommand(TOV_Group* room);
 // Writes the room file; the proposed name is the room's name made safe.
 bool ExportRoomCommand(TOV_Group* room);
-TOV_Group* ImportRoomCommand();
+TOV_Group* ImportRoomCommand(TRoomWindows& windows);
 
-// Room windows register when made and unregister when freed.
-void RegisterRoomWindow(TRoomWindow* window, bool add);
-// The open room windows, in the order they were made.
-QList<TRoomWindow*> RoomWindows();
-// The open room windows that show `room`, in the same order.
-QList<TRoomWindow*> RoomWindowsShowing(const TOV_Group* room);
-// Every room window rebuilds its room selector.
-void UpdateRoomLists();
 // SYS_MULTIROOMVIEW (default "0") read as a Boolean.
 bool EMultiRoomViews();
 // ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
 // mode `mode`, showing the event's first room; the caller docks it.
-TRoomWindow* AddRoomViewCommand(TViewmode mode, QWidget* parent = nullptr);
+TRoomWindow* AddRoomViewCommand(TRoomWindows& windows, TViewmode mode, QWidget* parent = nullptr);
 // REMOVEROOMVIEW: the window lets go of its room and is freed; false
 // (nothing done) without a window or unless more than one room window is
 // open.
-bool RemoveRoomViewCommand(TRoomWindow* window);
+bool RemoveRoomViewCommand(TRoomWindows& windows, TRoomWindow* window);
 // EDITROOM: the room's windows switch to designing it; the first of them
 // (a room no window shows opens in the window GetTableView gives).
-TRoomWindow* EditRoomCommand(TOV_Group* room);
+TRoomWindow* EditRoomCommand(TRoomWindows& windows, TOV_Group* room);
 
 // The room filter: which guests the rooms show in full (the others greyed).
 // The filters come from `filters` (not owned; nullptr: none).

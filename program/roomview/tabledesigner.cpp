@@ -94,24 +94,6 @@ const char kContextMenu[] =
 
 TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 60}); }
 
-QPointer<TFormTableEditor>& designerWindow()
-{
-    static QPointer<TFormTableEditor> window;
-    return window;
-}
-
-QPointer<QWidget>& designerParent()
-{
-    static QPointer<QWidget> parent;
-    return parent;
-}
-
-TSegmentLibraryMaker& segmentLibraryFactory()
-{
-    static TSegmentLibraryMaker factory;
-    return factory;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -968,35 +950,4 @@ void TFormTableEditor::closeEvent(QCloseEvent* event)
     FView->NewTable();
     SetELoadedTableObject(nullptr);
     UpdateCaption();
-}
-
-// ---------------------------------------------------------------------------
-
-void SetTableDesignerParent(QWidget* parent) { designerParent() = parent; }
-
-void SetSegmentLibraryFactory(TSegmentLibraryMaker factory) { segmentLibraryFactory() = std::move(factory); }
-
-TFormTableEditor* TableDesignerWindow()
-{
-    QPointer<TFormTableEditor>& w = designerWindow();
-    if (!w)
-        w = new TFormTableEditor(designerParent(), segmentLibraryFactory());
-    return w;
-}
-
-TFormTableEditor* MadeTableDesignerWindow() { return designerWindow(); }
-
-TFormTableEditor* ShowTableDesigner(bool show)
-{
-    TFormTableEditor* w = TableDesignerWindow();
-    if (!w)
-        return nullptr;
-    if (show) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    } else {
-        w->close();
-    }
-    return w;
 }

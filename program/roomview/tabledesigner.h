@@ -148,11 +148,6 @@ private:
     qint64 FContextMenuStamp = 0;
 };
 
-class TFormTableEditor;
-// Makes the segment library window a designer docks at its left (nullptr:
-// none).
-using TSegmentLibraryMaker = std::function<QWidget*(TFormTableEditor* designer)>;
-
 class TFormTableEditor : public QMainWindow {
 public:
     // The window's maker hands it the maker of its segment library (empty:
@@ -212,17 +207,3 @@ private:
     QToolBar* FToolBar = nullptr;
     class QDockWidget* FLeftDock = nullptr;
 };
-
-// The segment library window the designer docks at its left when it is
-// made (nullptr: none), made by whoever builds that window.
-void SetSegmentLibraryFactory(TSegmentLibraryMaker factory);
-
-// The program's one table designer window, made on first use as a window
-// of its own that goes with `parent` (the main window; set once by the
-// shell). ShowTableDesigner shows or hides it; both give the window
-// (nullptr when it could not be made).
-void SetTableDesignerParent(QWidget* parent);
-TFormTableEditor* TableDesignerWindow();
-// The designer window when it was made (nullptr before).
-TFormTableEditor* MadeTableDesignerWindow();
-TFormTableEditor* ShowTableDesigner(bool show);

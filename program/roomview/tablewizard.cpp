@@ -58,7 +58,8 @@ QString tableTypeOf(TdynamicFrame* frame)
 
 } // namespace
 
-TFormTableWizard::TFormTableWizard(QWidget* parent) : QDialog(parent), fdataset(std::make_unique<TGenericDataSet>())
+TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
+    : QDialog(parent), fdataset(std::make_unique<TGenericDataSet>()), FWindows(windows)
 {
     setObjectName(QStringLiteral("FormTableWizard"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -230,9 +231,9 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     if (!room)
         return nullptr;
     MarkEventModified(mf->FEventData());
-    TRoomWindow* window = ownWindow ? NewRoomView(false) : GetTableView();
+    TRoomWindow* window = ownWindow ? FWindows.NewRoomView(false) : GetTableView(FWindows);
     window->SetRoom(room);
-    UpdateRoomLists();
+    FWindows.UpdateRoomLists();
     mf->ShowDockPanel(nullptr, true, window);
     return window;
 }
@@ -254,8 +255,8 @@ bool AddTableToRoomWindow(TRoomWindow& window, TOV_Object* table)
     return true;
 }
 
-void ShowTableWizard(QWidget* parent)
+void ShowTableWizard(TRoomWindows& windows, QWidget* parent)
 {
-    TFormTableWizard wizard(parent);
+    TFormTableWizard wizard(windows, parent);
     wizard.ShowModal();
 }

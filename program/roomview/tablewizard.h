@@ -28,11 +28,13 @@ class TGenericDataSet;
 class TOV_Group;
 class TOV_Object;
 class TRoomWindow;
+class TRoomWindows;
 class TdynamicFrame;
 
 class TFormTableWizard : public QDialog {
 public:
-    explicit TFormTableWizard(QWidget* parent = nullptr);
+    // The wizard's rooms open in windows among `windows`.
+    explicit TFormTableWizard(TRoomWindows& windows, QWidget* parent = nullptr);
     ~TFormTableWizard() override;
 
     // The wizard's values at their start, bound to the form, and the
@@ -79,6 +81,7 @@ private:
     TRef<TOV_Group> FCreatedRoom;
     TRef<TOV_Object> FCreatedTable;
     QPointer<TRoomWindow> FCreatedWindow;
+    TRoomWindows& FWindows;
     QString FDefaultsType;
 };
 
@@ -88,4 +91,4 @@ private:
 bool AddTableToRoomWindow(TRoomWindow& window, TOV_Object* table);
 
 // ADDTABLE: a new wizard over `parent`, shown modally.
-void ShowTableWizard(QWidget* parent);
+void ShowTableWizard(TRoomWindows& windows, QWidget* parent);

@@ -152,6 +152,69 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     InstallGuestScores();
     notices_ = new TEventNotices(this);
     state_->SetEventNotices(notices_);
+    createSettings();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE1"));
+    createSharedGraphics();
+    verInfo_ = std::make_unique<TVerInfo>();
+    state_->SetVerInfo(verInfo_.get());
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE2"));
+    createImageLists();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
+    RegisterScreenCursors();
+    actions_ = new TActionRegistry(this);
+    state_->SetCommandSink([this](QAction* action) { AddAction(action); });
+    state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
+    shellNotices_ = new TShellNotices(this);
+    roomWindows_ = new TRoomWindows(this);
+    createTimers();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
+    loadDefinitionFiles();
+    // The guest and group field lists: which fields are numbers, dates or
+    // translated codes, for lists, reports and the import.
+    CreateFieldCatalogues();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE5"));
+    installLogConsole();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE6"));
+    createObjectLibrary();
+    SetSplashStatus(QStringLiteral("STARTUP_STAGE7"));
+    createEventServices();
+    createDocument();
+    buildCentralArea();
+    buildToolBar();
+    createActions();
+    buildPopupMenus();
+    InitColorPickerCaptions();
+    actions_->TranslateAll();
+    buildMenus();
+    buildWorkflowTabs();
+    buildStatusBar();
+    createDropTarget();
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    UpdateFormColors();
+    ApplyProductCustomization();
+    UpdateCaption();
+}
+
+namespace {
+
+// A definition file of the configuration folder; a file that cannot be read
+// is logged and the program goes on without it.
+template <class T>
+std::unique_ptr<T> loadDefinitionFile(const char* name)
+{
+    try {
+        return std::make_unique<T>(ConfigFilePath(QString::fromLatin1(name)));
+    } catch (const EOvError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The named data sets, the settings files and the language.
+void TOVMainWindow::createSettings()
+{
     systemData_ = state_->SystemData();
     importData_ = state_->ImportData();
     localData_ = state_->LocalData();
@@ -162,8 +225,11 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     systemData_->LoadDefaults(QStringLiteral("SYSTEMDATA"));
     LoadSystemSettings();
     SwitchLanguage(systemData_->GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE1"));
+}
 
+// The skin colour and the drawing resources rooms and cards share.
+void TOVMainWindow::createSharedGraphics()
+{
     const QString skin = UserSettingsFile()->ReadString(QStringLiteral("Skin Settings"),
                                                         QStringLiteral("DefaultBackgroundColor"), QString());
     // "$00BBGGRR" or a colour name of the platform.
@@ -172,9 +238,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     InitSharedGraphics();
     SharedPenGridDot.setColor(
         QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
-    verInfo_ = std::make_unique<TVerInfo>();
-    state_->SetVerInfo(verInfo_.get());
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE2"));
+}
+
+void TOVMainWindow::createImageLists()
+{
     actionImages_ = std::make_unique<TNamedImageList>(16, 16);
     largeActionImages_ = std::make_unique<TNamedImageList>(24, 24);
     dbDragImages_ = std::make_unique<TNamedImageList>(32, 32);
@@ -198,40 +265,26 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
         if (!picture.isNull())
             dbDragImages_->AddImage(QString::fromLatin1(name), picture);
     }
+}
 
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE3"));
-    RegisterScreenCursors();
-    actions_ = new TActionRegistry(this);
-    state_->SetCommandSink([this](QAction* action) { AddAction(action); });
-    state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
-    shellNotices_ = new TShellNotices(this);
+void TOVMainWindow::createTimers()
+{
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
     connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
-    try {
-        defaulter_ = std::make_unique<TOV_Defaulter>(ConfigFilePath(QStringLiteral("defaulting.xml")));
-        state_->SetDefaulter(defaulter_.get());
-    } catch (const EOvError& e) {
-        qWarning("%s", qPrintable(e.message()));
-    }
-    try {
-        filters_ = std::make_unique<TOV_FilterSet>(ConfigFilePath(QStringLiteral("filters.xml")));
-    } catch (const EOvError& e) {
-        qWarning("%s", qPrintable(e.message()));
-    }
-    try {
-        menus_ = std::make_unique<TOV_MenuList>(ConfigFilePath(QStringLiteral("menus.xml")));
-    } catch (const EOvError& e) {
-        qWarning("%s", qPrintable(e.message()));
-    }
-    // The guest and group field lists: which fields are numbers, dates or
-    // translated codes, for lists, reports and the import.
-    CreateFieldCatalogues();
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE5"));
-    installLogConsole();
-    // The object library: the program's objects, then the user's own.
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE6"));
+}
+
+void TOVMainWindow::loadDefinitionFiles()
+{
+    defaulter_ = loadDefinitionFile<TOV_Defaulter>("defaulting.xml");
+    state_->SetDefaulter(defaulter_.get());
+    filters_ = loadDefinitionFile<TOV_FilterSet>("filters.xml");
+    menus_ = loadDefinitionFile<TOV_MenuList>("menus.xml");
+}
+
+// The object library: the program's objects, then the user's own.
+void TOVMainWindow::createObjectLibrary()
+{
     tableLibrary_ = std::make_unique<TTableLibrary>();
     for (const auto& [file, user] :
          {std::pair{ConfigFilePath(QStringLiteral("objects.xml")), false}, std::pair{UserObjectsFilePath(), true}}) {
@@ -245,7 +298,12 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
         }
     }
     EventServices().tableLibrary = tableLibrary_.get();
-    SetSplashStatus(QStringLiteral("STARTUP_STAGE7"));
+}
+
+// The role configuration, the export settings and the layout library's
+// resolvers.
+void TOVMainWindow::createEventServices()
+{
     roleConfig_ = std::make_unique<TRoleConfig>();
     state_->SetRoleConfig(roleConfig_.get());
     notices_->FollowRoles(roleConfig_.get());
@@ -255,7 +313,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     // once it is loaded.
     OVLayoutDLL().OnInitialize = OnLayoutEngineInitialize;
     SetResolverFontMap([this] { return FontMap(); });
+}
 
+void TOVMainWindow::createDocument()
+{
     document_ = new TEventDocument(systemData_, UserSettingsFile(), this);
     notices_->FollowEvent(document_->Event());
     // Before a new or opened event replaces this one, the windows let go of
@@ -264,8 +325,16 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
     connect(notices_, &TEventNotifier::modifiedChanged, this, &TOVMainWindow::eventModifiedChanged);
+    connect(document_, &TEventDocument::aboutToReplace, this, [this] {
+        contextReportView_ = nullptr;
+        contextReport_ = nullptr;
+    });
+}
 
-    // The window: tool bar, workflow tabs, central tab host, left dock site.
+// The banner, the workflow tabs and the central tab host, one below the
+// other, and the status bar.
+void TOVMainWindow::buildCentralArea()
+{
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -297,6 +366,10 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     connect(pageControl_, &QTabWidget::currentChanged, this, &TOVMainWindow::pageChanged);
     setCentralWidget(central);
     setStatusBar(new TOVColoredStatusBar(this));
+}
+
+void TOVMainWindow::buildToolBar()
+{
     toolBar_ = new TOVToolbar(this);
     toolBar_->setWindowTitle(QStringLiteral("OVToolBar1"));
     addToolBar(toolBar_);
@@ -304,35 +377,29 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setMovable(false);
+}
 
-    createActions();
-    roomTabPopup_ = new QMenu(this);
-    roomTabPopup_->setObjectName(QStringLiteral("RoomTabPopupMenu"));
-    reportTabPopup_ = new QMenu(this);
-    reportTabPopup_->setObjectName(QStringLiteral("ReportTabPopupMenu"));
-    pagePopup_ = new QMenu(this);
-    pagePopup_->setObjectName(QStringLiteral("PageControlPopupMenu"));
-    for (QMenu* menu : {roomTabPopup_, reportTabPopup_, pagePopup_})
-        actions_->WatchMenu(menu);
-    connect(document_, &TEventDocument::aboutToReplace, this, [this] {
-        contextReportView_ = nullptr;
-        contextReport_ = nullptr;
-    });
-    InitColorPickerCaptions();
-    actions_->TranslateAll();
-    buildMenus();
-    buildWorkflowTabs();
-    buildStatusBar();
-    // Event files dropped from the desktop (the window takes them once it is
-    // shown).
+// The context menus of the central tabs; their entries come with the menus.
+void TOVMainWindow::buildPopupMenus()
+{
+    const std::pair<QMenu**, const char*> popups[] = {{&roomTabPopup_, "RoomTabPopupMenu"},
+                                                      {&reportTabPopup_, "ReportTabPopupMenu"},
+                                                      {&pagePopup_, "PageControlPopupMenu"}};
+    for (const auto& [menu, name] : popups) {
+        *menu = new QMenu(this);
+        (*menu)->setObjectName(QString::fromLatin1(name));
+        actions_->WatchMenu(*menu);
+    }
+}
+
+// Event files dropped from the desktop (the window takes them once it is
+// shown).
+void TOVMainWindow::createDropTarget()
+{
     dropFiles_ = new TDropFilesTarget(this);
     dropFiles_->OnDropFiles = [this](TDropFilesTarget*, const TDropFilesInfo& info) {
         document_->DropFiles(info.Files);
     };
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    UpdateFormColors();
-    ApplyProductCustomization();
-    UpdateCaption();
 }
 
 void TOVMainWindow::ApplyProductCustomization()
@@ -511,7 +578,7 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     room->SetBlinkObject(nullptr);
     if (TEventDataset* ev = FEventData())
         ev->GuestList()->ResetGuestObjectStates();
-    for (TRoomWindow* w : RoomWindowsShowing(room)) {
+    for (TRoomWindow* w : roomWindows_->Showing(room)) {
         if (pageControl_->indexOf(w) >= 0) {
             pageControl_->setCurrentWidget(w);
             break;
@@ -1173,7 +1240,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
         TEventDataset* event = FEventData();
         TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
         if (!ShowRoomTab(first))
-            for (TRoomWindow* w : RoomWindows())
+            for (TRoomWindow* w : roomWindows_->Windows())
                 if (pageControl_->indexOf(w) >= 0) {
                     pageControl_->setCurrentWidget(w);
                     break;
@@ -1212,7 +1279,7 @@ void TOVMainWindow::ShowTableLibrary(bool visible) { showLeftWindow(ovwin::Objec
 
 bool TOVMainWindow::ShowRoomTab(TOV_Group* room)
 {
-    const QList<TRoomWindow*> views = RoomWindowsShowing(room);
+    const QList<TRoomWindow*> views = roomWindows_->Showing(room);
     if (views.isEmpty() || pageControl_->indexOf(views.front()) < 0)
         return false;
     pageControl_->setCurrentWidget(views.front());

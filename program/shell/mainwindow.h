@@ -93,6 +93,7 @@ public:
     TGuestFormWindow* GuestFormWindow() const override;
     TQuickEntryWindow* QuickEntryWindow() const override;
     TRoomWindow* ContextRoomWindow() const override;
+    TRoomWindows& RoomWindows() const override { return *roomWindows_; }
     void SetContextRoomWindow(TRoomWindow* window) override;
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
@@ -236,6 +237,19 @@ private:
     void removeLogConsole();
     // Menus, pop-ups and the menu bar in the colours of the menu bar's map.
     void applyMenuColors();
+    // The parts of the construction, in the order the constructor runs them.
+    void createSettings();
+    void createSharedGraphics();
+    void createImageLists();
+    void createTimers();
+    void loadDefinitionFiles();
+    void createObjectLibrary();
+    void createEventServices();
+    void createDocument();
+    void buildCentralArea();
+    void buildToolBar();
+    void buildPopupMenus();
+    void createDropTarget();
     void createActions();
     void buildMenus();
     void buildLanguageMenu();
@@ -310,6 +324,7 @@ private:
     bool updateLocked_ = false;
     QTimer* blinkTimer_ = nullptr;
     TShellNotices* shellNotices_ = nullptr;
+    TRoomWindows* roomWindows_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     TBannerImage* banner_ = nullptr;

@@ -101,7 +101,7 @@ void followShellNotices(TShellServices& services);
 // workflow step. The context references are used up.
 void editRoom(TShellServices* main, TOV_Group* room)
 {
-    TRoomWindow* w = EditRoomCommand(room);
+    TRoomWindow* w = EditRoomCommand(main->RoomWindows(), room);
     main->ClearContextTargets();
     if (!w)
         return;
@@ -122,7 +122,7 @@ void editRoom(TShellServices* main, TOV_Group* room)
 TRoomWindow* makeRoomView(TShellServices* main, bool shared)
 {
     const TViewmode mode = main->RoomViewMode() == vmRoomDesigner ? vmRoomDesigner : vmGuestMode;
-    auto* w = adoptRoomWindow(*main, new TRoomWindow(mode, shared));
+    auto* w = adoptRoomWindow(*main, new TRoomWindow(mode, shared, main->RoomWindows()));
     w->setObjectName(mode == vmRoomDesigner ? ovwin::RoomDesigner : ovwin::RoomView);
     main->ShowDockPanel(nullptr, true, w);
     return w;
@@ -136,7 +136,8 @@ void openRoomTabs(TShellServices* main)
     TEventDataset* event = main->FEventData();
     if (!event || EMultiRoomViews())
         return;
-    for (TRoomWindow* w : RoomWindows())
+    TRoomWindows& windows = main->RoomWindows();
+    for (TRoomWindow* w : windows.Windows())
         w->FollowEvent();
     const QList<TOV_Group*> rooms = [event] {
         QList<TOV_Group*> out;
@@ -146,8 +147,8 @@ void openRoomTabs(TShellServices* main)
     }();
     QWidget* current = main->PageControl() ? main->PageControl()->currentWidget() : nullptr;
     for (TOV_Group* room : rooms)
-        if (RoomWindowsShowing(room).isEmpty())
-            OpenRoomView(room);
+        if (windows.Showing(room).isEmpty())
+            OpenRoomView(windows, room);
     // The page that was in front stays there.
     if (current)
         main->ShowDockPanel(nullptr, true, current);
@@ -231,14 +232,14 @@ void addRoomCommands(TShellServices& services)
             act->setEnabled(own && own->isEnabled());
         });
     a.Add(
-        QStringLiteral("ADDROOM"), [](QAction*) { AddRoomCommand(); }, needsEvent);
+        QStringLiteral("ADDROOM"), [main](QAction*) { AddRoomCommand(main->RoomWindows()); }, needsEvent);
     a.Add(
-        QStringLiteral("IMPORTROOM"), [](QAction*) { ImportRoomCommand(); }, needsEvent);
+        QStringLiteral("IMPORTROOM"), [main](QAction*) { ImportRoomCommand(main->RoomWindows()); }, needsEvent);
     // Removing a room uses the context references up, whatever the answer.
     a.Add(
         QStringLiteral("REMOVEROOM"),
         [main](QAction* a) {
-            RemoveRoomCommand(commandRoom(main, a));
+            RemoveRoomCommand(main->RoomWindows(), commandRoom(main, a));
             main->ClearContextTargets();
         },
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("REMOVEROOM")); });
@@ -249,7 +250,8 @@ void addRoomCommands(TShellServices& services)
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("EXPORTROOM")); });
     // The table wizard builds its table in a new room of the open event.
     a.Add(
-        QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main->Frame()); }, needsEvent);
+        QStringLiteral("ADDTABLE"), [main](QAction*) { ShowTableWizard(main->RoomWindows(), main->Frame()); },
+        needsEvent);
     // One sub-menu per room command listing the event's rooms.
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
@@ -262,7 +264,7 @@ void addRoomCommands(TShellServices& services)
         });
     };
     roomSubMenu("REMOVEROOM_SEL", [main](TOV_Group* room) {
-        RemoveRoomCommand(room);
+        RemoveRoomCommand(main->RoomWindows(), room);
         main->ClearContextTargets();
     });
     roomSubMenu("RENAMEROOM_SEL", [](TOV_Group* room) { RenameRoomCommand(room); });
@@ -272,7 +274,7 @@ void addRoomCommands(TShellServices& services)
     addRoomViewCommands(main);
     // A room window made for a room (added, imported, designed) is docked
     // as a page; an opened event's rooms get theirs.
-    SetRoomWindowMaker([main](bool shared) { return makeRoomView(main, shared); });
+    main->RoomWindows().SetMaker([main](bool shared) { return makeRoomView(main, shared); });
     QObject::connect(&main->Document(), &TEventDocument::replaced, main->Frame(), [main] { openRoomTabs(main); });
     // The menus are built before the tool windows: build them again with
     // these commands in them.
@@ -304,17 +306,20 @@ void addRoomViewCommands(TShellServices* main)
         QStringLiteral("ADDROOMVIEW"),
         [main](QAction*) {
             TRoomWindow* w = adoptRoomWindow(
-                *main, AddRoomViewCommand(static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
+                *main,
+                AddRoomViewCommand(main->RoomWindows(), static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
             main->ShowDockPanel(nullptr, true, w);
         },
         [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
     a.Add(
         QStringLiteral("REMOVEROOMVIEW"),
         [main](QAction*) {
-            RemoveRoomViewCommand(main->ContextRoomWindow());
+            RemoveRoomViewCommand(main->RoomWindows(), main->ContextRoomWindow());
             main->ClearContextTargets();
         },
-        [main](QAction* act) { act->setEnabled(RoomWindows().size() > 1 && main->ContextRoomWindow() != nullptr); });
+        [main](QAction* act) {
+            act->setEnabled(main->RoomWindows().Windows().size() > 1 && main->ContextRoomWindow() != nullptr);
+        });
     a.Add(
         QStringLiteral("EDITROOM"), [main](QAction* a) { editRoom(main, commandRoom(main, a)); },
         [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); });
@@ -397,15 +402,15 @@ void installSeatRoleMenus(TShellServices& services)
 void followShellNotices(TShellServices& services)
 {
     TShellNotices& notices = services.ShellNotices();
-    QObject::connect(&notices, &TShellNotices::viewModeChanged, &notices, [](int mode) {
-        for (TRoomWindow* w : RoomWindows())
+    QObject::connect(&notices, &TShellNotices::viewModeChanged, &notices, [main = &services](int mode) {
+        for (TRoomWindow* w : main->RoomWindows().Windows())
             w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
     });
     QObject::connect(&notices, &TShellNotices::blinkTick, &notices, [main = &services] {
         TEventDataset* ev = main->FEventData();
         TRoomList* rooms = ev ? ev->RoomList() : nullptr;
         for (int r = 0; rooms && r < rooms->Count(); ++r)
-            for (TRoomWindow* w : RoomWindowsShowing(rooms->RoomGroupAt(r)))
+            for (TRoomWindow* w : main->RoomWindows().Showing(rooms->RoomGroupAt(r)))
                 if (w->Canvas() && w->Canvas()->GetBlinkObject() && !w->Dragging())
                     w->Canvas()->update();
     });
@@ -416,13 +421,13 @@ QWidget* makeRoomWindow(TShellServices& services, QWidget* parent, TViewmode mod
     addRoomCommands(services);
     installRoomTextFonts(services);
     // A guest clicked in a room is selected in the (first) guest list window.
-    SetGuestListSelector([frame = QPointer<QMainWindow>(services.Frame()),
-                          shell = &services](TOV_Guest* guest, bool toggle, bool exclusive) {
+    services.RoomWindows().SetGuestListSelector([frame = QPointer<QMainWindow>(services.Frame()),
+                                                 shell = &services](TOV_Guest* guest, bool toggle, bool exclusive) {
         if (TGuestTreeWindow* w = frame ? shell->GuestListWindow(false) : nullptr)
             w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
     });
     installSeatRoleMenus(services);
-    auto* w = adoptRoomWindow(services, new TRoomWindow(mode, true, parent));
+    auto* w = adoptRoomWindow(services, new TRoomWindow(mode, true, services.RoomWindows(), parent));
     if (!services.ContextRoomWindow())
         services.SetContextRoomWindow(w);
     return w;
@@ -443,7 +448,9 @@ QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
                 TRoomWindow* w = main->ContextRoomWindow();
                 act->setEnabled(w && w->Canvas() && w->Canvas()->Selection().size() == 1);
             });
-    return new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), parent);
+    auto* library = new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), parent);
+    library->SetRoomWindows(&services.RoomWindows());
+    return library;
 }
 
 } // namespace

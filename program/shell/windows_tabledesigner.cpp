@@ -14,6 +14,7 @@
 #include "controls/dockform.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace {
 
@@ -21,18 +22,25 @@ namespace {
 // and passes a change of language on to the designer when there is one.
 class TTableDesignerStand : public TDockableForm {
 public:
-    explicit TTableDesignerStand(QWidget* parent) : TDockableForm(parent)
+    TTableDesignerStand(TRoomWindows& windows, QWidget* parent) : TDockableForm(parent), FWindows(&windows)
     {
         setObjectName(QStringLiteral("TABLEDESIGNER"));
     }
     // The designer goes with the main window's tool windows, while the
     // object library its segment library shows still exists.
-    ~TTableDesignerStand() override { delete MadeTableDesignerWindow(); }
+    ~TTableDesignerStand() override
+    {
+        if (FWindows)
+            delete FWindows->MadeTableDesigner();
+    }
     void UpdateFormUIL() override
     {
-        if (TFormTableEditor* designer = MadeTableDesignerWindow())
+        if (TFormTableEditor* designer = FWindows ? FWindows->MadeTableDesigner() : nullptr)
             designer->UpdateFormUIL();
     }
+
+private:
+    QPointer<TRoomWindows> FWindows;
 };
 
 } // namespace
@@ -44,27 +52,31 @@ void RegisterTableDesignerWindow()
     f.site = TDockSite::Hidden;
     f.create = [](TShellServices& services, QWidget* parent) -> QWidget* {
         TShellServices* main = &services;
-        SetTableDesignerParent(main->Frame());
+        TRoomWindows* windows = &main->RoomWindows();
+        windows->SetTableDesignerParent(main->Frame());
         // The designer's left site holds the segment library, whose parts
         // are dragged into designs.
-        SetSegmentLibraryFactory([](TFormTableEditor* designer) -> QWidget* {
+        windows->SetSegmentLibraryMaker([windows](TFormTableEditor* designer) -> QWidget* {
             auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
-            return library ? new TFormSegmentLibrary(library, designer) : nullptr;
+            auto* window = library ? new TFormSegmentLibrary(library, designer) : nullptr;
+            if (window)
+                window->SetRoomWindows(windows);
+            return window;
         });
         if (!main->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER")))
             main->Actions().Add(
                 QStringLiteral("WINDOW_TABLEDESIGNER"),
-                [](QAction*) {
-                    TFormTableEditor* designer = MadeTableDesignerWindow();
-                    ShowTableDesigner(!designer || !designer->isVisible());
+                [windows](QAction*) {
+                    TFormTableEditor* designer = windows->MadeTableDesigner();
+                    windows->ShowTableDesigner(!designer || !designer->isVisible());
                 },
-                [](QAction* a) {
+                [windows](QAction* a) {
                     a->setCheckable(true);
-                    TFormTableEditor* designer = MadeTableDesignerWindow();
+                    TFormTableEditor* designer = windows->MadeTableDesigner();
                     a->setChecked(designer && designer->isVisible());
                 });
         // The designer itself is made when first shown.
-        return new TTableDesignerStand(parent);
+        return new TTableDesignerStand(*windows, parent);
     };
     RegisterWindowFactory(std::move(f));
 }

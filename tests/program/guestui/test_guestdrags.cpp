@@ -36,10 +36,11 @@ protected:
 TEST_F(GuestDragTest, AnUnseatedGuestDraggedOverTheFloorOntoAFreeSeatTakesIt)
 {
     TEventDataset* ev = openSample();
+    TRoomWindows rooms;
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     auto* list = new TGuestTreeviewFrame(filters.get(), &host);
-    auto* room = new TRoomWindow(vmGuestMode, true, &host);
+    auto* room = new TRoomWindow(vmGuestMode, true, rooms, &host);
     layout->addWidget(list);
     layout->addWidget(room, 2);
     host.resize(1500, 800);

@@ -5,6 +5,7 @@
 #include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
+#include "roomview/roomwindows.h"
 #include "support/program/guestdrags.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,8 @@ protected:
         TGuestFormWindow* GuestFormWindow() const override { return test->form.get(); }
         TQuickEntryWindow* QuickEntryWindow() const override { return nullptr; }
         TRoomWindow* ContextRoomWindow() const override { return nullptr; }
+        TRoomWindows& RoomWindows() const override { return rooms; }
+        mutable TRoomWindows rooms;
     } windows{this};
     TGuestTreeviewFrame& makeFrame() { return GuestUiTest::makeFrame(&windows); }
     TGuestFormWindow& makeForm()

@@ -338,8 +338,8 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
     EXPECT_TRUE(ShowModalGuestForm(g));
     EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Modesta"))) << g->GuestName().toStdString();
     EXPECT_TRUE(Doc().Modified());
-    ASSERT_NE(ModalGuestForm(), nullptr);
-    EXPECT_EQ(ModalGuestForm()->Form()->FGuest(), nullptr) << "the form lets go of its guest";
+    ASSERT_NE(ModalGuestForm(&w), nullptr);
+    EXPECT_EQ(ModalGuestForm(&w)->Form()->FGuest(), nullptr) << "the form lets go of its guest";
     EXPECT_EQ(static_cast<QWidget*>(Window().GuestFormWindow()), w.ToolWindow(ovwin::GuestForm))
         << "the program's guest window stays the one of the main window";
 

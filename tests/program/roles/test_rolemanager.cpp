@@ -99,11 +99,12 @@ TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
 TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheEngineHonoursIt)
 {
     TEventDataset* ev = openSample();
+    TRoomWindows rooms;
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     TRoleManagerWindow* mgr = embedManager(&host);
     auto* list = new TGuestTreeviewFrame(filters.get(), &host);
-    auto* room = new TRoomWindow(vmGuestMode, true, &host);
+    auto* room = new TRoomWindow(vmGuestMode, true, rooms, &host);
     layout->addWidget(mgr);
     layout->addWidget(list);
     layout->addWidget(room, 2);

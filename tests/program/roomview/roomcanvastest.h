@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         SampleEventTest::SetUp();
-        window = std::make_unique<TRoomWindow>(vmGuestMode, true);
+        window = std::make_unique<TRoomWindow>(vmGuestMode, true, rooms);
         window->resize(900, 700);
         window->show();
         QApplication::processEvents();
@@ -143,6 +143,8 @@ protected:
         return nullptr;
     }
 
+    // The room windows of the test, as the program's shell keeps them.
+    TRoomWindows rooms;
     std::unique_ptr<TRoomWindow> window;
     TRoomCanvas* canvas = nullptr;
     std::unique_ptr<TDragObjectEx> started;

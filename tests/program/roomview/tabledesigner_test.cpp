@@ -86,6 +86,7 @@ protected:
         library->ReadTablesXML(SourceFile("config/objects.xml"), false);
         EventServices().tableLibrary = library.get();
         libwin = std::make_unique<TFormTableLibrary>(library.get());
+        libwin->SetRoomWindows(&rooms); // its own tables open in the designer of these
         libwin->resize(640, 480);
         libwin->show();
         designer = std::make_unique<TFormTableEditor>();
@@ -100,7 +101,7 @@ protected:
     {
         designer.reset();
         // The program's own designer window, when a command made one.
-        delete MadeTableDesignerWindow();
+        delete rooms.MadeTableDesigner();
         libwin.reset();
         EventServices().tableLibrary = nullptr;
         library.reset();
@@ -520,7 +521,7 @@ TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
     QAction* edit = libwin->FindAction("EDIT_CUSTOMTABLE");
     ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
     edit->trigger();
-    TFormTableEditor* shared = MadeTableDesignerWindow();
+    TFormTableEditor* shared = rooms.MadeTableDesigner();
     ASSERT_TRUE(shared);
     ASSERT_NE(shared, designer.get());
     EXPECT_TRUE(shared->isVisible());

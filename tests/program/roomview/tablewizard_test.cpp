@@ -80,7 +80,7 @@ protected:
 
 TEST_F(TableWizardTest, RectangularTableInANewRoom)
 {
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     ASSERT_TRUE(wizard.Frame()->BuildErrors().isEmpty()) << wizard.Frame()->BuildErrors().join("; ").toStdString();
     EXPECT_EQ(wizard.windowTitle(), "Table Wizard");
     prompts.queueDialog([&](QDialog& d) {
@@ -115,7 +115,7 @@ TEST_F(TableWizardTest, RectangularTableInANewRoom)
 
 TEST_F(TableWizardTest, LShapedTableGetsAWindowShowingItsRoom)
 {
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     prompts.queueDialog([&](QDialog& d) {
         QRadioButton* lType = nullptr;
         for (QRadioButton* r : d.findChildren<QRadioButton*>())
@@ -161,7 +161,7 @@ TEST_F(TableWizardTest, TheNewRoomIsNamedInTheUsersLanguage)
     for (const Case& c : {Case{"EN", "New Room", "New table"}, Case{"DE", "Neuer Raum", "Neuer Tisch"}}) {
         SCOPED_TRACE(c.language);
         SwitchLanguage(c.language);
-        TFormTableWizard wizard;
+        TFormTableWizard wizard(rooms);
         wizard.InitValues();
         EXPECT_EQ(wizard.Frame()->LocalFormData()->GetField("TABLENAME"), c.table);
         ASSERT_TRUE(wizard.MakeRectTable());
@@ -175,7 +175,7 @@ TEST_F(TableWizardTest, TheNewRoomIsNamedInTheUsersLanguage)
 
 TEST_F(TableWizardTest, CancelBuildsNothingAndDetailsNeedAType)
 {
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     prompts.queueDialog([&](QDialog& d) {
         click(d, "Next >");
         click(d, "Cancel");
@@ -197,7 +197,7 @@ TEST_F(TableWizardTest, CancelBuildsNothingAndDetailsNeedAType)
 
 TEST_F(TableWizardTest, SeatCountsThatAreNoNumbersCountAsNone)
 {
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     wizard.InitValues();
     wizard.Frame()->LocalFormData()->SetField("HORZ_SEATCOUNT", "many");
     wizard.Frame()->LocalFormData()->SetField("VERT_SEATCOUNT", "3");
@@ -208,7 +208,7 @@ TEST_F(TableWizardTest, SeatCountsThatAreNoNumbersCountAsNone)
 
 TEST_F(TableWizardTest, WhatTheWizardMadeGoesSafelyWhenAnotherWindowRemovesIt)
 {
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     wizard.InitValues();
     ASSERT_TRUE(wizard.MakeRectTable());
     TOV_Group* made = wizard.CreatedRoom();
@@ -222,7 +222,7 @@ TEST_F(TableWizardTest, WhatTheWizardMadeGoesSafelyWhenAnotherWindowRemovesIt)
     EXPECT_EQ(wizard.CreatedTable(), nullptr);
     EXPECT_EQ(wizard.CreatedRoom(), made);
     prompts.queueMessage(ov::mrYes);
-    ASSERT_TRUE(RemoveRoomCommand(made));
+    ASSERT_TRUE(RemoveRoomCommand(rooms, made));
     EXPECT_EQ(wizard.CreatedRoom(), nullptr);
 }
 
@@ -231,12 +231,12 @@ TEST_F(TableWizardTest, ATableGoesOnlyIntoAWindowThatShowsARoom)
     // Without an open event there is no room to show, and the wizard
     // builds nothing.
     closeEvent();
-    TRoomWindow empty(vmRoomDesigner, false);
+    TRoomWindow empty(vmRoomDesigner, false, rooms);
     ASSERT_EQ(empty.Room(), nullptr);
     std::unique_ptr<TOV_Table> table(TableFactory().CreateRectTable(2, 1, 1, 2, 1, 2, "RCTABLE2", 0, 0, false));
     EXPECT_FALSE(AddTableToRoomWindow(empty, table.get()));
     EXPECT_EQ(table->EParent(), nullptr);
-    TFormTableWizard wizard;
+    TFormTableWizard wizard(rooms);
     wizard.InitValues();
     EXPECT_FALSE(wizard.MakeRectTable());
     EXPECT_FALSE(wizard.MakeLTable());

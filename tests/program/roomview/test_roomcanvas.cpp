@@ -258,7 +258,9 @@ TEST_F(RoomCanvasTest, AClickedGuestIsSelectedInTheGuestList)
         bool toggle, exclusive;
     };
     QList<Call> calls;
-    SetGuestListSelector([&calls](TOV_Guest* g, bool toggle, bool exclusive) { calls << Call{g, toggle, exclusive}; });
+    rooms.SetGuestListSelector([&calls](TOV_Guest* g, bool toggle, bool exclusive) {
+        calls << Call{g, toggle, exclusive};
+    });
     TOV_Seat* seat = seatWhere(true);
     const QPoint at = centre(seat);
     mouse(QEvent::MouseButtonPress, at);
@@ -273,7 +275,7 @@ TEST_F(RoomCanvasTest, AClickedGuestIsSelectedInTheGuestList)
     window->SetViewmode(vmRoomDesigner);
     mouse(QEvent::MouseButtonPress, at);
     mouse(QEvent::MouseButtonRelease, at);
-    SetGuestListSelector({});
+    rooms.SetGuestListSelector({});
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0].guest, seat->EGuest());
     EXPECT_FALSE(calls[0].toggle);

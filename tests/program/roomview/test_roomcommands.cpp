@@ -162,19 +162,19 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
 {
     // One room window shows any room: new and imported rooms open in it.
     mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
-    const int rooms = event->RoomList()->Count();
+    const int roomCount = event->RoomList()->Count();
 
     // Removing asks first; No (the default) keeps the room.
     prompts.queueMessage(ov::mrNo);
-    EXPECT_FALSE(RemoveRoomCommand(room(0)));
-    EXPECT_EQ(event->RoomList()->Count(), rooms);
+    EXPECT_FALSE(RemoveRoomCommand(rooms, room(0)));
+    EXPECT_EQ(event->RoomList()->Count(), roomCount);
 
     // Yes: the window showing it lets go and shows no freed object.
     canvas->SelectObject(tablesOf(room(0)).front(), true);
     prompts.queueMessage(ov::mrYes);
     event->SetModified(false);
-    EXPECT_TRUE(RemoveRoomCommand(room(0)));
-    EXPECT_EQ(event->RoomList()->Count(), rooms - 1);
+    EXPECT_TRUE(RemoveRoomCommand(rooms, room(0)));
+    EXPECT_EQ(event->RoomList()->Count(), roomCount - 1);
     EXPECT_TRUE(event->Modified());
     grab(); // follows to the remaining room
     EXPECT_EQ(window->Room(), room(0));
@@ -189,7 +189,7 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
 
     // Importing it back adds a room shown in the shared window.
     prompts.queueFiles(QStringList{file});
-    TOV_Group* imported = ImportRoomCommand();
+    TOV_Group* imported = ImportRoomCommand(rooms);
     ASSERT_TRUE(imported);
     EXPECT_EQ(window->Room(), imported);
     EXPECT_EQ(imported->SeatCount(), room(0)->SeatCount());
@@ -198,8 +198,8 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
     EXPECT_TRUE(RenameRoomCommand(imported));
     EXPECT_EQ(window->windowTitle(), "Room: Terrace");
 
-    TOV_Group* added = AddRoomCommand();
+    TOV_Group* added = AddRoomCommand(rooms);
     ASSERT_TRUE(added);
     EXPECT_EQ(window->Room(), added);
-    EXPECT_EQ(event->RoomList()->Count(), rooms + 1);
+    EXPECT_EQ(event->RoomList()->Count(), roomCount + 1);
 }

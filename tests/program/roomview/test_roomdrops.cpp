@@ -142,7 +142,7 @@ TEST_F(RoomDropTest, TableFromAnotherRoomMovesWithItsGuests)
 {
     // A second window shows the other room; its selected table is dragged
     // into this one.
-    TRoomWindow other(vmRoomDesigner, true);
+    TRoomWindow other(vmRoomDesigner, true, rooms);
     other.SetRoom(room(1));
     TOV_Seat* seated = seatWhere(true, room(1));
     ASSERT_TRUE(seated) << "the garden has seated guests";

@@ -20,7 +20,7 @@ protected:
     {
         RoomWindowTest::SetUp();
         // A second window on the same room, in the room designer.
-        designer = std::make_unique<TRoomWindow>(vmRoomDesigner, true);
+        designer = std::make_unique<TRoomWindow>(vmRoomDesigner, true, rooms);
         designer->resize(900, 700);
         designer->show();
         QApplication::processEvents();

@@ -413,27 +413,27 @@ TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
 
 TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
 {
-    ASSERT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
+    ASSERT_EQ(rooms.Windows(), QList<TRoomWindow*>{window.get()});
     mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "1");
     EXPECT_TRUE(EMultiRoomViews());
     mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "0");
     EXPECT_FALSE(EMultiRoomViews());
 
     // One window: closing it is refused.
-    EXPECT_FALSE(RemoveRoomViewCommand(window.get()));
-    QPointer<TRoomWindow> second = AddRoomViewCommand(vmGuestMode);
+    EXPECT_FALSE(RemoveRoomViewCommand(rooms, window.get()));
+    QPointer<TRoomWindow> second = AddRoomViewCommand(rooms, vmGuestMode);
     ASSERT_TRUE(second);
-    EXPECT_EQ(RoomWindows().size(), 2);
+    EXPECT_EQ(rooms.Windows().size(), 2);
     EXPECT_EQ(second->Room(), room(0));
-    EXPECT_EQ(RoomWindowsShowing(room(0)), (QList<TRoomWindow*>{window.get(), second.data()}));
-    EXPECT_FALSE(RemoveRoomViewCommand(nullptr));
-    EXPECT_TRUE(RemoveRoomViewCommand(second));
+    EXPECT_EQ(rooms.Showing(room(0)), (QList<TRoomWindow*>{window.get(), second.data()}));
+    EXPECT_FALSE(RemoveRoomViewCommand(rooms, nullptr));
+    EXPECT_TRUE(RemoveRoomViewCommand(rooms, second));
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(RoomWindowsShowing(room(0)), QList<TRoomWindow*>{window.get()});
-    EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
+    EXPECT_EQ(rooms.Showing(room(0)), QList<TRoomWindow*>{window.get()});
+    EXPECT_EQ(rooms.Windows(), QList<TRoomWindow*>{window.get()});
 
     // Designing the room: its window switches to the designer.
-    EXPECT_EQ(EditRoomCommand(room(0)), window.get());
+    EXPECT_EQ(EditRoomCommand(rooms, room(0)), window.get());
     EXPECT_EQ(window->Viewmode(), vmRoomDesigner);
     window->SetViewmode(vmGuestMode);
 

@@ -54,7 +54,7 @@ using RoomWindowShowTest = RoomWindowTest;
 TEST_F(RoomWindowShowTest, ShowsTheFirstRoomWithItsSeatsAndZoom)
 {
     EXPECT_EQ(window->Room(), room(0));
-    EXPECT_EQ(RoomWindowsShowing(room(0)), QList<TRoomWindow*>{window.get()});
+    EXPECT_EQ(rooms.Showing(room(0)), QList<TRoomWindow*>{window.get()});
     EXPECT_EQ(window->windowTitle(), "Room: " + room(0)->EName());
     EXPECT_EQ(window->SeatCount(), room(0)->SeatCount());
     EXPECT_GT(window->SeatCount(), 0);
@@ -92,7 +92,7 @@ TEST_F(RoomWindowShowTest, ShowsTheFirstRoomWithItsSeatsAndZoom)
     window->UpdateRoomList();
     window->SetRoom(room(1));
     EXPECT_EQ(window->Room(), room(1));
-    EXPECT_TRUE(RoomWindowsShowing(room(0)).isEmpty());
+    EXPECT_TRUE(rooms.Showing(room(0)).isEmpty());
     EXPECT_EQ(window->SeatCount(), room(1)->SeatCount());
 }
 

@@ -19,7 +19,7 @@ protected:
         RoomWindowTest::SetUp();
         // A second window of one room (rooms not shared), on the same room.
         mainForm.FSystemData()->SetField("SYS_MULTIROOMVIEW", "0");
-        single = AddRoomViewCommand(vmGuestMode);
+        single = AddRoomViewCommand(rooms, vmGuestMode);
         ASSERT_TRUE(single);
         single->resize(700, 500);
         single->show();
@@ -45,7 +45,7 @@ TEST_F(RoomWindowFollowTest, TwoWindowsOnOneRoomFollowAnEditInEither)
 {
     ASSERT_FALSE(single->MultiRoomView());
     ASSERT_EQ(single->Room(), room(0));
-    EXPECT_EQ(RoomWindowsShowing(room(0)), (QList<TRoomWindow*>{window.get(), single.data()}));
+    EXPECT_EQ(rooms.Showing(room(0)), (QList<TRoomWindow*>{window.get(), single.data()}));
     const int seatsBefore = single->SeatCount();
     const QImage before = picture(single);
 
@@ -104,7 +104,7 @@ TEST_F(RoomWindowFollowTest, RemovingTheRoomMovesTheSharedWindowAndClosesTheOthe
     single->Canvas()->SelectObject(seat->ETable(), true);
 
     prompts.queueMessage(ov::mrYes);
-    EXPECT_TRUE(RemoveRoomCommand(going));
+    EXPECT_TRUE(RemoveRoomCommand(rooms, going));
     EXPECT_EQ(event->RoomList()->Count(), 1);
     // The shared window shows the room left at once, with nothing of the
     // freed one.
@@ -121,7 +121,7 @@ TEST_F(RoomWindowFollowTest, RemovingTheRoomMovesTheSharedWindowAndClosesTheOthe
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(single.isNull());
-    EXPECT_EQ(RoomWindows(), QList<TRoomWindow*>{window.get()});
+    EXPECT_EQ(rooms.Windows(), QList<TRoomWindow*>{window.get()});
     savePicture("roomwindow_after_room_removed.png");
 
     // The last room removed from the list itself (no command): the shared

@@ -190,7 +190,7 @@ TEST_F(RoomWindowPartsTest, StatusPanelsShowTheirPicturesAndTheSeatCount)
                           "images/system/tv_stat_size.png", "images/system/printarea.png"})
         WriteFile(program(QString::fromLatin1(f)), ReadAll(SourceFile(QString::fromLatin1(f))));
     window.reset();
-    window = std::make_unique<TRoomWindow>(vmGuestMode, true);
+    window = std::make_unique<TRoomWindow>(vmGuestMode, true, rooms);
     window->resize(900, 700);
     window->show();
     QApplication::processEvents();

@@ -112,7 +112,7 @@ protected:
     TRoomWindow* CurrentRoomWindow() { return dynamic_cast<TRoomWindow*>(Window().PageControl()->currentWidget()); }
     TRoomWindow* FirstWindowShowing(TOV_Group* room)
     {
-        const QList<TRoomWindow*> shown = RoomWindowsShowing(room);
+        const QList<TRoomWindow*> shown = Window().RoomWindows().Showing(room);
         return shown.isEmpty() ? nullptr : shown.front();
     }
     QString StatusText() { return Window().statusBar()->currentMessage(); }

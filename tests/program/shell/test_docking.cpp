@@ -257,7 +257,7 @@ TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
 TEST_F(ShellDockTest, ViewModeReachesEveryRoomWindow)
 {
     TOVMainWindow& w = ShownWithSample();
-    const QList<TRoomWindow*> rooms = RoomWindows();
+    const QList<TRoomWindow*> rooms = Window().RoomWindows().Windows();
     ASSERT_GE(rooms.size(), 2);
     for (const auto& [action, mode] :
          {std::pair{"VIEWMODE_DESIGN", vmRoomDesigner}, std::pair{"VIEWMODE_EVENT", vmGuestMode}}) {

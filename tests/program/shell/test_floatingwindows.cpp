@@ -79,9 +79,9 @@ protected:
 TEST_F(FloatingWindows, AFloatingRoomWindowGoesWithItsRoom)
 {
     TOVMainWindow& w = OvWithSample();
-    const int roomWindows = RoomWindows().size();
+    const int roomWindows = Window().RoomWindows().Windows().size();
     ASSERT_TRUE(ChooseMenuEntry("ADDROOMVIEW"));
-    ASSERT_EQ(RoomWindows().size(), roomWindows + 1);
+    ASSERT_EQ(Window().RoomWindows().Windows().size(), roomWindows + 1);
     auto* added = dynamic_cast<TRoomWindow*>(w.PageControl()->currentWidget());
     ASSERT_NE(added, nullptr);
     ASSERT_NE(added->Room(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(FloatingWindows, AFloatingRoomWindowGoesWithItsRoom)
         ClickCloseBox(frame);
     Settle();
     EXPECT_TRUE(FloatingFrames().isEmpty());
-    EXPECT_EQ(RoomWindows().size(), roomWindows);
+    EXPECT_EQ(Window().RoomWindows().Windows().size(), roomWindows);
     EXPECT_TRUE(w.isVisible());
 }
 

@@ -38,7 +38,7 @@ protected:
 TEST_F(OwnTableTest, SavingTheChangedTableOverItselfWhileOpeningItAgainLoadsTheSavedTable)
 {
     RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
-    TFormTableEditor* designer = MadeTableDesignerWindow();
+    TFormTableEditor* designer = Window().RoomWindows().MadeTableDesigner();
     ASSERT_TRUE(designer);
     ASSERT_TRUE(designer->isVisible());
     EXPECT_EQ(designer->ELoadedTableObject(), own);
@@ -73,7 +73,7 @@ TEST_F(OwnTableTest, SavingTheChangedTableOverItselfWhileOpeningItAgainLoadsTheS
 TEST_F(OwnTableTest, DeletingTheLoadedTableLeavesTheDesignUnnamed)
 {
     RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
-    TFormTableEditor* designer = MadeTableDesignerWindow();
+    TFormTableEditor* designer = Window().RoomWindows().MadeTableDesigner();
     ASSERT_TRUE(designer);
     const int children = designer->View()->Design()->ChildCount();
     RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("DELETE_FAVORITE"));

@@ -1,9 +1,13 @@
 // Where the main window opens a room (added, imported, designed, opened
-// with its event), the commands on a room's tab, closing room windows, the
-// zoom commands, and a table removed through the canvas's context menu.
+// with its event), the commands on a room's tab, closing room windows (the
+// others and the table designer go on), the zoom commands, and a table
+// removed through the canvas's context menu.
 
 #include "roomprogramenv.h"
 
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
+#include "rooms/guest.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
 
@@ -80,8 +84,8 @@ TEST_F(RoomWindowsTest, WithTheSharedRoomWindowAnAddedRoomShowsInIt)
     ASSERT_TRUE(Run(QStringLiteral("ADDROOM")));
     ASSERT_EQ(Rooms()->Count(), 3);
     EXPECT_EQ(RoomTabs().size(), before.size());
-    EXPECT_EQ(RoomWindows().front()->Room(), RoomAt(2));
-    EXPECT_EQ(CurrentRoomWindow(), RoomWindows().front());
+    EXPECT_EQ(Window().RoomWindows().Windows().front()->Room(), RoomAt(2));
+    EXPECT_EQ(CurrentRoomWindow(), Window().RoomWindows().Windows().front());
 }
 
 TEST_F(RoomWindowsTest, ARoomImportedFromAFileOpensOnATab)
@@ -108,7 +112,7 @@ TEST_F(RoomWindowsTest, DesigningARoomNoWindowShowsOpensIt)
     OvWithSample();
     TOV_Group* first = RoomAt(0);
     TOV_Group* garden = RoomNamed(QStringLiteral("Garden"));
-    ASSERT_TRUE(RoomWindowsShowing(garden).isEmpty());
+    ASSERT_TRUE(Window().RoomWindows().Showing(garden).isEmpty());
     // A first design step uses the context up; the second still finds a
     // window for its room.
     ASSERT_TRUE(RunSubMenuItem(QStringLiteral("EDITROOM_SEL"), first->EName()));
@@ -125,11 +129,11 @@ TEST_F(RoomWindowsTest, DesigningARoomNoWindowShowsOpensIt)
 TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
 {
     OvWithSample();
-    const int windows = static_cast<int>(RoomWindows().size());
+    const int windows = static_cast<int>(Window().RoomWindows().Windows().size());
     ASSERT_GT(windows, 1);
     // At start the window made first is the room commands' window.
     ASSERT_TRUE(Run(QStringLiteral("REMOVEROOMVIEW")));
-    EXPECT_EQ(RoomWindows().size(), windows - 1);
+    EXPECT_EQ(Window().RoomWindows().Windows().size(), windows - 1);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(Window().ContextReport(), nullptr);
     // Seating, then designing, then seating again: each shows a room.
@@ -141,6 +145,59 @@ TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
         ASSERT_TRUE(shown) << step;
         EXPECT_TRUE(shown->Room()) << step;
     }
+}
+
+// Two room windows and the table designer open: closing one window leaves
+// the other one and the designer working, each reached through the
+// program's room windows.
+TEST_F(RoomWindowsTest, ClosingOneOfTwoRoomWindowsLeavesTheOtherAndTheDesignerWorking)
+{
+    OvWithSample();
+    Run(QStringLiteral("GUEST_PLACEMENT"));
+    QPointer<TRoomWindow> first = CurrentRoomWindow();
+    ASSERT_TRUE(first && first->Room());
+    ASSERT_TRUE(Run(QStringLiteral("ADDROOMVIEW")));
+    TRoomWindow* second = CurrentRoomWindow();
+    ASSERT_TRUE(second && second != first.data());
+    ASSERT_TRUE(Run(QStringLiteral("WINDOW_TABLEDESIGNER")));
+    TFormTableEditor* designer = Window().RoomWindows().MadeTableDesigner();
+    ASSERT_TRUE(designer && designer->isVisible());
+
+    // The first window is used, then closed by the menu command.
+    Window().PageControl()->setCurrentWidget(first);
+    QApplication::processEvents();
+    QTest::mouseClick(first->Canvas(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(Window().ContextRoomWindow(), first.data());
+    ASSERT_TRUE(Run(QStringLiteral("REMOVEROOMVIEW")));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(Window().RoomWindows().Windows().contains(second));
+
+    // A click on a seated guest in the other window selects the guest in the
+    // guest list.
+    Window().PageControl()->setCurrentWidget(second);
+    QApplication::processEvents();
+    TOV_Seat* seat = nullptr;
+    for (int i = 0; !seat && i < second->Room()->SeatCount(); ++i)
+        if (TOV_Seat* s = second->Room()->GetNthSeat(i); s && s->EGuest())
+            seat = s;
+    ASSERT_TRUE(seat);
+    second->Canvas()->ScrollIntoView(seat);
+    QApplication::processEvents();
+    TXYWH r;
+    seat->GetObjectWorldRect(r);
+    const QPoint at = second->Canvas()->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).center();
+    QTest::mouseClick(second->Canvas(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Window().GuestListWindow(false));
+    EXPECT_EQ(Window().GuestListWindow(false)->GuestTreeviewFrame()->SelectedGuests(),
+              QList<TOV_Guest*>{seat->EGuest()});
+
+    // The designer's command still hides and shows the one designer.
+    ASSERT_TRUE(Run(QStringLiteral("WINDOW_TABLEDESIGNER")));
+    EXPECT_FALSE(designer->isVisible());
+    ASSERT_TRUE(Run(QStringLiteral("WINDOW_TABLEDESIGNER")));
+    EXPECT_EQ(Window().RoomWindows().MadeTableDesigner(), designer);
+    EXPECT_TRUE(designer->isVisible());
+    SavePicture(second, QStringLiteral("room_window_after_another_closed.png"));
 }
 
 TEST_F(RoomWindowsTest, RemovingARoomFromItsTabUnseatsItsGuestsAndUsesTheContextUp)
@@ -193,7 +250,7 @@ TEST_F(RoomWindowsTest, TheRemoveRoomQuestionAnswersInTheProgramsLanguage)
     UseLanguage(QStringLiteral("DE"));
     OvWithSample();
     const int rooms = Rooms()->Count();
-    TRoomWindow* w = RoomWindows().front();
+    TRoomWindow* w = Window().RoomWindows().Windows().front();
     ASSERT_TRUE(w && w->Room());
     prompts.queueMessage(ov::mrNo);
     ASSERT_TRUE(RunFromTabMenu(w, QStringLiteral("REMOVEROOM")));
@@ -241,7 +298,7 @@ TEST_F(RoomWindowsTest, TheGridOfTheShippedColourIsSeenInTheRoom)
 TEST_F(RoomWindowsTest, ZoomStepsGoThroughTheZoomCommand)
 {
     OvWithSample();
-    TRoomWindow* w = RoomWindows().front();
+    TRoomWindow* w = Window().RoomWindows().Windows().front();
     Window().PageControl()->setCurrentWidget(w);
     Window().SetContextRoomWindow(w);
     QAction* zoom = Window().FindAction(QStringLiteral("ZOOM"));

@@ -25,7 +25,7 @@ protected:
         ShowCategory(ObjectLibrary(), QStringLiteral("OWN_TABLES"));
         RunLibraryItemCommand(ObjectLibrary(), Library()->FindObject(QStringLiteral("Our table")),
                               QStringLiteral("EDIT_CUSTOMTABLE"));
-        designer = MadeTableDesignerWindow();
+        designer = Window().RoomWindows().MadeTableDesigner();
         ASSERT_TRUE(designer && designer->isVisible());
         designer->resize(900, 640);
         designer->activateWindow();

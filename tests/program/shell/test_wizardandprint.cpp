@@ -133,7 +133,7 @@ TEST_F(MainPrintTest, AddTableOpensTheWizardWhoseTableGetsARoom)
     EXPECT_TRUE(w.Document().Modified());
     // The room shows in a room window.
     bool shown = false;
-    for (TRoomWindow* r : RoomWindows())
+    for (TRoomWindow* r : Window().RoomWindows().Windows())
         shown = shown || r->Room() == made;
     EXPECT_TRUE(shown);
 }
@@ -143,7 +143,7 @@ TEST_F(MainPrintTest, TheTableDesignerOpensWithTheSegmentLibraryBesideIt)
     QAction* show = Window().FindAction("WINDOW_TABLEDESIGNER");
     ASSERT_TRUE(show);
     show->trigger();
-    auto* designer = MadeTableDesignerWindow();
+    auto* designer = Window().RoomWindows().MadeTableDesigner();
     ASSERT_TRUE(designer);
     auto* segments = designer->findChild<TFormSegmentLibrary*>();
     ASSERT_TRUE(segments);

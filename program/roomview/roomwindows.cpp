@@ -1,0 +1,81 @@
+#include "roomview/roomwindows.h"
+
+#include "roomview/roomwindow.h"
+#include "roomview/tabledesigner.h"
+
+TRoomWindows::~TRoomWindows() = default;
+
+QList<TRoomWindow*> TRoomWindows::Windows() const
+{
+    QList<TRoomWindow*> out;
+    for (const QPointer<TRoomWindow>& w : FWindows)
+        if (w)
+            out << w.data();
+    return out;
+}
+
+QList<TRoomWindow*> TRoomWindows::Showing(const TOV_Group* room) const
+{
+    QList<TRoomWindow*> out;
+    if (room)
+        for (TRoomWindow* w : Windows())
+            if (w->Room() == room)
+                out << w;
+    return out;
+}
+
+void TRoomWindows::UpdateRoomLists() const
+{
+    for (TRoomWindow* w : Windows())
+        w->UpdateRoomList();
+}
+
+TRoomWindow* TRoomWindows::NewRoomView(bool shared)
+{
+    if (FMaker)
+        if (TRoomWindow* w = FMaker(shared))
+            return w;
+    return new TRoomWindow(vmGuestMode, shared, *this);
+}
+
+TFormTableEditor* TRoomWindows::TableDesigner()
+{
+    if (!FDesigner)
+        FDesigner = new TFormTableEditor(FDesignerParent, FSegmentLibraryMaker);
+    return FDesigner;
+}
+
+TFormTableEditor* TRoomWindows::MadeTableDesigner() const { return FDesigner.data(); }
+
+TFormTableEditor* TRoomWindows::ShowTableDesigner(bool show)
+{
+    TFormTableEditor* w = TableDesigner();
+    if (!w)
+        return nullptr;
+    if (show) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    } else {
+        w->close();
+    }
+    return w;
+}
+
+void TRoomWindows::SelectListGuest(TOV_Guest* guest, bool toggle, bool exclusive) const
+{
+    if (FGuestListSelector)
+        FGuestListSelector(guest, toggle, exclusive);
+}
+
+void TRoomWindows::add(TRoomWindow* window)
+{
+    remove(window);
+    FWindows.append(window);
+}
+
+void TRoomWindows::remove(TRoomWindow* window)
+{
+    FWindows.removeAll(nullptr);
+    FWindows.removeAll(QPointer<TRoomWindow>(window));
+}
