@@ -8,6 +8,7 @@
 #include "common/benchmain.h"
 #include "rooms/roomgroup.h"
 #include "roomview/roomwindow.h"
+#include "roomview/roomwindows.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,7 @@
 namespace {
 
 struct Environment : TBenchEnv {
+    TRoomWindows roomWindows;
     std::unique_ptr<TRoomWindow> window;
 
     Environment()
@@ -25,7 +27,7 @@ struct Environment : TBenchEnv {
                      .roles = true})
     {
         Open(GenerateLargeEvent(50, 10));
-        window = std::make_unique<TRoomWindow>(vmGuestMode, true);
+        window = std::make_unique<TRoomWindow>(vmGuestMode, true, roomWindows);
         window->resize(1280, 900);
         window->show();
         QApplication::processEvents();
