@@ -32,7 +32,7 @@ void BM_StartupToShownWindow(benchmark::State& state)
             window.show();
             window.FormShow(event);
             QApplication::processEvents();
-            benchmark::DoNotOptimize(window.FEventData());
+            benchmark::DoNotOptimize(window.EventData());
             window.Document().Close();
         }
         ReleaseLanguageFiles();

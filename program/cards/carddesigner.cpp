@@ -419,7 +419,7 @@ void TFormCardDesigner::hookCanvas()
         return file;
     };
     FOVView->PictureFolder = [this] {
-        TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
+        TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->SystemData() : nullptr;
         return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
     };
 }
@@ -922,7 +922,7 @@ void TFormCardDesigner::SAVE_SELECTIONExecute()
 {
     if (FOVView->SelectionCount() == 0)
         return;
-    TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->FSystemData() : nullptr;
+    TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->SystemData() : nullptr;
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),

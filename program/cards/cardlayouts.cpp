@@ -566,7 +566,7 @@ TCardStore* g_store = nullptr;
 void SetLocalField(const QString& name, const QStringList& values)
 {
     if (TOVMainForm* mf = MainForm())
-        if (TGenericDataSet* local = mf->FLocalData())
+        if (TGenericDataSet* local = mf->LocalData())
             local->SetField(name, ListToCommaText(values));
 }
 

@@ -504,7 +504,7 @@ TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFie
     fDecPos = AttrInt(attrs, QStringLiteral("@decimal-pos"), 2);
     fUnitText = UserLocaleFormats().currencyString;
     if (TOVMainForm* mf = MainForm())
-        fUnitText = mf->FSystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
+        fUnitText = mf->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
     fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
 }
 

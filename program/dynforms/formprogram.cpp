@@ -24,7 +24,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
     QString value;
     bool f = false;
     if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(ref, useLocal ? mf->FLocalData() : nullptr, value, f);
+        mf->GetFieldValue(ref, useLocal ? mf->LocalData() : nullptr, value, f);
     if (found)
         *found = f;
     return value;
@@ -33,7 +33,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 void setVariable(const QString& name, const QString& value)
 {
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(name, mf->FLocalData(), value);
+        mf->SetFieldValue(name, mf->LocalData(), value);
 }
 
 int toIntZero(const QString& text)

@@ -54,7 +54,7 @@ namespace {
 
 constexpr int kComboHeight = 24;
 
-TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+TEventDataset* openEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
 TEventNotifier* notices() { return MainForm() ? MainForm()->EventNotices() : nullptr; }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-TEventDataset* openEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+TEventDataset* openEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
 QIcon smallImage(int index)
 {

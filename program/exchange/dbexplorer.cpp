@@ -365,7 +365,7 @@ void TFormDBExplorer::UpdateActions()
     enable("DB_REFRESH", source != nullptr);
     const bool rows = Results->rowCount() > 0;
     enable("DBRESULTS_SELECTALL", rows);
-    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && FServices.FEventData());
+    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && FServices.EventData());
     enable("SELECTCOLUMNS", Results->Result() != nullptr);
 }
 
@@ -669,7 +669,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
 
 void TFormDBExplorer::DBRESULTS_IMPORTExecute()
 {
-    TEventDataset* event = FServices.FEventData();
+    TEventDataset* event = FServices.EventData();
     if (!event)
         return;
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
@@ -705,7 +705,7 @@ bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* datas
         values.SetField(QStringLiteral("DB_DATASET_TYPE"),
                         dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
     }
-    if (TGenericDataSet* local = FServices.FLocalData())
+    if (TGenericDataSet* local = FServices.LocalData())
         local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
     TFieldMapForm dialog(QApplication::activeWindow(), source);
     TintExchangeDialog(dialog);
@@ -1014,7 +1014,7 @@ void TFieldMapForm::Begin(TOVDatabaseDataset* dataset, const QString& reason)
 
 void TFieldMapForm::fillNames()
 {
-    if (TGenericDataSet* local = MainForm() ? MainForm()->FLocalData() : nullptr)
+    if (TGenericDataSet* local = MainForm() ? MainForm()->LocalData() : nullptr)
         local->SetField(QStringLiteral("DB_DATASET_NAMES"),
                         FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
     fdynform->UpdateFieldOptions(QStringLiteral("DB_DATASET_NAME"));

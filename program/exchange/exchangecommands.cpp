@@ -81,7 +81,7 @@ std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QStri
     request.mode = mode;
     request.filter = filter;
     request.defaultSuffix = suffix;
-    TGenericDataSet* sys = main.FSystemData();
+    TGenericDataSet* sys = main.SystemData();
     if (!folderKey.isEmpty() && sys)
         request.folder = sys->GetField(folderKey, DocumentsDataPath(QString()));
     const auto files = ov::Prompts().chooseFiles(request);
@@ -175,8 +175,8 @@ void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TIm
 
 bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source)
 {
-    TEventDataset* event = main.FEventData();
-    TGenericDataSet* settings = main.FImportData();
+    TEventDataset* event = main.EventData();
+    TGenericDataSet* settings = main.ImportData();
     if (!event || !settings)
         return false;
     if (std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.trimmed().isEmpty(); })) {
@@ -273,7 +273,7 @@ static std::optional<QString> ChooseExchangeFile(TOVMainForm& main, bool save, T
 
 void ImportGuestListEvent(TOVMainForm& main)
 {
-    TEventDataset* event = main.FEventData();
+    TEventDataset* event = main.EventData();
     TXMLExchangeMap map;
     const auto file = event ? ChooseExchangeFile(main, false, map) : std::nullopt;
     if (!file)
@@ -284,14 +284,14 @@ void ImportGuestListEvent(TOVMainForm& main)
             ShowError(reader.error());
         return;
     }
-    MarkEventModified(main.FEventData());
+    MarkEventModified(main.EventData());
     AnnounceGuestListChange(main);
     ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
 }
 
 void ExportGuestListEvent(TOVMainForm& main)
 {
-    TEventDataset* event = main.FEventData();
+    TEventDataset* event = main.EventData();
     TXMLExchangeMap map;
     const auto file = event ? ChooseExchangeFile(main, true, map) : std::nullopt;
     if (!file)
@@ -312,16 +312,16 @@ void ExportGuestListEvent(TOVMainForm& main)
 
 void ExportGuestListClip(TOVMainForm& main)
 {
-    if (!ShowExportDialog(main.FExportData()))
+    if (!ShowExportDialog(main.ExportData()))
         return;
-    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(main.FExportData())));
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(main.ExportData())));
 }
 
 void ExportGuestListFile(TOVMainForm& main)
 {
-    if (!ShowExportDialog(main.FExportData()))
+    if (!ShowExportDialog(main.ExportData()))
         return;
-    SaveLinesWithDialog(main, RunExport(main.FExportData()));
+    SaveLinesWithDialog(main, RunExport(main.ExportData()));
 }
 
 void ExportReportToClipboard(TGenericDataSet* reportValues)

@@ -367,7 +367,7 @@ QStringList TOV_Export::ExecuteExport(TGenericDataSet* exportdata, TEventDataset
     if (exportdata)
         for (int i = 0; i < exportdata->Count(); ++i)
             FExportData->SetField(exportdata->NameAt(i), exportdata->ValueAt(i));
-    FEvent = event ? event : (MainForm() ? MainForm()->FEventData() : nullptr);
+    FEvent = event ? event : (MainForm() ? MainForm()->EventData() : nullptr);
     FExportText.clear();
     if (FDocRoot)
         FDocRoot->Execute();

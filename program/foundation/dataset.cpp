@@ -120,7 +120,7 @@ QString TGenericDataSet::applyValueMap(const QString& fieldname, const QString& 
     QString map;
     bool found = false;
     if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(QStringLiteral("IMP_IMPORTMAP_") + fieldname, mf->FImportData(), map, found);
+        mf->GetFieldValue(QStringLiteral("IMP_IMPORTMAP_") + fieldname, mf->ImportData(), map, found);
     if (map.isEmpty())
         return value;
     const QStringList pairs = CommaTextToList(map);

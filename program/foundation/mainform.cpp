@@ -61,20 +61,20 @@ bool TOVMainForm::SetFieldValue(const QString& fieldname, TGenericDataSet* defau
     return state && state->SetFieldValue(fieldname, defaultDataSet, value);
 }
 
-TGenericDataSet* TOVMainForm::FSystemData() { return Stated(&TProgramState::SystemData); }
-TGenericDataSet* TOVMainForm::FImportData() { return Stated(&TProgramState::ImportData); }
-TGenericDataSet* TOVMainForm::FLocalData() { return Stated(&TProgramState::LocalData); }
-TGenericDataSet* TOVMainForm::FExportData() { return Stated(&TProgramState::ExportData); }
-TEventDataset* TOVMainForm::FEventData() { return Stated(&TProgramState::EventData); }
+TGenericDataSet* TOVMainForm::SystemData() { return Stated(&TProgramState::SystemData); }
+TGenericDataSet* TOVMainForm::ImportData() { return Stated(&TProgramState::ImportData); }
+TGenericDataSet* TOVMainForm::LocalData() { return Stated(&TProgramState::LocalData); }
+TGenericDataSet* TOVMainForm::ExportData() { return Stated(&TProgramState::ExportData); }
+TEventDataset* TOVMainForm::EventData() { return Stated(&TProgramState::EventData); }
 TGenericDataSet* TOVMainForm::EventDataSet() { return Stated(&TProgramState::EventDataSet); }
 TGenericDataSet* TOVMainForm::EventPlanData() { return Stated(&TProgramState::EventPlanData); }
 TGenericDataSet* TOVMainForm::EventBudgetData() { return Stated(&TProgramState::EventBudgetData); }
 TRoleConfig* TOVMainForm::RoleConfig() { return Stated(&TProgramState::RoleConfig); }
 TEventNotifier* TOVMainForm::EventNotices() { return Stated(&TProgramState::EventNotices); }
-TOV_Defaulter* TOVMainForm::FDefaulter() { return Stated(&TProgramState::Defaulter); }
+TOV_Defaulter* TOVMainForm::Defaulter() { return Stated(&TProgramState::Defaulter); }
 TVerInfo* TOVMainForm::VerInfo1() { return Stated(&TProgramState::VerInfo); }
 
-bool TOVMainForm::FLoading() const
+bool TOVMainForm::Loading() const
 {
     const TProgramState* state = ProgramState();
     return state && state->Loading();

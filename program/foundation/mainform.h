@@ -53,19 +53,19 @@ public:
     TGenericDataSet* DataSetByName(const QString& name);
     void GetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, QString& value, bool& found);
     bool SetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, const QString& value);
-    TGenericDataSet* FSystemData();
-    TGenericDataSet* FImportData();
-    TGenericDataSet* FLocalData();
-    TGenericDataSet* FExportData();
-    TEventDataset* FEventData();
+    TGenericDataSet* SystemData();
+    TGenericDataSet* ImportData();
+    TGenericDataSet* LocalData();
+    TGenericDataSet* ExportData();
+    TEventDataset* EventData();
     TGenericDataSet* EventDataSet();
     TGenericDataSet* EventPlanData();
     TGenericDataSet* EventBudgetData();
-    bool FLoading() const;
+    bool Loading() const;
     TRoleConfig* RoleConfig();
     TRoleConfig* GetRoleConfig() { return RoleConfig(); }
     TEventNotifier* EventNotices();
-    TOV_Defaulter* FDefaulter();
+    TOV_Defaulter* Defaulter();
     int OV_ColorMapColor() const;
     TVerInfo* VerInfo1();
 

@@ -90,7 +90,7 @@ QString CurrentLanguageCode()
 {
     QString code = g_languageCode;
     if (TOVMainForm* mf = MainForm()) {
-        if (TGenericDataSet* sys = mf->FSystemData())
+        if (TGenericDataSet* sys = mf->SystemData())
             code = sys->GetField(QStringLiteral("LANGUAGE"));
     }
     if (code.isEmpty())
@@ -103,7 +103,7 @@ void SwitchLanguage(const QString& code)
     const QString upper = code.toUpper();
     g_languageCode = upper;
     if (TOVMainForm* mf = MainForm()) {
-        if (TGenericDataSet* sys = mf->FSystemData())
+        if (TGenericDataSet* sys = mf->SystemData())
             sys->SetField(QStringLiteral("LANGUAGE"), upper);
     }
     const QString lang = CurrentLanguageCode();

@@ -401,7 +401,7 @@ void TGuestFormWindow::buildName()
     const QString first = local->GetField(QStringLiteral("FIRSTNAME")).trimmed();
     const QString second = local->GetField(QStringLiteral("SECONDNAME")).trimmed();
     const QString last = local->GetField(QStringLiteral("SURNAME")).trimmed();
-    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
     QString name = first;
     if (sys && sys->GetFieldAsBoolean(QStringLiteral("SYS_INCLUDETITLE2INNAME"), false))
         name = (local->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first).trimmed();

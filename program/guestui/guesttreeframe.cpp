@@ -131,7 +131,7 @@ void TGuestTreeviewFrame::InitIdentifiers()
 TEventDataset* TGuestTreeviewFrame::eventData() const
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -325,7 +325,7 @@ TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
     TOVMainForm* mf = MainForm();
-    if ((mf && mf->FLoading()) || FTreeViewMode == tvmHideGroups || !group)
+    if ((mf && mf->Loading()) || FTreeViewMode == tvmHideGroups || !group)
         return nullptr;
     if (TTreeNode* n = groupNode(group))
         return n;

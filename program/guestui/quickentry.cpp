@@ -178,7 +178,7 @@ public:
                                QStringLiteral("\x01"
                                               "ADDGROUP"));
             combo->addItem(QString(), QString());
-            if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+            if (TEventDataset* ev = mf ? mf->EventData() : nullptr)
                 for (int i = 0; i < ev->GroupList()->count(); ++i) {
                     TOV_GuestGroup* g = ev->GroupList()->GroupAt(i);
                     combo->addItem(TinyRoleImage(g->ImageIndex()), g->GroupName(), g->EGroupID());
@@ -331,7 +331,7 @@ public:
             }
             break;
         case gcGroupCombo: {
-            TEventDataset* ev = MainForm() ? MainForm()->FEventData() : nullptr;
+            TEventDataset* ev = MainForm() ? MainForm()->EventData() : nullptr;
             TOV_GuestGroup* g = ev && !text.isEmpty() ? ev->GroupList()->GetGroupById(text) : nullptr;
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, g ? g->GroupName() : text);
             break;
@@ -802,7 +802,7 @@ TQuickEntryWindow::~TQuickEntryWindow()
     StringGrid1->itemDelegate()->blockSignals(true);
 }
 
-TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->FEventData() : nullptr; }
+TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->EventData() : nullptr; }
 
 void TQuickEntryWindow::createActions()
 {

@@ -114,7 +114,7 @@ QVariant TRelationGuestModel::data(const QModelIndex& index, int role) const
 void TRelationGuestModel::Refill()
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    TEventDataset* ev = mf ? mf->EventData() : nullptr;
     QList<TOV_Guest*> guests;
     if (ev)
         ev->GuestList()->GetGuests(guests);
@@ -520,8 +520,8 @@ void TRelationsGrid::guestListChanged(bool clearing)
     // from freed memory.
     QList<TOV_Guest*> guests;
     TOVMainForm* mf = MainForm();
-    if (!clearing && mf && mf->FEventData())
-        mf->FEventData()->GuestList()->GetGuests(guests);
+    if (!clearing && mf && mf->EventData())
+        mf->EventData()->GuestList()->GetGuests(guests);
     const QSet<TOV_Guest*> present(guests.begin(), guests.end());
     for (TRelationsFrame* row : Frows) {
         row->InvalidateGuestList();

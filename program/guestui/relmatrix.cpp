@@ -175,7 +175,7 @@ void TRelationMatrix::LoadRelations()
             put(a, g->GetLink(i), i >= links - escorts);
     }
     TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->FEventData() : nullptr)
+    if (TEventDataset* ev = mf ? mf->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 

@@ -701,7 +701,7 @@ void TRelationMatrixWindow::RebuildGrid()
     const TOV_Guest* rowGuest = cur.isValid() ? FRelationMatrix.GetRowGuest(cur.row()) : nullptr;
     const TOV_Guest* colGuest = cur.isValid() ? FRelationMatrix.GetColGuest(cur.column()) : nullptr;
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    TEventDataset* ev = mf ? mf->EventData() : nullptr;
     FRelationMatrix.Update(ev ? ev->GuestList() : nullptr);
     FModel->Reset();
     int row = -1;

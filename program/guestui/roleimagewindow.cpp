@@ -47,7 +47,7 @@ void MarkModified() { MarkEventModified(); }
 TEventDataset* OpenEventData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 // Guests, groups and roles show their pictures by index: brought up to date
@@ -424,7 +424,7 @@ void TFrameImageSelection::ImportImages()
     TOV_RoleImageList* images = Images();
     if (!mf || !images)
         return;
-    TGenericDataSet* sys = mf->FSystemData();
+    TGenericDataSet* sys = mf->SystemData();
     QStringList files;
     if (!mf->SelectImagePathMulti(sys ? sys->GetField(QStringLiteral("IMG_IMPORTDIR")) : QString(), files) ||
         files.isEmpty())

@@ -140,7 +140,7 @@ void TSeatTreeviewFrame::createFrameActions()
         QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
         [](QAction* a) {
             TOVMainForm* mf = MainForm();
-            a->setEnabled(mf && mf->FEventData() && mf->FEventData()->PersonCount() > 0);
+            a->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
         });
     AddFrameAction(
         QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
@@ -198,7 +198,7 @@ void TSeatTreeviewFrame::CreateColumns()
 void TSeatTreeviewFrame::FillSeatTree()
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->FEventData() : nullptr;
+    TEventDataset* ev = mf ? mf->EventData() : nullptr;
     const TViewState state = SaveViewState();
     Model()->BeginFill();
     FTableCount = 0;
@@ -237,7 +237,7 @@ bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
 bool TSeatTreeviewFrame::syncWithRooms()
 {
     TOVMainForm* mf = MainForm();
-    const auto tables = TablesOfEvent(mf ? mf->FEventData() : nullptr);
+    const auto tables = TablesOfEvent(mf ? mf->EventData() : nullptr);
     if (tables.empty() || Model()->NodeCount() == 0)
         return tables.empty() && Model()->NodeCount() == 0;
     QSet<const TOV_Object*> present;
@@ -559,7 +559,7 @@ void TSeatTreeviewFrame::FindDialogNext()
 void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)
 {
     TOVMainForm* mf = MainForm();
-    action->setEnabled(mf && mf->FEventData() && mf->FEventData()->PersonCount() > 0);
+    action->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats()

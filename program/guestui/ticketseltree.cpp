@@ -138,7 +138,7 @@ TTicketSelFrame::~TTicketSelFrame() { DetachModel(); }
 TEventDataset* TTicketSelFrame::eventData() const
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 void TTicketSelFrame::createFrameActions()

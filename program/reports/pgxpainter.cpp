@@ -43,7 +43,7 @@ QPolygonF Polygon(const std::vector<QPoint>& points)
 // The room or table an object id names in the open event.
 TOV_Object* ObjectOfId(const QString& id)
 {
-    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
     if (!event)
         return nullptr;
     static const QRegularExpression re(QStringLiteral("^ROOM_(\\d+)(?::TABLE_(\\d+))?$"));

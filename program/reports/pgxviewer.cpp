@@ -72,7 +72,7 @@ namespace {
 
 QString ZoomText(int zoom) { return QString::asprintf("%3d%%", zoom); }
 
-TGenericDataSet* SystemData() { return MainForm() ? MainForm()->FSystemData() : nullptr; }
+TGenericDataSet* SystemData() { return MainForm() ? MainForm()->SystemData() : nullptr; }
 
 } // namespace
 
@@ -549,7 +549,7 @@ void TPgxViewer::UpdateReportList()
     }
     FFilling = true;
     FReportSelCombo->clear();
-    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
     QList<TOV_Report*> reports;
     if (event)
         for (int i = 0; i < event->ReportList()->Count(); ++i)
@@ -570,7 +570,7 @@ void TPgxViewer::reportSelected(int index)
 {
     if (FFilling)
         return;
-    TEventDataset* event = MainForm() ? MainForm()->FEventData() : nullptr;
+    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
     bool ok = false;
     const int at = FReportSelCombo->itemData(index).toInt(&ok);
     if (TOV_Report* report = event && ok ? event->ReportList()->ReportAt(at) : nullptr)

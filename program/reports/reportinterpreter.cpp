@@ -39,7 +39,7 @@ bool Is(const QString& command, const char* name)
     return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-TEventDataset* EventOfReport() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+TEventDataset* EventOfReport() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
 void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
 

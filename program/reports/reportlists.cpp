@@ -90,7 +90,7 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
     }
 }
 
-TEventDataset* ReportEvent() { return MainForm() ? MainForm()->FEventData() : nullptr; }
+TEventDataset* ReportEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
 TOV_Object* SeatOf(TOV_Guest* guest) { return guest->Seat(); }
 TOV_Object* SeatOf(TOV_Seat* seat) { return seat; }

@@ -59,7 +59,7 @@ QString Bool(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 TEventDataset* EventData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 } // namespace
@@ -70,7 +70,7 @@ QString TicketLogFileName(const QString& prefix)
         return QString();
     QString eventFile;
     if (TOVMainForm* mf = MainForm())
-        eventFile = mf->FSystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+        eventFile = mf->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     if (eventFile.isEmpty())
         eventFile = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
                                   QStringLiteral("NewEvent.ove"));

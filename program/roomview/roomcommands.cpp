@@ -860,7 +860,7 @@ bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName
 {
     if (objs.isEmpty())
         return false;
-    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
     ov::FileChooserRequest req;
     req.mode = ov::FileChooserRequest::Mode::Save;
     req.caption = actionCaption(QStringLiteral("SAVE_SELECTION"));
@@ -913,7 +913,7 @@ namespace {
 TEventDataset* openEvent()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 void markModified() { MarkEventModified(); }
@@ -929,13 +929,13 @@ TRoom* roomRecord(TOV_Group* room)
 
 QString dataFolder(const QString& key)
 {
-    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
     return sys ? sys->GetField(key, QString()) : QString();
 }
 
 void storeFolder(const QString& key, const QString& file)
 {
-    if (TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr)
+    if (TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr)
         sys->SetField(key, QFileInfo(file).absolutePath() + u'/');
 }
 
@@ -1090,7 +1090,7 @@ TOV_Filter* currentRoomFilter = nullptr;
 
 bool EMultiRoomViews()
 {
-    TGenericDataSet* sys = MainForm() ? MainForm()->FSystemData() : nullptr;
+    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
     return StrToBoolDefault(
         sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
 }

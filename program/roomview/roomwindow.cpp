@@ -44,7 +44,7 @@ QString actionCaption(const QString& name)
 TGenericDataSet* systemData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FSystemData() : nullptr;
+    return mf ? mf->SystemData() : nullptr;
 }
 
 QString systemSetting(const QString& key, const QString& def)
@@ -660,7 +660,7 @@ void TRoomWindow::buildControls()
 TEventDataset* TRoomWindow::openEvent()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->FEventData() : nullptr;
+    return mf ? mf->EventData() : nullptr;
 }
 
 void TRoomWindow::FollowEvent()

@@ -60,7 +60,7 @@ QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", na
 QString systemSetting(const QString& key, const QString& def)
 {
     TOVMainForm* mf = MainForm();
-    TGenericDataSet* sys = mf ? mf->FSystemData() : nullptr;
+    TGenericDataSet* sys = mf ? mf->SystemData() : nullptr;
     return sys ? sys->GetField(key, def) : def;
 }
 

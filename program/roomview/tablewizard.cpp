@@ -216,7 +216,7 @@ bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QStri
 TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name)
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* event = mf ? mf->FEventData() : nullptr;
+    TEventDataset* event = mf ? mf->EventData() : nullptr;
     if (!event)
         return nullptr;
     TOV_Group* room = nullptr;
@@ -230,7 +230,7 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     }
     if (!room)
         return nullptr;
-    MarkEventModified(mf->FEventData());
+    MarkEventModified(mf->EventData());
     TRoomWindow* window = ownWindow ? FWindows.NewRoomView(false) : GetTableView(FWindows);
     window->SetRoom(room);
     FWindows.UpdateRoomLists();

@@ -533,7 +533,7 @@ void TOVMainWindow::SystemSettingsApplied()
 
 void TOVMainWindow::UpdateGuestNames()
 {
-    TEventDataset* event = FEventData();
+    TEventDataset* event = EventData();
     if (!event)
         return;
     event->GuestList()->UpdateGuestNames();
@@ -576,7 +576,7 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     if (!room)
         return;
     room->SetBlinkObject(nullptr);
-    if (TEventDataset* ev = FEventData())
+    if (TEventDataset* ev = EventData())
         ev->GuestList()->ResetGuestObjectStates();
     for (TRoomWindow* w : roomWindows_->Showing(room)) {
         if (pageControl_->indexOf(w) >= 0) {
@@ -612,7 +612,7 @@ TConfigForm* TOVMainWindow::ConfigForm(bool create)
         };
         hooks.applied = [this] { SystemSettingsApplied(); };
         hooks.updateGuestNames = [this] { UpdateGuestNames(); };
-        configForm_ = new TConfigForm(this, FSystemData(), std::move(hooks));
+        configForm_ = new TConfigForm(this, SystemData(), std::move(hooks));
     }
     return configForm_;
 }
@@ -639,7 +639,7 @@ void TOVMainWindow::SaveSystemSettings()
 void TOVMainWindow::createActions()
 {
     TActionRegistry& a = *actions_;
-    auto enableWithEvent = [this](QAction* act) { act->setEnabled(FEventData() != nullptr); };
+    auto enableWithEvent = [this](QAction* act) { act->setEnabled(EventData() != nullptr); };
     a.Add(QStringLiteral("NEWEVENT"), [this](QAction*) { document_->NewEvent(); });
     a.Add(QStringLiteral("LOADEVENT"), [this](QAction*) { document_->LoadEventWithDialog(); });
     a.Add(
@@ -666,7 +666,7 @@ void TOVMainWindow::createActions()
                 for (const TWindowFactory& f : WindowFactories())
                     has = has || (f.workflow == n && ToolWindow(f.name));
                 // Designing needs a room; seating needs a room and a guest.
-                TEventDataset* event = FEventData();
+                TEventDataset* event = EventData();
                 const bool rooms = event && event->RoomList()->Count() > 0;
                 if (n == QLatin1String("ROOM_DESIGNER"))
                     has = has && rooms;
@@ -695,7 +695,7 @@ void TOVMainWindow::createActions()
             },
             [this, name](QAction* act) {
                 QWidget* window = ToolWindow(name);
-                act->setEnabled(FEventData() && window && hasContent(window));
+                act->setEnabled(EventData() && window && hasContent(window));
             });
     }
     // The second guest list's tab: guest mode with the guest list shown.
@@ -927,7 +927,7 @@ void TOVMainWindow::updateStatusBar()
                                             {"STATUS_INVITED", "Invited"},
                                             {"STATUS_CONFIRMED", "Confirmed"},
                                             {"STATUS_SEATED", "Seated"}};
-    TEventDataset* event = FEventData();
+    TEventDataset* event = EventData();
     const int counts[4] = {event ? event->PersonCount() : 0, event ? event->GuestCount() : 0,
                            event ? event->ConfirmedCount() : 0, event ? event->SeatedCount() : 0};
     for (int i = 0; i < 4; ++i) {
@@ -983,7 +983,7 @@ void TOVMainWindow::ApplyLanguage()
 
 void TOVMainWindow::SetEModified(bool value)
 {
-    if (TEventDataset* event = FEventData())
+    if (TEventDataset* event = EventData())
         event->SetEModified(value);
 }
 
@@ -1036,7 +1036,7 @@ void TOVMainWindow::eventReplaced()
 
 bool TOVMainWindow::LoadPersonList(const QString& file)
 {
-    TEventDataset* event = FEventData();
+    TEventDataset* event = EventData();
     if (!event)
         return false;
     // The guests go only once the file is known to be readable.
@@ -1237,7 +1237,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
             if (QWidget* w = ToolWindow(f.name))
                 ShowDockPanel(nullptr, true, w);
     if (roomStep && !dynamic_cast<TRoomWindow*>(pageControl_->currentWidget())) {
-        TEventDataset* event = FEventData();
+        TEventDataset* event = EventData();
         TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
         if (!ShowRoomTab(first))
             for (TRoomWindow* w : roomWindows_->Windows())

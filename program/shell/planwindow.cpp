@@ -38,7 +38,7 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);
     // Applied edits change the event.
-    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(FMainWindow.FEventData()); };
+    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(FMainWindow.EventData()); };
     applyColor();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -117,7 +117,7 @@ TPlannerForm1::TPlannerForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
                       QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
 {
-    PublishPlanTemplates(mainWindow.FSystemData());
+    PublishPlanTemplates(mainWindow.SystemData());
     UpdatePlan();
 }
 
@@ -137,7 +137,7 @@ TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
                       QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
 {
     // The template choices come from the system data.
-    PublishPlanTemplates(mainWindow.FSystemData());
+    PublishPlanTemplates(mainWindow.SystemData());
     for (const QString& window : {ovwin::PlanForm, ovwin::BudgetForm}) {
         auto* action = new QAction(this);
         action->setObjectName(window == ovwin::PlanForm ? QStringLiteral("REBUILD_PLANFORM")
@@ -164,7 +164,7 @@ void TEventForm1::rebuild(const QString& windowName)
     auto* target = dynamic_cast<TPlanFormWindow*>(FMainWindow.ToolWindow(windowName));
     if (!target)
         return;
-    MarkEventModified(FMainWindow.FEventData());
+    MarkEventModified(FMainWindow.EventData());
     // What was typed into the target window stays in the event.
     target->Frame()->ApplyData()->trigger();
     target->UpdatePlan();

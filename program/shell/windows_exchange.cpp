@@ -33,15 +33,15 @@ void InstallExchangeCommands(TShellServices& window)
     if (!GuestDatasetFields())
         CreateFieldCatalogues();
     // The import settings as the last run left them.
-    ovexchange::LoadImportSettings(window.FImportData(), UserSettingsFile(),
+    ovexchange::LoadImportSettings(window.ImportData(), UserSettingsFile(),
                                    ConfigFilePath(QStringLiteral("ovimport.map")));
     TShellServices* w = &window;
-    auto withEvent = [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); };
+    auto withEvent = [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); };
     actions.Add(QStringLiteral("IMPORTGUESTLIST"), [](QAction*) {});
     actions.Add(QStringLiteral("EXPORTGUESTLIST"), [](QAction*) {});
     actions.Add(
         QStringLiteral("IMPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ImportGuestListClip(*w); },
-        [w](QAction* a) { a->setEnabled(w->FEventData() && ovexchange::ClipboardHasText()); });
+        [w](QAction* a) { a->setEnabled(w->EventData() && ovexchange::ClipboardHasText()); });
     actions.Add(
         QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); }, withEvent);
     actions.Add(
@@ -57,14 +57,14 @@ void InstallExchangeCommands(TShellServices& window)
         [w](QAction*) {
             ov::FileChooserRequest request;
             request.mode = ov::FileChooserRequest::Mode::Open;
-            request.folder = w->FSystemData()->GetField(QStringLiteral("OVA_DATADIR"), DocumentsDataPath(QString()));
+            request.folder = w->SystemData()->GetField(QStringLiteral("OVA_DATADIR"), DocumentsDataPath(QString()));
             request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ADDRESS_FILES"),
                                            QStringLiteral("Person Address Database (*.ova)")) +
                 QStringLiteral(";;*.ova");
             const auto files = ov::Prompts().chooseFiles(request);
             if (!files || files->isEmpty())
                 return;
-            w->FSystemData()->SetField(QStringLiteral("OVA_DATADIR"), QFileInfo(files->first()).absolutePath());
+            w->SystemData()->SetField(QStringLiteral("OVA_DATADIR"), QFileInfo(files->first()).absolutePath());
             w->LoadPersonList(files->first());
         },
         withEvent);

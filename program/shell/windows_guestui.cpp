@@ -118,7 +118,7 @@ void AddForwarder(TActionRegistry& actions, const QString& name, const QString& 
 void FillRoomMenu(QMenu* menu, TShellServices* window)
 {
     menu->clear();
-    TEventDataset* ev = window->FEventData();
+    TEventDataset* ev = window->EventData();
     if (!ev)
         return;
     for (int i = 0; i < ev->RoomList()->Count(); ++i) {
@@ -146,14 +146,14 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
         [w](QAction* a) {
             // The new guest (or nothing, when cancelled) is left in the data.
             a->setData(QVariant::fromValue<void*>(nullptr));
-            TEventDataset* ev = w->FEventData();
+            TEventDataset* ev = w->EventData();
             if (!ev)
                 return;
             std::unique_ptr<TOV_Guest> guest(TOV_Guest::CreateEmpty());
             TGenericDataSet* data = guest->GuestData();
             if (!ShowDynamicPrompt(QStringLiteral("NEW_GUEST"), data))
                 return;
-            if (TOV_Defaulter* d = w->FDefaulter())
+            if (TOV_Defaulter* d = w->Defaulter())
                 d->DefaultGuestData(guest->GuestData(), QStringLiteral("NEW_GUEST_QUICK"));
             guest->UpdateGuestName();
             try {
@@ -164,12 +164,12 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             }
             TOV_Guest* added = guest.release();
             added->SetInvited(true);
-            MarkEventModified(w->FEventData());
+            MarkEventModified(w->EventData());
             if (QAction* change = w->FindAction(QStringLiteral("GUESTLISTCHANGE")))
                 change->trigger();
             a->setData(QVariant::fromValue<void*>(added));
         },
-        [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); });
+        [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); });
     // A toggle: checked exactly while its window is shown.
     auto toggle = [&actions, w](const QString& name, const QString& window, void (IShellWindows::*show)(bool)) {
         actions.Add(
@@ -262,7 +262,7 @@ void InstallGuestCommands(TShellServices& window)
             f->UpdateGuest(g);
         if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->UpdateGuest(g);
-        MarkEventModified(w->FEventData());
+        MarkEventModified(w->EventData());
     });
     // The guest window shows its guest again, editable.
     actions.Add(
@@ -290,14 +290,14 @@ void InstallGuestCommands(TShellServices& window)
             withMembers ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"),
             [w, withMembers](QAction* a) {
                 a->setData(QVariant::fromValue<void*>(nullptr));
-                TOV_GuestGroup* g = AddGroupWithPrompt(w->FEventData(), w->NEWGROUPNAME_VALIDATE(), withMembers);
+                TOV_GuestGroup* g = AddGroupWithPrompt(w->EventData(), w->NEWGROUPNAME_VALIDATE(), withMembers);
                 a->setData(QVariant::fromValue<void*>(g));
             },
-            [w](QAction* a) { a->setEnabled(w->FEventData() != nullptr); });
+            [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); });
     }
     actions.Add(QStringLiteral("EDITGROUP"), [w](QAction* a) {
         auto* g = static_cast<TOV_GuestGroup*>(a->data().value<void*>());
-        TEventDataset* ev = w->FEventData();
+        TEventDataset* ev = w->EventData();
         if (!g || !ev)
             return;
         // Only a group of the open event.
@@ -309,12 +309,12 @@ void InstallGuestCommands(TShellServices& window)
     });
     if (QAction* validate = actions.Find(QStringLiteral("NEWGROUPNAME_VALIDATE"))) {
         QObject::connect(validate, &QAction::triggered, validate,
-                         [w, validate] { ValidateNewGroupName(validate, w->FEventData()); });
+                         [w, validate] { ValidateNewGroupName(validate, w->EventData()); });
         actions.SetUpdate(validate, &UpdateNewGroupNameValidate);
     } else {
         auto* own = new TValidateAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
         own->OnUpdate = &UpdateNewGroupNameValidate;
-        QObject::connect(own, &QAction::triggered, own, [w, own] { ValidateNewGroupName(own, w->FEventData()); });
+        QObject::connect(own, &QAction::triggered, own, [w, own] { ValidateNewGroupName(own, w->EventData()); });
         actions.Adopt(own, &UpdateNewGroupNameValidate);
     }
     InstallQuickGuestAndWindowCommands(window);
@@ -345,7 +345,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
     QPointer<TRelationMatrixWindow> w(matrix);
     TShellServices* main = &services;
     auto check = [main](QAction* sender, const QString& current, const QString& id) {
-        sender->setEnabled(main->FEventData() != nullptr);
+        sender->setEnabled(main->EventData() != nullptr);
         sender->setCheckable(true);
         sender->setChecked(!current.isEmpty() && current.compare(id, Qt::CaseInsensitive) == 0);
     };

@@ -127,7 +127,7 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
     }
 
     TActionRegistry& a = FMainWindow.Actions();
-    auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.FEventData() != nullptr); };
+    auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.EventData() != nullptr); };
     a.Add(
         QStringLiteral("ADDREPORT"), [this](QAction*) { AddReport(); }, withEvent);
     a.Add(
@@ -136,7 +136,7 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         QStringLiteral("ADDREPORTVIEW"),
         [this](QAction*) {
             // Always a window of its own, also beside a shared one.
-            TEventDataset* event = FMainWindow.FEventData();
+            TEventDataset* event = FMainWindow.EventData();
             TPgxViewer* view = NewReportView();
             UpdateReportLists();
             if (event && event->ReportList()->Count() > 0)
@@ -192,7 +192,7 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 {
     FMainWindow.Actions().AddListSubMenu(name, [this, command] {
         QList<TActionRegistry::TListItem> items;
-        if (TEventDataset* event = FMainWindow.FEventData())
+        if (TEventDataset* event = FMainWindow.EventData())
             for (int i = 0; i < event->ReportList()->Count(); ++i) {
                 TOV_Report* report = event->ReportList()->ReportAt(i);
                 items.append({report->Description(), [command, report] { command(report); }});
@@ -203,7 +203,7 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 
 bool TReportWindows::EMultiReportViews() const
 {
-    const QString v = FMainWindow.FSystemData()
+    const QString v = FMainWindow.SystemData()
                           ->GetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("0"))
                           .trimmed()
                           .toLower();
@@ -308,7 +308,7 @@ TOV_Report* TReportWindows::ContextReport() const
 void TReportWindows::eventReplaced()
 {
     closeViews();
-    TEventDataset* event = FMainWindow.FEventData();
+    TEventDataset* event = FMainWindow.EventData();
     if (!event || event->ReportList()->Count() == 0)
         return;
     // One shared window shows the event's first report; otherwise each
@@ -325,7 +325,7 @@ void TReportWindows::reportGoing(TOV_Report* report)
 {
     // The first report that stays, for the shared windows.
     TOV_Report* next = nullptr;
-    if (TEventDataset* event = FMainWindow.FEventData())
+    if (TEventDataset* event = FMainWindow.EventData())
         for (int i = 0; i < event->ReportList()->Count() && !next; ++i)
             if (event->ReportList()->ReportAt(i) != report)
                 next = event->ReportList()->ReportAt(i);
@@ -402,13 +402,13 @@ bool TReportWindows::RenameReport(TOV_Report* report)
     for (const QPointer<TPgxViewer>& v : FViews)
         if (v)
             v->UpdateCaption();
-    MarkEventModified(FMainWindow.FEventData());
+    MarkEventModified(FMainWindow.EventData());
     return true;
 }
 
 bool TReportWindows::ExportReport(TOV_Report* report)
 {
-    TGenericDataSet* sys = FMainWindow.FSystemData();
+    TGenericDataSet* sys = FMainWindow.SystemData();
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
@@ -433,7 +433,7 @@ bool TReportWindows::ExportReport(TOV_Report* report)
 
 bool TReportWindows::ImportReportFile()
 {
-    TGenericDataSet* sys = FMainWindow.FSystemData();
+    TGenericDataSet* sys = FMainWindow.SystemData();
     ov::FileChooserRequest request;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
                                    QStringLiteral("Orvanel Report (*.ovx)"));
@@ -457,7 +457,7 @@ bool TReportWindows::ImportReportFile()
 
 TOV_Report* TReportWindows::AddReport()
 {
-    TEventDataset* event = FMainWindow.FEventData();
+    TEventDataset* event = FMainWindow.EventData();
     if (!event)
         return nullptr;
     // The settings of the new report are edited before it is made: a
@@ -470,13 +470,13 @@ TOV_Report* TReportWindows::AddReport()
         return nullptr;
     TOV_Report* report = event->ReportList()->AddReportInternal(QString(), name);
     report->FReportData()->Assign(&draft);
-    MarkEventModified(FMainWindow.FEventData());
+    MarkEventModified(FMainWindow.EventData());
     return PreviewReport(report)->EReport();
 }
 
 bool TReportWindows::RemoveReport(TOV_Report* report)
 {
-    TEventDataset* event = FMainWindow.FEventData();
+    TEventDataset* event = FMainWindow.EventData();
     const bool known = report && event && event->ReportList()->IndexOf(report) >= 0;
     bool removed = false;
     if (known) {
@@ -487,7 +487,7 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
             // (reportGoing) before it is freed.
             event->ReportList()->RemoveReport(report);
             UpdateReportLists();
-            MarkEventModified(FMainWindow.FEventData());
+            MarkEventModified(FMainWindow.EventData());
             removed = true;
         }
     }

@@ -133,7 +133,7 @@ TRoomWindow* makeRoomView(TShellServices* main, bool shared)
 // room does.
 void openRoomTabs(TShellServices* main)
 {
-    TEventDataset* event = main->FEventData();
+    TEventDataset* event = main->EventData();
     if (!event || EMultiRoomViews())
         return;
     TRoomWindows& windows = main->RoomWindows();
@@ -213,7 +213,7 @@ void addRoomCommands(TShellServices& services)
         return;
     followShellNotices(services);
     TActionRegistry& a = main->Actions();
-    auto needsEvent = [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); };
+    auto needsEvent = [main](QAction* act) { act->setEnabled(main->EventData() != nullptr); };
     auto needsRoom = [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); };
     // The room canvas's context menu command, reached by name too: it acts on
     // the context room window's seat.
@@ -256,7 +256,7 @@ void addRoomCommands(TShellServices& services)
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
             QList<TActionRegistry::TListItem> items;
-            if (TEventDataset* event = main->FEventData())
+            if (TEventDataset* event = main->EventData())
                 for (int i = 0; i < event->RoomList()->Count(); ++i)
                     if (TOV_Group* room = event->RoomList()->RoomGroupAt(i))
                         items.append({room->EName(), [command, room] { command(room); }});
@@ -310,7 +310,7 @@ void addRoomViewCommands(TShellServices* main)
                 AddRoomViewCommand(main->RoomWindows(), static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
             main->ShowDockPanel(nullptr, true, w);
         },
-        [main](QAction* act) { act->setEnabled(main->FEventData() != nullptr); });
+        [main](QAction* act) { act->setEnabled(main->EventData() != nullptr); });
     a.Add(
         QStringLiteral("REMOVEROOMVIEW"),
         [main](QAction*) {
@@ -340,7 +340,7 @@ void addRoomViewCommands(TShellServices* main)
             act->setCheckable(true);
             act->OnExecute = [id](QAction*) { SelectRoomFilter(id); };
             act->OnUpdate = [main, id](QAction* sender) {
-                sender->setEnabled(main->FEventData() != nullptr);
+                sender->setEnabled(main->EventData() != nullptr);
                 sender->setChecked(CurrentRoomFilter() && CurrentRoomFilter()->FilterID() == id);
             };
         }
@@ -374,7 +374,7 @@ void applySeatRole(TShellServices& services, int roleId)
     TRoomWindow* room = services.ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
-    MarkEventModified(services.FEventData());
+    MarkEventModified(services.EventData());
     room->Canvas()->update();
     AnnounceSeatListChanged(OpenEventNotices());
 }
@@ -407,7 +407,7 @@ void followShellNotices(TShellServices& services)
             w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
     });
     QObject::connect(&notices, &TShellNotices::blinkTick, &notices, [main = &services] {
-        TEventDataset* ev = main->FEventData();
+        TEventDataset* ev = main->EventData();
         TRoomList* rooms = ev ? ev->RoomList() : nullptr;
         for (int r = 0; rooms && r < rooms->Count(); ++r)
             for (TRoomWindow* w : main->RoomWindows().Showing(rooms->RoomGroupAt(r)))

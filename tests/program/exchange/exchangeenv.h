@@ -39,8 +39,8 @@ protected:
         NameAnalysis();
         userIni = std::make_unique<TUTF8IniFile>(userDir.filePath("ovuser.ini"));
         ovexchange::SetImportSettingsFile(userIni.get());
-        ovexchange::LoadImportSettings(mainForm.FImportData(), userIni.get(), program("config/ovimport.map"));
-        mainForm.FExportData()->LoadDefaults("EXPORTDATA");
+        ovexchange::LoadImportSettings(mainForm.ImportData(), userIni.get(), program("config/ovimport.map"));
+        mainForm.ExportData()->LoadDefaults("EXPORTDATA");
         ovexchange::ReleaseCSVExporter();
         newEvent();
     }

@@ -148,10 +148,10 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 
-    const int before = w.FEventData()->GuestList()->count();
+    const int before = w.EventData()->GuestList()->count();
     const qsizetype asked = prompts.messages().size();
     PressTool(explorer, "DBRESULTS_IMPORT");
-    EXPECT_EQ(w.FEventData()->GuestList()->count(), before + 3);
+    EXPECT_EQ(w.EventData()->GuestList()->count(), before + 3);
     ASSERT_EQ(prompts.messages().size(), asked + 1);
     EXPECT_EQ(prompts.messages().last().text, "3 guests were imported.");
 }

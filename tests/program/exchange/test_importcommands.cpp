@@ -48,8 +48,8 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
-    TEventDataset* event() { return Window().FEventData(); }
-    TGenericDataSet* importSettings() { return Window().FImportData(); }
+    TEventDataset* event() { return Window().EventData(); }
+    TGenericDataSet* importSettings() { return Window().ImportData(); }
 
     // The import or export dialog confirmed with its button `action`
     // (after `before` has looked at it).

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
 {
-    mainForm.FImportData()->SetField("IMP_COLMAPPING", "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
-    mainForm.FImportData()->SetField("IMP_IGNOREFIRST", "1");
+    mainForm.ImportData()->SetField("IMP_COLMAPPING", "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
+    mainForm.ImportData()->SetField("IMP_IGNOREFIRST", "1");
     const QList<SampleGuest> sample = SampleGuests(12);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
     answerDialogs([](QDialog& d) {

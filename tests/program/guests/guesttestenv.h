@@ -282,7 +282,7 @@ protected:
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         ov::SetDocumentsFolder(docsDir.path());
         QDir(programDir.path()).mkpath("config");
-        mainForm.FSystemData()->SetField("LANGUAGE", "DE");
+        mainForm.SystemData()->SetField("LANGUAGE", "DE");
     }
     void SetUp() override
     {

@@ -78,7 +78,7 @@ TEST_F(GuestTest, NamesFollowTheNameFields)
     EXPECT_EQ(g->GuestName2(), "Berg"); // no first name: the second name is not shown
     EXPECT_EQ(g->GuestName(), "Lena Berg");
 
-    mainForm.FSystemData()->SetField("SYS_INCLUDETITLE2INNAME", "true");
+    mainForm.SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "true");
     g->GuestData()->SetField("FIRSTNAME", " Jan ");
     g->GuestData()->SetField("TITLE2", "Dr.");
     EXPECT_EQ(g->GuestName(), "Dr. Jan Lena Berg");
@@ -125,7 +125,7 @@ TEST_F(GuestTest, StateIndexAndAnswerFields)
     EXPECT_EQ(g->GetStateIndex(), 2);
 
     // With SYS_AUTOINVITE seating invites and un-inviting unseats.
-    mainForm.FSystemData()->SetField("SYS_AUTOINVITE", "1");
+    mainForm.SystemData()->SetField("SYS_AUTOINVITE", "1");
     g->SetInvited(false);
     seats[0]->SetGuest(g);
     EXPECT_TRUE(g->Invited());

@@ -540,7 +540,7 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    TEventDataset* ev = w.FEventData();
+    TEventDataset* ev = w.EventData();
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());
     EXPECT_EQ(m->Matrix()->GetRowGuest(0), ev->GuestList()->GuestAt(0));
@@ -580,7 +580,7 @@ TEST_F(RelationMatrixShellTest, MainWindowFilterAndSortCommandsSetTheMatrixAxes)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    TEventDataset* ev = w.FEventData();
+    TEventDataset* ev = w.EventData();
     ASSERT_NE(ev, nullptr);
     const int all = ev->GuestList()->count();
     ASSERT_LT(ev->GuestList()->SeatedCount(), all);

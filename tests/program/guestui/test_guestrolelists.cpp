@@ -73,7 +73,7 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("GUEST_PLACEMENT")));
     TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
     ASSERT_TRUE(list->isVisible());
-    TEventDataset* ev = w.FEventData();
+    TEventDataset* ev = w.EventData();
     TPersonList* guests = ev->GuestList();
     // Two ungrouped guests; a role the second one does not have.
     TOV_Guest* loner = nullptr;

@@ -42,7 +42,7 @@ TEST_F(GuestProgramTest, APersonTypedIntoTheEntryRowFieldByFieldIsOneGuest)
     TQuickEntryGrid* g = q->StringGrid1;
     const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
     ASSERT_EQ(ColumnOf(g, QStringLiteral("FIRSTNAME")), surname + 1) << "the shipped columns";
-    TPersonList* guests = w.FEventData()->GuestList();
+    TPersonList* guests = w.EventData()->GuestList();
     const int before = guests->count();
 
     // A click into the entry row's surname, the surname, Tab, the first

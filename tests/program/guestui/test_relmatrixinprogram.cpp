@@ -58,7 +58,7 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
                               "RELMATRIX_H_FILTER_UNSEATED",     "RELMATRIX_H_FILTER_CONFIRMED",
                               "RELMATRIX_H_FILTER_NOTCANCELLED", "RELMATRIX_H_FILTER_ALL"};
     const QStringList captions{"All guests", "Seated", "Not seated", "Confirmed", "Not cancelled", "All guests"};
-    TEventDataset* ev = w.FEventData();
+    TEventDataset* ev = w.EventData();
     for (qsizetype i = 0; i < filters.size(); ++i) {
         Click(colFilter);
         ASSERT_NE(m->CurrentColumnFilter(), nullptr) << i;

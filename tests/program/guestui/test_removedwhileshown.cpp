@@ -39,7 +39,7 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
     ASSERT_TRUE(lists && second && form && quick && matrix);
     TGuestTreeviewFrame* list = lists->GuestTreeviewFrame();
     ASSERT_TRUE(list->isVisible());
-    TPersonList* guests = w.FEventData()->GuestList();
+    TPersonList* guests = w.EventData()->GuestList();
     TOV_Guest* guest = guests->GuestAt(3);
     const QString key = guest->Key();
     const int count = guests->count();
@@ -67,7 +67,7 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
     QMenu* menu = RightClick(list->Tree()->viewport(), RowSpot(list, guest));
     Choose(menu, list->Action(QStringLiteral("REMOVEPERSON")));
     ASSERT_EQ(guests->count(), count - 1);
-    EXPECT_EQ(w.FEventData()->GetGuest(key), nullptr);
+    EXPECT_EQ(w.EventData()->GetGuest(key), nullptr);
 
     // Every window let go of it.
     EXPECT_EQ(form->FGuest(), nullptr);

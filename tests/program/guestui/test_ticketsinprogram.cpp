@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(windows && windows->InTicketingMode());
         tree = windows->TicketForm()->TicketTree();
         ASSERT_TRUE(tree && tree->isVisible());
-        guests = w.FEventData()->GuestList();
+        guests = w.EventData()->GuestList();
     }
     QModelIndex IndexOf(TOV_Guest* g) const { return tree->Model()->IndexOf(tree->NodeOfGuest(g)); }
     int StateOf(TOV_Guest* g) const { return IndexOf(g).data(TTicketSelFrame::StateImageRole).toInt(); }

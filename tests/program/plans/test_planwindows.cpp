@@ -118,8 +118,8 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     ASSERT_NE(w.EventPlanData(), w.EventBudgetData());
     EXPECT_EQ(plan->windowTitle(), "Plan");
     // The templates there are, for choice lists.
-    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
-    EXPECT_TRUE(w.FSystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
+    EXPECT_TRUE(w.SystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
+    EXPECT_TRUE(w.SystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
     EXPECT_EQ(budget->windowTitle(), "Budget");
     ASSERT_EQ(plan->Frame()->Pages().size(), 2u);
     // The sample's plan shows in the shipped wedding template's fields.
@@ -424,7 +424,7 @@ TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
-    TOV_Guest* guest = w.FEventData()->GuestList()->GuestAt(1);
+    TOV_Guest* guest = w.EventData()->GuestList()->GuestAt(1);
     ASSERT_NE(guest, nullptr);
     Front("EVENT_EDITOR");
     QWidget* button = Control(Event(), "REBUILD_GUESTFORM");

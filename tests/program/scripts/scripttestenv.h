@@ -51,7 +51,7 @@ public:
         if (!extraTexts.isEmpty())
             write(program("config/ovlang_pro_EN.ini"), extraTexts);
         savedServices = EventServices();
-        mainForm.FSystemData()->SetField("LANGUAGE", "EN");
+        mainForm.SystemData()->SetField("LANGUAGE", "EN");
         SwitchLanguage("EN");
         OpenProgramSettingsFiles();
     }

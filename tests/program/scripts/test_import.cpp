@@ -46,7 +46,7 @@ protected:
     }
 
     TPersonList* list() { return event->GuestList(); }
-    TGenericDataSet* settings() { return env.mainForm.FImportData(); }
+    TGenericDataSet* settings() { return env.mainForm.ImportData(); }
 
     // Guests as "key:NAME" in list order.
     QString Guests()
@@ -236,7 +236,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(event->GroupList()->count(), 0);
     EXPECT_TRUE(listener.notices.isEmpty());
     EXPECT_FALSE(event->Modified());
-    EXPECT_EQ(env.mainForm.FLocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
     EXPECT_TRUE(insert.ETestRun());
     EXPECT_TRUE(insert.ShowWarnings());
     EXPECT_EQ(

@@ -86,7 +86,7 @@ QStringList TSeen::Differences(const TSeen& before) const
 
 QByteArray TSeenTaker::EventDigest() const
 {
-    TEventDataset* event = main_.FEventData();
+    TEventDataset* event = main_.EventData();
     return event ? digest(EventFileText(event)) : QByteArray();
 }
 
@@ -126,7 +126,7 @@ TSeen TSeenTaker::Take() const
                               .arg(view->currentIndex().column())
                               .arg(picked.join(u','));
         }
-    if (TEventDataset* event = main_.FEventData())
+    if (TEventDataset* event = main_.EventData())
         seen.event << QString::number(reinterpret_cast<quintptr>(event), 16)
                    << (main_.Document().Modified() ? QStringLiteral("modified") : QStringLiteral("saved"))
                    << QString::fromLatin1(EventDigest()) << main_.Document().ELoadedEventFileName();

@@ -35,7 +35,7 @@
 
 class RoomProgramTest : public ProgramTest {
 protected:
-    TEventDataset* Event() { return Window().FEventData(); }
+    TEventDataset* Event() { return Window().EventData(); }
     TRoomList* Rooms() { return Event()->RoomList(); }
     TOV_Group* RoomAt(int i) { return Rooms()->RoomGroupAt(i); }
 

@@ -38,7 +38,7 @@ int ErrorBoxes(const ov::ScriptedPromptService& prompts)
 
 TEST_F(ShellTest, FirstEventIsTheCommandLineFileEvenWithoutTemplate)
 {
-    Window().FSystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("no_such_template.ove"));
+    Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("no_such_template.ove"));
     const QString file = SampleCopy();
     Doc().OpenFirstEvent(file);
     ASSERT_EQ(Doc().ELoadedEventFileName(), file);
@@ -392,7 +392,7 @@ TEST_F(ShellTest, RecentFilesMoveToTheFront)
 
 TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
 {
-    TGenericDataSet* sys = Window().FSystemData();
+    TGenericDataSet* sys = Window().SystemData();
     sys->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("static"));
     QDir(docsDir.path()).mkdir(QStringLiteral("auto"));
     const QString folder = docsDir.filePath(QStringLiteral("auto"));
@@ -441,7 +441,7 @@ TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
     ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
     EXPECT_EQ(Doc().AutoSaveFolder(), docsDir.filePath(QStringLiteral("Orvanel Auto-Save")));
 
-    TGenericDataSet* sys = Window().FSystemData();
+    TGenericDataSet* sys = Window().SystemData();
     struct Case {
         const char* on;
         const char* minutes;
@@ -493,7 +493,7 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
         if (ovtest::UpdatingGoldenFiles()) {
             window.reset();
-            Window().FSystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
+            Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
             ASSERT_TRUE(Doc().NewEvent());
             Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));
             QDir().mkpath(QFileInfo(shipped).absolutePath());
@@ -519,7 +519,7 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TEventDataset* event = w.FEventData();
+    TEventDataset* event = w.EventData();
     ASSERT_GT(event->SeatedCount(), 0);
     const int persons = event->PersonCount();
 

@@ -93,7 +93,7 @@ TEST_F(FloatingWindows, AFloatingRoomWindowGoesWithItsRoom)
     prompts.queueMessage(ov::mrYes);
     ASSERT_TRUE(ChooseSubMenuEntry("REMOVEROOM_SEL", room));
     Settle();
-    TRoomList* rooms = w.FEventData()->RoomList();
+    TRoomList* rooms = w.EventData()->RoomList();
     for (int i = 0; i < rooms->Count(); ++i)
         EXPECT_NE(rooms->RoomNameAt(i), room) << "the room is removed";
     // A frame left behind is what the user would click next.
@@ -110,7 +110,7 @@ TEST_F(FloatingWindows, AFloatingPreviewGoesWithItsReport)
 {
     OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
     TOVMainWindow& w = OvWithSample();
-    TReportList* reports = w.FEventData()->ReportList();
+    TReportList* reports = w.EventData()->ReportList();
     ASSERT_GT(reports->Count(), 0);
     const QString report = reports->ReportAt(0)->Description();
     ASSERT_TRUE(ChooseSubMenuEntry("SHOWREPORT_SEL", report));

@@ -124,7 +124,7 @@ TEST_F(ShellTest, FontConfigurationsForTheLibrary)
     EXPECT_TRUE(attrs.attrs.contains("name=Liberation Sans"));
 
     // The main window offers its own font map, made when first asked for.
-    EXPECT_TRUE(Window().FLocalData()->GetField("SYS_AVAILABLE_FONTS").isEmpty());
+    EXPECT_TRUE(Window().LocalData()->GetField("SYS_AVAILABLE_FONTS").isEmpty());
     ASSERT_NE(Window().FontMap(), nullptr);
-    EXPECT_TRUE(Window().FLocalData()->GetField("SYS_AVAILABLE_FONTS").contains("Liberation Sans"));
+    EXPECT_TRUE(Window().LocalData()->GetField("SYS_AVAILABLE_FONTS").contains("Liberation Sans"));
 }

@@ -129,7 +129,7 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     EXPECT_FALSE(save->isEnabled());
     // A change of the model marks its event: caption, count and save command
     // follow its notice, without a call on the window.
-    w.FEventData()->AddNewGuest();
+    w.EventData()->AddNewGuest();
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding*"));
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Persons: 116"));
@@ -333,7 +333,7 @@ TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
     w.FindAction(QStringLiteral("LANGUAGE_EN"))->trigger();
     EXPECT_EQ(MenuTitles(w.menuBar()).at(0), QStringLiteral("&File"));
     EXPECT_EQ(pageTab(), QStringLiteral("Guest list"));
-    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
+    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
 }
 
 TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
@@ -559,7 +559,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
     EXPECT_NE(second, first);
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("0"));
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("2"));
-    EXPECT_EQ(w.FSystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
+    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
     EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
     prompts.clearRecord();
     w.ShowTipOfTheDayAtStart();
@@ -567,7 +567,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
 
     // The settings dialog edits the same key: ticked there, the tip shows
     // at the next start.
-    w.FSystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
+    w.SystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
     w.SaveSystemSettings();
     EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
     for (const char* value : {"0", "yes", ""}) {
@@ -575,7 +575,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
     }
     window.reset();
-    EXPECT_EQ(Window().FSystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
+    EXPECT_EQ(Window().SystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
 }
 
 // Closing the tip window with its close box keeps the settings as they were.
@@ -757,7 +757,7 @@ TEST_F(ShellTest, TheChosenRoomFilterFollowsGuestChanges)
     QAction* confirmedOnly = w.FindAction(QStringLiteral("ROOMVIEW_FILTER_CONFIRMED"));
     ASSERT_NE(confirmedOnly, nullptr);
     confirmedOnly->trigger();
-    TPersonList* list = w.FEventData()->GuestList();
+    TPersonList* list = w.EventData()->GuestList();
     TOV_Guest* open = nullptr;
     for (int i = 0; i < list->count() && !open; ++i)
         if (list->GuestAt(i)->GuestState() == csUnconfirmed)
@@ -775,7 +775,7 @@ TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TPersonList* list = w.FEventData()->GuestList();
+    TPersonList* list = w.EventData()->GuestList();
     // A seated guest with links, and an unseated one.
     TOV_Guest* linked = nullptr;
     TOV_Guest* unseated = nullptr;

@@ -55,7 +55,7 @@ protected:
     QList<ov::TColor> GroupColours()
     {
         QList<ov::TColor> colours;
-        TGroupList* groups = Window().FEventData()->GroupList();
+        TGroupList* groups = Window().EventData()->GroupList();
         for (int i = 0; i < groups->count(); ++i)
             colours << groups->GroupAt(i)->GroupColor();
         return colours;
@@ -197,7 +197,7 @@ TEST_F(ProgramCommands, TheGroupColoursStartOverWithNewAndOpen)
     ASSERT_NE(first[0], first[1]);
 
     ASSERT_TRUE(ChooseMenuEntry("NEWEVENT"));
-    EXPECT_EQ(TOV_GuestGroup::ColorCounter(), w.FEventData()->GroupList()->count())
+    EXPECT_EQ(TOV_GuestGroup::ColorCounter(), w.EventData()->GroupList()->count())
         << "a new group takes the first colour after the new event's";
     prompts.queueFiles(QStringList{file});
     ASSERT_TRUE(ChooseMenuEntry("LOADEVENT"));
@@ -213,7 +213,7 @@ TEST_F(ProgramCommands, GermanTextsOfRoomsAndNewGuests)
 {
     UseLanguage(QStringLiteral("DE"));
     TOVMainWindow& w = OvWithSample();
-    const QString room = w.FEventData()->RoomList()->RoomNameAt(0);
+    const QString room = w.EventData()->RoomList()->RoomNameAt(0);
     prompts.queueMessage(ov::mrNo);
     ASSERT_TRUE(ChooseSubMenuEntry("REMOVEROOM_SEL", room));
     ASSERT_FALSE(prompts.messages().isEmpty());
@@ -223,13 +223,13 @@ TEST_F(ProgramCommands, GermanTextsOfRoomsAndNewGuests)
     EXPECT_EQ(ask.buttonCaptions[0], QStringLiteral("&Ja"));
     EXPECT_EQ(ask.buttonCaptions[1], QStringLiteral("&Nein"));
     EXPECT_EQ(ask.defaultButton, 1);
-    EXPECT_EQ(w.FEventData()->RoomList()->RoomNameAt(0), room) << "No keeps the room";
+    EXPECT_EQ(w.EventData()->RoomList()->RoomNameAt(0), room) << "No keeps the room";
 
     ASSERT_TRUE(ChooseMenuEntry("GUEST_EDITOR"));
     QWidget* list = w.ToolWindow(ovwin::GuestList);
     QToolButton* add = ToolButton(list, QStringLiteral("ADDPERSON"));
     ASSERT_NE(add, nullptr);
-    TPersonList* guests = w.FEventData()->GuestList();
+    TPersonList* guests = w.EventData()->GuestList();
     const int before = guests->count();
     QTest::mouseClick(add, Qt::LeftButton);
     QApplication::processEvents();
@@ -270,7 +270,7 @@ TEST_F(ProgramCommands, TheMainWindowsBarsAndDroppedFiles)
 TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
 {
     TOVMainWindow& w = OvWithSample();
-    TPersonList* guests = w.FEventData()->GuestList();
+    TPersonList* guests = w.EventData()->GuestList();
     TOV_Guest* related = nullptr;
     for (int i = 0; i < guests->count() && !related; ++i)
         if (!guests->GuestAt(i)->GuestData()->GetField(QStringLiteral("GUESTLINKS")).isEmpty())

@@ -21,8 +21,8 @@ protected:
     // event opens.
     void UseSharedRoomWindow(bool on)
     {
-        Window().FSystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
-                                         on ? QStringLiteral("1") : QStringLiteral("0"));
+        Window().SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
+                                        on ? QStringLiteral("1") : QStringLiteral("0"));
     }
     TOV_Group* RoomNamed(const QString& name)
     {

@@ -105,7 +105,7 @@ TEST_F(MainPrintTest, PrintFollowsTheActivePage)
 TEST_F(MainPrintTest, AddTableOpensTheWizardWhoseTableGetsARoom)
 {
     TOVMainWindow& w = Window();
-    TEventDataset* event = w.FEventData();
+    TEventDataset* event = w.EventData();
     ASSERT_TRUE(event);
     const int rooms = event->RoomList()->Count();
     QAction* add = w.FindAction("ADDTABLE");

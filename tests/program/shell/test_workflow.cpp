@@ -217,7 +217,7 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
 
     // Without guests there is nothing to seat: a room window's tab designs
     // the room.
-    w.FEventData()->GuestList()->Clear();
+    w.EventData()->GuestList()->Clear();
     pages->setCurrentWidget(Page(ovwin::GuestList2));
     w.Actions().UpdateAll();
     EXPECT_FALSE(placement->isEnabled());
@@ -313,7 +313,7 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
 TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
 {
     TOVMainWindow& w = Shown();
-    TRoomList* rooms = w.FEventData()->RoomList();
+    TRoomList* rooms = w.EventData()->RoomList();
     auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
     ASSERT_NE(designer, nullptr);
     // A second room, so that the tab's room and another one differ.
@@ -363,7 +363,7 @@ TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
 {
     TOVMainWindow& w = Shown();
     w.FindAction("GUEST_PLACEMENT")->trigger();
-    w.FEventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
+    w.EventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
     w.Actions().UpdateAll();
     auto* steps = static_cast<TActionTabControl*>(w.WorkflowTabs());
     ASSERT_FALSE(steps->isTabEnabled(0)); // no event window
@@ -542,7 +542,7 @@ TEST_F(ShellTabsTest, RoomsMenuListsTheRoomsAndDesignsTheChosenOne)
     TOVMainWindow& w = Shown();
     w.FindAction("GUEST_PLACEMENT")->trigger();
     ASSERT_TRUE(GuestListShown());
-    TRoomList* rooms = w.FEventData()->RoomList();
+    TRoomList* rooms = w.EventData()->RoomList();
     ASSERT_GT(rooms->Count(), 0);
     QAction* edit = w.FindAction("EDITROOM_SEL");
     ASSERT_NE(edit, nullptr);

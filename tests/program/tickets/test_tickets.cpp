@@ -124,7 +124,7 @@ protected:
 
     TOV_Guest* GuestNamed(const QString& name)
     {
-        TPersonList* list = Window().FEventData()->GuestList();
+        TPersonList* list = Window().EventData()->GuestList();
         for (int i = 0; i < list->count(); ++i)
             if (list->GuestAt(i)->GetFieldValue(QStringLiteral("NAME")) == name)
                 return list->GuestAt(i);
@@ -134,7 +134,7 @@ protected:
     // of that group, and the escort.
     bool FamilyOfThree(TOV_Guest*& a, TOV_Guest*& escort, TOV_Guest*& member)
     {
-        TPersonList* list = Window().FEventData()->GuestList();
+        TPersonList* list = Window().EventData()->GuestList();
         for (int i = 0; i < list->count(); ++i) {
             a = list->GuestAt(i);
             escort = a->Escort();
@@ -229,7 +229,7 @@ TEST_F(TicketTest, TheNameAndNumberColumnsFitWhatTheyShow)
         QHeaderView* header = view->header();
         for (int c = 0; c < 3; ++c)
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "caption of column " << c;
-        TPersonList* list = Window().FEventData()->GuestList();
+        TPersonList* list = Window().EventData()->GuestList();
         int widest = 0;
         for (int i = 0; i < list->count(); ++i) {
             const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfGuest(list->GuestAt(i)));
@@ -240,7 +240,7 @@ TEST_F(TicketTest, TheNameAndNumberColumnsFitWhatTheyShow)
     };
     check("EN");
     SwitchLanguage(QStringLiteral("DE"));
-    Window().FSystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    Window().SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
     Window().ApplyLanguage();
     QApplication::processEvents();
     check("DE");
@@ -250,7 +250,7 @@ TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
 {
     EnterTicketing();
     // Before any search every guest shows.
-    TPersonList* list = Window().FEventData()->GuestList();
+    TPersonList* list = Window().EventData()->GuestList();
     for (int i = 0; i < list->count(); ++i)
         EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
     TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
@@ -285,7 +285,7 @@ TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
     for (int i = 0; i < list->count(); ++i)
         EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
     SwitchLanguage(QStringLiteral("DE"));
-    Window().FSystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    Window().SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
     Window().ApplyLanguage();
     QApplication::processEvents();
     SavePicture(QStringLiteral("ticket_window_DE"));
@@ -571,7 +571,7 @@ TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
 TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
 {
     EnterTicketing();
-    TPersonList* list = Window().FEventData()->GuestList();
+    TPersonList* list = Window().EventData()->GuestList();
     // The filter button of the tool bar and the menu it drops down.
     QMenu* filterMenu = nullptr;
     for (QToolButton* b : tree->FToolBar->findChildren<QToolButton*>())

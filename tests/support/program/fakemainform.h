@@ -6,7 +6,7 @@
 // (ProgramState()), destroying it restores the previously installed ones.
 //
 //   TFakeMainForm fake;
-//   fake.FSystemData()->SetField("LANGUAGE", "EN");
+//   fake.SystemData()->SetField("LANGUAGE", "EN");
 //   fake.loading = true;                    // an event file is being read
 //   ... code under test ...
 //   EXPECT_EQ(fake.calls, QStringList{"ShowDockPanel"});

@@ -160,7 +160,7 @@ TEST_F(DataSetTest, ValueExpressions)
     ds.SetField("LIST", "a,b,c");
     ds.SetField("IDX", "2");
     ds.SetField("G", "MALE");
-    env.mainForm.FSystemData()->SetField("SYS_X", "system");
+    env.mainForm.SystemData()->SetField("SYS_X", "system");
     struct Case {
         const char* expr;
         const char* result;
@@ -197,7 +197,7 @@ TEST_F(DataSetTest, ImportLinesSplitNamesAndApplyValueMaps)
         first = p > 0 ? n.trimmed().left(p) : QString();
         last = p > 0 ? n.trimmed().mid(p + 1) : n;
     });
-    env.mainForm.FImportData()->SetField("IMP_IMPORTMAP_GENDER", "m=MALE,w=FEMALE");
+    env.mainForm.ImportData()->SetField("IMP_IMPORTMAP_GENDER", "m=MALE,w=FEMALE");
     ds.SetDataSet("\"Anna; Maria Schmidt\";w;Bonn;extra", {"NAME", "GENDER", " ", "CITY", "MISSINGCOL"}, u';');
     EXPECT_EQ(ds.GetField("FIRSTNAME"), "Anna; Maria");
     EXPECT_EQ(ds.GetField("SURNAME"), "Schmidt");
@@ -248,7 +248,7 @@ TEST(MainForm, QualifiedFieldAccess)
     EXPECT_TRUE(mf.SetFieldValue("EVENTPLAN.DATE", &own, "2026-06-01"));
     EXPECT_EQ(plan.GetField("DATE"), "2026-06-01");
     EXPECT_TRUE(mf.SetFieldValue("system.SYS_X", nullptr, "1"));
-    EXPECT_EQ(mf.FSystemData()->GetField("SYS_X"), "1");
+    EXPECT_EQ(mf.SystemData()->GetField("SYS_X"), "1");
     EXPECT_FALSE(mf.SetFieldValue("NOPE.X", &own, "1"));
     EXPECT_EQ(MainForm(), &mf);
 }

@@ -60,7 +60,7 @@ struct LookupTest : ::testing::Test {
 
 TEST_F(LookupTest, SwitchStoresUpperCaseCodeAndLoadsItsLayers)
 {
-    EXPECT_EQ(env.mainForm.FSystemData()->GetField("LANGUAGE"), "DE");
+    EXPECT_EQ(env.mainForm.SystemData()->GetField("LANGUAGE"), "DE");
     EXPECT_EQ(CurrentLanguageCode(), "DE");
     EXPECT_EQ(LocalizedText("UI_LABELS", "HELLO", "x"), "Hallo Pro");
     // Qt's own buttons and dialogs follow.

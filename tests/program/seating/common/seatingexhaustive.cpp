@@ -21,8 +21,8 @@ public:
     Search(const QList<TOV_Seat*>& seats, const QList<TOV_Guest*>& candidates) : seats_(seats), n_(seats.size())
     {
         QList<TOV_Guest*> all;
-        if (TOVMainForm* mf = MainForm(); mf && mf->FEventData())
-            mf->FEventData()->GuestList()->GetGuests(all);
+        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
+            mf->EventData()->GuestList()->GetGuests(all);
         N_ = static_cast<int>(all.size());
         rel_.FillFromList(all, nullptr);
         TRoleConfig* rc = MainForm() ? MainForm()->RoleConfig() : nullptr;

@@ -31,8 +31,8 @@ public:
         res.seats = seats;
         if (n == 0)
             return res;
-        if (TOVMainForm* mf = MainForm(); mf && mf->FEventData())
-            mf->FEventData()->GuestList()->GetGuests(guests);
+        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
+            mf->EventData()->GuestList()->GetGuests(guests);
         Fill(bWithRelations ? nullptr : &seatguestlist);
         std::stable_sort(seatguestlist.begin(), seatguestlist.end(),
                          [this](TOV_Guest* a, TOV_Guest* b) { return Rank(a).PositiveRank > Rank(b).PositiveRank; });
@@ -100,8 +100,8 @@ public:
     // the whole event.
     float Score(const std::vector<TOV_Guest*>& candidate)
     {
-        if (TOVMainForm* mf = MainForm(); mf && mf->FEventData())
-            mf->FEventData()->GuestList()->GetGuests(guests);
+        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
+            mf->EventData()->GuestList()->GetGuests(guests);
         Fill(nullptr);
         cand = candidate;
         testSeat.clear();
