@@ -52,6 +52,13 @@ TFormCardTextInput::TFormCardTextInput(const QStringList& fontFamilies, TActions
     resize(640, 256);
     FToolBar->setIconSize(QSize(16, 16));
     FFieldMenu = addFieldButton(Qt::ToolButtonTextBesideIcon);
+    // The card dialog's controls keep their own names.
+    FFontBox->setObjectName(QStringLiteral("FlatComboBox1"));
+    FSizeBox->setObjectName(QStringLiteral("FlatComboBox2"));
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FFieldButton->setObjectName(QStringLiteral("ToolButton9"));
+    FColorBox->setObjectName(QStringLiteral("ColorPickCombo1"));
+    FEdit->setObjectName(QStringLiteral("RichEdit1"));
     UpdateFormUIL();
 }
 
