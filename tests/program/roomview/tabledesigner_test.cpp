@@ -62,6 +62,20 @@ public:
     explicit TPaintCounter(QWidget* w) { w->installEventFilter(this); }
     int paints = 0;
 
+    // Waits until the paints still owed for earlier changes have landed (a
+    // loaded machine flushes them late): one quiet wait in a row, at most
+    // five seconds; then counts from zero.
+    void settle()
+    {
+        for (int i = 0; i < 100; ++i) {
+            paints = 0;
+            QTest::qWait(50);
+            if (paints == 0)
+                break;
+        }
+        paints = 0;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -925,8 +939,7 @@ TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsN
     // A repaint asked of the design reaches the canvas; nothing paints
     // without one.
     designertest::TPaintCounter counter(tcanvas);
-    QTest::qWait(100);
-    counter.paints = 0;
+    counter.settle();
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     design->InvalidateViews();

@@ -96,8 +96,6 @@ protected:
     std::unique_ptr<TRoomWindow> designer;
 };
 
-} // namespace
-
 TEST_F(TwoRoomWindowsTest, DeletingATableWithItsSelectedInfoLabel)
 {
     TRoomCanvas* c = designer->Canvas();
@@ -249,3 +247,5 @@ TEST_F(TwoRoomWindowsTest, TheToolBarsRotateAndMirrorActOnTheSelectedTable)
         EXPECT_EQ(places(b), bAfter);
     }
 }
+
+} // namespace
