@@ -630,6 +630,7 @@ TEST_F(ShellTest, MessageBoxHelpButtonOpensTheHelp)
     ov::MessageRequest request;
     request.buttons = ov::mbOK | ov::mbHelp;
     request.helpContext = 7;
+    ov::TMessageForm::SetHelpHandler({}); // a window an earlier test made may have left its own
     {
         ov::TMessageForm without(request);
         EXPECT_EQ(without.button(10), nullptr);
