@@ -178,9 +178,10 @@ TOV_Group* TRoomList::AddRoomGroup(TOV_Group* group, bool bModified)
     const QString name = group->EName();
     FRooms.push_back({name, std::move(room)});
     group->FitSize();
+    group->SetOwnerEvent(FEvent);
     if (FEvent) {
-        FEvent->Notifier()->PassOnRoom(group->Notifier());
-        if (!EventLoading())
+        FEvent->Notifier()->PassOnRoom(group->Notifier(), FEvent);
+        if (!EventLoading(FEvent))
             emit FEvent->Notifier()->seatsChanged();
     }
     if (bModified)
@@ -220,7 +221,7 @@ void TRoomList::RemoveRoom(TRoom* room)
     // The room's guests leave their seats the way any guest is unseated,
     // so counts and lists hear of each (a freed seat would let its guest
     // go silently).
-    if (TOV_Group* group = room && !EventLoading() ? room->Group() : nullptr) {
+    if (TOV_Group* group = room && !EventLoading(FEvent) ? room->Group() : nullptr) {
         QList<TOV_Seat*> seats;
         group->GetSeats(seats);
         TGuestChangeScope change(FEvent ? FEvent->GuestNotices() : nullptr);
@@ -242,9 +243,9 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
             break;
         }
     }
-    if (FEvent && !EventLoading())
+    if (FEvent && !EventLoading(FEvent))
         emit FEvent->Notifier()->seatsChanged();
-    AnnounceSeatListChanged(FEvent ? FEvent->GuestNotices() : nullptr);
+    AnnounceSeatListChanged(FEvent ? GuestNoticesOf(FEvent) : nullptr);
 }
 
 void TRoomList::Clear()
@@ -408,7 +409,7 @@ void TEventDataset::Clear()
     FRoomList.Clear();
     FGuestList.Clear();
     TRoleConfig* rc = ProgramRoleConfig();
-    auto* groupRoles = dynamic_cast<TRoleConfig*>(RoleConfigService());
+    auto* groupRoles = dynamic_cast<TRoleConfig*>(RoleConfig());
     TOV_RoleList* roles = groupRoles ? groupRoles->RoleList() : nullptr;
     if (roles)
         roles->BeginUpdate();
@@ -428,7 +429,7 @@ void TEventDataset::Clear()
 
 TOV_Guest* TEventDataset::AddNewGuest()
 {
-    TOV_Guest* guest = TOV_Guest::CreateEmpty();
+    TOV_Guest* guest = TOV_Guest::CreateEmpty(this);
     guest->UpdateGuestName();
     FGuestList.AddGuest(guest);
     guest->SetInvited(true);
@@ -437,7 +438,7 @@ TOV_Guest* TEventDataset::AddNewGuest()
 
 TOV_Guest* TEventDataset::AddNewGuestInGroup(TOV_GuestGroup* group)
 {
-    TOV_Guest* guest = TOV_Guest::CreateEmpty();
+    TOV_Guest* guest = TOV_Guest::CreateEmpty(this);
     guest->UpdateGuestName();
     FGuestList.AddGuestInGroup(guest, group);
     guest->SetInvited(true);
@@ -446,9 +447,9 @@ TOV_Guest* TEventDataset::AddNewGuestInGroup(TOV_GuestGroup* group)
 
 TOV_Guest* TEventDataset::AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds)
 {
-    auto* guest = new TOV_Guest(guestds);
+    auto* guest = new TOV_Guest(guestds, this);
     guest->UpdateGuestName();
-    if (IRoleConfig* rc = RoleConfigService())
+    if (IRoleConfig* rc = RoleConfig())
         guest->SetImageIndex(rc->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))));
     try {
         FGuestList.AddGuestInGroup(guest, group);
@@ -498,7 +499,7 @@ void TEventDataset::SetModified(bool value)
 
 void TEventDataset::SetEModified(bool value)
 {
-    if (FBeingRead || FFreeing || EventLoading())
+    if (FFreeing || EventLoading(this))
         return;
     SetModified(value);
 }
@@ -532,13 +533,22 @@ void TEventDataset::ForgetRole(int roleid)
     }
     if (seats) {
         SetEModified(true);
-        if (!EventLoading())
+        if (!EventLoading(this))
             emit FNotifier->seatsChanged();
-        AnnounceSeatListChanged(FNotifier.get());
+        AnnounceSeatListChanged(GuestNoticesOf(this));
     }
 }
 
 TGuestNotifier* TEventDataset::GuestNotices() { return FNotifier.get(); }
+
+IRoleConfig* TEventDataset::RoleConfig()
+{
+    if (FReadRoleConfig)
+        return FReadRoleConfig;
+    if (FOwnRoleConfig)
+        return FOwnRoleConfig.get();
+    return ProgramRoleConfig();
+}
 
 void TEventDataset::CollectRoleIdsInUse(QSet<int>& ids)
 {
@@ -559,7 +569,7 @@ int TEventDataset::TakeNextGroupIndex() { return FGroupList.TakeNextIndex(); }
 
 TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line) { return new TGuestDataset(line); }
 
-TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(); }
+TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(QString(), this); }
 
 TOpenEvent OpenEventOf(TEventDataset* event)
 {
@@ -570,43 +580,6 @@ TOpenEvent OpenEventOf(TEventDataset* event)
 
 // ---------------------------------------------------------------------------
 // Services of the room model
-
-namespace {
-
-TEventDataset* g_readEvent = nullptr;
-TRoleConfig* g_readRoleConfig = nullptr;
-bool g_readActive = false;
-
-} // namespace
-
-TEventReadScope::TEventReadScope(TEventDataset* event, TRoleConfig* roleconfig)
-    : FPrevEvent(g_readEvent), FPrevRoleConfig(g_readRoleConfig), FPrevActive(g_readActive)
-{
-    g_readEvent = event;
-    g_readRoleConfig = roleconfig;
-    g_readActive = true;
-}
-
-TEventReadScope::~TEventReadScope()
-{
-    g_readEvent = FPrevEvent;
-    g_readRoleConfig = FPrevRoleConfig;
-    g_readActive = FPrevActive;
-}
-
-TEventDataset* TEventReadScope::CurrentEvent() { return g_readEvent; }
-
-TRoleConfig* TEventReadScope::CurrentRoleConfig() { return g_readRoleConfig; }
-
-bool TEventReadScope::Active() { return g_readActive; }
-
-bool EventLoading()
-{
-    if (g_readActive)
-        return true;
-    TProgramState* ps = ProgramState();
-    return ps && ps->Loading();
-}
 
 void InstallEventServices()
 {
@@ -624,14 +597,8 @@ void InstallEventServices()
         return;
     installed = true;
     s.openEvent = []() -> IEventData* {
-        if (g_readActive)
-            return g_readEvent;
         TProgramState* ps = ProgramState();
         return ps ? ps->EventData() : nullptr;
     };
-    s.roleConfig = []() -> IRoleConfig* {
-        if (g_readActive && g_readRoleConfig)
-            return g_readRoleConfig;
-        return ProgramRoleConfig();
-    };
+    s.roleConfig = []() -> IRoleConfig* { return ProgramRoleConfig(); };
 }

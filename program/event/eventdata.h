@@ -11,9 +11,12 @@
 // window owns the open event; freeing it frees every guest, group, room and
 // report.
 //
-// The event also answers the room model's questions about the open event
-// (IEventData, rooms/eventservices.h); InstallEventServices() connects
-// EventServices() to the real classes.
+// The event also answers the room model's questions about itself
+// (IEventData, rooms/eventservices.h): its guests, groups and rooms reach
+// it through their owners, and it knows whether it is being read and which
+// role configuration they resolve against. InstallEventServices() connects
+// EventServices() (the open event, the program's roles) to the real
+// classes.
 
 #include "event/grouplist.h"
 #include "event/personlist.h"
@@ -207,6 +210,11 @@ public:
     void ForgetRole(int roleid) override;
     void CollectRoleIdsInUse(QSet<int>& ids) override;
     TGuestNotifier* GuestNotices() override;
+    // While read: the configuration the file's roles are read into; else
+    // its own one when no program configuration took it over, else the
+    // program's.
+    IRoleConfig* RoleConfig() override;
+    bool BeingRead() const override { return FBeingRead; }
 
     // ---- Reading ------------------------------------------------------------------------------
     // Warnings collected while the event was read (dropped references, ...).
@@ -228,9 +236,14 @@ public:
     // configuration took it over.
     TRoleConfig* OwnRoleConfig() const { return FOwnRoleConfig.get(); }
     void SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc);
-    // Set while a reader fills the event: freeing it then leaves the
-    // program's role configuration alone.
+    // Set while a reader fills the event: its lists stay silent, nothing is
+    // marked modified, and freeing it then leaves the program's role
+    // configuration alone.
     void SetBeingRead(bool b) { FBeingRead = b; }
+    // The configuration the reader reads the file's roles into, which the
+    // event's guests, groups and seats resolve against while it is read
+    // (nullptr once read).
+    void SetReadRoleConfig(TRoleConfig* rc) { FReadRoleConfig = rc; }
 
 private:
     bool ComputedField(const QString& fieldname, QString& value);
@@ -254,6 +267,7 @@ private:
     qint64 FLastModified = 0;
     int FNextTicketNumber = 0;
     bool FBeingRead = false;
+    TRoleConfig* FReadRoleConfig = nullptr;
     bool FFreeing = false;
     QStringList FLoadWarnings;
     bool FLoadDroppedData = false;
@@ -266,30 +280,6 @@ struct TOpenEvent;
 TOpenEvent OpenEventOf(TEventDataset* event);
 
 // Connects EventServices() (rooms/eventservices.h) to the real event
-// classes: the open event (the event being read while a file is read, else
-// the main window's), the role configuration, ASCII folding. Idempotent.
+// classes: the open event (the main window's), the program's role
+// configuration, ASCII folding. Idempotent.
 void InstallEventServices();
-
-// True while an event file is read: the main window's loading flag, or a
-// reader filling an event that is not open (lists then send no messages
-// and mark nothing modified).
-bool EventLoading();
-
-// The event and role configuration that a reader is filling; while one is
-// set, OpenEvent() and RoleConfigService() answer with them.
-class TEventReadScope {
-public:
-    TEventReadScope(TEventDataset* event, TRoleConfig* roleconfig);
-    ~TEventReadScope();
-    TEventReadScope(const TEventReadScope&) = delete;
-    TEventReadScope& operator=(const TEventReadScope&) = delete;
-
-    static TEventDataset* CurrentEvent();
-    static TRoleConfig* CurrentRoleConfig();
-    static bool Active();
-
-private:
-    TEventDataset* FPrevEvent;
-    TRoleConfig* FPrevRoleConfig;
-    bool FPrevActive;
-};

@@ -9,15 +9,15 @@
 
 TEventNotifier::TEventNotifier(QObject* parent) : TGuestNotifier(parent) {}
 
-void TEventNotifier::PassOnRoom(TRoomNotifier* room)
+void TEventNotifier::PassOnRoom(TRoomNotifier* room, const IEventData* event)
 {
     if (!room)
         return;
     connect(room, &TRoomNotifier::aboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
     connect(room, &TRoomNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
     for (auto signal : {&TRoomNotifier::treeChanged, &TRoomNotifier::seatsChanged})
-        connect(room, signal, this, [this] {
-            if (!EventLoading())
+        connect(room, signal, this, [this, event] {
+            if (!EventLoading(event))
                 emit seatsChanged();
         });
 }

@@ -46,8 +46,8 @@ public:
     explicit TEventNotifier(QObject* parent = nullptr);
 
     // Passes the room's notices on as this notifier's own (the room list
-    // does it for each of its rooms).
-    void PassOnRoom(TRoomNotifier* room);
+    // does it for each of its rooms); nothing while `event` is read.
+    void PassOnRoom(TRoomNotifier* room, const IEventData* event);
 
 signals:
     // ---- Removal: before the object is freed; never muted ---------------------------

@@ -632,7 +632,7 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
     // Keys are numbers: "05", "+5" and " 5" are the key 5.
     if (!guestKey.isEmpty())
         CheckGuestKeyUnique(guestKey.trimmed().toInt());
-    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs);
+    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs, ev);
     ev->RaiseTicketNumber(guest->TicketNumber());
     try {
         ev->GuestList()->AddGuest(guest);
@@ -743,7 +743,7 @@ void TEventParser::StartGuestGroup(const TXmlAttribs& attribs, Frame& frame)
         Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
     if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
         Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
-    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs);
+    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs, FEventDataSet);
     frame.kind = kGuestGroup;
 }
 
@@ -923,22 +923,28 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     TRoleConfig* program = ProgramRoleConfig();
     auto staged = program ? std::make_unique<TRoleConfig>(false, *program) : std::make_unique<TRoleConfig>(false);
     staged->RoleList()->SetSilent(true);
+    // What the file makes finds its roles through the event it is made for:
+    // the event resolves them against the staged configuration while it is
+    // read, and that configuration's new group roles avoid the ids the
+    // event's seats and guests name.
+    event->SetReadRoleConfig(staged.get());
+    staged->SetReadEvent(event.get());
     {
         // The links of every guest are read and resolved below; the
-        // relation matrix is rebuilt once when the hold goes. The hold
-        // outlives the read scope: a file refused while it is read frees
-        // the event before the hold goes, and the notice must not reach it.
+        // relation matrix is rebuilt once when the hold goes. A file refused
+        // while it is read frees the event before the hold goes, and the
+        // notice must not reach it.
         TGuestLinkNoticeHold linkHold;
-        TEventReadScope scope(event.get(), staged.get());
         staged->ReadSystemRoleConfigXML();
         TEventParser parser(event.get());
         parser.SetCurrentRoleConfig(staged.get());
         try {
             parser.Parse(text);
         } catch (const EOvError& e) {
-            // Freed while the reader's services still answer, so groups and
-            // guests let go of the staged roles, not the program's.
+            // Freed while it still resolves against the staged roles, so
+            // groups and guests let go of those, not the program's.
             event.reset();
+            staged->SetReadEvent(nullptr);
             throw EEventFileError(WithFile(fileName, e.message()));
         }
         for (const QString& w : parser.Warnings())
@@ -973,6 +979,8 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     }
 
     staged->RoleList()->SetSilent(false);
+    staged->SetReadEvent(nullptr);
+    event->SetReadRoleConfig(nullptr);
     if (program) {
         program->TakeOver(*staged, event.get());
         // Image ids of user images are known now.

@@ -26,7 +26,7 @@ QString IdKey(const QString& id) { return id.toCaseFolded(); }
 // ---------------------------------------------------------------------------
 // TGroupDataset
 
-TGroupDataset::TGroupDataset(const QString& /*groupdata*/) {}
+TGroupDataset::TGroupDataset(const QString& /*groupdata*/, IEventData* event) : FEvent(event) {}
 
 TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns)
 {
@@ -38,7 +38,7 @@ TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colse
 QString TGroupDataset::GetField(const QString& fieldname)
 {
     if (fieldname == QLatin1String("MEMBERS")) {
-        IEventData* ev = OpenEvent();
+        IEventData* ev = FEvent ? FEvent : OpenEvent();
         TOV_GuestGroup* group = ev ? ev->GetGroupById(TGenericDataSet::GetField(QStringLiteral("GROUPID"))) : nullptr;
         if (!group)
             return QString();
@@ -77,7 +77,7 @@ QString TGroupList::GroupNameAt(int index) const
 
 void TGroupList::Notify(TGuestNotifier::TListNotice notice)
 {
-    if (!ProgramState() || EventLoading())
+    if (!ProgramState() || EventLoading(FEvent))
         return;
     if (FNoticeHold > 0 && notice == TGuestNotifier::lnGroupListChanged) {
         FNoticePending = true;
@@ -101,9 +101,11 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
         throw EOvError(QStringLiteral("The group id %1 is used twice").arg(group->EGroupID()));
     grouplist.push_back(group);
     FById.insert(IdKey(group->EGroupID()), group);
+    if (FEvent)
+        group->SetEvent(FEvent);
     const int position = count() - 1;
     group->SetIndex(position);
-    if (!EventLoading()) {
+    if (!EventLoading(FEvent)) {
         ReIndex();
         Notify(TGuestNotifier::lnGroupListChanged);
     }
@@ -167,7 +169,7 @@ TOV_GuestGroup* TGroupList::GetOrCreateGroup(const QString& groupid)
 {
     if (TOV_GuestGroup* g = GetGroupById(groupid))
         return g;
-    TOV_GuestGroup* g = TOV_GuestGroup::CreateGroupID(groupid);
+    TOV_GuestGroup* g = TOV_GuestGroup::CreateGroupID(groupid, FEvent);
     AddGroup(g);
     return g;
 }
@@ -219,7 +221,7 @@ void TGroupList::ReIndex()
 
 void TGroupList::UpdateGroupImages()
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = RoleConfigOf(FEvent);
     for (TOV_GuestGroup* g : grouplist)
         g->SetImageIndex(rc ? rc->RoleImageIndexById(g->GroupData()->GetField(QStringLiteral("IMAGE"))) : -1);
     for (TOV_GuestGroup* g : grouplist) {
@@ -229,7 +231,7 @@ void TGroupList::UpdateGroupImages()
         if (IDefaulter* d = DefaulterService())
             d->DefaultGroupData(g->GroupData(), QStringLiteral("IMAGES_CHANGE"));
     }
-    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading())
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading(FEvent))
         emit n->guestsChanged();
 }
 

@@ -15,21 +15,26 @@
 #include <vector>
 
 class QIODevice;
+class IEventData;
 class TEventDataset;
 class TOV_Guest;
 class TOV_GuestGroup;
 
 class TGroupDataset : public TGenericDataSet {
 public:
-    // The text is not used.
-    explicit TGroupDataset(const QString& groupdata = QString());
+    // The text is not used. `event`: the event whose group the fields are
+    // (nullptr: a row the user imports into the open event).
+    explicit TGroupDataset(const QString& groupdata = QString(), IEventData* event = nullptr);
     static TGroupDataset* CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns);
 
     using TGenericDataSet::GetField;
-    // MEMBERS: the member keys of the open event's group GROUPID, joined by "|".
+    // MEMBERS: the member keys of the event's group GROUPID, joined by "|".
     QString GetField(const QString& fieldname) override;
     // <guestgroup-data>, the fields, </guestgroup-data>.
     void writexml(QIODevice& out) override;
+
+private:
+    IEventData* FEvent;
 };
 
 class TGroupList {

@@ -73,7 +73,7 @@ bool ImportFlag(const char* name)
 
 int ImageIndexOf(TOV_Guest* guest)
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = guest->Roles();
     return rc ? rc->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))) : 0;
 }
 
@@ -127,13 +127,7 @@ QString ExpandPlaceholders(const QString& mask, TGenericDataSet* host, const TCa
     return out;
 }
 
-TEventDataset* EventOf(TPersonList* list)
-{
-    if (TEventDataset* ev = list->OwnerEvent())
-        return ev;
-    auto* ev = dynamic_cast<TEventDataset*>(OpenEvent());
-    return ev && ev->GuestList() == list ? ev : nullptr;
-}
+TEventDataset* EventOf(TPersonList* list) { return list->OwnerEvent(); }
 
 // The guest joins the group; through the guest when its event is the open
 // one, else straight in the list's own event.

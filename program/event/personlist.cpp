@@ -25,8 +25,6 @@
 
 namespace {
 
-bool IsLoading() { return EventLoading(); }
-
 bool HasWildcard(const QString& s) { return s.contains(u'*') || s.contains(u'?'); }
 
 bool StartsWithCI(const QString& text, const QString& prefix)
@@ -189,7 +187,7 @@ int TPersonList::IndexOf(const TOV_Guest* guest) const
 
 void TPersonList::Notify(TGuestNotifier::TListNotice notice)
 {
-    if (!ProgramState() || EventLoading())
+    if (!ProgramState() || EventLoading(FEvent))
         return;
     if (FNoticeHold > 0 && notice == TGuestNotifier::lnGuestListChanged) {
         FNoticePending = true;
@@ -226,7 +224,7 @@ TListNoticeHold::~TListNoticeHold()
 
 void TPersonList::announceGuestsChanged()
 {
-    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading())
+    if (TGuestNotifier* n = ListNoticesOf(FEvent ? FEvent->Notifier() : nullptr); n && !EventLoading(FEvent))
         emit n->guestsChanged();
 }
 
@@ -234,7 +232,7 @@ void TPersonList::Attach(TOV_Guest* guest)
 {
     guest->OnGuestChange = [this](TOV_Guest* g) { GuestDataChange(g); };
     guest->OnAnyChange = [this](TOV_Guest* g) {
-        if (FEvent && !EventLoading())
+        if (FEvent && !EventLoading(FEvent))
             emit FEvent->Notifier()->guestChanged(g);
     };
 }
@@ -252,6 +250,8 @@ int TPersonList::AddGuest(TOV_Guest* guest)
     guestlist.push_back({guest->GuestName(), guest});
     guest->SetIndex(count() - 1);
     guest->SetOwner(this);
+    if (FEvent)
+        guest->SetEvent(FEvent);
     Attach(guest);
     FDataChanged = true;
     Notify(TGuestNotifier::lnGuestListChanged);
@@ -265,6 +265,8 @@ int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
     guestlist.push_back({guest->GuestName(), guest});
     guest->SetIndex(count() - 1);
     guest->SetOwner(this);
+    if (FEvent)
+        guest->SetEvent(FEvent);
     if (group) {
         if (FEvent) {
             FEvent->GroupList()->AddGuestToGroup(group->EGroupID(), guest);
@@ -395,10 +397,8 @@ int TPersonList::GetLinksToGuest(TOV_Guest* guest, QList<TOV_GuestLink*>& linkli
 
 void TPersonList::UpdateGuestLinks()
 {
-    // Keys resolve in this list's event, whichever event is open.
-    std::unique_ptr<TEventReadScope> scope;
-    if (FEvent && OpenEvent() != FEvent)
-        scope = std::make_unique<TEventReadScope>(FEvent, TEventReadScope::CurrentRoleConfig());
+    // Keys resolve in each guest's own event (this list's), whichever
+    // event is open.
     // One rebuild of the relation matrix at the end, not one per guest.
     TGuestLinkNoticeHold hold;
     for (const Line& line : guestlist) {
@@ -447,7 +447,7 @@ void TPersonList::ResetGuestObjectStates()
 
 void TPersonList::ApplyFilter(IGuestFilter* filter)
 {
-    if (IsLoading())
+    if (EventLoading(FEvent))
         return;
     for (const Line& line : guestlist) {
         if (filter)
@@ -489,7 +489,7 @@ void TPersonList::UpdateGuestNames()
 
 void TPersonList::UpdateGuestImages()
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = RoleConfigOf(FEvent);
     for (const Line& line : guestlist) {
         TOV_Guest* g = line.guest;
         g->SetImageIndex(rc ? rc->RoleImageIndexById(g->GuestData()->GetField(QStringLiteral("IMAGE"))) : -1);

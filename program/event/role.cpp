@@ -531,7 +531,7 @@ int TOV_RoleList::NextFreeRoleId() const
     // An id that a seat or a guest still names is not free: a new role
     // would inherit their reservations.
     QSet<int> named;
-    if (IEventData* ev = OpenEvent())
+    if (IEventData* ev = FRoleConfig ? FRoleConfig->RolesEvent() : OpenEvent())
         ev->CollectRoleIdsInUse(named);
     for (int id = 256; id <= MaxRoleId; ++id)
         if (!FRoleByIdMap.ContainsKey(IdKey(id)) && !named.contains(id))
@@ -543,7 +543,7 @@ void TOV_RoleList::ForgetInOpenEvent(int roleid)
 {
     // A role removed from the program's roles leaves the open event's seats
     // and guests, so that no later role with its id inherits them.
-    if (!FSilent && !EventLoading() && FRoleConfig && FRoleConfig->IsProgramConfig())
+    if (!FSilent && !EventLoading(nullptr) && FRoleConfig && FRoleConfig->IsProgramConfig())
         if (IEventData* ev = OpenEvent())
             ev->ForgetRole(roleid);
 }
@@ -708,13 +708,13 @@ void TOV_RoleList::UpdateRoleImages()
         if (r->FImageId > 0 && FRoleConfig && FRoleConfig->GetRoleImageIndexByID(r->FImageId) == -1)
             r->SetImage(0);
     }
-    if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr); n && !EventLoading())
+    if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr); n && !EventLoading(nullptr))
         emit n->rolesChanged();
 }
 
 void TOV_RoleList::NotifyRoleListChange()
 {
-    if (!ProgramState() || EventLoading())
+    if (!ProgramState() || EventLoading(nullptr))
         return;
     if (TGuestNotifier* n = ListNoticesOf(FRoleConfig ? FRoleConfig->Notifier() : nullptr))
         n->AnnounceList(TGuestNotifier::lnRoleListChanged);
@@ -761,6 +761,8 @@ TRoleConfig::~TRoleConfig()
 }
 
 bool TRoleConfig::IsProgramConfig() const { return ProgramRoleConfig() == this; }
+
+IEventData* TRoleConfig::RolesEvent() const { return FReadEvent ? FReadEvent : OpenEvent(); }
 
 TOV_Role* TRoleConfig::FindRoleByID(int id) { return FRoleList->FindRoleByID(id); }
 
@@ -1153,10 +1155,10 @@ bool TRoleDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest*>& s
         return false;
     // The guest window applies its edits first and shows its guest again
     // after; the guest lists repaint.
-    const TGuestChangeScope change;
+    const TGuestChangeScope change(GuestNoticesOf(target->Event()));
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetRoleWithImageDefaulting(role->RoleID());
-    MarkEventModified();
+    MarkEventModified(target->Event());
     return true;
 }

@@ -323,6 +323,11 @@ public:
     void SetEventOwner(const void* owner) { FEventOwner = owner; }
     // True for the main window's configuration.
     bool IsProgramConfig() const;
+    // The event whose file is being read into this configuration (nullptr:
+    // none). Its guests and seats name these roles then; otherwise the open
+    // event's do (RolesEvent).
+    void SetReadEvent(IEventData* event) { FReadEvent = event; }
+    IEventData* RolesEvent() const;
 
 private:
     std::unique_ptr<TOV_RoleImageList> NewImageList();
@@ -335,6 +340,7 @@ private:
     std::vector<std::unique_ptr<TOV_RoleList>> FRetiredRoles;
     std::vector<std::unique_ptr<TOV_RoleImageList>> FRetiredImages;
     const void* FEventOwner = nullptr;
+    IEventData* FReadEvent = nullptr;
 };
 
 // The program's role configuration (ProgramState()->RoleConfig()), or nullptr.

@@ -396,7 +396,7 @@ void TOV_RoleImageList::Repicture(TRoleImageLists* from)
 
 void TOV_RoleImageList::NotifyRoleImageListChange()
 {
-    if (!ProgramState() || EventLoading())
+    if (!ProgramState() || EventLoading(nullptr))
         return;
     if (TGuestNotifier* n = ListNoticesOf(FNotices))
         n->AnnounceList(TGuestNotifier::lnRoleImagesChanged);

@@ -2,6 +2,8 @@
 
 #include "rooms/eventservices.h"
 
+#include "foundation/programstate.h"
+
 TEventServices& EventServices()
 {
     static TEventServices services;
@@ -24,6 +26,18 @@ IRoleConfig* RoleConfigService()
 {
     const auto& f = EventServices().roleConfig;
     return f ? f() : nullptr;
+}
+
+IRoleConfig* IEventData::RoleConfig() { return RoleConfigService(); }
+
+IRoleConfig* RoleConfigOf(IEventData* event) { return event ? event->RoleConfig() : RoleConfigService(); }
+
+bool EventLoading(const IEventData* event)
+{
+    if (event && event->BeingRead())
+        return true;
+    TProgramState* ps = ProgramState();
+    return ps && ps->Loading();
 }
 
 int IRoleConfig::RoleImageIndexById(const QString& id)

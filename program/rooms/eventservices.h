@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 
+class IRoleConfig;
 class TEventDataset;
 class TRoom;
 class TGenericDataSet;
@@ -93,8 +94,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The open event: TEventDataset with its person list (TPersonList) and group
-// list (TGroupList).
+// An event: TEventDataset with its person list (TPersonList) and group list
+// (TGroupList). Guests, groups and rooms reach their own event through their
+// owners (TOV_GuestBase::Event, TOV_Group::OwnerEvent); OpenEvent() is the
+// one the user has open, for what acts on that.
 
 class IEventData {
 public:
@@ -130,6 +133,14 @@ public:
     virtual void CollectRoleIdsInUse(QSet<int>& ids) { (void)ids; }
     // The event's notices (rooms/guestnotifier.h); nullptr: none.
     virtual TGuestNotifier* GuestNotices() { return nullptr; }
+    // ---- Its own roles and reading state
+    // The role configuration the event's guests, groups and seats resolve
+    // their roles and pictures against (while the event is read: the one
+    // its file's roles are read into).
+    virtual IRoleConfig* RoleConfig();
+    // A reader is filling the event: its lists send no notices and mark
+    // nothing modified.
+    virtual bool BeingRead() const { return false; }
 };
 
 // ---------------------------------------------------------------------------
@@ -220,6 +231,11 @@ IEventData* OpenEvent();
 IRoleConfig* RoleConfigService();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();
+// The role configuration of `event`; the program's without an event.
+IRoleConfig* RoleConfigOf(IEventData* event);
+// True while `event` is read, and while the program reads an event file
+// (the open event's lists stay silent then too).
+bool EventLoading(const IEventData* event);
 // Marks `event` changed; nullptr: the open event (none open: nothing).
 void MarkEventModified(IEventData* event = nullptr);
 bool IsLinkSatisfied(int preference, double distance); // false without a rule

@@ -42,12 +42,6 @@ int RoleIdFromText(const QString& text)
     return v >= 0 && v <= MaxRoleId ? v : 0;
 }
 
-bool IsLoading()
-{
-    TProgramState* ps = ProgramState();
-    return ps && ps->Loading();
-}
-
 bool SystemFlag(const char* key)
 {
     TProgramState* ps = ProgramState();
@@ -68,12 +62,17 @@ bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
 
 TOV_GuestGroup* TOV_GuestBase::ParentGroup() const { return dynamic_cast<TOV_GuestGroup*>(FOwner); }
 
+IEventData* TOV_GuestBase::Event() const { return FEvent ? FEvent : OpenEvent(); }
+
+IRoleConfig* TOV_GuestBase::Roles() const { return RoleConfigOf(Event()); }
+
 // ---------------------------------------------------------------------------
 // Creation and lifetime
 
-TOV_Guest::TOV_Guest(TGenericDataSet* guestds)
+TOV_Guest::TOV_Guest(TGenericDataSet* guestds, IEventData* event)
 {
-    FGuestData.reset(guestds ? guestds : NewGuestDataset(QString()));
+    FEvent = event;
+    FGuestData.reset(guestds ? guestds : NewGuestDataset(QString(), Event()));
     InstallChangeHandler();
     FFilterState = fsSelected;
     // The state the fields hold, as their change events would set it one by
@@ -92,7 +91,7 @@ TOV_Guest::TOV_Guest(TGenericDataSet* guestds)
         FGender = sexNeutral;
 }
 
-TOV_Guest* TOV_Guest::CreateEmpty()
+TOV_Guest* TOV_Guest::CreateEmpty(IEventData* event)
 {
     const QString section = QStringLiteral("DEFAULT_DESCRIPTIONS");
     const QString newGuest = LocalizedText(section, QStringLiteral("NEW_GUEST"), QStringLiteral("NewGuest"));
@@ -100,12 +99,13 @@ TOV_Guest* TOV_Guest::CreateEmpty()
     const QString newFirstname = LocalizedText(section, QStringLiteral("NEW_GUEST_FIRSTNAME"), QString());
 
     auto* guest = new TOV_Guest();
-    guest->FGuestData.reset(NewGuestDataset(newGuest));
+    guest->FEvent = event;
+    guest->FGuestData.reset(NewGuestDataset(newGuest, guest->Event()));
     TGenericDataSet* ds = guest->FGuestData.get();
     if (!newSurname.isEmpty()) {
         QString surname = newSurname;
         if (surname.contains(QLatin1String("%d"))) {
-            IEventData* ev = OpenEvent();
+            IEventData* ev = guest->Event();
             const int next = ev ? ev->NextGuestIndex() : 1;
             surname = ov::FormatChecked(newSurname, QStringLiteral("%d"), {next});
         }
@@ -124,10 +124,11 @@ TOV_Guest* TOV_Guest::CreateEmpty()
     return guest;
 }
 
-TOV_Guest* TOV_Guest::CreateFromXML(const TXmlAttribs& xmlattribs)
+TOV_Guest* TOV_Guest::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event)
 {
     auto* guest = new TOV_Guest();
-    guest->FGuestData.reset(NewGuestDataset(QString()));
+    guest->FEvent = event;
+    guest->FGuestData.reset(NewGuestDataset(QString(), guest->Event()));
     guest->InstallChangeHandler();
     guest->FKey = xmlattribs.Value(QStringLiteral("key"));
     guest->FRole = static_cast<TGuestRoleId>(RoleIdFromText(xmlattribs.Value(QStringLiteral("role"))));
@@ -270,7 +271,7 @@ void TOV_Guest::GuestDataChanged(const QString& fieldname, const QString& oldval
     } else if (f == QLatin1String("GROUPID")) {
         SetGroup(newvalue);
     } else if (f == QLatin1String("IMAGE")) {
-        if (IRoleConfig* rc = RoleConfigService())
+        if (IRoleConfig* rc = Roles())
             FImageIndex = rc->RoleImageIndexById(newvalue);
     } else if (f == QLatin1String("EVENTROLE")) {
         SetERole(RoleIdFromText(newvalue));
@@ -371,7 +372,7 @@ void TOV_Guest::SetRoleWithImageDefaulting(int roleid)
         return;
     int imageid = 0;
     if (roleid > 0) {
-        if (IRole* role = FindGuestRole(roleid))
+        if (IRole* role = FindGuestRole(roleid, Event()))
             imageid = role->ImageID();
     }
     if (imageid > 0)
@@ -389,19 +390,19 @@ int TOV_Guest::RoleImageIndex() const
 {
     if (FRole == 0)
         return -1;
-    IRole* role = FindGuestRole(FRole);
+    IRole* role = FindGuestRole(FRole, Event());
     return role ? role->ImageIndex() : -1;
 }
 
 int TOV_Guest::ImageWidth() const
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = Roles();
     return rc && rc->GPRoleImages() ? rc->GPRoleImages()->Width() : 0;
 }
 
 int TOV_Guest::ImageHeight() const
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = Roles();
     return rc && rc->GPRoleImages() ? rc->GPRoleImages()->Height() : 0;
 }
 
@@ -412,11 +413,11 @@ bool TOV_Guest::SeatSteps(TOV_Seat* seat)
 {
     // While an event file is read nobody is asked: a cancelled guest found
     // seated stays seated and cancelled, as stored.
-    if (FGuestState == csCancelled && !IsLoading()) {
+    if (FGuestState == csCancelled && !EventLoading(Event())) {
         if (AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {GuestName()}, 0) != ov::mrYes)
             return false;
         // A window editing the guest applies its edits first.
-        const TGuestChangeScope change;
+        const TGuestChangeScope change(GuestNoticesOf(Event()));
         SetGuestState(csUnconfirmed);
     }
     if (FSeat && FSeat != seat) {
@@ -445,8 +446,8 @@ void TOV_Guest::SetSeat(TOV_Seat* seat)
     NotifyGuestChange();
     UpdateGroupState();
     // The lists mark the selection's seats and relations anew.
-    AnnounceGuestsChanged();
-    MarkEventModified();
+    AnnounceGuestsChanged(Event());
+    MarkEventModified(Event());
 }
 
 void TOV_Guest::SetSeatInternal(TOV_Seat* seat)
@@ -465,21 +466,21 @@ void TOV_Guest::Unseat()
     }
     NotifyGuestChange();
     UpdateGroupState();
-    MarkEventModified();
+    MarkEventModified(Event());
 }
 
 void TOV_Guest::SetGroup(const QString& groupid)
 {
-    if (IEventData* ev = OpenEvent()) {
+    if (IEventData* ev = Event()) {
         FGroup = ev->AddGuestToGroup(groupid, this);
         FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), groupid);
         if (FSeat && !FSeat->CanSeatGuest(this))
             Unseat();
     }
-    if (!IsLoading()) {
+    if (!EventLoading(Event())) {
         if (OnAnyChange)
             OnAnyChange(this);
-        MarkEventModified();
+        MarkEventModified(Event());
     }
 }
 
@@ -545,7 +546,7 @@ QString TOV_Guest::GetFieldValue(const QString& fieldname)
         const int id = StrToIntZero(Field(QStringLiteral("EVENTROLE")).trimmed());
         if (id <= 0)
             return QString();
-        IRole* role = FindGuestRole(id);
+        IRole* role = FindGuestRole(id, Event());
         return role ? role->DisplayName() : QString();
     }
     if (f == QLatin1String("NAME2"))
@@ -603,7 +604,7 @@ void TOV_Guest::TicketPrinted()
     ++FTicketPrintCount;
     WriteField(QStringLiteral("TICKET_TIMESTAMP"),
                QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    MarkEventModified();
+    MarkEventModified(Event());
 }
 
 void TOV_Guest::ResetTicketingData()
@@ -621,7 +622,7 @@ void TOV_Guest::ResetTicketingData()
 
 void TOV_Guest::DrawRoleImage(QPainter& g, int x, int y, int kind)
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = Roles();
     TGPImageList* images = rc ? rc->GPRoleImages() : nullptr;
     if (!images)
         return;
@@ -680,7 +681,7 @@ void TOV_Guest::DrawGuestHarmony(QPainter& g, const TXYWH& rcdraw, TSeatOrientat
 
 void TOV_Guest::DrawImage(QPainter& canvas, int x, int y)
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = Roles();
     if (rc && rc->RoleImages())
         rc->RoleImages()->Draw(canvas, x, y, FImageIndex);
 }

@@ -33,7 +33,9 @@
 class QIODevice;
 class QPainter;
 class TGenericDataSet;
+class IEventData;
 class IGuestFilter;
+class IRoleConfig;
 class TOV_Guest;
 class TOV_GuestGroup;
 class TOV_Seat;
@@ -89,9 +91,19 @@ public:
     void SetOwner(TGuestOwner* owner) { FOwner = owner; }
     // The owner when it is a guest group, else nil.
     TOV_GuestGroup* ParentGroup() const;
+    // The event the guest or group belongs to: the one it was made for or
+    // whose list it joined. One made apart from any event (a command's new
+    // guest before it joins the list) acts for the open event; nullptr when
+    // none is open.
+    IEventData* Event() const;
+    void SetEvent(IEventData* event) { FEvent = event; }
+    // The role configuration its roles and pictures resolve against: its
+    // event's (while that is read, the one the file's roles go to).
+    IRoleConfig* Roles() const;
 
 protected:
     TGuestOwner* FOwner = nullptr;
+    IEventData* FEvent = nullptr;
     int FIndex = 0;
     QString FKey;
     QString FName;
@@ -105,12 +117,13 @@ public:
     using TGuestChangeEvent = std::function<void(TOV_Guest*)>;
 
     // Adopts an existing guest data set (owned from then on).
-    explicit TOV_Guest(TGenericDataSet* guestds);
-    // A new guest with a new data set and the default names.
-    static TOV_Guest* CreateEmpty();
-    // A guest from the attributes of a `guest` element;
-    // the reader then stores the guest-data fields through SetField.
-    static TOV_Guest* CreateFromXML(const TXmlAttribs& xmlattribs);
+    explicit TOV_Guest(TGenericDataSet* guestds, IEventData* event = nullptr);
+    // A new guest of `event` with a new data set and the default names.
+    static TOV_Guest* CreateEmpty(IEventData* event = nullptr);
+    // A guest of `event` (the one being read) from the attributes of a
+    // `guest` element; the reader then stores the guest-data fields through
+    // SetField.
+    static TOV_Guest* CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event = nullptr);
     // Unseat, leave the group, free data set and links.
     ~TOV_Guest() override;
 

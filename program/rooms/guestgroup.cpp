@@ -26,11 +26,8 @@ namespace {
 
 int g_colorCounter = 0;
 
-bool IsLoading()
-{
-    TProgramState* ps = ProgramState();
-    return ps && ps->Loading();
-}
+// While the program reads an event file, the roles belong to the file.
+bool ProgramLoading() { return EventLoading(nullptr); }
 
 const QString& Section()
 {
@@ -46,7 +43,7 @@ void DefaultGroup(TGenericDataSet* ds)
 
 IRole* AddGroupRole(TOV_GuestGroup* group)
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = group->Roles();
     return rc ? rc->AddGroupRole(group) : nullptr;
 }
 
@@ -84,7 +81,7 @@ QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
     QString mask = LocalizedText(Section(), QStringLiteral("GROUPID_MASK"), fallback);
     if (!mask.contains(QLatin1String("%d")))
         mask = fallback;
-    IEventData* ev = event ? event : OpenEvent();
+    IEventData* ev = event;
     if (!ev) {
         n = 1;
         return ov::FormatChecked(mask, fallback, {n});
@@ -99,9 +96,10 @@ QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
 
 TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event)
 {
-    FGroupData.reset(NewGroupDataset());
+    FEvent = event;
+    FGroupData.reset(NewGroupDataset(Event()));
     int n = 0;
-    const QString id = GenerateGroupID(n, event);
+    const QString id = GenerateGroupID(n, Event());
     FGroupData->SetField(QStringLiteral("GROUPID"), id);
     if (guestds) {
         FGroupData->SetField(QStringLiteral("GROUPNAME"), guestds->GetField(QStringLiteral("GROUPNAME")));
@@ -118,9 +116,10 @@ TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData* event)
 {
     const QString nameText = LocalizedText(Section(), QStringLiteral("NEW_GROUP_NAME"), QStringLiteral("<Group %d>"));
     auto* group = new TOV_GuestGroup();
+    group->FEvent = event;
     int n = 0;
-    const QString id = GenerateGroupID(n, event);
-    group->FGroupData.reset(NewGroupDataset());
+    const QString id = GenerateGroupID(n, group->Event());
+    group->FGroupData.reset(NewGroupDataset(group->Event()));
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), id);
     group->FKey = id;
@@ -136,10 +135,11 @@ TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData* event)
     return group;
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid)
+TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid, IEventData* event)
 {
     auto* group = new TOV_GuestGroup();
-    group->FGroupData.reset(NewGroupDataset());
+    group->FEvent = event;
+    group->FGroupData.reset(NewGroupDataset(group->Event()));
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), groupid);
     ds->SetField(QStringLiteral("GROUPNAME"), groupid);
@@ -152,10 +152,11 @@ TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid)
     return group;
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs)
+TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event)
 {
     auto* group = new TOV_GuestGroup();
-    group->FGroupData.reset(NewGroupDataset());
+    group->FEvent = event;
+    group->FGroupData.reset(NewGroupDataset(group->Event()));
     group->InstallChangeHandler();
     group->FKey = xmlattribs.Value(QStringLiteral("groupid"));
     group->AssignColors(0.95);
@@ -171,7 +172,7 @@ TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs)
     readColor("groupcolor", group->FGroupColor);
     readColor("groupentrycolor", group->FGroupEntryColor);
     const int r = xmlattribs.IntValue(QStringLiteral("role-id"), -1);
-    IRole* role = r >= 0 ? FindGuestRole(r) : nullptr;
+    IRole* role = r >= 0 ? FindGuestRole(r, group->Event()) : nullptr;
     if (role && (!role->GuestGroup() || role->GuestGroup() == group)) {
         role->SetGuestGroup(group);
         group->FGroupRole = role;
@@ -185,7 +186,7 @@ TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs)
 TOV_GuestGroup::~TOV_GuestGroup()
 {
     Clear();
-    IRoleConfig* rc = IsLoading() ? nullptr : RoleConfigService();
+    IRoleConfig* rc = ProgramLoading() ? nullptr : Roles();
     if (rc) {
         // The configuration frees the group's role (or lets go of it).
         rc->RemoveGroupRole(this);
@@ -209,7 +210,7 @@ void TOV_GuestGroup::GroupDataChanged(const QString& fieldname, const QString& /
 {
     const QString f = fieldname.toUpper();
     if (f == QLatin1String("IMAGE")) {
-        if (IRoleConfig* rc = RoleConfigService())
+        if (IRoleConfig* rc = Roles())
             FImageIndex = rc->GroupRoleImageIndexById(newvalue);
     } else if (f == QLatin1String("GROUPNAME")) {
         FName = newvalue;
@@ -286,7 +287,7 @@ void TOV_GuestGroup::Clear()
     for (qsizetype i = members.size() - 1; i >= 0; --i) {
         TOV_Guest* guest = members[i];
         guest->SetGroup(QString());
-        // Without an open event SetGroup cannot reach the group list; the
+        // Without an event SetGroup cannot reach a group list; the
         // guest must still not keep a group that is going away.
         if (guest->Group() == this)
             guest->AssignGroup(nullptr);
@@ -365,7 +366,7 @@ void TOV_GuestGroup::populateGroup(int male, int female, int undet)
     const QString defMask = QStringLiteral("GUEST %d");
     const QString mask = LocalizedText(Section(), QStringLiteral("NEW_GROUPGUEST_FIRSTNAME_MASK"), defMask);
     int k = GuestCount();
-    IEventData* ev = OpenEvent();
+    IEventData* ev = Event();
     if (!ev)
         return;
     const struct {
@@ -374,7 +375,7 @@ void TOV_GuestGroup::populateGroup(int male, int female, int undet)
     } kinds[] = {{male, "MALE"}, {female, "FEMALE"}, {undet, "NOTDEF"}};
     for (const auto& kind : kinds) {
         for (int j = 0; j < kind.count; ++j) {
-            TGenericDataSet* ds = NewGuestDataset(QString());
+            TGenericDataSet* ds = NewGuestDataset(QString(), ev);
             ds->SetField(QStringLiteral("SURNAME"), GroupName());
             ++k;
             ds->SetField(QStringLiteral("FIRSTNAME"), ov::FormatChecked(mask, defMask, {k}));
@@ -405,9 +406,9 @@ void TOV_GuestGroup::ShowGroupProperties(QAction* validate)
         for (const char* f : {"_CREATE_GUESTS", "_GROUPMALES", "_GROUPFEMALES", "_GROUPUNDET"})
             FGroupData->SetFieldInternal(QString::fromLatin1(f), QStringLiteral("0"));
     }
-    MarkEventModified();
+    MarkEventModified(Event());
     // The role trees show the group's name and picture.
-    if (TGuestNotifier* n = OpenEventNotices())
+    if (TGuestNotifier* n = GuestNoticesOf(Event()))
         emit n->rolesChanged();
 }
 

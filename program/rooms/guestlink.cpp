@@ -118,7 +118,8 @@ void TOV_Guest::RebuildLinks(std::vector<std::unique_ptr<TOV_GuestLink>>& list, 
         list.clear();
         return;
     }
-    IEventData* ev = OpenEvent();
+    // Keys name guests of the guest's own event.
+    IEventData* ev = Event();
     if (!ev)
         return;
     list.clear();
@@ -134,20 +135,20 @@ void TOV_Guest::RebuildLinks(std::vector<std::unique_ptr<TOV_GuestLink>>& list, 
 void TOV_Guest::UpdateGuestLinks(const QString& newvalue)
 {
     RebuildLinks(FGuestLinks, newvalue);
-    AnnounceGuestLinksChanged();
+    AnnounceGuestLinksChanged(Event());
 }
 
 void TOV_Guest::UpdateEscortLinks(const QString& newvalue)
 {
     RebuildLinks(FEscortLinks, newvalue);
-    AnnounceGuestLinksChanged();
+    AnnounceGuestLinksChanged(Event());
 }
 
 void TOV_Guest::UpdateEscortLink(const QString& newvalue)
 {
     if (newvalue.isEmpty()) {
         FEscortLink.reset();
-    } else if (IEventData* ev = OpenEvent()) {
+    } else if (IEventData* ev = Event()) {
         FEscortLink.reset();
         const QStringList entries = SplitLinkField(newvalue);
         if (!entries.isEmpty()) {
@@ -158,7 +159,7 @@ void TOV_Guest::UpdateEscortLink(const QString& newvalue)
                 FEscortLink = std::make_unique<TOV_GuestLink>(guest, pref);
         }
     }
-    AnnounceGuestLinksChanged();
+    AnnounceGuestLinksChanged(Event());
 }
 
 int TOV_Guest::EscortLinkCount() const { return static_cast<int>(FEscortLinks.size()) + (FEscortLink ? 1 : 0); }

@@ -4,7 +4,11 @@
 
 #include "foundation/mainform.h"
 #include "rooms/eventservices.h"
-#include "rooms/guestservices.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <utility>
 
 TGuestNotifier::TGuestNotifier(QObject* parent) : QObject(parent) {}
 
@@ -34,20 +38,35 @@ TGuestNotifier* OpenEventNotices()
     return ev ? ev->GuestNotices() : nullptr;
 }
 
-void AnnounceGuestsChanged()
+TGuestNotifier* GuestNoticesOf(IEventData* event)
 {
-    TGuestNotifier* n = OpenEventNotices();
-    if (n && !GuestEventLoading())
+    if (!event)
+        return OpenEventNotices();
+    return event->BeingRead() ? nullptr : event->GuestNotices();
+}
+
+namespace {
+
+// While the program reads an event file, the windows still show the open
+// event and hear nothing.
+bool ProgramLoading() { return EventLoading(nullptr); }
+
+} // namespace
+
+void AnnounceGuestsChanged(IEventData* event)
+{
+    TGuestNotifier* n = GuestNoticesOf(event);
+    if (n && !ProgramLoading())
         emit n->guestsChanged();
 }
 
 void AnnounceSeatListChanged(TGuestNotifier* notices)
 {
-    if (notices && !GuestEventLoading())
+    if (notices && !ProgramLoading())
         notices->AnnounceList(TGuestNotifier::lnSeatListChanged);
 }
 
-TGuestChangeScope::TGuestChangeScope(TGuestNotifier* notices) : FNotices(GuestEventLoading() ? nullptr : notices)
+TGuestChangeScope::TGuestChangeScope(TGuestNotifier* notices) : FNotices(ProgramLoading() ? nullptr : notices)
 {
     if (FNotices)
         emit FNotices->guestsAboutToChange();
@@ -59,7 +78,7 @@ TGuestChangeScope::~TGuestChangeScope()
         emit FNotices->guestsChanged();
 }
 
-TRoleChangeScope::TRoleChangeScope(TGuestNotifier* notices) : FNotices(GuestEventLoading() ? nullptr : notices)
+TRoleChangeScope::TRoleChangeScope(TGuestNotifier* notices) : FNotices(ProgramLoading() ? nullptr : notices)
 {
     if (FNotices)
         emit FNotices->rolesAboutToChange();
@@ -73,13 +92,13 @@ TRoleChangeScope::~TRoleChangeScope()
 
 namespace {
 int g_linkHolds = 0;
-bool g_linksChanged = false;
+// The notices owed a guestLinksChanged when the last hold goes; an event
+// freed meanwhile drops out by itself.
+QList<QPointer<TGuestNotifier>> g_linksChanged;
 
-void sendLinksChanged()
+void sendLinksChanged(TGuestNotifier* n)
 {
-    if (GuestEventLoading())
-        return;
-    if (TGuestNotifier* n = OpenEventNotices())
+    if (n && !ProgramLoading())
         emit n->guestLinksChanged();
 }
 } // namespace
@@ -88,17 +107,22 @@ TGuestLinkNoticeHold::TGuestLinkNoticeHold() { ++g_linkHolds; }
 
 TGuestLinkNoticeHold::~TGuestLinkNoticeHold()
 {
-    if (--g_linkHolds > 0 || !g_linksChanged)
+    if (--g_linkHolds > 0)
         return;
-    g_linksChanged = false;
-    sendLinksChanged();
+    const QList<QPointer<TGuestNotifier>> owed = std::exchange(g_linksChanged, {});
+    for (const QPointer<TGuestNotifier>& n : owed)
+        sendLinksChanged(n.data());
 }
 
-void AnnounceGuestLinksChanged()
+void AnnounceGuestLinksChanged(IEventData* event)
 {
+    TGuestNotifier* n = GuestNoticesOf(event);
+    if (!n)
+        return;
     if (g_linkHolds > 0) {
-        g_linksChanged = true;
+        if (!g_linksChanged.contains(n))
+            g_linksChanged.append(n);
         return;
     }
-    sendLinksChanged();
+    sendLinksChanged(n);
 }

@@ -2,8 +2,8 @@
 // The notices of the guest model and of the event's lists: what windows
 // hear instead of calls from the model. The event's notifier
 // (event/eventnotifier.h, TEventNotifier) is one of these; the room and
-// guest model, which lies below the event, reaches the open event's one
-// through OpenEventNotices(). Windows connect to the open event's notices
+// guest model, which lies below the event, reaches its own event's one
+// through GuestNoticesOf() (the open event's for what belongs to none). Windows connect to the open event's notices
 // (ProgramState()->EventNotices()) with themselves as the context object, so
 // that a window that goes drops out by itself.
 //
@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+class IEventData;
 class TOV_Guest;
 
 class TGuestNotifier : public QObject {
@@ -73,6 +74,9 @@ signals:
 
 // The notices of the open event (rooms/eventservices.h), nullptr without one.
 TGuestNotifier* OpenEventNotices();
+// The notices of `event` (the open event's when nullptr); nullptr while it
+// is being read, when nobody may hear of it.
+TGuestNotifier* GuestNoticesOf(IEventData* event);
 
 // Announces guestsAboutToChange on construction and guestsChanged when it
 // goes, unless an event file is being read:
@@ -113,14 +117,15 @@ public:
     TGuestLinkNoticeHold& operator=(const TGuestLinkNoticeHold&) = delete;
 };
 
-// Guests changed in bulk (seats, pictures): guestsChanged of the open
-// event; nothing while an event file is read.
-void AnnounceGuestsChanged();
+// Guests changed in bulk (seats, pictures): guestsChanged of `event` (the
+// open event when nullptr); nothing while an event file is read.
+void AnnounceGuestsChanged(IEventData* event = nullptr);
 
 // Seats came or went, or were given other guests or roles: seatListChanged
 // of `notices` (nullptr: nothing); nothing while an event file is read.
 void AnnounceSeatListChanged(TGuestNotifier* notices);
 
-// A guest's links changed: guestLinksChanged of the open event, now or when
-// the last hold goes; nothing while an event file is read.
-void AnnounceGuestLinksChanged();
+// A guest's links changed: guestLinksChanged of `event` (the open event
+// when nullptr), now or when the last hold goes; nothing while an event
+// file is read.
+void AnnounceGuestLinksChanged(IEventData* event = nullptr);

@@ -1,7 +1,6 @@
 #include "rooms/guestservices.h"
 
 #include "foundation/dataset.h"
-#include "foundation/programstate.h"
 #include "rooms/roomxml.h"
 
 #include <QIODevice>
@@ -12,9 +11,9 @@ IGuestScores*& GuestScoresService()
     return scores;
 }
 
-IRole* FindGuestRole(int id)
+IRole* FindGuestRole(int id, IEventData* event)
 {
-    IRoleConfig* rc = RoleConfigService();
+    IRoleConfig* rc = RoleConfigOf(event);
     return rc ? rc->FindRoleByID(id) : nullptr;
 }
 
@@ -25,25 +24,19 @@ void TWrappedDataSet::writexml(QIODevice& out)
     WriteXmlLine(out, QByteArray("</") + element_ + '>');
 }
 
-TGenericDataSet* NewGuestDataset(const QString& line)
+TGenericDataSet* NewGuestDataset(const QString& line, IEventData* event)
 {
-    if (IEventData* ev = OpenEvent())
-        return ev->CreateGuestDataset(line);
+    if (event)
+        return event->CreateGuestDataset(line);
     auto* ds = new TWrappedDataSet("guest-data");
     if (!line.isNull())
         ds->SetDataSet(QStringLiteral("FIRSTNAME,SURNAME,SYMNAME,CITY,COUNTRY,PHONE,EMAIL"), line);
     return ds;
 }
 
-TGenericDataSet* NewGroupDataset()
+TGenericDataSet* NewGroupDataset(IEventData* event)
 {
-    if (IEventData* ev = OpenEvent())
-        return ev->CreateGroupDataset();
+    if (event)
+        return event->CreateGroupDataset();
     return new TWrappedDataSet("guestgroup-data");
-}
-
-bool GuestEventLoading()
-{
-    TProgramState* ps = ProgramState();
-    return ps && ps->Loading();
 }

@@ -41,12 +41,11 @@ IGuestScores*& GuestScoresService();
 
 // ---- Helpers over the installed services --------------------------------------
 
-// The role with that id; nullptr without role configuration or role.
-IRole* FindGuestRole(int id);
+// The role with that id in the role configuration of `event` (the
+// program's without one); nullptr without role configuration or role.
+IRole* FindGuestRole(int id, IEventData* event = nullptr);
 // The guest data set of a new guest from its one-line field text (first
-// name, surname, symbolic name, city, country, phone, e-mail); the open
-// event makes it, else a plain data set that writes the same XML.
-TGenericDataSet* NewGuestDataset(const QString& line);
-TGenericDataSet* NewGroupDataset();
-// True while the main window reads an event file.
-bool GuestEventLoading();
+// name, surname, symbolic name, city, country, phone, e-mail); the guest's
+// event makes it, else (no event) a plain data set that writes the same XML.
+TGenericDataSet* NewGuestDataset(const QString& line, IEventData* event);
+TGenericDataSet* NewGroupDataset(IEventData* event);

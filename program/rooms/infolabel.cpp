@@ -7,6 +7,8 @@
 #include "rooms/graphics.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/roomgroup.h"
+#include "rooms/roomnotifier.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
@@ -369,7 +371,11 @@ QString TOV_LabelObject::GetInfoLabelText()
 {
     if (!FEvaluator)
         return FCachedValue;
-    IEventData* ev = OpenEvent();
+    // The values come from the event of the label's room; a label outside
+    // any event's room (the table designer, the library) follows the open
+    // event's changes.
+    TOV_Group* room = RoomRootOf(this);
+    IEventData* ev = room && room->OwnerEvent() ? room->OwnerEvent() : OpenEvent();
     const qint64 stamp = ev ? ev->LastModifiedTick() : 0;
     if (!FEvaluated || stamp != FLastEvalStamp) {
         FCachedValue = FEvaluator->Eval(FObject);

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 
+class IEventData;
 class TRoom;
 class TRoomNotifier;
 class THelpLines;
@@ -41,6 +42,9 @@ public:
     // ---- Room record and views -------------------------------------------------
     TRoom* Room() const { return FRoom; }
     void SetRoom(TRoom* room) { FRoom = room; }
+    // The event whose room this is (nullptr: a room of no event).
+    IEventData* OwnerEvent() const { return FOwnerEvent; }
+    void SetOwnerEvent(IEventData* event) { FOwnerEvent = event; }
     // What the windows showing the room do next, announced through the
     // notifier: repaint, texts and colours anew, captions, blink or scroll
     // to an object, repaint the rulers, fit the canvas to the room.
@@ -104,6 +108,7 @@ public:
 
 protected:
     TRoom* FRoom = nullptr;
+    IEventData* FOwnerEvent = nullptr;
     std::unique_ptr<THelpLines> FHelpLines;
     std::unique_ptr<TPrintAreas> FPrintAreas;
     std::unique_ptr<TRoomNotifier> FNotifier;

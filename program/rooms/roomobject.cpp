@@ -583,7 +583,9 @@ void TOV_Object::TreeChange()
     root->RenumTables(c);
     root->NotifyTreeChanged();
     root->Notifier()->AnnounceTreeChange();
-    AnnounceSeatListChanged(OpenEventNotices());
+    // The seat lists of the room's own event (the open one's for a room of
+    // none); none while that event is read.
+    AnnounceSeatListChanged(GuestNoticesOf(root->OwnerEvent()));
 }
 
 // ---------------------------------------------------------------------------

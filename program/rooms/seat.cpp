@@ -89,7 +89,7 @@ TOV_Seat* TOV_Seat::CreateSeatFromXML(TOV_Object* aParent, const TXmlAttribs& xm
         seat->SetAngle(xmlattribs.IntValue(QStringLiteral("angle")));
     const QString rolename = xmlattribs.Value(QStringLiteral("role"));
     if (!rolename.isEmpty()) {
-        IRoleConfig* rc = RoleConfigService();
+        IRoleConfig* rc = RoleConfigOf(seat->Event());
         seat->FSeatRole = static_cast<TSeatRole>(SeatRoleFromInt(rc ? rc->GetIDByRoleName(rolename) : 0));
     }
     const QString roleid = xmlattribs.Value(QStringLiteral("role-id"));
@@ -109,6 +109,14 @@ TOV_Seat::~TOV_Seat()
 
 TOV_Object* TOV_Seat::ETableObject() const { return FTable; }
 
+IEventData* TOV_Seat::Event()
+{
+    if (IEventData* ev = FGuest ? FGuest->Event() : nullptr)
+        return ev;
+    TOV_Group* room = RoomRootOf(this);
+    return room ? room->OwnerEvent() : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Admission and seating
 
@@ -117,7 +125,8 @@ bool TOV_Seat::CanSeatGuest(TOV_Guest* guest)
     if (FSeatRole < 1)
         return true;
     // A role id that names no role (only a file can bring one) admits all.
-    IRole* role = FindGuestRole(FSeatRole);
+    IEventData* ev = guest && guest->Event() ? guest->Event() : Event();
+    IRole* role = FindGuestRole(FSeatRole, ev);
     return !role || role->IsCompatible(guest);
 }
 
@@ -167,7 +176,8 @@ void TOV_Seat::Update()
 
 void TOV_Seat::SetESeatRole(int value)
 {
-    IRole* role = value >= 0 && value <= MaxSeatRoleId ? FindGuestRole(value) : nullptr;
+    IEventData* ev = Event();
+    IRole* role = value >= 0 && value <= MaxSeatRoleId ? FindGuestRole(value, ev) : nullptr;
     if (role) {
         FSeatRole = static_cast<TSeatRole>(value);
         FSeatRoleImageIndex = role->ImageIndex();
@@ -177,7 +187,7 @@ void TOV_Seat::SetESeatRole(int value)
         FSeatRole = -1;
         FSeatRoleImageIndex = -1;
     }
-    MarkEventModified();
+    MarkEventModified(ev);
     if (TRoomNotifier* notices = RoomNotifierOf(this))
         notices->AnnounceSeatChange();
 }
@@ -238,7 +248,7 @@ QString TOV_Seat::GetFieldValue(const QString& fieldname)
     if (f == QLatin1String("SEATNUMBER"))
         return FSeatID;
     if (f == QLatin1String("SEATROLE") && FSeatRole > 0) {
-        IRole* role = FindGuestRole(FSeatRole);
+        IRole* role = FindGuestRole(FSeatRole, Event());
         return role ? role->DisplayName() : QString();
     }
     return QString();
@@ -480,8 +490,9 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         DrawSeatedGuest(g, *FGuest, r, viewoptions, drawstate, FCircSeat, FSeatOrient);
 
     if ((!FGuest || viewmode == vmRoomDesigner) && FSeatRole > 0) {
-        IRoleConfig* rc = RoleConfigService();
-        if (FindGuestRole(FSeatRole) && rc && rc->GPRoleImages()) {
+        IEventData* ev = Event();
+        IRoleConfig* rc = RoleConfigOf(ev);
+        if (FindGuestRole(FSeatRole, ev) && rc && rc->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);
             rc->GPRoleImages()->DrawTransparent(g, FSeatRoleImageIndex, ri.left(), ri.top(), 20, 20);
         }
@@ -582,7 +593,7 @@ void RegisterSeatElements()
     TRoomElementHandler ref;
     ref.start = [](TOV_Object* open, const TXmlAttribs& attribs) -> TOV_Object* {
         auto* s = dynamic_cast<TOV_Seat*>(open);
-        IEventData* ev = OpenEvent();
+        IEventData* ev = s ? s->Event() : nullptr;
         if (s && ev) {
             if (TOV_Guest* guest = ev->GetGuest(attribs.Value(QStringLiteral("key"))))
                 s->SetGuest(guest);

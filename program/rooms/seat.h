@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class IEventData;
 class TOV_Guest;
 class TOV_Table;
 struct TStringFormat;
@@ -39,6 +40,9 @@ public:
 
     // ---- Guest --------------------------------------------------------------------
     TOV_Guest* GetGuest() const { return FGuest; }
+    // The event the seat belongs to: its guest's, else its room's (nullptr
+    // for a seat of no event's room).
+    IEventData* Event();
     TOV_Guest* EGuest() const { return FGuest; }
     bool IsOccupied() const { return FGuest != nullptr; }
     // The seat's role admits the guest.
@@ -111,6 +115,6 @@ private:
 };
 
 // Registers the "seat" element (a seat of the open table, added to it) and
-// the "guest-ref" element (the open event's guest of that key is seated on
-// the open seat) with the room-object reader (roomxmlreader.h).
+// the "guest-ref" element (the guest of that key of the seat's room's event
+// is seated on the open seat) with the room-object reader (roomxmlreader.h).
 void RegisterSeatElements();

@@ -65,13 +65,26 @@ void Couple(TOV_Guest* a, TOV_Guest* b)
     b->GuestData()->SetField("ESCORTLINK", a->Key());
 }
 
+// The event is built as a reader fills one: its lists stay silent and
+// nothing is marked modified until it is done.
+class TBuildScope {
+public:
+    explicit TBuildScope(TEventDataset* event) : FEvent(event) { FEvent->SetBeingRead(true); }
+    ~TBuildScope() { FEvent->SetBeingRead(false); }
+    TBuildScope(const TBuildScope&) = delete;
+    TBuildScope& operator=(const TBuildScope&) = delete;
+
+private:
+    TEventDataset* FEvent;
+};
+
 } // namespace
 
 std::unique_ptr<TEventDataset> BuildSampleWedding()
 {
     auto ev = std::make_unique<TEventDataset>();
     TRoleConfig* rc = ProgramRoleConfig();
-    TEventReadScope scope(ev.get(), rc);
+    const TBuildScope building(ev.get());
 
     ev->SetField("EVT_TITLE", "Wedding of Anna & Jonas");
     ev->SetField("EVT_DATE", "2027-06-12");
@@ -301,7 +314,7 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
 std::unique_ptr<TEventDataset> GenerateLargeEvent(int tables, int seatsPerTable)
 {
     auto ev = std::make_unique<TEventDataset>();
-    TEventReadScope scope(ev.get(), ProgramRoleConfig());
+    const TBuildScope building(ev.get());
     ev->SetField("EVT_NAME", QString("Gala with %1 tables").arg(tables));
     ev->SetField("EVT_MEAT_COST", "40");
     const int count = tables * seatsPerTable;

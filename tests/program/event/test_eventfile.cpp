@@ -562,6 +562,118 @@ TEST_F(EventFileTest, RolesBelongToTheEventThatWasReadLast)
     EXPECT_NE(programRoles()->FindRoleByID(11), nullptr);
 }
 
+// A second event read while another is open (an event file is read before
+// it replaces the open one) builds and resolves everything in itself: the
+// open event hears nothing and stays unmodified, and what the second
+// event's guests, groups and seats do later stays in that event too.
+TEST_F(EventFileTest, AnEventReadBesideTheOpenOneKeepsToItself)
+{
+    const QByteArray sample = ReadAll(SourceFile("examples/sample_wedding.ove"));
+    open(sample);
+    const QStringList openSummary = Summary(event.get());
+    QObject scope;
+    QStringList heard;
+    auto hear = [&](auto signal, const char* name) {
+        QObject::connect(&notices, signal, &scope, [&heard, name] { heard << name; });
+    };
+    hear(&TEventNotifier::guestListChanged, "guest list");
+    hear(&TEventNotifier::groupListChanged, "group list");
+    hear(&TEventNotifier::seatListChanged, "seat list");
+    hear(&TEventNotifier::guestsChanged, "guests");
+    hear(&TEventNotifier::guestLinksChanged, "links");
+    hear(&TEventNotifier::guestChanged, "guest");
+    hear(&TEventNotifier::seatsChanged, "seats");
+    hear(&TEventNotifier::modifiedChanged, "modified");
+
+    // The same file read again: every key and id is the open event's too.
+    std::unique_ptr<TEventDataset> other = parse(sample);
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(", ").toStdString();
+    EXPECT_FALSE(event->Modified());
+
+    TPersonList* guests = other->GuestList();
+    ASSERT_GT(guests->count(), 0);
+    int seated = 0, linked = 0, grouped = 0;
+    for (int i = 0; i < guests->count(); ++i) {
+        TOV_Guest* g = guests->GuestAt(i);
+        EXPECT_EQ(g->Event(), other.get());
+        if (TOV_GuestGroup* grp = g->Group()) {
+            EXPECT_EQ(grp, other->GetGroup(grp->EGroupID()));
+            ++grouped;
+        }
+        for (int l = 0; l < g->GuestlinkCount(); ++l) {
+            TOV_Guest* to = g->GetLink(l)->LinkedGuest();
+            EXPECT_EQ(to, other->GetGuest(to->Key()));
+            ++linked;
+        }
+        if (TOV_Seat* seat = g->Seat()) {
+            EXPECT_EQ(seat->Event(), other.get());
+            ++seated;
+        }
+    }
+    EXPECT_GT(grouped, 0);
+    EXPECT_GT(linked, 0);
+    EXPECT_GT(seated, 0);
+    // The roles its groups were given are the ones the program now holds
+    // for it (the file's), not those of the open event.
+    for (int i = 0; i < other->GroupList()->count(); ++i) {
+        TOV_GuestGroup* grp = other->GroupList()->GroupAt(i);
+        ASSERT_NE(grp->GroupRole(), nullptr);
+        EXPECT_EQ(programRoles()->FindRoleByID(grp->GroupRole()->RoleID()), grp->GroupRole());
+        EXPECT_NE(grp->GroupRole(), event->GetGroup(grp->EGroupID())->GroupRole());
+    }
+
+    // Later changes of the other event stay in it.
+    TOV_Guest* g = guests->GuestAt(0);
+    TOV_Guest* partner = guests->GuestAt(1);
+    g->GuestData()->SetField("GROUPID", "NEWCOMERS");
+    ASSERT_NE(other->GetGroup("NEWCOMERS"), nullptr);
+    EXPECT_EQ(g->Group(), other->GetGroup("NEWCOMERS"));
+    EXPECT_EQ(event->GetGroup("NEWCOMERS"), nullptr);
+    g->GuestData()->SetField("GUESTLINKS", partner->Key() + ":L6");
+    ASSERT_GE(g->GuestlinkCount(), 1);
+    EXPECT_EQ(g->GetLink(0)->LinkedGuest(), partner);
+    TOV_Seat* seat = nullptr;
+    for (int i = 0; i < guests->count() && !seat; ++i)
+        seat = guests->GuestAt(i)->Seat();
+    ASSERT_NE(seat, nullptr);
+    seat->ClearSeat();
+    EXPECT_TRUE(other->Modified());
+    EXPECT_FALSE(event->Modified());
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(", ").toStdString();
+    EXPECT_EQ(Summary(event.get()), openSummary);
+}
+
+// Read where the program holds no roles (a tool, a check), an event keeps
+// the roles of its file, and its guests and groups find theirs there, also
+// after the read.
+TEST_F(EventFileTest, AnEventReadWithoutProgramRolesResolvesAgainstItsOwn)
+{
+    mainForm.roleConfig = nullptr;
+    std::unique_ptr<TEventDataset> ev = parse(
+        "<orvanel-event version=\"2.0\"><role-config><role id=\"0\" name=\"All\"><member-role id=\"300\"/></role>"
+        "<role id=\"300\" name=\"Waiters\"></role></role-config><guest-groups><guest-group groupid=\"STAFF\">"
+        "</guest-group></guest-groups><guests><guest key=\"1\"><guest-data><GROUPID>STAFF</GROUPID>"
+        "<EVENTROLE>300</EVENTROLE></guest-data></guest></guests></orvanel-event>");
+    TRoleConfig* own = ev->OwnRoleConfig();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(ev->RoleConfig(), own);
+    TOV_Guest* g = ev->GetGuest("1");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetFieldValue("EVENTROLE"), "Waiters");
+    EXPECT_EQ(g->RoleImageIndex(), own->FindRoleByID(300)->ImageIndex());
+    TOV_GuestGroup* staff = ev->GetGroup("STAFF");
+    ASSERT_NE(staff, nullptr);
+    ASSERT_NE(staff->GroupRole(), nullptr);
+    EXPECT_EQ(own->FindRoleByID(staff->GroupRole()->RoleID()), staff->GroupRole());
+    EXPECT_TRUE(own->FindRoleByID(staff->GroupRole()->RoleID())->IsCompatible(g));
+
+    g->GuestData()->SetField("GROUPID", "LATE");
+    TOV_GuestGroup* late = ev->GetGroup("LATE");
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(late->GroupRole(), nullptr);
+    EXPECT_EQ(own->FindRoleByID(late->GroupRole()->RoleID()), late->GroupRole());
+}
+
 TEST_F(EventFileTest, DamagedEventTextsAreRefusedOrReadWithoutHarm)
 {
     mainForm.loading = true;

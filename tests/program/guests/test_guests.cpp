@@ -450,3 +450,86 @@ TEST_F(GuestTest, XmlRoundTrip)
     EXPECT_EQ(back->Group(), g->Group());
     back->SetGroup(""); // leave the group before the reader's guest goes
 }
+
+namespace {
+
+// An event that is not the open one, with a role configuration of its own
+// (its picture indexes are image id + 2000) and a reading flag, as the event
+// a file is read into.
+class OtherRoles : public FakeRoleConfig {
+public:
+    int GetRoleImageIndexByID(int imageid) override { return imageid + 2000; }
+};
+
+class OtherEvent : public FakeEvent {
+public:
+    explicit OtherEvent(IRoleConfig* roles) : roles_(roles) {}
+    IRoleConfig* RoleConfig() override { return roles_; }
+    bool BeingRead() const override { return reading; }
+    // The groups its list makes are its own.
+    TOV_GuestGroup* AddGuestToGroup(const QString& groupid, TOV_Guest* guest) override
+    {
+        if (!groupid.trimmed().isEmpty() && !GetGroupById(groupid))
+            groups << TOV_GuestGroup::CreateGroupID(groupid, this);
+        return FakeEvent::AddGuestToGroup(groupid, guest);
+    }
+    bool reading = false;
+
+private:
+    IRoleConfig* roles_;
+};
+
+} // namespace
+
+TEST_F(GuestTest, AGuestOfAnotherEventKeepsToThatEvent)
+{
+    // The open event names role 7 and guest 2 too.
+    roles.Add(7, "Cooks")->imageIndex = 9;
+    TOV_Guest* openTwo = event.AddGuest("2");
+    OtherRoles otherRoles;
+    FakeRole* waiters = otherRoles.Add(7, "Waiters");
+    waiters->imageIndex = 3;
+    waiters->compatible = {7};
+    OtherEvent other(&otherRoles);
+    TOV_Guest* otherTwo = other.AddGuest("2");
+
+    // Made and filled while the other event is read.
+    other.reading = true;
+    std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateFromXML({{"key", "1"}}, &other));
+    g->GuestData()->SetField("EVENTROLE", "7");
+    g->GuestData()->SetField("IMAGE", "5");
+    g->GuestData()->SetField("GROUPID", "staff");
+    g->GuestData()->SetField("GUESTLINKS", "2:L6");
+    EXPECT_EQ(g->Event(), &other);
+    EXPECT_EQ(g->GetFieldValue("EVENTROLE"), "Waiters");
+    EXPECT_EQ(g->RoleImageIndex(), 3);
+    EXPECT_EQ(g->ImageIndex(), 2005);
+    ASSERT_NE(g->Group(), nullptr);
+    EXPECT_EQ(g->Group(), other.GetGroupById("staff"));
+    EXPECT_EQ(event.GetGroupById("staff"), nullptr);
+    ASSERT_NE(g->Group()->GroupRole(), nullptr);
+    EXPECT_EQ(otherRoles.FindRoleByID(g->Group()->GroupRole()->RoleID()), g->Group()->GroupRole());
+    ASSERT_EQ(g->GuestlinkCount(), 1);
+    EXPECT_EQ(g->GetLink(0)->LinkedGuest(), otherTwo);
+    EXPECT_NE(g->GetLink(0)->LinkedGuest(), openTwo);
+    EXPECT_TRUE(other.modifiedWrites.isEmpty()); // nothing is marked while it is read
+
+    // Its room's seats look their roles up there as well.
+    QList<TOV_Seat*> seats = makeSeats(2);
+    room->SetOwnerEvent(&other);
+    seats[0]->SetESeatRole(7);
+    EXPECT_EQ(seats[0]->ESeatRole(), 7);
+    EXPECT_EQ(seats[0]->GetFieldValue("SEATROLE"), "Waiters");
+    EXPECT_EQ(seats[0]->SetGuest(g.get()), nullptr);
+    EXPECT_EQ(g->Seat(), seats[0]);
+    EXPECT_GE(waiters->consulted, 1);
+
+    // Once read, its changes mark that event, and still not the open one.
+    other.reading = false;
+    g->GuestData()->SetField("GROUPID", "band");
+    EXPECT_EQ(g->Group(), other.GetGroupById("band"));
+    EXPECT_FALSE(other.modifiedWrites.isEmpty());
+    EXPECT_TRUE(event.modifiedWrites.isEmpty());
+    EXPECT_TRUE(notices.heard.isEmpty()) << notices.heard.join(", ").toStdString();
+    room->SetOwnerEvent(nullptr);
+}
