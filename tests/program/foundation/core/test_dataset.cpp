@@ -21,8 +21,6 @@ struct DataSetTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(DataSetTest, EmptyValueRemovesAndEventsFireOnlyOnChange)
 {
     EXPECT_FALSE(ds.SetField("ABSENT", ""));
@@ -303,3 +301,5 @@ TEST(MainForm, FakeRestoresThePreviousForm)
     EXPECT_EQ(MainForm(), &outer);
     EXPECT_EQ(ProgramState(), &outer.State());
 }
+
+} // namespace
