@@ -11,6 +11,7 @@
 
 #include "cards/cardobjects.h"
 #include "cards/cardtext.h"
+#include "roomview/editgestures.h"
 
 #include <QImage>
 #include <QPointer>
@@ -26,19 +27,6 @@ class THelpLineItem;
 class TFormCardTextInput;
 
 enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
-
-enum class TCardOperation : std::uint8_t {
-    opNone,
-    opStartDrag,
-    opDragging,
-    opRotating,
-    opSizing,
-    opDrawing,
-    opSelecting,
-    opRectangle,
-    opLineSizing,
-    opHelpLineDrag,
-};
 
 class TOV_CardViewControl : public QWidget {
     Q_OBJECT
@@ -85,8 +73,8 @@ public:
     // ---- Tools and text attributes ----------------------------------------------------
     TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TCardEditMode mode);
-    TCardOperation CurrentOp() const { return FCurrentOp; }
-    void SetCurrentOp(TCardOperation op) { FCurrentOp = op; }
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    void SetCurrentOp(TOperationType op) { FCurrentOp = op; }
     QString CurrentFontName = QStringLiteral("Arial");
     int CurrentFontSize = 18;
     TCardFontStyles CurrentFontStyles;
@@ -98,6 +86,8 @@ public:
     QPointF GetPoint(const QPointF& pixel) const;
     // The pixel of a point in card millimetres.
     QPointF ToPixel(const QPointF& mm) const;
+    // Millimetres per pixel from the resolution of the last paint.
+    TZoomScale Scale() const;
     // Sizes the control to the zoomed card, at least to its parent.
     void FitSize();
     void SetModified();
@@ -163,8 +153,7 @@ protected:
 
 private:
     void updateResolution();
-    void updateGridImage();
-    void drawHelpLine(QPainter& g, const THelpLineItem& line) const;
+    const QImage& gridImage();
     void addNewObject(TOV_CardObject* obj);
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
@@ -177,15 +166,11 @@ private:
     int FDraggedLine = -1; // index in FHelpLines
     QPointF FDragStartPos;
     int FZoomFactor = 100;
-    TCardOperation FCurrentOp = TCardOperation::opNone;
+    TOperationType FCurrentOp = opNone;
     QPointF FSizingStartPt;
     THitTestRegion FSizingHandle = htNone;
     TRectF FSizingRect;
-    QImage FGridImage;
-    QSize FCachedGridImageSize;
-    int FCachedGridImageZoomFactor = 0;
-    int FCachedGridMod = 0;
-    int FCachedGridUnit = 0;
+    TGridPicture FGrid;
     QPointF FSelectionStartPt;
     TRef<TOV_CardObject> FEditObject;
     TRefList<TOV_CardObject> FSelection;

@@ -11,6 +11,7 @@
 #include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
+#include "roomview/editgestures.h"
 
 #include <QImage>
 #include <QList>
@@ -36,23 +37,6 @@ enum TRoomEditMode : std::uint8_t {
     remZoomObj,
     remZoomRect,
     remPrintArea,
-};
-
-enum TOperationType : std::uint8_t {
-    opNone,
-    opStartDrag,
-    opDragging,
-    opRotating,
-    opSizing,
-    opDrawing,
-    opSelecting,
-    opLineSizing,
-    opZooming,
-    opZoomObject,
-    opHelpLineDrag,
-    opLabelDrag,
-    opPrintArea,
-    opPrintAreaModify,
 };
 
 enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
@@ -120,6 +104,8 @@ public:
     // zoom is not positive.
     TPoint GetPoint(const QPoint& pt) const;
     QPointF RoomPointF(const QPointF& pt) const;
+    // One pixel is one room unit at 100 %.
+    TZoomScale Scale() const { return {FZoomFactor, {1, 1}}; }
 
     bool ShowGrid() const { return FShowGrid; }
     void SetShowGrid(bool v);
@@ -128,7 +114,7 @@ public:
     QRgb GridColor() const { return FGridColor; }
     void SetGridColor(QRgb v);
     // Grid pictures built so far (the cache's test hook).
-    int GridImageBuilds() const { return FGridBuilds; }
+    int GridImageBuilds() const { return FGrid.Builds(); }
 
     // The canvas grows to the content plus 10 pixels, never smaller than
     // the visible area; keeps the scroll positions.
@@ -148,14 +134,7 @@ protected:
 
 private:
     virtual void zoomChanged() {}
-    const QImage& gridImage(int spacing);
-
-    QImage FGridImage;
-    QSize FCachedGridImageSize;
-    int FCachedGridImageZoomFactor = -1;
-    int FCachedGridMod = -1;
-    QRgb FCachedGridColor = 0;
-    int FGridBuilds = 0;
+    TGridPicture FGrid;
 };
 
 // ---------------------------------------------------------------------------
@@ -216,8 +195,8 @@ public:
     QList<TOV_Object*> Selection() const { return FSelection.Objects(); }
     // Tab and Shift+Tab: the next or previous sibling of the last selected
     // object (round the end), added to the selection or in its place.
-    void SelectNextObject(bool add);
-    void SelectPreviousObject(bool add);
+    void SelectNextObject(bool add) { selectNeighbour(true, add); }
+    void SelectPreviousObject(bool add) { selectNeighbour(false, add); }
     void MoveSelection(int dx, int dy);
     // Unmarks the selection and forgets the objects the canvas works on.
     virtual void ClearSelection() = 0;
@@ -438,5 +417,7 @@ protected:
     QRgb FCurrentFillColor = 0xFFFFFFFF;
 
 private:
+    void selectNeighbour(bool forward, bool add);
+
     QMetaObject::Connection FTreeNotice;
 };
