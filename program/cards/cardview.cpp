@@ -38,8 +38,11 @@ constexpr double kHelpLineReach = 2.0;
 
 } // namespace
 
-TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : QWidget(parent)
+TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : TZoomCanvas(parent)
 {
+    FZoomFactor = 100;
+    FGridMod = 10;
+    FHorzHelpLinePos = FVertHelpLinePos = -1; // none being placed
     setObjectName(QStringLiteral("CardViewControl"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -67,41 +70,17 @@ void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
     update();
 }
 
-void TOV_CardViewControl::SetZoomFactor(int zoom)
+void TOV_CardViewControl::zoomChanged()
 {
-    FZoomFactor = std::max(zoom, 1);
+    // The card's outline is drawn 0.5 / zoom wide: never at a zoom of 0.
+    FZoomFactor = std::max(FZoomFactor, 1);
     FitSize();
-    update();
-}
-
-void TOV_CardViewControl::SetShowGrid(bool on)
-{
-    FShowGrid = on;
-    update();
 }
 
 void TOV_CardViewControl::SetGridUnit(int unit)
 {
     FGridUnit = unit;
     update();
-}
-
-void TOV_CardViewControl::SetGridMod(int mod)
-{
-    FGridMod = std::max(mod, 1);
-    update();
-}
-
-void TOV_CardViewControl::SetHorzHelpLinePos(float pos)
-{
-    if (StoreChanged(FHorzHelpLinePos, pos))
-        update();
-}
-
-void TOV_CardViewControl::SetVertHelpLinePos(float pos)
-{
-    if (StoreChanged(FVertHelpLinePos, pos))
-        update();
 }
 
 void TOV_CardViewControl::SetHorzHelpLine(float position)
@@ -412,9 +391,9 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
     g.setPen(guide);
     const TZoomScale scale = Scale();
     if (FHorzHelpLinePos > 0)
-        PaintHelpLine(g, THelpLineItem(hlHorz, FHorzHelpLinePos), scale, size());
+        PaintHelpLine(g, THelpLineItem(hlHorz, float(FHorzHelpLinePos)), scale, size());
     else if (FVertHelpLinePos > 0)
-        PaintHelpLine(g, THelpLineItem(hlVert, FVertHelpLinePos), scale, size());
+        PaintHelpLine(g, THelpLineItem(hlVert, float(FVertHelpLinePos)), scale, size());
     PaintHelpLines(g, FHelpLines, scale, size());
     if (FCurrentOp == opSelecting || FCurrentOp == opRectangle) {
         const QRectF r = Normalised(FSelectionRect);

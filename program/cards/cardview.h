@@ -11,7 +11,7 @@
 
 #include "cards/cardobjects.h"
 #include "cards/cardtext.h"
-#include "roomview/editgestures.h"
+#include "roomview/editcanvas.h"
 
 #include <QImage>
 #include <QPointer>
@@ -28,7 +28,10 @@ class TFormCardTextInput;
 
 enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
 
-class TOV_CardViewControl : public QWidget {
+// The zoom, the grid's settings and picture cache and the guide line
+// pulled from a ruler come from the edit canvases' base; the units are
+// millimetres.
+class TOV_CardViewControl : public TZoomCanvas {
     Q_OBJECT
 public:
     explicit TOV_CardViewControl(QWidget* parent = nullptr);
@@ -55,18 +58,10 @@ public:
     void SetHelpLines(THelpLines* lines) { FHelpLines = lines; }
 
     // ---- Zoom, grid, guide lines ------------------------------------------------------
-    int ZoomFactor() const { return FZoomFactor; }
-    void SetZoomFactor(int zoom);
-    bool ShowGrid() const { return FShowGrid; }
-    void SetShowGrid(bool on);
+    // Setting the zoom (SetZoomFactor) fits the control to the card.
+    int ZoomFactor() const { return zoomfactor(); }
     int GridUnit() const { return FGridUnit; }
     void SetGridUnit(int unit);
-    int GridMod() const { return FGridMod; }
-    void SetGridMod(int mod);
-    float HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    void SetHorzHelpLinePos(float pos);
-    float VertHelpLinePos() const { return FVertHelpLinePos; }
-    void SetVertHelpLinePos(float pos);
     void SetHorzHelpLine(float position);
     void SetVertHelpLine(float position);
 
@@ -87,7 +82,7 @@ public:
     // The pixel of a point in card millimetres.
     QPointF ToPixel(const QPointF& mm) const;
     // Millimetres per pixel from the resolution of the last paint.
-    TZoomScale Scale() const;
+    TZoomScale Scale() const override;
     // Sizes the control to the zoomed card, at least to its parent.
     void FitSize();
     void SetModified();
@@ -152,6 +147,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void zoomChanged() override;
     void updateResolution();
     const QImage& gridImage();
     void addNewObject(TOV_CardObject* obj);
@@ -165,12 +161,10 @@ private:
     TRef<TOV_CardObject> FDraggedObject;
     int FDraggedLine = -1; // index in FHelpLines
     QPointF FDragStartPos;
-    int FZoomFactor = 100;
     TOperationType FCurrentOp = opNone;
     QPointF FSizingStartPt;
     THitTestRegion FSizingHandle = htNone;
     TRectF FSizingRect;
-    TGridPicture FGrid;
     QPointF FSelectionStartPt;
     TRef<TOV_CardObject> FEditObject;
     TRefList<TOV_CardObject> FSelection;
@@ -178,10 +172,6 @@ private:
     TRef<TOV_CardObject> FLastClickedObj;
     TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
     QRectF FSelectionRect; // anchor plus signed size, millimetres
-    float FHorzHelpLinePos = -1;
-    float FVertHelpLinePos = -1;
     QPointF FDPI;
-    bool FShowGrid = false;
     int FGridUnit = 3; // ovUnitCentimeter
-    int FGridMod = 10;
 };

@@ -119,6 +119,18 @@ void TZoomCanvas::SetGridColor(QRgb v)
     update();
 }
 
+void TZoomCanvas::SetHorzHelpLinePos(double v)
+{
+    if (StoreChanged(FHorzHelpLinePos, v))
+        update();
+}
+
+void TZoomCanvas::SetVertHelpLinePos(double v)
+{
+    if (StoreChanged(FVertHelpLinePos, v))
+        update();
+}
+
 QSize TZoomCanvas::viewportSize() const { return FHost ? FHost->ViewportSize() : size(); }
 QPoint TZoomCanvas::scrollPosition() const { return FHost ? FHost->ScrollPosition() : QPoint(); }
 
@@ -795,18 +807,6 @@ void TEditCanvas::selectInRect(const QRect& selrect, bool exclusive, bool childr
     for (TOV_Object* obj : found)
         if (!childrenOnly || obj->EParent() == FObjTree)
             SelectObject(obj, false);
-}
-
-void TEditCanvas::SetHorzHelpLinePos(int v)
-{
-    if (StoreChanged(FHorzHelpLinePos, v))
-        update();
-}
-
-void TEditCanvas::SetVertHelpLinePos(int v)
-{
-    if (StoreChanged(FVertHelpLinePos, v))
-        update();
 }
 
 void TEditCanvas::AddHelpLine(Qt::Orientation o, int pos)

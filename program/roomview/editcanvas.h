@@ -1,7 +1,9 @@
 #pragma once
 // What the room canvas and the table designer's canvas share. TZoomCanvas:
-// zoom, conversions between window pixels and room units, the cached grid,
-// fitting to the content. TEditCanvas: editing a tree of room objects with
+// zoom, conversions between window pixels and room units, the grid and its
+// cached picture, the guide line pulled out of a ruler, fitting to the
+// content; the card canvas builds on it too, in millimetres (Scale). The
+// gestures without a model are in editgestures.h. TEditCanvas: editing a tree of room objects with
 // the mouse and the keys (one state machine for both canvases; each canvas
 // adds its tools and its own kinds of press through virtual hooks).
 //
@@ -104,8 +106,9 @@ public:
     // zoom is not positive.
     TPoint GetPoint(const QPoint& pt) const;
     QPointF RoomPointF(const QPointF& pt) const;
-    // One pixel is one room unit at 100 %.
-    TZoomScale Scale() const { return {FZoomFactor, {1, 1}}; }
+    // The canvas's units per pixel; here one pixel is one room unit at
+    // 100 %.
+    virtual TZoomScale Scale() const { return {FZoomFactor, {1, 1}}; }
 
     bool ShowGrid() const { return FShowGrid; }
     void SetShowGrid(bool v);
@@ -115,6 +118,12 @@ public:
     void SetGridColor(QRgb v);
     // Grid pictures built so far (the cache's test hook).
     int GridImageBuilds() const { return FGrid.Builds(); }
+
+    // The guide line being pulled out of a ruler (the canvas's units).
+    double HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    double VertHelpLinePos() const { return FVertHelpLinePos; }
+    void SetHorzHelpLinePos(double v);
+    void SetVertHelpLinePos(double v);
 
     // The canvas grows to the content plus 10 pixels, never smaller than
     // the visible area; keeps the scroll positions.
@@ -131,10 +140,12 @@ protected:
     bool FShowGrid = false;
     int FGridMod = 6;
     QRgb FGridColor = 0x040000FF;
+    TGridPicture FGrid;
+    double FHorzHelpLinePos = 0;
+    double FVertHelpLinePos = 0;
 
 private:
     virtual void zoomChanged() {}
-    TGridPicture FGrid;
 };
 
 // ---------------------------------------------------------------------------
@@ -163,11 +174,6 @@ public:
     TViewOptions viewoptions() const { return FViewOptions; }
     TMagnetModes MagnetModes() const { return FMagnetModes; }
     void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
-    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    int VertHelpLinePos() const { return FVertHelpLinePos; }
-    // The guide line being pulled out of a ruler (room units).
-    void SetHorzHelpLinePos(int v);
-    void SetVertHelpLinePos(int v);
     // A guide line pulled out of a ruler, kept where it was let go (room
     // units; ignored below 0).
     void AddHelpLine(Qt::Orientation o, int pos);
@@ -409,8 +415,6 @@ protected:
     QPoint FSelectionStartPt;
     QRect FSelectionRect;
     bool FZoomIn = true;
-    int FHorzHelpLinePos = 0;
-    int FVertHelpLinePos = 0;
     int FHelpLineIndex = -1;
     QList<int> FZoomSteps;
     QRgb FCurrentLineColor = 0xFF000000;

@@ -140,7 +140,10 @@ TEditKey EditKeyOf(const QKeyEvent& e)
     return k;
 }
 
-bool IsArrowKey(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
+bool IsArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
 
 int HitCursorNumber(int region)
 {

@@ -55,7 +55,8 @@ struct TZoomScale {
 };
 
 // Stores `value`; true when it changed (the canvas repaints then).
-template <class T> bool StoreChanged(T& field, T value)
+template <class T>
+bool StoreChanged(T& field, T value)
 {
     if (field == value)
         return false;
@@ -126,7 +127,8 @@ Qt::CursorShape CursorShapeOf(int number);
 // The object after (`forward`) or before `ref` among its siblings, round
 // the end; with no `ref`, the first (or last) child of `root`. nullptr when
 // there are none. Works on any tree with the usual child navigation.
-template <class T> T* NeighbourObject(T* root, T* ref, bool forward)
+template <class T>
+T* NeighbourObject(T* root, T* ref, bool forward)
 {
     T* parent = ref && ref->EParent() ? ref->EParent() : root;
     if (!parent)
