@@ -3,9 +3,10 @@
 // zoom, conversions between window pixels and room units, the grid and its
 // cached picture, the guide line pulled out of a ruler, fitting to the
 // content; the card canvas builds on it too, in millimetres (Scale). The
-// gestures without a model are in editgestures.h. TEditCanvas: editing a tree of room objects with
-// the mouse and the keys (one state machine for both canvases; each canvas
-// adds its tools and its own kinds of press through virtual hooks).
+// gestures without a model are in editgestures.h. TEditCanvas: editing a
+// tree of room objects with the mouse and the keys (one state machine for
+// both canvases; each canvas adds its tools and its own kinds of press
+// through virtual hooks).
 //
 // A canvas never owns the tree it shows. The window hosting it (TCanvasHost)
 // gives the view mode and the scroll box around it.
