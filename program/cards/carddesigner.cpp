@@ -19,6 +19,7 @@
 #include "platform/colour.h"
 #include "platform/prompts.h"
 #include "roomview/dragautoscroll.h"
+#include "roomview/roomwindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -367,12 +368,12 @@ QLayout* TFormCardDesigner::buildWorkArea()
     // windows. (The box owns it.)
     new TDragAutoScroll(ScrollBox1, FOVView, [this] {
         switch (FOVView->CurrentOp()) {
-        case TCardOperation::opStartDrag:
-        case TCardOperation::opDragging:
-        case TCardOperation::opSizing:
-        case TCardOperation::opSelecting:
-        case TCardOperation::opRectangle:
-        case TCardOperation::opHelpLineDrag: return true;
+        case opStartDrag:
+        case opDragging:
+        case opSizing:
+        case opSelecting:
+        case opRectangle:
+        case opHelpLineDrag: return true;
         default: return false;
         }
     });
@@ -705,15 +706,7 @@ QStringList TFormCardDesigner::LoadCardZoomFactors()
 
 void TFormCardDesigner::ApplyZoomText(const QString& text)
 {
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    bool ok = false;
-    int zoom = digits.toInt(&ok);
-    if (!ok)
-        zoom = ZoomFactor();
-    zoom = std::clamp(zoom, 10, 200);
+    const int zoom = ZoomFromText(text, ZoomFactor());
     SetZoomFactor(zoom);
     const int entry = ZoomCombo->findData(zoom);
     const QSignalBlocker block(ZoomCombo);

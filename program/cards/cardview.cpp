@@ -29,16 +29,20 @@ QString CardClipboardFormat() { return RegisterClipboardFormat(QString::fromLati
 
 bool IsUserObject(const TOV_CardObject* o) { return o && SelectableCardObjects.contains(o->EObjType()); }
 
-bool IsHandle(THitTestRegion h) { return h >= htLTHandle && h <= htBHandle; }
-
-float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
-
 QRectF Normalised(const QRectF& r) { return r.normalized(); }
+
+// A pressed object is dragged as soon as the pointer moves at all.
+constexpr double kDragThreshold = 0;
+// Guide lines are taken hold of this close (millimetres, at any zoom).
+constexpr double kHelpLineReach = 2.0;
 
 } // namespace
 
-TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : QWidget(parent)
+TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : TZoomCanvas(parent)
 {
+    FZoomFactor = 100;
+    FGridMod = 10;
+    FHorzHelpLinePos = FVertHelpLinePos = -1; // none being placed
     setObjectName(QStringLiteral("CardViewControl"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -62,48 +66,20 @@ void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
     FDraggedObject = nullptr;
     FDraggedLine = -1;
     FLastClickedObj = nullptr;
-    FCurrentOp = TCardOperation::opNone;
+    FCurrentOp = opNone;
     update();
 }
 
-void TOV_CardViewControl::SetZoomFactor(int zoom)
+void TOV_CardViewControl::zoomChanged()
 {
-    FZoomFactor = std::max(zoom, 1);
+    // The card's outline is drawn 0.5 / zoom wide: never at a zoom of 0.
+    FZoomFactor = std::max(FZoomFactor, 1);
     FitSize();
-    update();
-}
-
-void TOV_CardViewControl::SetShowGrid(bool on)
-{
-    FShowGrid = on;
-    update();
 }
 
 void TOV_CardViewControl::SetGridUnit(int unit)
 {
     FGridUnit = unit;
-    update();
-}
-
-void TOV_CardViewControl::SetGridMod(int mod)
-{
-    FGridMod = std::max(mod, 1);
-    update();
-}
-
-void TOV_CardViewControl::SetHorzHelpLinePos(float pos)
-{
-    if (pos == FHorzHelpLinePos)
-        return;
-    FHorzHelpLinePos = pos;
-    update();
-}
-
-void TOV_CardViewControl::SetVertHelpLinePos(float pos)
-{
-    if (pos == FVertHelpLinePos)
-        return;
-    FVertHelpLinePos = pos;
     update();
 }
 
@@ -132,19 +108,17 @@ void TOV_CardViewControl::SetCurrentEditMode(TCardEditMode mode)
 
 // ---- Coordinates ------------------------------------------------------------------------
 
-QPointF TOV_CardViewControl::GetPoint(const QPointF& pixel) const
+TZoomScale TOV_CardViewControl::Scale() const
 {
-    if (FDPI.x() <= 0 || FDPI.y() <= 0 || FZoomFactor <= 0)
-        return {};
-    const double z = FZoomFactor / 100.0;
-    return QPointF(pixel.x() * 25.4 / FDPI.x() / z, pixel.y() * 25.4 / FDPI.y() / z);
+    // Until the resolution is known no pixel has a size (all maps to 0, 0).
+    if (FDPI.x() <= 0 || FDPI.y() <= 0)
+        return {FZoomFactor, {0, 0}};
+    return {FZoomFactor, {25.4 / FDPI.x(), 25.4 / FDPI.y()}};
 }
 
-QPointF TOV_CardViewControl::ToPixel(const QPointF& mm) const
-{
-    const double z = FZoomFactor / 100.0;
-    return QPointF(mm.x() / 25.4 * FDPI.x() * z, mm.y() / 25.4 * FDPI.y() * z);
-}
+QPointF TOV_CardViewControl::GetPoint(const QPointF& pixel) const { return Scale().ToUnits(pixel); }
+
+QPointF TOV_CardViewControl::ToPixel(const QPointF& mm) const { return Scale().ToPixels(mm); }
 
 void TOV_CardViewControl::FitSize()
 {
@@ -387,45 +361,12 @@ bool TOV_CardViewControl::Print()
 
 // ---- Painting -----------------------------------------------------------------------------
 
-void TOV_CardViewControl::updateGridImage()
+const QImage& TOV_CardViewControl::gridImage()
 {
-    if (!FGridImage.isNull() && FCachedGridImageSize == size() && FCachedGridImageZoomFactor == FZoomFactor &&
-        FCachedGridUnit == FGridUnit && FCachedGridMod == FGridMod)
-        return;
-    FGridImage = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    FGridImage.fill(Qt::transparent);
-    FCachedGridImageSize = size();
-    FCachedGridImageZoomFactor = FZoomFactor;
-    FCachedGridUnit = FGridUnit;
-    FCachedGridMod = FGridMod;
-    const double z = FZoomFactor / 100.0;
-    const bool inch = FGridUnit == ovUnitInch;
-    const double sx = (inch ? FDPI.x() / 10 : FDPI.x() / 25.4) * z;
-    const double sy = (inch ? FDPI.y() / 10 : FDPI.y() / 25.4) * z;
-    if (sx <= 0 || sy <= 0)
-        return;
-    QPainter g(&FGridImage);
-    QPen pen(QColor(0, 0, 255, 64), 1, Qt::DotLine);
-    g.setPen(pen);
-    const int nx = static_cast<int>(std::lround(width() / sx));
-    for (int i = 0; i <= nx; ++i)
-        if (i % FGridMod == 0)
-            g.drawLine(QPointF(i * sx, 0), QPointF(i * sx, height()));
-    const int ny = static_cast<int>(std::lround(height() / sy));
-    for (int i = 0; i <= ny; ++i)
-        if (i % FGridMod == 0)
-            g.drawLine(QPointF(0, i * sy), QPointF(width(), i * sy));
-}
-
-void TOV_CardViewControl::drawHelpLine(QPainter& g, const THelpLineItem& line) const
-{
-    if (line.HelpLineType == hlVert) {
-        const double x = ToPixel(QPointF(line.Position, 0)).x();
-        g.drawLine(QPointF(x, 0), QPointF(x, height()));
-    } else {
-        const double y = ToPixel(QPointF(0, line.Position)).y();
-        g.drawLine(QPointF(0, y), QPointF(width(), y));
-    }
+    // A cell is a millimetre, or a tenth of an inch on an inch grid.
+    const double cellMm = FGridUnit == ovUnitInch ? 2.54 : 1.0;
+    const QPointF cell = ToPixel(QPointF(cellMm, cellMm));
+    return FGrid.Picture(size(), cell, FGridMod, QColor(0, 0, 255, 64));
 }
 
 void TOV_CardViewControl::paintEvent(QPaintEvent*)
@@ -444,24 +385,20 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
         FObjTree->DrawGPObject(g, 0, 0, true);
         g.restore();
     }
-    if (FShowGrid) {
-        updateGridImage();
-        g.drawImage(0, 0, FGridImage);
-    }
+    if (FShowGrid)
+        g.drawImage(0, 0, gridImage());
     QPen guide(QColor(128, 128, 128), 0, Qt::DotLine);
     g.setPen(guide);
+    const TZoomScale scale = Scale();
     if (FHorzHelpLinePos > 0)
-        drawHelpLine(g, THelpLineItem(hlHorz, FHorzHelpLinePos));
+        PaintHelpLine(g, THelpLineItem(hlHorz, float(FHorzHelpLinePos)), scale, size());
     else if (FVertHelpLinePos > 0)
-        drawHelpLine(g, THelpLineItem(hlVert, FVertHelpLinePos));
-    if (FHelpLines)
-        for (int i = 0; i < FHelpLines->Count(); ++i)
-            drawHelpLine(g, *FHelpLines->Items(i));
-    if (FCurrentOp == TCardOperation::opSelecting || FCurrentOp == TCardOperation::opRectangle) {
+        PaintHelpLine(g, THelpLineItem(hlVert, float(FVertHelpLinePos)), scale, size());
+    PaintHelpLines(g, FHelpLines, scale, size());
+    if (FCurrentOp == opSelecting || FCurrentOp == opRectangle) {
         const QRectF r = Normalised(FSelectionRect);
-        g.setPen(QPen(QColor(128, 0, 0), FCurrentOp == TCardOperation::opSelecting ? 1 : 0, Qt::DashLine));
-        g.setBrush(Qt::NoBrush);
-        g.drawRect(QRectF(ToPixel(r.topLeft()), ToPixel(r.bottomRight())));
+        PaintBand(g, QRectF(ToPixel(r.topLeft()), ToPixel(r.bottomRight())),
+                  QPen(QColor(128, 0, 0), FCurrentOp == opSelecting ? 1 : 0, Qt::DashLine));
     }
 }
 
@@ -482,18 +419,13 @@ THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_C
             hitpoint = p;
         }
     }
-    if (found != htNone || !FHelpLines)
+    if (found != htNone)
         return found;
-    for (int i = 0; i < FHelpLines->Count(); ++i) {
-        THelpLineItem* l = FHelpLines->Items(i);
-        const double distance = l->HelpLineType == hlVert ? point.x() - l->Position : point.y() - l->Position;
-        if (std::abs(distance) < 2.0) {
-            line = i;
-            hitpoint = point;
-            return l->HelpLineType == hlVert ? htVertHelpLine : htHorzHelpLine;
-        }
-    }
-    return htNone;
+    line = HelpLineAt(FHelpLines, point, kHelpLineReach);
+    if (line < 0)
+        return htNone;
+    hitpoint = point;
+    return HelpLineRegion(*FHelpLines->Items(line));
 }
 
 TOV_CardObject* TOV_CardViewControl::ObjectAtPoint(const QPointF& point, bool preferSelected) const
@@ -510,72 +442,10 @@ TOV_CardObject* TOV_CardViewControl::ObjectAtPoint(const QPointF& point, bool pr
 
 TRectF TOV_CardViewControl::ComputeSizingRect(const QPointF& position, bool keepProportions) const
 {
-    const float dx = static_cast<float>(position.x() - FSizingStartPt.x());
-    const float dy = static_cast<float>(position.y() - FSizingStartPt.y());
-    const float W = FSizingRect.Width, H = FSizingRect.Height;
-    float x = FSizingRect.X, y = FSizingRect.Y;
-    const float ratio = H != 0 ? W / H : 1.0f;
-    float w = W, h = H;
-    bool leftSide = false, topSide = false;
-    switch (FSizingHandle) {
-    case htLTHandle:
-        w = W - dx;
-        h = H - dy;
-        leftSide = topSide = true;
-        break;
-    case htRTHandle:
-        w = W + dx;
-        h = H - dy;
-        topSide = true;
-        break;
-    case htRBHandle:
-        w = W + dx;
-        h = H + dy;
-        break;
-    case htLBHandle:
-        w = W - dx;
-        h = H + dy;
-        leftSide = true;
-        break;
-    case htLHandle:
-        w = W - dx;
-        leftSide = true;
-        break;
-    case htRHandle: w = W + dx; break;
-    case htTHandle:
-        h = H - dy;
-        topSide = true;
-        break;
-    case htBHandle: h = H + dy; break;
-    default: break;
-    }
-    if (keepProportions) {
-        const bool corner = FSizingHandle >= htLTHandle && FSizingHandle <= htLBHandle;
-        if (corner) {
-            const float hh = w / ratio, ww = h * ratio;
-            if (std::abs(hh) > std::abs(h))
-                w = Sign(w) * std::abs(h) * ratio;
-            else if (std::abs(ww) > std::abs(w))
-                h = Sign(h) * std::abs(w) / ratio;
-        } else if (FSizingHandle == htLHandle || FSizingHandle == htRHandle) {
-            h = Sign(H) * std::abs(w) / ratio;
-        } else if (FSizingHandle == htTHandle || FSizingHandle == htBHandle) {
-            w = Sign(W) * std::abs(h) * ratio;
-        }
-    }
-    if (leftSide)
-        x -= w - W;
-    if (topSide)
-        y -= h - H;
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    return TRectF{x, y, w, h};
+    const TRectF& r = FSizingRect;
+    const QRectF sized = SizedRect(QRectF(r.X, r.Y, r.Width, r.Height), FSizingHandle, position - FSizingStartPt,
+                                   keepProportions);
+    return TRectF{float(sized.x()), float(sized.y()), float(sized.width()), float(sized.height())};
 }
 
 void TOV_CardViewControl::MoveSelection(float dx, float dy)
@@ -598,13 +468,8 @@ void TOV_CardViewControl::SelectNext(bool previous, bool add)
         return;
     const TOV_CardObjectList selected = FSelection.Objects();
     TOV_CardObject* reference = selected.isEmpty() ? nullptr : selected.last();
-    TOV_CardObject* container = reference && reference->EParent() ? reference->EParent() : FObjTree.get();
-    if (container->ChildCount() == 0)
-        return;
-    TOV_CardObject* candidate = previous ? container->GetPreviousChild(reference) : container->GetNextChild(reference);
-    if (!candidate)
-        candidate = previous ? container->GetLastChild() : container->GetFirstChild();
-    SelectObject(candidate, !add);
+    if (TOV_CardObject* candidate = NeighbourObject<TOV_CardObject>(FObjTree.get(), reference, !previous))
+        SelectObject(candidate, !add);
 }
 
 TFormCardTextInput* TOV_CardViewControl::newTextDialog()
@@ -619,7 +484,7 @@ void TOV_CardViewControl::addNewObject(TOV_CardObject* obj)
 {
     FObjTree->AddChild(obj);
     SelectObject(obj, true);
-    FCurrentOp = TCardOperation::opNone;
+    FCurrentOp = opNone;
     FitSize();
     update();
     SetCurrentEditMode(TCardEditMode::remSelect);
@@ -628,20 +493,10 @@ void TOV_CardViewControl::addNewObject(TOV_CardObject* obj)
 
 void TOV_CardViewControl::setCursorForHit(THitTestRegion hit)
 {
-    switch (hit) {
-    case htObjArea: setCursor(Qt::SizeAllCursor); break;
-    case htLTHandle:
-    case htRBHandle: setCursor(Qt::SizeFDiagCursor); break;
-    case htRTHandle:
-    case htLBHandle: setCursor(Qt::SizeBDiagCursor); break;
-    case htLHandle:
-    case htRHandle:
-    case htVertHelpLine: setCursor(Qt::SizeHorCursor); break;
-    case htTHandle:
-    case htBHandle:
-    case htHorzHelpLine: setCursor(Qt::SizeVerCursor); break;
-    default: unsetCursor(); break;
-    }
+    if (const int n = HitCursorNumber(hit))
+        setCursor(CursorShapeOf(n));
+    else
+        unsetCursor();
 }
 
 void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
@@ -655,8 +510,8 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
     const bool exclusive = !(e->modifiers() & Qt::ShiftModifier);
     TOV_CardObject* clicked = ObjectAtPoint(pt, exclusive);
     FLastClickedObj = clicked;
-    if (FCurrentOp == TCardOperation::opDragging)
-        FCurrentOp = TCardOperation::opNone;
+    if (FCurrentOp == opDragging)
+        FCurrentOp = opNone;
     bool done = false;
     switch (FCurrentEditMode) {
     case TCardEditMode::remText:
@@ -671,7 +526,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
     case TCardEditMode::remTextRect:
         FSelectionStartPt = pt;
         FSelectionRect = QRectF(pt, QSizeF(0, 0));
-        FCurrentOp = TCardOperation::opRectangle;
+        FCurrentOp = opRectangle;
         break;
     case TCardEditMode::remImage: {
         QString folder = PictureFolder ? PictureFolder().trimmed() : QString();
@@ -679,7 +534,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             folder = DataFolderPath(QString(), QStringLiteral("clipart"));
         const QString file = ChoosePicture ? ChoosePicture(folder) : QString();
         if (file.isEmpty()) {
-            FCurrentOp = TCardOperation::opNone;
+            FCurrentOp = opNone;
             break;
         }
         const QString name = AdoptCardImage(file);
@@ -701,17 +556,17 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
         int line = -1;
         QPointF hitpoint;
         const THitTestRegion hit = HitTestSelection(pt, obj, line, hitpoint);
-        if (IsHandle(hit)) {
+        if (IsSizeHandle(hit)) {
             FSizingStartPt = pt;
             FEditObject = obj;
             FSizingHandle = hit;
             FSizingRect = obj->ERect();
-            FCurrentOp = TCardOperation::opSizing;
+            FCurrentOp = opSizing;
             SelectObject(obj, true);
             done = true;
         } else if (line >= 0) {
             FDraggedLine = line;
-            FCurrentOp = TCardOperation::opHelpLineDrag;
+            FCurrentOp = opHelpLineDrag;
             done = true;
         } else if (IsUserObject(clicked)) {
             if (e->modifiers() & Qt::ControlModifier)
@@ -723,14 +578,14 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             SelectObject(nullptr, exclusive);
             FSelectionStartPt = pt;
             FSelectionRect = QRectF(pt, QSizeF(0, 0));
-            FCurrentOp = TCardOperation::opSelecting;
+            FCurrentOp = opSelecting;
         }
         break;
     }
     }
-    if (!done && FCurrentOp == TCardOperation::opNone && IsUserObject(clicked)) {
+    if (!done && FCurrentOp == opNone && IsUserObject(clicked)) {
         FDraggedObject = clicked;
-        FCurrentOp = TCardOperation::opStartDrag;
+        FCurrentOp = opStartDrag;
         FDragStartPos = pt;
     }
 }
@@ -742,25 +597,24 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
     const QPointF pt = GetPoint(e->position());
     const bool left = e->buttons() & Qt::LeftButton;
     switch (FCurrentOp) {
-    case TCardOperation::opStartDrag:
-        if (pt != FDragStartPos) {
+    case opStartDrag:
+        if (DragThresholdPassed(FDragStartPos, pt, kDragThreshold)) {
             FLastClickedObj = nullptr;
-            FCurrentOp = TCardOperation::opDragging;
+            FCurrentOp = opDragging;
         }
         break;
-    case TCardOperation::opDragging:
+    case opDragging:
         MoveSelection(float(pt.x() - FDragStartPos.x()), float(pt.y() - FDragStartPos.y()));
         FDragStartPos = pt;
         break;
-    case TCardOperation::opHelpLineDrag:
-        if (left && FHelpLines && FDraggedLine >= 0 && FDraggedLine < FHelpLines->Count()) {
-            THelpLineItem* line = FHelpLines->Items(FDraggedLine);
-            line->Position = float(line->HelpLineType == hlVert ? pt.x() : pt.y());
+    case opHelpLineDrag:
+        if (THelpLineItem* line = left && FHelpLines ? FHelpLines->Items(FDraggedLine) : nullptr) {
+            MoveHelpLine(*line, pt);
             SetModified();
             update();
         }
         break;
-    case TCardOperation::opSizing:
+    case opSizing:
         if (left && FEditObject) {
             FEditObject->SetERect(ComputeSizingRect(pt, e->modifiers() & Qt::ShiftModifier));
             SetModified();
@@ -768,11 +622,10 @@ void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
             update();
         }
         break;
-    case TCardOperation::opSelecting:
-    case TCardOperation::opRectangle:
+    case opSelecting:
+    case opRectangle:
         if (left) {
-            FSelectionRect = QRectF(FSelectionStartPt,
-                                    QSizeF(pt.x() - FSelectionStartPt.x(), pt.y() - FSelectionStartPt.y()));
+            FSelectionRect = BandRect(FSelectionStartPt, pt);
             update();
         }
         break;
@@ -798,25 +651,22 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
                       float(std::nearbyint(pt.y() - FSelectionStartPt.y()))};
     };
     switch (FCurrentOp) {
-    case TCardOperation::opSelecting:
+    case opSelecting:
         SelectObjectsInRect(roundedRect(), !(e->modifiers() & Qt::ShiftModifier));
-        FCurrentOp = TCardOperation::opNone;
+        FCurrentOp = opNone;
         SetModified();
         update();
         break;
-    case TCardOperation::opHelpLineDrag:
-        if (FHelpLines && FDraggedLine >= 0 && FDraggedLine < FHelpLines->Count() &&
-            FHelpLines->Items(FDraggedLine)->Position < 0) {
-            FHelpLines->Delete(FDraggedLine);
+    case opHelpLineDrag:
+        if (FHelpLines && DropHelpLine(*FHelpLines, FDraggedLine))
             SetModified();
-        }
         FDraggedLine = -1;
-        FCurrentOp = TCardOperation::opNone;
+        FCurrentOp = opNone;
         update();
         break;
-    case TCardOperation::opRectangle: {
+    case opRectangle: {
         const TRectF dragged = roundedRect();
-        FCurrentOp = TCardOperation::opNone;
+        FCurrentOp = opNone;
         bool created = false;
         if (FCurrentEditMode == TCardEditMode::remTextRect)
             if (TFormCardTextInput* dialog = newTextDialog())
@@ -833,7 +683,7 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
             update();
         break;
     }
-    default: FCurrentOp = TCardOperation::opNone; break;
+    default: FCurrentOp = opNone; break;
     }
     FEditObject = nullptr;
 }
@@ -852,16 +702,9 @@ bool TOV_CardViewControl::event(QEvent* e)
 {
     // The control keeps Tab and the arrows for itself.
     if (e->type() == QEvent::ShortcutOverride) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        switch (k->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Delete: e->accept(); return true;
-        default: break;
+        if (EditKeyOf(*static_cast<QKeyEvent*>(e)).kind != TEditKey::None) {
+            e->accept();
+            return true;
         }
     }
     return QWidget::event(e);
@@ -869,31 +712,25 @@ bool TOV_CardViewControl::event(QEvent* e)
 
 void TOV_CardViewControl::keyPressEvent(QKeyEvent* e)
 {
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    const float step = shift ? 10.0f : 1.0f;
-    switch (e->key()) {
-    case Qt::Key_Tab: SelectNext(shift, e->modifiers() & Qt::ControlModifier); break;
-    case Qt::Key_Backtab: SelectNext(true, e->modifiers() & Qt::ControlModifier); break;
-    case Qt::Key_Left: MoveSelection(-step, 0); break;
-    case Qt::Key_Right: MoveSelection(step, 0); break;
-    case Qt::Key_Up: MoveSelection(0, -step); break;
-    case Qt::Key_Down: MoveSelection(0, step); break;
-    case Qt::Key_Delete:
+    // Steps of a millimetre, ten with Shift.
+    const TEditKey key = EditKeyOf(*e);
+    switch (key.kind) {
+    case TEditKey::Next: SelectNext(false, key.add); break;
+    case TEditKey::Previous: SelectNext(true, key.add); break;
+    case TEditKey::Move: MoveSelection(float(key.steps.x()), float(key.steps.y())); break;
+    case TEditKey::Remove:
         if (OnDeleteKey)
             OnDeleteKey();
         break;
-    default: QWidget::keyPressEvent(e); return;
+    case TEditKey::None: QWidget::keyPressEvent(e); return;
     }
     e->accept();
 }
 
 void TOV_CardViewControl::keyReleaseEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: FitSize(); break;
-    default: QWidget::keyReleaseEvent(e); break;
-    }
+    if (IsArrowKey(e->key()))
+        FitSize();
+    else
+        QWidget::keyReleaseEvent(e);
 }

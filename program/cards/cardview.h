@@ -11,6 +11,7 @@
 
 #include "cards/cardobjects.h"
 #include "cards/cardtext.h"
+#include "roomview/editcanvas.h"
 
 #include <QImage>
 #include <QPointer>
@@ -27,20 +28,10 @@ class TFormCardTextInput;
 
 enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
 
-enum class TCardOperation : std::uint8_t {
-    opNone,
-    opStartDrag,
-    opDragging,
-    opRotating,
-    opSizing,
-    opDrawing,
-    opSelecting,
-    opRectangle,
-    opLineSizing,
-    opHelpLineDrag,
-};
-
-class TOV_CardViewControl : public QWidget {
+// The zoom, the grid's settings and picture cache and the guide line
+// pulled from a ruler come from the edit canvases' base; the units are
+// millimetres.
+class TOV_CardViewControl : public TZoomCanvas {
     Q_OBJECT
 public:
     explicit TOV_CardViewControl(QWidget* parent = nullptr);
@@ -67,26 +58,18 @@ public:
     void SetHelpLines(THelpLines* lines) { FHelpLines = lines; }
 
     // ---- Zoom, grid, guide lines ------------------------------------------------------
-    int ZoomFactor() const { return FZoomFactor; }
-    void SetZoomFactor(int zoom);
-    bool ShowGrid() const { return FShowGrid; }
-    void SetShowGrid(bool on);
+    // Setting the zoom (SetZoomFactor) fits the control to the card.
+    int ZoomFactor() const { return zoomfactor(); }
     int GridUnit() const { return FGridUnit; }
     void SetGridUnit(int unit);
-    int GridMod() const { return FGridMod; }
-    void SetGridMod(int mod);
-    float HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    void SetHorzHelpLinePos(float pos);
-    float VertHelpLinePos() const { return FVertHelpLinePos; }
-    void SetVertHelpLinePos(float pos);
     void SetHorzHelpLine(float position);
     void SetVertHelpLine(float position);
 
     // ---- Tools and text attributes ----------------------------------------------------
     TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TCardEditMode mode);
-    TCardOperation CurrentOp() const { return FCurrentOp; }
-    void SetCurrentOp(TCardOperation op) { FCurrentOp = op; }
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    void SetCurrentOp(TOperationType op) { FCurrentOp = op; }
     QString CurrentFontName = QStringLiteral("Arial");
     int CurrentFontSize = 18;
     TCardFontStyles CurrentFontStyles;
@@ -98,6 +81,8 @@ public:
     QPointF GetPoint(const QPointF& pixel) const;
     // The pixel of a point in card millimetres.
     QPointF ToPixel(const QPointF& mm) const;
+    // Millimetres per pixel from the resolution of the last paint.
+    TZoomScale Scale() const override;
     // Sizes the control to the zoomed card, at least to its parent.
     void FitSize();
     void SetModified();
@@ -162,9 +147,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void zoomChanged() override;
     void updateResolution();
-    void updateGridImage();
-    void drawHelpLine(QPainter& g, const THelpLineItem& line) const;
+    const QImage& gridImage();
     void addNewObject(TOV_CardObject* obj);
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
@@ -176,16 +161,10 @@ private:
     TRef<TOV_CardObject> FDraggedObject;
     int FDraggedLine = -1; // index in FHelpLines
     QPointF FDragStartPos;
-    int FZoomFactor = 100;
-    TCardOperation FCurrentOp = TCardOperation::opNone;
+    TOperationType FCurrentOp = opNone;
     QPointF FSizingStartPt;
     THitTestRegion FSizingHandle = htNone;
     TRectF FSizingRect;
-    QImage FGridImage;
-    QSize FCachedGridImageSize;
-    int FCachedGridImageZoomFactor = 0;
-    int FCachedGridMod = 0;
-    int FCachedGridUnit = 0;
     QPointF FSelectionStartPt;
     TRef<TOV_CardObject> FEditObject;
     TRefList<TOV_CardObject> FSelection;
@@ -193,10 +172,6 @@ private:
     TRef<TOV_CardObject> FLastClickedObj;
     TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
     QRectF FSelectionRect; // anchor plus signed size, millimetres
-    float FHorzHelpLinePos = -1;
-    float FVertHelpLinePos = -1;
     QPointF FDPI;
-    bool FShowGrid = false;
     int FGridUnit = 3; // ovUnitCentimeter
-    int FGridMod = 10;
 };

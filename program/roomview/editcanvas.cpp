@@ -26,36 +26,10 @@
 
 namespace {
 
-bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
-bool isSizeRegion(int r) { return r >= htLTHandle && r <= htBHandle; }
+// Pixels the pointer moves before a pressed object is dragged.
+constexpr double kDragThreshold = 5;
 
-// Qt's cursor for the program's cursor numbers (the shell registers the
-// pictures; the canvas only needs their shapes).
-Qt::CursorShape cursorShape(int n)
-{
-    switch (n) {
-    case 1:
-    case 2: return Qt::DragMoveCursor;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 26: return Qt::CrossCursor;
-    case 22: return Qt::SizeHorCursor;
-    case 23: return Qt::SizeVerCursor;
-    case 24: return Qt::SizeFDiagCursor;
-    case 25: return Qt::SizeBDiagCursor;
-    case 11:
-    case 12:
-    case 13: return Qt::PointingHandCursor;
-    case -22: return Qt::SizeAllCursor;
-    case -13: return Qt::ForbiddenCursor;
-    case -1: return Qt::IBeamCursor;
-    default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
-    }
-}
+bool isRotateRegion(int r) { return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint); }
 
 // The object of `tree` under `pt` (canvas pixels at `zoom` per cent): only
 // selected ones with `selectedOnly`, those inside groups with `inGroups`.
@@ -66,17 +40,6 @@ TOV_Object* objectUnder(TOV_Object* tree, int zoom, const QPoint& pt, bool selec
     QTransform gt;
     int hit = 0;
     return tree->GetObjectAt({pt.x(), pt.y()}, g, gt, selectedOnly, inGroups, hit);
-}
-
-// The object after (`forward`) or before `ref` among its siblings, wrapping
-// round at the end; with no `ref`, the first (or last) object of `tree`.
-TOV_Object* neighbourObject(TOV_Object* tree, TOV_Object* ref, bool forward)
-{
-    TOV_Object* parent = ref && ref->EParent() ? ref->EParent() : tree;
-    TOV_Object* next = ref ? (forward ? parent->GetNextChild(ref) : parent->GetPreviousChild(ref)) : nullptr;
-    if (!next)
-        next = forward ? parent->GetFirstChild() : parent->GetLastChild();
-    return next;
 }
 
 } // namespace
@@ -136,12 +99,7 @@ TPoint TZoomCanvas::GetPoint(const QPoint& pt) const
     return {pt.x() * 100 / FZoomFactor, pt.y() * 100 / FZoomFactor};
 }
 
-QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const
-{
-    if (FZoomFactor <= 0)
-        return {0, 0};
-    return pt * 100.0 / FZoomFactor;
-}
+QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const { return Scale().ToUnits(pt); }
 
 void TZoomCanvas::SetShowGrid(bool v)
 {
@@ -159,6 +117,18 @@ void TZoomCanvas::SetGridColor(QRgb v)
 {
     FGridColor = v;
     update();
+}
+
+void TZoomCanvas::SetHorzHelpLinePos(double v)
+{
+    if (StoreChanged(FHorzHelpLinePos, v))
+        update();
+}
+
+void TZoomCanvas::SetVertHelpLinePos(double v)
+{
+    if (StoreChanged(FVertHelpLinePos, v))
+        update();
 }
 
 QSize TZoomCanvas::viewportSize() const { return FHost ? FHost->ViewportSize() : size(); }
@@ -188,44 +158,16 @@ QColor VisibleGridColor(QRgb stored)
     return c;
 }
 
-const QImage& TZoomCanvas::gridImage(int spacing)
-{
-    const QSize vp = viewportSize();
-    const QSize sz(vp.width() + 2 * spacing + 20, vp.height() + 2 * spacing + 20);
-    if (sz == FCachedGridImageSize && FZoomFactor == FCachedGridImageZoomFactor && FGridMod == FCachedGridMod &&
-        FGridColor == FCachedGridColor && !FGridImage.isNull())
-        return FGridImage;
-    ++FGridBuilds;
-    FGridImage = QImage(sz, QImage::Format_ARGB32_Premultiplied);
-    FGridImage.fill(Qt::transparent);
-    QPainter g(&FGridImage);
-    QPen pen(VisibleGridColor(FGridColor), 1, Qt::DotLine);
-    g.setPen(pen);
-    const double cell = FZoomFactor * 10 / 100.0;
-    if (cell > 0) {
-        const int nx = static_cast<int>(std::lround(sz.width() / cell));
-        for (int d = 0; d <= nx; ++d)
-            if (d % FGridMod == 0)
-                g.drawLine(QPointF(cell * d, 0), QPointF(cell * d, sz.height()));
-        const int ny = static_cast<int>(std::lround(sz.height() / cell));
-        for (int d = 0; d <= ny; ++d)
-            if (d % FGridMod == 0)
-                g.drawLine(QPointF(0, cell * d), QPointF(sz.width(), cell * d));
-    }
-    FCachedGridImageSize = sz;
-    FCachedGridImageZoomFactor = FZoomFactor;
-    FCachedGridMod = FGridMod;
-    FCachedGridColor = FGridColor;
-    return FGridImage;
-}
-
 void TZoomCanvas::paintGrid(QPainter& p)
 {
     const int s = static_cast<int>(std::lround(FGridMod * FZoomFactor * 10 / 100.0));
     if (s <= 0)
         return;
     const QPoint pos = scrollPosition();
-    const QImage& img = gridImage(s);
+    const QSize vp = viewportSize();
+    const double cell = FZoomFactor * 10 / 100.0;
+    const QImage& img = FGrid.Picture(QSize(vp.width() + 2 * s + 20, vp.height() + 2 * s + 20), QPointF(cell, cell),
+                                      FGridMod, VisibleGridColor(FGridColor));
     p.drawImage(QPoint(pos.x() - s - pos.x() % s, pos.y() - s - pos.y() % s), img);
 }
 
@@ -236,7 +178,7 @@ TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent) {}
 
 void TEditCanvas::setCursorNumber(int n)
 {
-    setCursor(cursorShape(n));
+    setCursor(CursorShapeOf(n));
     setProperty("cursorNumber", n);
 }
 
@@ -340,22 +282,14 @@ TXYWH TEditCanvas::SelectionRect() const
     return {l, t, r - l, b - t};
 }
 
-void TEditCanvas::SelectNextObject(bool add)
+void TEditCanvas::selectNeighbour(bool forward, bool add)
 {
     if (!FObjTree)
         return;
     const QList<TOV_Object*> selection = FSelection.Objects();
-    if (TOV_Object* next = neighbourObject(FObjTree, selection.isEmpty() ? nullptr : selection.last(), true))
+    if (TOV_Object* next = NeighbourObject<TOV_Object>(FObjTree, selection.isEmpty() ? nullptr : selection.last(),
+                                                       forward))
         SelectObject(next, !add);
-}
-
-void TEditCanvas::SelectPreviousObject(bool add)
-{
-    if (!FObjTree)
-        return;
-    const QList<TOV_Object*> selection = FSelection.Objects();
-    if (TOV_Object* prev = neighbourObject(FObjTree, selection.isEmpty() ? nullptr : selection.last(), false))
-        SelectObject(prev, !add);
 }
 
 void TEditCanvas::MoveSelection(int dx, int dy)
@@ -449,7 +383,7 @@ bool TEditCanvas::startRotatingOrSizing(TOV_Object* item, THitTestRegion region,
         FCurrentOp = opRotating;
         return true;
     }
-    if (isSizeRegion(region) && (!onlyResizable || item->CanResize())) {
+    if (IsSizeHandle(region) && (!onlyResizable || item->CanResize())) {
         FSizingStartPt = GetPoint(pt);
         FEditObject = item;
         FSizingHandle = region;
@@ -610,18 +544,13 @@ void TEditCanvas::keyPressEvent(QKeyEvent* event)
         TZoomCanvas::keyPressEvent(event);
         return;
     }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int step = shift ? 10 : 1;
-    switch (event->key()) {
-    case Qt::Key_Tab: SelectNextObject(ctrl); break;
-    case Qt::Key_Backtab: SelectPreviousObject(ctrl); break;
-    case Qt::Key_Left: MoveSelection(-step, 0); break;
-    case Qt::Key_Right: MoveSelection(step, 0); break;
-    case Qt::Key_Up: MoveSelection(0, -step); break;
-    case Qt::Key_Down: MoveSelection(0, step); break;
-    case Qt::Key_Delete: RemoveSelection(); break;
-    default: TZoomCanvas::keyPressEvent(event); return;
+    const TEditKey key = EditKeyOf(*event);
+    switch (key.kind) {
+    case TEditKey::Next: SelectNextObject(key.add); break;
+    case TEditKey::Previous: SelectPreviousObject(key.add); break;
+    case TEditKey::Move: MoveSelection(key.steps.x(), key.steps.y()); break;
+    case TEditKey::Remove: RemoveSelection(); break;
+    case TEditKey::None: TZoomCanvas::keyPressEvent(event); return;
     }
     event->accept();
 }
@@ -633,15 +562,8 @@ void TEditCanvas::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     // Fitting after the last step of a move, not after each.
-    if (keysEdit() && !event->isAutoRepeat()) {
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: FitSize(); break;
-        default: break;
-        }
-    }
+    if (keysEdit() && !event->isAutoRepeat() && IsArrowKey(event->key()))
+        FitSize();
     TZoomCanvas::keyReleaseEvent(event);
 }
 
@@ -774,19 +696,14 @@ void TEditCanvas::setZoomDirection(bool zoomIn)
 
 THitTestRegion TEditCanvas::hitHelpLine(const QPointF& p, QPointF& roompt) const
 {
-    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
-        for (int i = 0; i < lines->Count(); ++i) {
-            const THelpLineItem* l = lines->Items(i);
-            if (l->HelpLineType == hlHorz && std::abs(p.y() - l->Position) < 2) {
-                roompt = QPointF(p.x(), l->Position);
-                return htHorzHelpLine;
-            }
-            if (l->HelpLineType == hlVert && std::abs(p.x() - l->Position) < 2) {
-                roompt = QPointF(l->Position, p.y());
-                return htVertHelpLine;
-            }
-        }
-    return htNone;
+    THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
+    const int i = HelpLineAt(lines, p, 2);
+    if (i < 0)
+        return htNone;
+    // The point on the line, so that a drag takes hold of this line.
+    const THelpLineItem& l = *lines->Items(i);
+    roompt = l.HelpLineType == hlHorz ? QPointF(p.x(), l.Position) : QPointF(l.Position, p.y());
+    return HelpLineRegion(l);
 }
 
 bool TEditCanvas::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
@@ -812,8 +729,7 @@ void TEditCanvas::dragHelpLine(const QPoint& pt)
 {
     if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
         if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
-            const QPointF rp = RoomPointF(pt);
-            l->Position = static_cast<float>(l->HelpLineType == hlHorz ? rp.y() : rp.x());
+            MoveHelpLine(*l, RoomPointF(pt));
             update();
         }
 }
@@ -821,9 +737,8 @@ void TEditCanvas::dragHelpLine(const QPoint& pt)
 void TEditCanvas::endHelpLineDrag()
 {
     if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
-        if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
-            if (l->Position < 0)
-                lines->Delete(FHelpLineIndex); // dragged out over the edge
+        if (lines->Items(FHelpLineIndex)) {
+            DropHelpLine(*lines, FHelpLineIndex);
             modified();
         }
     FHelpLineIndex = -1;
@@ -894,22 +809,6 @@ void TEditCanvas::selectInRect(const QRect& selrect, bool exclusive, bool childr
             SelectObject(obj, false);
 }
 
-void TEditCanvas::SetHorzHelpLinePos(int v)
-{
-    if (v == FHorzHelpLinePos)
-        return;
-    FHorzHelpLinePos = v;
-    update();
-}
-
-void TEditCanvas::SetVertHelpLinePos(int v)
-{
-    if (v == FVertHelpLinePos)
-        return;
-    FVertHelpLinePos = v;
-    update();
-}
-
 void TEditCanvas::AddHelpLine(Qt::Orientation o, int pos)
 {
     if (!FObjTree || pos < 0)
@@ -921,18 +820,7 @@ void TEditCanvas::AddHelpLine(Qt::Orientation o, int pos)
 
 void TEditCanvas::paintHelpLines(QPainter& p) const
 {
-    THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
-    if (!lines)
-        return;
-    const int z = FZoomFactor;
-    for (int i = 0; i < lines->Count(); ++i) {
-        const THelpLineItem* l = lines->Items(i);
-        const double pos = z * l->Position / 100.0;
-        if (l->HelpLineType == hlHorz)
-            p.drawLine(QPointF(0, pos), QPointF(width(), pos));
-        else
-            p.drawLine(QPointF(pos, 0), QPointF(pos, height()));
-    }
+    PaintHelpLines(p, FObjTree ? FObjTree->HelpLines() : nullptr, Scale(), size());
 }
 
 // ---------------------------------------------------------------------------
@@ -998,7 +886,7 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     const bool snap = !(event->modifiers() & Qt::ShiftModifier);
     if (FCurrentOp == opStartDrag) {
-        if (std::abs(pt.x() - FDragStartPos.x()) < 5 && std::abs(pt.y() - FDragStartPos.y()) < 5)
+        if (!DragThresholdPassed(FDragStartPos, pt, kDragThreshold))
             return;
         FLastClickedObj = nullptr;
         FCurrentOp = opDragging;
@@ -1124,9 +1012,7 @@ void TEditCanvas::hover(const QPoint& pt)
     THitTestRegion r = hitSelection(pt, item, hitpt);
     if (item && turnsCursor(item))
         r = RotateHitRegion(r, item->RotationAngle());
-    static const int cursors[] = {0,  7,  7,  7,  7,  -22, -22, 24, 25, 24, 25, 22, 22, 23, 23, 14, 15,
-                                  16, 17, 18, 19, 20, 21,  7,   3,  3,  23, 22, 22, 23, 22, 23, 0};
-    setCursorNumber(cursors[std::clamp<int>(r, 0, static_cast<int>(std::size(cursors)) - 1)]);
+    setCursorNumber(HitCursorNumber(r));
 }
 
 void TEditCanvas::drawTo(const TPoint& p)
@@ -1175,11 +1061,7 @@ void TEditCanvas::startBand(const QPoint& pt, TOperationType op)
     FCurrentOp = op;
 }
 
-QRect TEditCanvas::bandTo(const QPoint& pt) const
-{
-    return QRect(FSelectionStartPt.x(), FSelectionStartPt.y(), pt.x() - FSelectionStartPt.x(),
-                 pt.y() - FSelectionStartPt.y());
-}
+QRect TEditCanvas::bandTo(const QPoint& pt) const { return BandRect(FSelectionStartPt, pt); }
 
 // ---------------------------------------------------------------------------
 // Commands and tools both canvases run alike

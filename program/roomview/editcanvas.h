@@ -1,9 +1,12 @@
 #pragma once
 // What the room canvas and the table designer's canvas share. TZoomCanvas:
-// zoom, conversions between window pixels and room units, the cached grid,
-// fitting to the content. TEditCanvas: editing a tree of room objects with
-// the mouse and the keys (one state machine for both canvases; each canvas
-// adds its tools and its own kinds of press through virtual hooks).
+// zoom, conversions between window pixels and room units, the grid and its
+// cached picture, the guide line pulled out of a ruler, fitting to the
+// content; the card canvas builds on it too, in millimetres (Scale). The
+// gestures without a model are in editgestures.h. TEditCanvas: editing a
+// tree of room objects with the mouse and the keys (one state machine for
+// both canvases; each canvas adds its tools and its own kinds of press
+// through virtual hooks).
 //
 // A canvas never owns the tree it shows. The window hosting it (TCanvasHost)
 // gives the view mode and the scroll box around it.
@@ -11,6 +14,7 @@
 #include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
+#include "roomview/editgestures.h"
 
 #include <QImage>
 #include <QList>
@@ -36,23 +40,6 @@ enum TRoomEditMode : std::uint8_t {
     remZoomObj,
     remZoomRect,
     remPrintArea,
-};
-
-enum TOperationType : std::uint8_t {
-    opNone,
-    opStartDrag,
-    opDragging,
-    opRotating,
-    opSizing,
-    opDrawing,
-    opSelecting,
-    opLineSizing,
-    opZooming,
-    opZoomObject,
-    opHelpLineDrag,
-    opLabelDrag,
-    opPrintArea,
-    opPrintAreaModify,
 };
 
 enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
@@ -120,6 +107,9 @@ public:
     // zoom is not positive.
     TPoint GetPoint(const QPoint& pt) const;
     QPointF RoomPointF(const QPointF& pt) const;
+    // The canvas's units per pixel; here one pixel is one room unit at
+    // 100 %.
+    virtual TZoomScale Scale() const { return {FZoomFactor, {1, 1}}; }
 
     bool ShowGrid() const { return FShowGrid; }
     void SetShowGrid(bool v);
@@ -128,7 +118,13 @@ public:
     QRgb GridColor() const { return FGridColor; }
     void SetGridColor(QRgb v);
     // Grid pictures built so far (the cache's test hook).
-    int GridImageBuilds() const { return FGridBuilds; }
+    int GridImageBuilds() const { return FGrid.Builds(); }
+
+    // The guide line being pulled out of a ruler (the canvas's units).
+    double HorzHelpLinePos() const { return FHorzHelpLinePos; }
+    double VertHelpLinePos() const { return FVertHelpLinePos; }
+    void SetHorzHelpLinePos(double v);
+    void SetVertHelpLinePos(double v);
 
     // The canvas grows to the content plus 10 pixels, never smaller than
     // the visible area; keeps the scroll positions.
@@ -145,17 +141,12 @@ protected:
     bool FShowGrid = false;
     int FGridMod = 6;
     QRgb FGridColor = 0x040000FF;
+    TGridPicture FGrid;
+    double FHorzHelpLinePos = 0;
+    double FVertHelpLinePos = 0;
 
 private:
     virtual void zoomChanged() {}
-    const QImage& gridImage(int spacing);
-
-    QImage FGridImage;
-    QSize FCachedGridImageSize;
-    int FCachedGridImageZoomFactor = -1;
-    int FCachedGridMod = -1;
-    QRgb FCachedGridColor = 0;
-    int FGridBuilds = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -184,11 +175,6 @@ public:
     TViewOptions viewoptions() const { return FViewOptions; }
     TMagnetModes MagnetModes() const { return FMagnetModes; }
     void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
-    int HorzHelpLinePos() const { return FHorzHelpLinePos; }
-    int VertHelpLinePos() const { return FVertHelpLinePos; }
-    // The guide line being pulled out of a ruler (room units).
-    void SetHorzHelpLinePos(int v);
-    void SetVertHelpLinePos(int v);
     // A guide line pulled out of a ruler, kept where it was let go (room
     // units; ignored below 0).
     void AddHelpLine(Qt::Orientation o, int pos);
@@ -216,8 +202,8 @@ public:
     QList<TOV_Object*> Selection() const { return FSelection.Objects(); }
     // Tab and Shift+Tab: the next or previous sibling of the last selected
     // object (round the end), added to the selection or in its place.
-    void SelectNextObject(bool add);
-    void SelectPreviousObject(bool add);
+    void SelectNextObject(bool add) { selectNeighbour(true, add); }
+    void SelectPreviousObject(bool add) { selectNeighbour(false, add); }
     void MoveSelection(int dx, int dy);
     // Unmarks the selection and forgets the objects the canvas works on.
     virtual void ClearSelection() = 0;
@@ -430,13 +416,13 @@ protected:
     QPoint FSelectionStartPt;
     QRect FSelectionRect;
     bool FZoomIn = true;
-    int FHorzHelpLinePos = 0;
-    int FVertHelpLinePos = 0;
     int FHelpLineIndex = -1;
     QList<int> FZoomSteps;
     QRgb FCurrentLineColor = 0xFF000000;
     QRgb FCurrentFillColor = 0xFFFFFFFF;
 
 private:
+    void selectNeighbour(bool forward, bool add);
+
     QMetaObject::Connection FTreeNotice;
 };

@@ -282,11 +282,8 @@ void TRoomCanvas::paintOverlays(QPainter& p)
     const bool band = (mode == vmRoomDesigner &&
                        (FCurrentOp == opSelecting || FCurrentOp == opZooming || FCurrentOp == opPrintArea)) ||
         (mode == vmGuestMode && (FCurrentOp == opZooming || FCurrentOp == opPrintArea));
-    if (band) {
-        p.setPen(QPen(QColor(128, 0, 0), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(FSelectionRect.normalized());
-    }
+    if (band)
+        PaintBand(p, FSelectionRect, QPen(QColor(128, 0, 0), 1, Qt::DashLine));
 }
 
 const QImage& TRoomCanvas::printAreaIcon()

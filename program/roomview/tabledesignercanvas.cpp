@@ -167,11 +167,8 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
     FObjTree->DrawGPObject(p, 0, 0, FViewOptions, vmTableDesigner, dsScreenRender, &clip);
     FObjTree->DrawSelAndInfoOverlay(p, 0, 0, FViewOptions, dsScreenRender, &clip, static_cast<float>(z / 100.0));
     p.restore();
-    if (FCurrentOp == opSelecting || FCurrentOp == opZooming) {
-        p.setPen(QPen(QColor(0, 0, 0), 0, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(FSelectionRect.normalized());
-    }
+    if (FCurrentOp == opSelecting || FCurrentOp == opZooming)
+        PaintBand(p, FSelectionRect, QPen(QColor(0, 0, 0), 0, Qt::DotLine));
 }
 
 // ---------------------------------------------------------------------------

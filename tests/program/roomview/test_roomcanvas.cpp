@@ -205,6 +205,10 @@ TEST_F(RoomCanvasTest, KeyboardWalksMovesAndRemoves)
     EXPECT_EQ(canvas->Selection().front(), room()->GetLastChild()); // wraps
     key(Qt::Key_Tab);
     EXPECT_EQ(canvas->Selection(), QList<TOV_Object*>{first}); // wraps
+    // Tab with Shift held, as some keyboards send it, goes back as well.
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(canvas->Selection().front(), room()->GetLastChild());
+    key(Qt::Key_Tab);
     key(Qt::Key_Backtab);
 
     TOV_Object* obj = canvas->Selection().front();
