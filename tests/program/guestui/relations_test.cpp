@@ -96,8 +96,9 @@ TEST_F(RelationMatrixTest, SampleLinksFillTheTableAndThePictureShowsThem)
             bool later = false;
             for (int k2 = k + 1; k2 < g->GuestlinkCount(); ++k2)
                 later = later || g->GetLink(k2)->LinkedGuest() == l->LinkedGuest();
-            if (!later)
+            if (!later) {
                 EXPECT_EQ(m.GetRelation(g, l->LinkedGuest()), v) << g->GuestName().toStdString();
+            }
             ++links;
         }
     }

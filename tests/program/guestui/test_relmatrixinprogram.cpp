@@ -65,8 +65,9 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
         EXPECT_EQ(m->CurrentColumnFilter()->FilterID(), filters[i]);
         EXPECT_EQ(colFilter->defaultAction()->text(), captions[i]);
         EXPECT_EQ(Shown(colFilter), EntryPicture(colFilter, filters[i])) << i;
-        if (filters[i] == QLatin1String("RELMATRIX_H_FILTER_SEATED"))
+        if (filters[i] == QLatin1String("RELMATRIX_H_FILTER_SEATED")) {
             EXPECT_EQ(m->Matrix()->ColCount(), ev->GuestList()->SeatedCount());
+        }
     }
     // The rows keep theirs.
     EXPECT_EQ(m->CurrentRowFilter(), nullptr);
@@ -83,8 +84,9 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
         EXPECT_EQ(m->CurrentColumnSorter()->SorterID(), id);
         EXPECT_EQ(Shown(colOrder), EntryPicture(colOrder, id));
         EXPECT_NE(Shown(colOrder), unsorted);
-        if (id == QLatin1String("RELMATRIX_H_SORTER_NAME"))
+        if (id == QLatin1String("RELMATRIX_H_SORTER_NAME")) {
             EXPECT_EQ(colOrder->defaultAction()->text(), "Names A-Z");
+        }
     }
     Click(colOrder);
     EXPECT_EQ(m->CurrentColumnSorter(), nullptr);

@@ -198,8 +198,9 @@ TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelect
     EXPECT_EQ(f.Model()->NodeOfTable(gone), nullptr);
     EXPECT_EQ(f.Model()->NodeCount(), rows - 1 - seatsOfGone);
     for (const Row& r : before)
-        if (!r.goes)
+        if (!r.goes) {
             EXPECT_EQ(f.Model()->NodeOfKey(r.key, r.kind), r.node);
+        }
     EXPECT_EQ(f.FirstSelectedNode(), selected);
     EXPECT_FALSE(f.Tree()->isExpanded(f.Model()->IndexOf(keptTable)));
 

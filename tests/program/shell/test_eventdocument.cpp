@@ -452,8 +452,9 @@ TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
         sys->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QString::fromLatin1(c.minutes));
         Doc().RestartAutoSaveTimer();
         EXPECT_EQ(Doc().AutoSaveTimerActive(), c.interval != 0) << c.on << " " << c.minutes;
-        if (c.interval)
+        if (c.interval) {
             EXPECT_EQ(Doc().AutoSaveInterval(), c.interval);
+        }
     }
 }
 

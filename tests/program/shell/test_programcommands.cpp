@@ -94,15 +94,17 @@ TEST_F(ProgramCommands, TheViewMenuShowsAndHidesTheLists)
         ASSERT_TRUE(ChooseMenuEntry(QLatin1String(list.command)));
         EXPECT_FALSE(w.ToolWindowShown(tool));
         EXPECT_FALSE(MenuEntry(QLatin1String(list.command))->isChecked());
-        if (onTab)
+        if (onTab) {
             EXPECT_FALSE(TabShown(tool)) << "its tab goes";
+        }
 
         ASSERT_TRUE(ChooseMenuEntry(QLatin1String(list.command)));
         EXPECT_TRUE(w.ToolWindowShown(tool));
         EXPECT_TRUE(MenuEntry(QLatin1String(list.command))->isChecked());
         EXPECT_TRUE(tool->isVisible()) << "in front";
-        if (onTab)
+        if (onTab) {
             EXPECT_EQ(w.PageControl()->currentWidget(), tool);
+        }
     }
 
     // The workflow tabs show while their command is ticked.

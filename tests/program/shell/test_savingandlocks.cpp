@@ -103,8 +103,9 @@ TEST_F(SavingAndLocks, ALockOfAProgramThatNoLongerRunsIsNamedSo)
         const ov::MessageRequest& asked = prompts.messages().first();
         EXPECT_EQ(asked.caption, PromptCaption(c.key));
         EXPECT_EQ(asked.defaultButton, c.defaultButton);
-        if (c.defaultButton == 0)
+        if (c.defaultButton == 0) {
             EXPECT_TRUE(asked.text.contains(c.pid)) << asked.text.toStdString();
+        }
         EXPECT_NE(Doc().ELoadedEventFileName(), QFileInfo(other).absoluteFilePath()) << "No leaves it closed";
         QFile::remove(other + QStringLiteral(".lock"));
     }
