@@ -33,7 +33,6 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QMenu;
-class QScrollArea;
 class QStatusBar;
 class QTimer;
 class QToolBar;
