@@ -35,11 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +76,8 @@ TFormCardDesigner::TFormCardDesigner(TCardServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("FormCardDesigner"));
     resize(1000, 700);
+    FRulerUnit = ovUnitCentimeter;
+    FVertLineAtRelease = true;
     createActions();
     buildControls();
     buildToolbars();
@@ -170,9 +169,8 @@ void TFormCardDesigner::createActions()
         "SHOW_RULER",
         [this] {
             const bool on = Action(QStringLiteral("SHOW_RULER"))->isChecked();
-            for (QWidget* w : {FHorizontalRuler, FVerticalRuler, FUnitBox})
-                w->setVisible(on);
-            ScrollBox1->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+            showRulers(on);
+            FScrollBox->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
         },
         true);
     for (const char* s : {"CARD_FONT_BOLD", "CARD_FONT_ITALIC", "CARD_FONT_UNDERLINE"}) {
@@ -272,23 +270,10 @@ QWidget* TFormCardDesigner::buildLayoutRow()
     FormatToolbar = rowToolBar(this, "FormatToolbar");
     row1->addWidget(FormatToolbar);
     row1->addWidget(actionLabel(this, FLabels, "LABEL_ZOOM"));
-    ZoomCombo = new QComboBox(this);
-    ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
-    ZoomCombo->setEditable(true);
-    ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    ZoomCombo->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9% ]*")), ZoomCombo));
-    for (const QString& entry : LoadCardZoomFactors()) {
-        QString v = entry.trimmed();
-        if (v.endsWith(u'%'))
-            v.chop(1);
-        bool ok = false;
-        const int value = v.trimmed().toInt(&ok);
-        ZoomCombo->addItem(entry, ok ? value : 100);
-    }
-    ZoomCombo->setCurrentIndex(ZoomCombo->findData(100));
-    ZoomCombo->setMaximumWidth(80);
-    row1->addWidget(ZoomCombo);
+    createZoomBox(this, false, ZoomItems(LoadCardZoomFactors()));
+    FZoomCombo->setCurrentIndex(FZoomCombo->findData(100));
+    FZoomCombo->setMaximumWidth(80);
+    row1->addWidget(FZoomCombo);
     CardDesignerToolbarTop = rowToolBar(this, "CardDesignerToolbarTop");
     row1->addWidget(CardDesignerToolbarTop);
     row1->addStretch(1);
@@ -341,32 +326,16 @@ QLayout* TFormCardDesigner::buildWorkArea()
     body->addWidget(CardDesignerToolbar);
     auto* work = new QGridLayout;
     work->setSpacing(0);
-    FUnitBox = new QWidget(this);
-    FUnitBox->setObjectName(QStringLiteral("PaintBox3"));
-    FUnitBox->setFixedSize(24, 24);
-    FHorizontalRuler = new QWidget(this);
-    FHorizontalRuler->setObjectName(QStringLiteral("HorizontalRuler"));
-    FHorizontalRuler->setFixedHeight(24);
-    FVerticalRuler = new QWidget(this);
-    FVerticalRuler->setObjectName(QStringLiteral("VerticalRuler"));
-    FVerticalRuler->setFixedWidth(24);
-    for (QWidget* w : {FUnitBox, FHorizontalRuler, FVerticalRuler}) {
-        w->installEventFilter(this);
-        w->setMouseTracking(true);
-        w->setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setFrameShape(QFrame::StyledPanel);
-    ScrollBox1->viewport()->installEventFilter(this);
-    ScrollBox1->installEventFilter(this);
-    FOVView = new TOV_CardViewControl(ScrollBox1);
-    ScrollBox1->setWidget(FOVView);
+    createRulers(this);
+    FOVView = new TOV_CardViewControl;
+    createScrollBox(this, FOVView);
+    FScrollBox->setFrameShape(QFrame::StyledPanel);
+    FScrollBox->viewport()->installEventFilter(this);
+    FScrollBox->installEventFilter(this);
     // Dragging near an edge of the box scrolls it: objects, handles,
     // rubber bands and guide lines the mouse drags, and drags of other
     // windows. (The box owns it.)
-    new TDragAutoScroll(ScrollBox1, FOVView, [this] {
+    new TDragAutoScroll(FScrollBox, FOVView, [this] {
         switch (FOVView->CurrentOp()) {
         case opStartDrag:
         case opDragging:
@@ -378,9 +347,9 @@ QLayout* TFormCardDesigner::buildWorkArea()
         }
     });
     work->addWidget(FUnitBox, 0, 0);
-    work->addWidget(FHorizontalRuler, 0, 1);
-    work->addWidget(FVerticalRuler, 1, 0);
-    work->addWidget(ScrollBox1, 1, 1);
+    work->addWidget(FHorzRuler, 0, 1);
+    work->addWidget(FVertRuler, 1, 0);
+    work->addWidget(FScrollBox, 1, 1);
     body->addLayout(work, 1);
     return body;
 }
@@ -429,13 +398,6 @@ void TFormCardDesigner::connectBoxes()
 {
     connect(CardLayoutCombo, &QComboBox::activated, this, &TFormCardDesigner::layoutComboSelect);
     connect(CardFormatCombo, &QComboBox::activated, this, [this] { CardFormatComboSelect(); });
-    connect(ZoomCombo, &QComboBox::activated, this, [this](int i) { ApplyZoomText(ZoomCombo->itemText(i)); });
-    connect(ZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        ApplyZoomText(ZoomCombo->currentText());
-        ZoomCombo->lineEdit()->selectAll();
-    });
-    connect(ZoomCombo->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { ApplyZoomText(ZoomCombo->currentText()); });
     connect(FontNameCombo, &QComboBox::textActivated, this, [this](const QString& name) {
         if (FUpdatingBoxes)
             return;
@@ -471,9 +433,6 @@ void TFormCardDesigner::connectBoxes()
     const int arial = FontNameCombo->findText(FOVView->CurrentFontName);
     FontNameCombo->setCurrentIndex(arial);
     FontSizeCombo->setCurrentText(QString::number(FOVView->CurrentFontSize));
-    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, FHorizontalRuler,
-            qOverload<>(&QWidget::update));
-    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, FVerticalRuler, qOverload<>(&QWidget::update));
 }
 
 void TFormCardDesigner::buildToolbars()
@@ -589,7 +548,7 @@ void TFormCardDesigner::UpdateActions()
     set("INSERT_FROM_CLIPBOARD", TOV_CardViewControl::ClipboardHasCardObjects());
     set("ROTATE_180", count > 0);
     Action(QStringLiteral("SHOW_GRID"))->setChecked(FOVView->ShowGrid());
-    Action(QStringLiteral("SHOW_RULER"))->setChecked(FVerticalRuler->isVisibleTo(this));
+    Action(QStringLiteral("SHOW_RULER"))->setChecked(FVertRuler->isVisibleTo(this));
     // A style the font chosen in the box does not offer is not offered.
     const QString family = text ? FontNameCombo->currentText() : QString();
     const struct {
@@ -675,13 +634,10 @@ void TFormCardDesigner::SetEModified(bool on)
         a->setEnabled(on);
 }
 
-int TFormCardDesigner::ZoomFactor() const { return FOVView->ZoomFactor(); }
-
 void TFormCardDesigner::SetZoomFactor(int zoom)
 {
     FOVView->SetZoomFactor(zoom);
-    FHorizontalRuler->update();
-    FVerticalRuler->update();
+    InvalidateRulers();
 }
 
 TCardEditMode TFormCardDesigner::CurrentEditMode() const { return FOVView->CurrentEditMode(); }
@@ -704,22 +660,50 @@ QStringList TFormCardDesigner::LoadCardZoomFactors()
     return entries;
 }
 
-void TFormCardDesigner::ApplyZoomText(const QString& text)
+void TFormCardDesigner::ApplyZoomText(const QString& text) { SetEZoomFactor(ZoomFromText(text, ZoomFactor())); }
+
+void TFormCardDesigner::zoomTyped(const QString& text)
 {
-    const int zoom = ZoomFromText(text, ZoomFactor());
-    SetZoomFactor(zoom);
-    const int entry = ZoomCombo->findData(zoom);
-    const QSignalBlocker block(ZoomCombo);
-    if (entry >= 0) {
-        ZoomCombo->setCurrentIndex(entry);
-        ZoomCombo->setEditText(ZoomCombo->itemText(entry));
-    } else {
-        ZoomCombo->setEditText(QString::asprintf("%3d%%", zoom));
-    }
+    ApplyZoomText(text);
+    FZoomCombo->lineEdit()->selectAll();
 }
 
 // ---------------------------------------------------------------------------
-// Events: showing, closing, rulers
+// The edit host: canvas, units, rulers
+
+TZoomCanvas* TFormCardDesigner::zoomCanvas() const { return FOVView; }
+
+void TFormCardDesigner::SetRulerUnit(TOVUnit unit)
+{
+    TEditHost::SetRulerUnit(unit);
+    FOVView->SetGridUnit(unit);
+    FOVView->SetGridMod(unit == ovUnitInch ? 5 : 10);
+}
+
+TOVUnit TFormCardDesigner::NextUnit(TOVUnit unit) const
+{
+    return unit == ovUnitCentimeter ? ovUnitInch : ovUnitCentimeter;
+}
+
+void TFormCardDesigner::PaintRuler(QPainter& p, Qt::Orientation o, int length) const
+{
+    // The rulers count from the card's corner, as the canvas scrolls.
+    const QPoint scroll = ScrollPosition();
+    if (o == Qt::Horizontal)
+        PaintHorizontalRuler(FRulerUnit, p, length, ZoomFactor(), scroll.x());
+    else
+        PaintVerticalRuler(FRulerUnit, p, length, ZoomFactor(), scroll.y());
+}
+
+void TFormCardDesigner::PaintUnitName(QPainter& p, const QRect& box) const
+{
+    p.setFont(SharedFontArial11px);
+    p.setPen(Qt::black);
+    p.drawText(box.adjusted(0, 3, 0, 0), Qt::AlignHCenter | Qt::AlignTop, UnitName(FRulerUnit));
+}
+
+// ---------------------------------------------------------------------------
+// Events: showing, closing, resizing
 
 void TFormCardDesigner::showEvent(QShowEvent* e)
 {
@@ -753,96 +737,18 @@ void TFormCardDesigner::closeEvent(QCloseEvent* e)
     FModified = false;
 }
 
-void TFormCardDesigner::trackRuler(QWidget* ruler, QMouseEvent* e, QEvent::Type type)
-{
-    const bool horizontal = ruler == FHorizontalRuler;
-    bool& tracking = horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
-    const QPoint inCanvas = FOVView->mapFromGlobal(ruler->mapToGlobal(e->position().toPoint()));
-    const bool inside = FOVView->rect().contains(inCanvas) &&
-        ScrollBox1->viewport()->rect().contains(
-            ScrollBox1->viewport()->mapFromGlobal(ruler->mapToGlobal(e->position().toPoint())));
-    const QPointF mm = FOVView->GetPoint(inCanvas);
-    // A line comes from the ruler along the card: the top ruler gives a
-    // horizontal line, the left ruler a vertical one.
-    const float pos = float(horizontal ? mm.y() : mm.x());
-    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
-        tracking = true;
-    } else if (type == QEvent::MouseMove && tracking) {
-        if (horizontal)
-            FOVView->SetHorzHelpLinePos(inside ? pos : -1);
-        else
-            FOVView->SetVertHelpLinePos(inside ? pos : -1);
-        ruler->setCursor(horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-        SetEModified(true);
-    } else if (type == QEvent::MouseButtonRelease && tracking) {
-        tracking = false;
-        ruler->unsetCursor();
-        if (horizontal) {
-            if (FOVView->HorzHelpLinePos() >= 0)
-                FOVView->SetHorzHelpLine(FOVView->HorzHelpLinePos());
-            FOVView->SetHorzHelpLinePos(-1);
-        } else {
-            FOVView->SetVertHelpLinePos(inside ? pos : -1);
-            if (FOVView->VertHelpLinePos() >= 0)
-                FOVView->SetVertHelpLine(FOVView->VertHelpLinePos());
-            FOVView->SetVertHelpLinePos(-1);
-        }
-    }
-}
-
 bool TFormCardDesigner::eventFilter(QObject* watched, QEvent* e)
 {
-    if (!ScrollBox1 || !FOVView)
+    if (!FScrollBox || !FOVView)
         return QWidget::eventFilter(watched, e);
-    if (watched == ScrollBox1->viewport() && e->type() == QEvent::Resize) {
+    if (watched == FScrollBox->viewport() && e->type() == QEvent::Resize) {
         FOVView->FitSize();
         return false;
     }
-    if (watched == ScrollBox1 && e->type() == QEvent::Resize) {
+    if (watched == FScrollBox && e->type() == QEvent::Resize) {
         // A resized box shows the card from its top-left corner again.
-        ScrollBox1->horizontalScrollBar()->setValue(0);
-        ScrollBox1->verticalScrollBar()->setValue(0);
+        SetScrollPosition({0, 0});
         return false;
-    }
-    if (watched == FHorizontalRuler || watched == FVerticalRuler) {
-        auto* ruler = static_cast<QWidget*>(watched);
-        if (e->type() == QEvent::Paint) {
-            QPainter p(ruler);
-            p.fillRect(ruler->rect(), palette().color(QPalette::Window));
-            // The rulers count from the card's corner, as the canvas scrolls.
-            const TOVUnit unit = static_cast<TOVUnit>(FRulerUnit);
-            const int offset = ruler == FHorizontalRuler ? ScrollBox1->horizontalScrollBar()->value()
-                                                         : ScrollBox1->verticalScrollBar()->value();
-            if (ruler == FHorizontalRuler)
-                PaintHorizontalRuler(unit, p, ruler->width(), ZoomFactor(), offset);
-            else
-                PaintVerticalRuler(unit, p, ruler->height(), ZoomFactor(), offset);
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
-            e->type() == QEvent::MouseButtonRelease) {
-            trackRuler(ruler, static_cast<QMouseEvent*>(e), e->type());
-            return true;
-        }
-    }
-    if (watched == FUnitBox) {
-        if (e->type() == QEvent::Paint) {
-            QPainter p(FUnitBox);
-            p.fillRect(FUnitBox->rect(), palette().color(QPalette::Window));
-            p.setFont(SharedFontArial11px);
-            p.setPen(Qt::black);
-            p.drawText(FUnitBox->rect().adjusted(0, 3, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                       UnitName(static_cast<TOVUnit>(FRulerUnit)));
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonPress) {
-            FRulerUnit = FRulerUnit == ovUnitInch ? ovUnitCentimeter : ovUnitInch;
-            FOVView->SetGridUnit(FRulerUnit);
-            FOVView->SetGridMod(FRulerUnit == ovUnitInch ? 5 : 10);
-            for (QWidget* w : {FUnitBox, FHorizontalRuler, FVerticalRuler})
-                w->update();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -9,10 +9,17 @@
 // The window is made once (by the main window's WINDOW_CARDDESIGNER, or by
 // EDIT_CARDLAYOUT of a settings dialog) and then shown and hidden; closing
 // it hides it.
+//
+// Around the card it has what the room windows have (the edit host): the
+// scroll box, the zoom box, the rulers with the unit box in their corner and
+// guide lines pulled out of them; here the units are centimetres or inches,
+// the rulers are the program's millimetre rulers and the zoom entries are
+// the card's own.
 
 #include "cards/cardlayouts.h"
 #include "cards/cardview.h"
 #include "dynforms/dynframe.h"
+#include "roomview/roomwindow.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -26,7 +33,6 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QMenu;
-class QScrollArea;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -56,7 +62,7 @@ struct TCardServices {
     TOV_MenuList* menus = nullptr;
 };
 
-class TFormCardDesigner : public QWidget {
+class TFormCardDesigner : public QWidget, public TEditHost {
     Q_OBJECT
 public:
     explicit TFormCardDesigner(TCardServices services, QWidget* parent = nullptr);
@@ -77,9 +83,22 @@ public:
 
     bool EModified() const { return FModified; }
     void SetEModified(bool on);
-    int ZoomFactor() const;
+    // Sets the card's zoom and repaints the rulers (the zoom box stays).
     void SetZoomFactor(int zoom);
     TCardEditMode CurrentEditMode() const;
+
+    // ---- The edit host --------------------------------------------------------------
+    // The card is designed: the canvas asks for no other view mode.
+    TViewmode HostViewMode() const override { return vmRoomDesigner; }
+    // A guide line pulled out of a ruler modifies the design.
+    void ContentModified() override { SetEModified(true); }
+    // The grid follows the unit: tenths of centimetres or of inches, a
+    // line every 10 or 5 of them.
+    void SetRulerUnit(TOVUnit unit) override;
+    // Centimetres and inches take turns.
+    TOVUnit NextUnit(TOVUnit unit) const override;
+    void PaintRuler(QPainter& p, Qt::Orientation o, int length) const override;
+    void PaintUnitName(QPainter& p, const QRect& box) const override;
 
     void UpdateFormUIL();
     void UpdateFormColors();
@@ -92,12 +111,12 @@ public:
     QAction* Action(const QString& name) const;
     QComboBox* LayoutBox() const { return CardLayoutCombo; }
     QComboBox* FormatBox() const { return CardFormatCombo; }
-    QComboBox* ZoomBox() const { return ZoomCombo; }
+    QComboBox* ZoomBox() const { return FZoomCombo; }
     QComboBox* FontNameBox() const { return FontNameCombo; }
     QComboBox* FontSizeBox() const { return FontSizeCombo; }
     TColorPickCombo* FontColorBox() const { return ColorPickCombo1; }
-    QWidget* HorizontalRuler() const { return FHorizontalRuler; }
-    QWidget* VerticalRuler() const { return FVerticalRuler; }
+    QWidget* HorizontalRuler() const { return FHorzRuler; }
+    QWidget* VerticalRuler() const { return FVertRuler; }
     QWidget* UnitBox() const { return FUnitBox; }
     QStatusBar* StatusBar() const { return StatusBar1; }
     QMenu* ContextMenu() const { return DesignMode_PopupMenu; }
@@ -124,6 +143,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    TZoomCanvas* zoomCanvas() const override;
+    bool hasContent() const override { return FOVView->ObjTree() != nullptr; }
+    void showStatus() override { statusBarUpdate(); }
+    // A typed zoom applies; the box's text is selected for the next one.
+    void zoomTyped(const QString& text) override;
+
     void createActions();
     void buildControls();
     // The two rows above the card: layout, format, zoom, font and colour.
@@ -148,7 +173,6 @@ private:
     void showFontOfSelection();
     TOV_CardTextObject* SingleText();
     TOV_CardObject* SingleSelected();
-    void trackRuler(QWidget* ruler, QMouseEvent* e, QEvent::Type type);
 
     // Action handlers (13.108, 13.110).
     void REMOVECARDOBJECTExecute();
@@ -167,9 +191,6 @@ private:
 
     TCardServices FServices;
     bool FModified = false;
-    int FRulerUnit = 3; // ovUnitCentimeter
-    bool FTrackingHorzHelpLine = false;
-    bool FTrackingVertHelpLine = false;
     TOV_CardViewControl* FOVView = nullptr;
     // The store's layout: the store clears the handle when the layout goes.
     TRef<TOV_CardLayout> FSelCardLayout;
@@ -181,7 +202,6 @@ private:
     QList<QAction*> FActions;
     QComboBox* CardLayoutCombo = nullptr;
     QComboBox* CardFormatCombo = nullptr;
-    QComboBox* ZoomCombo = nullptr;
     QComboBox* FontNameCombo = nullptr;
     QComboBox* FontSizeCombo = nullptr;
     TColorPickCombo* ColorPickCombo1 = nullptr;
@@ -191,10 +211,6 @@ private:
     QToolBar* CardDesignerToolbarTop2 = nullptr;
     QToolBar* CardDesignerToolbar = nullptr;
     QList<QLabel*> FLabels;
-    QWidget* FHorizontalRuler = nullptr;
-    QWidget* FVerticalRuler = nullptr;
-    QWidget* FUnitBox = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* FStatusPos = nullptr;
     QLabel* FStatusSize = nullptr;

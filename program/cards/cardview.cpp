@@ -90,6 +90,23 @@ void TOV_CardViewControl::SetHorzHelpLine(float position)
     update();
 }
 
+double TOV_CardViewControl::RulerLinePos(Qt::Orientation o, const QPoint& pt) const
+{
+    // The layout keeps its guide lines in single precision.
+    const QPointF mm = GetPoint(QPointF(pt));
+    return static_cast<float>(o == Qt::Horizontal ? mm.y() : mm.x());
+}
+
+void TOV_CardViewControl::AddHelpLine(Qt::Orientation o, double pos)
+{
+    if (pos < 0)
+        return;
+    if (o == Qt::Horizontal)
+        SetHorzHelpLine(static_cast<float>(pos));
+    else
+        SetVertHelpLine(static_cast<float>(pos));
+}
+
 void TOV_CardViewControl::SetVertHelpLine(float position)
 {
     if (FHelpLines && FHelpLines->AddHelpLine(hlVert, position))

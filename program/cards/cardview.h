@@ -64,6 +64,9 @@ public:
     void SetGridUnit(int unit);
     void SetHorzHelpLine(float position);
     void SetVertHelpLine(float position);
+    // A guide line pulled out of a ruler: at the point's millimetres.
+    double RulerLinePos(Qt::Orientation o, const QPoint& pt) const override;
+    void AddHelpLine(Qt::Orientation o, double pos) override;
 
     // ---- Tools and text attributes ----------------------------------------------------
     TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }

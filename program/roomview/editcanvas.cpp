@@ -101,6 +101,12 @@ TPoint TZoomCanvas::GetPoint(const QPoint& pt) const
 
 QPointF TZoomCanvas::RoomPointF(const QPointF& pt) const { return Scale().ToUnits(pt); }
 
+double TZoomCanvas::RulerLinePos(Qt::Orientation o, const QPoint& pt) const
+{
+    const TPoint p = GetPoint(pt);
+    return o == Qt::Horizontal ? p.y : p.x;
+}
+
 void TZoomCanvas::SetShowGrid(bool v)
 {
     FShowGrid = v;
@@ -809,11 +815,11 @@ void TEditCanvas::selectInRect(const QRect& selrect, bool exclusive, bool childr
             SelectObject(obj, false);
 }
 
-void TEditCanvas::AddHelpLine(Qt::Orientation o, int pos)
+void TEditCanvas::AddHelpLine(Qt::Orientation o, double pos)
 {
     if (!FObjTree || pos < 0)
         return;
-    FObjTree->AddHelpLine(o == Qt::Horizontal ? hlHorz : hlVert, pos);
+    FObjTree->AddHelpLine(o == Qt::Horizontal ? hlHorz : hlVert, static_cast<int>(pos));
     modified();
     repaintViews();
 }

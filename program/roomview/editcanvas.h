@@ -125,6 +125,12 @@ public:
     double VertHelpLinePos() const { return FVertHelpLinePos; }
     void SetHorzHelpLinePos(double v);
     void SetVertHelpLinePos(double v);
+    // Where a guide line pulled out of a ruler stands for a window point
+    // (the canvas's units; whole room units here).
+    virtual double RulerLinePos(Qt::Orientation o, const QPoint& pt) const;
+    // A guide line pulled out of a ruler, kept where it was let go
+    // (ignored below 0).
+    virtual void AddHelpLine(Qt::Orientation o, double pos) = 0;
 
     // The canvas grows to the content plus 10 pixels, never smaller than
     // the visible area; keeps the scroll positions.
@@ -175,9 +181,8 @@ public:
     TViewOptions viewoptions() const { return FViewOptions; }
     TMagnetModes MagnetModes() const { return FMagnetModes; }
     void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
-    // A guide line pulled out of a ruler, kept where it was let go (room
-    // units; ignored below 0).
-    void AddHelpLine(Qt::Orientation o, int pos);
+    // In room units: a line lies on whole units.
+    void AddHelpLine(Qt::Orientation o, double pos) override;
     // Forgets the object being drawn or edited without freeing it.
     void ClearEditObject() { FEditObject = nullptr; }
 

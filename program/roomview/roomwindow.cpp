@@ -94,8 +94,13 @@ QList<TZoomItem> ParseZoomFactors(const QString& setting)
     }
     if (any || !cur.isEmpty())
         items << cur;
+    return ZoomItems(items);
+}
+
+QList<TZoomItem> ZoomItems(const QStringList& texts)
+{
     QList<TZoomItem> result;
-    for (const QString& item : items) {
+    for (const QString& item : texts) {
         QString copy = item.trimmed();
         if (copy.isEmpty())
             continue;
@@ -188,6 +193,89 @@ TOVUnit NextRulerUnit(TOVUnit unit)
 // ---------------------------------------------------------------------------
 // Rulers
 
+namespace {
+
+// The number of whole units at a tick: on the horizontal ruler the last
+// digit stands right of the tick and the digits before it left of it ("0"
+// wholly left of it), centred on y = 18; on the vertical ruler (`across`
+// pixels wide) the number starts at x = 12, centred 8 pixels below the tick.
+void drawRulerLabel(QPainter& p, Qt::Orientation o, int across, long long i, double pos)
+{
+    const QFontMetricsF fm(p.font());
+    const double h = fm.height();
+    if (o == Qt::Vertical) {
+        p.drawText(QRectF(12, pos + 8 - h / 2, across - 12, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(i / 10));
+        return;
+    }
+    const QRectF row(0, 18 - h / 2, 0, h);
+    if (i == 0) {
+        p.drawText(QRectF(pos + 9 - 40, row.top(), 40, h), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
+        return;
+    }
+    if (const long long tens = i / 100; tens != 0)
+        p.drawText(QRectF(pos + 1 - 60, row.top(), 60, h), Qt::AlignRight | Qt::AlignVCenter, QString::number(tens));
+    p.drawText(QRectF(pos + 1, row.top(), 20, h), Qt::AlignLeft | Qt::AlignVCenter, QString::number((i / 10) % 10));
+}
+
+} // namespace
+
+void TRulerHost::PaintRuler(QPainter& p, Qt::Orientation o, int length) const
+{
+    p.setPen(Qt::black);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    p.setFont(f);
+    const bool horz = o == Qt::Horizontal;
+    const int scroll = horz ? RulerScrollPosition().x() : RulerScrollPosition().y();
+    const double z = RulerZoomFactor() / 100.0;
+    const double t = RulerStep(RulerUnit(), SeatScaleFactor());
+    if (!(z > 0) || !(t > 0))
+        return;
+    int every = 1, major = 10, majorExtra = 4, fiveExtra = 4, labelEvery = z >= 1 ? 10 : 20;
+    if (z <= 0.5) {
+        fiveExtra = 0;
+        majorExtra = 8;
+        labelEvery = 50;
+        every = 5;
+        if (z <= 0.25) {
+            every = 10;
+            labelEvery = 100;
+            major = 50;
+        }
+    }
+    // Thin steps would crowd the ruler: every tick at least 2 pixels apart.
+    while (t * z * every < 2 && every < 1000000)
+        every *= 10, labelEvery *= 10, major *= 10;
+    const int base = horz ? 8 : 5;
+    // The origin lies 0.3 mm in from the ruler's start, less the scrolled
+    // part.
+    const double dpi = horz ? p.device()->logicalDpiX() : p.device()->logicalDpiY();
+    const double offset = dpi * 0.3 / 25.4 - scroll;
+    const long long n = std::llround((scroll + length) / t / z);
+    for (long long i = 0; i <= n; i += every) {
+        const double pos = i * t * z + offset;
+        if (pos < -20)
+            continue;
+        int len = base;
+        if (i % major == 0)
+            len += majorExtra;
+        if (i % 5 == 0)
+            len += fiveExtra;
+        if (horz)
+            p.drawLine(QPointF(pos, 0), QPointF(pos, len));
+        else
+            p.drawLine(QPointF(0, pos), QPointF(len, pos));
+        if (i % labelEvery == 0)
+            drawRulerLabel(p, o, p.device()->width(), i, pos);
+    }
+}
+
+void TRulerHost::PaintUnitName(QPainter& p, const QRect& box) const
+{
+    p.drawText(box, Qt::AlignCenter, UnitName(RulerUnit()));
+}
+
 class TRoomRuler : public QWidget {
 public:
     TRoomRuler(TRulerHost* window, Qt::Orientation o, QWidget* parent) : QWidget(parent), window_(window), o_(o)
@@ -206,78 +294,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(Qt::black);
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(11);
-        p.setFont(f);
-        const bool horz = o_ == Qt::Horizontal;
-        const int scroll = horz ? window_->RulerScrollPosition().x() : window_->RulerScrollPosition().y();
-        const int length = horz ? width() : height();
-        const double z = window_->RulerZoomFactor() / 100.0;
-        const double t = RulerStep(window_->RulerUnit(), SeatScaleFactor());
-        if (!(z > 0) || !(t > 0))
-            return;
-        int every = 1, major = 10, majorExtra = 4, fiveExtra = 4, labelEvery = z >= 1 ? 10 : 20;
-        if (z <= 0.5) {
-            fiveExtra = 0;
-            majorExtra = 8;
-            labelEvery = 50;
-            every = 5;
-            if (z <= 0.25) {
-                every = 10;
-                labelEvery = 100;
-                major = 50;
-            }
-        }
-        // Thin steps would crowd the ruler: every tick at least 2 pixels apart.
-        while (t * z * every < 2 && every < 1000000)
-            every *= 10, labelEvery *= 10, major *= 10;
-        const int base = horz ? 8 : 5;
-        // The origin lies 0.3 mm in from the ruler's start, less the scrolled
-        // part.
-        const double dpi = horz ? logicalDpiX() : logicalDpiY();
-        const double offset = dpi * 0.3 / 25.4 - scroll;
-        const long long n = std::llround((scroll + length) / t / z);
-        for (long long i = 0; i <= n; i += every) {
-            const double pos = i * t * z + offset;
-            if (pos < -20)
-                continue;
-            int len = base;
-            if (i % major == 0)
-                len += majorExtra;
-            if (i % 5 == 0)
-                len += fiveExtra;
-            if (horz)
-                p.drawLine(QPointF(pos, 0), QPointF(pos, len));
-            else
-                p.drawLine(QPointF(0, pos), QPointF(len, pos));
-            if (i % labelEvery == 0)
-                drawLabel(p, i, pos);
-        }
-    }
-
-    // The number of whole units at a tick: on the horizontal ruler the last
-    // digit stands right of the tick and the digits before it left of it
-    // ("0" wholly left of it), centred on y = 18; on the vertical ruler the
-    // number starts at x = 12, centred 8 pixels below the tick.
-    void drawLabel(QPainter& p, long long i, double pos)
-    {
-        const QFontMetricsF fm(p.font());
-        const double h = fm.height();
-        if (o_ == Qt::Vertical) {
-            p.drawText(QRectF(12, pos + 8 - h / 2, width() - 12, h), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::number(i / 10));
-            return;
-        }
-        const QRectF row(0, 18 - h / 2, 0, h);
-        if (i == 0) {
-            p.drawText(QRectF(pos + 9 - 40, row.top(), 40, h), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
-            return;
-        }
-        if (const long long tens = i / 100; tens != 0)
-            p.drawText(QRectF(pos + 1 - 60, row.top(), 60, h), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(tens));
-        p.drawText(QRectF(pos + 1, row.top(), 20, h), Qt::AlignLeft | Qt::AlignVCenter, QString::number((i / 10) % 10));
+        window_->PaintRuler(p, o_, o_ == Qt::Horizontal ? width() : height());
     }
 
     // Guide lines are dragged out of the ruler onto the canvas.
@@ -294,7 +311,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
-            window_->RulerRelease(o_);
+            window_->RulerRelease(o_, e->globalPosition().toPoint());
     }
 
 private:
@@ -345,11 +362,11 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, UnitName(window_->RulerUnit()));
+        window_->PaintUnitName(p, rect());
     }
     void mousePressEvent(QMouseEvent*) override
     {
-        window_->SetRulerUnit(NextRulerUnit(window_->RulerUnit()));
+        window_->SetRulerUnit(window_->NextUnit(window_->RulerUnit()));
         update();
     }
 
@@ -394,7 +411,20 @@ void TEditHost::SetScrollPosition(const QPoint& pos)
     FScrollBox->verticalScrollBar()->setValue(pos.y());
 }
 
-int TEditHost::ZoomFactor() const { return editCanvas()->zoomfactor(); }
+int TEditHost::ZoomFactor() const { return zoomCanvas()->zoomfactor(); }
+
+void TEditHost::SetEZoomFactor(int z)
+{
+    z = std::clamp(z, 10, 200);
+    zoomCanvas()->SetZoomFactor(z);
+    InvalidateRulers();
+    const int i = FZoomCombo->findData(z);
+    QSignalBlocker block(FZoomCombo);
+    if (i >= 0)
+        FZoomCombo->setCurrentIndex(i);
+    else
+        FZoomCombo->setEditText(QString::asprintf("%3d%%", z));
+}
 
 void TEditHost::zoomStep(int direction)
 {
@@ -412,14 +442,14 @@ int TEditHost::SeatCount()
     return FSeatCount;
 }
 
-void TEditHost::createZoomBox(QWidget* owner, bool trimmed)
+void TEditHost::createZoomBox(QWidget* owner, bool trimmed, const QList<TZoomItem>& items)
 {
     FZoomCombo = new QComboBox(owner);
     FZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
     FZoomCombo->setEditable(true);
     FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
     FZoomCombo->setMinimumWidth(70);
-    for (const TZoomItem& item : LoadZoomFactors()) {
+    for (const TZoomItem& item : items) {
         FZoomCombo->addItem(trimmed ? item.text.trimmed() : item.text, item.value);
         FZoomSteps.append(item.value);
     }
@@ -434,8 +464,10 @@ void TEditHost::createZoomBox(QWidget* owner, bool trimmed)
                      [this] { zoomTyped(FZoomCombo->currentText()); });
     QObject::connect(FZoomCombo, &QComboBox::activated, owner,
                      [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
-    editCanvas()->SetZoomSteps(FZoomSteps);
-    editCanvas()->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
+    if (TEditCanvas* canvas = editCanvas()) {
+        canvas->SetZoomSteps(FZoomSteps);
+        canvas->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };
+    }
 }
 
 void TEditHost::createRulers(QWidget* parent)
@@ -448,7 +480,7 @@ void TEditHost::createRulers(QWidget* parent)
     FVertRuler->setObjectName(QStringLiteral("VerticalRuler"));
 }
 
-void TEditHost::createScrollBox(QWidget* owner, TEditCanvas* canvas)
+void TEditHost::createScrollBox(QWidget* owner, TZoomCanvas* canvas)
 {
     FScrollBox = new QScrollArea(owner);
     FScrollBox->setObjectName(QStringLiteral("ScrollBox1"));
@@ -492,9 +524,21 @@ QToolBar* TEditHost::newToolBar(QWidget* parent, const QString& name, Qt::Orient
 
 void TEditHost::RulerPress(Qt::Orientation o)
 {
-    if (!shownTree())
+    if (!hasContent())
         return;
     (o == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
+}
+
+double TEditHost::rulerLinePos(Qt::Orientation o, const QPoint& globalPos) const
+{
+    TZoomCanvas* canvas = zoomCanvas();
+    // A line shows only while the pointer is over the visible canvas.
+    const QPoint local = canvas->mapFromGlobal(globalPos);
+    const QRect visible(canvas->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
+    if (!visible.contains(local) || !canvas->rect().contains(local))
+        return -1;
+    canvas->setCursor(o == Qt::Horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    return canvas->RulerLinePos(o, local);
 }
 
 void TEditHost::RulerMove(Qt::Orientation o, const QPoint& globalPos)
@@ -502,16 +546,8 @@ void TEditHost::RulerMove(Qt::Orientation o, const QPoint& globalPos)
     const bool horz = o == Qt::Horizontal;
     if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine))
         return;
-    TEditCanvas* canvas = editCanvas();
-    // A line shows only while the pointer is over the visible canvas.
-    const QPoint local = canvas->mapFromGlobal(globalPos);
-    const QRect visible(canvas->mapFromGlobal(FScrollBox->viewport()->mapToGlobal(QPoint(0, 0))), ViewportSize());
-    int pos = -1;
-    if (visible.contains(local) && canvas->rect().contains(local)) {
-        const TPoint rp = canvas->GetPoint(local);
-        pos = horz ? rp.y : rp.x;
-        canvas->setCursor(horz ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
+    TZoomCanvas* canvas = zoomCanvas();
+    const double pos = rulerLinePos(o, globalPos);
     if (horz)
         canvas->SetHorzHelpLinePos(pos);
     else
@@ -519,15 +555,17 @@ void TEditHost::RulerMove(Qt::Orientation o, const QPoint& globalPos)
     ContentModified();
 }
 
-void TEditHost::RulerRelease(Qt::Orientation o)
+void TEditHost::releaseRuler(Qt::Orientation o, const QPoint* globalPos)
 {
     const bool horz = o == Qt::Horizontal;
     bool& tracking = horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
     if (!tracking)
         return;
     tracking = false;
-    TEditCanvas* canvas = editCanvas();
-    const int pos = horz ? canvas->HorzHelpLinePos() : canvas->VertHelpLinePos();
+    TZoomCanvas* canvas = zoomCanvas();
+    if (!horz && FVertLineAtRelease && globalPos)
+        canvas->SetVertHelpLinePos(rulerLinePos(o, *globalPos));
+    const double pos = horz ? canvas->HorzHelpLinePos() : canvas->VertHelpLinePos();
     if (horz)
         canvas->SetHorzHelpLinePos(-1);
     else

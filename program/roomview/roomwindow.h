@@ -21,6 +21,7 @@ class QAction;
 class QComboBox;
 class TColorPickCombo;
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QToolBar;
 class TEventDataset;
@@ -33,6 +34,9 @@ struct TZoomItem {
 };
 QList<TZoomItem> ParseZoomFactors(const QString& setting);
 QList<TZoomItem> LoadZoomFactors();
+// The items of zoom texts: each keeps its text, its value is the text
+// trimmed and without a trailing "%" (100 when no number); empty ones go.
+QList<TZoomItem> ZoomItems(const QStringList& texts);
 // One zoom step down or up over the ascending list of values.
 int PrevZoomFactor(const QList<int>& steps, int z);
 int NextZoomFactor(const QList<int>& steps, int z);
@@ -69,7 +73,14 @@ public:
     virtual void SetRulerUnit(TOVUnit unit) = 0;
     virtual void RulerPress(Qt::Orientation o) = 0;
     virtual void RulerMove(Qt::Orientation o, const QPoint& globalPos) = 0;
-    virtual void RulerRelease(Qt::Orientation o) = 0;
+    virtual void RulerRelease(Qt::Orientation o, const QPoint& globalPos) = 0;
+    // The unit a click on the unit box switches to (the room rulers' cycle).
+    virtual TOVUnit NextUnit(TOVUnit unit) const { return NextRulerUnit(unit); }
+    // The ticks and numbers of a ruler `length` pixels long (the room
+    // rulers' steps in room units by default).
+    virtual void PaintRuler(QPainter& p, Qt::Orientation o, int length) const;
+    // The unit's name in the unit box.
+    virtual void PaintUnitName(QPainter& p, const QRect& box) const;
 };
 // A ruler (37 pixels across) and the unit box (a click switches the unit).
 QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent);
@@ -78,10 +89,11 @@ QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent);
 // "(x; y) [m]" and the like, room units for seats and unknown units.
 QString UnitPairText(int a, int b, TOVUnit unit);
 
-// What the room window and the table designer have alike around their edit
-// canvas: the scroll box it stands in, the zoom box and its steps, the
-// rulers in their unit, guide lines pulled out of the rulers onto the
-// canvas, and the seat count of the tree shown.
+// What the room window, the table designer and the card designer have alike
+// around their canvas: the scroll box it stands in, the zoom box and its
+// steps, the rulers in their unit, guide lines pulled out of the rulers onto
+// the canvas, and (for a tree of room objects) the seat count of the tree
+// shown.
 class TEditHost : public TCanvasHost, public TRulerHost {
 public:
     // ---- TCanvasHost -------------------------------------------------------
@@ -98,20 +110,29 @@ public:
     // lines): press, moves and release at global mouse positions.
     void RulerPress(Qt::Orientation o) override;
     void RulerMove(Qt::Orientation o, const QPoint& globalPos) override;
-    void RulerRelease(Qt::Orientation o) override;
+    void RulerRelease(Qt::Orientation o, const QPoint& globalPos) override { releaseRuler(o, &globalPos); }
+    // The release where the last move left the line.
+    void RulerRelease(Qt::Orientation o) { releaseRuler(o, nullptr); }
 
     int ZoomFactor() const;
-    // Sets the zoom and shows it in the zoom box.
-    virtual void SetEZoomFactor(int z) = 0;
-    // The seats of the tree shown, counted again after it changed.
+    // Sets the zoom (limited to 10..200), repaints the rulers and shows the
+    // zoom in the zoom box: its entry, else "%3d%".
+    virtual void SetEZoomFactor(int z);
+    // The seats of the tree shown, counted again after it changed (none
+    // without a tree of room objects).
     int SeatCount();
     // Repaints the rulers and the unit box.
     void InvalidateRulers();
 
 protected:
-    virtual TEditCanvas* editCanvas() const = 0;
-    // The tree the canvas shows (nullptr: none).
-    virtual TOV_Group* shownTree() const = 0;
+    // The canvas hosted: the edit canvas unless the host shows another kind.
+    virtual TZoomCanvas* zoomCanvas() const { return editCanvas(); }
+    // The canvas when it edits room objects (nullptr: another kind).
+    virtual TEditCanvas* editCanvas() const { return nullptr; }
+    // The tree of room objects the canvas shows (nullptr: none).
+    virtual TOV_Group* shownTree() const { return nullptr; }
+    // Whether the canvas shows something guide lines can be pulled onto.
+    virtual bool hasContent() const { return shownTree() != nullptr; }
     // The status line shows the selection anew.
     virtual void showStatus() = 0;
     // A zoom typed into the zoom box is committed.
@@ -121,7 +142,7 @@ protected:
     // and when the box is left (its own list taking the focus does not), a
     // listed one when it is picked. Zoom gestures on the canvas show their
     // zoom in it.
-    void createZoomBox(QWidget* owner, bool trimmed);
+    void createZoomBox(QWidget* owner, bool trimmed, const QList<TZoomItem>& items = LoadZoomFactors());
     // One zoom step up (direction > 0) or down, within 10..200.
     void zoomStep(int direction);
     // The two rulers and the unit box in their corner.
@@ -131,7 +152,7 @@ protected:
     static QToolBar* newToolBar(QWidget* parent, const QString& name, Qt::Orientation o = Qt::Horizontal);
     // The scroll box (after the rulers) that shows `canvas`, hosted by this
     // window; the rulers follow its scrolling.
-    void createScrollBox(QWidget* owner, TEditCanvas* canvas);
+    void createScrollBox(QWidget* owner, TZoomCanvas* canvas);
 
     QScrollArea* FScrollBox = nullptr;
     QComboBox* FZoomCombo = nullptr;
@@ -140,10 +161,20 @@ protected:
     QWidget* FVertRuler = nullptr;
     QWidget* FUnitBox = nullptr;
     TOVUnit FRulerUnit = ovUnitMeter;
+    // A vertical guide line is kept where the mouse is let go (outside the
+    // canvas: none), not where it last moved.
+    bool FVertLineAtRelease = false;
     bool FObjTreeChanged = true;
     int FSeatCount = 0;
 
 private:
+    // Where a guide line pulled out of a ruler stands for the mouse at
+    // `globalPos` (-1 outside the visible canvas).
+    double rulerLinePos(Qt::Orientation o, const QPoint& globalPos) const;
+    // Tracking ends: the line is kept (at the release point `globalPos`
+    // when given and the host asks for it).
+    void releaseRuler(Qt::Orientation o, const QPoint* globalPos);
+
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
 };

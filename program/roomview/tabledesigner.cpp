@@ -492,19 +492,6 @@ void TTableDesignerView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- Zoom and status -------------------------------------------------------
 
-void TTableDesignerView::SetEZoomFactor(int z)
-{
-    z = std::clamp(z, 10, 200);
-    FOVView->SetZoomFactor(z);
-    InvalidateRulers();
-    const int i = FZoomCombo->findData(z);
-    QSignalBlocker block(FZoomCombo);
-    if (i >= 0)
-        FZoomCombo->setCurrentIndex(i);
-    else
-        FZoomCombo->setEditText(QString::asprintf("%3d%%", z));
-}
-
 QStringList TTableDesignerView::StatusTexts()
 {
     const QString seats = QString::number(SeatCount());

@@ -71,7 +71,6 @@ public:
     // up to date once the events are handled.
     std::function<void()> OnStateChanged;
 
-    void SetEZoomFactor(int z) override;
     QStringList StatusTexts();
 
     bool RulersVisible() const { return FRulersShown; }

@@ -1,9 +1,10 @@
 // The card windows in the main window built as ov builds it, reached
 // through its menus and the designer's own tool buttons: the picture tool
 // with the main window's picture chooser, scrolling while dragging at the
-// edge, the text styles a font offers, the report settings' card preview
-// after a language switch and after the designer removed what it showed,
-// and cards files that cannot be read at start.
+// edge, guide lines from the rulers and the unit box, the text styles a
+// font offers, the report settings' card preview after a language switch
+// and after the designer removed what it showed, and cards files that
+// cannot be read at start.
 
 #include "program/cards/gui/cardguienv.h"
 #include "program/shell/openformprompts.h"
@@ -201,6 +202,57 @@ TEST_F(CardsInOv, DraggingAtTheEdgeScrollsAndAResizedBoxScrollsBack)
     QApplication::processEvents();
     EXPECT_EQ(across->value(), 0);
     EXPECT_EQ(down->value(), 0);
+}
+
+// The rulers around the card: a guide line pulled out of the left ruler
+// lies where the mouse is let go (none when let go off the card, wherever
+// it last moved), one pulled out of the top ruler where it last moved; the
+// unit box switches between centimetres and inches, and the grid follows.
+TEST_F(CardsInOv, GuideLinesFromTheRulersAndTheUnitBoxInCardUnits)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    QApplication::processEvents();
+    TOV_CardViewControl& view = *d.Canvas();
+    THelpLines* lines = d.EditCardLayout()->HelpLines();
+    const int before = lines->Count();
+    QWidget* left = d.VerticalRuler();
+    QWidget* top = d.HorizontalRuler();
+    auto over = [&view](QWidget* ruler, double x, double y) {
+        return ruler->mapFromGlobal(view.mapToGlobal(Px(view, x, y)));
+    };
+    Press(left, QPoint(10, 40));
+    Move(left, over(left, 25, 20), Qt::LeftButton);
+    EXPECT_NEAR(view.VertHelpLinePos(), 25, 0.5);
+    EXPECT_TRUE(d.EModified());
+    Release(left, over(left, 35, 20));
+    ASSERT_EQ(lines->Count(), before + 1);
+    EXPECT_EQ(lines->Items(before)->HelpLineType, hlVert);
+    EXPECT_NEAR(lines->Items(before)->Position, 35, 0.5);
+    EXPECT_LT(view.VertHelpLinePos(), 0) << "nothing is pulled out any more";
+    // Let go over the ruler again: no line.
+    Press(left, QPoint(10, 40));
+    Move(left, over(left, 25, 20), Qt::LeftButton);
+    Release(left, QPoint(10, 40));
+    EXPECT_EQ(lines->Count(), before + 1);
+    // The top ruler keeps the line where it last moved.
+    Press(top, QPoint(40, 10));
+    Move(top, over(top, 20, 30), Qt::LeftButton);
+    Release(top, QPoint(40, 10));
+    ASSERT_EQ(lines->Count(), before + 2);
+    EXPECT_EQ(lines->Items(before + 1)->HelpLineType, hlHorz);
+    EXPECT_NEAR(lines->Items(before + 1)->Position, 30, 0.5);
+
+    EXPECT_EQ(d.RulerUnit(), ovUnitCentimeter);
+    Click(d.UnitBox());
+    EXPECT_EQ(d.RulerUnit(), ovUnitInch);
+    EXPECT_EQ(view.GridUnit(), int(ovUnitInch));
+    EXPECT_EQ(view.GridMod(), 5);
+    SavePicture(d, "card_designer_inch_rulers.png");
+    Click(d.UnitBox());
+    EXPECT_EQ(d.RulerUnit(), ovUnitCentimeter);
+    EXPECT_EQ(view.GridUnit(), int(ovUnitCentimeter));
+    EXPECT_EQ(view.GridMod(), 10);
 }
 
 // Bold, italic and underline are offered for the selected text only as
