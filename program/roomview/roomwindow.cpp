@@ -462,8 +462,10 @@ void TEditHost::createZoomBox(QWidget* owner, bool trimmed, const QList<TZoomIte
     });
     QObject::connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, owner,
                      [this] { zoomTyped(FZoomCombo->currentText()); });
+    // A chosen entry commits like typed text: its digits, kept within 10 to
+    // 200 whatever the configured list holds.
     QObject::connect(FZoomCombo, &QComboBox::activated, owner,
-                     [this](int index) { SetEZoomFactor(FZoomCombo->itemData(index).toInt()); });
+                     [this](int index) { SetEZoomFactor(ZoomFromText(FZoomCombo->itemText(index), ZoomFactor())); });
     if (TEditCanvas* canvas = editCanvas()) {
         canvas->SetZoomSteps(FZoomSteps);
         canvas->OnZoomGesture = [this](int z) { SetEZoomFactor(z); };

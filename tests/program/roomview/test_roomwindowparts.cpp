@@ -6,9 +6,12 @@
 #include "roomcanvastest.h"
 
 #include "event/role.h"
+#include "foundation/inifile.h"
+#include "foundation/settingsfiles.h"
 #include "rooms/seat.h"
 #include "roomview/dragpicture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -142,6 +145,31 @@ TEST_F(RoomWindowPartsTest, ZoomStepsStopAtTheirLimitsAndTheBoxCommitsWhenLeft)
     QApplication::processEvents();
     EXPECT_EQ(window->ZoomFactor(), 65);
     EXPECT_EQ(box->currentText(), " 65%");
+}
+
+// A zoom entry chosen from the list commits as typed text does: within 10
+// to 200, whatever the configured list offers.
+TEST_F(RoomWindowPartsTest, AChosenZoomEntryStaysWithinTheZoomLimits)
+{
+    ASSERT_TRUE(ConfigFile());
+    ConfigFile()->WriteString(QStringLiteral("Room Settings"), QStringLiteral("ZoomFactors"),
+                              QStringLiteral("\"400%\",\"100%\",\" 5%\""));
+    TRoomWindow other(vmGuestMode, true, rooms);
+    other.resize(900, 700);
+    other.show();
+    QApplication::processEvents();
+    auto* box = other.findChild<QComboBox*>(QStringLiteral("ZoomCombo"));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->count(), 3);
+    for (const auto& [row, zoom] : {std::pair{0, 200}, std::pair{2, 10}, std::pair{1, 100}}) {
+        box->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* list = box->view();
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QApplication::processEvents();
+        EXPECT_EQ(other.ZoomFactor(), zoom) << box->itemText(row).toStdString();
+    }
 }
 
 TEST_F(RoomWindowPartsTest, AGroupOfRolesSeatNamesEveryRoleAndStaysLonger)
