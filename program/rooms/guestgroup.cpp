@@ -81,16 +81,15 @@ QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
     QString mask = LocalizedText(Section(), QStringLiteral("GROUPID_MASK"), fallback);
     if (!mask.contains(QLatin1String("%d")))
         mask = fallback;
-    IEventData* ev = event;
-    if (!ev) {
+    if (!event) {
         n = 1;
         return ov::FormatChecked(mask, fallback, {n});
     }
     QString id;
     do {
-        n = ev->TakeNextGroupIndex();
+        n = event->TakeNextGroupIndex();
         id = ov::FormatChecked(mask, fallback, {n});
-    } while (ev->GetGroupById(id));
+    } while (event->GetGroupById(id));
     return id;
 }
 
