@@ -364,9 +364,11 @@ TEST_F(CardsInProgram, TheModalSettingsDialogPreviewsAndOpensTheChosenLayout)
     });
     EXPECT_FALSE(RunFormPrompt(request));
     EXPECT_TRUE(checked);
-    // Once the dialog is gone the designer belongs to the main window again.
+    // Once the dialog is gone the designer is a window of its own again.
     ASSERT_TRUE(cards->ExistingDesigner());
-    EXPECT_EQ(cards->ExistingDesigner()->parentWidget(), &w);
+    EXPECT_EQ(cards->ExistingDesigner()->parentWidget(), nullptr);
+    ASSERT_TRUE(cards->ExistingDesigner()->windowHandle());
+    EXPECT_EQ(cards->ExistingDesigner()->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(CardsInProgram, ThePreviewFollowsTheDesignerAndSaysWhatItCannotPrint)
