@@ -333,6 +333,58 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     savePicture(*mgr, "role_manager_after_removal.png");
 }
 
+// A role that stands at two places because its parent does (at the top and
+// below another role) leaves both when it is taken from that parent, and
+// then stands nowhere: that is asked first, and No keeps it with its guest.
+TEST_F(RolesInProgramTest, ARoleThatWouldStandNowhereIsAskedAboutAlsoWhenShownTwice)
+{
+    TOVMainWindow& w = OvWithSample();
+    TEventDataset* ev = w.Document().Event();
+    TRoleManagerWindow* mgr = openRoleManager();
+    ASSERT_NE(mgr, nullptr);
+    TFrameRoleTree* tree = mgr->RoleTreeFrame();
+    tree->Tree()->clearSelection();
+    TOV_Role* hosts = newRole(mgr, QStringLiteral("Hosts"));
+    tree->Tree()->clearSelection();
+    TOV_Role* helpers = newRole(mgr, QStringLiteral("Helpers"));
+    ASSERT_TRUE(hosts && helpers);
+    click(tree, tree->IndexesOf(helpers).front());
+    TOV_Role* cook = newRole(mgr, QStringLiteral("Cook"));
+    ASSERT_NE(cook, nullptr);
+    const int cookId = cook->RoleID();
+    // Helpers dragged onto Hosts (a copy): Helpers, and Cook below it, now
+    // stand at the top and below Hosts.
+    click(tree, tree->IndexesOf(helpers).front());
+    std::unique_ptr<QMimeData> data(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
+    ASSERT_NE(data, nullptr);
+    QWidget* viewport = tree->Tree()->viewport();
+    ASSERT_TRUE(DragAlongPath(mgr, *data,
+                              PathOf(viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(helpers).front())),
+                                     viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(hosts).front())))));
+    tree->Tree()->expandAll();
+    ASSERT_EQ(tree->IndexesOf(cook).size(), 2);
+    TOV_Guest* guest = ev->GuestList()->GuestAt(0);
+    guest->SetERole(cookId);
+
+    // One of Cook's nodes selected, Delete: the question, No keeps it all.
+    for (const int answer : {ov::mrNo, ov::mrYes}) {
+        SCOPED_TRACE(answer == ov::mrYes ? "Yes" : "No");
+        tree->Tree()->clearSelection();
+        click(tree, tree->IndexesOf(cook).front());
+        prompts.clearRecord();
+        prompts.queueMessage(answer);
+        pressInTree(mgr, Qt::Key_Delete);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages()[0].text.contains("Cook")) << prompts.messages()[0].text.toStdString();
+        const bool kept = answer == ov::mrNo;
+        EXPECT_EQ(roles()->FindRoleByID(cookId) != nullptr, kept);
+        EXPECT_EQ(guest->ERole(), kept ? cookId : 0);
+        EXPECT_EQ(rowTexts(tree->Model()).count(QStringLiteral("Cook")), kept ? 2 : 0);
+    }
+    // Helpers still stands at both places.
+    EXPECT_EQ(tree->IndexesOf(helpers).size(), 2);
+}
+
 TEST_F(RolesInProgramTest, TheRoleManagerLetsGoOfAGroupsRoleThatTheGuestListRemoves)
 {
     TOVMainWindow& w = OvWithSample();
