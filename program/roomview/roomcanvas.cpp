@@ -86,11 +86,16 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
     // The canvas holds the room's objects and a pressed guest in handles
     // their owners clear; a guest that goes ends the drag about to start.
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
             if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
                 FCurrentOp = opNone;
         });
+        // Seats draw their role's picture as the role has it now.
+        for (auto signal :
+             {&TGuestNotifier::rolesChanged, &TGuestNotifier::roleListChanged, &TGuestNotifier::roleImagesChanged})
+            connect(notices, signal, this, qOverload<>(&QWidget::update));
+    }
 }
 
 TRoomCanvas::~TRoomCanvas() = default;
