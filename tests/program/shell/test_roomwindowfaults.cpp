@@ -296,6 +296,21 @@ protected:
         room->GetTables(tables);
         return tables.size() == 1 ? dynamic_cast<TOV_Table*>(tables.front()) : nullptr;
     }
+    // The seats along the top, the left side, the bottom and the right side,
+    // in the order of the page's boxes.
+    static QStringList SeatsPerSide(TOV_Table* table)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        for (int i = 0; table && i < table->SeatCount(); ++i)
+            switch (table->GetNthSeat(i)->ESeatOrient()) {
+            case soTopOfTable: ++top; break;
+            case soLeftOfTable: ++left; break;
+            case soBottomOfTable: ++bottom; break;
+            case soRightOfTable: ++right; break;
+            default: break;
+            }
+        return {QString::number(top), QString::number(left), QString::number(bottom), QString::number(right)};
+    }
 };
 
 TEST_F(LTableWizardTest, TheLShapedTableStartsAsAnLWithTheSeatsAskedFor)
@@ -316,20 +331,29 @@ TEST_F(LTableWizardTest, TheLShapedTableStartsAsAnLWithTheSeatsAskedFor)
     for (int i = 0; i < table->SegmentCount(); ++i)
         innerCorners += table->SegmentAt(i)->FSegmenttype == ts_LT ? 1 : 0;
     EXPECT_EQ(innerCorners, 1);
-    int asked = 0;
-    for (const QString& n : shown)
-        asked += n.toInt();
-    EXPECT_EQ(table->SeatCount(), asked);
+    // Each side has the seats its box showed.
+    EXPECT_EQ(SeatsPerSide(table), shown);
 
-    // Typed counts: as many seats as asked for.
-    MakeLTable([](const QList<QLineEdit*>& edits) {
-        const char* counts[] = {"6", "2", "3", "2"};
-        for (int i = 0; i < 4; ++i)
-            TypeOver(edits[i + 1], QString::fromLatin1(counts[i]));
-    });
-    TOV_Table* typed = OnlyTable(RoomAt(rooms + 1));
-    ASSERT_TRUE(typed);
-    EXPECT_EQ(typed->SeatCount(), 13);
+    // Typed counts, all of them or only the top: each side as the page
+    // shows it when Finish is pressed.
+    const std::pair<QStringList, QStringList> typings[] = {
+        {{"6", "2", "3", "2"}, {"6", "2", "3", "2"}},
+        {{"8", "", "", ""}, {"8", shown[1], shown[2], shown[3]}},
+    };
+    for (const auto& [typed, sides] : typings) {
+        QStringList onPage;
+        MakeLTable([&](const QList<QLineEdit*>& edits) {
+            for (int i = 0; i < 4; ++i)
+                if (!typed[i].isEmpty())
+                    TypeOver(edits[i + 1], typed[i]);
+            for (QLineEdit* e : edits.mid(1))
+                onPage << e->text();
+        });
+        TOV_Table* made = OnlyTable(RoomAt(Rooms()->Count() - 1));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(onPage, sides) << typed.join(u'/').toStdString();
+        EXPECT_EQ(SeatsPerSide(made), sides) << typed.join(u'/').toStdString();
+    }
 }
 
 TEST_F(LTableWizardTest, TheTitleTypedForTheTableStaysOnItsTab)
