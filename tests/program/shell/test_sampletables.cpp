@@ -37,10 +37,11 @@ TEST_F(SampleTablesTest, TheSamplesTablesStandInTheirOutlines)
             EXPECT_EQ(sizeless, 0) << name << ": tiles without a size";
             for (int k = 0; k < table->SegmentCount() && !outline.isNull(); ++k) {
                 const TTableSegment* seg = table->SegmentAt(k);
-                if (seg->FDrawType == sdtFillRect)
+                if (seg->FDrawType == sdtFillRect) {
                     EXPECT_TRUE(
                         outline.contains(QRect(seg->FRect.x, seg->FRect.y, seg->FRect.width, seg->FRect.height)))
                         << name << ", top " << k;
+                }
             }
         }
     }
