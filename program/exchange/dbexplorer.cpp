@@ -81,8 +81,10 @@ void ReportTablesError(TOVDatabase* source)
 
 void ReportFieldsError(TOVDatabaseDataset* dataset)
 {
-    // A new query without SQL text has no fields yet; that is no error.
-    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()))
+    // A new query without SQL text has no fields yet, and one the user
+    // chose not to run has none to show; that is no error.
+    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()) ||
+        dataset->Database()->LastRunCancelled())
         return;
     ShowErrorMessage(QStringLiteral("DB_FIELDS_FAILED"), {dataset->Name(), dataset->FieldsError()});
 }
@@ -503,13 +505,21 @@ void TFormDBExplorer::OpenSelected()
         return;
     QString error;
     if (!ds->ExecQuery(&error)) {
+        // The list never keeps the rows of another source than the one
+        // opened last: they would be taken for its rows and imported.
+        if (FTableSource != source->Handle())
+            ShowResult(nullptr);
         // A query the user cancelled needs no message.
         if (!source->LastRunCancelled())
             ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
         return;
     }
     ShowResult(ds);
-    if (ds->ResultSet() && ds->ResultSet()->Truncated())
+    const TDBResultSet* result = ds->ResultSet();
+    if (result && result->BytesCapped())
+        ShowInfoMessage(QStringLiteral("DB_RESULT_BYTES_CAPPED"),
+                        {name, result->Count(), ResultByteCap() / (1024 * 1024)});
+    else if (result && result->Truncated())
         ShowInfoMessage(QStringLiteral("DB_RESULT_CAPPED"), {name, ResultRowCap()});
 }
 
@@ -815,6 +825,9 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
         return;
     }
     // The changed source is written to dbconfig.ini, under its new name.
+    // Rows it gave over another connection are not its rows any more.
+    if (FTableSource == s->Handle() && s->ConnectString() != before.connect)
+        ShowResult(nullptr);
     s->Rename(dialog.SourceName());
     s->SaveDatasource();
     UpdateDatabaseTree(s);
@@ -844,7 +857,13 @@ TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOV
     CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
     CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
     auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
-    validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
+    validate->OnUpdate = [this](QAction* a) {
+        a->setEnabled(Validate());
+        // A grey OK says why.
+        const QString missing = Missing();
+        if (fdynform->LocalFormData()->GetField(QStringLiteral("DB_MISSING")) != missing)
+            SetValue(QStringLiteral("DB_MISSING"), missing);
+    };
     // OK runs it: a name that another source has keeps the dialog open.
     connect(validate, &QAction::triggered, this, [this, validate] {
         bool ok = Validate();
@@ -887,6 +906,23 @@ bool TDataSourceForm::Validate() const
     TOVDatabase* s = Source();
     return s && !SourceName().isEmpty() && !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
         !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
+}
+
+QString TDataSourceForm::Missing() const
+{
+    if (SourceName().isEmpty())
+        return Label("DB_MISSING_NAME", "OK needs a name for the data source.");
+    if (!FAdding)
+        return {};
+    TOVDatabase* s = Source();
+    TGenericDataSet* local = fdynform->LocalFormData();
+    if (!s || local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() ||
+        local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty())
+        return Label("DB_MISSING_SOURCE", "OK needs the source: \u201cChoose the source...\u201d.");
+    if (!s->HasMappedDatasets())
+        return Label("DB_MISSING_MAPPING",
+                     "OK needs mapped fields of a table or query: \u201cTables and fields...\u201d.");
+    return {};
 }
 
 void TDataSourceForm::SELECT_DATASOURCEExecute()
