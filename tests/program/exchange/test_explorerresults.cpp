@@ -15,6 +15,7 @@ protected:
     void TearDown() override
     {
         SetResultRowCap(0);
+        SetResultByteCap(0);
         ExplorerInProgramTest::TearDown();
     }
     static QString Title(const char* field) { return LocalizedText("DATA_TEXT", field, field); }
@@ -167,6 +168,24 @@ TEST_F(ExplorerResultTest, RowsPastTheCapAreNamed)
     EXPECT_EQ(explorer->Results->rowCount(), 4);
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages()[0].text.contains("the first 4")) << prompts.messages()[0].text.toStdString();
+}
+
+TEST_F(ExplorerResultTest, ResultsPastTheByteCapAreNamedWithTheCap)
+{
+    // Rows of 600,000 bytes of text (2 bytes a character): one fits into
+    // 1 MB.
+    SetResultByteCap(1024 * 1024);
+    ConfigureSource(MakeGuestFile(QStringLiteral("wide.sqlite"), 6),
+                    "Query.Wide=SELECT first, last, replace(hex(zeroblob(150000)), '0', 'w') AS town FROM people\n"
+                    "FieldMap.Wide=FIRSTNAME=first,SURNAME=last,CITY=town\n");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    DoubleClickNode(explorer, Node(explorer, "Wide"));
+    EXPECT_EQ(explorer->Results->rowCount(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("the first 1 rows")) << prompts.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages()[0].text.contains("at most 1 MB")) << prompts.messages()[0].text.toStdString();
 }
 
 } // namespace
