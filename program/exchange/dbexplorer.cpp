@@ -16,9 +16,11 @@
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/groupcommands.h"
+#include "guestui/guesttreeframe.h"
 #include "guestui/guestuimenus.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
+#include "roomview/dragpicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +53,27 @@ TOVDatabase* SourceOf(quint32 handle)
 {
     return dynamic_cast<TOVDatabase*>(DBDatasourceByHandle(QStringLiteral("%1").arg(handle, 8, 16, QLatin1Char('0'))));
 }
+
+// The result list drags its rows as the program's other lists drag theirs:
+// with the picture of one row or of several.
+class TDBResultView : public QTableView {
+public:
+    TDBResultView(const TNamedImageList* dragImages, QWidget* parent) : QTableView(parent), FDragImages(dragImages) {}
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        QMimeData* data = model()->mimeData(selectedIndexes());
+        if (!data)
+            return;
+        if (auto* rows = DragObjectAs<TDBEntryDragObject>(data))
+            rows->SetDragImages(FDragImages);
+        ovdrag::Exec(this, data, actions, Qt::CopyAction);
+    }
+
+private:
+    const TNamedImageList* FDragImages;
+};
 
 QIcon DBIcon(int index)
 {
@@ -207,7 +230,7 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
     DatabaseTree->setObjectName(QStringLiteral("DatabaseTree"));
     DatabaseTree->setHeaderHidden(true);
     DatabaseTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    ResultList = new QTableView(split);
+    ResultList = new TDBResultView(FServices.DBDragImages(), split);
     ResultList->setObjectName(QStringLiteral("ResultList"));
     Results = new TDBResultModel(this);
     ResultList->setModel(Results);
@@ -685,14 +708,11 @@ void TFormDBExplorer::DBRESULTS_IMPORTExecute()
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
     if (entries.isEmpty())
         return;
-    const int before = event->GuestList()->count();
-    event->GuestList()->ImportDBEntries(entries);
+    // The guest list tells the windows of its new guests itself, once.
+    const int added = ImportDBRows(event, entries);
     qDeleteAll(entries); // what the import left
-    if (QAction* a = FServices.FindAction(QStringLiteral("GUESTLISTCHANGE")))
-        a->trigger();
     // The user hears how many guests came in (names already taken may have
     // been declined).
-    const int added = event->GuestList()->count() - before;
     if (added > 0)
         ShowInfoMessage(QStringLiteral("IMPORT_INS_RESULT_OK"), {added});
     else
