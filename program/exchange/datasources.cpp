@@ -136,6 +136,27 @@ QString ValueText(const QVariant& v)
     return v.toString();
 }
 
+// While a question waits for the user, the pointer is no wait cursor (a
+// listing of tables may ask for a password).
+class TQuestionCursor {
+public:
+    TQuestionCursor() : FWaiting(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (FWaiting)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TQuestionCursor()
+    {
+        if (FWaiting)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TQuestionCursor(const TQuestionCursor&) = delete;
+    TQuestionCursor& operator=(const TQuestionCursor&) = delete;
+
+private:
+    bool FWaiting;
+};
+
 std::unique_ptr<TDBManager>& ManagerSlot()
 {
     static std::unique_ptr<TDBManager> manager;
@@ -193,8 +214,8 @@ bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, Q
 // off, the SQLite ODBC driver turns it on. Every connection the process
 // opens through the system's SQLite library (both drivers use it) gets
 // these functions replaced by ones that refuse, and then a marker function
-// by which a run checks that its own connection is guarded: a connection
-// made by an SQLite the drivers bring along lacks the marker and is not
+// by which a run checks that its own connection is guarded: an ODBC
+// driver that brings an SQLite of its own lacks the marker and is not
 // read. The library is reached through the one the drivers loaded, as for
 // the interrupt below.
 namespace sqliteguard {
@@ -447,10 +468,12 @@ private:
             publish(Kind::Sqlite, db.driver()->handle());
         // SQLite refuses every change once asked to, also behind ODBC
         // (whose SQLite driver has no read-only open), and must not load
-        // code.
-        const bool sqlite = IsSqliteBehindOdbc(db) ||
-            (qtSqlite && QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1")));
-        if (sqlite && !sqliteguard::IsGuarded(db)) {
+        // code: Qt's driver leaves extension loading off (whatever SQLite
+        // it was built with), the ODBC driver turns it on, so that its
+        // connection must be guarded.
+        const bool odbcSqlite = IsSqliteBehindOdbc(db);
+        const bool sqlite = odbcSqlite || (qtSqlite && QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1")));
+        if (odbcSqlite && !sqliteguard::IsGuarded(db)) {
             failure = Failure::CodeLoading;
             publish(Kind::None, {});
             return;
@@ -1000,6 +1023,7 @@ bool TOVDatabase::askPassword(const TConnectSpec& spec)
               "The data source %s needs the password of %s. It is used until the program ends and never stored.",
               {FName, user});
     request.secret = true;
+    const TQuestionCursor cursor;
     const std::optional<QString> answer = ov::Prompts().promptText(request);
     if (!answer || answer->isEmpty())
         return false;
@@ -1043,6 +1067,7 @@ bool TOVDatabase::confirmRights()
         may << Msg("DB_RIGHT_SERVER_FILES", "write files on the server");
     if (FRights & rtSignalSessions)
         may << Msg("DB_RIGHT_SIGNAL_SESSIONS", "end other sessions");
+    const TQuestionCursor cursor;
     FRightsAccepted = AskYesNo(QStringLiteral("DB_PRIVILEGED_ROLE"), {FName, FRoleName, may.join(QStringLiteral("; "))},
                                1) == ov::mrYes;
     return FRightsAccepted;
