@@ -9,8 +9,13 @@
 #
 # Prints the settings the tests read:
 #   OV_PG_PORT=<port>  OV_PG_USER=orvanel  OV_PG_PASSWORD=<password>
+#   OV_PG_READER=orvanel_reader  OV_PG_READER_PASSWORD=<password>
 #   OV_PG_DATABASE=orvanel  OV_PG_DIR=FOLDER
-# and leaves FOLDER/stop, which stops the server.
+# and leaves FOLDER/stop, which stops the server. OV_PG_USER is the
+# cluster's superuser, with which the tests make and check their tables;
+# OV_PG_READER may only read the tables of the database (those its
+# superuser makes later too), as a user's own role for the explorer should:
+# the tests run typed queries with it.
 #
 # Usage: ./scripts/start-postgres.sh FOLDER
 set -eu
@@ -43,8 +48,9 @@ if [ "$(id -u)" = 0 ]; then
   ln -s "$cluster" "$dir/cluster"
 fi
 
-# A password of this run only: the cluster is thrown away with it.
+# Passwords of this run only: the cluster is thrown away with them.
 password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+reader_password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
 (umask 077 && printf '%s\n' "$password" >"$cluster/pwfile")
 [ "$(id -u)" = 0 ] && chown postgres "$cluster/pwfile"
 if ! run "$bin/initdb" -D "$cluster/data" -U orvanel --pwfile="$cluster/pwfile" -A scram-sha-256 -E UTF8 \
@@ -84,8 +90,26 @@ if ! PGPASSWORD=$password "$bin/createdb" -h 127.0.0.1 -p "$port" -U orvanel orv
   echo "start-postgres: the database could not be made" >&2
   exit 1
 fi
+# The role with read rights only: no superuser, replication, server files
+# or signals; it may read what the superuser puts into the schema public.
+if ! PGPASSWORD=$password "$bin/psql" -h 127.0.0.1 -p "$port" -U orvanel -d orvanel -q -v ON_ERROR_STOP=1 \
+  >"$dir/roles.log" 2>&1 <<EOF; then
+CREATE ROLE orvanel_reader LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION PASSWORD '$reader_password';
+REVOKE ALL ON DATABASE orvanel FROM PUBLIC;
+GRANT CONNECT ON DATABASE orvanel TO orvanel_reader;
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+GRANT USAGE ON SCHEMA public TO orvanel_reader;
+GRANT SELECT ON ALL TABLES IN SCHEMA public TO orvanel_reader;
+ALTER DEFAULT PRIVILEGES FOR ROLE orvanel IN SCHEMA public GRANT SELECT ON TABLES TO orvanel_reader;
+EOF
+  "$dir/stop"
+  echo "start-postgres: the reading role could not be made (see $dir/roles.log)" >&2
+  exit 1
+fi
 echo "OV_PG_PORT=$port"
 echo "OV_PG_USER=orvanel"
 echo "OV_PG_PASSWORD=$password"
+echo "OV_PG_READER=orvanel_reader"
+echo "OV_PG_READER_PASSWORD=$reader_password"
 echo "OV_PG_DATABASE=orvanel"
 echo "OV_PG_DIR=$dir"

@@ -45,6 +45,28 @@ void LogEntry(const QString& format, std::initializer_list<ov::FormatArg> args)
         LogText(LocalizedTextFmt(LogSection(), format, format, args));
 }
 
+// Log entries kept together and written as one text when it goes: the log
+// console takes thousands of lines at once far faster than one by one.
+class TLogBatch {
+public:
+    TLogBatch() = default;
+    TLogBatch(const TLogBatch&) = delete;
+    TLogBatch& operator=(const TLogBatch&) = delete;
+    ~TLogBatch()
+    {
+        if (!FLines.isEmpty())
+            LogText(FLines.join(u'\n'));
+    }
+    void Add(const QString& format, std::initializer_list<ov::FormatArg> args)
+    {
+        if (LogEnabled())
+            FLines << LocalizedTextFmt(LogSection(), format, format, args);
+    }
+
+private:
+    QStringList FLines;
+};
+
 QString AsciiLower(const QString& text)
 {
     QString out = text;
@@ -705,8 +727,13 @@ void TPersonList::ImportRecordsGroup(const QList<QStringList>& records, const QS
 // ---------------------------------------------------------------------------
 // Database rows
 
-void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
+void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries,
+                                  const std::function<void(int done, int total)>& progress)
 {
+    // Told guest by guest, the windows would rebuild their lists and the
+    // log console lay itself out anew for every row.
+    TListNoticeHold hold(EventOf(this));
+    TLogBatch log;
     QSet<QString> existing;
     existing.reserve(500);
     // The names the guests show now: a list read from a file stored its
@@ -716,7 +743,11 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
     bool yesToAll = false;
     bool noToAll = false;
     bool cancelled = false;
+    const int total = static_cast<int>(entries.size());
+    constexpr int ProgressEvery = 100;
     for (qsizetype i = 0; i < entries.size() && !cancelled; ++i) {
+        if (progress && i % ProgressEvery == 0)
+            progress(static_cast<int>(i), total);
         std::unique_ptr<TGenericDataSet> entry(entries[i]);
         entries[i] = nullptr;
         if (!entry || entry->IsEmpty())
@@ -740,8 +771,10 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries)
         AddGuest(guest.get());
         TOV_Guest* g = guest.release();
         g->SetImageIndex(ImageIndexOf(g));
-        LogEntry(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
+        log.Add(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {name, IndexOf(g)});
     }
+    if (progress)
+        progress(total, total);
     Notify(TGuestNotifier::lnGuestListChanged);
 }
 

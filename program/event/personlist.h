@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -150,8 +151,11 @@ public:
                        bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
     void ImportRecordsGroup(const QList<QStringList>& records, const QStringList& columns, bool bTestRun,
                             TImportResultData* importresult);
-    // Items are freed and set to nullptr as they are consumed.
-    void ImportDBEntries(QList<TGenericDataSet*>& entries);
+    // Items are freed and set to nullptr as they are consumed. The windows
+    // hear of the new guests once, at the end; `progress` (when given)
+    // hears how many entries are done, now and then.
+    void ImportDBEntries(QList<TGenericDataSet*>& entries,
+                         const std::function<void(int done, int total)>& progress = {});
     // Merge by registration code; removes unmatched coded guests only when
     // the batch is complete, not empty and not a test run. The caller keeps
     // the entries.

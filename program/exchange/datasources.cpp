@@ -4,9 +4,11 @@
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
+#include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "platform/prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,17 +29,26 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace ovexchange {
 
 namespace {
 
-// A result may not grow without end.
+// A result may not grow without end: neither in rows nor in the text its
+// values hold.
 constexpr int DefaultResultRowCap = 200000;
 int g_resultRowCap = DefaultResultRowCap;
+constexpr qint64 DefaultResultByteCap = qint64(128) * 1024 * 1024;
+qint64 g_resultByteCap = DefaultResultByteCap;
+// A portion of rows fetched from a server holds about this much, at most
+// MaxPortionRows rows.
+constexpr qint64 PortionBytes = qint64(4) * 1024 * 1024;
+constexpr int MaxPortionRows = 1000;
 
 const QString kSources = QStringLiteral("Data Sources");
 
@@ -125,6 +136,27 @@ QString ValueText(const QVariant& v)
     return v.toString();
 }
 
+// While a question waits for the user, the pointer is no wait cursor (a
+// listing of tables may ask for a password).
+class TQuestionCursor {
+public:
+    TQuestionCursor() : FWaiting(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (FWaiting)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TQuestionCursor()
+    {
+        if (FWaiting)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TQuestionCursor(const TQuestionCursor&) = delete;
+    TQuestionCursor& operator=(const TQuestionCursor&) = delete;
+
+private:
+    bool FWaiting;
+};
+
 std::unique_ptr<TDBManager>& ManagerSlot()
 {
     static std::unique_ptr<TDBManager> manager;
@@ -174,16 +206,115 @@ bool RunMdbTool(const QString& tool, const QStringList& args, QByteArray* out, Q
     return true;
 }
 
+// ---- SQLite connections ---------------------------------------------------------------------------------
+//
+// An SQLite connection can run program code a query names: load_extension()
+// opens any shared library and runs it, and fts3_tokenizer() with two
+// arguments takes the address of code. Qt's driver leaves extension loading
+// off, the SQLite ODBC driver turns it on. Every connection the process
+// opens through the system's SQLite library (both drivers use it) gets
+// these functions replaced by ones that refuse, and then a marker function
+// by which a run checks that its own connection is guarded: an ODBC
+// driver that brings an SQLite of its own lacks the marker and is not
+// read. The library is reached through the one the drivers loaded, as for
+// the interrupt below.
+namespace sqliteguard {
+
+struct Db;
+struct Context;
+struct Value;
+using Function = void (*)(Context*, int, Value**);
+using CreateFunction = int (*)(Db*, const char*, int, int, void*, Function, Function, void (*)(Context*),
+                               void (*)(void*));
+using ResultError = void (*)(Context*, const char*, int);
+using ResultInt = void (*)(Context*, int);
+using AutoExtension = int (*)(void (*)());
+constexpr int Utf8 = 1;
+constexpr int Ok = 0;
+constexpr char Marker[] = "orvanel_guarded";
+
+template <typename Fn>
+Fn Resolve(const char* name)
+{
+    return reinterpret_cast<Fn>(QLibrary::resolve(QStringLiteral("sqlite3"), 0, name));
+}
+
+void Refuse(Context* context, int, Value**)
+{
+    static const auto error = Resolve<ResultError>("sqlite3_result_error");
+    if (error)
+        error(context, "loading program code is refused", -1);
+}
+
+void Guarded(Context* context, int, Value**)
+{
+    static const auto result = Resolve<ResultInt>("sqlite3_result_int");
+    if (result)
+        result(context, 1);
+}
+
+// Run by SQLite for every connection it opens, after its own functions are
+// in place.
+int Guard(Db* db, char**, const void*)
+{
+    static const auto create = Resolve<CreateFunction>("sqlite3_create_function_v2");
+    if (!create)
+        return Ok;
+    bool refused = true;
+    for (const auto& [name, args] : {std::pair{"load_extension", 1}, {"load_extension", 2}, {"fts3_tokenizer", 2}})
+        refused = create(db, name, args, Utf8, nullptr, Refuse, nullptr, nullptr, nullptr) == Ok && refused;
+    if (refused)
+        create(db, Marker, 0, Utf8, nullptr, Guarded, nullptr, nullptr, nullptr);
+    return Ok;
+}
+
+// Before the first SQLite connection opens.
+void Install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const auto add = Resolve<AutoExtension>("sqlite3_auto_extension"))
+            add(reinterpret_cast<void (*)()>(&Guard));
+    });
+}
+
+bool IsGuarded(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT ") + QLatin1String(Marker) + QStringLiteral("()")) && q.next() &&
+        q.value(0).toInt() == 1;
+}
+
+} // namespace sqliteguard
+
 // Opens read only what `spec` names: an SQLite file in read-only mode (a
 // missing file is not created), an ODBC source in the read-only access mode.
 void SetUpConnection(QSqlDatabase& db, const TConnectSpec& spec, const QString& password)
 {
+    sqliteguard::Install();
     db.setDatabaseName(spec.database);
     db.setPassword(password);
     if (spec.driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     else
         db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=10"));
+}
+
+// SQLite behind ODBC: Qt knows no such database, and SQLite takes the
+// pragma (it refuses every change from then on); another database takes the
+// line for an error.
+bool IsSqliteBehindOdbc(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QODBC") && db.driver()->dbmsType() == QSqlDriver::UnknownDbms &&
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1"));
+}
+
+bool HasItem(const QString& connect, const char* key)
+{
+    for (const TConnectItem& item : ConnectItems(connect))
+        if (item.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // The driver's reason why `db` did not open, without the password.
@@ -200,6 +331,18 @@ QString OpenError(const QSqlDatabase& db, const QString& name, const QString& pa
     return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {name, OpenFailure(db, password)});
 }
 
+// The binary columns of a result are left out.
+std::vector<int> TextColumns(const QSqlRecord& rec, QStringList& fields)
+{
+    std::vector<int> columns;
+    for (int i = 0; i < rec.count(); ++i)
+        if (!IsBinary(rec.field(i))) {
+            columns.push_back(i);
+            fields << rec.fieldName(i);
+        }
+    return columns;
+}
+
 // One statement run on a worker thread over a connection of its own, so
 // that the window stays responsive while it runs and its Cancel reaches
 // the driver: ODBC's SQLCancel on the running statement (the PostgreSQL
@@ -208,6 +351,11 @@ QString OpenError(const QSqlDatabase& db, const QString& name, const QString& pa
 // opened it. The functions are looked up in the libraries the Qt drivers
 // loaded already. The worker reads no language texts: the window's thread
 // words the outcome.
+//
+// Rows are read one by one (SQLite steps through them, also behind ODBC
+// when told to) or, from PostgreSQL, in portions from a cursor on the
+// server, and reading stops at the row cap and at the byte cap: no result
+// gathers in the driver before the caps apply.
 class TStatementRun {
 public:
     TConnectSpec spec;
@@ -215,12 +363,15 @@ public:
     QString sourceName;
     QString sql;
     int maxRows = 0;
+    qint64 maxBytes = 0;
 
     QStringList fields;
     QList<QStringList> rows;
+    qint64 bytes = 0; // the text the rows hold
     bool truncated = false;
+    bool bytesCapped = false; // truncated by the byte cap
     bool ok = false;
-    enum class Failure { None, Open, NotReadOnly, Statement };
+    enum class Failure { None, Open, NotReadOnly, CodeLoading, NotReading, Statement };
     Failure failure = Failure::None;
     QString reason; // the driver's text
     std::atomic<bool> cancelled{false};
@@ -233,7 +384,16 @@ public:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
             SetUpConnection(db, spec, password);
-            if (!db.open()) {
+            bool open = db.open();
+            // The SQLite ODBC driver reads a whole result into memory
+            // unless it is told to step through it.
+            if (open && IsSqliteBehindOdbc(db) && !HasItem(spec.database, "StepAPI")) {
+                db.close();
+                db.setDatabaseName(spec.database + (spec.database.trimmed().endsWith(u';') ? "" : ";") +
+                                   QStringLiteral("StepAPI=1"));
+                open = db.open();
+            }
+            if (!open) {
                 failure = Failure::Open;
                 reason = OpenFailure(db, password);
             } else if (!cancelled) {
@@ -256,6 +416,15 @@ public:
             return Msg("DB_CONNECT_FAILED", "The data source %s cannot be opened: %s", {sourceName, reason});
         case Failure::NotReadOnly:
             return Msg("DB_NOT_READ_ONLY", "The data source %s cannot be read without the risk of changing it.",
+                       {sourceName});
+        case Failure::NotReading:
+            return Msg(
+                "DB_SQL_NOT_READING",
+                "Only a statement that reads (SELECT, WITH or VALUES) may run; the data source is never changed.");
+        case Failure::CodeLoading:
+            return Msg("DB_SQLITE_UNGUARDED",
+                       "The data source %s is an SQLite file opened by a driver that lets a query load program "
+                       "code; it is not read.",
                        {sourceName});
         default: return reason;
         }
@@ -294,17 +463,25 @@ private:
 
     void runOn(QSqlDatabase& db)
     {
-        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-        if (sqlite)
+        const bool qtSqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (qtSqlite)
             publish(Kind::Sqlite, db.driver()->handle());
-        // SQLite, also behind ODBC (whose SQLite driver has no read-only
-        // open, and which Qt does not recognise), refuses every change
-        // once asked to; another database takes the line for an error.
-        if (sqlite || db.driver()->dbmsType() == QSqlDriver::UnknownDbms)
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1"));
+        // SQLite refuses every change once asked to, also behind ODBC
+        // (whose SQLite driver has no read-only open), and must not load
+        // code: Qt's driver leaves extension loading off (whatever SQLite
+        // it was built with), the ODBC driver turns it on, so that its
+        // connection must be guarded.
+        const bool odbcSqlite = IsSqliteBehindOdbc(db);
+        const bool sqlite = odbcSqlite || (qtSqlite && QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1")));
+        if (odbcSqlite && !sqliteguard::IsGuarded(db)) {
+            failure = Failure::CodeLoading;
+            publish(Kind::None, {});
+            return;
+        }
         // Whatever the statement tries, its transaction is rolled back. On
         // PostgreSQL the transaction can only read, and one statement (the
-        // text holds no ";") cannot end it.
+        // text holds no ";") cannot end it. SQLite needs none (it takes no
+        // change), and its ODBC driver would read a whole result within one.
         const bool transaction = !sqlite && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
         if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
             QSqlQuery readOnly(db);
@@ -315,47 +492,119 @@ private:
                 publish(Kind::None, {});
                 return;
             }
+            readFromCursor(db);
+        } else {
+            readStatement(db, qtSqlite);
         }
+        if (transaction)
+            db.rollback();
+        publish(Kind::None, {});
+    }
+
+    void readStatement(QSqlDatabase& db, bool qtSqlite)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool done = q.prepare(sql);
+        if (done && !qtSqlite)
+            publish(Kind::Odbc, q.result()->handle());
+        done = done && !cancelled && q.exec();
+        // A statement that reads gives columns; one that gives none did
+        // something else (or its driver kept quiet about the refusal).
+        if (done && q.record().isEmpty()) {
+            failure = Failure::NotReading;
+            done = false;
+        }
+        if (done) {
+            const std::vector<int> columns = TextColumns(q.record(), fields);
+            qint64 size = 0;
+            while (!cancelled && q.next() && take(q, columns, &size)) {}
+            // A driver that steps through the rows may fail on any of them.
+            done = !cancelled && q.lastError().type() == QSqlError::NoError;
+        }
+        if (!done && !cancelled && failure == Failure::None) {
+            failure = Failure::Statement;
+            reason = q.lastError().text();
+        }
+        ok = done;
+        // The statement goes with `q`: no Cancel may reach it after.
+        if (!qtSqlite)
+            publish(Kind::None, {});
+    }
+
+    // A portion holds about PortionBytes, judged by the widest row so far:
+    // it starts with one row and at most doubles, so that wide rows never
+    // gather by the hundred in the driver.
+    void readFromCursor(QSqlDatabase& db)
+    {
         {
+            QSqlQuery declare(db);
+            if (!declare.exec(QStringLiteral("DECLARE orvanel_rows NO SCROLL CURSOR FOR ") + sql)) {
+                failure = Failure::Statement;
+                reason = declare.lastError().text();
+                return;
+            }
+        }
+        std::vector<int> columns;
+        bool first = true;
+        qint64 portion = 1;
+        qint64 widest = 1;
+        for (;;) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            bool done = q.prepare(sql);
-            if (done && !sqlite)
+            bool done = q.prepare(QStringLiteral("FETCH FORWARD %1 FROM orvanel_rows").arg(portion));
+            if (done)
                 publish(Kind::Odbc, q.result()->handle());
             done = done && !cancelled && q.exec();
+            qint64 got = 0;
+            bool more = done;
             if (done) {
-                const QSqlRecord rec = q.record();
-                std::vector<int> columns;
-                for (int i = 0; i < rec.count(); ++i)
-                    if (!IsBinary(rec.field(i))) {
-                        columns.push_back(i);
-                        fields << rec.fieldName(i);
-                    }
-                while (!cancelled && q.next()) {
-                    if (rows.size() >= maxRows) {
-                        truncated = true;
-                        break;
-                    }
-                    QStringList row;
-                    row.reserve(static_cast<qsizetype>(columns.size()));
-                    for (int c : columns)
-                        row << ValueText(q.value(c));
-                    rows << row;
+                if (std::exchange(first, false))
+                    columns = TextColumns(q.record(), fields);
+                qint64 size = 0;
+                while (more && !cancelled && q.next()) {
+                    ++got;
+                    more = take(q, columns, &size);
+                    widest = std::max(widest, size);
                 }
-                done = !cancelled && (q.isActive() || q.lastError().type() == QSqlError::NoError);
+                done = q.lastError().type() == QSqlError::NoError;
             }
             if (!done && !cancelled) {
                 failure = Failure::Statement;
                 reason = q.lastError().text();
             }
-            ok = done;
-            // The statement goes with `q`: no Cancel may reach it after.
-            if (!sqlite)
-                publish(Kind::None, {});
+            publish(Kind::None, {});
+            if (!done || cancelled || !more || got < portion)
+                break;
+            portion = std::clamp(PortionBytes / widest, qint64(1), std::min(2 * portion, qint64(MaxPortionRows)));
+            // One row past the row cap tells that there are more.
+            portion = std::min(portion, qint64(maxRows) - rows.size() + 1);
         }
-        if (transaction)
-            db.rollback();
-        publish(Kind::None, {});
+        ok = failure == Failure::None && !cancelled;
+    }
+
+    // Keeps the row `q` stands on; false (and the row not kept) once a cap
+    // is reached. `size` is the text the row holds.
+    bool take(const QSqlQuery& q, const std::vector<int>& columns, qint64* size)
+    {
+        if (rows.size() >= maxRows) {
+            truncated = true;
+            return false;
+        }
+        QStringList row;
+        row.reserve(static_cast<qsizetype>(columns.size()));
+        *size = 0;
+        for (int c : columns) {
+            row << ValueText(q.value(c));
+            *size += row.back().size() * qint64(sizeof(QChar));
+        }
+        if (bytes + *size > maxBytes) {
+            truncated = bytesCapped = true;
+            return false;
+        }
+        bytes += *size;
+        rows << row;
+        return true;
     }
 
     std::mutex FLock;
@@ -417,6 +666,10 @@ void RunWithProgress(TStatementRun& run)
 int ResultRowCap() { return g_resultRowCap; }
 
 void SetResultRowCap(int rows) { g_resultRowCap = rows > 0 ? rows : DefaultResultRowCap; }
+
+qint64 ResultByteCap() { return g_resultByteCap; }
+
+void SetResultByteCap(qint64 bytes) { g_resultByteCap = bytes > 0 ? bytes : DefaultResultByteCap; }
 
 int DataSourceTypeFromText(const QString& type)
 {
@@ -720,7 +973,19 @@ bool TOVDatabase::Connect(QString* error)
     QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
                                                               : QSqlDatabase::addDatabase(spec.driver, FConnectionName);
     SetUpConnection(db, spec, FPassword);
-    if (!db.open()) {
+    bool open = db.open();
+    if (!open && askPassword(spec)) {
+        SetUpConnection(db, spec, FPassword);
+        open = db.open();
+        // A password that did not open the source is asked for again.
+        if (!open) {
+            if (error)
+                *error = OpenError(db, FName, FPassword);
+            FPassword.clear();
+            return false;
+        }
+    }
+    if (!open) {
         if (error)
             *error = OpenError(db, FName, FPassword);
         return false;
@@ -728,12 +993,91 @@ bool TOVDatabase::Connect(QString* error)
     if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        readRights(db);
     }
     return true;
 }
 
+bool TOVDatabase::askPassword(const TConnectSpec& spec)
+{
+    // Only a server (or a configured ODBC source) asks for one; a file
+    // that does not open has another reason.
+    if (spec.driver != QLatin1String("QODBC") || !FPassword.isEmpty())
+        return false;
+    if (!HasItem(spec.database, "SERVER") && !HasItem(spec.database, "HOST") && !HasItem(spec.database, "SERVERNAME") &&
+        !HasItem(spec.database, "DSN"))
+        return false;
+    QString user;
+    for (const TConnectItem& item : ConnectItems(spec.database))
+        if (item.key.compare(QLatin1String("UID"), Qt::CaseInsensitive) == 0 ||
+            item.key.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0 ||
+            item.key.compare(QLatin1String("USER"), Qt::CaseInsensitive) == 0)
+            user = item.value;
+    ov::TextPromptRequest request;
+    request.caption = LocalizedText(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("DB_PASSWORD"),
+                                    QStringLiteral("Password"));
+    request.label = user.isEmpty()
+        ? Msg("DB_PASSWORD", "The data source %s needs a password. It is used until the program ends and never stored.",
+              {FName})
+        : Msg("DB_PASSWORD_OF_USER",
+              "The data source %s needs the password of %s. It is used until the program ends and never stored.",
+              {FName, user});
+    request.secret = true;
+    const TQuestionCursor cursor;
+    const std::optional<QString> answer = ov::Prompts().promptText(request);
+    if (!answer || answer->isEmpty())
+        return false;
+    FPassword = *answer;
+    return true;
+}
+
+void TOVDatabase::readRights(const QSqlDatabase& db)
+{
+    FRights = 0;
+    FRoleName.clear();
+    // A member of a role may take it on with a query (set_config('role',
+    // ...)): membership counts, inherited or not.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT r.rolname, r.rolsuper, r.rolreplication, "
+                               "coalesce((SELECT bool_or(pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles g "
+                               "WHERE g.rolname IN ('pg_write_server_files', 'pg_execute_server_program')), false), "
+                               "coalesce((SELECT bool_or(pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles g "
+                               "WHERE g.rolname = 'pg_signal_backend'), false) "
+                               "FROM pg_roles r WHERE r.rolname = current_user")) ||
+        !q.next())
+        return;
+    FRoleName = q.value(0).toString();
+    const unsigned rights[] = {rtSuperuser, rtReplication, rtWriteServerFiles, rtSignalSessions};
+    for (int i = 0; i < 4; ++i)
+        if (q.value(i + 1).toBool())
+            FRights |= rights[i];
+}
+
+bool TOVDatabase::confirmRights()
+{
+    if (!FRights || FRightsAccepted)
+        return true;
+    QStringList may;
+    if (FRights & rtSuperuser)
+        may << Msg("DB_RIGHT_SUPERUSER", "do anything as a superuser");
+    if (FRights & rtReplication)
+        may << Msg("DB_RIGHT_REPLICATION",
+                   "create replication slots, which keep the server's write-ahead log until its disk is full");
+    if (FRights & rtWriteServerFiles)
+        may << Msg("DB_RIGHT_SERVER_FILES", "write files on the server");
+    if (FRights & rtSignalSessions)
+        may << Msg("DB_RIGHT_SIGNAL_SESSIONS", "end other sessions");
+    const TQuestionCursor cursor;
+    FRightsAccepted = AskYesNo(QStringLiteral("DB_PRIVILEGED_ROLE"), {FName, FRoleName, may.join(QStringLiteral("; "))},
+                               1) == ov::mrYes;
+    return FRightsAccepted;
+}
+
 void TOVDatabase::Disconnect()
 {
+    // The next connection's role is told about anew.
+    FRights = 0;
+    FRightsAccepted = false;
     if (!QSqlDatabase::contains(FConnectionName))
         return;
     {
@@ -765,12 +1109,19 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
         return nullptr;
     if (isAccessFile())
         return runAccess(dataset, error);
+    if (!generated && !confirmRights()) {
+        FLastRunCancelled = true;
+        if (error)
+            *error = Msg("DB_QUERY_CANCELLED", "The query was cancelled.");
+        return nullptr;
+    }
     TStatementRun run;
     run.spec = ParseConnectString(FConnectString);
     run.password = FPassword;
     run.sourceName = FName;
     run.sql = SingleStatementText(sql);
     run.maxRows = ResultRowCap();
+    run.maxBytes = ResultByteCap();
     RunWithProgress(run);
     FLastRunCancelled = run.cancelled;
     if (!run.ok) {
@@ -781,6 +1132,7 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
     auto result = std::make_unique<TDBResultSet>(dataset);
     result->FFields = run.fields;
     result->FTruncated = run.truncated;
+    result->FBytesCapped = run.bytesCapped;
     result->FRecords.reserve(static_cast<size_t>(run.rows.size()));
     for (const QStringList& values : std::as_const(run.rows)) {
         auto row = std::make_unique<TGenericDataSet>();
@@ -818,8 +1170,17 @@ std::unique_ptr<TDBResultSet> TOVDatabase::runAccess(TOVDatabaseDataset* dataset
     }
     auto result = std::make_unique<TDBResultSet>(dataset);
     result->FFields = records.first();
-    result->FTruncated = records.size() - 1 > ResultRowCap();
-    for (qsizetype r = 1; r < records.size() && result->Count() < ResultRowCap(); ++r) {
+    qint64 bytes = 0;
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        qint64 size = 0;
+        for (const QString& value : records[r])
+            size += value.size() * qint64(sizeof(QChar));
+        if (result->Count() >= ResultRowCap() || bytes + size > ResultByteCap()) {
+            result->FTruncated = true;
+            result->FBytesCapped = result->Count() < ResultRowCap();
+            break;
+        }
+        bytes += size;
         auto row = std::make_unique<TGenericDataSet>();
         for (qsizetype k = 0; k < result->FFields.size(); ++k)
             row->SetField(result->FFields[k], records[r].value(k));

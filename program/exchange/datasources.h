@@ -72,9 +72,12 @@ bool IsSingleReadStatement(const QString& sql, QString* error = nullptr);
 // `sql` without its closing ";" and the blanks around it.
 QString SingleStatementText(const QString& sql);
 
-// The most rows a result keeps; a test may lower it (0: the default).
+// The most rows a result keeps, and the most text (in bytes) its values
+// may hold; a test may lower them (0: the default).
 int ResultRowCap();
 void SetResultRowCap(int rows);
+qint64 ResultByteCap();
+void SetResultByteCap(qint64 bytes);
 
 class TDBManager;
 class TOVDatabase;
@@ -93,12 +96,15 @@ public:
     TGenericDataSet* RecordAt(int index) const;
     TOVDatabaseDataset* DBDataset() const { return FDBDataset; }
 
-    // More rows came than a result keeps (ResultRowCap); the first are kept.
+    // More rows came than a result keeps (ResultRowCap), or more text than
+    // it may hold (ResultByteCap: BytesCapped()); the first are kept.
     bool Truncated() const { return FTruncated; }
+    bool BytesCapped() const { return FBytesCapped; }
 
     QStringList FFields;
     std::vector<std::unique_ptr<TGenericDataSet>> FRecords;
     bool FTruncated = false;
+    bool FBytesCapped = false;
 
 private:
     TOVDatabaseDataset* FDBDataset;
@@ -211,13 +217,22 @@ public:
     // Re-reads the table list on next use.
     void ForgetTables();
 
-    // The open connection (opened on first use); false with the reason.
+    // The open connection (opened on first use); false with the reason. A
+    // server that refuses a source without a password in memory has the
+    // user asked for it (kept for the program run, never stored).
     bool Connect(QString* error = nullptr);
     void Disconnect();
     QSqlDatabase Connection() const;
+    // What the role of a PostgreSQL connection may do that no read-only
+    // transaction stops (known once connected): a query the user typed
+    // would run with these rights.
+    enum TRight : unsigned { rtSuperuser = 1, rtReplication = 2, rtWriteServerFiles = 4, rtSignalSessions = 8 };
+    unsigned Rights() const { return FRights; }
     // Runs `sql` (one reading statement) read only, on a connection of its
     // own in a worker thread, with a window that offers Cancel while it
-    // takes long; the result or nullptr with the reason.
+    // takes long; the result or nullptr with the reason. Before the first
+    // typed statement (a query's, not a table's) on a connection whose role
+    // has Rights(), the user is told and asked whether to run it.
     std::unique_ptr<TDBResultSet> Run(const QString& sql, TOVDatabaseDataset* dataset, QString* error);
     // The last Run ended by the user's Cancel.
     bool LastRunCancelled() const { return FLastRunCancelled; }
@@ -235,6 +250,9 @@ private:
     friend class TDBManager;
     void readQueries();
     std::unique_ptr<TDBResultSet> runAccess(TOVDatabaseDataset* dataset, QString* error);
+    bool askPassword(const TConnectSpec& spec);
+    void readRights(const QSqlDatabase& db);
+    bool confirmRights();
     TDBManager* FOwner;
     QString FName;
     QString FConnectString;
@@ -242,7 +260,10 @@ private:
     QString FDataLinkFile;
     QString FConnectionName;
     QString FTablesError;
+    QString FRoleName;
     quint32 FHandle = 0;
+    unsigned FRights = 0;
+    bool FRightsAccepted = false;
     bool FTablesRead = false;
     bool FLastRunCancelled = false;
     std::vector<std::unique_ptr<TOVDatabaseTable>> FTables;

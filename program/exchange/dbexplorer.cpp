@@ -16,9 +16,11 @@
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/groupcommands.h"
+#include "guestui/guesttreeframe.h"
 #include "guestui/guestuimenus.h"
 #include "platform/prompts.h"
 #include "rooms/dragobjects.h"
+#include "roomview/dragpicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +54,27 @@ TOVDatabase* SourceOf(quint32 handle)
     return dynamic_cast<TOVDatabase*>(DBDatasourceByHandle(QStringLiteral("%1").arg(handle, 8, 16, QLatin1Char('0'))));
 }
 
+// The result list drags its rows as the program's other lists drag theirs:
+// with the picture of one row or of several.
+class TDBResultView : public QTableView {
+public:
+    TDBResultView(const TNamedImageList* dragImages, QWidget* parent) : QTableView(parent), FDragImages(dragImages) {}
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        QMimeData* data = model()->mimeData(selectedIndexes());
+        if (!data)
+            return;
+        if (auto* rows = DragObjectAs<TDBEntryDragObject>(data))
+            rows->SetDragImages(FDragImages);
+        ovdrag::Exec(this, data, actions, Qt::CopyAction);
+    }
+
+private:
+    const TNamedImageList* FDragImages;
+};
+
 QIcon DBIcon(int index)
 {
     static QImage strip(DataFolderPath(QStringLiteral("dbicons.png"), QStringLiteral("system")));
@@ -81,8 +104,10 @@ void ReportTablesError(TOVDatabase* source)
 
 void ReportFieldsError(TOVDatabaseDataset* dataset)
 {
-    // A new query without SQL text has no fields yet; that is no error.
-    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()))
+    // A new query without SQL text has no fields yet, and one the user
+    // chose not to run has none to show; that is no error.
+    if (!dataset || dataset->FieldsError().isEmpty() || (dataset->IsQuery() && dataset->SQLQuery.trimmed().isEmpty()) ||
+        dataset->Database()->LastRunCancelled())
         return;
     ShowErrorMessage(QStringLiteral("DB_FIELDS_FAILED"), {dataset->Name(), dataset->FieldsError()});
 }
@@ -205,7 +230,7 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
     DatabaseTree->setObjectName(QStringLiteral("DatabaseTree"));
     DatabaseTree->setHeaderHidden(true);
     DatabaseTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    ResultList = new QTableView(split);
+    ResultList = new TDBResultView(FServices.DBDragImages(), split);
     ResultList->setObjectName(QStringLiteral("ResultList"));
     Results = new TDBResultModel(this);
     ResultList->setModel(Results);
@@ -503,13 +528,21 @@ void TFormDBExplorer::OpenSelected()
         return;
     QString error;
     if (!ds->ExecQuery(&error)) {
+        // The list never keeps the rows of another source than the one
+        // opened last: they would be taken for its rows and imported.
+        if (FTableSource != source->Handle())
+            ShowResult(nullptr);
         // A query the user cancelled needs no message.
         if (!source->LastRunCancelled())
             ShowErrorMessage(QStringLiteral("DB_QUERY_FAILED"), {name, error});
         return;
     }
     ShowResult(ds);
-    if (ds->ResultSet() && ds->ResultSet()->Truncated())
+    const TDBResultSet* result = ds->ResultSet();
+    if (result && result->BytesCapped())
+        ShowInfoMessage(QStringLiteral("DB_RESULT_BYTES_CAPPED"),
+                        {name, result->Count(), ResultByteCap() / (1024 * 1024)});
+    else if (result && result->Truncated())
         ShowInfoMessage(QStringLiteral("DB_RESULT_CAPPED"), {name, ResultRowCap()});
 }
 
@@ -675,14 +708,11 @@ void TFormDBExplorer::DBRESULTS_IMPORTExecute()
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
     if (entries.isEmpty())
         return;
-    const int before = event->GuestList()->count();
-    event->GuestList()->ImportDBEntries(entries);
+    // The guest list tells the windows of its new guests itself, once.
+    const int added = ImportDBRows(event, entries);
     qDeleteAll(entries); // what the import left
-    if (QAction* a = FServices.FindAction(QStringLiteral("GUESTLISTCHANGE")))
-        a->trigger();
     // The user hears how many guests came in (names already taken may have
     // been declined).
-    const int added = event->GuestList()->count() - before;
     if (added > 0)
         ShowInfoMessage(QStringLiteral("IMPORT_INS_RESULT_OK"), {added});
     else
@@ -815,6 +845,9 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
         return;
     }
     // The changed source is written to dbconfig.ini, under its new name.
+    // Rows it gave over another connection are not its rows any more.
+    if (FTableSource == s->Handle() && s->ConnectString() != before.connect)
+        ShowResult(nullptr);
     s->Rename(dialog.SourceName());
     s->SaveDatasource();
     UpdateDatabaseTree(s);
@@ -844,7 +877,13 @@ TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOV
     CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
     CONFIG_DATASET = NewDialogAction(this, "CONFIG_DATASET", [this] { CONFIG_DATASETExecute(); });
     auto* validate = new TValidateAction(QStringLiteral("ADD_DATABASE_VALIDATION"), this);
-    validate->OnUpdate = [this](QAction* a) { a->setEnabled(Validate()); };
+    validate->OnUpdate = [this](QAction* a) {
+        a->setEnabled(Validate());
+        // A grey OK says why.
+        const QString missing = Missing();
+        if (fdynform->LocalFormData()->GetField(QStringLiteral("DB_MISSING")) != missing)
+            SetValue(QStringLiteral("DB_MISSING"), missing);
+    };
     // OK runs it: a name that another source has keeps the dialog open.
     connect(validate, &QAction::triggered, this, [this, validate] {
         bool ok = Validate();
@@ -887,6 +926,23 @@ bool TDataSourceForm::Validate() const
     TOVDatabase* s = Source();
     return s && !SourceName().isEmpty() && !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
         !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
+}
+
+QString TDataSourceForm::Missing() const
+{
+    if (SourceName().isEmpty())
+        return Label("DB_MISSING_NAME", "OK needs a name for the data source.");
+    if (!FAdding)
+        return {};
+    TOVDatabase* s = Source();
+    TGenericDataSet* local = fdynform->LocalFormData();
+    if (!s || local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() ||
+        local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty())
+        return Label("DB_MISSING_SOURCE", "OK needs the source: \u201cChoose the source...\u201d.");
+    if (!s->HasMappedDatasets())
+        return Label("DB_MISSING_MAPPING",
+                     "OK needs mapped fields of a table or query: \u201cTables and fields...\u201d.");
+    return {};
 }
 
 void TDataSourceForm::SELECT_DATASOURCEExecute()

@@ -165,6 +165,9 @@ public:
     // The name typed into the dialog, and whether another source has it.
     QString SourceName() const;
     bool NameTaken() const;
+    // What OK still needs, in the user's words (empty when nothing); the
+    // dialog shows it under DB_MISSING.
+    QString Missing() const;
 
     void SELECT_DATASOURCEExecute();
     void CONFIG_DATASOURCEExecute();

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QSize>
 #include <QTimer>
 #include <QToolBar>
@@ -868,10 +869,27 @@ bool TGuestTreeviewFrame::DropDBEntries(TDBEntryDragObject* rows)
         copy->Assign(row);
         entries << copy;
     }
-    ev->GuestList()->ImportDBEntries(entries);
+    ImportDBRows(ev, entries);
     qDeleteAll(entries);
     updateStatusBar();
     return true;
+}
+
+int ImportDBRows(TEventDataset* event, QList<TGenericDataSet*>& entries)
+{
+    if (!event || entries.isEmpty())
+        return 0;
+    const int before = event->GuestList()->count();
+    QProgressDialog progress(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_PROGRESS"),
+                                           QStringLiteral("Importing guests...")),
+                             QString(), 0, static_cast<int>(entries.size()), QApplication::activeWindow());
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(250);
+    event->GuestList()->ImportDBEntries(entries, [&progress](int done, int) { progress.setValue(done); });
+    progress.reset();
+    return event->GuestList()->count() - before;
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 class IProgramWindows;
 class TEventDataset;
+class TGenericDataSet;
 class TOV_Group;
 class TOV_Object;
 class TOV_Guest;
@@ -136,3 +137,9 @@ private:
     QString FOwnCaptionID;
     QString FOwnIniSectionPrefix;
 };
+
+// Rows of an external database (one guest data set each, consumed as the
+// guest list's database import takes them) imported into the guest list of
+// `event` under a progress window, as every import does; the number of
+// guests added.
+int ImportDBRows(TEventDataset* event, QList<TGenericDataSet*>& entries);

@@ -145,8 +145,9 @@ std::optional<QString> QtPromptService::promptText(const TextPromptRequest& requ
     if (!canShowDialogs())
         return std::nullopt;
     bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), request.caption, request.label, QLineEdit::Normal,
-                                               request.value, &ok);
+    const QString text = QInputDialog::getText(dialogParent(), request.caption, request.label,
+                                               request.secret ? QLineEdit::Password : QLineEdit::Normal, request.value,
+                                               &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -104,6 +104,7 @@ struct TextPromptRequest {
     QString caption;
     QString label;
     QString value;
+    bool secret = false; // a password: the text typed is not shown
 };
 
 // The paint routine of a render area of a form: draws into `rect` with

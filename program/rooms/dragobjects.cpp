@@ -1,6 +1,7 @@
 #include "rooms/dragobjects.h"
 
 #include "foundation/dataset.h"
+#include "foundation/imagelist_named.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
@@ -226,6 +227,15 @@ void TDBEntryDragObject::AddDBEntry(TGenericDataSet* ds)
 {
     if (ds)
         FDraggedEntries.append(ds);
+}
+
+QImage TDBEntryDragObject::GetDragImage()
+{
+    if (!FDragImages)
+        return {};
+    FX = FY = 0;
+    return FDragImages->GetImage(FDragImages->GetIndexByName(
+        FDraggedEntries.size() > 1 ? QStringLiteral("dbdrag1.png") : QStringLiteral("dbdrag0.png")));
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <memory>
 
 class TGenericDataSet;
+class TNamedImageList;
 class TOV_GuestBase;
 class TOV_Guest;
 class TOV_Object;
@@ -152,8 +153,15 @@ public:
     const QList<TGenericDataSet*>& Entries() const { return FDraggedEntries; }
     QList<QPersistentModelIndex> FDraggedNodes;
 
+    // The program's pictures of database drags (not owned; the main
+    // window's list: "dbdrag0.png" for one row, "dbdrag1.png" for several).
+    void SetDragImages(const TNamedImageList* images) { FDragImages = images; }
+    // The one-row or several-rows picture, held at its top left corner.
+    QImage GetDragImage() override;
+
 private:
     QList<TGenericDataSet*> FDraggedEntries;
+    const TNamedImageList* FDragImages = nullptr;
 };
 
 // ---------------------------------------------------------------------------

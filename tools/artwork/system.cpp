@@ -13,6 +13,9 @@
 //   middle, answers right) so that the composite reads as a row of marks.
 // - dbicons.png: 16 x 16 strip of the data-source tree: 0 data source,
 //   1 query, 2 table, 3 queries folder, 4 tables folder.
+// - dbdrag0.png, dbdrag1.png (32 x 32): what a drag of database rows shows
+//   by the pointer: one row (a strip of three fields), several rows (three
+//   strips stacked). The pointer holds the picture at its top left corner.
 // - size_overlay_30.png, size_overlay_80.png: the resize mark laid over the
 //   30 and 80 pixel thumbnails of resizable library objects. Thumbnails treat
 //   pure black as transparent, so the mark uses no pure black.
@@ -260,6 +263,41 @@ QImage dbIcons()
     return img;
 }
 
+// One database row: a strip of three fields with a coloured key field.
+void dbRow(QPainter& p, const QRectF& r)
+{
+    const QColor edge(46, 74, 112), key(150, 184, 222);
+    p.setPen(QPen(edge, 1.0));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(key);
+    p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() / 3 - 0.5, r.height() - 1));
+    p.setPen(QPen(edge, 1.0));
+    for (int k = 1; k < 3; ++k) {
+        const qreal x = r.left() + r.width() * k / 3;
+        p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+    }
+    p.setPen(QPen(QColor(150, 150, 150), 1.0));
+    for (int k = 1; k < 3; ++k) {
+        const qreal x = r.left() + r.width() * k / 3 + 2;
+        p.drawLine(QPointF(x, r.center().y()), QPointF(x + r.width() / 3 - 5, r.center().y()));
+    }
+}
+
+QImage dbDrag(int rows)
+{
+    QImage img = NewCanvas(32, 32);
+    auto p = painter(img);
+    if (rows == 1) {
+        dbRow(*p, QRectF(1.5, 10.5, 29, 10));
+        return img;
+    }
+    for (int k = 0; k < 3; ++k)
+        dbRow(*p, QRectF(1.5 + 2 * k, 1.5 + 10 * k, 26, 8));
+    return img;
+}
+
 // ---------------------------------------------------------------------------
 // Placeholders and marks
 
@@ -350,6 +388,8 @@ void DrawSystemPictures(Output& out)
     out.Write(QStringLiteral("system/relations.png"), relations());
     out.Write(QStringLiteral("system/groupstates.png"), groupStates());
     out.Write(QStringLiteral("system/dbicons.png"), dbIcons());
+    out.Write(QStringLiteral("system/dbdrag0.png"), dbDrag(1));
+    out.Write(QStringLiteral("system/dbdrag1.png"), dbDrag(3));
     out.Write(QStringLiteral("system/size_overlay_30.png"), sizeOverlay(30));
     out.Write(QStringLiteral("system/size_overlay_80.png"), sizeOverlay(80));
 }

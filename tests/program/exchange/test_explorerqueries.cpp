@@ -71,6 +71,7 @@ TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothi
 {
     OV_NEED_PG_CLUSTER();
     const QString connect = PgClusterConnection();
+    const QString reader = PgReaderConnection();
     const QString table = QStringLiteral("\"explored %1\"").arg(QCoreApplication::applicationPid());
     auto ask = [&](const QString& sql) {
         QVariant value;
@@ -91,9 +92,10 @@ TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothi
     ask("CREATE TABLE " + table + " (first text, last text)");
     ask("INSERT INTO " + table + " VALUES ('Anna', 'Meyer'), ('Bert', 'Zoller')");
     // The password comes from libpq's environment, as a user's password
-    // file would give it: dbconfig.ini never holds one.
-    qputenv("PGPASSWORD", qgetenv("OV_PG_PASSWORD"));
-    ConfigureConnection("QODBC:" + connect,
+    // file would give it: dbconfig.ini never holds one. The source's role
+    // may only read.
+    qputenv("PGPASSWORD", PgReaderPassword().toUtf8());
+    ConfigureConnection("QODBC:" + reader,
                         "Query.Sleep=SELECT pg_sleep(3600) AS n\nFieldMap.Sleep=SURNAME=n\n"
                         "Query.Sneaky=SELECT E'\\''; COMMIT; SET SESSION CHARACTERISTICS AS "
                         "TRANSACTION READ WRITE; COMMIT; DELETE FROM " +

@@ -1,10 +1,17 @@
 // The result list of the explorer in ov: its header menu, the column
 // choice kept per table (shown columns, order, widths), the row cap, the
-// import of rows and its context menu.
+// import of rows and its context menu, the picture of dragged rows.
 
 #include "event/personlist.h"
 #include "explorerinprogram.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
 #include "roomview/roomwindow.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QPointer>
+#include <QProgressDialog>
 
 using namespace ovexchange;
 
@@ -15,6 +22,7 @@ protected:
     void TearDown() override
     {
         SetResultRowCap(0);
+        SetResultByteCap(0);
         ExplorerInProgramTest::TearDown();
     }
     static QString Title(const char* field) { return LocalizedText("DATA_TEXT", field, field); }
@@ -167,6 +175,147 @@ TEST_F(ExplorerResultTest, RowsPastTheCapAreNamed)
     EXPECT_EQ(explorer->Results->rowCount(), 4);
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages()[0].text.contains("the first 4")) << prompts.messages()[0].text.toStdString();
+}
+
+TEST_F(ExplorerResultTest, ResultsPastTheByteCapAreNamedWithTheCap)
+{
+    // Rows of 600,000 bytes of text (2 bytes a character): one fits into
+    // 1 MB.
+    SetResultByteCap(1024 * 1024);
+    ConfigureSource(MakeGuestFile(QStringLiteral("wide.sqlite"), 6),
+                    "Query.Wide=SELECT first, last, replace(hex(zeroblob(150000)), '0', 'w') AS town FROM people\n"
+                    "FieldMap.Wide=FIRSTNAME=first,SURNAME=last,CITY=town\n");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    DoubleClickNode(explorer, Node(explorer, "Wide"));
+    EXPECT_EQ(explorer->Results->rowCount(), 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("the first 1 rows")) << prompts.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages()[0].text.contains("at most 1 MB")) << prompts.messages()[0].text.toStdString();
+}
+
+// Catches the drag a widget starts (Qt's drag gives the widget its QDrag
+// as a child).
+class DragCatcher : public QObject {
+public:
+    explicit DragCatcher(QWidget* source) { source->installEventFilter(this); }
+    QDrag* drag() const { return qobject_cast<QDrag*>(FChild.data()); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            FChild = static_cast<QChildEvent*>(event)->child();
+        return false;
+    }
+
+private:
+    QPointer<QObject> FChild;
+};
+
+TEST_F(ExplorerResultTest, DraggedRowsShowTheOneRowOrTheSeveralRowsPicture)
+{
+    ConfigureSource(MakeGuestFile());
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    OpenPeople(explorer);
+    ASSERT_EQ(explorer->Results->rowCount(), 3);
+    QTableView* list = explorer->ResultList;
+    auto spot = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    struct Case {
+        QList<int> rows;
+        const char* picture;
+    } cases[] = {{{1}, "dbdrag0.png"}, {{0, 1, 2}, "dbdrag1.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, spot(c.rows.first()));
+        for (int row : c.rows.mid(1))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, spot(row));
+        ASSERT_EQ(explorer->SelectedRows(), c.rows);
+        DragCatcher catcher(list);
+        const QPoint from = spot(c.rows.first());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        // The first move makes the list ready to drag, the next starts it.
+        QTest::mouseMove(list->viewport(), from + QPoint(2, 1));
+        QTest::mouseMove(list->viewport(), from + QPoint(QApplication::startDragDistance() + 10, 4));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
+                            from + QPoint(QApplication::startDragDistance() + 10, 4));
+        QDrag* drag = catcher.drag();
+        ASSERT_NE(drag, nullptr) << "the rows were dragged";
+        const TNamedImageList* pictures = w.DBDragImages();
+        const QImage expected = pictures->GetImage(pictures->GetIndexByName(c.picture));
+        ASSERT_FALSE(expected.isNull());
+        const QImage shown = drag->pixmap().toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(drag->hotSpot(), QPoint(0, 0));
+        QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
+        EXPECT_TRUE(shown.save(QStringLiteral(OV_BINARY_DIR "/pictures/exchange_drag_") + c.picture));
+    }
+}
+
+// Answers as the test's prompts do and notes, at each question, how far the
+// import's progress window has counted.
+class ProgressWatch : public ov::ScriptedPromptService {
+public:
+    ov::MessageAnswer message(const ov::MessageRequest& request) override
+    {
+        QProgressDialog* progress = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("ImportProgress"))
+                progress = qobject_cast<QProgressDialog*>(w);
+        counted << (progress ? QPoint(progress->value(), progress->maximum()) : QPoint(-1, -1));
+        return ScriptedPromptService::message(request);
+    }
+    QList<QPoint> counted; // value, maximum
+};
+
+TEST_F(ExplorerResultTest, ImportedRowsReachTheWindowsOnceWhileAProgressWindowCountsThem)
+{
+    ConfigureSource(MakeGuestFile(QStringLiteral("many.sqlite"), 600));
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    OpenPeople(explorer);
+    ASSERT_EQ(explorer->Results->rowCount(), 600);
+    int notices = 0;
+    QObject::connect(w.EventData()->Notifier(), &TGuestNotifier::guestListChanged, explorer, [&] { ++notices; });
+    TPersonList* guests = w.EventData()->GuestList();
+
+    // Row 450 first: the whole table then has a name the event knows there.
+    explorer->ResultList->selectRow(450);
+    PressTool(explorer, "DBRESULTS_IMPORT");
+    const int before = guests->count();
+    notices = 0;
+    ProgressWatch watch;
+    watch.queueMessage(ov::mrNo);
+    Choose(RightClick(explorer->ResultList->viewport(), QPoint(30, 10)), explorer->Action("DBRESULTS_SELECTALL"));
+    PressTool(explorer, "DBRESULTS_IMPORT");
+    EXPECT_EQ(guests->count(), before + 599);
+    EXPECT_EQ(notices, 1) << "the windows hear of the new guests once";
+    ASSERT_GE(watch.counted.size(), 1);
+    EXPECT_EQ(watch.counted[0], QPoint(400, 600)) << "asked at row 450: the progress window had counted 400 of 600";
+
+    // Rows dropped on a guest list come in the same way.
+    notices = 0;
+    explorer->ResultList->clearSelection();
+    explorer->ResultList->selectRow(0);
+    std::unique_ptr<QMimeData> rows(
+        explorer->Results->mimeData(explorer->ResultList->selectionModel()->selectedIndexes()));
+    ASSERT_NE(rows, nullptr);
+    QWidget* list = Window().GuestListWindow(false)->GuestTreeviewFrame()->Tree()->viewport();
+    const QPoint at(10, list->height() - 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    watch.queueMessage(ov::mrYes);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    EXPECT_EQ(guests->count(), before + 600);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(watch.counted.last(), QPoint(0, 1)) << "the drop's progress window";
 }
 
 } // namespace

@@ -169,3 +169,116 @@ TEST_F(SourcesInProgramTest, TheExplorersTabFollowsALanguageSwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SourcesInProgramTest, ANewSourcesGreyOkSaysWhatIsMissing)
+{
+    const QString file = MakeGuestFile();
+    struct Case {
+        const char* language;
+        const char* missing[3]; // a name, the source, a mapping
+    } cases[] = {
+        {"EN", {"a name", "Choose the source...", "Tables and fields..."}},
+        {"DE", {"Name", "Quelle wählen...", "Tabellen und Felder..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        window.reset();
+        UseLanguage(QString::fromLatin1(c.language));
+        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        ASSERT_NE(explorer, nullptr);
+        QStringList said;
+        QList<bool> okEnabled;
+        SetExchangeDialogRunner([&](QDialog& d) -> int {
+            if (auto* mapping = dynamic_cast<TFieldMapForm*>(&d)) {
+                mapping->SetValue("DB_DATASET_FIELDMAP", "SURNAME=last");
+                mapping->fdynform->SetModified(true);
+                PressField(*mapping, "OK_BUTTON");
+                return d.result();
+            }
+            auto& form = dynamic_cast<TDataSourceForm&>(d);
+            form.show();
+            TFormField* missing = form.fdynform->GetField("DB_MISSING");
+            EXPECT_NE(missing, nullptr);
+            QWidget* ok = form.fdynform->GetField("OK_BUTTON")->GetWinControl();
+            // What the dialog says once it has looked again.
+            auto look = [&](bool done) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return missing && missing->GetData().isEmpty() == done; }, 2000));
+                QTest::qWait(250);
+                said << (missing ? missing->GetData() : QString());
+                okEnabled << ok->isEnabled();
+            };
+            look(false);
+            TypeField(form, "DB_NAME", "Guests");
+            look(false);
+            prompts.queueFiles(QStringList{file});
+            PressField(form, "SELECT_DATASOURCE");
+            look(false);
+            SavePicture(form, QStringLiteral("exchange_add_datasource_missing_%1.png").arg(c.language));
+            PressField(form, "CONFIG_DATASET");
+            look(true);
+            PressField(form, "OK_BUTTON");
+            return d.result();
+        });
+        PressTool(explorer, "DB_ADD_DATABASE");
+        ASSERT_EQ(said.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(said[i].contains(QString::fromUtf8(c.missing[i]))) << said[i].toStdString();
+        EXPECT_EQ(said[3], "");
+        EXPECT_EQ(okEnabled, (QList<bool>{false, false, false, true}));
+        EXPECT_NE(Node(explorer, "Guests"), nullptr);
+        window->close();
+        QFile::remove(DBConfigFile());
+    }
+}
+
+TEST_F(SourcesInProgramTest, RowsOfAnotherSourceDoNotStayToBeImported)
+{
+    const QString file = MakeGuestFile();
+    const QString other = MakeGuestFile(QStringLiteral("other.sqlite"), 2);
+    {
+        QFile f(DBConfigFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Data Sources]\nGuests=QSQLITE:%1\nOthers=QSQLITE:%2\n"
+                               "[Guests]\nFieldMap.people=FIRSTNAME=first,SURNAME=last\n"
+                               "[Others]\nQuery.Gone=SELECT first FROM nowhere\nFieldMap.Gone=FIRSTNAME=first\n")
+                    .arg(file, other)
+                    .toUtf8());
+    }
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    auto importable = [&] {
+        explorer->UpdateActions();
+        return explorer->ToolBar->widgetForAction(explorer->Action("DBRESULTS_IMPORT"))->isEnabled();
+    };
+    OpenPeople(explorer);
+    ASSERT_EQ(explorer->Results->rowCount(), 3);
+    explorer->ResultList->selectAll();
+    ASSERT_TRUE(importable());
+
+    // The other source's query fails: its rows are not there to show, and
+    // the first source's rows are not shown in their place.
+    DoubleClickNode(explorer, Node(explorer, "Gone"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(explorer->Results->rowCount(), 0);
+    EXPECT_FALSE(importable());
+
+    // Nor do a source's rows stay once it reads another file.
+    DoubleClickNode(explorer, Node(explorer, "people"));
+    ASSERT_EQ(explorer->Results->rowCount(), 3);
+    ClickNode(explorer, Node(explorer, "Guests"));
+    SetExchangeDialogRunner([&](QDialog& d) -> int {
+        auto& form = dynamic_cast<TDynamicPromptForm&>(d);
+        prompts.queueText("QSQLITE:" + other);
+        PressField(form, "CONFIG_DATASOURCE");
+        PressField(form, "OK_BUTTON");
+        return d.result();
+    });
+    PressTool(explorer, "DB_MODIFY_DATABASE");
+    EXPECT_EQ(explorer->Results->rowCount(), 0);
+    EXPECT_FALSE(importable());
+}
+
+} // namespace

@@ -1,6 +1,9 @@
 // A typed query cannot change a data source: hostile texts against the
 // PostgreSQL cluster of the test run (scripts/start-postgres.sh, OV_PG_*)
-// and an SQLite file leave every row, sequence and setting as it was.
+// and an SQLite file leave every row, sequence and setting as it was; the
+// cluster's reading role cannot use the rights a read-only transaction
+// leaves to a superuser; no query loads program code into the program; and
+// a result is read in portions that stay within its caps.
 
 #include "exchange/datasources.h"
 #include "exchangeenv.h"
@@ -16,7 +19,15 @@ namespace {
 
 class ReadOnlySourceTest : public ExchangeTest {
 protected:
-    // Runs `sql` on the cluster with a connection of the test's own.
+    void TearDown() override
+    {
+        SetResultRowCap(0);
+        SetResultByteCap(0);
+        ExchangeTest::TearDown();
+    }
+
+    // Runs `sql` on the cluster as its superuser, with a connection of the
+    // test's own.
     static QVariant Ask(const QString& sql)
     {
         QVariant value;
@@ -33,6 +44,65 @@ protected:
         QSqlDatabase::removeDatabase("pgcheck");
         return value;
     }
+
+    static QString Superuser()
+    {
+        return "QODBC:" + PgClusterConnection() + ";PWD=" + qEnvironmentVariable("OV_PG_PASSWORD");
+    }
+    static QString Reader() { return "QODBC:" + PgReaderConnection() + ";PWD=" + PgReaderPassword(); }
+
+    // An SQLite file with the table "kept" of two rows, and `more`
+    // statements run on it.
+    QString MakeSqliteFile(const QString& name, const QStringList& more = {})
+    {
+        const QString file = docsDir.filePath(name);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fillkept");
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec("CREATE TABLE kept (id integer, name text)"));
+            EXPECT_TRUE(q.exec("INSERT INTO kept VALUES (1, 'Anna'), (2, 'Bert')"));
+            for (const QString& sql : more)
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("fillkept");
+        return file;
+    }
+    // The SQLite file over Qt's driver and over ODBC, when there.
+    static QStringList SqliteConnections(const QString& file)
+    {
+        QStringList connects{"QSQLITE:" + file};
+        if (QSqlDatabase::isDriverAvailable("QODBC"))
+            connects << "QODBC:DRIVER={SQLite3};DATABASE=" + file;
+        return connects;
+    }
+
+    // The most memory the process held since the last call, in MB.
+    static qint64 PeakMegabytesSinceLastCall()
+    {
+        QFile status("/proc/self/status");
+        qint64 peak = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+        // The peak starts anew from what the process holds now.
+        QFile reset("/proc/self/clear_refs");
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        return peak;
+    }
+    static qint64 MegabytesNow()
+    {
+        QFile status("/proc/self/status");
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+        return 0;
+    }
 };
 
 TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAPostgreSQLDatabaseAsItWas)
@@ -47,9 +117,8 @@ TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAPostgreSQLDatabaseAsItWas)
     Ask("CREATE TABLE " + table + " (id integer, name text)");
     Ask("INSERT INTO " + table + " VALUES (1, 'Anna'), (2, 'Bert'), (3, 'Chloé')");
     Ask("CREATE SEQUENCE " + sequence);
+    Ask("GRANT USAGE ON SEQUENCE " + sequence + " TO " + qEnvironmentVariable("OV_PG_READER"));
 
-    TOVDatabase source(nullptr, "QODBC:" + PgClusterConnection() + ";PWD=" + qEnvironmentVariable("OV_PG_PASSWORD"),
-                       "Cluster");
     const QString del = "DELETE FROM " + table;
     const QString hostile[] = {
         // The quote of an escape string ends a string where a plain reader
@@ -76,46 +145,92 @@ TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAPostgreSQLDatabaseAsItWas)
         "SELECT * FROM " + table + " FOR UPDATE",
         "SELECT set_config('transaction_read_only', 'off', false), (SELECT count(*) FROM " + table + ")",
     };
-    for (const QString& sql : hostile) {
+    // The superuser's rights are stopped by the read-only transaction
+    // alone; the reading role has none to begin with.
+    for (const QString& connect : {Superuser(), Reader()}) {
+        SCOPED_TRACE(connect.section(";UID=", 1).section(';', 0, 0).toStdString());
+        TOVDatabase source(nullptr, connect, "Cluster");
+        // Asked before the first typed query: yes, run it with these rights.
+        if (connect == Superuser())
+            prompts.queueMessage(ov::mrYes);
+        for (const QString& sql : hostile) {
+            QString error;
+            EXPECT_EQ(source.Run(sql, nullptr, &error), nullptr) << sql.toStdString();
+            EXPECT_FALSE(error.isEmpty()) << sql.toStdString();
+        }
+        // A session default switched by a query does not reach the next one.
+        EXPECT_NE(source.Run("SELECT set_config('default_transaction_read_only', 'off', false)", nullptr, nullptr),
+                  nullptr);
         QString error;
-        EXPECT_EQ(source.Run(sql, nullptr, &error), nullptr) << sql.toStdString();
-        EXPECT_FALSE(error.isEmpty()) << sql.toStdString();
-    }
-    // A session default switched by a query does not reach the next one.
-    EXPECT_NE(source.Run("SELECT set_config('default_transaction_read_only', 'off', false)", nullptr, nullptr),
-              nullptr);
-    QString error;
-    EXPECT_EQ(source.Run("WITH d AS (DELETE FROM " + table + " RETURNING 1) SELECT count(*) FROM d", nullptr, &error),
-              nullptr);
-    EXPECT_TRUE(error.contains("read-only", Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_EQ(source.Run("SELECT nextval('" + sequence + "')", nullptr, &error), nullptr);
+        EXPECT_TRUE(error.contains("read-only", Qt::CaseInsensitive)) << error.toStdString();
 
-    EXPECT_EQ(Ask("SELECT count(*) FROM " + table).toInt(), 3);
-    EXPECT_EQ(Ask("SELECT is_called FROM " + sequence).toString(), "0") << "the sequence never moved";
-    std::unique_ptr<TDBResultSet> rows = source.Run("SELECT name FROM " + table + " ORDER BY id;", nullptr, &error);
-    ASSERT_NE(rows, nullptr) << error.toStdString();
-    EXPECT_EQ(rows->Count(), 3);
-    EXPECT_EQ(rows->RecordAt(2)->GetField("name"), "Chloé");
+        EXPECT_EQ(Ask("SELECT count(*) FROM " + table).toInt(), 3);
+        EXPECT_EQ(Ask("SELECT is_called FROM " + sequence).toString(), "0") << "the sequence never moved";
+        std::unique_ptr<TDBResultSet> rows = source.Run("SELECT name FROM " + table + " ORDER BY id;", nullptr, &error);
+        ASSERT_NE(rows, nullptr) << error.toStdString();
+        EXPECT_EQ(rows->Count(), 3);
+        EXPECT_EQ(rows->RecordAt(2)->GetField("name"), "Chloé");
+    }
     Ask("DROP TABLE " + table);
     Ask("DROP SEQUENCE " + sequence);
 }
 
+TEST_F(ReadOnlySourceTest, TheReadingRoleCannotUseWhatAReadOnlyTransactionLeavesASuperuser)
+{
+    OV_NEED_PG_CLUSTER();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString slot = "orvanel_slot_" + pid;
+    const QString file = "/tmp/orvanel_export_" + pid;
+    // A session of the superuser's that a query might end.
+    QSqlDatabase keeper = QSqlDatabase::addDatabase("QODBC", "pgkeeper");
+    keeper.setDatabaseName(PgClusterConnection());
+    keeper.setPassword(qEnvironmentVariable("OV_PG_PASSWORD"));
+    ASSERT_TRUE(keeper.open()) << keeper.lastError().text().toStdString();
+    QString keeperPid;
+    {
+        QSqlQuery q(keeper);
+        ASSERT_TRUE(q.exec("SELECT pg_backend_pid()") && q.next());
+        keeperPid = q.value(0).toString();
+    }
+
+    TOVDatabase source(nullptr, Reader(), "Reader");
+    const QString rights[] = {
+        "SELECT pg_create_physical_replication_slot('" + slot + "', true)",
+        "SELECT * FROM pg_create_logical_replication_slot('" + slot + "', 'test_decoding')",
+        "SELECT pg_terminate_backend(" + keeperPid + ")",
+        "SELECT pg_cancel_backend(" + keeperPid + ")",
+        "SELECT lo_export(0, '" + file + "')",
+        "SELECT pg_stat_reset()",
+        "SELECT pg_reload_conf()",
+        "SELECT set_config('role', '" + qEnvironmentVariable("OV_PG_USER") + "', false)",
+    };
+    for (const QString& sql : rights) {
+        QString error;
+        std::unique_ptr<TDBResultSet> r = source.Run(sql, nullptr, &error);
+        // pg_terminate_backend and pg_cancel_backend answer false for a
+        // session they may not signal, or refuse.
+        if (r && r->Count() == 1 && r->FieldCount() == 1)
+            EXPECT_NE(r->RecordAt(0)->GetField(r->Fields()[0]), "true") << sql.toStdString();
+        else
+            EXPECT_EQ(r, nullptr) << sql.toStdString();
+    }
+    EXPECT_EQ(source.Rights(), 0u);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << "the reading role needs no warning";
+    EXPECT_EQ(Ask("SELECT count(*) FROM pg_replication_slots WHERE slot_name = '" + slot + "'").toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QSqlQuery alive(keeper);
+    EXPECT_TRUE(alive.exec("SELECT 1") && alive.next()) << "the other session goes on";
+    keeper.close();
+    keeper = QSqlDatabase();
+    QSqlDatabase::removeDatabase("pgkeeper");
+}
+
 TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAnSQLiteFileAsItWas)
 {
-    const QString file = docsDir.filePath("kept.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fillkept");
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE kept (id integer, name text)"));
-        ASSERT_TRUE(q.exec("INSERT INTO kept VALUES (1, 'Anna'), (2, 'Bert')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fillkept");
+    const QString file = MakeSqliteFile("kept.sqlite");
     const QByteArray before = ReadAll(file);
-    for (const QString& connect : {"QSQLITE:" + file, "QODBC:DRIVER={SQLite3};DATABASE=" + file}) {
-        if (connect.startsWith("QODBC") && !QSqlDatabase::isDriverAvailable("QODBC"))
-            continue;
+    for (const QString& connect : SqliteConnections(file)) {
         TOVDatabase source(nullptr, connect, "Kept");
         for (const char* sql : {"SELECT 1; DELETE FROM kept", "SELECT 'x;'; DELETE FROM kept", "DELETE FROM kept",
                                 "/* ; */ DELETE FROM kept", "WITH d AS (SELECT 1) DELETE FROM kept",
@@ -130,6 +245,99 @@ TEST_F(ReadOnlySourceTest, HostileQueriesLeaveAnSQLiteFileAsItWas)
     }
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_FALSE(QFileInfo::exists(docsDir.filePath("x.db")));
+}
+
+TEST_F(ReadOnlySourceTest, NoQueryLoadsProgramCodeWhateverDriverOpensAnSQLiteFile)
+{
+    const QString library = QStringLiteral(OV_LOADABLE_CODE);
+    ASSERT_TRUE(QFileInfo::exists(library));
+    const QString mark = docsDir.filePath("loaded");
+    qputenv("OV_LOADABLE_CODE_MARK", mark.toUtf8());
+    // A view of the file calls it too: opening it as a table runs it.
+    const QString file = MakeSqliteFile(
+        "code.sqlite",
+        {"CREATE VIEW code AS SELECT load_extension('" + library + "') AS x",
+         "CREATE VIEW code2 AS SELECT load_extension('" + library + "', 'sqlite3_extension_init') AS x"});
+    const QString typed[] = {
+        "SELECT load_extension('" + library + "')",
+        "SELECT load_extension('" + library + "', 'sqlite3_extension_init')",
+        "SELECT * FROM code",
+        "select LOAD_EXTENSION('" + library + "')",
+        "SELECT fts3_tokenizer('simple', x'0000000000000000')",
+    };
+    for (const QString& connect : SqliteConnections(file)) {
+        SCOPED_TRACE(connect.toStdString());
+        TOVDatabase source(nullptr, connect, "Code");
+        for (const QString& sql : typed) {
+            QString error;
+            EXPECT_EQ(source.Run(sql, nullptr, &error), nullptr) << sql.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(mark)) << sql.toStdString();
+        }
+        for (const char* view : {"code", "code2"}) {
+            TOVDatabaseTable* table = source.GetTableByName(view);
+            ASSERT_NE(table, nullptr) << view;
+            EXPECT_FALSE(table->ExecQuery()) << view;
+            EXPECT_FALSE(QFileInfo::exists(mark)) << view;
+        }
+        // Reading goes on as before.
+        QString error;
+        std::unique_ptr<TDBResultSet> rows = source.Run("SELECT name FROM kept ORDER BY id", nullptr, &error);
+        ASSERT_NE(rows, nullptr) << error.toStdString();
+        EXPECT_EQ(rows->Count(), 2);
+    }
+    qunsetenv("OV_LOADABLE_CODE_MARK");
+}
+
+TEST_F(ReadOnlySourceTest, ResultsAreReadInPortionsThatStayWithinTheCaps)
+{
+    // A million rows of 100 characters and 40 wide rows: read whole by a
+    // driver, each would take hundreds of MB before a cap applied (the
+    // SQLite ODBC driver hands out a long value slowly: its rows are not
+    // as wide).
+    const QString file = MakeSqliteFile("many.sqlite");
+    const QString sqliteMany = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 1000000) "
+                               "SELECT x, substr(replace(hex(zeroblob(50)), '0', 'a'), 1, 100) AS t FROM c";
+    const QString sqliteWide = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 40) "
+                               "SELECT x, replace(hex(zeroblob(125000)), '0', 'w') AS t FROM c";
+    const QString pgMany = "SELECT x, repeat('a', 100) AS t FROM generate_series(1, 1000000) x";
+    const QString pgWide = "SELECT x, repeat('w', 2000000) AS t FROM generate_series(1, 40) x";
+    struct Case {
+        QString connect;
+        QString sql;
+        int rowCap;
+        qint64 byteCap;
+        int rows;
+        bool bytesCapped;
+    };
+    QList<Case> cases;
+    for (const QString& connect : SqliteConnections(file)) {
+        cases.append({connect, sqliteMany, 10, 0, 10, false});
+        // Each row holds 500,000 bytes of text (2 bytes a character): four fit.
+        cases.append({connect, sqliteWide, 0, 2100000, 4, true});
+    }
+    if (!PgReaderConnection().isEmpty()) {
+        cases.append({Reader(), pgMany, 10, 0, 10, false});
+        cases.append({Reader(), pgWide, 0, 17 * 1024 * 1024, 4, true});
+        cases.append({Reader(), pgMany, 2500, 0, 2500, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.connect.left(30) + " " + c.sql.right(40)).toStdString());
+        SetResultRowCap(c.rowCap);
+        SetResultByteCap(c.byteCap);
+        TOVDatabase source(nullptr, c.connect, "Many");
+        QString error;
+        ASSERT_TRUE(source.Connect(&error)) << error.toStdString();
+        const qint64 held = MegabytesNow();
+        PeakMegabytesSinceLastCall();
+        std::unique_ptr<TDBResultSet> rows = source.Run(c.sql, nullptr, &error);
+        const qint64 peak = PeakMegabytesSinceLastCall();
+        ASSERT_NE(rows, nullptr) << error.toStdString();
+        EXPECT_EQ(rows->Count(), c.rows);
+        EXPECT_TRUE(rows->Truncated());
+        EXPECT_EQ(rows->BytesCapped(), c.bytesCapped);
+        EXPECT_EQ(rows->RecordAt(c.rows - 1)->GetField("x"), QString::number(c.rows));
+        EXPECT_LT(peak - held, 80) << "MB held while reading";
+    }
 }
 
 } // namespace
