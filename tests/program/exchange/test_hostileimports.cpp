@@ -264,6 +264,11 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
         {"Latin-1 declared", file("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Beteiligte/>"),
          "written in ISO-8859-1"},
         {"UTF-16", QByteArray("\xFF\xFE<\0?\0", 6), "written in UTF-16"},
+        {"a Latin-1 byte in UTF-8",
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname>M\xFCller</Nachname>"
+              "</Beteiligter></Beteiligte>"),
+         "line 5)"},
         {"formula",
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
