@@ -2,6 +2,7 @@
 
 #include "platform/hiddenchars.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -111,9 +112,15 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
     // XML declaration). The text before such a byte is read as far as it
     // goes (an error there comes first), the byte itself is refused where
     // it stands.
-    const BadByte bad = unit == 1 && readAsUtf8(bytes) ? firstBadUtf8(bytes) : BadByte{};
+    const BadByte bad = unit == 1 && !QByteArrayView(bytes).isValidUtf8() && readAsUtf8(bytes) ? firstBadUtf8(bytes)
+                                                                                               : BadByte{};
     const QByteArray readable = bad.offset < 0 ? bytes : QByteArray::fromRawData(bytes.constData(), bad.offset);
-    QXmlStreamReader xml(readable);
+    // Read through a device, Qt's reader decodes the text a piece at a
+    // time instead of all of it ahead (twice the text's size for UTF-8).
+    QBuffer device;
+    device.setData(readable);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     bytes_ = &bytes;
     const bool ok = run(xml, handler, bytes.size(), bad.offset < 0 ? nullptr : &bad);
     bytes_ = nullptr;
