@@ -1179,6 +1179,9 @@ void TOVMainWindow::ShowToolWindow(QWidget* window, bool visible)
     } else if (!visible) {
         // Not docked yet: docking it asks whether it has anything to show.
         window->hide();
+    } else if (!window->parentWidget()) {
+        // Placed nowhere yet: it docks as a page behind the one in front.
+        dockIntoPageControl(window);
     }
 }
 
