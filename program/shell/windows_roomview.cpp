@@ -76,7 +76,8 @@ public:
             }
             return QObject::eventFilter(watched, event);
         }
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) && frame_ &&
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::ContextMenu) && frame_ &&
             frame_->metaObject() == frameKind_)
             services_.SetContextRoomWindow(window_);
         return QObject::eventFilter(watched, event);
@@ -114,9 +115,10 @@ void followShellNotices(TShellServices& services);
 void editRoom(TShellServices* main, TOV_Group* room)
 {
     TRoomWindow* w = EditRoomCommand(main->RoomWindows(), room);
-    main->ClearContextTargets();
-    if (!w)
+    if (!w) {
+        main->ClearContextTargets();
         return;
+    }
     main->LockUpdate();
     main->SetViewMode(vmRoomDesigner);
     main->ShowGuestTree(false);
@@ -126,6 +128,8 @@ void editRoom(TShellServices* main, TOV_Group* room)
     if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
         main->WorkflowTabs()->setCurrentIndex(1);
     main->ShowDockPanel(nullptr, true, w);
+    // Used up once the room's tab is in front (which made it the context).
+    main->ClearContextTargets();
     main->UnlockUpdate();
 }
 
@@ -191,23 +195,30 @@ void captionForContextRoom(const TShellServices* main, QAction* act, const QStri
     act->setEnabled(room != nullptr);
 }
 
-// ZOOM applies the zoom its tag carries to the room window that invoked it
-// (the window in front when none did); VIEW_ZOOM_50, _75 and _100 put their
-// own into its tag and run it.
+// The room window a zoom entry zooms: the one the user used last (its
+// canvas, tab or context menu) while it is shown, else the room window in
+// front; none while no room window is seen.
+TRoomWindow* zoomTarget(const TShellServices* main)
+{
+    if (TRoomWindow* w = main->ContextRoomWindow(); w && w->isVisible())
+        return w;
+    return main->PageControl() ? dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget()) : nullptr;
+}
+
+// ZOOM applies the zoom its tag carries to that window; VIEW_ZOOM_50, _75
+// and _100 put their own into its tag and run it. They are off while no
+// room window is seen, where they could change nothing.
 void addZoomCommands(TShellServices* main)
 {
     TActionRegistry& a = main->Actions();
     QAction* zoom = a.Add(
         QStringLiteral("ZOOM"),
         [main](QAction* act) {
-            TRoomWindow* w = main->ContextRoomWindow();
-            if (!w && main->PageControl())
-                w = dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget());
-            if (w)
+            if (TRoomWindow* w = zoomTarget(main))
                 w->SetEZoomFactor(act->data().toInt());
         },
-        [](QAction* act) {
-            act->setEnabled(true);
+        [main](QAction* act) {
+            act->setEnabled(zoomTarget(main) != nullptr);
             act->setText(QString::number(act->data().toInt()) + u'%');
         });
     zoom->setData(100);
@@ -215,11 +226,12 @@ void addZoomCommands(TShellServices* main)
     for (int z : {50, 75, 100}) {
         QAction* step = a.Add(
             QStringLiteral("VIEW_ZOOM_%1").arg(z),
-            [zoom, z](QAction*) {
+            [main, zoom, z](QAction*) {
                 zoom->setData(z);
+                main->Actions().Update(zoom); // runs when its window is seen
                 zoom->trigger();
             },
-            {}, true);
+            [main](QAction* act) { act->setEnabled(zoomTarget(main) != nullptr); }, true);
         step->setData(z);
         group->addAction(step);
         step->setChecked(z == 100);
@@ -295,6 +307,13 @@ void addRoomCommands(TShellServices& services)
     roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
     addZoomCommands(main);
     addRoomViewCommands(main);
+    // The room window whose tab comes to the front is the one the room
+    // commands act on (until another one is used).
+    if (QTabWidget* pages = main->PageControl())
+        QObject::connect(pages, &QTabWidget::currentChanged, main->Frame(), [main, pages] {
+            if (auto* w = dynamic_cast<TRoomWindow*>(pages->currentWidget()))
+                main->SetContextRoomWindow(w);
+        });
     // A room window made for a room (added, imported, designed) is docked
     // as a page; an opened event's rooms get theirs.
     main->RoomWindows().SetMaker(
@@ -449,10 +468,8 @@ QWidget* makeRoomWindow(TShellServices& services, QWidget* parent, TViewmode mod
             w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
     });
     installSeatRoleMenus(services);
-    auto* w = adoptRoomWindow(services, new TRoomWindow(mode, true, services.RoomWindows(), parent));
-    if (!services.ContextRoomWindow())
-        services.SetContextRoomWindow(w);
-    return w;
+    // It becomes the room commands' window only once the user turns to it.
+    return adoptRoomWindow(services, new TRoomWindow(mode, true, services.RoomWindows(), parent));
 }
 
 // The table library window and the room windows' SAVE_AS_FAVORITE, which
