@@ -1,12 +1,14 @@
 // Opening large events in the main window as ov builds it (the modules
 // started, every window registered, the window shown with the sample
-// event): the file chosen in File > Open is read, the event replaced and the
-// windows brought up to it, until the event loop is idle again. Before each
-// run the sample event is opened again (not measured).
+// event): the file chosen in File > Open is read, the event replaced, the
+// windows brought up to it and those of the event before freed, until the
+// event loop is idle again. Before each run the sample event is opened
+// again (not measured).
 //
 //   taskset -c 5 build/release/benchmarks/bench_openevent
 
 #include "common/benchmain.h"
+#include "event/eventdata.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
@@ -87,19 +89,32 @@ public:
         return path;
     }
 
-    void Run(benchmark::State& state, const QString& file)
+    void Run(benchmark::State& state, const QString& file, int rooms)
     {
         for (auto _ : state) {
             state.PauseTiming();
             window_->Document().OpenEventWithPrompt(sample_);
-            QApplication::processEvents();
+            Settle();
+            prompts_.queueFiles(QStringList{file});
             state.ResumeTiming();
-            window_->Document().OpenEventWithPrompt(file);
-            QApplication::processEvents();
+            window_->FindAction(QStringLiteral("LOADEVENT"))->trigger();
+            Settle();
         }
+        TEventDataset* event = window_->Document().Event();
+        if (!event || event->RoomList()->Count() != rooms)
+            state.SkipWithError("the event was not opened");
     }
 
 private:
+    // Until the event loop is idle, the windows of the event closed freed
+    // as the program's event loop frees them (processEvents alone leaves
+    // what was deleted later, and each run would find more widgets).
+    static void Settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QTemporaryDir home_;
     QString sample_;
     ov::ScriptedPromptService prompts_;
@@ -111,14 +126,14 @@ OpenEventBench* bench = nullptr;
 void BM_OpenThousandEmptyRooms(benchmark::State& state)
 {
     static const QString file = bench->Write(QStringLiteral("rooms.ove"), EventOfRooms(1000, 0));
-    bench->Run(state, file);
+    bench->Run(state, file, 1000);
 }
 BENCHMARK(BM_OpenThousandEmptyRooms)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenFiftyRoomsOfFortyTables(benchmark::State& state)
 {
     static const QString file = bench->Write(QStringLiteral("tables.ove"), EventOfRooms(50, 40));
-    bench->Run(state, file);
+    bench->Run(state, file, 50);
 }
 BENCHMARK(BM_OpenFiftyRoomsOfFortyTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 
