@@ -235,7 +235,9 @@ void TRoomList::RemoveRoomInternal(TRoom* room)
 {
     // The room's root announces its removal as it is freed: the windows
     // showing it let go of it then.
-    for (size_t i = 0; i < FRooms.size(); ++i) {
+    // Looked for from the end: clearing the list removes its last room each
+    // time, which keeps that linear.
+    for (size_t i = FRooms.size(); i-- > 0;) {
         if (FRooms[i].room.get() == room) {
             std::unique_ptr<TRoom> owned = std::move(FRooms[i].room);
             FRooms.erase(FRooms.begin() + static_cast<std::ptrdiff_t>(i));

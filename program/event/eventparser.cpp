@@ -11,6 +11,7 @@
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
 #include "rooms/guest.h"
@@ -97,6 +98,31 @@ void TEventParser::Warn(const QString& message, bool dropped)
 }
 
 qint64 TEventParser::Line() const { return FReader ? FReader->lineNumber() : 0; }
+
+namespace {
+
+QString boundText(const char* key, const char* def, int bound)
+{
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QString::fromLatin1(key), QString::fromLatin1(def),
+                            {static_cast<long long>(bound)});
+}
+
+} // namespace
+
+void TEventParser::CountRoom()
+{
+    if (++FRoomsBuilt > MaxRoomsPerText)
+        Refuse(boundText("EVENTFILE_TOO_MANY_ROOMS", "the file holds more than %d rooms", MaxRoomsPerText));
+}
+
+void TEventParser::CountRoomObject(bool seat)
+{
+    if (++FRoomObjectsBuilt > MaxRoomObjectsPerText)
+        Refuse(boundText("EVENTFILE_TOO_MANY_OBJECTS", "the file builds more than %d room objects",
+                         MaxRoomObjectsPerText));
+    if (seat && ++FSeatsBuilt > MaxSeatsPerText)
+        Refuse(boundText("EVENTFILE_TOO_MANY_SEATS", "the file builds more than %d seats", MaxSeatsPerText));
+}
 
 void TEventParser::Parse(const QByteArray& text)
 {
@@ -252,6 +278,7 @@ void TEventParser::StartRoomObject(const QString& key, const QString& name, cons
         frame.kind = kSkip;
         return;
     }
+    CountRoomObject(key == QLatin1String("seat"));
     if (!registered) {
         StartKeptElement(name, attribs, frame);
         return;
@@ -374,6 +401,8 @@ void TEventParser::EndReport(const Frame&) { FReport = nullptr; }
 
 void TEventParser::StartRoom(const TXmlAttribs& attribs, Frame& frame)
 {
+    if (FRoomTarget || FEventDataSet)
+        CountRoom();
     if (FRoomTarget) {
         FRoomTarget->SetEName(attribs.Value(QStringLiteral("description")));
         FRoom = FRoomTarget;
@@ -402,14 +431,18 @@ void TEventParser::EndRoom(const Frame&)
 
 void TEventParser::StartHelpLine(const TXmlAttribs& attribs, Frame&)
 {
-    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent()) {
+        CountRoomObject();
         room->AddHelpLineFromXML(attribs);
+    }
 }
 
 void TEventParser::StartPrintArea(const TXmlAttribs& attribs, Frame&)
 {
-    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent())
+    if (auto* room = dynamic_cast<TOV_Group*>(FCurrentObject); room && !room->EParent()) {
+        CountRoomObject();
         room->AddPrintAreaFromXML(attribs);
+    }
 }
 
 // A class that registered "object-group" makes it; else the reader does.
@@ -422,6 +455,7 @@ void TEventParser::StartObjectGroup(const TXmlAttribs& attribs, Frame& frame)
     }
     if (SkipOutsideRoom(key, frame))
         return;
+    CountRoomObject();
     frame.object = TOV_ObjectGroup::CreateFromXML(FCurrentObject, attribs);
     frame.kind = kObject;
     FCurrentObject = frame.object;
@@ -440,6 +474,7 @@ void TEventParser::StartRoomGroup(const TXmlAttribs& attribs, Frame& frame)
 {
     if (SkipOutsideRoom(QStringLiteral("orvanel-room"), frame))
         return;
+    CountRoomObject();
     frame.object = TOV_Group::CreateFromXML(FCurrentObject, attribs);
     frame.kind = kObject;
     FCurrentObject = frame.object;

@@ -56,6 +56,16 @@ public:
     using EOvError::EOvError;
 };
 
+// What one text may build, far beyond any real event (the largest the
+// program is measured with seats 5,000 guests at 500 tables, about 20,000
+// room objects): a text beyond them is refused where it passes them, before
+// it can take the program's memory and minutes of its time.
+inline constexpr int MaxRoomsPerText = 2000;
+// Room objects: tables and their parts, seats, shapes, pictures, texts,
+// labels, object groups, guide lines and print areas.
+inline constexpr int MaxRoomObjectsPerText = 100000;
+inline constexpr int MaxSeatsPerText = 50000;
+
 class TEventParser : public ov::XmlHandler {
 public:
     // event: where events, guests, groups, rooms and reports go (nullptr: no
@@ -141,6 +151,10 @@ private:
     qint64 Line() const;
     void WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs);
     bool SkipOutsideRoom(const QString& name, Frame& frame);
+    // One more room, room object (a seat when `seat`) of the text; refuses
+    // the text beyond its bounds.
+    void CountRoom();
+    void CountRoomObject(bool seat = false);
     static QString SeatName(TOV_Seat* seat);
     void CheckGuestKeyUnique(int key);
     bool AmongRoomObjects() const;
@@ -226,6 +240,9 @@ private:
     QString FRoleInfoText;
     bool FRoleInfoHasText = false;
     int FSkipDepth = 0;
+    int FRoomsBuilt = 0;
+    int FRoomObjectsBuilt = 0;
+    int FSeatsBuilt = 0;
     QList<Frame> FStack;
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;

@@ -2,6 +2,7 @@
 
 #include "platform/hiddenchars.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,6 +15,75 @@
 namespace ov {
 
 QString XmlError::toString() const { return QStringLiteral("%1 (line %2, col %3)").arg(message).arg(line).arg(column); }
+
+namespace {
+
+// The encoding an XML declaration at the start names (empty: none).
+QByteArray declaredEncoding(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    static const QRegularExpression encoding(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(256)));
+    return m.hasMatch() ? m.captured(1).trimmed().toLatin1() : QByteArray();
+}
+
+// A text of bytes read as UTF-8: with its byte-order mark, or without a
+// declaration of another encoding.
+bool readAsUtf8(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    const QByteArray declared = declaredEncoding(bytes);
+    return declared.isEmpty() || declared.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+        declared.compare("UTF8", Qt::CaseInsensitive) == 0;
+}
+
+// The first byte of the text that starts no well-formed UTF-8 sequence (RFC
+// 3629: no overlong forms, no surrogates, nothing beyond U+10FFFF, nothing
+// cut off), with its line and its column in characters; offset -1 when
+// there is none.
+XmlReader::BadByte firstBadUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qint64 line = 1;
+    qint64 column = 1;
+    while (i < n) {
+        const unsigned char c = p[i];
+        qsizetype length = 1;
+        if (c >= 0x80) {
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            length = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                low = c == 0xE0 ? 0xA0 : 0x80;
+                high = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                low = c == 0xF0 ? 0x90 : 0x80;
+                high = c == 0xF4 ? 0x8F : 0xBF;
+            }
+            bool whole = length > 0 && i + length <= n;
+            for (qsizetype k = 1; whole && k < length; ++k)
+                whole = k == 1 ? p[i + k] >= low && p[i + k] <= high : p[i + k] >= 0x80 && p[i + k] <= 0xBF;
+            if (!whole)
+                return {i, line, column};
+        } else if (c == '\n' || (c == '\r' && (i + 1 >= n || p[i + 1] != '\n'))) {
+            ++line;
+            column = 0;
+        }
+        i += length;
+        ++column;
+    }
+    return {};
+}
+
+} // namespace
 
 XmlReader::XmlReader(XmlLimits limits) : limits_(limits) {}
 
@@ -37,10 +107,27 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
     while (n >= unit && std::all_of(data.constData() + n - unit, data.constData() + n, [](char c) { return c == 0; }))
         n -= unit;
     const QByteArray bytes = QByteArray::fromRawData(data.constData(), n);
-    QXmlStreamReader xml(bytes);
+    // Qt's reader decodes the whole text ahead and names a byte its
+    // encoding cannot hold at the place it has read up to (the end of the
+    // XML declaration). The text before such a byte is read as far as it
+    // goes (an error there comes first), the byte itself is refused where
+    // it stands.
+    const BadByte bad = unit == 1 && !QByteArrayView(bytes).isValidUtf8() && readAsUtf8(bytes) ? firstBadUtf8(bytes)
+                                                                                               : BadByte{};
+    const QByteArray readable = bad.offset < 0 ? bytes : QByteArray::fromRawData(bytes.constData(), bad.offset);
+    // Read through a device, Qt's reader decodes the text a piece at a
+    // time instead of all of it ahead (twice the text's size for UTF-8).
+    QBuffer device;
+    device.setData(readable);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     bytes_ = &bytes;
-    const bool ok = run(xml, handler, bytes.size());
+    const bool ok = run(xml, handler, bytes.size(), bad.offset < 0 ? nullptr : &bad);
     bytes_ = nullptr;
+    if (badByteRefused_) {
+        lastLine_ = bad.line;
+        lastColumn_ = bad.column;
+    }
     return ok;
 }
 
@@ -48,7 +135,7 @@ bool XmlReader::parse(const QString& text, XmlHandler& handler)
 {
     QXmlStreamReader xml(text);
     text_ = &text;
-    const bool ok = run(xml, handler, text.size());
+    const bool ok = run(xml, handler, text.size(), nullptr);
     text_ = nullptr;
     return ok;
 }
@@ -70,14 +157,7 @@ QString decodeDocument(const QByteArray& bytes)
         name = "UTF-16BE";
     else if (starts("\xFF\xFE", 2) || starts("<\x00?\x00", 4))
         name = "UTF-16LE";
-    QByteArray declared;
-    if (!name && bytes.startsWith("<?xml")) {
-        static const QRegularExpression encoding(
-            QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-        const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(256)));
-        if (m.hasMatch())
-            declared = m.captured(1).toLatin1();
-    }
+    const QByteArray declared = name ? QByteArray() : declaredEncoding(bytes);
     QStringDecoder decoder(name ? name : declared.isEmpty() ? "UTF-8" : declared.constData());
     if (!decoder.isValid())
         return {};
@@ -94,16 +174,13 @@ bool needsDecodingToFindEntities(const QByteArray& bytes)
 {
     if (bytes.contains('\0'))
         return true;
-    if (!bytes.startsWith("<?xml"))
-        return false;
-    static const QRegularExpression encoding(QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(256)));
-    if (!m.hasMatch())
+    const QByteArray declared = declaredEncoding(bytes);
+    if (declared.isEmpty())
         return false;
     static const QRegularExpression asciiFamily(
         QStringLiteral("^(utf-?8|us-ascii|ascii|iso-?8859-\\d+|latin-?\\d|windows-125\\d|cp125\\d)$"),
         QRegularExpression::CaseInsensitiveOption);
-    return !asciiFamily.match(m.captured(1).trimmed()).hasMatch();
+    return !asciiFamily.match(QString::fromLatin1(declared)).hasMatch();
 }
 
 // 1-based line and column of a UTF-16 offset in a text.
@@ -319,9 +396,10 @@ bool XmlReader::expansionFits(qint64 budget)
     return fits;
 }
 
-bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize)
+bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize, const BadByte* bad)
 {
     errors_.clear();
+    badByteRefused_ = false;
     errorKind_ = XmlErrorKind::Syntax;
     errorArgument_.clear();
     xml.setNamespaceProcessing(false);
@@ -431,7 +509,12 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize
         }
     }
     flushText();
-    if (xml.hasError()) {
+    if (bad && (!xml.hasError() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)) {
+        // The text read up to the bad byte: the byte is the fault.
+        errors_.append(XmlError{QStringLiteral("Encountered incorrectly encoded content."), bad->line, bad->column,
+                                XmlErrorKind::Syntax, QString()});
+        badByteRefused_ = true;
+    } else if (xml.hasError()) {
         errors_.append(
             XmlError{xml.errorString(), xml.lineNumber(), xml.columnNumber() + 1, errorKind_, errorArgument_});
     }

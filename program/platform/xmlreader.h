@@ -16,8 +16,9 @@
 // declarations arrive as ordinary attributes.
 //
 // Errors are never thrown: a syntax error ends the parse and is recorded with
-// its message, line and column (errors(), firstError()). A handler may throw
-// its own exception; it passes through parse() unchanged.
+// its message, line and column (errors(), firstError()); a byte that a UTF-8
+// text cannot hold is such an error at its own line and column. A handler may
+// throw its own exception; it passes through parse() unchanged.
 //
 // Safety: no DTD or external entity is ever loaded; a reference to an entity
 // that is not declared in the text itself is an error; element nesting and
@@ -109,8 +110,17 @@ public:
     qint64 lineNumber() const;
     qint64 columnNumber() const;
 
+    // A byte of a text that its encoding cannot hold: its offset (-1: none),
+    // line and column (1-based, in characters).
+    struct BadByte {
+        qsizetype offset = -1;
+        qint64 line = 0;
+        qint64 column = 0;
+    };
+
 private:
-    bool run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize);
+    // `bad`: the text is read up to that byte, which is refused.
+    bool run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize, const BadByte* bad);
     void refuse(QXmlStreamReader& xml, XmlErrorKind kind, const QString& message, const QString& argument);
     // Refuses a text whose entity references would expand beyond the
     // budget; runs before the reader makes any expansion.
@@ -127,6 +137,7 @@ private:
     bool sourceReady_ = false;
     qint64 lastLine_ = 0;
     qint64 lastColumn_ = 0;
+    bool badByteRefused_ = false; // the parse ended at a bad byte
     XmlErrorKind errorKind_ = XmlErrorKind::Syntax;
     QString errorArgument_;
 };

@@ -46,8 +46,11 @@ TOV_Object::~TOV_Object()
 {
     if (!HoldsOwnImage())
         FImage = QImage();
+    // A parent frees its children last first: looked for from the end, each
+    // is found at once, and freeing a room of many objects stays linear.
     if (FParent)
-        FParent->FChildren.removeOne(this);
+        if (const qsizetype at = FParent->FChildren.lastIndexOf(this); at >= 0)
+            FParent->FChildren.remove(at);
     FParent = nullptr;
     // Each label would leave the list as it is destroyed (RemoveLabel): take
     // the list away first, last label first.

@@ -1042,7 +1042,8 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     TOV_Group* source = obj->EParent() ? obj->GetParentGroup() : nullptr;
     if (source && source != FObjTree && FWindows)
         for (TRoomWindow* w : FWindows->Showing(source))
-            w->Canvas()->ClearSelection();
+            if (w->Built()) // one not built yet has selected nothing
+                w->Canvas()->ClearSelection();
     TOV_Object* copy = FObjTree->TakeObject(obj);
     if (!copy)
         return false;

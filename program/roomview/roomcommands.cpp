@@ -77,13 +77,14 @@ const char kDesignBar[] =
 const char kGuestMenu[] =
     "UNSEATGUEST REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES ADD_OBJECTLABEL LABEL_PROPERTIES "
     "RENAME_PRINTAREA DELETE_PRINTAREA | SHOW_GUESTNAME SHOW_SEATNUMBER SHOW_TABLENAME SHOW_INFOLABELS "
-    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM | ADDROOM RENAMEROOM EXPORTROOM REMOVEROOM";
+    "SHOW_PRINTAREAS | VIEW_ZOOM_50 VIEW_ZOOM_75 VIEW_ZOOM_100 | PRINT_ROOM SAVEPDF_ROOM | ADDROOM RENAMEROOM "
+    "EXPORTROOM REMOVEROOM";
 const char kDesignMenu[] =
     "COPY_SELECTION DUPLICATE_SELECTION INSERT_FROM_CLIPBOARD REMOVEOBJECT REMOVETABLE | TO_FRONT TO_BACK "
     "ONE_TO_FRONT ONE_TO_BACK | GROUP_OBJECTS UNGROUP_OBJECTS ROTATE_RIGHT MIRROR_H MIRROR_V UNSEATGUEST "
     "REMOVEGUESTS SEATROLESUBMENU TABLE_PROPERTIES GRAPH_PROPERTIES TEXT_PROPERTIES | ADD_OBJECTLABEL "
     "LABEL_PROPERTIES RENAME_PRINTAREA DELETE_PRINTAREA | SAVE_SELECTION SAVE_AS_FAVORITE ADDTABLE | "
-    "SHOW_PRINTAREAS | PRINT_ROOM SAVEPDF_ROOM";
+    "SHOW_PRINTAREAS | VIEW_ZOOM_50 VIEW_ZOOM_75 VIEW_ZOOM_100 | PRINT_ROOM SAVEPDF_ROOM";
 
 QString actionCaption(const QString& name)
 {
@@ -125,10 +126,15 @@ QString SafeFileName(const QString& name)
     return out.isEmpty() ? QStringLiteral("room") : out;
 }
 
-QAction* TRoomWindow::Command(const QString& name) const { return FCommands.Find(name); }
+QAction* TRoomWindow::Command(const QString& name) const
+{
+    const_cast<TRoomWindow*>(this)->EnsureBuilt();
+    return FCommands.Find(name);
+}
 
 void TRoomWindow::Execute(const QString& name)
 {
+    EnsureBuilt();
     UpdateActions();
     if (QAction* a = Command(name); a && a->isEnabled())
         a->trigger();
@@ -678,6 +684,7 @@ void TRoomWindow::changeShape(const std::function<void(TOV_ShapeObject*)>& chang
 
 void TRoomWindow::ApplyAngle(int angle)
 {
+    EnsureBuilt();
     TOV_Object* o = singleSelected();
     if (!o || !FRoom || dynamic_cast<TOV_LineObject*>(o) || o->angle() == angle)
         return;
@@ -689,12 +696,14 @@ void TRoomWindow::ApplyAngle(int angle)
 
 void TRoomWindow::ApplyLineColor(QRgb color)
 {
+    EnsureBuilt();
     changeShape([color](TOV_ShapeObject* s) { s->SetLineColor(color); }, true);
     FOVView->SetCurrentLineColor(color);
 }
 
 void TRoomWindow::ApplyFillColor(QRgb color)
 {
+    EnsureBuilt();
     // A line has no inside to fill.
     changeShape([color](TOV_ShapeObject* s) { s->SetFillColor(color); }, false);
     FOVView->SetCurrentFillColor(color);
@@ -702,12 +711,14 @@ void TRoomWindow::ApplyFillColor(QRgb color)
 
 void TRoomWindow::ApplyLineWidth(int width)
 {
+    EnsureBuilt();
     changeShape([width](TOV_ShapeObject* s) { s->SetLineWidth(width); }, true);
     FOVView->SetCurrentLineWidth(width);
 }
 
 bool TRoomWindow::RenameTable()
 {
+    EnsureBuilt();
     TOV_Object* ctx = FOVView->ContextMenuObject();
     TOV_Object* t = ctx && ctx->IsTable()                    ? ctx
         : ctx && ctx->EParent() && ctx->EParent()->IsTable() ? ctx->EParent()
@@ -790,6 +801,7 @@ bool EditObjectPlacement(TOV_Object* o, bool positionOnly)
 
 bool TRoomWindow::EditGraphProperties()
 {
+    EnsureBuilt();
     TOV_Object* o = FOVView->Selection().size() == 1 ? FOVView->Selection().front() : nullptr;
     if (!dynamic_cast<TOV_ImageObject*>(o) && !dynamic_cast<TOV_ShapeObject*>(o))
         return false;
@@ -805,6 +817,7 @@ bool TRoomWindow::EditGraphProperties()
 
 bool TRoomWindow::AddObjectLabel()
 {
+    EnsureBuilt();
     TOV_Object* o = FOVView->ContextMenuObject();
     if (!o || !FRoom)
         return false;
@@ -850,6 +863,7 @@ void TRoomWindow::fillSeatRoleMenu()
 
 bool TRoomWindow::SaveSelection()
 {
+    EnsureBuilt();
     const QList<TOV_Object*> objs = FOVView->SelectedObjects();
     if (!FRoom || objs.isEmpty())
         return false;
@@ -948,21 +962,22 @@ QString roomFilesFilter()
 
 } // namespace
 
-TRoomWindow* GetTableView(TRoomWindows& windows)
+TRoomWindow* GetTableView(TRoomWindows& windows, TOV_Group* room)
 {
     const bool shared = EMultiRoomViews();
     if (shared)
         for (TRoomWindow* w : windows.Windows())
             return w;
-    return windows.NewRoomView(shared);
+    return windows.NewRoomView(shared, room);
 }
 
 TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room)
 {
     if (!room)
         return nullptr;
-    TRoomWindow* w = GetTableView(windows);
-    w->SetRoom(room);
+    TRoomWindow* w = GetTableView(windows, room);
+    if (w->Room() != room)
+        w->SetRoom(room);
     // The window comes forward (a shared one too).
     if (TOVMainForm* mf = MainForm())
         mf->ShowDockPanel(nullptr, true, w);
@@ -983,6 +998,7 @@ TOV_Group* AddRoomCommand(TRoomWindows& windows)
     }
     markModified();
     OpenRoomView(windows, room);
+    windows.UpdateRoomLists();
     return room;
 }
 
@@ -1002,11 +1018,12 @@ bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room)
     ev->RoomList()->RemoveRoom(record);
     for (TRoomWindow* w : windows.Windows())
         w->FollowEvent();
+    windows.UpdateRoomLists();
     markModified();
     return true;
 }
 
-bool RenameRoomCommand(TOV_Group* room)
+bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
     if (!roomRecord(room))
         return false;
@@ -1020,6 +1037,7 @@ bool RenameRoomCommand(TOV_Group* room)
     roomRecord(room)->SetName(name->trimmed());
     room->SetEName(name->trimmed());
     room->UpdateViewCaptions();
+    windows.UpdateRoomLists();
     markModified();
     return true;
 }
@@ -1074,6 +1092,7 @@ TOV_Group* ImportRoomCommand(TRoomWindows& windows)
     if (room) {
         markModified();
         OpenRoomView(windows, room);
+        windows.UpdateRoomLists();
     }
     return room;
 }

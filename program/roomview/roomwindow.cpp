@@ -504,6 +504,8 @@ void TEditHost::showRulers(bool on)
 
 void TEditHost::InvalidateRulers()
 {
+    if (!FHorzRuler)
+        return; // no rulers yet
     FHorzRuler->update();
     FVertRuler->update();
     FUnitBox->update();
@@ -583,6 +585,19 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, 
     : QWidget(parent), FWindows(&windows)
 {
     FMultiRoomView = multiRoom;
+    FViewMode = mode;
+    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+        for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
+            connect(notices, signal, this, &TRoomWindow::listChanged);
+    windows.add(this);
+    FollowEvent();
+}
+
+void TRoomWindow::EnsureBuilt()
+{
+    if (FBuilt)
+        return;
+    FBuilt = true;
     buildControls();
     createCommands();
     fillBars();
@@ -595,14 +610,31 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, 
     FOVView->SetShowGrid(FShowGrid);
     SetRulersVisible(systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWRULER")));
     const int z = ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100);
-    SetViewmode(mode);
+    SetViewmode(FViewMode);
     SetEZoomFactor(z);
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
-        for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
-            connect(notices, signal, this, &TRoomWindow::listChanged);
-    windows.add(this);
-    FollowEvent();
+    // The room the window was given before it was built.
+    FOVView->SetObjTree(FRoom);
+    followRoomNotices();
+    UpdateRoomList();
+    FOVView->FitSize();
+    UpdateStatus();
 }
+
+void TRoomWindow::setVisible(bool visible)
+{
+    // Built before it shows, so that its controls show with it.
+    if (visible)
+        EnsureBuilt();
+    QWidget::setVisible(visible);
+}
+
+TRoomCanvas* TRoomWindow::Canvas() const
+{
+    const_cast<TRoomWindow*>(this)->EnsureBuilt();
+    return FOVView;
+}
+
+TEditCanvas* TRoomWindow::editCanvas() const { return Canvas(); }
 
 TRoomWindow::~TRoomWindow()
 {
@@ -610,6 +642,8 @@ TRoomWindow::~TRoomWindow()
         FWindows->remove(this);
     for (const QMetaObject::Connection& c : std::as_const(FRoomNotices))
         disconnect(c);
+    if (!FOVView)
+        return;
     if (FRoom)
         FOVView->SetObjTree(nullptr);
     else
@@ -737,11 +771,16 @@ void TRoomWindow::followRoomNotices()
                         roomGoes();
                 }),
         connect(n, &TRoomNotifier::treeChanged, this, &TRoomWindow::TreeChanged),
+        connect(n, &TRoomNotifier::nameChanged, this, &TRoomWindow::UpdateCaption),
+    };
+    // The rest concerns what the window's controls show.
+    if (!FBuilt)
+        return;
+    FRoomNotices += {
         connect(n, &TRoomNotifier::repaintRequested, FOVView, &TRoomCanvas::Invalidate),
         connect(n, &TRoomNotifier::fitRequested, FOVView, &TRoomCanvas::FitSize),
         connect(n, &TRoomNotifier::textsChanged, this, &TRoomWindow::UpdateFormUIL),
         connect(n, &TRoomNotifier::coloursChanged, this, &TRoomWindow::UpdateFormColors),
-        connect(n, &TRoomNotifier::nameChanged, this, &TRoomWindow::UpdateCaption),
         connect(n, &TRoomNotifier::rulersChanged, this, [this] { InvalidateRulers(); }),
         connect(n, &TRoomNotifier::blinkRequested, FOVView, &TRoomCanvas::SetBlinkObject),
         connect(n, &TRoomNotifier::scrollRequested, FOVView, &TRoomCanvas::ScrollIntoView),
@@ -752,7 +791,8 @@ void TRoomWindow::roomGoes()
 {
     // The room is still whole: the canvas lets go of it the ordinary way;
     // afterwards nothing here touches it again.
-    FOVView->SetObjTree(nullptr);
+    if (FOVView)
+        FOVView->SetObjTree(nullptr);
     FRoom = nullptr;
     followRoomNotices();
     FRoomLost = true;
@@ -774,22 +814,27 @@ void TRoomWindow::listChanged()
 {
     FollowEvent();
     FObjTreeChanged = true;
+    if (!FBuilt)
+        return;
     UpdateStatus();
     FOVView->update();
 }
 
 void TRoomWindow::SetRoom(TOV_Group* room)
 {
-    FOVView->SetObjTree(room);
+    if (FOVView)
+        FOVView->SetObjTree(room);
     FRoom = room;
     FRoomLost = false;
     FShowsNothing = room == nullptr;
     followRoomNotices();
     FObjTreeChanged = true;
     UpdateCaption();
+    if (!FBuilt)
+        return;
+    // The room lists of the other windows stay as they are: which room a
+    // window shows changes none of them.
     UpdateRoomList();
-    if (FWindows)
-        FWindows->UpdateRoomLists();
     FOVView->FitSize();
     UpdateStatus();
     InvalidateRulers();
@@ -798,28 +843,30 @@ void TRoomWindow::SetRoom(TOV_Group* room)
 void TRoomWindow::TreeChanged()
 {
     FObjTreeChanged = true;
-    FOVView->FContextObject = nullptr;
+    if (FOVView)
+        FOVView->FContextObject = nullptr;
     ContentModified();
 }
 
 void TRoomWindow::UpdateFormUIL()
 {
+    UpdateCaption();
+    if (!FBuilt)
+        return;
     for (QAction* a : FCommands.Actions())
         a->setText(actionCaption(a->objectName()));
-    UpdateCaption();
     FOVView->update();
 }
 
 void TRoomWindow::UpdateCaption()
 {
+    if (FRoom && !FMultiRoomView) {
+        SetCaption(FRoom->EName());
+        return;
+    }
     const QString prefix = LocalizedText(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("ROOM_PREFIX"),
                                          QStringLiteral("Room:"));
-    if (!FRoom)
-        SetCaption(prefix);
-    else if (FMultiRoomView)
-        SetCaption(prefix + u' ' + FRoom->EName());
-    else
-        SetCaption(FRoom->EName());
+    SetCaption(FRoom ? prefix + u' ' + FRoom->EName() : prefix);
 }
 
 void TRoomWindow::SetCaption(const QString& caption)
@@ -861,6 +908,8 @@ void TRoomWindow::applyModeColours()
 
 void TRoomWindow::UpdateFormColors()
 {
+    if (!FBuilt)
+        return; // the colours are taken as it is built
     applyModeColours();
     FOVView->update();
 }
@@ -868,6 +917,8 @@ void TRoomWindow::UpdateFormColors()
 void TRoomWindow::SetViewmode(TViewmode mode)
 {
     FViewMode = mode;
+    if (!FBuilt)
+        return; // taken as it is built
     for (QAction* a : FCommands.Actions()) {
         if (a->objectName() == QLatin1String("ROOMVIEW_MODE_EVENT"))
             a->setChecked(mode == vmGuestMode);
@@ -892,12 +943,14 @@ void TRoomWindow::SetViewmode(TViewmode mode)
 
 void TRoomWindow::SetZoomFactor(int z)
 {
+    EnsureBuilt();
     FOVView->SetZoomFactor(z);
     InvalidateRulers();
 }
 
 void TRoomWindow::SetEZoomFactor(int z)
 {
+    EnsureBuilt();
     SetZoomFactor(z);
     const int index = FZoomCombo->findData(z);
     if (index >= 0)
@@ -906,25 +959,41 @@ void TRoomWindow::SetEZoomFactor(int z)
         FZoomCombo->setEditText(QString::asprintf("%3d", z) + u'%');
 }
 
-QString TRoomWindow::ZoomText() const { return FZoomCombo->currentText(); }
+QString TRoomWindow::ZoomText() const
+{
+    const_cast<TRoomWindow*>(this)->EnsureBuilt();
+    return FZoomCombo->currentText();
+}
 
 void TRoomWindow::CommitZoomText(const QString& text)
 {
+    EnsureBuilt();
     SetEZoomFactor(ZoomFromText(text, ZoomFactor()));
     FZoomCombo->lineEdit()->selectAll();
 }
 
-void TRoomWindow::ZoomIn() { zoomStep(1); }
-void TRoomWindow::ZoomOut() { zoomStep(-1); }
+void TRoomWindow::ZoomIn()
+{
+    EnsureBuilt();
+    zoomStep(1);
+}
+
+void TRoomWindow::ZoomOut()
+{
+    EnsureBuilt();
+    zoomStep(-1);
+}
 
 void TRoomWindow::ZoomToFit()
 {
+    EnsureBuilt();
     SetEZoomFactor(FOVView->FitZoomFactor());
     SetScrollPosition({0, 0});
 }
 
 void TRoomWindow::SetRulersVisible(bool on)
 {
+    EnsureBuilt();
     showRulers(on);
     for (QAction* a : FCommands.Actions())
         if (a->objectName() == QLatin1String("SHOW_RULER"))
@@ -936,7 +1005,7 @@ QStringList TRoomWindow::StatusTexts()
     if (!FRoom)
         return {QString(), QString(), QString()};
     const QString seats = QString::number(SeatCount());
-    if (FOVView->SelectionCount() <= 0)
+    if (!FOVView || FOVView->SelectionCount() <= 0)
         return {seats, QString(), QString()};
     const TXYWH r = FOVView->SelectionRect();
     return {seats, UnitPairText(r.x, r.y, FRulerUnit), UnitPairText(r.x + r.width, r.y + r.height, FRulerUnit)};
@@ -944,6 +1013,8 @@ QStringList TRoomWindow::StatusTexts()
 
 void TRoomWindow::UpdateStatus()
 {
+    if (!FBuilt)
+        return;
     const QStringList texts = StatusTexts();
     for (int i = 0; i < 3; ++i)
         FStatus[i + 1]->setText(texts.value(i));
@@ -951,6 +1022,10 @@ void TRoomWindow::UpdateStatus()
 
 void TRoomWindow::UpdateRoomList()
 {
+    // Only the multi-room window shows its room selector; a window fills
+    // it as it is built.
+    if (!FBuilt || !FMultiRoomView)
+        return;
     FRoomSelCombo->clear();
     TEventDataset* ev = openEvent();
     if (!ev)
@@ -967,7 +1042,7 @@ void TRoomWindow::UpdateRoomList()
 
 bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
+    if (FScrollBox && watched == FScrollBox->viewport() && event->type() == QEvent::Resize)
         FOVView->FitSize();
     return QWidget::eventFilter(watched, event);
 }
@@ -979,7 +1054,7 @@ void TRoomWindow::DragOverCanvas(const QPoint& canvasPos) { FAutoScroll->DragOve
 void TRoomWindow::DragEnded() { FAutoScroll->DragEnded(); }
 void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
 bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
-bool TRoomWindow::Dragging() const { return FAutoScroll->Dragging(); }
+bool TRoomWindow::Dragging() const { return FAutoScroll && FAutoScroll->Dragging(); }
 
 void TRoomWindow::closeEvent(QCloseEvent* event)
 {

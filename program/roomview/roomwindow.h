@@ -198,7 +198,15 @@ public:
     // The program's room windows this one is among (nullptr once they went).
     TRoomWindows* Windows() const { return FWindows.data(); }
 
-    TRoomCanvas* Canvas() const { return FOVView; }
+    // The window builds its controls when it first shows, or when its
+    // canvas, commands or zoom are first asked for: an event of many rooms
+    // opens with a tab for each, and only the windows a user looks at are
+    // built.
+    bool Built() const { return FBuilt; }
+    void EnsureBuilt();
+    void setVisible(bool visible) override;
+
+    TRoomCanvas* Canvas() const;
     // Something is being dragged over the canvas.
     bool Dragging() const;
     TOV_Group* Room() const { return FRoom; }
@@ -314,7 +322,7 @@ private:
     // The table the table commands act on: from the context menu the
     // context object's table, else the one selected table.
     TOV_Object* commandTable() const;
-    TEditCanvas* editCanvas() const override { return FOVView; }
+    TEditCanvas* editCanvas() const override;
     TOV_Group* shownTree() const override { return FRoom; }
     void showStatus() override { UpdateStatus(); }
     void zoomTyped(const QString& text) override { CommitZoomText(text); }
@@ -327,6 +335,7 @@ private:
     void roomGoes();
 
     QPointer<TRoomWindows> FWindows;
+    bool FBuilt = false;
     TRoomCanvas* FOVView = nullptr;
     QComboBox* FRoomSelCombo = nullptr;
     QAction* FRoomSelAction = nullptr;
@@ -369,8 +378,8 @@ private:
 
 // The window a room opens in: with SYS_MULTIROOMVIEW set, the first room
 // window (a new shared one when there is none), else a new window of its
-// own, made by the program's maker.
-TRoomWindow* GetTableView(TRoomWindows& windows);
+// own, made by the program's maker (showing `room` when given).
+TRoomWindow* GetTableView(TRoomWindows& windows, TOV_Group* room = nullptr);
 // Opens the room in the window GetTableView gives (AddView); that window.
 TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room);
 
@@ -380,7 +389,7 @@ TOV_Group* AddRoomCommand(TRoomWindows& windows);
 // Asks CONFIRM_ROOM_DELETE (default No); the seat lists hear of the seats
 // before the room goes. True when removed.
 bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room);
-bool RenameRoomCommand(TOV_Group* room);
+bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room);
 // Writes the room file; the proposed name is the room's name made safe.
 bool ExportRoomCommand(TOV_Group* room);
 TOV_Group* ImportRoomCommand(TRoomWindows& windows);

@@ -30,12 +30,15 @@ void TRoomWindows::UpdateRoomLists() const
         w->UpdateRoomList();
 }
 
-TRoomWindow* TRoomWindows::NewRoomView(bool shared)
+TRoomWindow* TRoomWindows::NewRoomView(bool shared, TOV_Group* room, bool inFront)
 {
     if (FMaker)
-        if (TRoomWindow* w = FMaker(shared))
+        if (TRoomWindow* w = FMaker(shared, room, inFront))
             return w;
-    return new TRoomWindow(vmGuestMode, shared, *this);
+    auto* w = new TRoomWindow(vmGuestMode, shared, *this);
+    if (room)
+        w->SetRoom(room);
+    return w;
 }
 
 TFormTableEditor* TRoomWindows::TableDesigner()
@@ -70,7 +73,7 @@ void TRoomWindows::SelectListGuest(TOV_Guest* guest, bool toggle, bool exclusive
 
 void TRoomWindows::add(TRoomWindow* window)
 {
-    remove(window);
+    // A window registers once, as it is made.
     FWindows.append(window);
 }
 

@@ -17,8 +17,9 @@ class TOV_Guest;
 class TRoomWindow;
 
 // How the program makes a new room window (shared: one that shows any room
-// with the room selector) and places it among its pages.
-using TRoomWindowMaker = std::function<TRoomWindow*(bool shared)>;
+// with the room selector), showing `room` (nullptr: the event's first), and
+// places it among its pages (in front, or behind the page in front).
+using TRoomWindowMaker = std::function<TRoomWindow*(bool shared, TOV_Group* room, bool inFront)>;
 // Selects a guest in the program's guest list (toggle: Ctrl held; exclusive:
 // the others are deselected).
 using TGuestListSelector = std::function<void(TOV_Guest* guest, bool toggle, bool exclusive)>;
@@ -40,7 +41,7 @@ public:
     // A new room window made by the program's maker; without one a new
     // window stands alone.
     void SetMaker(TRoomWindowMaker maker) { FMaker = std::move(maker); }
-    TRoomWindow* NewRoomView(bool shared);
+    TRoomWindow* NewRoomView(bool shared, TOV_Group* room = nullptr, bool inFront = true);
 
     // ---- The table designer ---------------------------------------------------
     // The program's one table designer window, made on first use as a

@@ -1183,6 +1183,9 @@ void TOVMainWindow::ShowToolWindow(QWidget* window, bool visible)
     } else if (!visible) {
         // Not docked yet: docking it asks whether it has anything to show.
         window->hide();
+    } else if (!window->parentWidget()) {
+        // Placed nowhere yet: it docks as a page behind the one in front.
+        dockIntoPageControl(window);
     }
 }
 
@@ -1231,19 +1234,27 @@ void TOVMainWindow::showWorkflow(const QString& name)
     ShowTableLibrary(design);
     ShowGuestTree(!design);
     // The room steps stay on a room window that is shown (it has just taken
-    // the step's mode); otherwise the step's own window comes forward. When
-    // that room window was closed, the first room's window does, or any
-    // room window.
+    // the step's mode); otherwise the first room's window comes forward: the
+    // step's own window when it shows that room, else the first window that
+    // does; without one, any room window.
     const bool roomStep = design || name == QLatin1String("GUEST_PLACEMENT");
     const bool onRoom = dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()) != nullptr;
-    for (const TWindowFactory& f : WindowFactories())
-        if (f.workflow == name && f.name != ovwin::GuestList && !(roomStep && onRoom && ovwin::IsRoomWindow(f.name)))
-            if (QWidget* w = ToolWindow(f.name))
-                ShowDockPanel(nullptr, true, w);
-    if (roomStep && !dynamic_cast<TRoomWindow*>(pageControl_->currentWidget())) {
+    QWidget* ownRoomWindow = nullptr;
+    for (const TWindowFactory& f : WindowFactories()) {
+        if (f.workflow != name || f.name == ovwin::GuestList)
+            continue;
+        if (roomStep && ovwin::IsRoomWindow(f.name))
+            ownRoomWindow = ToolWindow(f.name);
+        else if (QWidget* w = ToolWindow(f.name))
+            ShowDockPanel(nullptr, true, w);
+    }
+    if (roomStep && !onRoom) {
         TEventDataset* event = EventData();
         TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
-        if (!ShowRoomTab(first))
+        auto* own = dynamic_cast<TRoomWindow*>(ownRoomWindow);
+        if (own && first && own->Room() == first && pageControl_->indexOf(own) >= 0)
+            pageControl_->setCurrentWidget(own);
+        else if (!ShowRoomTab(first))
             for (TRoomWindow* w : roomWindows_->Windows())
                 if (pageControl_->indexOf(w) >= 0) {
                     pageControl_->setCurrentWidget(w);

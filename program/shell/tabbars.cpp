@@ -17,6 +17,45 @@ void TOVPageTabBar::SetColor(const QColor& color)
     update();
 }
 
+namespace {
+
+// A tab's size depends on its text and whether it has a picture, besides
+// the row's font and style.
+template <class Measure>
+QSize cachedSize(QHash<QString, QSize> (&cache)[2], const QTabBar* bar, int index, Measure measure)
+{
+    QHash<QString, QSize>& sizes = cache[bar->tabIcon(index).isNull() ? 0 : 1];
+    const QString text = bar->tabText(index);
+    if (const auto it = sizes.constFind(text); it != sizes.constEnd())
+        return *it;
+    if (sizes.size() > 4096)
+        sizes.clear();
+    return *sizes.insert(text, measure());
+}
+
+} // namespace
+
+QSize TOVPageTabBar::tabSizeHint(int index) const
+{
+    return cachedSize(sizeHints_, this, index, [&] { return QTabBar::tabSizeHint(index); });
+}
+
+QSize TOVPageTabBar::minimumTabSizeHint(int index) const
+{
+    return cachedSize(minimumSizeHints_, this, index, [&] { return QTabBar::minimumTabSizeHint(index); });
+}
+
+void TOVPageTabBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        for (int i = 0; i < 2; ++i) {
+            sizeHints_[i].clear();
+            minimumSizeHints_[i].clear();
+        }
+    }
+    QTabBar::changeEvent(event);
+}
+
 void TOVPageTabBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -5,6 +5,7 @@
 
 #include "controls/dockform.h"
 
+#include <QHash>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -25,6 +26,12 @@ public:
     bool DockSite() const { return dockSite_; }
 
 protected:
+    // The sizes of tabs measured once per text: the row lays out all its
+    // tabs again for every tab added, which an event of a thousand rooms
+    // (a tab each) made slow.
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -36,6 +43,9 @@ private:
     QColor color_;
     bool dockSite_ = true;
     std::unique_ptr<TDockDragTracker> drag_;
+    // By text, for tabs without and with a picture.
+    mutable QHash<QString, QSize> sizeHints_[2];
+    mutable QHash<QString, QSize> minimumSizeHints_[2];
 };
 
 // The central tab area, with the coloured tab row; its windows are dragged

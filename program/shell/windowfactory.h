@@ -67,7 +67,8 @@ public:
     virtual void ShowGuestTree(bool visible) = 0;
     virtual void ShowTableLibrary(bool visible) = 0;
     // Shows or hides a tool window where it is: its tab (without making it
-    // the current one), its floating frame or its place in the left site.
+    // the current one), its floating frame or its place in the left site; a
+    // window placed nowhere yet is shown on a tab of its own, not current.
     virtual void ShowToolWindow(QWidget* window, bool visible) = 0;
     // Whether the window is shown where it is (a tab counts while the tab
     // is there, current or not).

@@ -36,6 +36,7 @@
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -52,19 +53,31 @@ TOV_Group* contextRoom(const TShellServices* main)
 // Using a room window's canvas (a press, the focus) makes the window the
 // room commands' window. The room windows outlive the main window's own
 // destructor (their parent frees them): from then on the frame is no longer
-// the shell's, and nothing is told any more.
+// the shell's, and nothing is told any more. A window is built when it first
+// shows: its canvas is watched from then.
 class TContextRoomTracker : public QObject {
 public:
     TContextRoomTracker(TShellServices& services, TRoomWindow* window)
         : QObject(window), frame_(services.Frame()), frameKind_(services.Frame()->metaObject()), services_(services),
           window_(window)
     {
-        window->Canvas()->installEventFilter(this);
+        if (window->Built())
+            window->Canvas()->installEventFilter(this);
+        else
+            window->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) && frame_ &&
+        if (watched == window_) {
+            if (event->type() == QEvent::Show) {
+                window_->removeEventFilter(this);
+                window_->Canvas()->installEventFilter(this);
+            }
+            return QObject::eventFilter(watched, event);
+        }
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::ContextMenu) && frame_ &&
             frame_->metaObject() == frameKind_)
             services_.SetContextRoomWindow(window_);
         return QObject::eventFilter(watched, event);
@@ -102,9 +115,10 @@ void followShellNotices(TShellServices& services);
 void editRoom(TShellServices* main, TOV_Group* room)
 {
     TRoomWindow* w = EditRoomCommand(main->RoomWindows(), room);
-    main->ClearContextTargets();
-    if (!w)
+    if (!w) {
+        main->ClearContextTargets();
         return;
+    }
     main->LockUpdate();
     main->SetViewMode(vmRoomDesigner);
     main->ShowGuestTree(false);
@@ -114,44 +128,56 @@ void editRoom(TShellServices* main, TOV_Group* room)
     if (main->WorkflowTabs() && main->WorkflowTabs()->count() > 1)
         main->WorkflowTabs()->setCurrentIndex(1);
     main->ShowDockPanel(nullptr, true, w);
+    // Used up once the room's tab is in front (which made it the context).
+    main->ClearContextTargets();
     main->UnlockUpdate();
 }
 
-// A new room window in the main window's view mode, on a page of its own
-// after the other room windows, in front.
-TRoomWindow* makeRoomView(TShellServices* main, bool shared)
+// A new room window in the main window's view mode, showing `room`, on a
+// page of its own after the other room windows: in front, or behind the
+// page in front.
+TRoomWindow* makeRoomView(TShellServices* main, bool shared, TOV_Group* room, bool inFront)
 {
     const TViewmode mode = main->RoomViewMode() == vmRoomDesigner ? vmRoomDesigner : vmGuestMode;
     auto* w = adoptRoomWindow(*main, new TRoomWindow(mode, shared, main->RoomWindows()));
     w->setObjectName(mode == vmRoomDesigner ? ovwin::RoomDesigner : ovwin::RoomView);
-    main->ShowDockPanel(nullptr, true, w);
+    if (room)
+        w->SetRoom(room); // its tab comes with the room's name
+    if (inFront)
+        main->ShowDockPanel(nullptr, true, w);
+    else
+        main->ShowToolWindow(w, true);
     return w;
 }
 
 // Without shared room windows every room has a window of its own: the
-// rooms of an opened event that no window shows get theirs, as an added
-// room does.
+// rooms of an opened event that no window shows get theirs, each on a tab
+// behind the page in front (a window is built when its tab is chosen). The
+// tab row is laid out once for all of them, and the room lists are filled
+// once, when all are there.
 void openRoomTabs(TShellServices* main)
 {
     TEventDataset* event = main->EventData();
-    if (!event || EMultiRoomViews())
-        return;
     TRoomWindows& windows = main->RoomWindows();
-    for (TRoomWindow* w : windows.Windows())
+    QSet<const TOV_Group*> shown;
+    for (TRoomWindow* w : windows.Windows()) {
         w->FollowEvent();
-    const QList<TOV_Group*> rooms = [event] {
-        QList<TOV_Group*> out;
-        for (int i = 0; i < event->RoomList()->Count(); ++i)
-            out << event->RoomList()->RoomGroupAt(i);
-        return out;
-    }();
-    QWidget* current = main->PageControl() ? main->PageControl()->currentWidget() : nullptr;
-    for (TOV_Group* room : rooms)
-        if (windows.Showing(room).isEmpty())
-            OpenRoomView(windows, room);
-    // The page that was in front stays there.
-    if (current)
-        main->ShowDockPanel(nullptr, true, current);
+        shown.insert(w->Room());
+    }
+    QList<TOV_Group*> unshown;
+    for (int i = 0; event && !EMultiRoomViews() && i < event->RoomList()->Count(); ++i)
+        if (TOV_Group* room = event->RoomList()->RoomGroupAt(i); !shown.contains(room))
+            unshown << room;
+    // A hidden tab row takes new tabs without laying itself out each time.
+    QTabBar* tabs = main->PageControl() && !unshown.isEmpty() ? main->PageControl()->tabBar() : nullptr;
+    const bool relayout = tabs && !tabs->isHidden();
+    if (relayout)
+        tabs->hide();
+    for (TOV_Group* room : std::as_const(unshown))
+        windows.NewRoomView(false, room, false);
+    if (relayout)
+        tabs->show();
+    windows.UpdateRoomLists();
 }
 
 // The caption of a command that names the context room window's room
@@ -169,23 +195,30 @@ void captionForContextRoom(const TShellServices* main, QAction* act, const QStri
     act->setEnabled(room != nullptr);
 }
 
-// ZOOM applies the zoom its tag carries to the room window that invoked it
-// (the window in front when none did); VIEW_ZOOM_50, _75 and _100 put their
-// own into its tag and run it.
+// The room window a zoom entry zooms: the one the user used last (its
+// canvas, tab or context menu) while it is shown, else the room window in
+// front; none while no room window is seen.
+TRoomWindow* zoomTarget(const TShellServices* main)
+{
+    if (TRoomWindow* w = main->ContextRoomWindow(); w && w->isVisible())
+        return w;
+    return main->PageControl() ? dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget()) : nullptr;
+}
+
+// ZOOM applies the zoom its tag carries to that window; VIEW_ZOOM_50, _75
+// and _100 put their own into its tag and run it. They are off while no
+// room window is seen, where they could change nothing.
 void addZoomCommands(TShellServices* main)
 {
     TActionRegistry& a = main->Actions();
     QAction* zoom = a.Add(
         QStringLiteral("ZOOM"),
         [main](QAction* act) {
-            TRoomWindow* w = main->ContextRoomWindow();
-            if (!w && main->PageControl())
-                w = dynamic_cast<TRoomWindow*>(main->PageControl()->currentWidget());
-            if (w)
+            if (TRoomWindow* w = zoomTarget(main))
                 w->SetEZoomFactor(act->data().toInt());
         },
-        [](QAction* act) {
-            act->setEnabled(true);
+        [main](QAction* act) {
+            act->setEnabled(zoomTarget(main) != nullptr);
             act->setText(QString::number(act->data().toInt()) + u'%');
         });
     zoom->setData(100);
@@ -193,11 +226,12 @@ void addZoomCommands(TShellServices* main)
     for (int z : {50, 75, 100}) {
         QAction* step = a.Add(
             QStringLiteral("VIEW_ZOOM_%1").arg(z),
-            [zoom, z](QAction*) {
+            [main, zoom, z](QAction*) {
                 zoom->setData(z);
+                main->Actions().Update(zoom); // runs when its window is seen
                 zoom->trigger();
             },
-            {}, true);
+            [main](QAction* act) { act->setEnabled(zoomTarget(main) != nullptr); }, true);
         step->setData(z);
         group->addAction(step);
         step->setChecked(z == 100);
@@ -244,7 +278,8 @@ void addRoomCommands(TShellServices& services)
         },
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("REMOVEROOM")); });
     a.Add(
-        QStringLiteral("RENAMEROOM"), [main](QAction* a) { RenameRoomCommand(commandRoom(main, a)); }, needsRoom);
+        QStringLiteral("RENAMEROOM"),
+        [main](QAction* a) { RenameRoomCommand(main->RoomWindows(), commandRoom(main, a)); }, needsRoom);
     a.Add(
         QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(commandRoom(main, a)); },
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("EXPORTROOM")); });
@@ -267,14 +302,22 @@ void addRoomCommands(TShellServices& services)
         RemoveRoomCommand(main->RoomWindows(), room);
         main->ClearContextTargets();
     });
-    roomSubMenu("RENAMEROOM_SEL", [](TOV_Group* room) { RenameRoomCommand(room); });
+    roomSubMenu("RENAMEROOM_SEL", [main](TOV_Group* room) { RenameRoomCommand(main->RoomWindows(), room); });
     roomSubMenu("EXPORTROOM_SEL", [](TOV_Group* room) { ExportRoomCommand(room); });
     roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
     addZoomCommands(main);
     addRoomViewCommands(main);
+    // The room window whose tab comes to the front is the one the room
+    // commands act on (until another one is used).
+    if (QTabWidget* pages = main->PageControl())
+        QObject::connect(pages, &QTabWidget::currentChanged, main->Frame(), [main, pages] {
+            if (auto* w = dynamic_cast<TRoomWindow*>(pages->currentWidget()))
+                main->SetContextRoomWindow(w);
+        });
     // A room window made for a room (added, imported, designed) is docked
     // as a page; an opened event's rooms get theirs.
-    main->RoomWindows().SetMaker([main](bool shared) { return makeRoomView(main, shared); });
+    main->RoomWindows().SetMaker(
+        [main](bool shared, TOV_Group* room, bool inFront) { return makeRoomView(main, shared, room, inFront); });
     QObject::connect(&main->Document(), &TEventDocument::replaced, main->Frame(), [main] { openRoomTabs(main); });
     // The menus are built before the tool windows: build them again with
     // these commands in them.
@@ -406,13 +449,11 @@ void followShellNotices(TShellServices& services)
         for (TRoomWindow* w : main->RoomWindows().Windows())
             w->SetViewmode(mode == vmRoomDesigner ? vmRoomDesigner : vmGuestMode);
     });
+    // A window not built yet was never seen: it has nothing to repaint.
     QObject::connect(&notices, &TShellNotices::blinkTick, &notices, [main = &services] {
-        TEventDataset* ev = main->EventData();
-        TRoomList* rooms = ev ? ev->RoomList() : nullptr;
-        for (int r = 0; rooms && r < rooms->Count(); ++r)
-            for (TRoomWindow* w : main->RoomWindows().Showing(rooms->RoomGroupAt(r)))
-                if (w->Canvas() && w->Canvas()->GetBlinkObject() && !w->Dragging())
-                    w->Canvas()->update();
+        for (TRoomWindow* w : main->RoomWindows().Windows())
+            if (w->Built() && w->Room() && w->Canvas()->GetBlinkObject() && !w->Dragging())
+                w->Canvas()->update();
     });
 }
 
@@ -427,10 +468,8 @@ QWidget* makeRoomWindow(TShellServices& services, QWidget* parent, TViewmode mod
             w->GuestTreeviewFrame()->SelectGuest(guest, toggle, exclusive);
     });
     installSeatRoleMenus(services);
-    auto* w = adoptRoomWindow(services, new TRoomWindow(mode, true, services.RoomWindows(), parent));
-    if (!services.ContextRoomWindow())
-        services.SetContextRoomWindow(w);
-    return w;
+    // It becomes the room commands' window only once the user turns to it.
+    return adoptRoomWindow(services, new TRoomWindow(mode, true, services.RoomWindows(), parent));
 }
 
 // The table library window and the room windows' SAVE_AS_FAVORITE, which

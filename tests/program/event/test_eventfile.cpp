@@ -257,6 +257,10 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
         {"<orvanel-event><rooms><room description=\"R\"><group>\n\n"
          "<table left=\"2147483000\" top=\"0\" width=\"1000\" height=\"60\"/>\n</group></room></rooms></orvanel-event>",
          "line 3, column 60: Integer overflow"},
+        // A name written in Latin-1 into a UTF-8 file: the byte's own place.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<orvanel-event version=\"2.0\">\n<guests>\n"
+         "<guest key=\"1\"><guest-data><SURNAME>M\xFCller</SURNAME></guest-data></guest>\n</guests></orvanel-event>",
+         "line 4, column 38: "},
     };
     for (const Case& bad : cases) {
         try {

@@ -341,6 +341,11 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
         {"UTF-16 without a mark", utf16(whole, false), "written in UTF-16"},
         {"big-endian UTF-16 without a mark", utf16(whole, true), "written in UTF-16"},
         {"UTF-32 without a mark", utf32(whole), "written in UTF-32"},
+        {"a Latin-1 byte in UTF-8",
+         file(utf8,
+              "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname>M\xFCller</Nachname>"
+              "</Beteiligter></Beteiligte>"),
+         "line 5)"},
         {"formula",
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"

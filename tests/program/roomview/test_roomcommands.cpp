@@ -195,7 +195,7 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
     EXPECT_EQ(imported->SeatCount(), room(0)->SeatCount());
 
     prompts.queueText(QStringLiteral("Terrace"));
-    EXPECT_TRUE(RenameRoomCommand(imported));
+    EXPECT_TRUE(RenameRoomCommand(rooms, imported));
     EXPECT_EQ(window->windowTitle(), "Room: Terrace");
 
     TOV_Group* added = AddRoomCommand(rooms);

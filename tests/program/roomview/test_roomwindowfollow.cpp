@@ -67,7 +67,7 @@ TEST_F(RoomWindowFollowTest, TwoWindowsOnOneRoomFollowAnEditInEither)
 
     // Renamed: both captions; the multi-room window names it as a room.
     prompts.queueText(QStringLiteral("Ballroom"));
-    EXPECT_TRUE(RenameRoomCommand(room(0)));
+    EXPECT_TRUE(RenameRoomCommand(rooms, room(0)));
     EXPECT_EQ(single->windowTitle(), "Ballroom");
     EXPECT_EQ(window->windowTitle(), "Room: Ballroom");
 

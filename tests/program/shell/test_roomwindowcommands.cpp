@@ -3,6 +3,7 @@
 // others and the table designer go on), the zoom commands, and a table
 // removed through the canvas's context menu.
 
+#include "menuclicks.h"
 #include "roomprogramenv.h"
 
 #include "guestui/guesttreeframe.h"
@@ -11,6 +12,7 @@
 #include "rooms/seat.h"
 #include "rooms/table.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 
 namespace {
@@ -29,6 +31,20 @@ protected:
         for (int i = 0; i < Rooms()->Count(); ++i)
             if (RoomAt(i)->EName() == name)
                 return RoomAt(i);
+        return nullptr;
+    }
+    // A click on the tab of `page`, as a user turns to it.
+    void ClickTab(QWidget* page)
+    {
+        QTabBar* tabs = Window().PageControl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Window().PageControl()->indexOf(page)).center());
+        QApplication::processEvents();
+    }
+    QAction* EntryOf(QMenu* menu, const QString& name)
+    {
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->objectName() == name || a == Window().FindAction(name))
+                return a;
         return nullptr;
     }
     int SeatedInEvent()
@@ -131,8 +147,8 @@ TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
     OvWithSample();
     const int windows = static_cast<int>(Window().RoomWindows().Windows().size());
     ASSERT_GT(windows, 1);
-    // At start the window made first is the room commands' window.
-    ASSERT_TRUE(Run(QStringLiteral("REMOVEROOMVIEW")));
+    // The window made first is closed from its tab's menu.
+    ASSERT_TRUE(RunFromTabMenu(Window().RoomWindows().Windows().front(), QStringLiteral("REMOVEROOMVIEW")));
     EXPECT_EQ(Window().RoomWindows().Windows().size(), windows - 1);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(Window().ContextReport(), nullptr);
@@ -360,6 +376,99 @@ TEST_F(RoomWindowsTest, RemoveTableOfTheCanvasMenuUnseatsItsGuestsAndRemovesIt)
     EXPECT_EQ(canvas->ContextMenuObject(), nullptr);
     EXPECT_TRUE(canvas->Selection().isEmpty());
     EXPECT_TRUE(Window().Document().Modified());
+}
+
+// The zoom entries of the Rooms menu zoom the room window in front, those
+// of a canvas's context menu the window of that canvas; the last one chosen
+// is ticked and names the zoom.
+TEST_F(RoomWindowsTest, ZoomEntriesOfTheMenusZoomTheRoomWindowInUse)
+{
+    OvWithSample();
+    TRoomWindow* garden = FirstWindowShowing(RoomNamed(QStringLiteral("Garden")));
+    TRoomWindow* start = Window().RoomWindows().Windows().front();
+    ASSERT_TRUE(garden && start && garden != start);
+    ClickTab(garden);
+    ASSERT_EQ(CurrentRoomWindow(), garden);
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("VIEW_ZOOM_50")));
+    EXPECT_EQ(garden->ZoomFactor(), 50);
+    EXPECT_EQ(start->ZoomFactor(), 100);
+    EXPECT_EQ(MenuEntry(QStringLiteral("ZOOM"))->text(), QStringLiteral("50%"));
+    EXPECT_TRUE(MenuEntry(QStringLiteral("VIEW_ZOOM_50"))->isChecked());
+
+    const struct {
+        TRoomWindow* window;
+        const char* entry;
+        int zoom;
+    } steps[] = {{garden, "VIEW_ZOOM_75", 75}, {start, "VIEW_ZOOM_50", 50}, {garden, "VIEW_ZOOM_100", 100}};
+    for (const auto& step : steps) {
+        ClickTab(step.window);
+        const int other = (step.window == garden ? start : garden)->ZoomFactor();
+        QMenu* menu = RightClick(step.window->Canvas(), QPoint(5, 5));
+        QAction* entry = EntryOf(menu, QString::fromLatin1(step.entry));
+        ASSERT_TRUE(entry) << step.entry;
+        Choose(menu, entry);
+        EXPECT_EQ(step.window->ZoomFactor(), step.zoom) << step.entry;
+        EXPECT_EQ((step.window == garden ? start : garden)->ZoomFactor(), other) << step.entry;
+        EXPECT_TRUE(entry->isChecked()) << step.entry;
+    }
+}
+
+// Close the room window (Rooms menu) closes the room window the user turned
+// to last; before the user has turned to any, it is off.
+TEST_F(RoomWindowsTest, CloseTheRoomWindowClosesTheOneTheUserTurnedTo)
+{
+    OvWithSample();
+    ASSERT_EQ(CurrentRoomWindow(), nullptr) << "the event opens with another page in front";
+    const QList<TRoomWindow*> before = Window().RoomWindows().Windows();
+    ASSERT_GT(before.size(), 2);
+    QAction* close = MenuEntry(QStringLiteral("REMOVEROOMVIEW"));
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(ChooseMenuEntry(QStringLiteral("REMOVEROOMVIEW")));
+    EXPECT_EQ(Window().RoomWindows().Windows(), before);
+
+    QPointer<TRoomWindow> garden = FirstWindowShowing(RoomNamed(QStringLiteral("Garden")));
+    ASSERT_TRUE(garden);
+    ClickTab(garden);
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("REMOVEROOMVIEW")));
+    EXPECT_TRUE(garden.isNull());
+    for (TRoomWindow* w : Window().RoomWindows().Windows())
+        EXPECT_TRUE(before.contains(w));
+    EXPECT_EQ(Window().RoomWindows().Windows().size(), before.size() - 1);
+    EXPECT_TRUE(Window().RoomWindows().Windows().contains(before.front()));
+}
+
+// The designing and seating steps bring the first room forward when no room
+// window is in front, also when the step's own window shows another room.
+TEST_F(RoomWindowsTest, RoomStepsBringTheFirstRoomForward)
+{
+    OvWithSample();
+    for (const char* step : {"ROOM_DESIGNER", "GUEST_PLACEMENT"}) {
+        ASSERT_TRUE(ChooseMenuEntry(QString::fromLatin1(step))) << step;
+        TRoomWindow* own = CurrentRoomWindow();
+        ASSERT_TRUE(own && own->MultiRoomView()) << step;
+        ASSERT_EQ(own->Room(), RoomAt(0)) << step;
+        // The user shows the other room in it with its room selector.
+        auto* selector = own->findChild<QComboBox*>(QStringLiteral("RoomSelCombo"));
+        ASSERT_TRUE(selector);
+        selector->setFocus();
+        QTest::keyClick(selector, Qt::Key_Down);
+        ASSERT_EQ(own->Room(), RoomNamed(QStringLiteral("Garden"))) << step;
+
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("EVENT_EDITOR")));
+        ASSERT_EQ(CurrentRoomWindow(), nullptr);
+        ASSERT_TRUE(ChooseMenuEntry(QString::fromLatin1(step))) << step;
+        TRoomWindow* shown = CurrentRoomWindow();
+        ASSERT_TRUE(shown) << step;
+        EXPECT_EQ(shown->Room(), RoomAt(0)) << step;
+        EXPECT_EQ(shown->Viewmode(),
+                  QLatin1String(step) == QLatin1String("ROOM_DESIGNER") ? vmRoomDesigner : vmGuestMode)
+            << step;
+        // Back to the first room for the next step.
+        selector->setFocus();
+        QTest::keyClick(selector, Qt::Key_Up);
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("EVENT_EDITOR")));
+    }
 }
 
 } // namespace

@@ -282,7 +282,9 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     ASSERT_NE(designer, nullptr);
     QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
     EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
-    EXPECT_EQ(names(menu), (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM"}));
+    EXPECT_EQ(names(menu),
+              (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM", "|", "ADDROOMVIEW",
+                           "REMOVEROOMVIEW"}));
     EXPECT_EQ(Window().ContextRoomWindow(), designer);
 
     TPgxViewer* preview = nullptr;

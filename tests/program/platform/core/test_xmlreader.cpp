@@ -270,3 +270,45 @@ TEST(XmlReader, GivesTheTextOfAnElementAsItStandsInTheDocument)
         EXPECT_EQ(keeper.kept, (QStringList{"<keep/>", expected, "<keep></keep>"})) << encoding;
     }
 }
+
+// A byte the text's encoding cannot hold is refused where it stands: its
+// line, and its column counted in characters (a character of several bytes
+// is one column), also far into a large text.
+TEST(XmlReader, RefusesABadByteAtItsOwnLineAndColumn)
+{
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    const QByteArray body = "<event>\n<guest name=\"Anna\"/>\n";
+    QByteArray manyLines;
+    for (int i = 0; i < 20000; ++i)
+        manyLines += "<guest name=\"G\"/>\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 line;
+        qint64 column;
+    } cases[] = {
+        {"a byte no character starts with", declared + body + "<guest name=\"B\xFFrt\"/>\n</event>", 4, 15},
+        {"after characters of two and four bytes",
+         declared + body + "<guest name=\"\xC3\xBC\xF0\x9F\x98\x80\xC0\x80\"/>\n</event>", 4, 16},
+        {"a surrogate written as UTF-8", declared + body + "<x>\xED\xA0\x80</x>\n</event>", 4, 4},
+        {"a sequence cut off at the end", declared + body + "<x>ab\xE2\x82", 4, 6},
+        {"no declaration, on the first line", "<event a=\"\x80\"/>", 1, 11},
+        {"in a text of 20,000 lines", declared + "<event>\n" + manyLines + "<x>\xFE</x>\n</event>", 20003, 4},
+        {"lines ending in CR LF", "<?xml version=\"1.0\"?>\r\n<event>\r\n<x>\xFF</x>\r\n</event>", 3, 4},
+        {"after the end of the document", declared + "<event/>\n\xFF", 3, 1},
+        // An error before the byte is the first one met (column as Qt's
+        // reader gives it).
+        {"a syntax error before it", declared + "<event>\n<a></b>\n<x>\xFF</x>", 3, 0},
+    };
+    for (const auto& c : cases) {
+        ov::XmlReader reader;
+        Recorder r;
+        EXPECT_FALSE(reader.parse(c.bytes, r)) << c.name;
+        const ov::XmlError e = reader.firstError();
+        EXPECT_EQ(e.line, c.line) << c.name << ": " << e.toString().toStdString();
+        if (c.column > 0) {
+            EXPECT_EQ(e.column, c.column) << c.name << ": " << e.toString().toStdString();
+        }
+        EXPECT_EQ(r.log.last(), "end") << c.name;
+    }
+}
