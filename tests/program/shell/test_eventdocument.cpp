@@ -539,3 +539,52 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
     EXPECT_TRUE(w.windowTitle().endsWith('*'));
     w.SetEModified(false);
 }
+
+// A file that cannot be opened is named, with what it is, before anything
+// else is asked: the open event stays as it was, modified or not, with its
+// lock. Only a file that can be opened asks to save the changes first.
+TEST_F(ProgramTest, AFileThatCannotBeOpenedIsRefusedBeforeTheSaveQuestion)
+{
+    TOVMainWindow& w = OvWithSample();
+    const QString open = w.Document().ELoadedEventFileName();
+    TEventDataset* event = w.EventData();
+    Modify();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool eventFile; // an event file cut off, not some other file
+    } cases[] = {
+        {"seating.ove", "Anna next to Ben\nCarl opposite\n", false},
+        {"objects.ove", "<?xml version=\"1.0\"?>\n<ov-objects>\n</ov-objects>\n", false},
+        {"picture.ove", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), false},
+        {"cut.ove", "<?xml version=\"1.0\"?>\n<orvanel-event version=\"2.0\"><guests>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QLatin1String(c.name), c.bytes);
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{file});
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+        ASSERT_EQ(prompts.messages().size(), 1) << "no question before the file is known to open";
+        const ov::MessageRequest& m = prompts.messages().front();
+        EXPECT_EQ(m.kind, ov::MessageKind::Error);
+        EXPECT_TRUE(m.text.contains(file)) << m.text.toStdString();
+        EXPECT_EQ(m.text.contains(QLatin1String("is not an Orvanel event file")), !c.eventFile) << m.text.toStdString();
+        EXPECT_EQ(w.EventData(), event);
+        EXPECT_EQ(w.Document().ELoadedEventFileName(), open);
+        EXPECT_TRUE(w.Document().Modified());
+        EXPECT_TRUE(HasLock(open));
+        EXPECT_FALSE(HasLock(file));
+    }
+    // An event file: the changes are asked about, then it opens.
+    const QString other = SampleCopy(QStringLiteral("other.ove"));
+    prompts.clearRecord();
+    prompts.queueFiles(QStringList{other});
+    prompts.queueMessage(ov::mrNo);
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().front().kind, ov::MessageKind::Confirmation);
+    EXPECT_EQ(w.Document().ELoadedEventFileName(), other);
+    EXPECT_FALSE(w.Document().Modified());
+    EXPECT_FALSE(HasLock(open));
+}
