@@ -588,3 +588,47 @@ TEST_F(ProgramTest, AFileThatCannotBeOpenedIsRefusedBeforeTheSaveQuestion)
     EXPECT_FALSE(w.Document().Modified());
     EXPECT_FALSE(HasLock(open));
 }
+
+// A second ov started on an event that another program holds: while it
+// asks whether to take the lock over, its window is titled as the program,
+// and after the user says No it stands on the new-event template with
+// nothing to save.
+TEST_F(ProgramTest, ASecondProgramAskingAboutTheLockIsTitledAsTheProgramAndHasNothingToSave)
+{
+    class TitleAtQuestion : public ov::ScriptedPromptService {
+    public:
+        ov::MessageAnswer message(const ov::MessageRequest& request) override
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<TOVMainWindow*>(top))
+                    titles << main->windowTitle();
+            return ov::ScriptedPromptService::message(request);
+        }
+        QStringList titles;
+    };
+    for (const char* language : {"DE", "EN"}) {
+        SCOPED_TRACE(language);
+        window.reset();
+        UseLanguage(QLatin1String(language));
+        const QString file = SampleCopy();
+        ForeignLock(file);
+        TitleAtQuestion asked;
+        asked.queueMessage(ov::mrNo);
+        TOVMainWindow& w = Ov(file);
+        ASSERT_EQ(asked.titles.size(), 1);
+        EXPECT_EQ(asked.titles.front(), w.windowTitle());
+        EXPECT_TRUE(w.windowTitle().startsWith(QLatin1String("Orvanel - "))) << w.windowTitle().toStdString();
+        EXPECT_FALSE(w.windowTitle().contains(QLatin1String("Budget"))) << w.windowTitle().toStdString();
+        EXPECT_TRUE(w.Document().ELoadedEventFileName().isEmpty());
+        QAction* save = MenuEntry(QStringLiteral("SAVEEVENT"));
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(w.windowTitle().endsWith(u'*'));
+        // Refused again from the open dialog: still nothing to save.
+        asked.queueFiles(QStringList{file});
+        asked.queueMessage(ov::mrNo);
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+        EXPECT_FALSE(MenuEntry(QStringLiteral("SAVEEVENT"))->isEnabled());
+        EXPECT_TRUE(ReadFile(file + ".lock").contains("someone"));
+    }
+}
