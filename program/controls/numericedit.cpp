@@ -1,5 +1,7 @@
 #include "controls/numericedit.h"
 
+#include "foundation/dataset.h"
+#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 
@@ -24,6 +26,116 @@ bool AmountUnitsOf(double value, qint64& units)
     return true;
 }
 
+namespace {
+
+constexpr qint64 kMaxAmountUnits = 1000000000000000000LL; // MaxAmountValue in units of 1/10000
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The integer part with its group separators taken out: "1.234.567" in
+// German; false when a separator stands anywhere but between groups of
+// three (so "1234.50" typed in German is no amount, not 123450).
+bool ungroup(const QString& text, const QString& separator, QString& digits)
+{
+    if (separator.isEmpty() || !text.contains(separator)) {
+        digits = text;
+        return true;
+    }
+    const QStringList groups = text.split(separator);
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+        return false;
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3)
+            return false;
+    digits = groups.join(QString());
+    return true;
+}
+
+} // namespace
+
+QString AmountText(qint64 units, bool groups)
+{
+    // Units of 1/10000 to cents, half to even.
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    quint64 cents = magnitude / 100;
+    const quint64 rest = magnitude % 100;
+    if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        ++cents;
+    QLocale locale = UserLocale();
+    locale.setNumberOptions(groups ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    QString text = locale.toString(static_cast<qulonglong>(cents / 100)) + locale.decimalPoint() +
+        QString::number(cents % 100).rightJustified(2, u'0');
+    if (negative && cents != 0)
+        text.prepend(locale.negativeSign());
+    return text;
+}
+
+bool ReadAmountText(const QString& text, qint64& units, bool* outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = false;
+    const QLocale locale = UserLocale();
+    QString t = text.trimmed();
+    if (t.isEmpty()) {
+        units = 0;
+        return true;
+    }
+    const bool negative = t.startsWith(locale.negativeSign());
+    if (negative)
+        t.remove(0, locale.negativeSign().size());
+    const qsizetype point = t.indexOf(locale.decimalPoint());
+    QString whole = point < 0 ? t : t.left(point);
+    const QString fraction = point < 0 ? QString() : t.mid(point + locale.decimalPoint().size());
+    // A lone separator is where typing ",5" starts.
+    if (!ungroup(whole, locale.groupSeparator(), whole) || !allDigits(whole) || !allDigits(fraction) ||
+        (whole.isEmpty() && point < 0))
+        return false;
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    // Four decimals are kept, the fifth rounds (half away from zero).
+    const qint64 wholeValue = whole.size() > 15 ? kMaxAmountUnits : whole.toLongLong();
+    qint64 result = 0;
+    if (wholeValue > kMaxAmountUnits / 10000 || __builtin_mul_overflow(wholeValue, qint64(10000), &result)) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
+    const QString kept = fraction.left(4).leftJustified(4, u'0');
+    result += kept.toLongLong();
+    if (fraction.size() > 4 && fraction.at(4) >= u'5')
+        ++result;
+    if (result > kMaxAmountUnits) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
+    units = negative ? -result : result;
+    return true;
+}
+
+QString AmountRangeHint()
+{
+    return LocalizedTextFmt(QStringLiteral("UI_HINTS"), QStringLiteral("AMOUNT_OUT_OF_RANGE"),
+                            QStringLiteral("Only amounts from %s to %s are allowed here."),
+                            {AmountText(0), AmountText(kMaxAmountUnits)});
+}
+
+QString CurrencyUnitText()
+{
+    const QString fallback = UserLocaleFormats().currencyString;
+    TOVMainForm* mf = MainForm();
+    return mf && mf->SystemData() ? mf->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fallback) : fallback;
+}
+
+QString MoneyText(qint64 units)
+{
+    return UserLocale().toCurrencyString(static_cast<double>(units) / 10000.0, CurrencyUnitText(), 2);
+}
+
 void ShowNumberHint(QWidget* edit, const QString& text)
 {
     QApplication::beep();
@@ -35,17 +147,17 @@ namespace {
 
 class TNumberGuard : public QObject {
 public:
-    TNumberGuard(QLineEdit* edit, std::function<bool(const QString&)> tooLarge, std::function<QString()> hint)
-        : QObject(edit), edit_(edit), tooLarge_(std::move(tooLarge)), hint_(std::move(hint)), kept_(edit->text())
+    TNumberGuard(QLineEdit* edit, std::function<bool(const QString&)> refused, std::function<QString()> hint)
+        : QObject(edit), edit_(edit), refused_(std::move(refused)), hint_(std::move(hint)), kept_(edit->text())
     {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (!tooLarge_(text)) {
+            if (!refused_(text)) {
                 kept_ = text;
                 caret_ = edit_->cursorPosition();
             }
         });
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (!tooLarge_(text))
+            if (!refused_(text))
                 return;
             edit_->setText(kept_);
             edit_->setCursorPosition(std::min(caret_, int(kept_.size())));
@@ -55,7 +167,7 @@ public:
 
 private:
     QLineEdit* edit_;
-    std::function<bool(const QString&)> tooLarge_;
+    std::function<bool(const QString&)> refused_;
     std::function<QString()> hint_;
     QString kept_;
     int caret_ = 0;
@@ -63,15 +175,19 @@ private:
 
 } // namespace
 
-void RefuseTooLargeNumbers(QLineEdit* edit, std::function<bool(const QString& text)> tooLarge,
+void RefuseNumbersNotTaken(QLineEdit* edit, std::function<bool(const QString& text)> refused,
                            std::function<QString()> hint)
 {
-    new TNumberGuard(edit, std::move(tooLarge), std::move(hint));
+    new TNumberGuard(edit, std::move(refused), std::move(hint));
 }
 
 // ---- TNumericEdit -------------------------------------------------------------------------------
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QLocale TNumericEdit::numberLocale() const { return QLocale(); }
+
+void TNumericEdit::refuseKey() { QApplication::beep(); }
 
 QChar TNumericEdit::FilterChar(QChar c) const
 {
@@ -80,9 +196,9 @@ QChar TNumericEdit::FilterChar(QChar c) const
     if (c == u'-')
         return refusesMinus() ? QChar() : c;
     if (c == u'+')
-        return c;
+        return refusesPlus() ? QChar() : c;
     if (FTypeValue == teNumber && (c == u',' || c == u'.')) {
-        const QString sep = QLocale().decimalPoint();
+        const QString sep = numberLocale().decimalPoint();
         const QChar d = sep.isEmpty() ? QChar(u'.') : sep.at(0);
         // A selected separator is replaced by what is typed.
         QString rest = text();
@@ -108,7 +224,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* e)
     }
     const QChar c = FilterChar(t.at(0));
     if (c.isNull()) {
-        QApplication::beep();
+        refuseKey();
         return;
     }
     insert(QString(c));
@@ -430,46 +546,20 @@ TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(paren
 {
     SetStaticText(QStringLiteral("€"));
     SetStaticTextWidth(20);
-    RefuseTooLargeNumbers(
+    RefuseNumbersNotTaken(
         this,
         [](const QString& text) {
             qint64 amount = 0;
-            bool outOfRange = false;
-            return !ParseAmount(text, amount, &outOfRange) && outOfRange;
+            return !ReadAmountText(text, amount) || amount < 0;
         },
-        [] {
-            const QLocale loc;
-            const QString most = loc.toString(MaxAmountValue, 'f', 2);
-            return LocalizedTextFmt(QStringLiteral("UI_HINTS"), QStringLiteral("AMOUNT_OUT_OF_RANGE"),
-                                    QStringLiteral("Only amounts from %s to %s are allowed here."),
-                                    {loc.negativeSign() + most, most});
-        });
+        [] { return AmountRangeHint(); });
     connect(this, &QLineEdit::textEdited, this, [this] { textEdited(); });
     showAmount(false);
 }
 
-bool TAmountStaticEdit::ParseAmount(const QString& text, qint64& amount, bool* outOfRange)
-{
-    if (outOfRange)
-        *outOfRange = false;
-    QString t = text.trimmed();
-    if (t.isEmpty()) {
-        amount = 0;
-        return true;
-    }
-    const QLocale loc;
-    t.remove(loc.groupSeparator());
-    bool ok = false;
-    const double v = loc.toDouble(t, &ok);
-    if (!ok)
-        return false;
-    if (!AmountUnitsOf(v, amount)) {
-        if (outOfRange)
-            *outOfRange = true;
-        return false;
-    }
-    return true;
-}
+QLocale TAmountStaticEdit::numberLocale() const { return UserLocale(); }
+
+void TAmountStaticEdit::refuseKey() { ShowNumberHint(this, AmountRangeHint()); }
 
 void TAmountStaticEdit::SetAmountValue(double v)
 {
@@ -480,10 +570,9 @@ void TAmountStaticEdit::SetAmountValue(double v)
 
 void TAmountStaticEdit::textEdited()
 {
+    // What cannot be an amount was not taken; what is left is one.
     qint64 a = 0;
-    // Text that is no amount keeps the last amount (an amount too large is
-    // not even typed).
-    if (ParseAmount(text(), a))
+    if (ReadAmountText(text(), a))
         fAmount = a;
 }
 
@@ -495,12 +584,7 @@ void TAmountStaticEdit::SetAmount(qint64 amount)
 
 void TAmountStaticEdit::showAmount(bool focused)
 {
-    QLocale loc;
-    if (focused)
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        loc.setNumberOptions(QLocale::DefaultNumberOptions);
-    const QString t = loc.toString(double(fAmount) / 10000.0, 'f', 2);
+    const QString t = AmountText(fAmount, !focused);
     if (t != text())
         setText(t);
 }

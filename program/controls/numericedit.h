@@ -6,6 +6,7 @@
 // field does not have the focus.
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,14 +24,30 @@ inline constexpr double MaxAmountValue = 1e14;
 // `value` in units of 1/10000, rounded; false (units unchanged) when it is
 // no finite amount within MaxAmountValue.
 bool AmountUnitsOf(double value, qint64& units);
+// Amounts as the user reads and types them: in the locale of the program's
+// language (UserLocale), two decimals, cents rounded half to even, with
+// group separators unless `groups` is false.
+QString AmountText(qint64 units, bool groups = true);
+// A text in the user's locale as an amount in units of 1/10000: digits, one
+// decimal separator, a leading minus sign, group separators only between
+// groups of three digits; an empty text is 0. False when it is no amount
+// (`outOfRange` set when it is a number beyond MaxAmountValue).
+bool ReadAmountText(const QString& text, qint64& units, bool* outOfRange = nullptr);
+// What an amount field says of input it cannot take: the amounts it takes.
+QString AmountRangeHint();
+// The currency amounts are in: the SYS_CURRENCY setting, else the system's
+// currency symbol.
+QString CurrencyUnitText();
+// An amount as money in the user's locale: "25.000,00 €" in German.
+QString MoneyText(qint64 units);
 // Says why a typed number is not taken as it is: a beep and `text` as a
 // hint under the edit.
 void ShowNumberHint(QWidget* edit, const QString& text);
-// A number typed or pasted into `edit` that `tooLarge` says the edit cannot
-// hold is not taken: the edit shows again the text it had before (caret
+// A number typed or pasted into `edit` that `refused` says the edit cannot
+// take is not taken: the edit shows again the text it had before (caret
 // included) and ShowNumberHint says `hint`. Install it before any other
 // handler of the edit's textEdited, so that they see the text kept.
-void RefuseTooLargeNumbers(QLineEdit* edit, std::function<bool(const QString& text)> tooLarge,
+void RefuseNumbersNotTaken(QLineEdit* edit, std::function<bool(const QString& text)> refused,
                            std::function<QString()> hint);
 
 class TNumericEdit : public QLineEdit {
@@ -51,6 +68,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // True when a minus sign cannot be typed (a spin range from 0 up).
     virtual bool refusesMinus() const { return false; }
+    virtual bool refusesPlus() const { return false; }
+    // The locale whose decimal separator a typed "," or "." becomes.
+    virtual QLocale numberLocale() const;
+    // A key that is refused: a beep, or the edit's hint.
+    virtual void refuseKey();
 
 private:
     TTypeForEdit FTypeValue = teNumber;
@@ -185,9 +207,12 @@ private:
     bool FShowSpinEdit = false;
 };
 
-// A currency amount in units of 1/10000. Shown with "#,##0.00" in the
-// user's locale while not focused and without thousands separators while
-// focused.
+// A currency amount in units of 1/10000, never below 0 (the program's
+// amounts are costs and prices). Shown with "#,##0.00" in the user's locale
+// while not focused and without group separators while focused. What
+// cannot be an amount (a letter, a sign, a second separator, a number too
+// large) is not taken: the edit keeps its text and names the amounts it
+// takes.
 class TAmountStaticEdit : public TNumericStaticEdit {
     Q_OBJECT
 public:
@@ -197,13 +222,14 @@ public:
     double AmountValue() const { return double(fAmount) / 10000.0; }
     // A value beyond MaxAmountValue leaves the amount as it is.
     void SetAmountValue(double v);
-    // A text of the user's locale as an amount; false when it is no number
-    // or (`outOfRange` then set) beyond MaxAmountValue.
-    static bool ParseAmount(const QString& text, qint64& amount, bool* outOfRange = nullptr);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    bool refusesMinus() const override { return true; }
+    bool refusesPlus() const override { return true; }
+    QLocale numberLocale() const override;
+    void refuseKey() override;
 
 private:
     void showAmount(bool focused);

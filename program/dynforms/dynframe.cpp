@@ -546,7 +546,9 @@ void TdynamicFrame::OVFormsStartElement(const QString& name, const QStringList& 
 
     if (sameText(name, QStringLiteral("form-title"))) {
         FFormTitle = ListValue(a, QStringLiteral("title"));
-        if (QWidget* w = window(); w && w != this)
+        // Only a window of the frame's own (a dialog) takes the title: a
+        // frame on a page of the main window leaves its caption alone.
+        if (QWidget* w = parentWidget(); w && w->isWindow())
             w->setWindowTitle(FFormTitle);
     } else if (sameText(name, QStringLiteral("form"))) {
         FFormCaption = attr("@caption");

@@ -403,7 +403,7 @@ void TFormField_Numeric::Instantiate()
     // shows the value as it is stored.
     // A number more than the field can hold is not taken: the text it had
     // stays, and the user is told the range.
-    RefuseTooLargeNumbers(
+    RefuseNumbersNotTaken(
         fControl, [this](const QString& text) { return !unitsOf(text); }, [this] { return rangeText(); });
     QObject::connect(fControl, &QLineEdit::textEdited, fControl, [this] {
         fTyping = true;
@@ -502,9 +502,7 @@ TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFie
     : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
 {
     fDecPos = AttrInt(attrs, QStringLiteral("@decimal-pos"), 2);
-    fUnitText = UserLocaleFormats().currencyString;
-    if (TOVMainForm* mf = MainForm())
-        fUnitText = mf->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
+    fUnitText = CurrencyUnitText();
     fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include "reports/reportdocument.h"
 
+#include "controls/numericedit.h"
+#include "dynforms/fieldkinds.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "event/reportlist.h"
@@ -246,8 +248,14 @@ void TOV_DocCommand::RunField()
     if (StrToBoolDefault(Attribute(QStringLiteral("append-space")), false) && !value.isEmpty())
         value += u' ';
     const QString format = Attribute(QStringLiteral("format"));
-    if (Is(format, "AMOUNT") || Is(format, "MONEY"))
-        value = QLocale().toCurrencyString(StrToAmountDefault(value, 0));
+    if (Is(format, "AMOUNT") || Is(format, "MONEY")) {
+        // Stored with a dot (older files with a comma); printed as the user
+        // reads amounts.
+        qint64 units = 0;
+        if (!TFormField_Amount::ReadStoredAmount(value, units))
+            units = 0;
+        value = MoneyText(units);
+    }
     Print(FDocHandle, value);
 }
 

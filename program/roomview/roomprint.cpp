@@ -444,6 +444,8 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
         set.SetField(QStringLiteral("ROOMPRT_WIDTH"), QString::number(std::lround(mm)) + QStringLiteral("mm"));
     }
     set.SetField(QStringLiteral("ROOMPRT_PRINTER"), CurrentRoomPrinter().printerName());
+    if (!FPdfFile.isEmpty())
+        set.SetField(QStringLiteral("ROOMPRT_PDFFILE"), FPdfFile);
     auto fromSystem = [&](const char* field, const char* def) {
         const QString key = QLatin1String(field);
         QString v = sys ? sys->GetField(key) : QString();
@@ -458,7 +460,7 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     UpdatePageCount(set);
 
     ov::FormPromptRequest req;
-    req.formId = QStringLiteral("PRINTROOM");
+    req.formId = FPdfFile.isEmpty() ? QStringLiteral("PRINTROOM") : QStringLiteral("SAVEROOMPDF");
     for (int i = 0; i < set.Count(); ++i)
         req.values.append({set.NameAt(i), set.ValueAt(i)});
     req.extraActions = {FPrintConfig, FPrintWidthChange};
@@ -476,6 +478,7 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
             const QString& name = set.NameAt(i);
             if (name.startsWith(QLatin1String("ROOMPRT_"), Qt::CaseInsensitive) &&
                 name.compare(QLatin1String("ROOMPRT_PAGESREQUIRED"), Qt::CaseInsensitive) != 0 &&
+                name.compare(QLatin1String("ROOMPRT_PDFFILE"), Qt::CaseInsensitive) != 0 &&
                 name.compare(QLatin1String("ROOMPRT_PREVIEW"), Qt::CaseInsensitive) != 0)
                 sys->SetField(name, set.ValueAt(i));
         }
@@ -626,7 +629,10 @@ bool TRoomPrinter::WriteRoomPDF(const QString& fileName)
 {
     TGenericDataSet set;
     TRoomPrintSettings s;
-    if (!prepare(set, s))
+    FPdfFile = fileName;
+    const bool confirmed = prepare(set, s);
+    FPdfFile.clear();
+    if (!confirmed)
         return false;
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());
     // A tiled plan is one page of the output size; a single page keeps the

@@ -1,10 +1,10 @@
 #pragma once
 // Printing a room and saving it as PDF, straight from its canvas (no layout
 // library). Before every print or PDF the room print settings dialog (form
-// "PRINTROOM") edits the ROOMPRT_ fields over a live page preview. A room
-// prints on one page scaled to fit, or tiled over several pages at a chosen
-// output width with cut and alignment marks, so that the pages can be put
-// together into one large plan.
+// "PRINTROOM", "SAVEROOMPDF" for a PDF) edits the ROOMPRT_ fields over a
+// live page preview. A room prints on one page scaled to fit, or tiled over
+// several pages at a chosen output width with cut and alignment marks, so
+// that the pages can be put together into one large plan.
 //
 // The printing never keeps a raw pointer into the room across a removal:
 // the canvas is held by a QPointer, the room in a handle the event clears
@@ -132,6 +132,9 @@ private:
     TRef<TOV_Group> FRoom;
     QAction* FPrintConfig = nullptr;
     QAction* FPrintWidthChange = nullptr;
+    // The PDF file being written: the dialog then says so (form
+    // "SAVEROOMPDF") instead of offering a printer.
+    QString FPdfFile;
 };
 
 // The room window's PRINT_ROOM and SAVEPDF_ROOM: nothing while another room

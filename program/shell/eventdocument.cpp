@@ -12,6 +12,7 @@
 #include "platform/atomicfile.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "platform/xmlreader.h"
 #include "rooms/guestgroup.h"
 #include "shell/eventlock.h"
 
@@ -43,6 +44,42 @@ bool settingBool(TGenericDataSet* system, const QString& field)
 {
     const QString v = system->GetField(field, QString()).trimmed();
     return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// Stops the reader at the text's first element.
+class TFirstElement : public ov::XmlHandler {
+public:
+    struct Found {};
+    void startElement(const QString& name) override
+    {
+        element = name;
+        throw Found{};
+    }
+    QString element;
+};
+
+// False for a file of another kind: no XML text, or one whose first element
+// is not an event's. The event reader would take any XML text for an empty
+// event. When the start of the file does not tell, the reader decides.
+bool HoldsAnEvent(const QString& fileName)
+{
+    constexpr qint64 lookAhead = 1024 * 1024;
+    QFile file(fileName);
+    if (!ov::IsRegularFileWithin(fileName, MaxEventFileSize) || !file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(lookAhead);
+    const bool whole = file.atEnd();
+    TFirstElement first;
+    ov::XmlReader reader;
+    try {
+        reader.parse(start, first);
+    } catch (const TFirstElement::Found&) {
+        return first.element == QLatin1String("orvanel-event");
+    }
+    if (!reader.hasError() || reader.firstError().kind != ov::XmlErrorKind::Syntax)
+        return true;
+    // Not XML at all, unless the text only ended where the look-ahead did.
+    return !whole && reader.firstError().line >= start.count('\n') + 1;
 }
 
 } // namespace
@@ -133,30 +170,67 @@ void TEventDocument::replaceEvent(std::unique_ptr<TEventDataset> event)
     emit replaced();
 }
 
-bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
+std::unique_ptr<TEventDataset> TEventDocument::readEventFile(const QString& file)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return false;
-    const QString file = QFileInfo(fileName).absoluteFilePath();
-    if (!asTemplate && file != fileName_ && !ConfirmEventLock(file))
-        return false;
-    std::unique_ptr<TEventDataset> read;
+    // A file of another kind (a room, a text, a picture) is named as such:
+    // read as an event it would come out as an empty event or as a reader's
+    // line that does not say what is wrong.
+    if (!HoldsAnEvent(file)) {
+        ShowKeyedMessage(QStringLiteral("EVENT_NOT_AN_EVENT_FILE"), {file}, ov::MessageKind::Error, ov::mbOK, 2);
+        return nullptr;
+    }
     // The file's groups without colours of their own take the sequence's
-    // from its start; a file that cannot be read leaves it where it was.
-    const int colours = TOV_GuestGroup::ColorCounter();
+    // from its start; the caller puts it back when the event is not taken.
     TOV_GuestGroup::RestartColorSequence();
     try {
         // Nothing the file's lists announce reaches the windows, which
         // still show the open event.
         loading_ = true;
-        read = ::LoadEventFile(file);
+        std::unique_ptr<TEventDataset> read = ::LoadEventFile(file);
         loading_ = false;
+        return read;
     } catch (const EOvError& e) {
         loading_ = false;
-        TOV_GuestGroup::RestartColorSequence(colours);
         showError(e.message());
-        return false;
+        return nullptr;
     }
+}
+
+bool TEventDocument::LoadEventFile(const QString& fileName, bool asTemplate)
+{
+    return openEventFile(fileName, asTemplate, false);
+}
+
+bool TEventDocument::openEventFile(const QString& fileName, bool asTemplate, bool askFirst)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false;
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    // The file is read before anything is asked: a file that cannot be
+    // opened leaves the open event and its windows as they were.
+    const int colours = TOV_GuestGroup::ColorCounter();
+    std::unique_ptr<TEventDataset> read = readEventFile(file);
+    auto notTaken = [colours] {
+        TOV_GuestGroup::RestartColorSequence(colours);
+        return false;
+    };
+    if (!read)
+        return notTaken();
+    if (askFirst) {
+        if (OnReleaseEditors && !OnReleaseEditors())
+            return notTaken();
+        const bool wasModified = Modified();
+        if (!askSaveChanges())
+            return notTaken();
+        // Saved into the very file: what is open is what the file holds now,
+        // not what was read from it before.
+        if (wasModified && !Modified() && file == fileName_) {
+            TOV_GuestGroup::RestartColorSequence(colours);
+            return true;
+        }
+    }
+    if (!asTemplate && file != fileName_ && !ConfirmEventLock(file))
+        return notTaken();
     if (!asTemplate) {
         RemoveEventLock(fileName_);
         QString error;
@@ -255,11 +329,7 @@ bool TEventDocument::LoadEventWithDialog()
 
 bool TEventDocument::OpenEventWithPrompt(const QString& fileName)
 {
-    if (OnReleaseEditors && !OnReleaseEditors())
-        return false;
-    if (!askSaveChanges())
-        return false;
-    if (!LoadEventFile(fileName, false))
+    if (!openEventFile(fileName, false, true))
         return false;
     AddToRecentFiles(fileName_);
     return true;
@@ -415,11 +485,7 @@ void TEventDocument::AddToRecentFiles(const QString& fileName)
 
 bool TEventDocument::OpenRecentFile(const QString& fileName)
 {
-    if (OnReleaseEditors && !OnReleaseEditors())
-        return false;
-    if (!askSaveChanges())
-        return false;
-    const bool loaded = LoadEventFile(fileName, false);
+    const bool loaded = openEventFile(fileName, false, true);
     AddToRecentFiles(loaded ? fileName_ : fileName);
     return loaded;
 }

@@ -7,9 +7,9 @@
 // - a save that fails keeps the event modified and the old file intact;
 // - answering "Yes, save" before new, open or close and then cancelling or
 //   failing the save cancels the step;
-// - an open event keeps its lock until the new file has been checked and
-//   read; a file that fails to read leaves the previous event open and no
-//   lock behind;
+// - a file to open is read before anything is asked: one that cannot be
+//   opened leaves the open event as it was, unasked, and no lock behind;
+//   an open event keeps its lock until the new file has been read;
 // - saving over the loaded file first checks that its lock is still this
 //   program's: when another program took the event over (or its lock is
 //   gone), the user is told and may save under another name instead.
@@ -111,6 +111,13 @@ signals:
 
 private:
     bool askSaveChanges();
+    // The file read into a new event, or nullptr after saying why it cannot
+    // be (the open event is left alone).
+    std::unique_ptr<TEventDataset> readEventFile(const QString& file);
+    // Reads the file, then (askFirst) lets the windows release what they
+    // edit and asks to save the open event, checks the file's lock and
+    // replaces the open event; false when any step stops it.
+    bool openEventFile(const QString& fileName, bool asTemplate, bool askFirst);
     // False when this program wrote a lock for the loaded file and that lock
     // is gone or someone else's (`holder` then says whose).
     bool lockStillOurs(TEventLockInfo& holder) const;

@@ -1489,15 +1489,21 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
             : 0;
         return ok ? v : def;
     };
-    // The place and size of the whole window, its title bar and frame
-    // included (the window is shown, so its frame is known).
+    // Left and Top place the window's frame, Width and Height size what it
+    // frames, as Qt places and sizes a window. Both hold whether or not the
+    // window system has framed the window yet (it does so some time after
+    // the window is shown), so the window comes back where it was, as large
+    // as it was. Only the first start, without saved values, fits the whole
+    // window into the work area as far as its frame is known.
+    const QMargins frame = windowFrameMargins();
     const int left = read("Left", std::max(area.left(), 0));
     const int top = read("Top", std::max(area.top(), 0));
-    const int width = read("Width", std::min(area.width(), 1024));
-    const int height = read("Height", std::min(area.height(), 768));
-    const QMargins frame = windowFrameMargins();
-    resize(std::max(width, 400) - frame.left() - frame.right(), std::max(height, 300) - frame.top() - frame.bottom());
+    const int width = read("Width", std::min(area.width(), 1024) - frame.left() - frame.right());
+    const int height = read("Height", std::min(area.height(), 768) - frame.top() - frame.bottom());
+    resize(std::max(width, 400), std::max(height, 300));
     move(left, top);
+    if (read("Maximized", 0) != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     createToolWindows();
     ApplyColors();
@@ -1540,11 +1546,17 @@ void TOVMainWindow::closeEvent(QCloseEvent* event)
         ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     if (TUTF8IniFile* user = UserSettingsFile()) {
-        const QRect g = normalGeometry().marginsAdded(windowFrameMargins());
-        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Left"), QString::number(g.left()));
-        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Top"), QString::number(g.top()));
-        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Width"), QString::number(g.width()));
-        user->WriteString(QStringLiteral("WindowPos"), QStringLiteral("Height"), QString::number(g.height()));
+        // The window as it is shown when not maximised: its frame's place and
+        // the size inside the frame, as FormShow reads them.
+        const QRect g = normalGeometry();
+        const QMargins frame = windowFrameMargins();
+        const QString section = QStringLiteral("WindowPos");
+        user->WriteString(section, QStringLiteral("Left"), QString::number(g.left() - frame.left()));
+        user->WriteString(section, QStringLiteral("Top"), QString::number(g.top() - frame.top()));
+        user->WriteString(section, QStringLiteral("Width"), QString::number(g.width()));
+        user->WriteString(section, QStringLiteral("Height"), QString::number(g.height()));
+        user->WriteString(section, QStringLiteral("Maximized"),
+                          isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     document_->Close();
     SaveSystemSettings();

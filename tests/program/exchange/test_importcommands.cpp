@@ -4,6 +4,7 @@
 // dialogs and file choosers answered by the scripted prompt service.
 
 #include "dynforms/gridfields.h"
+#include "event/fields.h"
 #include "event/importdata.h"
 #include "event/personlist.h"
 #include "event/role.h"
@@ -11,6 +12,7 @@
 #include "exchange/exchangedialogs.h"
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
+#include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -176,6 +178,70 @@ TEST_F(ImportCommandTest, ACsvExportOfTheSampleInTheUsersWordsReadsBackIntoTheSa
     EXPECT_EQ(groupRows, event()->GroupList()->count());
     EXPECT_EQ(guestRows, event()->GuestList()->count());
     w.close();
+}
+
+// The guest fields in the user's words wherever guests leave or come in:
+// the header of the CSV export and the column menu of the import name every
+// field as the guest lists do, never by its id, and the import reads the
+// export back.
+TEST_F(ImportCommandTest, TheExportHeaderAndTheImportColumnMenuNameTheFieldsInTheUsersLanguage)
+{
+    struct Language {
+        const char* code;
+        const char* notes;
+    };
+    for (const Language lang : {Language{"EN", "Notes"}, Language{"DE", "Notizen"}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        const QStringList fields = CommaTextToList(GuestDatasetFields()->GetFieldNames());
+        w.ExportData()->SetField("EXP_COLUMNS", fields.join(u','));
+        const QString file = docsDir.filePath(QStringLiteral("guests_%1.csv").arg(QLatin1String(lang.code)));
+        confirmDialog("CLOSE_OK");
+        prompts.queueFiles(QStringList{file});
+        run("EXPORTGUESTLIST_FILE");
+        QString header = QString::fromUtf8(ReadFile(file)).section(QStringLiteral("\r\n"), 0, 0);
+        header.remove(QChar(0xFEFF));
+        const QStringList titles = header.split(u',');
+        ASSERT_EQ(titles.size(), fields.size()) << header.toStdString();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            EXPECT_NE(titles[i], fields[i]);
+        EXPECT_TRUE(titles.contains(QLatin1String(lang.notes))) << header.toStdString();
+
+        // The import's column menu, opened as the user opens it.
+        importSettings()->SetField("IMP_IGNOREFIRST", "1");
+        importSettings()->SetField("IMP_COLMAPPING", fields.join(u','));
+        QStringList offered;
+        bool looked = false;
+        importFile(file, "CLOSE_CANCEL", [&](QDialog& d) {
+            auto* grid = static_cast<TFormField_ImportGrid*>(
+                static_cast<TDynamicPromptForm&>(d).fdynform->GetField("IMP_COLMAPPING"));
+            QHeaderView* head = grid->Fcontrol->DrawGrid1->horizontalHeader();
+            QTest::mouseClick(head->viewport(), Qt::LeftButton, {},
+                              QPoint(head->sectionViewportPosition(0) + 5, head->height() / 2));
+            QApplication::processEvents();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            auto* list = menu->findChild<QListWidget*>("ImportColumnFields");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i) {
+                const QString id = list->item(i)->data(Qt::UserRole).toString();
+                offered << list->item(i)->text();
+                EXPECT_NE(list->item(i)->text(), id);
+            }
+            // The preview's column titles are the captions too.
+            for (int c = 0; c < grid->Fcontrol->DrawGrid1->columnCount(); ++c)
+                if (const QTableWidgetItem* title = grid->Fcontrol->DrawGrid1->horizontalHeaderItem(c))
+                    EXPECT_NE(title->text(), title->data(Qt::UserRole).toString());
+            menu->close();
+            looked = true;
+        });
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(offered.contains(QLatin1String(lang.notes)));
+        w.close();
+    }
 }
 
 TEST_F(ImportCommandTest, ImportedGroupsShowAtOnceInEveryListAndAfterReopening)

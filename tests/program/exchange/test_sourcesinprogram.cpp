@@ -3,6 +3,9 @@
 
 #include "explorerinprogram.h"
 
+#include "dynforms/fieldmap.h"
+#include "foundation/ovutils.h"
+
 using namespace ovexchange;
 
 namespace {
@@ -279,6 +282,44 @@ TEST_F(SourcesInProgramTest, RowsOfAnotherSourceDoNotStayToBeImported)
     PressTool(explorer, "DB_MODIFY_DATABASE");
     EXPECT_EQ(explorer->Results->rowCount(), 0);
     EXPECT_FALSE(importable());
+}
+
+// The field list of a data source's table names the program's fields as
+// the guest lists do, in the user's language, never by their ids.
+TEST_F(SourcesInProgramTest, TheFieldListOfATableNamesTheFieldsInTheUsersLanguage)
+{
+    ConfigureSource(MakeGuestFile());
+    struct Language {
+        const char* code;
+        const char* notes;
+    };
+    for (const Language lang : {Language{"EN", "Notes"}, Language{"DE", "Notizen"}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        TFormDBExplorer* explorer = OpenExplorer(w);
+        ASSERT_NE(explorer, nullptr);
+        OpenTablesFolder(explorer);
+        ASSERT_NE(Node(explorer, "people"), nullptr);
+        ClickNode(explorer, Node(explorer, "people"));
+        QStringList shown;
+        SetExchangeDialogRunner([&](QDialog& d) -> int {
+            auto* map = d.findChild<TFrameFieldMap*>();
+            if (map)
+                for (int i = 0; i < map->MapTree->topLevelItemCount(); ++i)
+                    shown << map->MapTree->topLevelItem(i)->text(0);
+            PressField(dynamic_cast<TDynamicPromptForm&>(d), "CANCEL_BUTTON");
+            return d.result();
+        });
+        PressTool(explorer, "DB_MODIFY_DATASET");
+        const QStringList ids = CommaTextToList(OfferedGuestFields());
+        ASSERT_EQ(shown.size(), ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            EXPECT_NE(shown[i], ids[i]);
+        EXPECT_TRUE(shown.contains(QLatin1String(lang.notes)));
+        w.close();
+    }
 }
 
 } // namespace

@@ -98,8 +98,7 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     Retype(dj, QStringLiteral("1500"));
     EXPECT_EQ(Local(f, "EVT_DJ_PRICE"), "1500.00");
     EXPECT_EQ(dj->text(), "1,500.00");
-    const QString amountRange = QStringLiteral(
-        "Only amounts from -100,000,000,000,000.00 to 100,000,000,000,000.00 are allowed here.");
+    const QString amountRange = QStringLiteral("Only amounts from 0.00 to 100,000,000,000,000.00 are allowed here.");
     QToolTip::hideText();
     Paste(dj, QStringLiteral("1e30"));
     EXPECT_EQ(dj->text(), "1500.00");

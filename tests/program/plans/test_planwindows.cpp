@@ -18,13 +18,16 @@
 #include "shell/windows_guestui.h"
 #include "shell/workflow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -561,4 +564,84 @@ TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
     for (const QString& row : rows.mid(2))
         boxes += row.simplified().split(' ').value(3) == "48" ? 1 : 0;
     EXPECT_GE(boxes, 2) << rows.join('\n').toStdString();
+}
+
+// The budget of the German program: amounts shown and read as German users
+// write them, in the window and in its report; what cannot be an amount
+// (a letter, a sign, a number too large) is refused with the field's hint.
+TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
+{
+    OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+    UseLanguage("DE");
+    TOVMainWindow& w = OvWithSample();
+    w.activateWindow();
+    ASSERT_TRUE(ChooseMenuEntry("EVENT_BUDGET"));
+    auto* budget = dynamic_cast<TBudgetForm1*>(w.ToolWindow(ovwin::BudgetForm));
+    ASSERT_NE(budget, nullptr);
+    ASSERT_EQ(w.PageControl()->currentWidget(), budget);
+    auto edit = [budget](const char* id) {
+        TFormField* f = budget->Frame()->GetField(QLatin1String(id));
+        return f ? qobject_cast<QLineEdit*>(f->GetWinControl()) : nullptr;
+    };
+    ASSERT_NE(edit("BUDGET_TOTAL"), nullptr);
+    EXPECT_EQ(edit("BUDGET_TOTAL")->text(), "25.000,00");
+    EXPECT_EQ(edit("BUDGET_FLOWERS")->text(), "1.200,50");
+
+    const QString hint = QStringLiteral("Hier sind nur Beträge von 0,00 bis 100.000.000.000.000,00 erlaubt.");
+    struct Case {
+        const char* input;
+        bool paste;
+        const char* shown; // after the field is left
+        const char* stored;
+        bool hint;
+    } cases[] = {
+        {"4800,5", false, "4.800,50", "4800.50", false},
+        {"4800.5", false, "4.800,50", "4800.50", false}, // a typed full stop is the decimal comma
+        {"1.234,5", true, "1.234,50", "1234.50", false},
+        {"1e30", false, "130,00", "130.00", true}, // the letter is refused, the digits are typed
+        {"-250", false, "250,00", "250.00", true}, // a cost is never below 0
+        {"1e30", true, "4.800,00", "4800.00", true},
+        {"-250", true, "4.800,00", "4800.00", true},
+        {"1234.50", true, "4.800,00", "4800.00", true}, // no amount in German
+        {"123456789012345678", false, "12.345.678.901.234,00", "12345678901234.00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        QLineEdit* venue = edit("BUDGET_VENUE");
+        ASSERT_NE(venue, nullptr);
+        QTest::mouseClick(venue, Qt::LeftButton, {}, QPoint(5, venue->height() / 2));
+        QTest::keyClick(venue, Qt::Key_A, Qt::ControlModifier);
+        // Whether the hint showed after any key.
+        bool hinted = false;
+        auto key = [&](auto&&... args) {
+            QToolTip::hideText();
+            QTest::keyClick(venue, args...);
+            hinted = hinted || (QToolTip::isVisible() && QToolTip::text() == hint);
+        };
+        if (c.paste) {
+            QTest::keyClicks(venue, "4800");
+            QTest::keyClick(venue, Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(QString::fromUtf8(c.input));
+            key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (const char* ch = c.input; *ch; ++ch)
+                key(*ch);
+        }
+        EXPECT_EQ(hinted, c.hint);
+        QTest::keyClick(venue, Qt::Key_Tab);
+        EXPECT_EQ(venue->text(), QString::fromUtf8(c.shown));
+        QWidget* apply = budget->Frame()->GetField("APPLYBUTTON")->GetWinControl();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_VENUE"), QString::fromUtf8(c.stored));
+    }
+
+    // The budget's report prints the amounts as German users read them.
+    TOV_Report report(QString(), QStringLiteral("Budget"));
+    report.FReportData()->SetField("RPT_TYPE", "BUDGET");
+    auto doc = CreateReportDocument(&report);
+    ASSERT_NE(doc, nullptr);
+    const QString pgx = doc->Execute().join('\n');
+    for (const char* amount : {"25.000,00", "12.345.678.901.234,00", "1.200,50"})
+        EXPECT_TRUE(pgx.contains(QLatin1String(amount))) << amount;
+    EXPECT_FALSE(pgx.contains("25,000.00"));
 }

@@ -539,3 +539,96 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
     EXPECT_TRUE(w.windowTitle().endsWith('*'));
     w.SetEModified(false);
 }
+
+// A file that cannot be opened is named, with what it is, before anything
+// else is asked: the open event stays as it was, modified or not, with its
+// lock. Only a file that can be opened asks to save the changes first.
+TEST_F(ProgramTest, AFileThatCannotBeOpenedIsRefusedBeforeTheSaveQuestion)
+{
+    TOVMainWindow& w = OvWithSample();
+    const QString open = w.Document().ELoadedEventFileName();
+    TEventDataset* event = w.EventData();
+    Modify();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool eventFile; // an event file cut off, not some other file
+    } cases[] = {
+        {"seating.ove", "Anna next to Ben\nCarl opposite\n", false},
+        {"objects.ove", "<?xml version=\"1.0\"?>\n<ov-objects>\n</ov-objects>\n", false},
+        {"picture.ove", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), false},
+        {"cut.ove", "<?xml version=\"1.0\"?>\n<orvanel-event version=\"2.0\"><guests>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QLatin1String(c.name), c.bytes);
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{file});
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+        ASSERT_EQ(prompts.messages().size(), 1) << "no question before the file is known to open";
+        const ov::MessageRequest& m = prompts.messages().front();
+        EXPECT_EQ(m.kind, ov::MessageKind::Error);
+        EXPECT_TRUE(m.text.contains(file)) << m.text.toStdString();
+        EXPECT_EQ(m.text.contains(QLatin1String("is not an Orvanel event file")), !c.eventFile) << m.text.toStdString();
+        EXPECT_EQ(w.EventData(), event);
+        EXPECT_EQ(w.Document().ELoadedEventFileName(), open);
+        EXPECT_TRUE(w.Document().Modified());
+        EXPECT_TRUE(HasLock(open));
+        EXPECT_FALSE(HasLock(file));
+    }
+    // An event file: the changes are asked about, then it opens.
+    const QString other = SampleCopy(QStringLiteral("other.ove"));
+    prompts.clearRecord();
+    prompts.queueFiles(QStringList{other});
+    prompts.queueMessage(ov::mrNo);
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().front().kind, ov::MessageKind::Confirmation);
+    EXPECT_EQ(w.Document().ELoadedEventFileName(), other);
+    EXPECT_FALSE(w.Document().Modified());
+    EXPECT_FALSE(HasLock(open));
+}
+
+// A second ov started on an event that another program holds: while it
+// asks whether to take the lock over, its window is titled as the program,
+// and after the user says No it stands on the new-event template with
+// nothing to save.
+TEST_F(ProgramTest, ASecondProgramAskingAboutTheLockIsTitledAsTheProgramAndHasNothingToSave)
+{
+    class TitleAtQuestion : public ov::ScriptedPromptService {
+    public:
+        ov::MessageAnswer message(const ov::MessageRequest& request) override
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<TOVMainWindow*>(top))
+                    titles << main->windowTitle();
+            return ov::ScriptedPromptService::message(request);
+        }
+        QStringList titles;
+    };
+    for (const char* language : {"DE", "EN"}) {
+        SCOPED_TRACE(language);
+        window.reset();
+        UseLanguage(QLatin1String(language));
+        const QString file = SampleCopy();
+        ForeignLock(file);
+        TitleAtQuestion asked;
+        asked.queueMessage(ov::mrNo);
+        TOVMainWindow& w = Ov(file);
+        ASSERT_EQ(asked.titles.size(), 1);
+        EXPECT_EQ(asked.titles.front(), w.windowTitle());
+        EXPECT_TRUE(w.windowTitle().startsWith(QLatin1String("Orvanel - "))) << w.windowTitle().toStdString();
+        EXPECT_FALSE(w.windowTitle().contains(QLatin1String("Budget"))) << w.windowTitle().toStdString();
+        EXPECT_TRUE(w.Document().ELoadedEventFileName().isEmpty());
+        QAction* save = MenuEntry(QStringLiteral("SAVEEVENT"));
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(w.windowTitle().endsWith(u'*'));
+        // Refused again from the open dialog: still nothing to save.
+        asked.queueFiles(QStringList{file});
+        asked.queueMessage(ov::mrNo);
+        ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
+        EXPECT_FALSE(MenuEntry(QStringLiteral("SAVEEVENT"))->isEnabled());
+        EXPECT_TRUE(ReadFile(file + ".lock").contains("someone"));
+    }
+}

@@ -797,3 +797,105 @@ TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
     EXPECT_FLOAT_EQ(unseated->GuestScore(), -100);
     w.SetEModified(false);
 }
+
+namespace {
+
+// The place and size the main window keeps in the user's settings.
+QStringList SavedWindowPos()
+{
+    QStringList values;
+    for (const char* key : {"Left", "Top", "Width", "Height", "Maximized"})
+        values << UserSettingsFile()->ReadString(QStringLiteral("WindowPos"), QLatin1String(key), QString());
+    return values;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, TheWindowComesBackWhereItWasAsLargeAsItWasAndMaximisedWhenItWas)
+{
+    const QString file = SampleCopy();
+    // ov shows its window, then opens the event; a window system frames a
+    // shown window a little later, so the place may also be restored before
+    // the window has its frame.
+    struct Order {
+        const char* name;
+        bool framedFirst;
+    };
+    for (const Order order : {Order{"framed first", true}, Order{"framed later", false}}) {
+        UserSettingsFile()->EraseSection(QStringLiteral("WindowPos"));
+        QStringList firstSaved;
+        QRect firstInner, firstFrame;
+        for (int start = 0; start < 4; ++start) {
+            TOVMainWindow& w = Window();
+            if (order.framedFirst) {
+                w.show();
+                w.FormShow(file);
+            } else {
+                w.FormShow(file);
+                w.show();
+            }
+            QApplication::processEvents();
+            if (start == 1) {
+                firstInner = w.geometry();
+                firstFrame = w.frameGeometry();
+            } else if (start > 1) {
+                EXPECT_EQ(w.geometry(), firstInner) << order.name << ", start " << start;
+                EXPECT_EQ(w.frameGeometry(), firstFrame) << order.name << ", start " << start;
+            }
+            ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("EXIT_ACTION")));
+            ASSERT_FALSE(w.isVisible());
+            window.reset();
+            if (start == 0)
+                firstSaved = SavedWindowPos();
+            else
+                EXPECT_EQ(SavedWindowPos(), firstSaved) << order.name << ", start " << start;
+        }
+        EXPECT_EQ(firstSaved.value(4), "0");
+    }
+
+    // Maximised when it closes: maximised when it starts again, and back to
+    // its place and size when the user restores it.
+    TOVMainWindow& w = Ov(file);
+    const QRect normal = w.geometry();
+    const QStringList saved = SavedWindowPos();
+    w.showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isMaximized());
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("EXIT_ACTION")));
+    window.reset();
+    EXPECT_EQ(SavedWindowPos().mid(0, 4), saved.mid(0, 4));
+    EXPECT_EQ(SavedWindowPos().value(4), "1");
+    TOVMainWindow& again = Ov(file);
+    EXPECT_TRUE(again.isMaximized());
+    again.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(again.geometry(), normal);
+    ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("EXIT_ACTION")));
+    EXPECT_EQ(SavedWindowPos(), saved);
+}
+
+TEST_F(ProgramTest, LeavingTicketingShowsTheListsTheWorkflowStepShowed)
+{
+    TOVMainWindow& w = OvWithSample();
+    QWidget* guests = w.ToolWindow(ovwin::GuestList);
+    QWidget* library = w.ToolWindow(ovwin::ObjectLibrary);
+    ASSERT_TRUE(guests && library);
+    auto onScreen = [&w](QWidget* list) { return w.ToolWindowShown(list) && list->isVisible(); };
+    struct Step {
+        const char* command;
+        bool guestList;
+    };
+    for (const Step step : {Step{"EVENT_EDITOR", true}, Step{"ROOM_DESIGNER", false}, Step{"EVENT_EDITOR", true}}) {
+        ASSERT_TRUE(ChooseMenuEntry(QLatin1String(step.command)));
+        ASSERT_EQ(onScreen(guests), step.guestList) << step.command;
+        ASSERT_EQ(onScreen(library), !step.guestList) << step.command;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("TICKETING")));
+            EXPECT_FALSE(onScreen(guests));
+            EXPECT_FALSE(onScreen(library));
+            ASSERT_TRUE(ChooseMenuEntry(QStringLiteral("TICKETING_EXIT_ACTION")));
+            EXPECT_EQ(onScreen(guests), step.guestList) << step.command << ", round " << round;
+            EXPECT_EQ(onScreen(library), !step.guestList) << step.command << ", round " << round;
+        }
+    }
+}

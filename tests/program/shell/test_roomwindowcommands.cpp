@@ -6,6 +6,8 @@
 #include "menuclicks.h"
 #include "roomprogramenv.h"
 
+#include "dynforms/formfield.h"
+#include "dynforms/promptform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
@@ -14,6 +16,8 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -472,3 +476,80 @@ TEST_F(RoomWindowsTest, RoomStepsBringTheFirstRoomForward)
 }
 
 } // namespace
+
+namespace {
+
+// The room settings dialog as ov shows it (the real form), looked at while
+// it is open and then cancelled.
+class LookAtForms : public ov::ScriptedPromptService {
+public:
+    bool promptForm(ov::FormPromptRequest& request) override
+    {
+        QTimer::singleShot(0, [this] {
+            auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            titles << dialog->windowTitle();
+            TFormField* pdf = dialog->fdynform->GetField(QStringLiteral("ROOMPRT_PDFFILE"));
+            auto* edit = pdf ? qobject_cast<QLineEdit*>(pdf->GetWinControl()) : nullptr;
+            files << (edit ? edit->text() : QString());
+            printerButtons << (dialog->fdynform->GetField(QStringLiteral("PRINT_CONFIG")) != nullptr);
+            dialog->reject();
+        });
+        return RunFormPrompt(request);
+    }
+    QStringList titles, files;
+    QList<bool> printerButtons;
+};
+
+} // namespace
+
+// Save as PDF on a room's tool bar opens the dialog of a PDF: titled so,
+// naming the file, offering no printer; Print opens the print dialog.
+TEST_F(RoomWindowsTest, SaveAsPdfOpensTheDialogOfAPdfNotOfAPrint)
+{
+    struct Language {
+        const char* code;
+        const char* print;
+        const char* pdf;
+    };
+    for (const Language lang :
+         {Language{"EN", "Print room", "Save room as PDF"}, Language{"DE", "Raum drucken", "Raum als PDF speichern"}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        UseLanguage(QLatin1String(lang.code));
+        OvWithSample();
+        ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+        TRoomWindow* room = CurrentRoomWindow();
+        ASSERT_NE(room, nullptr);
+        LookAtForms forms;
+        const QString file = docsDir.filePath(QStringLiteral("room.pdf"));
+        // Chosen in the canvas's context menu, right-clicked beside the room.
+        TRoomCanvas* canvas = room->Canvas();
+        const QPoint at(6, 6);
+        for (const char* command : {"SAVEPDF_ROOM", "PRINT_ROOM"}) {
+            room->UpdateActions();
+            QTest::mousePress(canvas, Qt::RightButton, {}, at);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+            QApplication::sendEvent(canvas, &request);
+            QTest::mouseRelease(canvas, Qt::RightButton, {}, at);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << command;
+            QAction* entry = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String(command))
+                    entry = a;
+            ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled()) << command;
+            forms.queueFiles(QStringList{file});
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(forms.titles.size(), 2);
+        EXPECT_EQ(forms.titles[0], QString::fromUtf8(lang.pdf));
+        EXPECT_EQ(forms.files[0], file);
+        EXPECT_FALSE(forms.printerButtons[0]);
+        EXPECT_EQ(forms.titles[1], QString::fromUtf8(lang.print));
+        EXPECT_TRUE(forms.printerButtons[1]);
+        EXPECT_FALSE(QFileInfo::exists(file)) << "cancelled: nothing written";
+    }
+}
