@@ -41,7 +41,25 @@ bool Is(const QString& command, const char* name)
 
 TEventDataset* EventOfReport() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
-void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
+// Prints `text` for `command`, within the run's bound of output.
+void Print(const TOV_DocCommand* command, const QString& text)
+{
+    if (!text.isEmpty() && command->Document()->TakeOutput(command, text.size()))
+        OVLayoutDLL().rpt_printtext(command->DocHandle(), text);
+}
+
+// Writes `value` into the field `var` of the report's settings (or the data
+// set the name gives), within the bound of what the document's fields hold.
+void WriteField(const TOV_DocCommand* command, const QString& var, const QString& value)
+{
+    TOV_Document* doc = command->Document();
+    if (!doc->TakeHeld(command, var, value.size()))
+        return;
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(var, doc->ReportData(), value);
+    else if (TGenericDataSet* ds = doc->ReportData())
+        ds->SetField(var, value);
+}
 
 void PageFunction(lyt_dochandle h, const char* type)
 {
@@ -59,6 +77,7 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
     TOV_Document* doc = FDocument;
     if (!doc->TakeSteps(this))
         return;
+    const TRunningCommandScope running(doc, this);
     const QString& c = FCommand;
     if (Is(c, "root")) {
         RunPlain();
@@ -70,10 +89,10 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
         RunForEach();
     } else if (Is(c, "room-desc")) {
         if (doc->FCurrentContextObject)
-            Print(dochandle, doc->FCurrentContextObject->EName());
+            Print(this, doc->FCurrentContextObject->EName());
     } else if (Is(c, "table-desc")) {
         if (doc->FCurrentContextObject && doc->FCurrentContextObject->IsTable())
-            Print(dochandle, doc->FCurrentContextObject->ETableID());
+            Print(this, doc->FCurrentContextObject->ETableID());
     } else if (Is(c, "GUESTLIST")) {
         RunGuestList(this);
     } else if (Is(c, "SEATLIST")) {
@@ -196,8 +215,9 @@ void TOV_DocCommand::RunFor()
     for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
         if (!FDocument->TakeSteps(this))
             break;
-        if (TGenericDataSet* ds = FDocument->ReportData())
-            ds->SetField(var, QString::number(counter));
+        const QString text = QString::number(counter);
+        if (TGenericDataSet* ds = FDocument->ReportData(); ds && FDocument->TakeHeld(this, var, text.size()))
+            ds->SetField(var, text);
         FControlFlags = cfNone;
         for (auto& child : FCommandList) {
             child->Execute(FDocHandle);
@@ -211,15 +231,7 @@ void TOV_DocCommand::RunFor()
     }
 }
 
-void TOV_DocCommand::RunSet()
-{
-    const QString var = Attribute(QStringLiteral("var"));
-    const QString value = Expanded(QStringLiteral("value"));
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
-    else if (TGenericDataSet* ds = FDocument->ReportData())
-        ds->SetField(var, value);
-}
+void TOV_DocCommand::RunSet() { WriteField(this, Attribute(QStringLiteral("var")), Expanded(QStringLiteral("value"))); }
 
 void TOV_DocCommand::RunAdd()
 {
@@ -227,11 +239,7 @@ void TOV_DocCommand::RunAdd()
     const double current = StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0);
     const double add = StrToAmountDefault(Expanded(QStringLiteral("value")), 0);
     const long long sum = std::llround(current * 10000.0) + std::llround(add * 10000.0);
-    const QString value = QString::number(static_cast<double>(sum) / 10000.0, 'g', 15);
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
-    else if (TGenericDataSet* ds = FDocument->ReportData())
-        ds->SetField(var, value);
+    WriteField(this, var, QString::number(static_cast<double>(sum) / 10000.0, 'g', 15));
 }
 
 void TOV_DocCommand::RunField()
@@ -248,7 +256,7 @@ void TOV_DocCommand::RunField()
     const QString format = Attribute(QStringLiteral("format"));
     if (Is(format, "AMOUNT") || Is(format, "MONEY"))
         value = QLocale().toCurrencyString(StrToAmountDefault(value, 0));
-    Print(FDocHandle, value);
+    Print(this, value);
 }
 
 void TOV_DocCommand::RunExpand()
@@ -257,15 +265,15 @@ void TOV_DocCommand::RunExpand()
         return;
     const QString text = Expanded(QStringLiteral("value"));
     qsizetype at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && !FDocument->Stopped()) {
         const qsizetype open = text.indexOf(u'{', at);
         const qsizetype close = open < 0 ? -1 : text.indexOf(u'}', open);
         if (close < 0) {
             // No further token (an unclosed "{" included): the rest as it is.
-            Print(FDocHandle, text.mid(at));
+            Print(this, text.mid(at));
             return;
         }
-        Print(FDocHandle, text.mid(at, open - at));
+        Print(this, text.mid(at, open - at));
         const QString token = text.mid(open, close - open + 1);
         const QString t = token.toLower();
         if (t == QLatin1String("{page}"))
@@ -275,22 +283,22 @@ void TOV_DocCommand::RunExpand()
         else if (t == QLatin1String("{pagecount}"))
             PageFunction(FDocHandle, "#t");
         else if (t == QLatin1String("{date}"))
-            Print(FDocHandle, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+            Print(this, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         else if (t == QLatin1String("{time}"))
-            Print(FDocHandle, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+            Print(this, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
         else if (t == QLatin1String("{reporttype}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
+            Print(this, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
         else if (t == QLatin1String("{reporttitle}")) {
             // Reports of older files have no name among their settings: their
             // description is their name.
             QString title = ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME"));
             if (title.isEmpty() && FDocument->OwnerReport())
                 title = FDocument->OwnerReport()->Description();
-            Print(FDocHandle, title);
+            Print(this, title);
         } else if (t == QLatin1String("{eventtitle}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
+            Print(this, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
         else
-            Print(FDocHandle, token);
+            Print(this, token);
         at = close + 1;
     }
 }
@@ -380,6 +388,7 @@ void TOV_Document::ResetRunState()
     FCurrentRoomContextId.clear();
     FCurrentTableContextId.clear();
     FCurrentContextObjectId.clear();
+    FRunningCommand = nullptr;
     FPageWidth = FPageHeight = 0;
     FBodyMarginLeft = FBodyMarginTop = FBodyMarginRight = FBodyMarginBottom = 0;
 }
