@@ -69,6 +69,26 @@ void PageFunction(lyt_dochandle h, const char* type)
     dll.rpt_endelement(h, QStringLiteral("pagefunc"));
 }
 
+// The largest amount <add> works with, in ten-thousandths: every amount up
+// to it is held by a double to the last of its four decimals, so a sum
+// neither wraps nor loses digits.
+constexpr qint64 kMaxAmount = 900000000000LL * 10000;
+
+// An amount of ten-thousandths in the system's notation, every digit kept.
+QString AmountText(qint64 amount)
+{
+    const QLocale locale;
+    const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
+    QString text = QString::number(magnitude / 10000);
+    if (const quint64 fraction = magnitude % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += locale.decimalPoint() + digits;
+    }
+    return amount < 0 ? locale.negativeSign() + text : text;
+}
+
 } // namespace
 
 void TOV_DocCommand::Execute(lyt_dochandle dochandle)
@@ -236,10 +256,20 @@ void TOV_DocCommand::RunSet() { WriteField(this, Attribute(QStringLiteral("var")
 void TOV_DocCommand::RunAdd()
 {
     const QString var = Attribute(QStringLiteral("var"));
-    const double current = StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0);
-    const double add = StrToAmountDefault(Expanded(QStringLiteral("value")), 0);
-    const long long sum = std::llround(current * 10000.0) + std::llround(add * 10000.0);
-    WriteField(this, var, QString::number(static_cast<double>(sum) / 10000.0, 'g', 15));
+    // Amounts are whole ten-thousandths; an amount or a sum beyond the
+    // largest stops the run rather than wrap or lose its digits.
+    const qint64 current = std::llround(StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0) * 10000.0);
+    const qint64 add = std::llround(StrToAmountDefault(Expanded(QStringLiteral("value")), 0) * 10000.0);
+    auto beyond = [](qint64 amount) { return amount > kMaxAmount || amount < -kMaxAmount; };
+    qint64 sum = 0;
+    if (beyond(current) || beyond(add) || __builtin_add_overflow(current, add, &sum) || beyond(sum)) {
+        FDocument->Stop(LocalizedTextFmt(
+            QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_AMOUNT_LIMIT"),
+            QStringLiteral("The template %s adds up to more than %s (line %d); the rest was left out."),
+            {FFileName, AmountText(kMaxAmount), FLine}));
+        return;
+    }
+    WriteField(this, var, AmountText(sum));
 }
 
 void TOV_DocCommand::RunField()

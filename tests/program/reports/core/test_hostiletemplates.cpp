@@ -1,7 +1,7 @@
 // Templates that would run without end: loops nested over the sample's
 // guests, includes fanning out over many templates, a template including
 // itself, a long body in a long loop; values that double or nest thousands
-// deep, texts put out without end. Each run
+// deep, texts put out without end, sums beyond the largest amount. Each run
 // stops within the bounds of hostile input, says where it stopped, and the
 // next run starts afresh.
 
@@ -210,5 +210,56 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
                 EXPECT_TRUE(error.contains(QString("line %1").arg(c.line))) << error.toStdString();
             }
         }
+    }
+}
+
+// <add> sums amounts of four decimals; a sum beyond the largest amount that
+// reads back stops the run at the add rather than wrap, and the field keeps
+// its value. Sums within it keep every digit, in the system's notation.
+TEST_F(HostileTemplates, SumsBeyondTheLargestAmountStopTheRun)
+{
+    const struct {
+        const char* locale;
+        const char* start;
+        const char* add;
+        const char* sum; // nullptr: the run stops
+    } cases[] = {
+        {"C", "900000000000", "0.0001", nullptr},
+        {"C", "-900000000000", "-0.0001", nullptr},
+        {"C", "500000000000", "500000000000", nullptr},
+        {"C", "922337203685477", "922337203685477", nullptr},
+        {"C", "-922337203685477", "-922337203685477", nullptr},
+        {"C", "922337203685477", "-922337203685477", nullptr},
+        {"C", "900000000000", "-0.0001", "899999999999.9999"},
+        {"C", "1.25", "2.5", "3.75"},
+        {"C", "-1", "0.5", "-0.5"},
+        {"C", "123456789012.3456", "0.0001", "123456789012.3457"},
+        {"de_DE", "1,5", "1,25", "2,75"},
+    };
+    const QLocale before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " + " + c.add);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        report.FReportData()->SetField("S", c.start);
+        auto doc = TOV_Document::FromText(
+            &report,
+            ReportTemplate(QString("<BLOCK>before</BLOCK>\n<add var=\"S\" value=\"%1\"/>\n"
+                                   "<BLOCK><OV_FIELD field-name=\"S\"/></BLOCK>")
+                               .arg(c.add)
+                               .toUtf8()
+                               .constData()));
+        const QStringList texts = PgxTexts(doc->Execute());
+        QLocale::setDefault(before);
+        EXPECT_EQ(doc->Stopped(), c.sum == nullptr);
+        if (c.sum) {
+            EXPECT_EQ(texts, QStringList({"before", c.sum}));
+            continue;
+        }
+        EXPECT_EQ(texts, QStringList{"before"});
+        EXPECT_EQ(report.FReportData()->GetField("S"), c.start);
+        ASSERT_EQ(doc->Errors().size(), 1);
+        const QString error = doc->Errors().first();
+        EXPECT_TRUE(error.contains("900000000000")) << error.toStdString();
+        EXPECT_TRUE(error.contains("line 5")) << error.toStdString();
     }
 }
