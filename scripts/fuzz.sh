@@ -6,13 +6,13 @@
 # SECONDS per target (default 600), at most PARALLEL targets at a time
 # (default 3; each is single-threaded; the build runs as many jobs).
 # SECONDS 0 runs each input of every corpus once and stops: what CI does.
-# Builds the targets with clang-14 (packages clang-14 and
-# libclang-rt-14-dev) in build/fuzz. Each target starts from its corpus in
-# the repository (the `corpus` folder beside its source) and adds what it
-# finds to build/fuzz/corpus/TARGET; an input that finds a fault lands in
-# build/fuzz/findings/TARGET. Mend the fault, then add the input to the
-# target's corpus in the repository, which CI replays as the test
-# TARGET.corpus. Logs: build/fuzz/logs/TARGET.log.
+# Builds the targets with clang-14 (packages clang-14, libclang-rt-14-dev
+# and llvm-14 for findings that name files and lines) in build/fuzz. Each
+# target starts from its corpus in the repository (the `corpus` folder
+# beside its source) and adds what it finds to build/fuzz/corpus/TARGET;
+# an input that finds a fault lands in build/fuzz/findings/TARGET. Mend
+# the fault, then add the input to the target's corpus in the repository,
+# which CI replays as the test TARGET.corpus. Logs: build/fuzz/logs/TARGET.log.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -23,7 +23,7 @@ build=build/fuzz
 
 for tool in clang-14 clang++-14; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "fuzz.sh: $tool is missing (Debian 12: apt-get install clang-14 libclang-rt-14-dev)" >&2
+    echo "fuzz.sh: $tool is missing (Debian 12: ./scripts/install-deps.sh installs it)" >&2
     exit 2
   fi
 done
@@ -36,6 +36,12 @@ if [ ! -f "$build/build.ninja" ]; then
     -DOV_GUI_TESTS=OFF -DOV_BENCHMARKS=OFF >/dev/null
 else
   cmake "$build" >/dev/null
+fi
+if ! grep -q "^OV_HAVE_LIBFUZZER:INTERNAL=1" "$build/CMakeCache.txt"; then
+  # Configured afresh next time, once the runtime is there.
+  rm -f "$build/CMakeCache.txt" "$build/build.ninja"
+  echo "fuzz.sh: clang-14 cannot make libFuzzer targets (Debian 12: libclang-rt-14-dev)" >&2
+  exit 2
 fi
 if [ $# -gt 0 ]; then
   targets="$*"
@@ -53,6 +59,10 @@ else
   what="$seconds s"
 fi
 mkdir -p "$build/logs"
+# Findings name files and lines (llvm-14's symbolizer).
+if command -v llvm-symbolizer-14 >/dev/null 2>&1; then
+  export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14)}"
+fi
 # Leaks inside system libraries are not the targets' own.
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for t in $targets; do
